@@ -1,0 +1,76 @@
+# Java test classes and the real 32-bit JVM used as a peer in tests.
+
+set(VEXA_JRE32 "$ENV{VEXA_JRE32}")
+if(NOT VEXA_JRE32)
+    set(VEXA_JRE32 /opt/vexa/jre-i386)
+endif()
+if(NOT EXISTS ${VEXA_JRE32}/bin/java)
+    message(FATAL_ERROR "no i386 Java runtime in ${VEXA_JRE32}: run scripts/setup.sh")
+endif()
+set(VEXA_JVM32 ${CMAKE_SOURCE_DIR}/scripts/jvm32)
+find_program(VEXA_JASMIN jasmin)
+
+# vexa_add_java(TARGET SOURCE_DIR OUTPUT_DIR [BOOTCLASSPATH path] [CLASSPATH path] [DEPENDS ...])
+# Compiles every .java below SOURCE_DIR to class file version 52 into OUTPUT_DIR.
+function(vexa_add_java)
+    cmake_parse_arguments(A "" "TARGET;SOURCE_DIR;OUTPUT_DIR;BOOTCLASSPATH;CLASSPATH" "DEPENDS" ${ARGN})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_SOURCE_DIR}/*.java)
+    if(A_BOOTCLASSPATH)
+        set(release -source 8 -target 8 -bootclasspath ${A_BOOTCLASSPATH} -Xlint:-options)
+    else()
+        set(release --release 8)
+    endif()
+    set(cp)
+    if(A_CLASSPATH)
+        set(cp -cp ${A_CLASSPATH})
+    endif()
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${A_TARGET}.javac.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${A_OUTPUT_DIR}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${A_OUTPUT_DIR}
+        COMMAND ${VEXA_JAVAC} ${release} ${cp} -encoding UTF-8 -nowarn -d ${A_OUTPUT_DIR} ${srcs}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${srcs} ${A_DEPENDS}
+        COMMENT "javac ${A_TARGET}"
+        VERBATIM)
+    add_custom_target(${A_TARGET} ALL DEPENDS ${stamp})
+endfunction()
+
+# vexa_add_jasmin(TARGET OUTPUT_DIR SOURCES ...): assembles Jasmin sources into class files.
+function(vexa_add_jasmin)
+    cmake_parse_arguments(A "" "TARGET;OUTPUT_DIR" "SOURCES" ${ARGN})
+    if(NOT VEXA_JASMIN)
+        message(FATAL_ERROR "jasmin not found: run scripts/setup.sh")
+    endif()
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${A_TARGET}.jasmin.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${A_OUTPUT_DIR}
+        COMMAND ${VEXA_JASMIN} -d ${A_OUTPUT_DIR} ${A_SOURCES}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${A_SOURCES}
+        COMMENT "jasmin ${A_TARGET}"
+        VERBATIM)
+    add_custom_target(${A_TARGET} ALL DEPENDS ${stamp})
+endfunction()
+
+# vexa_add_jvm32_test(NAME CLASS [CLASSPATH path] [LIBPATH dir] [ARGS ...] [PASS_REGEX re]
+#                     [JVM_OPTIONS ...])
+# Runs a Java class on the real i386 JVM (under the emulator) as a test.
+function(vexa_add_jvm32_test)
+    cmake_parse_arguments(A "" "NAME;CLASS;CLASSPATH;LIBPATH;PASS_REGEX;TIMEOUT" "ARGS;JVM_OPTIONS" ${ARGN})
+    set(opts)
+    if(A_LIBPATH)
+        list(APPEND opts -Djava.library.path=${A_LIBPATH})
+    endif()
+    add_test(NAME ${A_NAME}
+        COMMAND ${VEXA_JVM32} ${opts} ${A_JVM_OPTIONS} -cp ${A_CLASSPATH} ${A_CLASS} ${A_ARGS})
+    set(timeout 180)
+    if(A_TIMEOUT)
+        set(timeout ${A_TIMEOUT})
+    endif()
+    set_tests_properties(${A_NAME} PROPERTIES TIMEOUT ${timeout}
+        ENVIRONMENT "VEXA_JRE32=${VEXA_JRE32}")
+    if(A_PASS_REGEX)
+        set_tests_properties(${A_NAME} PROPERTIES PASS_REGULAR_EXPRESSION "${A_PASS_REGEX}")
+    endif()
+endfunction()
