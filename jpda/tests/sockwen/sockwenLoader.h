@@ -18,8 +18,9 @@ struct AgentMemory {
 
     static void* alloc(int32_t size)
     {
-        if (size > largestRequest)
-            largestRequest = size;
+        // Sizes are unsigned to the transport: record what a negative value would mean.
+        if (int64_t(uint32_t(size)) > largestRequest)
+            largestRequest = uint32_t(size);
         if (failAllocations)
             return nullptr;
         void* p = malloc(size > 0 ? size : 1);
