@@ -492,6 +492,16 @@ TEST(SUITE(SockwenListen), SetUpFailuresReportAndCloseTheSocket)
     close(holder);
     fd = lowestFreeFd();
 
+    // A named interface that does not resolve.
+    char unknown[] = "no-such-host.invalid:0";
+    address = unknown;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sockwen()->socketStartListening(&address), -1);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("] in gethostbyname() call!\n"), std::string::npos) << err;
+    EXPECT_TRUE(err.ends_with("Socket transport failed to init.\n")) << err;
+    EXPECT_EQ(lowestFreeFd(), fd);
+
     // Out of agent memory for the chosen port's text: no listening socket stays behind.
     AgentMemory::failAllocations = true;
     address = nullptr;

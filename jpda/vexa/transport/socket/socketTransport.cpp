@@ -215,7 +215,7 @@ jint socketStartListening(char** address)
         return rc;
     }
     listenSocket = s;
-    if (portGiven)
+    if (portGiven || !address)
         return SOCKWEN_OK;
 
     socklen_t len = sizeof sa;
@@ -336,6 +336,8 @@ jint socketReceivePacket(SockwenPacket* p)
     std::lock_guard<std::mutex> hold(receiveLock);
     int s = connectionSocket;
     p->data = SockwenSegment{0, nullptr, nullptr};
+    if (!agentCallbacks)
+        return SOCKWEN_ERR;
 
     uint8_t word[4];
     if (!readExactly(s, word, 4))
