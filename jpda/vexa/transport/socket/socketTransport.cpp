@@ -2,12 +2,12 @@
 #include "socketTransport.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <atomic>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -43,7 +43,7 @@ void reportInitFailure(const char* errorLine, int err)
 void reportLookupFailure(int code)
 {
     fprintf(stderr, "Error [%d] in gethostbyname() call!\n", code);
-    fprintf(stderr, "err: %s\n", code == EAI_SYSTEM ? strerror(errno) : gai_strerror(code));
+    fprintf(stderr, "err:: %s\n", code == EAI_SYSTEM ? strerror(errno) : gai_strerror(code));
     fputs("Socket transport failed to init.\n", stderr);
 }
 
