@@ -539,6 +539,14 @@ TEST(SUITE(SockwenAttach), ConnectsByPortAloneOrHostAndPort)
 
 TEST(SUITE(SockwenAttach), FailuresReportAndLeakNothing)
 {
+    // A port that is bound but not listening refuses connections, and nobody else can take it.
+    int refusing = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(refusing, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    socklen_t len = sizeof sa;
+    getsockname(refusing, reinterpret_cast<sockaddr*>(&sa), &len);
     int fd = lowestFreeFd();
     struct Case {
         std::string address;
@@ -551,7 +559,7 @@ TEST(SUITE(SockwenAttach), FailuresReportAndLeakNothing)
         {"localhost:", -1, "Invalid attach port number: localhost:\n"},
         {"", -1, "Invalid attach port number: \n"},
         {"no-such-host.invalid:8000", -1, "Error ["},
-        {"127.0.0.1:" + std::to_string(freePort()), -1,
+        {"127.0.0.1:" + std::to_string(ntohs(sa.sin_port)), -1,
          "Error [" + std::to_string(ECONNREFUSED) + "] in connect() call!\n"},
     };
     for (const Case& c : cases) {
@@ -572,6 +580,7 @@ TEST(SUITE(SockwenAttach), FailuresReportAndLeakNothing)
     AgentMemory::failAllocations = true;
     EXPECT_EQ(sockwen()->socketAttach("localhost:8000"), -5);
     AgentMemory::failAllocations = false;
+    close(refusing);
 }
 
 TEST(SUITE(SockwenLoad), TheLastCallbacksWin)
