@@ -124,7 +124,7 @@ OrxRc OrxPostEventSem(OrxHEv h) {
     e->postCount++;
     e->generation++;
     e->posted.notify_all();
-    return already ? ORX_ERROR_ALREADY_POSTED : ORX_NO_ERROR;
+    return already ? (OrxRc)ORX_ERROR_ALREADY_POSTED : (OrxRc)ORX_NO_ERROR;
 }
 
 OrxRc OrxResetEventSem(OrxHEv h, uint32_t* count) {
