@@ -14,6 +14,11 @@ if [ $rc -ne 0 ]; then
     cat "$out" "$err"
     exit 1
 fi
+if grep -q "WARNING" "$err"; then
+    echo "warnings on standard error:"
+    cat "$err"
+    exit 1
+fi
 if ! diff -u "$expected" "$out"; then
     echo "--- standard error:"
     cat "$err"
