@@ -103,6 +103,7 @@ struct FakeField {
 struct FakeInstance : FakeObject {
     FakeClass* cls;
     std::map<std::string, FakeObject*> values;
+    std::string setOrder;   // names of the fields as they were set, blank separated
 };
 
 struct FakeVm;
@@ -188,7 +189,10 @@ jstring JNICALL fNewStringUTF(JNIEnv* env, const char* text) {
 }
 void JNICALL fSetObjectField(JNIEnv* env, jobject obj, jfieldID id, jobject value) {
     vmOf(env)->check("SetObjectField");
-    ((FakeInstance*)obj)->values[((FakeField*)id)->name] = (FakeObject*)value;
+    auto* o = (FakeInstance*)obj;
+    const std::string& name = ((FakeField*)id)->name;
+    o->values[name] = (FakeObject*)value;
+    o->setOrder += (o->setOrder.empty() ? "" : " ") + name;
 }
 jclass JNICALL fFindClass(JNIEnv* env, const char* name) {
     FakeVm* vm = vmOf(env);
@@ -302,7 +306,7 @@ struct Case {
     void (*inject)(FakeVm&);
     const char* exceptionClass; // null: none pending
     const char* message;
-    const char* fieldsSet;      // fields set afterwards, in the natives' order
+    const char* fieldsSet;      // fields set, in order
 };
 
 const Case kCases[] = {
@@ -314,6 +318,10 @@ const Case kCases[] = {
      "NEMRIK32 call returned error code 2102", ""},
     {"info_fail146_server", "fail 146 2102 2\n", false, nullptr, kLSE,
      "Error in GetServerName ... Lan32WkstaGetInfo()", "username wkstation domain"},
+    {"info_no_domain", "domain\n", false, nullptr, kLSE,
+     "Lan32WkstaGetInfo: cannot determine logon domain.", "username wkstation domain"},
+    {"named_no_domain", "domain\n", true, nullptr, kLSE,
+     "Lan32WkstaGetInfo: cannot determine logon domain.", ""},
     {"info_no_controller", "fail 101 7\nfail 49 2453\n", false, nullptr, kLSE,
      "Unable to determine domain controller name.", "username wkstation domain"},
     {"info_fail136", "fail 136 2221\n", false, nullptr, kLSE,
@@ -362,6 +370,10 @@ const Case kCases[] = {
      "java/lang/IllegalArgumentException", "invalid field: server", "username wkstation domain"},
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NativesTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NativesTest, ReleasesEverythingAndLeavesTheExpectedException) {
@@ -396,17 +408,8 @@ TEST_P(NativesTest, ReleasesEverythingAndLeavesTheExpectedException) {
     } else {
         EXPECT_FALSE(vm.pending) << vm.pendingClass << ": " << vm.pendingMessage;
     }
-    // Which fields were set, and in what order is not visible here; their set is.
-    std::string set;
-    for (const char* f : {"username", "wkstation", "domain", "server", "priv", "groups"})
-        if (self->values.count(f))
-            set += std::string(set.empty() ? "" : " ") + f;
-    std::string expected;
-    for (const char* f : {"username", "wkstation", "domain", "server", "priv", "groups"})
-        if (std::string(" ") .append(c.fieldsSet).append(" ").find(std::string(" ") + f + " ") !=
-            std::string::npos)
-            expected += std::string(expected.empty() ? "" : " ") + f;
-    EXPECT_EQ(set, expected);
+    // The fields set, in the order the natives set them.
+    EXPECT_EQ(self->setOrder, c.fieldsSet);
     if (!c.exceptionClass) {
         EXPECT_EQ(fieldText(self, "server"), "\\\\DC1");
         EXPECT_EQ(fieldText(self, "groups"), "[C,B,A]");
