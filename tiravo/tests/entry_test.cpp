@@ -196,21 +196,20 @@ TEST(TiravoEntry, TracePointsReachTheTraceEngine) {
     h.activate(28, 2);
     h.clear();
     void* p = sysMalloc(24);
-    uint32_t pAddr = (uint32_t)(uintptr_t)p;
     uint32_t actual = 0;
     sysMapMem(0x80000000u, &actual);
     h.activate(0, 0);
     h.activate(1, 0);
     h.activate(28, 0);
-    free(p);
     ASSERT_EQ(h.points.size(), 3u);
     EXPECT_EQ(h.points[0].id, 0x2000000u + 0 * 256 + 3);
     EXPECT_EQ(h.points[0].kinds, "\x04");
     EXPECT_EQ(h.points[0].args, (std::vector<uint32_t>{24}));
     EXPECT_EQ(h.points[1].id, 0x2000000u + 1 * 256 + 1);
-    EXPECT_EQ(h.points[1].args, (std::vector<uint32_t>{pAddr, 24}));
+    EXPECT_EQ(h.points[1].args, (std::vector<uint32_t>{(uint32_t)(uintptr_t)p, 24}));
     EXPECT_EQ(h.points[2].id, 0x2000000u + 28 * 256 + 2);
     EXPECT_EQ(h.points[2].kinds, "");
+    free(p);
 }
 
 TEST(TiravoEntry, AssertionsAreReportedAndTheOperationGoesOn) {

@@ -154,6 +154,11 @@ ORX_API OrxRc OrxTmrQueryTime(uint64_t* count);
 ORX_API OrxRc OrxSetRelMaxFH(int32_t* delta, uint32_t* current);
 ORX_API OrxRc OrxSetMaxFH(uint32_t count);
 
+// Ends the calling thread (action 0) or the whole process (action 1, exit handlers run)
+// with the result code.
+enum { ORX_EXIT_THREAD = 0, ORX_EXIT_PROCESS = 1 };
+ORX_API void OrxExit(uint32_t action, uint32_t result);
+
 // Clock hooks for tests: the millisecond count, local wall time and sleep. A null hook
 // restores the host's own.
 typedef uint32_t (*OrxMsCountHook)(void);
