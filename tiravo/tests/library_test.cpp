@@ -89,6 +89,13 @@ TEST(TiravoLibrary, BuildFunName) {
     EXPECT_STREQ(buf, "foo");
     EXPECT_EQ(l.buildFunName(buf, 16, 2, 7), 1);
     EXPECT_STREQ(buf, "foo");
+    h.setTraceLevel(2);
+    h.clear();
+    strcpy(buf, "bar");
+    EXPECT_EQ(l.buildFunName(buf, 16, 3, 1), 1);
+    EXPECT_EQ(h.lines, (std::vector<std::string>{"Tiravo> sysBuildFunName( \"bar\", 16, 3, 1 )\n",
+                                                  "Tiravo> sysBuildFunName returned 1 (name = \"_bar@12\")\n"}));
+    h.setTraceLevel(0);
     // A suffix that would not fit the buffer leaves the name alone.
     strcpy(buf, "foo");
     EXPECT_EQ(l.buildFunName(buf, 11, 250000000, 1), 1);
@@ -232,7 +239,10 @@ TEST(TiravoLibrary, OldStyleLibraryGetsWorkingWrappers) {
     EXPECT_EQ(l.findSig(again, nullptr), again);
     EXPECT_EQ(l.findSig(again, sumSig), again) << "the first lookup used up the found entry";
     EXPECT_EQ(l.findSig(nullptr, sumSig), nullptr);
+    h.clear();
     l.unload(mod);
+    EXPECT_EQ(h.lines, (std::vector<std::string>{fmt("Tiravo> sysUnloadLibrary( 0x%x )\n", mod),
+                                                  "Tiravo> sysUnloadLibrary returned\n"}));
     h.setTraceLevel(0);
 }
 
