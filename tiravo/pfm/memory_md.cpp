@@ -186,9 +186,19 @@ static void* sysCommitMem(void* addr, uint32_t size, uint32_t* actual) {
     TIRAVO_ASSERT(size != 0);
     TIRAVO_ASSERT(actual != nullptr);
     uint32_t o = (uint32_t)((uintptr_t)addr % tiravoPageSize);
-    *actual = roundUp(size + o, tiravoPageSize);
+    uint64_t span = ((uint64_t)size + o + tiravoPageSize - 1) & ~(uint64_t)(tiravoPageSize - 1);
+    *actual = (uint32_t)span;
     OrxRc rc;
-    void* base = hostAlloc((char*)addr - o, *actual, kCommitRWX, &rc);
+    void* base;
+    if (span > 0xFFFFFFFFull) {
+        // Beyond the address space: the rounded size would wrap and commit too little.
+        rc = ORX_ERROR_INVALID_PARAMETER;
+        tiravoHostError(rc);
+        TRACE_FAIL("Tiravo> DosSetMem failed (Orthex RC = %d)\n", (int)rc);
+        base = nullptr;
+    } else {
+        base = hostAlloc((char*)addr - o, *actual, kCommitRWX, &rc);
+    }
     if (!base) {
         TRACE_FAIL("Tiravo> sysCommitMem failed (block = 0x%x, size = %d)\n", PTR(addr), (int)size);
         if (rc == ORX_ERROR_NOT_ENOUGH_MEMORY)

@@ -163,6 +163,18 @@ TEST(TiravoMemory, ReserveCommitDecommitRoundingAndLines) {
     };
     EXPECT_EQ(h.lines, want);
     EXPECT_TRUE(h.asserts.empty()) << h.asserts.front();
+
+    // A size whose rounding would wrap commits nothing and fails.
+    char* big = (char*)m.map(1, &actual);
+    h.clear();
+    EXPECT_EQ(m.commit(big + 100, 0xFFFFFFF0u, &actual), nullptr);
+    EXPECT_EQ(*ostrelDosErrno(), ORX_ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(writeFaults(big));
+    EXPECT_EQ(h.lines, (std::vector<std::string>{
+        fmt("Tiravo> sysCommitMem( 0x%x, %d, 0x%x )\n", u(big + 100), (int)0xFFFFFFF0u, u(&actual)),
+        "Tiravo> DosSetMem failed (Orthex RC = 87)\n",
+        fmt("Tiravo> sysCommitMem failed (block = 0x%x, size = %d)\n", u(big + 100), (int)0xFFFFFFF0u)}));
+    m.unmap(big, 1, &actual);
     h.setTraceLevel(0);
 }
 
