@@ -249,6 +249,43 @@ ORX_API OrxRc OrxSemRequest(volatile uint32_t* sem, int32_t timeout);
 ORX_API OrxRc OrxSemClear(volatile uint32_t* sem);
 
 // ---------------------------------------------------------------------------------------
+// Named objects shared between processes: mutex semaphores ("\SEM32\..." names) and shared
+// memory ("\SHAREMEM\..." names). Names ignore case. The objects are visible only to
+// processes of the same user (0600); an object lives while a process has it open, and one
+// left behind by processes that ended is taken over by the next create.
+
+typedef uint32_t OrxHMtx;
+enum {
+    ORX_DC_SEM_SHARED = 1,
+    ORX_ERROR_SEM_OWNER_DIED = 105,
+    ORX_ERROR_ALREADY_EXISTS = 183,
+    ORX_ERROR_SEM_NOT_FOUND = 187,
+    ORX_ERROR_NOT_OWNER = 288,
+};
+
+// Creates a mutex semaphore (name null: unnamed, this process only), owned by the caller
+// when owned is non-zero. 123 for a name not under "\SEM32\", 285 when it exists.
+ORX_API OrxRc OrxCreateMutexSem(const char* name, OrxHMtx* h, uint32_t flags, uint32_t owned);
+// Opens an existing named mutex semaphore: 187 when there is none.
+ORX_API OrxRc OrxOpenMutexSem(const char* name, OrxHMtx* h);
+// Closes the handle; 301 while the caller owns the semaphore.
+ORX_API OrxRc OrxCloseMutexSem(OrxHMtx h);
+// Takes the semaphore (recursively for its owner): 0; 640 after timeout ms
+// (ORX_SEM_INDEFINITE_WAIT: no limit, 0: no wait); 105 when the owner's process ended
+// while holding it (the caller then owns it).
+ORX_API OrxRc OrxRequestMutexSem(OrxHMtx h, uint32_t timeout);
+// Gives up one level of ownership: 288 when the caller is not the owner.
+ORX_API OrxRc OrxReleaseMutexSem(OrxHMtx h);
+// Owner's process id, thread id and recursion count (all 0 when free).
+ORX_API OrxRc OrxQueryMutexSem(OrxHMtx h, uint32_t* pid, uint32_t* tid, uint32_t* count);
+
+// Creates a named shared memory block of size bytes (committed, flags with read/write
+// access). 123 for a name not under "\SHAREMEM\", 183 when it exists.
+ORX_API OrxRc OrxAllocSharedMem(void** base, const char* name, uint32_t size, uint32_t flags);
+// Maps an existing named block: 2 when there is none. OrxFreeMem(base) unmaps either.
+ORX_API OrxRc OrxGetNamedSharedMem(void** base, const char* name, uint32_t flags);
+
+// ---------------------------------------------------------------------------------------
 // The standard runtime's behaviours the system relies on where they differ from the C
 // library here: its errno numbers and host-error value, and its signal numbers.
 
