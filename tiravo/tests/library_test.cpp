@@ -150,6 +150,16 @@ TEST(TiravoLibrary, LoadFailureMessage) {
     char small[10];
     EXPECT_EQ(l.load(path.c_str(), small, sizeof small), 0u);
     EXPECT_STREQ(small, "Unable to");
+
+    // The floating-point control word is reset after every load attempt: exceptions
+    // masked, 53-bit precision, round to nearest; the other bits stay.
+    uint16_t cw = 0x1F00 | 0x0C00 | 0x0040, after = 0;   // round toward zero, 64-bit, no masks
+    __asm__ volatile("fldcw %0" : : "m"(cw));
+    l.load(path.c_str(), small, sizeof small);
+    __asm__ volatile("fnstcw %0" : "=m"(after));
+    uint16_t standard = 0x037F;
+    __asm__ volatile("fldcw %0" : : "m"(standard));
+    EXPECT_EQ(after, (uint16_t)((cw & 0xF0C0) | 0x23F));
     h.setTraceLevel(0);
 }
 

@@ -166,6 +166,19 @@ std::string resolveFile(const char* name, std::string* fallback) {
     return {};
 }
 
+// The dynamic linker's own search for a bare name: as given, then in lower case (the
+// system's libraries are named in lower case).
+void* openFallback(const std::string& fallback) {
+    void* dl = dlopen(fallback.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!dl) {
+        std::string lower = fallback;
+        for (auto& c : lower) c = (char)tolower((unsigned char)c);
+        if (lower != fallback)
+            dl = dlopen(lower.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    return dl;
+}
+
 link_map* linkMapOf(void* dl) {
     link_map* map = nullptr;
     if (dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0)
@@ -273,7 +286,7 @@ OrxRc OrxLoadModule(char* failName, uint32_t failLen, const char* name, OrxHModu
         if (!dl)
             err = dlerror();
     } else if (!fallback.empty()) {
-        dl = dlopen(fallback.c_str(), RTLD_NOW | RTLD_LOCAL);
+        dl = openFallback(fallback);
         if (!dl) {
             copyOut(failName, failLen, failingModule(nullptr, name));
             return ORX_ERROR_FILE_NOT_FOUND;

@@ -139,6 +139,18 @@ TEST_F(ModuleTest, FailuresNameTheFailingModule) {
     EXPECT_EQ(OrxLoadModule(nullptr, 0, "NOSUCHMOD", &h), ORX_ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(ModuleTest, KernelServicesModuleByName) {
+    // Already loaded with the program: found by the dynamic linker under its own name.
+    unsetenv("ORX_LIBPATH");
+    char fail[64];
+    OrxHModule h = 0;
+    ASSERT_EQ(OrxLoadModule(fail, sizeof fail, "ORX", &h), ORX_NO_ERROR) << fail;
+    void* p = nullptr;
+    ASSERT_EQ(OrxQueryProcAddr(h, 0, "OrxSleep", &p), ORX_NO_ERROR);
+    EXPECT_EQ(p, (void*)&OrxSleep);
+    EXPECT_EQ(OrxFreeModule(h), ORX_NO_ERROR);
+}
+
 TEST_F(ModuleTest, BareNameNeedsTheSearchPath) {
     unsetenv("ORX_LIBPATH");
     char fail[64];
