@@ -72,12 +72,14 @@ ORX_API OrxRc OrxFreeModule(OrxHModule hmod);
 // Procedure address by name (when name is not null; the ordinal is then ignored) or by
 // ordinal (name null).
 ORX_API OrxRc OrxQueryProcAddr(OrxHModule hmod, uint32_t ordinal, const char* name, void** addr);
-// Full path of a module (handle 1: the program).
+// Full path of a module (handle 1: the program), written as the host writes paths: with
+// '\' between the folders (e.g. "\work\build\lib\libTiravo_g.so"); every call here that
+// takes a path accepts that form.
 ORX_API OrxRc OrxQueryModuleName(OrxHModule hmod, uint32_t len, char* buf);
 // Handle of an already loaded module, without loading it.
 ORX_API OrxRc OrxQueryModuleHandle(const char* name, OrxHModule* hmod);
-// Module containing a code address: handle, object number (always 0), its path and the
-// offset of the address in the module.
+// Module containing a code address: handle, object number (always 0), its path (as
+// OrxQueryModuleName writes it) and the offset of the address in the module.
 ORX_API OrxRc OrxQueryModFromEIP(OrxHModule* hmod, uint32_t* objNum, uint32_t len, char* buf,
                                  uint32_t* offset, uintptr_t eip);
 
@@ -153,6 +155,11 @@ ORX_API OrxRc OrxTmrQueryTime(uint64_t* count);
 // File-handle limit: *delta added to the current limit (0 asks only), *current = the limit.
 ORX_API OrxRc OrxSetRelMaxFH(int32_t* delta, uint32_t* current);
 ORX_API OrxRc OrxSetMaxFH(uint32_t count);
+
+// Ends the calling thread (action 0) or the whole process (action 1, exit handlers run)
+// with the result code.
+enum { ORX_EXIT_THREAD = 0, ORX_EXIT_PROCESS = 1 };
+ORX_API void OrxExit(uint32_t action, uint32_t result);
 
 // Clock hooks for tests: the millisecond count, local wall time and sleep. A null hook
 // restores the host's own.
@@ -242,6 +249,43 @@ ORX_API OrxRc OrxQueryEventSem(OrxHEv h, uint32_t* count);
 ORX_API OrxRc OrxSemSet(volatile uint32_t* sem);
 ORX_API OrxRc OrxSemRequest(volatile uint32_t* sem, int32_t timeout);
 ORX_API OrxRc OrxSemClear(volatile uint32_t* sem);
+
+// ---------------------------------------------------------------------------------------
+// Named objects shared between processes: mutex semaphores ("\SEM32\..." names) and shared
+// memory ("\SHAREMEM\..." names). Names ignore case. The objects are visible only to
+// processes of the same user (0600); an object lives while a process has it open, and one
+// left behind by processes that ended is taken over by the next create.
+
+typedef uint32_t OrxHMtx;
+enum {
+    ORX_DC_SEM_SHARED = 1,
+    ORX_ERROR_SEM_OWNER_DIED = 105,
+    ORX_ERROR_ALREADY_EXISTS = 183,
+    ORX_ERROR_SEM_NOT_FOUND = 187,
+    ORX_ERROR_NOT_OWNER = 288,
+};
+
+// Creates a mutex semaphore (name null: unnamed, this process only), owned by the caller
+// when owned is non-zero. 123 for a name not under "\SEM32\", 285 when it exists.
+ORX_API OrxRc OrxCreateMutexSem(const char* name, OrxHMtx* h, uint32_t flags, uint32_t owned);
+// Opens an existing named mutex semaphore: 187 when there is none.
+ORX_API OrxRc OrxOpenMutexSem(const char* name, OrxHMtx* h);
+// Closes the handle; 301 while the caller owns the semaphore.
+ORX_API OrxRc OrxCloseMutexSem(OrxHMtx h);
+// Takes the semaphore (recursively for its owner): 0; 640 after timeout ms
+// (ORX_SEM_INDEFINITE_WAIT: no limit, 0: no wait); 105 when the owner's process ended
+// while holding it (the caller then owns it).
+ORX_API OrxRc OrxRequestMutexSem(OrxHMtx h, uint32_t timeout);
+// Gives up one level of ownership: 288 when the caller is not the owner.
+ORX_API OrxRc OrxReleaseMutexSem(OrxHMtx h);
+// Owner's process id, thread id and recursion count (all 0 when free).
+ORX_API OrxRc OrxQueryMutexSem(OrxHMtx h, uint32_t* pid, uint32_t* tid, uint32_t* count);
+
+// Creates a named shared memory block of size bytes (committed, flags with read/write
+// access). 123 for a name not under "\SHAREMEM\", 183 when it exists.
+ORX_API OrxRc OrxAllocSharedMem(void** base, const char* name, uint32_t size, uint32_t flags);
+// Maps an existing named block: 2 when there is none. OrxFreeMem(base) unmaps either.
+ORX_API OrxRc OrxGetNamedSharedMem(void** base, const char* name, uint32_t flags);
 
 // ---------------------------------------------------------------------------------------
 // The standard runtime's behaviours the system relies on where they differ from the C

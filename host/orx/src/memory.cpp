@@ -1,5 +1,6 @@
 // Memory: 64 KB reservations with per-page commit state, over mmap/mprotect/madvise.
 #include "orx.h"
+#include "internal.h"
 
 #include <sys/mman.h>
 
@@ -163,8 +164,12 @@ OrxRc OrxFreeMem(void* base) {
     MemTable& t = mem();
     std::lock_guard<std::mutex> g(t.lock);
     auto it = t.regions.find((uintptr_t)base);
-    if (it == t.regions.end())
+    if (it == t.regions.end()) {
+        OrxRc rc;
+        if (orxFreeSharedBlock(base, &rc))
+            return rc;
         return ORX_ERROR_INVALID_ADDRESS;
+    }
     munmap(base, it->second.size);
     t.regions.erase(it);
     return ORX_NO_ERROR;

@@ -75,6 +75,12 @@ std::string dropDll(const std::string& name) {
     return endsWithNoCase(name, ".dll") ? name.substr(0, name.size() - 4) : name;
 }
 
+// A path as the host writes it: '\' between the folders.
+std::string hostPath(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
 void copyOut(char* buf, uint32_t len, const std::string& text) {
     if (!buf || len == 0)
         return;
@@ -158,6 +164,19 @@ std::string resolveFile(const char* name, std::string* fallback) {
     if (fallback)
         *fallback = endsWithNoCase(base, ".so") ? base : "lib" + base + ".so";
     return {};
+}
+
+// The dynamic linker's own search for a bare name: as given, then in lower case (the
+// system's libraries are named in lower case).
+void* openFallback(const std::string& fallback) {
+    void* dl = dlopen(fallback.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!dl) {
+        std::string lower = fallback;
+        for (auto& c : lower) c = (char)tolower((unsigned char)c);
+        if (lower != fallback)
+            dl = dlopen(lower.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    return dl;
 }
 
 link_map* linkMapOf(void* dl) {
@@ -267,7 +286,7 @@ OrxRc OrxLoadModule(char* failName, uint32_t failLen, const char* name, OrxHModu
         if (!dl)
             err = dlerror();
     } else if (!fallback.empty()) {
-        dl = dlopen(fallback.c_str(), RTLD_NOW | RTLD_LOCAL);
+        dl = openFallback(fallback);
         if (!dl) {
             copyOut(failName, failLen, failingModule(nullptr, name));
             return ORX_ERROR_FILE_NOT_FOUND;
@@ -360,9 +379,10 @@ OrxRc OrxQueryModuleName(OrxHModule hmod, uint32_t len, char* buf) {
     ModuleEntry* e = entryOf(t, hmod);
     if (!e)
         return ORX_ERROR_INVALID_HANDLE;
-    if (e->path.size() + 1 > len)
+    std::string path = hostPath(e->path);
+    if (path.size() + 1 > len)
         return ORX_ERROR_BUFFER_OVERFLOW;
-    memcpy(buf, e->path.c_str(), e->path.size() + 1);
+    memcpy(buf, path.c_str(), path.size() + 1);
     return ORX_NO_ERROR;
 }
 
@@ -414,7 +434,7 @@ OrxRc OrxQueryModFromEIP(OrxHModule* hmod, uint32_t* objNum, uint32_t len, char*
         if (rc)
             return rc;
     }
-    const std::string& path = t.slots[h - 1].path;
+    std::string path = hostPath(t.slots[h - 1].path);
     if (path.size() + 1 > len)
         return ORX_ERROR_BUFFER_OVERFLOW;
     memcpy(buf, path.c_str(), path.size() + 1);

@@ -2,6 +2,7 @@
 #include "orx.h"
 
 #include <pthread.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -91,6 +92,12 @@ OrxRc OrxSetPriority(uint32_t scope, uint32_t cls, int32_t delta, uint32_t tid) 
     if (d > 31) d = 31;
     t->tib2->priority = (c << 8) | (uint32_t)d;
     return ORX_NO_ERROR;
+}
+
+void OrxExit(uint32_t action, uint32_t result) {
+    if (action == ORX_EXIT_THREAD && selfTib()->tib2->tid != 1)
+        pthread_exit((void*)(uintptr_t)result);
+    exit((int)result);   // the process, or its first thread (which ends the process)
 }
 
 OrxRc OrxAllocThreadLocalMemory(uint32_t count, uint32_t* index) {

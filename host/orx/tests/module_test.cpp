@@ -7,6 +7,12 @@
 
 namespace {
 
+std::string hostForm(std::string p) {
+    for (auto& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
 std::string modDir() {
     const char* d = getenv("ORX_TEST_MODULES");
     return d ? d : ".";
@@ -49,7 +55,7 @@ TEST_F(ModuleTest, LoadsByPathWithBackslashesAndDllName) {
     ASSERT_EQ(OrxLoadModule(fail, sizeof fail, path.c_str(), &h), ORX_NO_ERROR);
     char name[512];
     ASSERT_EQ(OrxQueryModuleName(h, sizeof name, name), ORX_NO_ERROR);
-    EXPECT_EQ(std::string(name), modDir() + "/libOrxTestMod.so");
+    EXPECT_EQ(std::string(name), hostForm(modDir() + "/libOrxTestMod.so"));
     char tiny[8];
     EXPECT_EQ(OrxQueryModuleName(h, sizeof tiny, tiny), ORX_ERROR_BUFFER_OVERFLOW);
     OrxHModule again = 0;
@@ -133,6 +139,18 @@ TEST_F(ModuleTest, FailuresNameTheFailingModule) {
     EXPECT_EQ(OrxLoadModule(nullptr, 0, "NOSUCHMOD", &h), ORX_ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(ModuleTest, KernelServicesModuleByName) {
+    // Already loaded with the program: found by the dynamic linker under its own name.
+    unsetenv("ORX_LIBPATH");
+    char fail[64];
+    OrxHModule h = 0;
+    ASSERT_EQ(OrxLoadModule(fail, sizeof fail, "ORX", &h), ORX_NO_ERROR) << fail;
+    void* p = nullptr;
+    ASSERT_EQ(OrxQueryProcAddr(h, 0, "OrxSleep", &p), ORX_NO_ERROR);
+    EXPECT_EQ(p, (void*)&OrxSleep);
+    EXPECT_EQ(OrxFreeModule(h), ORX_NO_ERROR);
+}
+
 TEST_F(ModuleTest, BareNameNeedsTheSearchPath) {
     unsetenv("ORX_LIBPATH");
     char fail[64];
@@ -144,10 +162,15 @@ TEST_F(ModuleTest, BareNameNeedsTheSearchPath) {
 TEST_F(ModuleTest, ProgramAndCodeAddresses) {
     char name[512];
     ASSERT_EQ(OrxQueryModuleName(1, sizeof name, name), ORX_NO_ERROR);
-    EXPECT_NE(std::string(name).find("orx_test"), std::string::npos) << name;
+    EXPECT_NE(std::string(name).find("\\orx_test"), std::string::npos) << name;
+    // The loader's way to a module beside another: cut at the last '\', append a name.
+    std::string beside = std::string(name).substr(0, std::string(name).rfind('\\')) + "\\..\\lib\\orx-test\\OrxPlainMod.dll";
+    char fail[64];
+    OrxHModule plain = 0;
+    ASSERT_EQ(OrxLoadModule(fail, sizeof fail, beside.c_str(), &plain), ORX_NO_ERROR) << beside;
+    EXPECT_EQ(OrxFreeModule(plain), ORX_NO_ERROR);
     EXPECT_EQ(OrxFreeModule(1), ORX_ERROR_INVALID_ACCESS);
 
-    char fail[64];
     OrxHModule h = 0;
     ASSERT_EQ(OrxLoadModule(fail, sizeof fail, "OrxTestMod", &h), ORX_NO_ERROR);
     void* p = nullptr;
@@ -158,7 +181,7 @@ TEST_F(ModuleTest, ProgramAndCodeAddresses) {
     EXPECT_EQ(from, h);
     EXPECT_EQ(obj, 0u);
     EXPECT_GT(offset, 0u);
-    EXPECT_EQ(std::string(name), modDir() + "/libOrxTestMod.so");
+    EXPECT_EQ(std::string(name), hostForm(modDir() + "/libOrxTestMod.so"));
     // The kernel services' own module gets a handle of its own.
     ASSERT_EQ(OrxQueryModFromEIP(&from, &obj, sizeof name, name, &offset, (uintptr_t)&OrxLoadModule), ORX_NO_ERROR);
     EXPECT_NE(from, h);

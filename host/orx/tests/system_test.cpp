@@ -123,6 +123,14 @@ TEST(OrxThreads, SmallIdsInfoBlocksAndThreadLocalWords) {
     EXPECT_EQ(OrxFreeThreadLocalMemory(word), ORX_ERROR_INVALID_PARAMETER);
 }
 
+TEST(OrxThreads, ExitEndsThreadOrProcess) {
+    std::thread([] {
+        OrxExit(ORX_EXIT_THREAD, 5);
+        ADD_FAILURE() << "the thread goes on";
+    }).join();
+    EXPECT_EXIT(OrxExit(ORX_EXIT_PROCESS, 3), ::testing::ExitedWithCode(3), "");
+}
+
 TEST(OrxRuntime, ErrnoAndSignalNumbers) {
     ostrelSetHostError(487);
     EXPECT_EQ(*ostrelErrno(), 60);
