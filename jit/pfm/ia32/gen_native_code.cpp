@@ -692,7 +692,10 @@ int _gen_jmpcc(INSTATTR* a, int cond, CODEPTR target, int jmp_kind) {
     } else {
         int len = cond == JMP_UNCOND ? 5 : 6;
         int32_t off = placeholder ? static_cast<int32_t>(JIT_PLACEHOLDER) : static_cast<int32_t>(target - (a->ccp + len));
-        assert((placeholder || !is_imm8(off) || jmp_kind == JMP_FORCE_LONG) &&
+        // A jump whose 2-byte form reaches the target must have asked for the long form.
+        // The test is on the 2-byte displacement: a long displacement of 124..127 belongs
+        // to a target just out of the short form's reach.
+        assert((placeholder || !is_imm8(static_cast<int32_t>(target - (a->ccp + 2))) || jmp_kind == JMP_FORCE_LONG) &&
                "!IS_IMM8(offset) || (jmp_kind == JMP_FORCE_LONG)");
         if (cond == JMP_UNCOND) {
             in.byte(0xE9);
