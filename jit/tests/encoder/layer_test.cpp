@@ -26,95 +26,103 @@ constexpr uint8_t NONE = 0x00;
 const std::vector<Row>& rows() {
     static const std::vector<Row> t = {
         // constants: xor for 0, or for -1, mov when the flags must survive
-        L(4, false, NONE, gen_move_gr_i4(a, ECX, 0), "33 C9", "xor ecx,ecx"),
-        L(4, true, NONE, gen_move_gr_i4(a, ECX, 0), "B9 00 00 00 00", "mov ecx,0x0"),
-        L(4, false, NONE, gen_move_gr_i4(a, ECX, -1), "83 C9 FF", "or ecx,0xffffffff"),
-        L(4, true, NONE, gen_move_gr_i4(a, ECX, -1), "B9 FF FF FF FF", "mov ecx,0xffffffff"),
+        L(0, false, NONE, gen_move_gr_i4(a, ECX, 0), "33 C9", "xor ecx,ecx"),
+        L(0, true, NONE, gen_move_gr_i4(a, ECX, 0), "B9 00 00 00 00", "mov ecx,0x0"),
+        L(0, false, NONE, gen_move_gr_i4(a, ECX, -1), "83 C9 FF", "or ecx,0xffffffff"),
+        L(0, true, NONE, gen_move_gr_i4(a, ECX, -1), "B9 FF FF FF FF", "mov ecx,0xffffffff"),
         L(2, false, NONE, gen_move_gr_i4(a, ESI, 77), "BE 4D 00 00 00", "mov esi,0x4d"),
-        L(4, false, NONE, gen_move_gr_i4_5bytes(a, EDX, 0), "BA 00 00 00 00", "mov edx,0x0"),
+        L(0, false, NONE, gen_move_gr_i4_5bytes(a, EDX, 0), "BA 00 00 00 00", "mov edx,0x0"),
         // identities and rewrites
-        L(4, false, NONE, gen_arithmetic_gr_i4(a, gen_add, EBX, 0), "", ""),
-        L(4, false, NONE, gen_arithmetic_gr_i4(a, gen_sub, EBX, 0), "", ""),
-        L(4, false, NONE, gen_arithmetic_gr_i4(a, gen_or, EBX, 0), "", ""),
-        L(4, false, NONE, gen_arithmetic_gr_i4(a, gen_xor, EBX, 0), "", ""),
-        L(4, false, NONE, gen_arithmetic_gr_i4(a, gen_and, EBX, -1), "", ""),
-        L(4, false, NONE, gen_arithmetic_gr_i4(a, gen_and, EBX, 0), "33 DB", "xor ebx,ebx"),
-        L(4, false, NONE, gen_arithmetic_gr_i4(a, gen_adc, EBX, 0), "83 D3 00", "adc ebx,0x0"),
-        L(4, false, NONE, gen_arithmetic_gr_i4(a, gen_sbb, EBX, 0), "83 DB 00", "sbb ebx,0x0"),
-        L(4, false, NONE, gen_arithmetic_gr_i4(a, gen_add2, EBX, 0), "83 C3 00", "add ebx,0x0"),
+        L(0, false, NONE, gen_arithmetic_gr_i4(a, gen_add, EBX, 0), "", ""),
+        L(0, false, NONE, gen_arithmetic_gr_i4(a, gen_sub, EBX, 0), "", ""),
+        L(0, false, NONE, gen_arithmetic_gr_i4(a, gen_or, EBX, 0), "", ""),
+        L(0, false, NONE, gen_arithmetic_gr_i4(a, gen_xor, EBX, 0), "", ""),
+        L(0, false, NONE, gen_arithmetic_gr_i4(a, gen_and, EBX, -1), "", ""),
+        L(0, false, NONE, gen_arithmetic_gr_i4(a, gen_and, EBX, 0), "33 DB", "xor ebx,ebx"),
+        L(0, false, NONE, gen_arithmetic_gr_i4(a, gen_adc, EBX, 0), "83 D3 00", "adc ebx,0x0"),
+        L(0, false, NONE, gen_arithmetic_gr_i4(a, gen_sbb, EBX, 0), "83 DB 00", "sbb ebx,0x0"),
+        L(0, false, NONE, gen_arithmetic_gr_i4(a, gen_add2, EBX, 0), "83 C3 00", "add ebx,0x0"),
         L(4, false, NONE, gen_arithmetic_gr_i4(a, gen_add, EBX, 1), "43", "inc ebx"),
         L(5, false, NONE, gen_arithmetic_gr_i4(a, gen_add, EBX, 1), "83 C3 01", "add ebx,0x1"),
-        L(4, false, NONE, gen_arithmetic_gr_i4_for_cc(a, gen_add, ECX, 1), "83 C1 01", "add ecx,0x1"),
-        L(4, false, NONE, gen_arithmetic_gr_i4_for_cc(a, gen_sub, EAX, 300), "2D 2C 01 00 00", "sub eax,0x12c"),
-        L(4, false, NONE, gen_arithmetic_gr_gr(a, gen_sbb, EDX, ECX), "1B D1", "sbb edx,ecx"),
+        L(2, false, NONE, gen_arithmetic_gr_i4(a, gen_sub, EBX, 1), "4B", "dec ebx"),
+        L(3, false, NONE, gen_arithmetic_gr_i4(a, gen_add, EBX, 1), "43", "inc ebx"),
+        L(0, false, NONE, gen_arithmetic_gr_i4_for_cc(a, gen_add, ECX, 1), "83 C1 01", "add ecx,0x1"),
+        L(0, false, NONE, gen_arithmetic_gr_i4_for_cc(a, gen_sub, EAX, 300), "2D 2C 01 00 00", "sub eax,0x12c"),
+        L(0, false, NONE, gen_arithmetic_gr_gr(a, gen_sbb, EDX, ECX), "1B D1", "sbb edx,ecx"),
         // compares: test for a compare with zero
-        L(4, false, NONE, gen_cmp_gr_i4(a, EDX, 0), "85 D2", "test edx,edx"),
+        L(0, false, NONE, gen_cmp_gr_i4(a, EDX, 0), "85 D2", "test edx,edx"),
         L(3, false, NONE, gen_cmp_gr_i4(a, EDX, 5), "83 FA 05", "cmp edx,0x5"),
-        L(4, false, NONE, gen_cmp_gr_gr(a, EDI, ESI), "3B FE", "cmp edi,esi"),
-        L(4, false, NONE, gen_test_gr_gr(a, EAX, EBX, 1), "84 C3", "test bl,al"),
-        L(4, false, NONE, gen_test_gr_i4(a, EAX, 0x10, 4), "F7 C0 10 00 00 00", "test eax,0x10"),
+        L(0, false, NONE, gen_cmp_gr_gr(a, EDI, ESI), "3B FE", "cmp edi,esi"),
+        L(0, false, NONE, gen_test_gr_gr(a, EAX, EBX, 1), "84 C3", "test bl,al"),
+        L(0, false, NONE, gen_test_gr_i4(a, EAX, 0x10, 4), "F7 C0 10 00 00 00", "test eax,0x10"),
         // shifts: nothing for 0, add for a left shift by one, adds on type 5
-        L(4, false, NONE, gen_shift_gr_i4(a, gen_shl, ECX, 0), "", ""),
-        L(4, false, NONE, gen_shift_gr_i4(a, gen_shl, ECX, 1), "03 C9", "add ecx,ecx"),
+        L(0, false, NONE, gen_shift_gr_i4(a, gen_shl, ECX, 0), "", ""),
+        L(0, false, NONE, gen_shift_gr_i4(a, gen_shl, ECX, 1), "03 C9", "add ecx,ecx"),
         L(2, false, NONE, gen_shift_gr_i4(a, gen_shl, ECX, 1), "03 C9", "add ecx,ecx"),
         L(4, false, NONE, gen_shift_gr_i4(a, gen_shl, ECX, 3), "C1 E1 03", "shl ecx,0x3"),
+        L(3, false, NONE, gen_shift_gr_i4(a, gen_shl, ECX, 2), "C1 E1 02", "shl ecx,0x2"),
         L(5, false, NONE, gen_shift_gr_i4(a, gen_shl, ECX, 3), "03 C9 03 C9 03 C9", "add ecx,ecx;add ecx,ecx;add ecx,ecx"),
         L(5, false, NONE, gen_shift_gr_i4(a, gen_shl, ECX, 2), "03 C9 03 C9", "add ecx,ecx;add ecx,ecx"),
         L(5, false, NONE, gen_shift_gr_i4(a, gen_shl, ECX, 4), "C1 E1 04", "shl ecx,0x4"),
         L(5, false, NONE, gen_shift_gr_i4(a, gen_shr, ECX, 1), "D1 F9", "sar ecx,1"),
-        L(4, false, NONE, gen_shift_gr_i4(a, gen_ushr, ECX, 31), "C1 E9 1F", "shr ecx,0x1f"),
-        L(4, false, NONE, gen_shift_gr(a, gen_shl, EDX), "D3 E2", "shl edx,cl"),
-        L(4, false, NONE, gen_shift8_gr_gr_i4(a, gen_shld, EDX, EAX, 0), "", ""),
-        L(4, false, NONE, gen_shift8_gr_gr_i4(a, gen_shrd, EAX, EDX, 4), "0F AC D0 04", "shrd eax,edx,0x4"),
+        L(0, false, NONE, gen_shift_gr_i4(a, gen_ushr, ECX, 31), "C1 E9 1F", "shr ecx,0x1f"),
+        L(0, false, NONE, gen_shift_gr(a, gen_shl, EDX), "D3 E2", "shl edx,cl"),
+        L(0, false, NONE, gen_shift8_gr_gr_i4(a, gen_shld, EDX, EAX, 0), "", ""),
+        L(0, false, NONE, gen_shift8_gr_gr_i4(a, gen_shrd, EAX, EDX, 4), "0F AC D0 04", "shrd eax,edx,0x4"),
         // lea forms
-        L(4, false, NONE, gen_lea_gr_mm(a, EAX, 0, ECX, 1, 0), "8B C1", "mov eax,ecx"),
-        L(4, false, NONE, gen_lea_gr_mm(a, EAX, EBX, 0, 0, 0), "8B C3", "mov eax,ebx"),
-        L(4, false, NONE, gen_lea_gr_mm(a, EAX, EAX, 0, 0, 0), "", ""),
-        L(4, false, NONE, gen_lea_gr_mm(a, EAX, EBX, ECX, 4, 8), "8D 44 8B 08", "lea eax,[ebx+ecx*4+0x8]"),
+        L(0, false, NONE, gen_lea_gr_mm(a, EAX, 0, ECX, 1, 0), "8B C1", "mov eax,ecx"),
+        L(0, false, NONE, gen_lea_gr_mm(a, EAX, EBX, 0, 0, 0), "8B C3", "mov eax,ebx"),
+        L(0, false, NONE, gen_lea_gr_mm(a, EAX, EAX, 0, 0, 0), "", ""),
+        L(0, false, NONE, gen_lea_gr_mm(a, EAX, EBX, ECX, 4, 8), "8D 44 8B 08", "lea eax,[ebx+ecx*4+0x8]"),
         L(5, false, NONE, gen_lea_gr_mm(a, EAX, EBX, EAX, 4, 8), "03 C0 03 C0 8D 44 03 08",
           "add eax,eax;add eax,eax;lea eax,[ebx+eax*1+0x8]"),
         L(5, false, NONE, gen_lea_gr_mm(a, EAX, EBX, ECX, 4, 8), "8D 44 8B 08", "lea eax,[ebx+ecx*4+0x8]"),
-        L(4, false, NONE, gen_lea_gr_mm_(a, EAX, EBX, 5, 4, 8, 'C'), "8D 43 1C", "lea eax,[ebx+0x1c]"),
+        L(0, false, NONE, gen_lea_gr_mm_(a, EAX, EBX, 5, 4, 8, 'C'), "8D 43 1C", "lea eax,[ebx+0x1c]"),
         // moves, sign extension, cdq
-        L(4, false, NONE, gen_move_gr_gr(a, EAX, EAX), "", ""),
-        L(4, false, NONE, gen_move_gr_gr(a, EAX, ESI), "8B C6", "mov eax,esi"),
-        L(4, false, NONE, gen_movesx_gr_gr(a, EAX, ECX, 1), "0F BE C1", "movsx eax,cl"),
+        L(0, false, NONE, gen_move_gr_gr(a, EAX, EAX), "", ""),
+        L(0, false, NONE, gen_move_gr_gr(a, EAX, ESI), "8B C6", "mov eax,esi"),
+        L(0, false, NONE, gen_movesx_gr_gr(a, EAX, ECX, 1), "0F BE C1", "movsx eax,cl"),
         L(3, false, NONE, gen_cdq(a), "8B D0 C1 FA 1F", "mov edx,eax;sar edx,0x1f"),
         L(4, false, NONE, gen_cdq(a), "99", "cdq"),
+        L(5, false, NONE, gen_cdq(a), "99", "cdq"),
         L(2, false, NONE, gen_cdq(a), "99", "cdq"),
-        L(4, false, NONE, gen_neg_gr(a, EBX), "F7 DB", "neg ebx"),
-        L(4, false, NONE, gen_xchg_gr_gr(a, EBX, EAX), "93", "xchg ebx,eax"),
-        L(4, false, NONE, gen_mul_gr_i4(a, EAX, ECX, -3), "6B C1 FD", "imul eax,ecx,0xfffffffd"),
-        L(4, false, NONE, gen_mul_gr_gr(a, EAX, ECX), "0F AF C1", "imul eax,ecx"),
-        L(4, false, NONE, gen_imul_gr(a, ECX), "F7 E9", "imul ecx"),
-        L(4, false, NONE, gen_umul_gr(a, ECX), "F7 E1", "mul ecx"),
-        L(4, false, NONE, gen_div_gr(a, EBX), "F7 FB", "idiv ebx"),
-        L(4, false, NONE, gen_cmove_gr_gr(a, JMP_EQ, EAX, EAX), "", ""),
-        L(4, false, NONE, gen_cmove_gr_gr(a, JMP_BE, EAX, EDX), "0F 46 C2", "cmovbe eax,edx"),
-        L(4, false, NONE, gen_setcc_gr(a, ECX, JMP_NE, 1), "0F 95 C9", "setne cl"),
+        L(0, false, NONE, gen_neg_gr(a, EBX), "F7 DB", "neg ebx"),
+        L(0, false, NONE, gen_xchg_gr_gr(a, EBX, EAX), "93", "xchg ebx,eax"),
+        L(0, false, NONE, gen_mul_gr_i4(a, EAX, ECX, -3), "6B C1 FD", "imul eax,ecx,0xfffffffd"),
+        L(0, false, NONE, gen_mul_gr_gr(a, EAX, ECX), "0F AF C1", "imul eax,ecx"),
+        L(0, false, NONE, gen_imul_gr(a, ECX), "F7 E9", "imul ecx"),
+        L(0, false, NONE, gen_umul_gr(a, ECX), "F7 E1", "mul ecx"),
+        L(0, false, NONE, gen_div_gr(a, EBX), "F7 FB", "idiv ebx"),
+        L(0, false, NONE, gen_cmove_gr_gr(a, JMP_EQ, EAX, EAX), "", ""),
+        L(0, false, NONE, gen_cmove_gr_gr(a, JMP_BE, EAX, EDX), "0F 46 C2", "cmovbe eax,edx"),
+        L(0, false, NONE, gen_setcc_gr(a, ECX, JMP_NE, 1), "0F 95 C9", "setne cl"),
         // conditional move without cmov: compare, jump over the move, move
-        L(4, false, NONE, gen_cmp_gr_gr_jmp_move_gr_gr(a, ECX, EDX, JMP_LT, EAX, EBX), "3B CA 7C 02 8B C3",
+        L(0, false, NONE, gen_cmp_gr_gr_jmp_move_gr_gr(a, ECX, EDX, JMP_LT, EAX, EBX), "3B CA 7C 02 8B C3",
           "cmp ecx,edx;jl 0x..;mov eax,ebx"),
-        L(4, false, NONE, gen_cmp_gr_i4_jmp_move_gr_i4(a, ECX, 0, JMP_EQ, EAX, 0), "85 C9 74 02 33 C0",
+        L(0, false, NONE, gen_cmp_gr_i4_jmp_move_gr_i4(a, ECX, 0, JMP_EQ, EAX, 0), "85 C9 74 02 33 C0",
           "test ecx,ecx;je 0x..;xor eax,eax"),
-        L(4, false, NONE, gen_cmp_gr_i4_jmp_move_gr_i4(a, ECX, 7, JMP_NE, EAX, 9), "83 F9 07 75 05 B8 09 00 00 00",
+        L(0, false, NONE, gen_cmp_gr_i4_jmp_move_gr_i4(a, ECX, 7, JMP_NE, EAX, 9), "83 F9 07 75 05 B8 09 00 00 00",
           "cmp ecx,0x7;jne 0x..;mov eax,0x9"),
-        L(4, false, NONE, gen_jmp_schedule(a, JMP_AB, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER), JMP_LONG),
+        L(0, false, NONE, gen_jmp_schedule(a, JMP_AB, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER), JMP_LONG),
           "0F 87 BE BA FE CA", "ja 0x.."),
         // memory forms
-        L(4, false, NONE, gen_move_gr_mem(a, EDX, EBP, 0, 0, -8, 8, MEM_FRAME), "8B 55 F8", "mov edx,DWORD PTR [ebp-0x8]"),
-        L(4, false, NONE, gen_move_gr_mem(a, EDX, EBP, 2, 0, -8, 0, MEM_FRAME), "66 8B 55 F8", "mov dx,WORD PTR [ebp-0x8]"),
-        L(4, false, NONE, gen_move_mm_gr(a, ESP, 0, 0, 4, EBX, 1, FRAME_LOCAL_WRITE), "88 5C 24 04", "mov BYTE PTR [esp+0x4],bl"),
-        L(4, false, NONE, gen_move_mm_gr_(a, EAX, 3, 4, 8, EBX, 4, MEM_ARRAY | Mem_Write_OP, 'C'), "89 58 14",
+        L(0, false, NONE, gen_move_gr_mem(a, EDX, EBP, 0, 0, -8, 8, MEM_FRAME), "8B 55 F8", "mov edx,DWORD PTR [ebp-0x8]"),
+        L(0, false, NONE, gen_move_gr_mem(a, EDX, EBP, 2, 0, -8, 0, MEM_FRAME), "66 8B 55 F8", "mov dx,WORD PTR [ebp-0x8]"),
+        L(0, false, NONE, gen_move_mm_gr(a, ESP, 0, 0, 4, EBX, 1, FRAME_LOCAL_WRITE), "88 5C 24 04", "mov BYTE PTR [esp+0x4],bl"),
+        L(0, false, NONE, gen_move_mm_gr_(a, EAX, 3, 4, 8, EBX, 4, MEM_ARRAY | Mem_Write_OP, 'C'), "89 58 14",
           "mov DWORD PTR [eax+0x14],ebx"),
-        L(4, false, NONE, gen_movesx_gr_xmm(a, EAX, ECX, EDX, 2, 8, 2, MEM_ARRAY), "0F BF 44 51 08",
+        L(0, false, NONE, gen_movesx_gr_xmm(a, EAX, ECX, EDX, 2, 8, 2, MEM_ARRAY), "0F BF 44 51 08",
           "movsx eax,WORD PTR [ecx+edx*2+0x8]"),
-        L(4, false, NONE, gen_movezx_gr_xmm(a, EAX, ECX, EDX, 1, 8, 1, MEM_ARRAY), "0F B6 44 11 08",
+        L(0, false, NONE, gen_movezx_gr_xmm(a, EAX, ECX, EDX, 1, 8, 1, MEM_ARRAY), "0F B6 44 11 08",
           "movzx eax,BYTE PTR [ecx+edx*1+0x8]"),
         // constant stores: split through a free register when the long form would hurt
         L(4, false, 0x10, gen_move_mm_i4(a, EBP, 0, 0, -8, 0x1234, 2, FRAME_LOCAL_WRITE), "B8 34 12 00 00 66 89 45 F8",
           "mov eax,0x1234;mov WORD PTR [ebp-0x8],ax"),
-        L(4, false, ALL, gen_move_mm_i4(a, EBP, 0, 0, -8, 0x1234, 2, FRAME_LOCAL_WRITE), "66 C7 45 F8 34 12",
+        L(4, true, 0x10, gen_move_mm_i4(a, EBP, 0, 0, -8, 0, 2, FRAME_LOCAL_WRITE), "B8 00 00 00 00 66 89 45 F8",
+          "mov eax,0x0;mov WORD PTR [ebp-0x8],ax"),
+        L(5, false, 0x10, gen_move_mm_i4(a, EBP, 0, 0, -8, 0x1234, 2, FRAME_LOCAL_WRITE), "66 C7 45 F8 34 12",
+          "mov WORD PTR [ebp-0x8],0x1234"),
+        L(0, false, ALL, gen_move_mm_i4(a, EBP, 0, 0, -8, 0x1234, 2, FRAME_LOCAL_WRITE), "66 C7 45 F8 34 12",
           "mov WORD PTR [ebp-0x8],0x1234"),
         L(3, false, 0x10, gen_move_mm_i4(a, EBP, 0, 0, -8, 0x1234, 2, FRAME_LOCAL_WRITE), "66 C7 45 F8 34 12",
           "mov WORD PTR [ebp-0x8],0x1234"),
@@ -128,43 +136,47 @@ const std::vector<Row>& rows() {
           "mov edx,0x5;mov BYTE PTR [ebx+ecx*4],dl"),
         L(5, false, 0x0C, gen_move_mm_i4(a, EBX, ECX, 1, 4, 5, 4, MEM_ARRAY | Mem_Write_OP), "C7 44 0B 04 05 00 00 00",
           "mov DWORD PTR [ebx+ecx*1+0x4],0x5"),
-        L(4, false, 0x00, gen_move_mm_i4_(a, EBX, 2, 4, 0, 5, 4, MEM_ARRAY | Mem_Write_OP, 'C'), "C7 43 08 05 00 00 00",
+        L(0, false, 0x00, gen_move_mm_i4_(a, EBX, 2, 4, 0, 5, 4, MEM_ARRAY | Mem_Write_OP, 'C'), "C7 43 08 05 00 00 00",
           "mov DWORD PTR [ebx+0x8],0x5"),
         // compares and arithmetic with memory
-        L(4, false, NONE, gen_cmp_gr_xmm(a, EAX, EBP, 0, 0, -4, 4, MEM_FRAME), "3B 45 FC", "cmp eax,DWORD PTR [ebp-0x4]"),
-        L(4, false, NONE, gen_cmp_xmm_gr(a, EBP, 0, 0, -4, EAX, 4, MEM_FRAME), "39 45 FC", "cmp DWORD PTR [ebp-0x4],eax"),
-        L(4, false, NONE, gen_cmp_mm_imm(a, 0, 0, 0, 0x1000, 5, 4, MEM_FIELD), "B8 05 00 00 00 39 05 00 10 00 00",
+        L(0, false, NONE, gen_cmp_gr_xmm(a, EAX, EBP, 0, 0, -4, 4, MEM_FRAME), "3B 45 FC", "cmp eax,DWORD PTR [ebp-0x4]"),
+        L(0, false, NONE, gen_cmp_xmm_gr(a, EBP, 0, 0, -4, EAX, 4, MEM_FRAME), "39 45 FC", "cmp DWORD PTR [ebp-0x4],eax"),
+        L(0, false, NONE, gen_cmp_mm_imm(a, 0, 0, 0, 0x1000, 5, 4, MEM_FIELD), "B8 05 00 00 00 39 05 00 10 00 00",
           "mov eax,0x5;cmp DWORD PTR ds:0x1000,eax"),
-        L(4, false, ALL, gen_cmp_mm_imm(a, 0, 0, 0, 0x1000, 5, 4, MEM_FIELD), "83 3D 00 10 00 00 05",
+        L(0, false, ALL, gen_cmp_mm_imm(a, 0, 0, 0, 0x1000, 5, 4, MEM_FIELD), "83 3D 00 10 00 00 05",
           "cmp DWORD PTR ds:0x1000,0x5"),
-        L(4, false, NONE, gen_cmp_mm_imm(a, EBX, 0, 0, 0x1000, 5, 4, MEM_FIELD), "83 BB 00 10 00 00 05",
+        L(0, false, NONE, gen_cmp_mm_imm(a, EBX, 0, 0, 0x1000, 5, 4, MEM_FIELD), "83 BB 00 10 00 00 05",
           "cmp DWORD PTR [ebx+0x1000],0x5"),
-        L(4, false, NONE, gen_arithmetic_gr_mm(a, gen_add, ECX, EBP, 0, 0, 12, MEM_FRAME), "03 4D 0C",
+        L(0, false, NONE, gen_arithmetic_gr_mm(a, gen_add, ECX, EBP, 0, 0, 12, MEM_FRAME), "03 4D 0C",
           "add ecx,DWORD PTR [ebp+0xc]"),
-        L(4, false, NONE, gen_arithmetic_mm_gr(a, gen_sub, EBP, 0, 0, 12, ECX, FRAME_LOCAL_WRITE), "29 4D 0C",
+        L(0, false, NONE, gen_arithmetic_mm_gr(a, gen_sub, EBP, 0, 0, 12, ECX, FRAME_LOCAL_WRITE), "29 4D 0C",
           "sub DWORD PTR [ebp+0xc],ecx"),
-        L(4, false, NONE, gen_arithmetic_xmm_gr(a, gen_or, EBP, 0, 0, 12, ECX, 2, FRAME_LOCAL_WRITE), "66 09 4D 0C",
+        L(0, false, NONE, gen_arithmetic_xmm_gr(a, gen_or, EBP, 0, 0, 12, ECX, 2, FRAME_LOCAL_WRITE), "66 09 4D 0C",
           "or WORD PTR [ebp+0xc],cx"),
-        L(4, false, NONE, gen_arithmetic_mm_i4(a, gen_add, EBP, 0, 0, -4, 0, FRAME_LOCAL_WRITE), "", ""),
-        L(4, false, NONE, gen_arithmetic_mm_i4(a, gen_and, EBP, 0, 0, -4, -1, FRAME_LOCAL_WRITE), "", ""),
-        L(4, false, NONE, gen_arithmetic_mm_i4(a, gen_and, EBP, 0, 0, -4, 0, FRAME_LOCAL_WRITE), "83 65 FC 00",
+        L(0, false, NONE, gen_arithmetic_mm_i4(a, gen_add, EBP, 0, 0, -4, 0, FRAME_LOCAL_WRITE), "", ""),
+        L(0, false, NONE, gen_arithmetic_mm_i4(a, gen_and, EBP, 0, 0, -4, -1, FRAME_LOCAL_WRITE), "", ""),
+        L(0, false, NONE, gen_arithmetic_mm_i4(a, gen_and, EBP, 0, 0, -4, 0, FRAME_LOCAL_WRITE), "83 65 FC 00",
           "and DWORD PTR [ebp-0x4],0x0"),
-        L(4, false, NONE, gen_arithmetic_xmm_i4(a, gen_add, EBP, 0, 0, -4, 3, 1, FRAME_LOCAL_WRITE), "80 45 FC 03",
+        L(0, false, NONE, gen_arithmetic_xmm_i4(a, gen_add, EBP, 0, 0, -4, 3, 1, FRAME_LOCAL_WRITE), "80 45 FC 03",
           "add BYTE PTR [ebp-0x4],0x3"),
-        L(4, false, NONE, gen_cmove_gr_mm(a, JMP_GT, EDX, EBX, 0, 0, 0x100, 4, MEM_FIELD), "0F 4F 93 00 01 00 00",
+        L(0, false, NONE, gen_cmove_gr_mm(a, JMP_GT, EDX, EBX, 0, 0, 0x100, 4, MEM_FIELD), "0F 4F 93 00 01 00 00",
           "cmovg edx,DWORD PTR [ebx+0x100]"),
-        L(4, false, NONE, gen_push(a, EAX, -4, MEM_FRAME | Mem_Write_OP), "50", "push eax"),
-        L(4, false, NONE, gen_push_imm(a, 1000, -4, MEM_FRAME | Mem_Write_OP), "68 E8 03 00 00", "push 0x3e8"),
-        L(4, false, NONE, gen_pop(a, EDI, -4, MEM_FRAME), "5F", "pop edi"),
+        L(0, false, NONE, gen_push(a, EAX, -4, MEM_FRAME | Mem_Write_OP), "50", "push eax"),
+        L(0, false, NONE, gen_push_imm(a, 1000, -4, MEM_FRAME | Mem_Write_OP), "68 E8 03 00 00", "push 0x3e8"),
+        L(0, false, NONE, gen_pop(a, EDI, -4, MEM_FRAME), "5F", "pop edi"),
         // barriers
-        L(4, false, NONE, gen_call_indirect(a, EAX, 4), "FF 50 04", "call DWORD PTR [eax+0x4]"),
-        L(4, false, NONE, gen_jmp_gr(a, 0, 0, EDX), "FF E2", "jmp edx"),
-        L(4, false, NONE, gen_move_fs_gr(a, ECX), "64 89 0D 00 00 00 00", "mov DWORD PTR fs:0x0,ecx"),
-        L(4, false, NONE, gen_push_mm(a, EBP, 8, MEM_FRAME), "FF 75 08", "push DWORD PTR [ebp+0x8]"),
-        L(4, false, NONE, gen_jmp(a, JMP_UNCOND, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER)), "E9 BE BA FE CA", "jmp 0x.."),
-        L(4, false, NONE, gen_jmp_short(a, JMP_EQ, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER)), "74 BE", "je 0x.."),
+        L(0, false, NONE, gen_call_indirect(a, EAX, 4), "FF 50 04", "call DWORD PTR [eax+0x4]"),
+        L(0, false, NONE, gen_jmp_gr(a, 0, 0, EDX), "FF E2", "jmp edx"),
+        L(0, false, NONE, gen_move_fs_gr(a, ECX), "64 89 0D 00 00 00 00", "mov DWORD PTR fs:0x0,ecx"),
+        L(0, false, NONE, gen_push_mm(a, EBP, 8, MEM_FRAME), "FF 75 08", "push DWORD PTR [ebp+0x8]"),
+        L(0, false, NONE, gen_jmp(a, JMP_UNCOND, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER)), "E9 BE BA FE CA", "jmp 0x.."),
+        L(0, false, NONE, gen_jmp_short(a, JMP_EQ, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER)), "74 BE", "je 0x.."),
     };
     return t;
+}
+
+std::vector<int> types_of(const Row& row) {
+    return row.type ? std::vector<int>{row.type} : std::vector<int>{2, 3, 4, 5};
 }
 
 void prepare(Emission& e, const Row& row) {
@@ -188,20 +200,22 @@ std::vector<std::string> split(const std::string& s) {
 
 TEST(LayerForms, DirectEncodingBytesAndSizePass) {
     for (const Row& row : rows()) {
-        ProcessorType pt(row.type);
-        Emission e;
-        prepare(e, row);
-        row.emit(&e.ia);
-        size_t written = e.bytes().size();
-        EXPECT_EQ(hex(e.bytes()), row.bytes) << row.label << " (type " << row.type << ")";
-        EXPECT_EQ(e.ia.curr_int_reg_status.in_use, row.in_use) << row.label << ": scratch register released";
-        e.size_pass();
-        prepare(e, row);
-        CODEPTR before = e.ia.ccp;
-        row.emit(&e.ia);
-        EXPECT_GE(e.ia.native_code_size, written) << row.label;
-        EXPECT_LE(e.ia.native_code_size, written + 3) << row.label;
-        EXPECT_EQ(e.ia.ccp, before) << row.label;
+        for (int type : types_of(row)) {
+            ProcessorType pt(type);
+            Emission e;
+            prepare(e, row);
+            row.emit(&e.ia);
+            size_t written = e.bytes().size();
+            EXPECT_EQ(hex(e.bytes()), row.bytes) << row.label << " (type " << type << ")";
+            EXPECT_EQ(e.ia.curr_int_reg_status.in_use, row.in_use) << row.label << ": scratch register released";
+            e.size_pass();
+            prepare(e, row);
+            CODEPTR before = e.ia.ccp;
+            row.emit(&e.ia);
+            EXPECT_GE(e.ia.native_code_size, written) << row.label << " (type " << type << ")";
+            EXPECT_LE(e.ia.native_code_size, written + 3) << row.label;
+            EXPECT_EQ(e.ia.ccp, before) << row.label;
+        }
     }
 }
 
@@ -210,7 +224,7 @@ TEST(LayerForms, ObjdumpAgrees) {
     std::vector<std::pair<size_t, const Row*>> starts;
     for (const Row& row : rows()) {
         if (!*row.disasm) continue;
-        ProcessorType pt(row.type);
+        ProcessorType pt(types_of(row).front());
         Emission e;
         prepare(e, row);
         row.emit(&e.ia);
