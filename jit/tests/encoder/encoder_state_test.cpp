@@ -255,3 +255,53 @@ TEST(EncoderPadding, WritePassWithinSizePassAtEveryPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// Invalid operands stop the compilation with the messages the encoder and the layer
+// give for them.
+TEST(EncoderFailuresDeathTest, MessagesAndExitStatus) {
+    Emission e;
+    EXPECT_EXIT(_gen_move_gr_mem(&e.ia, EAX, EBX, ECX, 3, 0, 4, no_override), ::testing::ExitedWithCode(255),
+                "Unsupported scale 3 in modrm_and_sib");
+    EXPECT_DEATH(_gen_move_gr_mem(&e.ia, EAX, EBX, 0, 0, 0, 3, no_override), "_gen_move_gr_mem: unknown oprnd size=3");
+    EXPECT_DEATH(_gen_move_mem_gr(&e.ia, EBX, 0, 0, 0, EAX, 8, no_override), "_gen_move_mem_gr: unknown oprnd size=8");
+    EXPECT_DEATH(_gen_move_mm_i4(&e.ia, EBX, 0, 0, 0, 1, 3), "_gen_move_mm_i4: unknown oprnd size=3");
+    EXPECT_DEATH(_gen_move_gr_mm(&e.ia, EAX, EBX, ECX, 3, 0), "_gen_move_gr_mm: wrong scale=3");
+    EXPECT_DEATH(_gen_movesx_gr_xmm(&e.ia, EAX, EBX, 0, 0, 0, 4), "_gen_moveXx_gr_mm: unknown size=4");
+    EXPECT_DEATH(_gen_ARITHMETIC_xgr_i4(&e.ia, gen_and, EAX, 0, 4), "val != 0");
+    EXPECT_DEATH(_gen_ARITHMETIC_xgr_i4(&e.ia, gen_and, EAX, -1, 4), "0xffffffff");
+    EXPECT_DEATH(_gen_jmpcc(&e.ia, 24, e.code, JMP_SHORT), "JMP_UNCOND <= cond");
+    EXPECT_DEATH(_gen_jmpcc(&e.ia, JMP_EQ, e.code + 1000, JMP_SHORT), "IS_IMM8");
+    EXPECT_DEATH(_gen_cmove_gr_gr(&e.ia, JMP_PARITY, EAX, ECX), "JMP_NSIGN");
+    EXPECT_DEATH(_gen_SHIFT8_gr_gr_gr(&e.ia, gen_shld, EAX, EDX, EBX), "reg3 == ECX");
+    EXPECT_DEATH(_gen_movesx_gr_gr(&e.ia, EAX, ESI, SZ_BYTE), "reg_s == EAX");
+    EXPECT_DEATH(_gen_xchg_gr_gr(&e.ia, ECX, ECX), "reg_d != reg_s");
+    EXPECT_DEATH(_gen_add_fr_fr(&e.ia, 1, 2, NO_POP), "FPR0");
+    EXPECT_DEATH(_gen_add_fr_fr(&e.ia, 0, 2, 1), "pop == NO_POP");
+    EXPECT_DEATH(_gen_cmp_fr_fr(&e.ia, 2, 0, 2), "reg1 == FPR1");
+    EXPECT_DEATH(_gen_cmove_fr_fr(&e.ia, JMP_EQ, 0, 1), "JMP_C");
+    EXPECT_DEATH(_gen_ARITHMETIC_fr_mm(&e.ia, gen_fadd, EBP, 0, 0, 0, 2), "SZ_QWORD");
+}
+
+TEST(LayerFailuresDeathTest, PreconditionsOfScheduledForms) {
+    Emission e;
+    e.scheduled_pass();
+    EXPECT_DEATH(gen_move_mm_gr(&e.ia, EBX, 0, 0, 4, EAX, 4, MEM_FIELD), "mem_class & Mem_Write_OP");
+    EXPECT_DEATH(gen_cmp_xmm_gr(&e.ia, EBX, ECX, 4, 0x1000, EAX, 2, MEM_FIELD), "len <= 7");
+    EXPECT_DEATH(gen_move_mm_gr(&e.ia, EBX, 0, 0, 4, ESI, 1, MEM_FIELD | Mem_Write_OP), "sreg==EAX");
+    EXPECT_DEATH(gen_move_gr_mem(&e.ia, EAX, EBX, 2, 4, 0, 0, MEM_FIELD), "scale == 0");
+    EXPECT_DEATH(gen_arithmetic_gr_i4_for_cc(&e.ia, gen_or, EAX, 1), "op == gen_add");
+    EXPECT_DEATH(gen_arithmetic_gr_i4_for_cc(&e.ia, gen_add, EAX, 0), "val != 0");
+    e.ia.hw_fp_stack_top = 2;
+    EXPECT_DEATH(gen_neg_fr(&e.ia, 0), "st_f86\\(inst_attr, reg\\) == FPR0");
+    EXPECT_DEATH(gen_move_mm_fr_(&e.ia, EBP, 1, 8, 0, 1, MEM_FRAME | Mem_Write_OP, 0, 'C'), "scale == 4");
+    EXPECT_DEATH(gen_move_fri_mm(&e.ia, 1, EBP, 0, 0, 0, 2, MEM_FRAME), "size == SZ_DWORD \\|\\| size == SZ_QWORD");
+    int saved = lumora_processor_cmov_support;
+    lumora_processor_cmov_support = 0;
+    EXPECT_DEATH(gen_cmove_gr_gr(&e.ia, JMP_EQ, EAX, ECX), "IS_CMOV_SUPPORTED");
+    lumora_processor_cmov_support = saved;
+    e.finish();
+}
+
+}  // namespace
