@@ -56,43 +56,43 @@ void fold_const_index(int& ireg, int& scale, int32_t& offset, OPTYPE t) {
 
 int st_f86(INSTATTR* a, int reg) { return (a->hw_fp_stack_top - 1 - reg) & 7; }
 
-int gen_move_fr_mm(INSTATTR* a, int treg, int breg, int ireg, int scale, int32_t offset, int32_t mem_class) {
+int gen_move_fr_mm(INSTATTR* a, [[maybe_unused]] int treg, int breg, int ireg, int scale, int32_t offset, int32_t mem_class) {
     assert(st_f86(a, treg) == FPR0 && "st_f86(inst_attr, treg) == FPR0");
     return fschedulable(a, fmem(breg, ireg, scale, offset, mem_class, X, 1, 0x10000),
                         [&] { return _gen_move_fr_mm(a, breg, ireg, scale, offset); });
 }
 
-int gen_move_fr8_mm(INSTATTR* a, int treg, int breg, int ireg, int scale, int32_t offset, int32_t mem_class) {
+int gen_move_fr8_mm(INSTATTR* a, [[maybe_unused]] int treg, int breg, int ireg, int scale, int32_t offset, int32_t mem_class) {
     assert(st_f86(a, treg) == FPR0 && "st_f86(inst_attr, treg) == FPR0");
     return fschedulable(a, fmem(breg, ireg, scale, offset, mem_class, X, 1, 0x10000),
                         [&] { return _gen_move_fr8_mm(a, breg, ireg, scale, offset); });
 }
 
-int gen_move_mm_fr(INSTATTR* a, int breg, int ireg, int scale, int32_t offset, int sreg, int32_t mem_class, int pop) {
+int gen_move_mm_fr(INSTATTR* a, int breg, int ireg, int scale, int32_t offset, [[maybe_unused]] int sreg, int32_t mem_class, int pop) {
     assert(st_f86(a, sreg) == FPR0 && "st_f86(inst_attr, sreg) == FPR0");
     return fschedulable(a, fmem(breg, ireg, scale, offset, mem_class, X, 0, 0),
                         [&] { return _gen_move_mm_fr(a, breg, ireg, scale, offset, pop); });
 }
 
-int gen_move_mm_fr8(INSTATTR* a, int breg, int ireg, int scale, int32_t offset, int sreg, int32_t mem_class, int pop) {
+int gen_move_mm_fr8(INSTATTR* a, int breg, int ireg, int scale, int32_t offset, [[maybe_unused]] int sreg, int32_t mem_class, int pop) {
     assert(st_f86(a, sreg) == FPR0 && "st_f86(inst_attr, sreg) == FPR0");
     return fschedulable(a, fmem(breg, ireg, scale, offset, mem_class, X, 0, 0),
                         [&] { return _gen_move_mm_fr8(a, breg, ireg, scale, offset, pop); });
 }
 
-int gen_move_fri_mm(INSTATTR* a, int treg, int breg, int ireg, int scale, int32_t offset, int size, int32_t mem_class) {
+int gen_move_fri_mm(INSTATTR* a, [[maybe_unused]] int treg, int breg, int ireg, int scale, int32_t offset, int size, int32_t mem_class) {
     assert(st_f86(a, treg) == FPR0 && "st_f86(inst_attr, treg) == FPR0");
     assert((size == SZ_DWORD || size == SZ_QWORD) && "size == SZ_DWORD || size == SZ_QWORD");
     return fschedulable(a, fmem(breg, ireg, scale, offset, mem_class, X | CS_RES_FLAGS, 3, 0),
                         [&] { return _gen_move_fri_mm(a, breg, ireg, scale, offset, size); });
 }
 
-int gen_move_mm_fr4i(INSTATTR* a, int breg, int32_t offset, int sreg, int32_t mem_class) {
+int gen_move_mm_fr4i(INSTATTR* a, int breg, int32_t offset, [[maybe_unused]] int sreg, int32_t mem_class) {
     assert(st_f86(a, sreg) == FPR0 && "st_f86(inst_attr, sreg) == FPR0");
     return fschedulable(a, fmem(breg, 0, 0, offset, mem_class, X, 0, 0), [&] { return _gen_move_mm_fr4i(a, breg, offset); });
 }
 
-int gen_move_mm_fr8i(INSTATTR* a, int breg, int32_t offset, int sreg, int32_t mem_class) {
+int gen_move_mm_fr8i(INSTATTR* a, int breg, int32_t offset, [[maybe_unused]] int sreg, int32_t mem_class) {
     assert(st_f86(a, sreg) == FPR0 && "st_f86(inst_attr, sreg) == FPR0");
     return fschedulable(a, fmem(breg, 0, 0, offset, mem_class, X, 0, 0), [&] { return _gen_move_mm_fr8i(a, breg, offset); });
 }
@@ -104,7 +104,7 @@ int gen_move_fr_fr_p(INSTATTR* a, int treg, int sreg, int pop) {
 
 int gen_move_fr_fr(INSTATTR* a, int treg, int sreg) { return gen_move_fr_fr_p(a, treg, sreg, 1); }
 
-int gen_move_fr_imm(INSTATTR* a, int treg, int val) {
+int gen_move_fr_imm(INSTATTR* a, [[maybe_unused]] int treg, int val) {
     assert(st_f86(a, treg) == FPR0 && "st_f86(inst_attr, treg) == FPR0");
     return fschedulable(a, freg(2, val == 0 ? 0x10000 : 0), [&] { return _gen_move_fr_imm(a, val); });
 }
@@ -140,17 +140,17 @@ int gen_rem_fr_fr(INSTATTR* a, int reg1, int reg2) {
     return fschedulable(a, freg(70, 0), [&] { return _gen_rem_fr_fr(a, st_f86(a, reg1), st_f86(a, reg2)); });
 }
 
-int gen_neg_fr(INSTATTR* a, int reg) {
+int gen_neg_fr(INSTATTR* a, [[maybe_unused]] int reg) {
     assert(st_f86(a, reg) == FPR0 && "st_f86(inst_attr, reg) == FPR0");
     return fschedulable(a, freg(1, 0), [&] { return _gen_neg_fr(a, FPR0); });
 }
 
-int gen_abs_fr(INSTATTR* a, int reg) {
+int gen_abs_fr(INSTATTR* a, [[maybe_unused]] int reg) {
     assert(st_f86(a, reg) == FPR0 && "st_f86(inst_attr, reg) == FPR0");
     return fschedulable(a, freg(1, 0x10000), [&] { return _gen_abs_fr(a, FPR0); });
 }
 
-int gen_math_fr(INSTATTR* a, int reg, int cond) {
+int gen_math_fr(INSTATTR* a, [[maybe_unused]] int reg, int cond) {
     assert(st_f86(a, reg) == FPR0 && "st_f86(inst_attr, reg) == FPR0");
     int cyc = (cond == 33 || cond == 9) ? 70 : cond == 36 ? 9 : 16;
     return fschedulable(a, freg(cyc, cond == 33 ? 0x10000 : 0), [&] { return _gen_math_fr(a, cond); });

@@ -162,7 +162,7 @@ const uint8_t alu_acc_op[n_arithmetic_op] = {0x04, 0x2C, 0x24, 0x0C, 0x34, 0x04,
 inline int w_bit(int size) { return size == SZ_BYTE || size == SZ_BYTEH ? 0 : 1; }
 inline int imm_bytes(int size) { return size == SZ_BYTE || size == SZ_BYTEH ? 1 : size == SZ_WORD ? 2 : 4; }
 
-void check_size124(int size) { assert((size == 1 || size == 2 || size == 4) && "size == 1 || size == 2 || size == 4"); }
+void check_size124([[maybe_unused]] int size) { assert((size == 1 || size == 2 || size == 4) && "size == 1 || size == 2 || size == 4"); }
 
 }  // namespace
 

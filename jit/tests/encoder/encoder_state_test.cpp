@@ -14,8 +14,8 @@ TEST(EncoderUsedRegs, RecordsOperandsButNotDigitsOrFlaggedRegisters) {
     };
     const Case cases[] = {
         {"base, index and reg field", [](INSTATTR* a) { _gen_move_gr_mem(a, EAX, ECX, EDX, 4, 8, 4, no_override); }, 0x07},
-        {"flagged base", [](INSTATTR* a) { _gen_move_gr_mem(a, EAX, ECX | NO_RECORD_REG, 0, 0, 8, 4, no_override); }, 0x01},
-        {"flagged register", [](INSTATTR* a) { _gen_move_gr_gr(a, EDI | NO_RECORD_REG, ESI); }, 0x20},
+        {"flagged base", [](INSTATTR* a) { _gen_move_gr_mem(a, EAX, static_cast<int>(ECX) | NO_RECORD_REG, 0, 0, 8, 4, no_override); }, 0x01},
+        {"flagged register", [](INSTATTR* a) { _gen_move_gr_gr(a, static_cast<int>(EDI) | NO_RECORD_REG, ESI); }, 0x20},
         {"/digit of a store", [](INSTATTR* a) { _gen_move_mm_i4(a, EBX, 0, 0, 4, 1, 4); }, 0x08},
         {"/digit of a shift", [](INSTATTR* a) { _gen_SHIFT_gr_i4(a, gen_shl, EBP, 3); }, 0x10},
         {"ESP base", [](INSTATTR* a) { _gen_move_gr_mem(a, EDX, ESP, 0, 0, 4, 4, no_override); }, 0x82},

@@ -355,14 +355,17 @@ TEST(EncoderTable, ObjdumpAgrees) {
         auto it = at.find(off);
         for (size_t i = 0; i < want.size(); i++, ++it) {
             ASSERT_NE(it, at.end()) << row->label << ": no instruction at " << off;
-            if (i == 0) EXPECT_EQ(it->first, off) << row->label;
+            if (i == 0) {
+                EXPECT_EQ(it->first, off) << row->label;
+            }
             std::string got = it->second;
             const std::string& w = want[i];
             // "0x.." stands for an address that depends on where the row landed.
-            if (w.size() > 4 && w.compare(w.size() - 4, 4, "0x..") == 0)
+            if (w.size() > 4 && w.compare(w.size() - 4, 4, "0x..") == 0) {
                 EXPECT_EQ(got.substr(0, w.size() - 2), w.substr(0, w.size() - 2)) << row->label;
-            else
+            } else {
                 EXPECT_EQ(got, w) << row->label << " at " << it->first;
+            }
         }
     }
 }

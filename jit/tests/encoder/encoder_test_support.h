@@ -75,7 +75,9 @@ struct Emission {
     // Write pass with the scheduler on.
     void scheduled_pass(size_t at = 0) {
         write_pass(at);
-        if (ia.cs_ctrl == nullptr) ASSERT_EQ(cs_method_initialize(&ia), 0);
+        if (ia.cs_ctrl == nullptr) {
+            ASSERT_EQ(cs_method_initialize(&ia), 0);
+        }
         ia.status = IS_CS_SCOPE;
         cs_bb_initialize(&ia, ia.ccp);
     }

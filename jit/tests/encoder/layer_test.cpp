@@ -241,10 +241,11 @@ TEST(LayerForms, ObjdumpAgrees) {
         for (size_t i = 0; i < want.size(); i++, ++it) {
             ASSERT_NE(it, at.end()) << row->label;
             const std::string& w = want[i];
-            if (w.size() > 4 && w.compare(w.size() - 4, 4, "0x..") == 0)
+            if (w.size() > 4 && w.compare(w.size() - 4, 4, "0x..") == 0) {
                 EXPECT_EQ(it->second.substr(0, w.size() - 2), w.substr(0, w.size() - 2)) << row->label;
-            else
+            } else {
                 EXPECT_EQ(it->second, w) << row->label;
+            }
         }
     }
 }

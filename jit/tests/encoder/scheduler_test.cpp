@@ -91,9 +91,8 @@ TEST(Scheduler, AddressRegisterWrittenTwoStagesEarlier) {
         w.put({4, 0, ECXb, ECXb, MEM_FIELD, 16, 0, pipe});             // load through ECX into ECX
         // 4 overwrites the ECX that 2 reads: beside 2 unless 2 sits in the stage's last slot.
         std::string l = w.layout();
-        if (type == 3) EXPECT_EQ(l, "[1 2] [4 -] [3 -]");
-        if (type == 4) EXPECT_EQ(l, "[- 1 2] [- 4 -] [- 3 -]");
-        if (type == 5) EXPECT_EQ(l, "[1 2 4] [- - -] [3 - -]");
+        const char* want = type == 3 ? "[1 2] [4 -] [3 -]" : type == 4 ? "[- 1 2] [- 4 -] [- 3 -]" : "[1 2 4] [- - -] [3 - -]";
+        EXPECT_EQ(l, want) << "type " << type;
         w.finish();
     }
 }
