@@ -319,38 +319,26 @@ invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb)
 
 // A link of the compiled-frame chain that marks entry into compiled code from the interpreter:
 // jitf holds the interpreted frame that was innermost then (bit 0 clear).
-struct entry_links {
-    jit_last_frame boundary;
-    jit_last_frame compiled;
-    jitframe jf;
-};
-
-static void push_entry_links(ExecEnv *ee, entry_links *l, void *entry)
+static void push_boundary(ExecEnv *ee, jit_last_frame *b)
 {
     JITEE *j = EE2JITEE(ee);
-    l->boundary.prv = j->last_frame;
-    l->boundary.jitf = (uintptr_t)ee->current_frame;
-    l->boundary.diff = 0;
-    l->boundary.ebp_value = 0;
-    l->jf.lastpc = entry;
-    l->compiled.prv = &l->boundary;
-    l->compiled.jitf = (uintptr_t)&l->jf | 1;
-    l->compiled.diff = 0;
-    l->compiled.ebp_value = 0;
-    j->last_frame = &l->compiled;
-}
-
-static void pop_entry_links(ExecEnv *ee, entry_links *l)
-{
-    EE2JITEE(ee)->last_frame = l->boundary.prv;
+    b->prv = j->last_frame;
+    b->jitf = (uintptr_t)ee->current_frame;
+    b->diff = 0;
+    b->ebp_value = 0;
+    j->last_frame = b;
 }
 
 bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size, ExecEnv *ee)
 {
-    (void)o;
+    // Everything below comes from the interpreter's frame that is innermost now: the compiler's
+    // pseudo frame during a compilation and the compiled frame while the code runs.
+    jit_last_frame boundary;
+    push_boundary(ee, &boundary);
     if (!(mb->member.access & ACC_MACHINE_COMPILED)) {
         _jit_fast_compile(mb, ee, nullptr, 0);
         if (!(mb->member.access & ACC_MACHINE_COMPILED)) {
+            EE2JITEE(ee)->last_frame = boundary.prv;
             if (ee->exceptionKind != 0)
                 return FALSE;
             // Not compiled (now or for good): the interpreter runs it.
@@ -364,13 +352,19 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
     uint32_t *args = caller->optop - args_size;
     char kind = jit_return_kind(mb->member.signature);
     void *entry = mb->xe.jit_data.CompiledCode;
-    entry_links links;
-    push_entry_links(ee, &links, entry);
+    jitframe jf;
+    jf.lastpc = entry;
+    jit_last_frame compiled;
+    compiled.prv = &boundary;
+    compiled.jitf = (uintptr_t)&jf | 1;
+    compiled.diff = 0;
+    compiled.ebp_value = 0;
+    EE2JITEE(ee)->last_frame = &compiled;
     ExecMode old = fi_set_mode(ee, EXECMODE_COMPILEDCODE);
     double fp = 0;
     int64_t r = jit_call_compiled(entry, args, args_size, kind == 'F' || kind == 'D', &fp);
     fi_set_mode(ee, old);
-    pop_entry_links(ee, &links);
+    EE2JITEE(ee)->last_frame = boundary.prv;
     if (ee->exceptionKind != 0)
         return FALSE;
     if (kind == 'F') {
