@@ -236,6 +236,7 @@ TEST(CompileControl, InstallationAndAnInterpretedCallerGetTheCompiledValue)
     EXPECT_EQ(fixture_call(mb, {50, 8}), 42);   // compiled and run
     EXPECT_EQ(fixture_interpreted(mb), 1);
     jit_stage_verifier = nullptr;
+    EXPECT_EQ(fi_get_mode(lumora_EE()), EXECMODE_INTERPRETER);   // back in the interpreter
 
     EXPECT_TRUE(mb->member.access & ACC_MACHINE_COMPILED);
     EXPECT_EQ(mb->xe.jit_data.CompiledCodeFlags & (CCF_HAS_CODE | CCF_FULL_OPT), CCF_HAS_CODE | CCF_FULL_OPT);
@@ -459,6 +460,71 @@ TEST(CompileControl, RecompileSendsCallersBackToTheGate)
     EXPECT_TRUE(fixture_is_select_invoker(mb->invoker));
     EXPECT_EQ(mb->xe.jit_data.CompiledCode, jit_gate_entry(mb));
     EXPECT_EQ(old[0], 0xE9);   // the old entry jumps to the gate
+}
+
+TEST(CompileControl, ForceOptionSetsTheCountdown)
+{
+    setenv("LUMORA_COMPILEOPT", "FORCE(5){t/C*}{f}", 1);
+    fixture_init();
+    testing::internal::CaptureStderr();
+    java_lang_Compiler_start(&fixture().lv);
+    unsetenv("LUMORA_COMPILEOPT");
+    ClassClass *cb = fixture_class("t/C1", nullptr,
+                                   {{"f", "()I", ACC_PUBLIC | ACC_STATIC, seven, 2},
+                                    {"g", "()I", ACC_PUBLIC | ACC_STATIC, seven, 2}});
+    fixture_link(cb);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(cb->methods[0].xe.before_compile, 5);
+    EXPECT_EQ(cb->methods[1].xe.before_compile, 2);
+    EXPECT_NE(err.find("force MMI=5 {t/C1}{f}\n"), std::string::npos) << err;
+}
+
+std::string dumped;
+
+int dumping_emitter(MinfoT *m, ExecEnv *ee)
+{
+    int r = test_emitter(m, ee);
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *fp = open_memstream(&buf, &len);
+    jit_dump_ir(fp, m, "after emission");
+    fclose(fp);
+    dumped.assign(buf, len);
+    free(buf);
+    return r;
+}
+
+TEST(CompileControl, DumpShowsTheRecordAndTheCode)
+{
+    start();
+    use_test_pipeline();
+    emit_diff = false;
+    jit_set_stage(JIT_STAGE_EMIT, dumping_emitter);
+    ClassClass *cb = new_class({{"m", "()I", ACC_PUBLIC | ACC_STATIC, seven, 0}});
+    EXPECT_EQ(fixture_call(&cb->methods[0], {}), 42);
+    EXPECT_NE(dumped.find("---- IR {" + std::string(cb->name) + "}{m()I} after emission"), std::string::npos)
+        << dumped;
+    EXPECT_NE(dumped.find("n_bb=2"), std::string::npos);
+    EXPECT_NE(dumped.find(": b8 2a 00 00 00 c3"), std::string::npos) << dumped;
+}
+
+TEST(CompileControl, UnloadedClassLosesItsCode)
+{
+    start();
+    use_test_pipeline();
+    emit_diff = false;
+    ClassClass *cb = new_class({{"m", "()I", ACC_PUBLIC | ACC_STATIC, seven, 0}});
+    MethodBlock *mb = &cb->methods[0];
+    EXPECT_EQ(fixture_call(mb, {}), 42);
+    void *code = mb->xe.jit_data.CompiledCode;
+    fixture().CompilerFreeClass(cb);
+    EXPECT_EQ(mb->xe.jit_data.CompiledCode, nullptr);
+    EXPECT_EQ(mb->xe.jit_data.CompiledCodeInfo, nullptr);
+    EXPECT_EQ(mb_pdata(mb), nullptr);
+    // The code stays readable until the delayed free completes, then leaves the registry.
+    jit_commit_delayed_free();
+    jit_mem_complete_delayed_free();
+    EXPECT_EQ(search_committed_code(code), nullptr);
 }
 
 }  // namespace

@@ -169,6 +169,16 @@ TEST(StartUp, HooksAreWrittenAndLoadedClassesRegisteredSuperFirst)
     EXPECT_EQ(f.invokeCompiledMethod, nullptr);
 }
 
+TEST(StartUpDeathTest, ClassHierarchyCycleStopsTheProcess)
+{
+    fixture_init();
+    ClassClass *x = fixture_class("t/X", nullptr, {});
+    ClassClass *y = fixture_class("t/Y", x, {});
+    x->superclass = y;
+    fixture().loaded = {x, y};
+    EXPECT_EXIT(java_lang_Compiler_start(&fixture().lv), testing::ExitedWithCode(255), "");
+}
+
 TEST(StartUp, ServiceabilityBlockIsPublished)
 {
     start();

@@ -132,8 +132,10 @@ void jit_setup_a_mb(ExecEnv *ee, MethodBlock *mb)
     JITGenCode_glue(mb);
     const char *cname = class_name(mb);
     if (optionsSet.compile && queryOptionByMethod("FORCE", cname, mb->member.name, mb->member.signature)) {
-        int v = 0;
-        if (!querySubOptionInt("FORCE", &v) || v < 0)
+        // The option applies to this method; its sub-option is the countdown.
+        char *sub = nullptr;
+        int v = queryOptionPresent("FORCE", &sub) && sub != nullptr ? atoi(sub) : 0;
+        if (v < 0)
             v = 0;
         mb->xe.before_compile = (uint16_t)v;
         fprintf(stderr, "force MMI=%d {%s}{%s}\n", v, cname, mb->member.name);

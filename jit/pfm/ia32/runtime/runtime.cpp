@@ -335,8 +335,10 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
     // pseudo frame during a compilation and the compiled frame while the code runs.
     jit_last_frame boundary;
     push_boundary(ee, &boundary);
+    ExecMode caller_mode = fi_get_mode(ee);
     if (!(mb->member.access & ACC_MACHINE_COMPILED)) {
         _jit_fast_compile(mb, ee, nullptr, 0);
+        fi_set_mode(ee, caller_mode);
         if (!(mb->member.access & ACC_MACHINE_COMPILED)) {
             EE2JITEE(ee)->last_frame = boundary.prv;
             if (ee->exceptionKind != 0)
@@ -360,10 +362,10 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
     compiled.diff = 0;
     compiled.ebp_value = 0;
     EE2JITEE(ee)->last_frame = &compiled;
-    ExecMode old = fi_set_mode(ee, EXECMODE_COMPILEDCODE);
+    fi_set_mode(ee, EXECMODE_COMPILEDCODE);
     double fp = 0;
     int64_t r = jit_call_compiled(entry, args, args_size, kind == 'F' || kind == 'D', &fp);
-    fi_set_mode(ee, old);
+    fi_set_mode(ee, caller_mode);
     EE2JITEE(ee)->last_frame = boundary.prv;
     if (ee->exceptionKind != 0)
         return FALSE;
