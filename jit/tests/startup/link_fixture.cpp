@@ -181,7 +181,7 @@ void fixture_init(void)
     lv.sysMonitorSizeof = lumora_sysMonitorSizeof;
     lv.sysMonitorEnter = lumora_sysMonitorEnter;
     lv.sysMonitorExit = lumora_sysMonitorExit;
-    lv.code_lock = &f.code_lock;
+    lv.code_lock = f.code_lock;
     lv.dynoLink = lumora_dynoLink;
     lv.p_CompiledFrameUpdate = &f.CompiledFrameUpdate;
     lv.p_CompilerLinkClass = &f.CompilerLinkClass;

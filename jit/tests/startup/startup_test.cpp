@@ -211,6 +211,21 @@ TEST(StartUp, OptionsFromEnvironmentAndProperties)
     EXPECT_TRUE(queryOption("break_after"));
 }
 
+TEST(StartUp, TitleBannerOnTheErrorStream)
+{
+    setenv("LUMORA_COMPILEOPT", "TITLE", 1);
+    unsetenv("VARDEN_MIXED_MODE_THRESHOLD");
+    testing::internal::CaptureStderr();
+    start();
+    std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("LUMORA_COMPILEOPT");
+    EXPECT_NE(err.find("4.0-(Tamberlo)-Kelsar Version 1.3.1"), std::string::npos) << err;
+    std::string cpus = std::to_string(lumora_processor_num) + "-cpu" + (lumora_processor_num > 1 ? "s" : "");
+    EXPECT_NE(err.find("for POSIX on "), std::string::npos) << err;
+    EXPECT_NE(err.find(cpus + ", pg=" + std::to_string(lumora_page_size) + ", mmi=-1\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Global Options:"), std::string::npos) << err;
+}
+
 TEST(StartUp, EmptyCompileOptionsTakeTheDefault)
 {
     setenv("LUMORA_COMPILEOPT", "", 1);

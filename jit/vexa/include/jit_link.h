@@ -334,7 +334,7 @@ typedef struct JITInterface6 {
     void *(*jvmpi_info)(void);                                     /*  85 */
     int32_t *jvmpi_event_flags;                                    /*  86 (not read) */
     invoker_t (*getCustomInvoker)(const char *name);               /*  87 */
-    int32_t *code_lock;                                            /*  88 */
+    intptr_t code_lock;                                            /*  88 the key itself */
     void (*jvmpi_method_entry)(ExecEnv *ee, HObject *o);           /*  89 */
     void (*jvmpi_method_exit)(ExecEnv *ee);                        /*  90 */
     void (*jvmpi_load_compiled_method)(compiled_method_t *cm);     /*  91 */

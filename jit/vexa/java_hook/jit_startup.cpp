@@ -404,7 +404,7 @@ JIT_Result_type jit_get_link_vector(JITInterface6 *lv)
     lumora_cacheAlloc = lv->cacheAlloc;
     lumora_jvmpi_info = reinterpret_cast<jvmpi_info_t *(*)(void)>(lv->jvmpi_info);
     lumora_getCustomInvoker = lv->getCustomInvoker;
-    lumora_code_lock = lv->code_lock != nullptr ? *lv->code_lock : 0;
+    lumora_code_lock = (int)lv->code_lock;
     lumora_jvmpi_method_entry = lv->jvmpi_method_entry;
     lumora_jvmpi_method_exit = lv->jvmpi_method_exit;
     lumora_jvmpi_load_compiled_method = lv->jvmpi_load_compiled_method;
