@@ -16,7 +16,6 @@
 #include "jit_runtime.h"
 #include "link_fixture.h"
 
-extern void (*jit_resolve_method_call_graph)(MethodBlock *, method_unresolved_info *, CRinfoT *, ExecEnv *);
 
 namespace {
 

@@ -175,4 +175,37 @@ TEST(MethodData, CallingContextChainsAreRegisteredOnceAndWidened)
     EXPECT_EQ(mb_pdata(a), nullptr);
 }
 
+TEST(MethodData, SetUpOfTheMethodRecord)
+{
+    fixture_init();
+    fake_vm_start_compiler();
+    ClassClass *cb = fixture_class("t/S", nullptr,
+                                   {{"s", "(I)V", ACC_STATIC | ACC_SYNCHRONIZED, zero}, {"p", "()V", ACC_STATIC, zero}});
+    CRinfoT cr{};
+    MinfoT caller{};
+    caller.method_attrib = 0x4;
+    caller._crinfo = &cr;
+    MinfoT *mp = &caller;
+    ASSERT_EQ(gencode_driver_setup(&mp, &cb->methods[0], nullptr, lumora_EE()), 0);
+    EXPECT_EQ(mp, &caller);
+    EXPECT_EQ(caller.root, &caller);
+    EXPECT_EQ(caller.method_attrib, 0x4u | MATTR_SETUP);   // kept, with the set-up bit
+    EXPECT_EQ(caller.n_syncpairs, 1);
+    EXPECT_EQ(caller.n_syncpairs_exact, 1);
+    EXPECT_EQ(caller.maxstack, cb->methods[0].maxstack);
+    EXPECT_NE(caller.wsid_dataflow, nullptr);
+    EXPECT_EQ(cr._n_param, 1);
+    EXPECT_EQ(cr._lvar_index_table[0], 0);
+    // A callee's record made from a pool gets the caller's root.
+    MinfoT *callee = nullptr;
+    ASSERT_EQ(gencode_driver_setup(&callee, &cb->methods[1], &caller, lumora_EE()), 0);
+    EXPECT_EQ(callee->root, &caller);
+    EXPECT_EQ(callee->n_syncpairs, 0);
+    EXPECT_EQ(callee->method_attrib, MATTR_SETUP);
+    MEM_CTR_ID_T pools[] = {callee->wsid_dataflow, callee->wsid_localtbl, callee->wsid_local, callee->wsid,
+                            caller.wsid_dataflow, caller.wsid_localtbl, caller.wsid_local, caller.wsid};
+    for (MEM_CTR_ID_T p : pools)
+        jit_wmem_free(p);
+}
+
 }  // namespace

@@ -489,6 +489,10 @@ typedef struct method_unresolved_info {
 } method_unresolved_info;
 void initialize_method_unresolved_info(method_unresolved_info *info, MethodBlock *mb);
 void resolve_method_call_graph(MethodBlock *mb, method_unresolved_info *info, CRinfoT *crinfo, ExecEnv *ee);
+// The walk that resolve_method_call_graph runs; it comes with the front end's reachability
+// analysis and until then leaves every reference for the compilation to meet unresolved.
+extern void (*jit_resolve_method_call_graph)(MethodBlock *mb, method_unresolved_info *info, CRinfoT *crinfo,
+                                             ExecEnv *ee);
 
 // ---------------------------------------------------------------------------------------
 // Per-method data and versions
