@@ -6,6 +6,7 @@
 // lock and read lock-free through a per-entry sequence word, so a reader never sees a half-made
 // entry and never walks the tree while a deregistration rotates it.
 #include "committed_code.h"
+#include "jit_compile.h"
 
 #include <cassert>
 #include <cstring>
@@ -352,6 +353,13 @@ void register_committed_code0(committed_code *cc, MethodBlock *mb, void *start, 
     avl_tree_add(cc, &avl_tree_root);
     n_mtd_code++;
     lumora_monitor_exit(cc_lock);
+}
+
+void register_committed_code(committed_code *cc, MinfoT *mip, void *start, void *end, void *cp2imf,
+                             void *exc_cp2imf, void *cf_jit)
+{
+    register_committed_code0(cc, mip->mb, start, end, cp2imf, exc_cp2imf, cf_jit, mip->max_sync_nest_level,
+                             mip->tlsync_entry);
 }
 
 // Puts a method whose code is withdrawn back on the interpreter's selecting invokers.

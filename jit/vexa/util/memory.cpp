@@ -6,6 +6,7 @@
 // order and, within a chunk, in address order. Code chunks come from the host as executable
 // memory; work chunks from the library heap and serve only Work2 (work-pool pieces).
 #include "jit_mem.h"
+#include "jit_runtime.h"
 
 #include <sys/mman.h>
 
@@ -702,7 +703,7 @@ bool_t jit_nccb_malloc(ClassClass *cb)
 
 static inline bool_t test_and_set(volatile uint32_t *w)
 {
-    return __atomic_exchange_n(w, 1u, __ATOMIC_ACQ_REL) != 0;
+    return AtomicTestAndSet(w) != 0;
 }
 
 void jit_init_delayed_free(void)

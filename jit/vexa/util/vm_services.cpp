@@ -1,6 +1,8 @@
 // The globals through which the compiler calls the virtual machine, and small helpers over them.
 #include "lumora_services.h"
 
+#include "jit_link.h"
+
 void *(*lumora_malloc)(size_t size) = nullptr;
 void (*lumora_free)(void *p) = nullptr;
 ExecEnv *(*lumora_EE)(void) = nullptr;
@@ -26,10 +28,7 @@ int lumora_processor_type = 4;
 
 int lumora_jvm_mode(ExecEnv *ee)
 {
-    // The Jvm record is not yet published by the virtual machine; until it is, every
-    // virtual machine runs in the normal mode.
-    (void)ee;
-    return 0;
+    return ee != nullptr && ee->jvmP != nullptr ? ee->jvmP->mode : 0;
 }
 
 sys_mon_t *lumora_monitor_create(void)
