@@ -15,12 +15,6 @@
 
 #define CG_WEAK __attribute__((weak))
 
-// ---------------------------------------------------------------- start-up settings
-// (lumora_processor_type is kept with the other start-up globals of the compiler core.)
-CG_WEAK int lumora_processor_cmov_support = 1;
-CG_WEAK int lumora_processor_mmx_support = 1;
-CG_WEAK int lumora_processor_num = 2;
-
 // ---------------------------------------------------------------- work memory
 namespace {
 std::mutex wmem_lock;

@@ -22,17 +22,22 @@
 
 namespace enc_test {
 
-// Sets the processor type for one scope.
+// Sets the processor type (and its cmov/MMX features) for one scope.
 struct ProcessorType {
     int saved;
     int saved_mmx;
-    explicit ProcessorType(int type, int mmx = 1) : saved(lumora_processor_type), saved_mmx(lumora_processor_mmx_support) {
+    int saved_cmov;
+    explicit ProcessorType(int type, int mmx = 1, int cmov = 1)
+        : saved(lumora_processor_type), saved_mmx(lumora_processor_mmx_support),
+          saved_cmov(lumora_processor_cmov_support) {
         lumora_processor_type = type;
         lumora_processor_mmx_support = mmx;
+        lumora_processor_cmov_support = cmov;
     }
     ~ProcessorType() {
         lumora_processor_type = saved;
         lumora_processor_mmx_support = saved_mmx;
+        lumora_processor_cmov_support = saved_cmov;
     }
 };
 
