@@ -70,6 +70,16 @@ public class Main {
         System.out.println((a.getClass() == Point.class) + " " + (new int[0].getClass() == int[].class) + " " + (Integer.class == Integer.valueOf(3).getClass())
                            + " " + Point.class.isInstance(a) + " " + Object.class.isAssignableFrom(Point.class) + " " + Point.class.isAssignableFrom(Object.class)
                            + " " + int[].class.isArray() + " " + Runnable.class.isInterface() + " " + int.class.isPrimitive());
+        // Arrays implement Cloneable and Serializable and are covariant in their element type.
+        Object ints = new int[1], strs = new String[1], nums = new Integer[1], grid = new int[1][1];
+        System.out.println((ints instanceof Cloneable) + " " + (ints instanceof java.io.Serializable) + " " + (ints instanceof Object[])
+                           + " " + (strs instanceof Object[]) + " " + (strs instanceof Comparable[]) + " " + (nums instanceof Number[])
+                           + " " + (nums instanceof String[]) + " " + (grid instanceof Object[]) + " " + (grid instanceof Cloneable[])
+                           + " " + (grid instanceof int[][]) + " " + (strs instanceof java.io.Serializable[]));
+        // Object methods called through interface types.
+        Runnable run = new Runnable() { public void run() { } @Override public String toString() { return "runnable!"; } };
+        Comparable<String> cmp = "cmp";
+        System.out.println(run.toString() + " " + run.equals(run) + " " + cmp.equals("cmp") + " " + cmp.hashCode() + " " + cmp.toString());
         // String conversion of objects with overridden toString.
         System.out.println("point " + a + " list " + java.util.Arrays.asList(a, c) + " array " + java.util.Arrays.toString(new Point[]{c, null}));
         System.out.println(java.util.Objects.equals(a, b) + " " + java.util.Objects.hashCode(null) + " " + java.util.Objects.hash(1, 2, 3) + " "
