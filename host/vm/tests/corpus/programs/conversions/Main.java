@@ -56,6 +56,6 @@ public class Main {
         System.out.println(t ? (Object) 'x' : (Object) 0);
         Integer boxed = 5;
         System.out.println(t ? boxed : 2.5);
-        System.out.println((char) 65 + "" + (char) ('a' + 2) + (int) 'x' + ('a' + 'b') + (char) ('a' + 'b'));
+        System.out.println((char) 65 + "" + (char) ('a' + 2) + (int) 'x' + ('a' + 'b') + (int) (char) ('a' + 'b' + 65536));
     }
 }

@@ -25,7 +25,7 @@ public class Main {
         }
         double[] big = {3e9, -3e9, 1e19, -1e19, 9.223372036854776E18, -9.223372036854776E18, Double.NaN, 0.9999, -0.9999, 2147483647.5, -2147483648.5};
         for (double d : big) {
-            System.out.println("sat " + d + " -> " + (int) d + " " + (long) d + " " + (char) d + 0 + " " + (short) d);
+            System.out.println("sat " + d + " -> " + (int) d + " " + (long) d + " " + (int) (char) d + " " + (short) d);
         }
         double pz = 0.0, nz = -0.0;
         System.out.println((pz == nz) + " " + (1 / pz) + " " + (1 / nz) + " " + Double.compare(pz, nz) + " " + Math.min(pz, nz)
