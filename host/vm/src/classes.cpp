@@ -105,7 +105,7 @@ int count_args(const char *sig, int *retWords) {
             if (!*p) {
                 return -1;
             }
-        } else if (!strchr("BCFISZ", *p)) {
+        } else if (!strchr("BCFISZJD", *p) || !*p) {
             return -1;
         }
         p++;

@@ -347,6 +347,10 @@ uint64_t Runtime_availableProcessors(ExecEnv *, uint32_t *) {
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     return uint32_t(n > 0 ? n : 1);
 }
+uint64_t Thread_holdsLock(ExecEnv *ee, uint32_t *a) {
+    if (!a[0]) return npe(ee);
+    return (obj(a[0])->lockword & LOCK_OWNER_MASK) == ee->lock_id;
+}
 uint64_t Thread_sleep(ExecEnv *ee, uint32_t *a) {
     int64_t ms = arg_l(a);
     if (ms < 0) {
@@ -415,47 +419,7 @@ M2(atan2, atan2(x, y)) M2(pow, pow(x, y)) M2(IEEEremainder, remainder(x, y)) M2(
 
 // ----- floating-point text -----
 
-// Shortest digits that read back as the same value, in Java's layout.
-std::string java_fp_string(double v, bool isFloat) {
-    if (v != v) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
-    std::string out;
-    if (v < 0) {
-        out = "-";
-        v = -v;
-    }
-    // the smallest subnormals keep the two digits the Java library has always printed
-    if (!isFloat && v == 4.9406564584124654e-324) return out + "4.9E-324";
-    if (isFloat && float(v) == 1.4e-45f) return out + "1.4E-45";
-    char buf[64];
-    int prec;
-    for (prec = 1; prec <= 17; prec++) {
-        snprintf(buf, sizeof buf, "%.*e", prec - 1, v);
-        if (isFloat ? (strtof(buf, nullptr) == float(v)) : (strtod(buf, nullptr) == v)) break;
-    }
-    // buf: d.ddde[+-]xx
-    std::string digits;
-    const char *p = buf;
-    for (; *p && *p != 'e'; p++) {
-        if (isdigit(static_cast<unsigned char>(*p))) digits += *p;
-    }
-    int exp10 = atoi(p + 1);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    if (v >= 1e-3 && v < 1e7) {
-        if (exp10 >= 0) {
-            std::string ip = digits.substr(0, std::min<size_t>(digits.size(), exp10 + 1));
-            while (int(ip.size()) < exp10 + 1) ip += '0';
-            std::string fp = digits.size() > size_t(exp10 + 1) ? digits.substr(exp10 + 1) : "0";
-            out += ip + "." + fp;
-        } else {
-            out += "0." + std::string(-exp10 - 1, '0') + digits;
-        }
-    } else {
-        out += digits.substr(0, 1) + "." + (digits.size() > 1 ? digits.substr(1) : "0") + "E" + std::to_string(exp10);
-    }
-    return out;
-}
+std::string java_fp_string(double v, bool isFloat) { return java_fp_to_string(v, isFloat); }
 
 uint64_t Double_toString(ExecEnv *ee, uint32_t *a) { return ref(new_string_utf8(ee, java_fp_string(arg_d(a), false).c_str())); }
 uint64_t Float_toString(ExecEnv *ee, uint32_t *a) { return ref(new_string_utf8(ee, java_fp_string(arg_f(a[0]), true).c_str())); }
@@ -746,6 +710,7 @@ const NativeEntry native_table[] = {
     {"java/lang/Runtime", "maxMemory", "()J", Runtime_maxMemory},
     {"java/lang/Runtime", "availableProcessors", "()I", Runtime_availableProcessors},
     {"java/lang/Thread", "sleep", "(J)V", Thread_sleep},
+    {"java/lang/Thread", "holdsLock", "(Ljava/lang/Object;)Z", Thread_holdsLock},
     {"java/lang/Throwable", "fillInStackTrace0", "()V", Throwable_fillInStackTrace0},
     {"java/lang/Throwable", "getStackTrace0", "()[Ljava/lang/StackTraceElement;", Throwable_getStackTrace0},
 #define SM1(n) {"java/lang/StrictMath", #n, "(D)D", SM_##n}
@@ -778,8 +743,6 @@ const NativeEntry native_table[] = {
 };
 
 } // namespace
-
-std::string java_fp_to_string(double v, bool isFloat) { return java_fp_string(v, isFloat); }
 
 NativeFn lookup_native(ClassClass *cb, MethodBlock *mb) {
     for (const NativeEntry &e : native_table) {

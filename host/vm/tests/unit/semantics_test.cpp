@@ -34,7 +34,10 @@ TEST(JavaText, DoubleAndFloatToString) {
         {100.0, false, "100.0"},       {1234567.0, false, "1234567.0"}, {1e7, false, "1.0E7"},
         {0.1 + 0.2, false, "0.30000000000000004"}, {1.0 / 3, false, "0.3333333333333333"},
         {double(0.1f), true, "0.1"},   {double(1e-5f), true, "1.0E-5"}, {double(3.4028235e38f), true, "3.4028235E38"},
-        {4.9e-324, false, "4.9E-324"}, {123456.789, false, "123456.789"}, {-2.5, false, "-2.5"},
+        {4.9e-324, false, "4.9E-324"}, {double(305419896.0f), true, "3.05419904E8"},
+        {double(2147483648.0f), true, "2.14748365E9"}, {-4611684918915760100.0, false, "-4.6116849189157601E18"},
+        {double(1.4e-45f), true, "1.4E-45"}, {1.0E23, false, "9.999999999999999E22"}, {2.82879384806159E17, false, "2.82879384806159008E17"},
+        {double(123456789.0f), true, "1.23456792E8"}, {double(0.1f + 0.2f), true, "0.3"}, {1e21, false, "1.0E21"}, {2.0e-3, false, "0.002"}, {123456.789, false, "123456.789"}, {-2.5, false, "-2.5"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(java_fp_to_string(c.v, c.isFloat), c.text) << c.text;

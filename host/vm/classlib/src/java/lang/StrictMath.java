@@ -129,7 +129,7 @@ public final class StrictMath {
     public static long round(double a) {
         long longBits = Double.doubleToRawLongBits(a);
         long biasedExp = (longBits & 0x7ff0000000000000L) >> 52;
-        long shift = (52 + 1023) - biasedExp;
+        long shift = (51 + 1023) - biasedExp;
         if ((shift & -64) == 0) {
             long r = ((longBits & 0x000fffffffffffffL) | 0x0010000000000000L);
             if (longBits < 0) {
@@ -144,7 +144,7 @@ public final class StrictMath {
     public static int round(float a) {
         int intBits = Float.floatToRawIntBits(a);
         int biasedExp = (intBits & 0x7f800000) >> 23;
-        int shift = (23 + 127) - biasedExp;
+        int shift = (22 + 127) - biasedExp;
         if ((shift & -32) == 0) {
             int r = ((intBits & 0x007fffff) | 0x00800000);
             if (intBits < 0) {
@@ -345,4 +345,149 @@ public final class StrictMath {
         return Float.intBitsToFloat(Float.floatToRawIntBits(f) + 1) - f;
     }
 
+
+    public static int getExponent(double d) {
+        return (int) (((Double.doubleToRawLongBits(d) & 0x7ff0000000000000L) >> 52) - 1023);
+    }
+
+    public static int getExponent(float f) {
+        return ((Float.floatToRawIntBits(f) & 0x7f800000) >> 23) - 127;
+    }
+
+    public static double nextAfter(double start, double direction) {
+        if (start > direction) {
+            if (start != 0.0d) {
+                long transducer = Double.doubleToRawLongBits(start);
+                return Double.longBitsToDouble(transducer + ((transducer > 0L) ? -1L : 1L));
+            } else {
+                return -Double.MIN_VALUE;
+            }
+        } else if (start < direction) {
+            long transducer = Double.doubleToRawLongBits(start + 0.0d);
+            return Double.longBitsToDouble(transducer + ((transducer >= 0L) ? 1L : -1L));
+        } else if (start == direction) {
+            return direction;
+        } else {
+            return start + direction;
+        }
+    }
+
+    public static float nextAfter(float start, double direction) {
+        if (start > direction) {
+            if (start != 0.0f) {
+                int transducer = Float.floatToRawIntBits(start);
+                return Float.intBitsToFloat(transducer + ((transducer > 0) ? -1 : 1));
+            } else {
+                return -Float.MIN_VALUE;
+            }
+        } else if (start < direction) {
+            int transducer = Float.floatToRawIntBits(start + 0.0f);
+            return Float.intBitsToFloat(transducer + ((transducer >= 0) ? 1 : -1));
+        } else if (start == direction) {
+            return (float) direction;
+        } else {
+            return start + (float) direction;
+        }
+    }
+
+    public static double nextUp(double d) {
+        if (d != d || d == Double.POSITIVE_INFINITY) {
+            return d;
+        }
+        d += 0.0d;
+        return Double.longBitsToDouble(Double.doubleToRawLongBits(d) + ((d >= 0.0d) ? +1L : -1L));
+    }
+
+    public static float nextUp(float f) {
+        if (f != f || f == Float.POSITIVE_INFINITY) {
+            return f;
+        }
+        f += 0.0f;
+        return Float.intBitsToFloat(Float.floatToRawIntBits(f) + ((f >= 0.0f) ? +1 : -1));
+    }
+
+    public static double nextDown(double d) {
+        if (d != d || d == Double.NEGATIVE_INFINITY) {
+            return d;
+        }
+        if (d == 0.0) {
+            return -Double.MIN_VALUE;
+        }
+        return Double.longBitsToDouble(Double.doubleToRawLongBits(d) + ((d > 0.0d) ? -1L : +1L));
+    }
+
+    public static float nextDown(float f) {
+        if (f != f || f == Float.NEGATIVE_INFINITY) {
+            return f;
+        }
+        if (f == 0.0f) {
+            return -Float.MIN_VALUE;
+        }
+        return Float.intBitsToFloat(Float.floatToRawIntBits(f) + ((f > 0.0f) ? -1 : +1));
+    }
+
+    public static double scalb(double d, int scaleFactor) {
+        if (scaleFactor > 2100) {
+            scaleFactor = 2100;
+        } else if (scaleFactor < -2100) {
+            scaleFactor = -2100;
+        }
+        // exact: each step multiplies by a power of two that keeps the intermediate in range
+        while (scaleFactor > 512) {
+            d *= 0x1.0p512;
+            scaleFactor -= 512;
+        }
+        while (scaleFactor < -512) {
+            d *= 0x1.0p-512;
+            scaleFactor += 512;
+        }
+        return d * Double.longBitsToDouble(((long) (scaleFactor + 1023)) << 52);
+    }
+
+    public static float scalb(float f, int scaleFactor) {
+        if (scaleFactor > 278) {
+            scaleFactor = 278;
+        } else if (scaleFactor < -278) {
+            scaleFactor = -278;
+        }
+        return (float) ((double) f * scalb(1.0, scaleFactor));
+    }
+
+    public static long floorMod(long x, int y) {
+        return floorMod(x, (long) y);
+    }
+
+    public static long multiplyHigh(long x, long y) {
+        long x1 = x >> 32;
+        long x2 = x & 0xFFFFFFFFL;
+        long y1 = y >> 32;
+        long y2 = y & 0xFFFFFFFFL;
+        long z2 = x2 * y2;
+        long t = x1 * y2 + (z2 >>> 32);
+        long z1 = t & 0xFFFFFFFFL;
+        long z0 = t >> 32;
+        z1 += x2 * y1;
+        return x1 * y1 + z0 + (z1 >> 32);
+    }
+
+    public static long incrementExact(long a) {
+        if (a == Long.MAX_VALUE) {
+            throw new ArithmeticException("long overflow");
+        }
+        return a + 1L;
+    }
+
+    public static long decrementExact(long a) {
+        if (a == Long.MIN_VALUE) {
+            throw new ArithmeticException("long overflow");
+        }
+        return a - 1L;
+    }
+
+    public static long absExact(long a) {
+        if (a == Long.MIN_VALUE) {
+            throw new ArithmeticException("Overflow to represent absolute value of Long.MIN_VALUE");
+        }
+        return abs(a);
+    }
 }

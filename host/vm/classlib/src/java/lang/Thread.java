@@ -136,6 +136,9 @@ public class Thread implements Runnable {
         sleep(millis + (nanos >= 500000 ? 1 : 0));
     }
 
+    // True when the current thread holds the monitor of obj.
+    public static native boolean holdsLock(Object obj);
+
     public static void yield() {
     }
 
