@@ -454,7 +454,7 @@ std::string hex_string(double d, bool isFloat) {
 uint64_t Double_toHexString(ExecEnv *ee, uint32_t *a) { return ref(new_string_utf8(ee, hex_string(arg_d(a), false).c_str())); }
 uint64_t Float_toHexString(ExecEnv *ee, uint32_t *a) { return ref(new_string_utf8(ee, hex_string(arg_f(a[0]), true).c_str())); }
 
-bool parse_java_fp(const std::string &in, double *out, float *fout) {
+bool parse_java_fp(const std::string &in, double *out, float *fout, bool *multiplePoints = nullptr) {
     size_t b = 0, e = in.size();
     while (b < e && static_cast<unsigned char>(in[b]) <= ' ') b++;
     while (e > b && static_cast<unsigned char>(in[e - 1]) <= ' ') e--;
@@ -484,6 +484,10 @@ bool parse_java_fp(const std::string &in, double *out, float *fout) {
         bool digits = false;
         while (k < rest.size() && isdigit(static_cast<unsigned char>(rest[k]))) { k++; digits = true; }
         if (k < rest.size() && rest[k] == '.') { k++; while (k < rest.size() && isdigit(static_cast<unsigned char>(rest[k]))) { k++; digits = true; } }
+        if (k < rest.size() && rest[k] == '.') {
+            if (multiplePoints) *multiplePoints = true;
+            return false;
+        }
         if (!digits) return false;
         if (k < rest.size() && (rest[k] == 'e' || rest[k] == 'E')) {
             k++;
@@ -499,12 +503,16 @@ bool parse_java_fp(const std::string &in, double *out, float *fout) {
     if (fout) *fout = strtof(num.c_str(), nullptr);
     return true;
 }
-uint64_t nfe(ExecEnv *ee, const std::string &s) {
+uint64_t nfe(ExecEnv *ee, const std::string &s, bool multiplePoints) {
+    if (multiplePoints) {
+        throw_new(ee, "java/lang/NumberFormatException", "multiple points");
+        return 0;
+    }
     std::string t = s;
     size_t b = 0, e = t.size();
     while (b < e && static_cast<unsigned char>(t[b]) <= ' ') b++;
     if (b == e) {
-        throw_new(ee, "java/lang/NumberFormatException", s.empty() || true ? "empty String" : "");
+        throw_new(ee, "java/lang/NumberFormatException", "empty String");
     } else {
         throw_newf(ee, "java/lang/NumberFormatException", "For input string: \"%s\"", s.c_str());
     }
@@ -513,14 +521,16 @@ uint64_t nfe(ExecEnv *ee, const std::string &s) {
 uint64_t Double_parseDouble0(ExecEnv *ee, uint32_t *a) {
     std::string s = string_to_utf8(obj(a[0]));
     double d;
-    if (!parse_java_fp(s, &d, nullptr)) return nfe(ee, s);
+    bool mp = false;
+    if (!parse_java_fp(s, &d, nullptr, &mp)) return nfe(ee, s, mp);
     return ret_d(d);
 }
 uint64_t Float_parseFloat0(ExecEnv *ee, uint32_t *a) {
     std::string s = string_to_utf8(obj(a[0]));
     double d;
     float f;
-    if (!parse_java_fp(s, &d, &f)) return nfe(ee, s);
+    bool mp = false;
+    if (!parse_java_fp(s, &d, &f, &mp)) return nfe(ee, s, mp);
     return ret_f(f);
 }
 uint64_t Double_doubleToRawLongBits(ExecEnv *, uint32_t *a) { return uint64_t(arg_l(a)); }

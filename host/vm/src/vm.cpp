@@ -53,9 +53,7 @@ void *run_thread(void *p) {
         ee->native_stack_limit = static_cast<char *>(addr) + 2 * 1024 * 1024;
         pthread_attr_destroy(&attr);
     }
-    heap_init(options.heap_initial, options.heap_max);
-    natives_init();
-    classes_init();
+    boot_core();
     uint64_t r = 0;
     ClassClass *threadClass = find_class(ee, "java/lang/Thread");
     if (!threadClass || !call_static(ee, threadClass, "makeMainThread", "()Ljava/lang/Thread;", nullptr, &r)) {
@@ -125,18 +123,27 @@ void *run_thread(void *p) {
 
 } // namespace
 
-int run_main(const Options &opts, const std::string &mainClass, const std::vector<std::string> &args) {
-    options = opts;
+ExecEnv *new_thread_env(size_t javaStack) {
     ExecEnv *ee = static_cast<ExecEnv *>(calloc(1, sizeof(ExecEnv)));
     ee->lock_id = 1u << LOCK_OWNER_SHIFT;
-    size_t js = opts.java_stack;
-    void *jstack = mmap(nullptr, js, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void *jstack = mmap(nullptr, javaStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (jstack == MAP_FAILED) {
         fatal("cannot reserve the Java stack");
     }
     ee->stack_base = static_cast<char *>(jstack);
-    ee->stack_limit = ee->stack_base + js;
-    main_ee = ee;
+    ee->stack_limit = ee->stack_base + javaStack;
+    return ee;
+}
+
+void boot_core() {
+    heap_init(options.heap_initial, options.heap_max);
+    natives_init();
+    classes_init();
+}
+
+int run_main(const Options &opts, const std::string &mainClass, const std::vector<std::string> &args) {
+    options = opts;
+    main_ee = new_thread_env(opts.java_stack);
     RunArgs ra{mainClass, args, 1};
     pthread_attr_t attr;
     pthread_attr_init(&attr);

@@ -138,6 +138,8 @@ std::string property(const std::string &key, bool *found = nullptr);
 std::string java_fp_to_string(double v, bool isFloat); // Double.toString / Float.toString
 
 // ----- start-up -----------------------------------------------------------------------------
+ExecEnv *new_thread_env(size_t javaStack);
+void boot_core(); // heap, natives and the core classes, on the calling thread (main_ee must be set)
 int run_main(const Options &opts, const std::string &mainClass, const std::vector<std::string> &args);
 extern int exit_status;
 
