@@ -18,6 +18,7 @@ shift $((OPTIND - 1))
 
 # name and arguments, sized for a few seconds each on the interpreting JVM under the emulator
 benches=(
+    "Hello"
     "Sieve 2000000 2"
     "NBody 120000"
     "Fannkuch 9"
@@ -28,10 +29,12 @@ benches=(
 )
 heap=-Xmx256m
 
+mkdir -p "$build"
+log=$build/bench-build.log
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" > /dev/null || exit 1
+    cmake -S "$root" -B "$build" > "$log" 2>&1 || { cat "$log"; exit 1; }
 fi
-cmake --build "$build" -j"$(nproc)" --target bench_java > /dev/null || exit 1
+cmake --build "$build" -j"$(nproc)" --target bench_java > "$log" 2>&1 || { cat "$log"; exit 1; }
 if ! cmake --build "$build" -j"$(nproc)" --target vmrun > "$build/bench-vmrun-build.log" 2>&1; then
     echo "note: vmrun could not be built (see $build/bench-vmrun-build.log)" >&2
 fi
@@ -74,4 +77,4 @@ for b in "${benches[@]}"; do
     fi
     printf '%-12s %-16s %10s %12s %8s  %s\n' "$name" "$args" "$tv" "$tj" "$ratio" "$same"
 done
-echo "times in seconds (one run each, including start-up); ratio = vmrun / jvm32 -Xint"
+echo "times in seconds, one run each, start-up included (see Hello); ratio = vmrun / jvm32 -Xint"
