@@ -408,14 +408,29 @@ uint64_t Throwable_getStackTrace0(ExecEnv *ee, uint32_t *a) {
     return ref(arr);
 }
 
-// ----- StrictMath -----
+// ----- StrictMath (the strict library) and Math (the platform's nearly correctly rounded libm) -----
+extern "C" {
+double jsin(double), jcos(double), jtan(double), jasin(double), jacos(double), jatan(double), jexp(double),
+    jlog(double), jlog10(double), jsqrt(double), jcbrt(double), jceil(double), jfloor(double), jrint(double),
+    jsinh(double), jcosh(double), jtanh(double), jexpm1(double), jlog1p(double), jatan2(double, double),
+    jpow(double, double), jremainder(double, double), jhypot(double, double);
+}
 #define M1(name, expr) uint64_t SM_##name(ExecEnv *, uint32_t *a) { double x = arg_d(a); (void)x; return ret_d(expr); }
 #define M2(name, expr) uint64_t SM_##name(ExecEnv *, uint32_t *a) { double x = arg_d(a), y = arg_d(a + 2); return ret_d(expr); }
-M1(sin, sin(x)) M1(cos, cos(x)) M1(tan, tan(x)) M1(asin, asin(x)) M1(acos, acos(x)) M1(atan, atan(x))
-M1(exp, exp(x)) M1(log, log(x)) M1(log10, log10(x)) M1(sqrt, sqrt(x)) M1(cbrt, cbrt(x)) M1(ceil, ceil(x))
-M1(floor, floor(x)) M1(rint, rint(x)) M1(sinh, sinh(x)) M1(cosh, cosh(x)) M1(tanh, tanh(x))
-M1(expm1, expm1(x)) M1(log1p, log1p(x))
-M2(atan2, atan2(x, y)) M2(pow, pow(x, y)) M2(IEEEremainder, remainder(x, y)) M2(hypot, hypot(x, y))
+M1(sin, jsin(x)) M1(cos, jcos(x)) M1(tan, jtan(x)) M1(asin, jasin(x)) M1(acos, jacos(x)) M1(atan, jatan(x))
+M1(exp, jexp(x)) M1(log, jlog(x)) M1(log10, jlog10(x)) M1(sqrt, jsqrt(x)) M1(cbrt, jcbrt(x)) M1(ceil, jceil(x))
+M1(floor, jfloor(x)) M1(rint, jrint(x)) M1(sinh, jsinh(x)) M1(cosh, jcosh(x)) M1(tanh, jtanh(x))
+M1(expm1, jexpm1(x)) M1(log1p, jlog1p(x))
+M2(atan2, jatan2(x, y)) M2(pow, jpow(x, y)) M2(IEEEremainder, jremainder(x, y)) M2(hypot, jhypot(x, y))
+double java_pow(double x, double y) {
+    if (y != y) return y;                                  // pow(x, NaN) is NaN, even for x == 1
+    if (std::isinf(y) && std::fabs(x) == 1.0) return NAN; // pow(+-1, +-Infinity) is NaN
+    return pow(x, y);
+}
+#define MM1(name, expr) uint64_t MM_##name(ExecEnv *, uint32_t *a) { double x = arg_d(a); return ret_d(expr); }
+MM1(sin, sin(x)) MM1(cos, cos(x)) MM1(tan, tan(x)) MM1(exp, exp(x)) MM1(log, log(x)) MM1(log10, log10(x))
+MM1(sqrt, sqrt(x))
+uint64_t MM_pow(ExecEnv *, uint32_t *a) { return ret_d(java_pow(arg_d(a), arg_d(a + 2))); }
 
 // ----- floating-point text -----
 
@@ -728,6 +743,9 @@ const NativeEntry native_table[] = {
     SM1(sin), SM1(cos), SM1(tan), SM1(asin), SM1(acos), SM1(atan), SM1(exp), SM1(log), SM1(log10), SM1(sqrt),
     SM1(cbrt), SM1(ceil), SM1(floor), SM1(rint), SM1(sinh), SM1(cosh), SM1(tanh), SM1(expm1), SM1(log1p),
     SM2(atan2), SM2(pow), SM2(IEEEremainder), SM2(hypot),
+#define MATH1(n) {"java/lang/Math", #n, "(D)D", MM_##n}
+    MATH1(sin), MATH1(cos), MATH1(tan), MATH1(exp), MATH1(log), MATH1(log10), MATH1(sqrt),
+    {"java/lang/Math", "pow", "(DD)D", MM_pow},
     {"java/lang/Double", "toString", "(D)Ljava/lang/String;", Double_toString},
     {"java/lang/Double", "toHexString", "(D)Ljava/lang/String;", Double_toHexString},
     {"java/lang/Double", "parseDouble0", "(Ljava/lang/String;)D", Double_parseDouble0},

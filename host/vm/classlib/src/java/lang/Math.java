@@ -7,17 +7,11 @@ public final class Math {
     private Math() {
     }
 
-    public static double sin(double a) {
-        return StrictMath.sin(a);
-    }
+    public static native double sin(double a);
 
-    public static double cos(double a) {
-        return StrictMath.cos(a);
-    }
+    public static native double cos(double a);
 
-    public static double tan(double a) {
-        return StrictMath.tan(a);
-    }
+    public static native double tan(double a);
 
     public static double asin(double a) {
         return StrictMath.asin(a);
@@ -31,21 +25,13 @@ public final class Math {
         return StrictMath.atan(a);
     }
 
-    public static double exp(double a) {
-        return StrictMath.exp(a);
-    }
+    public static native double exp(double a);
 
-    public static double log(double a) {
-        return StrictMath.log(a);
-    }
+    public static native double log(double a);
 
-    public static double log10(double a) {
-        return StrictMath.log10(a);
-    }
+    public static native double log10(double a);
 
-    public static double sqrt(double a) {
-        return StrictMath.sqrt(a);
-    }
+    public static native double sqrt(double a);
 
     public static double cbrt(double a) {
         return StrictMath.cbrt(a);
@@ -87,9 +73,7 @@ public final class Math {
         return StrictMath.atan2(a, b);
     }
 
-    public static double pow(double a, double b) {
-        return StrictMath.pow(a, b);
-    }
+    public static native double pow(double a, double b);
 
     public static double IEEEremainder(double a, double b) {
         return StrictMath.IEEEremainder(a, b);
