@@ -564,6 +564,10 @@ public final class Formatter implements Closeable, Flushable {
                 printString("null");
                 return;
             }
+            if (arg instanceof java.math.BigInteger) {
+                printBigInteger((java.math.BigInteger) arg);
+                return;
+            }
             long v;
             int bits;
             if (arg instanceof Byte) {
@@ -610,6 +614,37 @@ public final class Formatter implements Closeable, Flushable {
                 }
                 sb.append(s);
             }
+            appendJustified(sb);
+        }
+
+        private void printBigInteger(java.math.BigInteger value) throws IOException {
+            StringBuilder sb = new StringBuilder();
+            boolean neg = value.signum() == -1;
+            java.math.BigInteger v = value.abs();
+            leadingSign(sb, neg);
+            if (conv == 'd') {
+                localizedMagnitude(sb, v.toString(), 0, adjustWidth(width, neg));
+            } else {
+                String s = v.toString(conv == 'o' ? 8 : 16);
+                int len = s.length() + sb.length();
+                if (neg && (f & PARENTHESES) != 0) {
+                    len++;
+                }
+                if ((f & ALTERNATE) != 0) {
+                    len += conv == 'o' ? 1 : 2;
+                    sb.append(conv == 'o' ? "0" : ((f & UPPERCASE) != 0 ? "0X" : "0x"));
+                }
+                if ((f & ZERO_PAD) != 0) {
+                    for (int i = len; i < width; i++) {
+                        sb.append('0');
+                    }
+                }
+                if ((f & UPPERCASE) != 0) {
+                    s = s.toUpperCase();
+                }
+                sb.append(s);
+            }
+            trailingSign(sb, neg);
             appendJustified(sb);
         }
 
@@ -681,6 +716,16 @@ public final class Formatter implements Closeable, Flushable {
                 printString("null");
                 return;
             }
+            if (arg instanceof java.math.BigDecimal && conv != 'a') {
+                java.math.BigDecimal bd = (java.math.BigDecimal) arg;
+                StringBuilder sb = new StringBuilder();
+                boolean neg = bd.signum() == -1;
+                leadingSign(sb, neg);
+                printFinite(sb, new Decimal(bd.abs()), bd.signum() == 0, neg);
+                trailingSign(sb, neg);
+                appendJustified(sb);
+                return;
+            }
             double value;
             if (arg instanceof Double) {
                 value = ((Double) arg).doubleValue();
@@ -699,7 +744,7 @@ public final class Formatter implements Closeable, Flushable {
                 double v = Math.abs(value);
                 leadingSign(sb, neg);
                 if (!Double.isInfinite(v)) {
-                    printFinite(sb, v, neg);
+                    printFinite(sb, new Decimal(v), v == 0.0, neg);
                 } else {
                     sb.append((f & UPPERCASE) != 0 ? "INFINITY" : "Infinity");
                 }
@@ -710,12 +755,12 @@ public final class Formatter implements Closeable, Flushable {
             appendJustified(sb);
         }
 
-        private void printFinite(StringBuilder sb, double value, boolean neg) {
+        private void printFinite(StringBuilder sb, Decimal fdValue, boolean isZero, boolean neg) {
             if (conv == 'e') {
                 int prec = (precision == -1 ? 6 : precision);
-                Decimal fd = new Decimal(value);
+                Decimal fd = fdValue;
                 String[] me = fd.scientific(prec);
-                char[] exp = (value == 0.0) ? new char[] {'+', '0', '0'} : me[1].toCharArray();
+                char[] exp = isZero ? new char[] {'+', '0', '0'} : me[1].toCharArray();
                 StringBuilder mant = new StringBuilder().append(me[0]);
                 addZeros(mant, prec);
                 if ((f & ALTERNATE) != 0 && (prec == 0)) {
@@ -730,7 +775,7 @@ public final class Formatter implements Closeable, Flushable {
                 sb.append(exp);
             } else if (conv == 'f') {
                 int prec = (precision == -1 ? 6 : precision);
-                Decimal fd = new Decimal(value);
+                Decimal fd = fdValue;
                 StringBuilder mant = new StringBuilder().append(fd.decimal(prec));
                 addZeros(mant, prec);
                 if ((f & ALTERNATE) != 0 && (prec == 0)) {
@@ -751,12 +796,12 @@ public final class Formatter implements Closeable, Flushable {
                 char[] exp;
                 StringBuilder mant = new StringBuilder();
                 int expRounded;
-                if (value == 0.0) {
+                if (isZero) {
                     exp = null;
                     mant.append('0');
                     expRounded = 0;
                 } else {
-                    Decimal fd = new Decimal(value);
+                    Decimal fd = fdValue;
                     String[] me = fd.general(prec - 1);
                     exp = me[1] == null ? null : me[1].toCharArray();
                     mant.append(me[0]);
@@ -821,6 +866,17 @@ public final class Formatter implements Closeable, Flushable {
         int nDigits;
         int exp;
         int roundedExp;
+
+        Decimal(java.math.BigDecimal v) {
+            String d = v.unscaledValue().toString();
+            int end = d.length();
+            while (end > 1 && d.charAt(end - 1) == '0') {
+                end--;
+            }
+            digits = d.substring(0, end).toCharArray();
+            nDigits = digits.length;
+            exp = d.equals("0") ? 1 : d.length() - v.scale();
+        }
 
         Decimal(double v) {
             String s = Double.toString(v);
