@@ -12,6 +12,7 @@
 namespace vm {
 
 bool load_class_bytes(const std::vector<std::string> &path, const char *name, std::vector<uint8_t> &out);
+std::string verify_class(ClassClass *cb);
 
 ClassClass *classJavaLangObject, *classJavaLangClass, *classJavaLangString, *classJavaLangThrowable,
     *classJavaLangCloneable, *classJavaIoSerializable;
@@ -1206,6 +1207,11 @@ ClassClass *define_class(ExecEnv *ee, const char *expected, const uint8_t *data,
         throw_new(ee, e.cls, e.msg.c_str());
         return fail();
     }
+    std::string bad = verify_class(cb);
+    if (!bad.empty()) {
+        throw_new(ee, "java/lang/VerifyError", bad.c_str());
+        return fail();
+    }
     cb->vm_flags &= ~VMF_LOADING;
     cb->shared_state = CCS_LOADED | CCS_LINKED;
     return cb;
@@ -1252,6 +1258,25 @@ ClassClass *find_class(ExecEnv *ee, const char *name, HObject *loader) {
 
 // ----- initialisation -----------------------------------------------------------------------
 
+// Interfaces that declare default methods are initialised with the classes implementing them,
+// superinterfaces first, in the order the interfaces are declared.
+static bool init_default_interfaces(ExecEnv *ee, ClassClass *c) {
+    for (int i = 0; i < c->implements_count; i++) {
+        ClassClass *ic = c->constantpool[c->implements[i]].clazz;
+        if (!init_default_interfaces(ee, ic)) {
+            return false;
+        }
+        bool hasDefault = false;
+        for (int j = 0; j < ic->methods_count && !hasDefault; j++) {
+            hasDefault = !(ic->methods[j].member.access & (ACC_ABSTRACT | ACC_STATIC)) && ic->methods[j].member.name[0] != '<';
+        }
+        if (hasDefault && !init_class(ee, ic)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool init_class(ExecEnv *ee, ClassClass *cb) {
     MirroredClassData &m = cb->mirrored_data;
     if (m.mirrored_state & MIRRORED_INITIALIZED) {
@@ -1267,6 +1292,10 @@ bool init_class(ExecEnv *ee, ClassClass *cb) {
     m.mirrored_state |= MIRRORED_INITIALIZING;
     m.init_thread = ee;
     if (cb->superclass && !(cb->access & ACC_INTERFACE) && !init_class(ee, cb->superclass)) {
+        m.mirrored_state = MIRRORED_ERROR;
+        return false;
+    }
+    if (!(cb->access & ACC_INTERFACE) && !init_default_interfaces(ee, cb)) {
         m.mirrored_state = MIRRORED_ERROR;
         return false;
     }

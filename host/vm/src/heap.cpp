@@ -51,7 +51,8 @@ void put_free(char *c, uint32_t size) {
     free_bytes += size;
 }
 
-char *take_chunk(uint32_t size) {
+// Takes a free chunk of at least `size` bytes; `size` becomes the chunk's real size.
+char *take_chunk(uint32_t &size) {
     if (size <= SMALL_LIMIT && free_small[size / 8]) {
         uint32_t *c = free_small[size / 8];
         free_small[size / 8] = next_free(c);
@@ -320,7 +321,7 @@ static HObject *alloc_raw(ExecEnv *ee, uint64_t body) {
             return nullptr;
         }
     }
-    bytes_since_gc += size;
+    bytes_since_gc += size; // size may have grown to the whole chunk taken
     hdr(c) = size;
     set_start(c);
     memset(c + 4, 0, size - 4);

@@ -61,3 +61,37 @@ TEST_F(HeapFixture, ArraysCarryLengthTypeAndComponent) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(ref_array_component(reinterpret_cast<HObject *>(r)), cls);
 }
+
+// Reusing a freed chunk that is only slightly larger than the request must keep every chunk's
+// size exact, or the sweep walks into the middle of objects.
+TEST_F(HeapFixture, SplitFreeChunksKeepTheHeapWalkable) {
+    static HObject *holder;
+    add_root(&holder);
+    holder = reinterpret_cast<HObject *>(alloc_array(main_ee, T_CLASS, 400, cls));
+    ASSERT_NE(holder, nullptr);
+    auto slot = [](int i) -> HObject *& { return array_body<HObject *>(holder)[i]; };
+    for (int round = 0; round < 30; round++) {
+        for (int i = 0; i < 400; i++) {
+            // byte arrays of 600 + 8k bytes; every other one dropped, then requests 8 bytes smaller
+            int len = 600 + 8 * ((i + round) % 7) - ((i & 1) ? 8 : 0);
+            HArray *a = alloc_array(main_ee, T_BYTE, len);
+            ASSERT_NE(a, nullptr);
+            memset(array_body<char>(a), i & 0x7F, size_t(len));
+            if (i % 2 == 0 || round % 2 == 0) {
+                slot(i) = reinterpret_cast<HObject *>(a);
+            }
+        }
+        gc(main_ee);
+        for (int i = 0; i < 400; i++) {
+            HObject *a = slot(i);
+            if (!a) continue;
+            const char *b = array_body<char>(a);
+            for (int k = 0; k < array_length(a); k += 97) {
+                ASSERT_EQ(b[k], char(i & 0x7F)) << "round " << round << " slot " << i;
+            }
+        }
+        for (int i = 0; i < 400; i += 3) {
+            slot(i) = nullptr;
+        }
+    }
+}
