@@ -60,6 +60,15 @@ public class GenCharacterData {
       while (end <= 0x10FFFF && Character.getNumericValue(end) == v) end++;
       num.add(start); num.add(0); num.add(v + 2); cp = end;
     }
+    // chars whose full (String) upper case mapping is more than one char: char, length, mapped chars
+    StringBuilder special = new StringBuilder();
+    for (int c = 0; c < 0x10000; c++) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      String u = String.valueOf((char) c).toUpperCase(java.util.Locale.ROOT);
+      if (!u.equals(String.valueOf(Character.toUpperCase((char) c)))) {
+        special.append((char) c).append((char) u.length()).append(u);
+      }
+    }
     StringBuilder src = new StringBuilder();
     src.append("package java.lang;\n\n/** Unicode property tables for Character (generated data: run starts, mappings). */\nfinal class CharacterData {\n    private CharacterData() {\n    }\n\n");
     src.append(lit("PROPS", enc(runs)));
@@ -67,6 +76,7 @@ public class GenCharacterData {
     src.append(lit("LOWER", enc(lo)));
     src.append(lit("TITLE", enc(ti)));
     src.append(lit("NUMERIC", enc(num)));
+    src.append(lit("UPPER_SPECIAL", special));
     src.append("}\n");
     System.out.print(src);
     System.err.println("runs " + runs.size()/2 + " up " + up.size()/2 + " lo " + lo.size()/2 + " ti " + ti.size()/2 + " num " + num.size()/3);

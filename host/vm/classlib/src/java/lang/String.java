@@ -714,6 +714,8 @@ public final class String implements java.io.Serializable, Comparable<String>, C
             char c = v[i];
             if (c == '\u0130') {
                 sb.append("i\u0307");
+            } else if (c == '\u03a3') {
+                sb.append(isFinalSigma(v, i) ? '\u03c2' : '\u03c3');
             } else if (Character.isHighSurrogate(c) && i + 1 < n && Character.isLowSurrogate(v[i + 1])) {
                 sb.appendCodePoint(Character.toLowerCase(Character.toCodePoint(c, v[i + 1])));
                 i++;
@@ -722,6 +724,52 @@ public final class String implements java.io.Serializable, Comparable<String>, C
             }
         }
         return sb.toString();
+    }
+
+    private static boolean isCased(int ch) {
+        return Character.isLowerCase(ch) || Character.isUpperCase(ch) || Character.isTitleCase(ch);
+    }
+
+    private static boolean isCaseIgnorable(int ch) {
+        int t = Character.getType(ch);
+        return t == Character.NON_SPACING_MARK || t == Character.ENCLOSING_MARK || t == Character.FORMAT
+                || t == Character.MODIFIER_LETTER || t == Character.MODIFIER_SYMBOL || ch == '\'' || ch == '.'
+                || ch == ':' || ch == '\u00b7' || ch == '\u2019' || ch == '\u2024' || ch == '\u2027';
+    }
+
+    /** A capital sigma is final when a cased letter precedes it and none follows (ignoring case-ignorables). */
+    private static boolean isFinalSigma(char[] v, int index) {
+        int i = index - 1;
+        while (i >= 0 && isCaseIgnorable(v[i])) {
+            i--;
+        }
+        if (i < 0 || !isCased(v[i])) {
+            return false;
+        }
+        int j = index + 1;
+        while (j < v.length && isCaseIgnorable(v[j])) {
+            j++;
+        }
+        return j >= v.length || !isCased(v[j]);
+    }
+
+    private static char[] specialUpperTable;
+
+    /** The multi-char upper case of c (like "SS" for sharp s), or null if it maps to one char. */
+    private static String specialUpper(char c) {
+        char[] t = specialUpperTable;
+        if (t == null) {
+            t = specialUpperTable = CharacterData.UPPER_SPECIAL.toCharArray();
+        }
+        for (int i = 0; i < t.length; i += 2 + t[i + 1]) {
+            if (t[i] == c) {
+                return new String(t, i + 2, t[i + 1]);
+            }
+            if (t[i] > c) {
+                return null;
+            }
+        }
+        return null;
     }
 
     public String toUpperCase(Locale locale) {
@@ -734,7 +782,7 @@ public final class String implements java.io.Serializable, Comparable<String>, C
         int first = 0;
         for (; first < n; first++) {
             char c = v[first];
-            if (c != Character.toUpperCase(c) || c == '\u00df' || Character.isSurrogate(c)) {
+            if (c != Character.toUpperCase(c) || (c >= '\u00df' && specialUpper(c) != null) || Character.isSurrogate(c)) {
                 break;
             }
         }
@@ -745,8 +793,9 @@ public final class String implements java.io.Serializable, Comparable<String>, C
         sb.append(v, 0, first);
         for (int i = first; i < n; i++) {
             char c = v[i];
-            if (c == '\u00df') {
-                sb.append("SS");
+            String special = c >= '\u00df' ? specialUpper(c) : null;
+            if (special != null) {
+                sb.append(special);
             } else if (Character.isHighSurrogate(c) && i + 1 < n && Character.isLowSurrogate(v[i + 1])) {
                 sb.appendCodePoint(Character.toUpperCase(Character.toCodePoint(c, v[i + 1])));
                 i++;
