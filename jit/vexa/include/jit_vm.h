@@ -390,7 +390,14 @@ typedef struct ClassLoaderThreadLocal {
     void **static_variable_mirrors;         /* indexed by a field's shared_class_id */
 } ClassLoaderThreadLocal;
 
-typedef struct Jvm Jvm;
+/* The virtual machine's description of itself given to the compiler. */
+typedef struct Jvm {
+    int mode;             /* 0 normal; 2: the compiler's memory manager does nothing */
+    void *firstProperty;  /* property iteration of the core interface (later) */
+    void *nextProperty;
+    void *getPropertyName;
+    void *getPropertyValue;
+} Jvm;
 
 /* Room for the compiler's per-thread area (jit_execenv); its first word is the execution mode. */
 #define JIT_EXECENV_WORDS 64

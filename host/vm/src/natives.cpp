@@ -1,0 +1,823 @@
+// Natives of the core classes: Object, Class, System, Runtime, Thread, Throwable, the
+// StrictMath functions, float and double conversions, file streams and jar entries.
+#include "vm.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace vm {
+
+int exit_status;
+
+namespace {
+
+std::map<std::string, std::string> props;
+
+inline HObject *obj(uint32_t w) { return reinterpret_cast<HObject *>(w); }
+inline uint32_t ref(const void *p) { return reinterpret_cast<uint32_t>(p); }
+inline double arg_d(uint32_t *a) { double d; memcpy(&d, a, 8); return d; }
+inline int64_t arg_l(uint32_t *a) { int64_t v; memcpy(&v, a, 8); return v; }
+inline float arg_f(uint32_t w) { float f; memcpy(&f, &w, 4); return f; }
+inline uint64_t ret_d(double d) { uint64_t v; memcpy(&v, &d, 8); return v; }
+inline uint64_t ret_f(float f) { uint32_t v; memcpy(&v, &f, 4); return v; }
+
+uint64_t npe(ExecEnv *ee) {
+    throw_new(ee, "java/lang/NullPointerException", nullptr);
+    return 0;
+}
+
+// ----- Object -----
+uint64_t Object_getClass(ExecEnv *ee, uint32_t *a) { return ref(class_object(ee, object_class(obj(a[0])))); }
+uint64_t Object_hashCode(ExecEnv *ee, uint32_t *a) { return uint32_t(identity_hash(obj(a[0]))); }
+uint64_t Object_clone(ExecEnv *ee, uint32_t *a) {
+    HObject *o = obj(a[0]);
+    if (is_array(o)) {
+        int t = array_type(o);
+        HArray *c = alloc_array(ee, t, array_length(o), t == T_CLASS ? ref_array_component(o) : nullptr);
+        if (!c) return 0;
+        memcpy(array_body<char>(c), array_body<char>(o), size_t(array_length(o)) * type_size(t));
+        return ref(c);
+    }
+    ClassClass *cb = object_class(o);
+    if (!is_assignable(cb, classJavaLangCloneable)) {
+        throw_new(ee, "java/lang/CloneNotSupportedException", java_name(cb->name).c_str());
+        return 0;
+    }
+    HObject *c = alloc_object(ee, cb);
+    if (!c) return 0;
+    memcpy(reinterpret_cast<char *>(c) + 8, reinterpret_cast<char *>(o) + 8, cb->instance_size);
+    return ref(c);
+}
+bool owns(ExecEnv *ee, HObject *o) {
+    if ((o->lockword & LOCK_OWNER_MASK) != ee->lock_id) {
+        throw_new(ee, "java/lang/IllegalMonitorStateException", "current thread is not owner");
+        return false;
+    }
+    return true;
+}
+uint64_t Object_notify(ExecEnv *ee, uint32_t *a) { owns(ee, obj(a[0])); return 0; }
+uint64_t Object_wait(ExecEnv *ee, uint32_t *a) {
+    int64_t ms = arg_l(a + 1);
+    if (ms < 0) {
+        throw_new(ee, "java/lang/IllegalArgumentException", "timeout value is negative");
+        return 0;
+    }
+    if (!owns(ee, obj(a[0]))) return 0;
+    // the only thread: nobody can notify, so a timed wait sleeps and an untimed one returns
+    // (a spurious wake-up)
+    if (ms > 0) {
+        struct timespec ts{time_t(ms / 1000), long((ms % 1000) * 1000000)};
+        nanosleep(&ts, nullptr);
+    }
+    return 0;
+}
+
+// ----- Class -----
+ClassClass *cls(uint32_t w) { return class_from_object(obj(w)); }
+uint64_t Class_getName0(ExecEnv *ee, uint32_t *a) {
+    ClassClass *cb = cls(a[0]);
+    return ref(new_string_utf8(ee, java_name(cb->name).c_str()));
+}
+uint64_t Class_forName0(ExecEnv *ee, uint32_t *a) {
+    if (!a[0]) return npe(ee);
+    std::string name = string_to_utf8(obj(a[0]));
+    std::string internal = name;
+    bool bad = name.find('/') != std::string::npos || name.empty();
+    for (char &c : internal) {
+        if (c == '.') c = '/';
+    }
+    ClassClass *cb = bad ? nullptr : find_class(ee, internal.c_str());
+    if (!cb) {
+        if (exception_pending(ee)) {
+            HObject *e = ee->exception;
+            ClassClass *ncdf = find_class_nothrow(ee, "java/lang/NoClassDefFoundError");
+            if (!(ncdf && object_class(e) == ncdf)) return 0;
+            exception_clear(ee);
+        }
+        throw_new(ee, "java/lang/ClassNotFoundException", name.c_str());
+        return 0;
+    }
+    if (a[1] && !init_class(ee, cb)) return 0;
+    return ref(class_object(ee, cb));
+}
+uint64_t Class_isInstance(ExecEnv *ee, uint32_t *a) { return a[1] && is_instance_of(obj(a[1]), cls(a[0])); }
+uint64_t Class_isAssignableFrom(ExecEnv *ee, uint32_t *a) {
+    if (!a[1]) return npe(ee);
+    ClassClass *to = cls(a[0]), *from = cls(a[1]);
+    if ((to->attribute_flags | from->attribute_flags) & CCF_IS_PRIMITIVE) return to == from;
+    return is_assignable(from, to);
+}
+uint64_t Class_isInterface(ExecEnv *ee, uint32_t *a) { return (cls(a[0])->access & ACC_INTERFACE) != 0; }
+uint64_t Class_isArray(ExecEnv *ee, uint32_t *a) { return (cls(a[0])->attribute_flags & CCF_IS_ARRAY) != 0; }
+uint64_t Class_isPrimitive(ExecEnv *ee, uint32_t *a) { return (cls(a[0])->attribute_flags & CCF_IS_PRIMITIVE) != 0; }
+uint64_t Class_getSuperclass(ExecEnv *ee, uint32_t *a) {
+    ClassClass *cb = cls(a[0]);
+    if ((cb->access & ACC_INTERFACE) || (cb->attribute_flags & CCF_IS_PRIMITIVE) || !cb->superclass) return 0;
+    return ref(class_object(ee, cb->superclass));
+}
+uint64_t Class_getInterfaces(ExecEnv *ee, uint32_t *a) {
+    ClassClass *cb = cls(a[0]);
+    std::vector<ClassClass *> list;
+    if (cb->attribute_flags & CCF_IS_ARRAY) {
+        list = {classJavaLangCloneable, classJavaIoSerializable};
+    } else {
+        for (int i = 0; i < cb->implements_count; i++) list.push_back(cb->constantpool[cb->implements[i]].clazz);
+    }
+    HArray *arr = alloc_array(ee, T_CLASS, int32_t(list.size()), classJavaLangClass);
+    if (!arr) return 0;
+    for (size_t i = 0; i < list.size(); i++) {
+        HObject *co = class_object(ee, list[i]);
+        if (!co) return 0;
+        array_body<HObject *>(arr)[i] = co;
+    }
+    return ref(arr);
+}
+uint64_t Class_getComponentType(ExecEnv *ee, uint32_t *a) {
+    ClassClass *cb = cls(a[0]);
+    return (cb->attribute_flags & CCF_IS_ARRAY) ? ref(class_object(ee, cb->component_class)) : 0;
+}
+uint64_t Class_getModifiers(ExecEnv *ee, uint32_t *a) {
+    ClassClass *cb = cls(a[0]);
+    uint32_t acc = cb->inner_access ? cb->inner_access : cb->access;
+    return acc & 0x7E1F & ~ACC_SUPER;
+}
+uint64_t Class_newInstance0(ExecEnv *ee, uint32_t *a) {
+    ClassClass *cb = cls(a[0]);
+    if ((cb->access & (ACC_ABSTRACT | ACC_INTERFACE)) || (cb->attribute_flags & (CCF_IS_ARRAY | CCF_IS_PRIMITIVE))) {
+        throw_new(ee, "java/lang/InstantiationException", java_name(cb->name).c_str());
+        return 0;
+    }
+    MethodBlock *ctor = find_method(cb, "<init>", "()V", false);
+    if (!ctor) {
+        throw_new(ee, "java/lang/InstantiationException", java_name(cb->name).c_str());
+        return 0;
+    }
+    if (!init_class(ee, cb)) return 0;
+    HObject *o = alloc_object(ee, cb);
+    if (!o) return 0;
+    uint32_t args[1] = {ref(o)};
+    uint64_t r;
+    if (!call_method(ee, ctor, args, &r)) return 0;
+    return ref(o);
+}
+uint64_t Class_enumValues0(ExecEnv *ee, uint32_t *a) {
+    ClassClass *cb = cls(a[0]);
+    std::string sig = "()[L" + std::string(cb->name) + ";";
+    MethodBlock *mb = find_method(cb, "values", sig.c_str(), false);
+    if (!mb || !(mb->member.access & ACC_STATIC)) return 0;
+    if (!init_class(ee, cb)) return 0;
+    uint64_t r = 0;
+    if (!call_method(ee, mb, nullptr, &r)) return 0;
+    return r;
+}
+uint64_t Class_getPrimitiveClass(ExecEnv *ee, uint32_t *a) {
+    std::string n = string_to_utf8(obj(a[0]));
+    static const char *names[] = {"boolean", "char", "float", "double", "byte", "short", "int", "long", "void"};
+    static const char sigs[] = "ZCFDBSIJV";
+    for (int i = 0; i < 9; i++) {
+        if (n == names[i]) return ref(class_object(ee, primitive_class(sigs[i])));
+    }
+    throw_new(ee, "java/lang/IllegalArgumentException", n.c_str());
+    return 0;
+}
+
+// ----- System -----
+uint64_t set_static(ExecEnv *ee, const char *name, const char *sig, uint32_t v) {
+    ClassClass *sys = find_class(ee, "java/lang/System");
+    FieldBlock *fb = find_field(sys, name, sig);
+    *static_cast<uint32_t *>(fb->nonshared_static) = v;
+    return 0;
+}
+uint64_t System_setIn0(ExecEnv *ee, uint32_t *a) { return set_static(ee, "in", "Ljava/io/InputStream;", a[0]); }
+uint64_t System_setOut0(ExecEnv *ee, uint32_t *a) { return set_static(ee, "out", "Ljava/io/PrintStream;", a[0]); }
+uint64_t System_setErr0(ExecEnv *ee, uint32_t *a) { return set_static(ee, "err", "Ljava/io/PrintStream;", a[0]); }
+uint64_t System_currentTimeMillis(ExecEnv *, uint32_t *) {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return uint64_t(int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+}
+uint64_t System_nanoTime(ExecEnv *, uint32_t *) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(int64_t(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+}
+const char *type_name_of(HObject *arr, std::string &buf) {
+    ClassClass *c = object_class(arr);
+    if (c->component_class->attribute_flags & CCF_IS_PRIMITIVE) {
+        buf = std::string(c->component_class->name) + "[]";
+    } else {
+        buf = java_name(c->component_class->name) + "[]";
+        if (c->component_class->attribute_flags & CCF_IS_ARRAY) {
+            buf = java_name(c->name);
+            // nested arrays print as the class name of the element followed by []
+            ClassClass *e = c;
+            std::string suffix;
+            while (e->attribute_flags & CCF_IS_ARRAY) {
+                suffix += "[]";
+                e = e->component_class;
+            }
+            buf = ((e->attribute_flags & CCF_IS_PRIMITIVE) ? std::string(e->name) : java_name(e->name)) + suffix;
+        }
+    }
+    return buf.c_str();
+}
+uint64_t System_arraycopy(ExecEnv *ee, uint32_t *a) {
+    HObject *src = obj(a[0]), *dst = obj(a[2]);
+    int32_t sp = int32_t(a[1]), dp = int32_t(a[3]), len = int32_t(a[4]);
+    if (!src || !dst) return npe(ee);
+    std::string b1, b2;
+    if (!is_array(src)) {
+        throw_newf(ee, "java/lang/ArrayStoreException", "arraycopy: source type %s is not an array",
+                   java_name(object_class(src)->name).c_str());
+        return 0;
+    }
+    if (!is_array(dst)) {
+        throw_newf(ee, "java/lang/ArrayStoreException", "arraycopy: destination type %s is not an array",
+                   java_name(object_class(dst)->name).c_str());
+        return 0;
+    }
+    int st = array_type(src), dt = array_type(dst);
+    if (st != dt) {
+        if (st != T_CLASS && dt != T_CLASS) {
+            throw_newf(ee, "java/lang/ArrayStoreException", "arraycopy: type mismatch: can not copy %s into %s",
+                       type_name_of(src, b1), type_name_of(dst, b2));
+        } else if (st == T_CLASS) {
+            throw_newf(ee, "java/lang/ArrayStoreException", "arraycopy: type mismatch: can not copy object array[] into %s",
+                       type_name_of(dst, b2));
+        } else {
+            throw_newf(ee, "java/lang/ArrayStoreException", "arraycopy: type mismatch: can not copy %s into object array[]",
+                       type_name_of(src, b1));
+        }
+        return 0;
+    }
+    int32_t sl = array_length(src), dl = array_length(dst);
+    if (len < 0) {
+        throw_newf(ee, "java/lang/ArrayIndexOutOfBoundsException", "arraycopy: length %d is negative", len);
+        return 0;
+    }
+    if (sp < 0 || sp > sl || int64_t(sp) + len > sl) {
+        if (sp < 0) {
+            throw_newf(ee, "java/lang/ArrayIndexOutOfBoundsException", "arraycopy: source index %d out of bounds for %s",
+                       sp, type_name_of(src, b1));
+            return 0;
+        }
+        throw_newf(ee, "java/lang/ArrayIndexOutOfBoundsException",
+                   "arraycopy: last source index %lld out of bounds for %s", (long long)sp + len, type_name_of(src, b1));
+        return 0;
+    }
+    if (dp < 0 || int64_t(dp) + len > dl) {
+        if (dp < 0) {
+            throw_newf(ee, "java/lang/ArrayIndexOutOfBoundsException",
+                       "arraycopy: destination index %d out of bounds for %s", dp, type_name_of(dst, b2));
+            return 0;
+        }
+        throw_newf(ee, "java/lang/ArrayIndexOutOfBoundsException",
+                   "arraycopy: last destination index %lld out of bounds for %s", (long long)dp + len, type_name_of(dst, b2));
+        return 0;
+    }
+    int es = type_size(st);
+    if (st == T_CLASS) {
+        ClassClass *dc = ref_array_component(dst);
+        ClassClass *sc = ref_array_component(src);
+        if (dc != classJavaLangObject && !is_assignable(sc, dc)) {
+            HObject **s = array_body<HObject *>(src), **d = array_body<HObject *>(dst);
+            if (src == dst && sp < dp) {
+                memmove(d + dp, s + sp, size_t(len) * 4);
+                return 0;
+            }
+            for (int32_t i = 0; i < len; i++) {
+                HObject *v = s[sp + i];
+                if (v && !is_instance_of(v, dc)) {
+                    throw_newf(ee, "java/lang/ArrayStoreException",
+                               "arraycopy: element type mismatch: can not cast one of the elements of %s to the type of the destination array, %s",
+                               type_name_of(src, b1), java_name(dc->name).c_str());
+                    return 0;
+                }
+                d[dp + i] = v;
+            }
+            return 0;
+        }
+    }
+    memmove(array_body<char>(dst) + size_t(dp) * es, array_body<char>(src) + size_t(sp) * es, size_t(len) * es);
+    return 0;
+}
+uint64_t System_identityHashCode(ExecEnv *ee, uint32_t *a) { return a[0] ? uint32_t(identity_hash(obj(a[0]))) : 0; }
+uint64_t System_getProperty0(ExecEnv *ee, uint32_t *a) {
+    auto it = props.find(string_to_utf8(obj(a[0])));
+    return it == props.end() ? 0 : ref(new_string_utf8(ee, it->second.c_str()));
+}
+uint64_t System_setProperty0(ExecEnv *ee, uint32_t *a) {
+    std::string k = string_to_utf8(obj(a[0]));
+    auto it = props.find(k);
+    HObject *old = it == props.end() ? nullptr : new_string_utf8(ee, it->second.c_str());
+    if (a[1]) {
+        props[k] = string_to_utf8(obj(a[1]));
+    } else if (it != props.end()) {
+        props.erase(it);
+    }
+    return ref(old);
+}
+uint64_t System_getenv(ExecEnv *ee, uint32_t *a) {
+    if (!a[0]) return npe(ee);
+    const char *v = getenv(string_to_utf8(obj(a[0])).c_str());
+    return v ? ref(new_string_utf8(ee, v)) : 0;
+}
+
+// ----- Runtime -----
+uint64_t Runtime_halt(ExecEnv *ee, uint32_t *a) {
+    fflush(stdout);
+    fflush(stderr);
+    _exit(int32_t(a[1]));
+}
+uint64_t Runtime_gc(ExecEnv *ee, uint32_t *) { gc(ee); return 0; }
+uint64_t Runtime_freeMemory(ExecEnv *, uint32_t *) { return heap_free_bytes(); }
+uint64_t Runtime_totalMemory(ExecEnv *, uint32_t *) { return heap_total_bytes(); }
+uint64_t Runtime_maxMemory(ExecEnv *, uint32_t *) { return heap_max_bytes(); }
+uint64_t Runtime_availableProcessors(ExecEnv *, uint32_t *) {
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return uint32_t(n > 0 ? n : 1);
+}
+uint64_t Thread_holdsLock(ExecEnv *ee, uint32_t *a) {
+    if (!a[0]) return npe(ee);
+    return (obj(a[0])->lockword & LOCK_OWNER_MASK) == ee->lock_id;
+}
+uint64_t Thread_sleep(ExecEnv *ee, uint32_t *a) {
+    int64_t ms = arg_l(a);
+    if (ms < 0) {
+        throw_new(ee, "java/lang/IllegalArgumentException", "timeout value is negative");
+        return 0;
+    }
+    struct timespec ts{time_t(ms / 1000), long((ms % 1000) * 1000000)};
+    nanosleep(&ts, nullptr);
+    return 0;
+}
+
+// ----- Throwable -----
+uint64_t Throwable_fillInStackTrace0(ExecEnv *ee, uint32_t *a) {
+    fill_in_stack_trace(ee, obj(a[0]));
+    return 0;
+}
+int line_of(MethodBlock *mb, uint32_t pc) {
+    if (mb->member.access & ACC_NATIVE) return -2;
+    int line = -1;
+    uint32_t best = 0;
+    for (int i = 0; i < mb->line_number_table_length; i++) {
+        lineno &l = mb->line_number_table[i];
+        if (l.pc <= pc && (line < 0 || l.pc >= best)) {
+            best = l.pc;
+            line = int(l.line_number);
+        }
+    }
+    return line;
+}
+uint64_t Throwable_getStackTrace0(ExecEnv *ee, uint32_t *a) {
+    HObject *t = obj(a[0]);
+    HArray *bt = field_at<HArray *>(t, off_Throwable_backtrace);
+    int32_t n = bt ? bt->length / 2 : 0;
+    ClassClass *ste = find_class(ee, "java/lang/StackTraceElement");
+    if (!ste || !init_class(ee, ste)) return 0;
+    MethodBlock *ctor = find_method(ste, "<init>", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V", false);
+    HArray *arr = alloc_array(ee, T_CLASS, n, ste);
+    if (!arr) return 0;
+    for (int32_t i = 0; i < n; i++) {
+        bt = field_at<HArray *>(t, off_Throwable_backtrace);
+        MethodBlock *mb = reinterpret_cast<MethodBlock *>(array_body<uint32_t>(bt)[2 * i]);
+        uint32_t pc = array_body<uint32_t>(bt)[2 * i + 1];
+        HObject *e = alloc_object(ee, ste);
+        if (!e) return 0;
+        array_body<HObject *>(arr)[i] = e;
+        HObject *cn = new_string_utf8(ee, java_name(mb->member.clazz->name).c_str());
+        HObject *mn = cn ? new_string_utf8(ee, mb->member.name) : nullptr;
+        HObject *fn = nullptr;
+        if (mn && mb->member.clazz->source_name) fn = new_string_utf8(ee, mb->member.clazz->source_name);
+        if (!mn || (mb->member.clazz->source_name && !fn)) return 0;
+        uint32_t args[5] = {ref(e), ref(cn), ref(mn), ref(fn), uint32_t(line_of(mb, pc))};
+        uint64_t r;
+        if (!call_method(ee, ctor, args, &r)) return 0;
+    }
+    return ref(arr);
+}
+
+// ----- StrictMath (the strict library) and Math (the platform's nearly correctly rounded libm) -----
+extern "C" {
+double jsin(double), jcos(double), jtan(double), jasin(double), jacos(double), jatan(double), jexp(double),
+    jlog(double), jlog10(double), jsqrt(double), jcbrt(double), jceil(double), jfloor(double), jrint(double),
+    jsinh(double), jcosh(double), jtanh(double), jexpm1(double), jlog1p(double), jatan2(double, double),
+    jpow(double, double), jremainder(double, double), jhypot(double, double);
+}
+#define M1(name, expr) uint64_t SM_##name(ExecEnv *, uint32_t *a) { double x = arg_d(a); (void)x; return ret_d(expr); }
+#define M2(name, expr) uint64_t SM_##name(ExecEnv *, uint32_t *a) { double x = arg_d(a), y = arg_d(a + 2); return ret_d(expr); }
+M1(sin, jsin(x)) M1(cos, jcos(x)) M1(tan, jtan(x)) M1(asin, jasin(x)) M1(acos, jacos(x)) M1(atan, jatan(x))
+M1(exp, jexp(x)) M1(log, jlog(x)) M1(log10, jlog10(x)) M1(sqrt, jsqrt(x)) M1(cbrt, jcbrt(x)) M1(ceil, jceil(x))
+M1(floor, jfloor(x)) M1(rint, jrint(x)) M1(sinh, jsinh(x)) M1(cosh, jcosh(x)) M1(tanh, jtanh(x))
+M1(expm1, jexpm1(x)) M1(log1p, jlog1p(x))
+M2(atan2, jatan2(x, y)) M2(pow, jpow(x, y)) M2(IEEEremainder, jremainder(x, y)) M2(hypot, jhypot(x, y))
+double java_pow(double x, double y) {
+    if (y != y) return y;                                  // pow(x, NaN) is NaN, even for x == 1
+    if (std::isinf(y) && std::fabs(x) == 1.0) return NAN; // pow(+-1, +-Infinity) is NaN
+    return pow(x, y);
+}
+#define MM1(name, expr) uint64_t MM_##name(ExecEnv *, uint32_t *a) { double x = arg_d(a); return ret_d(expr); }
+MM1(sin, sin(x)) MM1(cos, cos(x)) MM1(tan, tan(x)) MM1(exp, exp(x)) MM1(log, log(x)) MM1(log10, log10(x))
+MM1(sqrt, sqrt(x))
+uint64_t MM_pow(ExecEnv *, uint32_t *a) { return ret_d(java_pow(arg_d(a), arg_d(a + 2))); }
+
+// ----- floating-point text -----
+
+std::string java_fp_string(double v, bool isFloat) { return java_fp_to_string(v, isFloat); }
+
+uint64_t Double_toString(ExecEnv *ee, uint32_t *a) { return ref(new_string_utf8(ee, java_fp_string(arg_d(a), false).c_str())); }
+uint64_t Float_toString(ExecEnv *ee, uint32_t *a) { return ref(new_string_utf8(ee, java_fp_string(arg_f(a[0]), true).c_str())); }
+
+std::string hex_string(double d, bool isFloat) {
+    if (d != d) return "NaN";
+    if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+    uint64_t bits;
+    memcpy(&bits, &d, 8);
+    std::string out = (bits >> 63) ? "-" : "";
+    if (d == 0) return out + "0x0.0p0";
+    uint64_t mant = bits & ((1ULL << 52) - 1);
+    int exp = int((bits >> 52) & 0x7FF);
+    bool sub = exp == 0;
+    if (isFloat && !sub && exp - 1023 < -126) {
+        // a float subnormal: shown with the float's minimum exponent
+        int shift = -126 - (exp - 1023);
+        mant = ((1ULL << 52) | mant) >> shift;
+        sub = true;
+        exp = 1023 - 126;
+    }
+    char buf[40];
+    snprintf(buf, sizeof buf, "%013llx", (unsigned long long)mant);
+    std::string m = buf;
+    if (isFloat) m = m.substr(0, 6);
+    while (m.size() > 1 && m.back() == '0') m.pop_back();
+    int e = sub ? (isFloat ? -126 : -1022) : exp - 1023;
+    out += sub ? "0x0." : "0x1.";
+    out += m + "p" + std::to_string(e);
+    return out;
+}
+uint64_t Double_toHexString(ExecEnv *ee, uint32_t *a) { return ref(new_string_utf8(ee, hex_string(arg_d(a), false).c_str())); }
+uint64_t Float_toHexString(ExecEnv *ee, uint32_t *a) { return ref(new_string_utf8(ee, hex_string(arg_f(a[0]), true).c_str())); }
+
+bool parse_java_fp(const std::string &in, double *out, float *fout, bool *multiplePoints = nullptr) {
+    size_t b = 0, e = in.size();
+    while (b < e && static_cast<unsigned char>(in[b]) <= ' ') b++;
+    while (e > b && static_cast<unsigned char>(in[e - 1]) <= ' ') e--;
+    std::string s = in.substr(b, e - b);
+    if (s.empty()) return false;
+    size_t i = 0;
+    bool neg = false;
+    if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
+    std::string rest = s.substr(i);
+    if (rest == "NaN") { *out = NAN; if (fout) *fout = NAN; return true; }
+    if (rest == "Infinity") { *out = neg ? -INFINITY : INFINITY; if (fout) *fout = float(*out); return true; }
+    if (!rest.empty() && (rest.back() == 'f' || rest.back() == 'F' || rest.back() == 'd' || rest.back() == 'D')) rest.pop_back();
+    if (rest.size() > 1 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+        // hexadecimal: 0x h* [. h*] p [+-] d+
+        size_t k = 2;
+        bool digits = false;
+        while (k < rest.size() && isxdigit(static_cast<unsigned char>(rest[k]))) { k++; digits = true; }
+        if (k < rest.size() && rest[k] == '.') { k++; while (k < rest.size() && isxdigit(static_cast<unsigned char>(rest[k]))) { k++; digits = true; } }
+        if (!digits || k >= rest.size() || (rest[k] != 'p' && rest[k] != 'P')) return false;
+        k++;
+        if (k < rest.size() && (rest[k] == '+' || rest[k] == '-')) k++;
+        if (k >= rest.size()) return false;
+        while (k < rest.size() && isdigit(static_cast<unsigned char>(rest[k]))) k++;
+        if (k != rest.size()) return false;
+    } else {
+        size_t k = 0;
+        bool digits = false;
+        while (k < rest.size() && isdigit(static_cast<unsigned char>(rest[k]))) { k++; digits = true; }
+        if (k < rest.size() && rest[k] == '.') { k++; while (k < rest.size() && isdigit(static_cast<unsigned char>(rest[k]))) { k++; digits = true; } }
+        if (k < rest.size() && rest[k] == '.') {
+            if (multiplePoints) *multiplePoints = true;
+            return false;
+        }
+        if (!digits) return false;
+        if (k < rest.size() && (rest[k] == 'e' || rest[k] == 'E')) {
+            k++;
+            if (k < rest.size() && (rest[k] == '+' || rest[k] == '-')) k++;
+            bool ed = false;
+            while (k < rest.size() && isdigit(static_cast<unsigned char>(rest[k]))) { k++; ed = true; }
+            if (!ed) return false;
+        }
+        if (k != rest.size()) return false;
+    }
+    std::string num = (neg ? "-" : "") + rest;
+    *out = strtod(num.c_str(), nullptr);
+    if (fout) *fout = strtof(num.c_str(), nullptr);
+    return true;
+}
+uint64_t nfe(ExecEnv *ee, const std::string &s, bool multiplePoints) {
+    if (multiplePoints) {
+        throw_new(ee, "java/lang/NumberFormatException", "multiple points");
+        return 0;
+    }
+    std::string t = s;
+    size_t b = 0, e = t.size();
+    while (b < e && static_cast<unsigned char>(t[b]) <= ' ') b++;
+    if (b == e) {
+        throw_new(ee, "java/lang/NumberFormatException", "empty String");
+    } else {
+        throw_newf(ee, "java/lang/NumberFormatException", "For input string: \"%s\"", s.c_str());
+    }
+    return 0;
+}
+uint64_t Double_parseDouble0(ExecEnv *ee, uint32_t *a) {
+    std::string s = string_to_utf8(obj(a[0]));
+    double d;
+    bool mp = false;
+    if (!parse_java_fp(s, &d, nullptr, &mp)) return nfe(ee, s, mp);
+    return ret_d(d);
+}
+uint64_t Float_parseFloat0(ExecEnv *ee, uint32_t *a) {
+    std::string s = string_to_utf8(obj(a[0]));
+    double d;
+    float f;
+    bool mp = false;
+    if (!parse_java_fp(s, &d, &f, &mp)) return nfe(ee, s, mp);
+    return ret_f(f);
+}
+uint64_t Double_doubleToRawLongBits(ExecEnv *, uint32_t *a) { return uint64_t(arg_l(a)); }
+uint64_t Double_longBitsToDouble(ExecEnv *, uint32_t *a) { return uint64_t(arg_l(a)); }
+uint64_t Float_floatToRawIntBits(ExecEnv *, uint32_t *a) { return a[0]; }
+uint64_t Float_intBitsToFloat(ExecEnv *, uint32_t *a) { return a[0]; }
+
+// ----- String -----
+uint64_t String_intern(ExecEnv *ee, uint32_t *a) { return ref(intern_string(ee, obj(a[0]))); }
+
+// ----- file streams -----
+FieldBlock *fd_field(ExecEnv *ee) {
+    static FieldBlock *fb;
+    if (!fb) fb = find_field(find_class(ee, "java/io/FileDescriptor"), "fd", "I");
+    return fb;
+}
+int fd_of(ExecEnv *ee, uint32_t fdobj) { return field_at<int32_t>(obj(fdobj), fd_field(ee)->offset); }
+uint64_t io_error(ExecEnv *ee, const char *what) {
+    throw_new(ee, "java/io/IOException", what);
+    return 0;
+}
+uint64_t open_common(ExecEnv *ee, uint32_t fdobj, uint32_t name, int flags) {
+    std::string path = string_to_utf8(obj(name));
+    int fd = open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        std::string msg = path + " (" + strerror(errno) + ")";
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) msg = path + " (Is a directory)";
+        throw_new(ee, "java/io/FileNotFoundException", msg.c_str());
+        return 0;
+    }
+    field_at<int32_t>(obj(fdobj), fd_field(ee)->offset) = fd;
+    return 0;
+}
+uint64_t FOS_open0(ExecEnv *ee, uint32_t *a) {
+    return open_common(ee, a[0], a[1], O_WRONLY | O_CREAT | (a[2] ? O_APPEND : O_TRUNC));
+}
+uint64_t FOS_writeBytes(ExecEnv *ee, uint32_t *a) {
+    int fd = fd_of(ee, a[0]);
+    HObject *b = obj(a[1]);
+    if (!b) return npe(ee);
+    int32_t off = int32_t(a[2]), len = int32_t(a[3]);
+    if (off < 0 || len < 0 || int64_t(off) + len > array_length(b)) {
+        throw_new(ee, "java/lang/IndexOutOfBoundsException", nullptr);
+        return 0;
+    }
+    const char *p = array_body<char>(b) + off;
+    while (len > 0) {
+        ssize_t n = write(fd, p, size_t(len));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return io_error(ee, strerror(errno));
+        }
+        p += n;
+        len -= int32_t(n);
+    }
+    return 0;
+}
+uint64_t FS_close0(ExecEnv *ee, uint32_t *a) {
+    int fd = fd_of(ee, a[0]);
+    if (fd > 2) close(fd);
+    field_at<int32_t>(obj(a[0]), fd_field(ee)->offset) = -1;
+    return 0;
+}
+uint64_t FIS_open0(ExecEnv *ee, uint32_t *a) { return open_common(ee, a[0], a[1], O_RDONLY); }
+uint64_t FIS_readBytes(ExecEnv *ee, uint32_t *a) {
+    int fd = fd_of(ee, a[0]);
+    HObject *b = obj(a[1]);
+    if (!b) return npe(ee);
+    int32_t off = int32_t(a[2]), len = int32_t(a[3]);
+    if (off < 0 || len < 0 || int64_t(off) + len > array_length(b)) {
+        throw_new(ee, "java/lang/IndexOutOfBoundsException", nullptr);
+        return 0;
+    }
+    if (fd < 0) return io_error(ee, "Stream Closed");
+    ssize_t n;
+    do {
+        n = read(fd, array_body<char>(b) + off, size_t(len));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return io_error(ee, strerror(errno));
+    return n == 0 ? uint32_t(-1) : uint32_t(n);
+}
+uint64_t FIS_available0(ExecEnv *ee, uint32_t *a) {
+    int fd = fd_of(ee, a[0]);
+    int n = 0;
+    if (ioctl(fd, FIONREAD, &n) < 0) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            off_t cur = lseek(fd, 0, SEEK_CUR);
+            return uint32_t(st.st_size - cur);
+        }
+        return 0;
+    }
+    return uint32_t(n);
+}
+uint64_t FIS_skip0(ExecEnv *ee, uint32_t *a) {
+    int fd = fd_of(ee, a[0]);
+    int64_t n = arg_l(a + 1);
+    off_t cur = lseek(fd, 0, SEEK_CUR);
+    if (cur >= 0 && lseek(fd, off_t(n), SEEK_CUR) >= 0) return uint64_t(n);
+    char buf[4096];
+    int64_t done = 0;
+    while (done < n) {
+        ssize_t r = read(fd, buf, size_t(std::min<int64_t>(n - done, sizeof buf)));
+        if (r <= 0) break;
+        done += r;
+    }
+    return uint64_t(done);
+}
+uint64_t Jar_readEntry(ExecEnv *ee, uint32_t *a) {
+    if (!a[0] || !a[1]) return npe(ee);
+    std::vector<uint8_t> data;
+    std::string jar = string_to_utf8(obj(a[0]));
+    if (access(jar.c_str(), R_OK) != 0) {
+        throw_newf(ee, "java/io/FileNotFoundException", "%s (%s)", jar.c_str(), strerror(errno));
+        return 0;
+    }
+    if (!read_jar_entry(jar, string_to_utf8(obj(a[1])), data)) return 0;
+    HArray *arr = alloc_array(ee, T_BYTE, int32_t(data.size()));
+    if (!arr) return 0;
+    memcpy(array_body<char>(arr), data.data(), data.size());
+    return ref(arr);
+}
+
+// ----- reflection -----
+uint64_t Array_newArray(ExecEnv *ee, uint32_t *a) {
+    ClassClass *c = cls(a[0]);
+    int32_t len = int32_t(a[1]);
+    if (c->attribute_flags & CCF_IS_PRIMITIVE) {
+        if (c->element_type == 12) {
+            throw_new(ee, "java/lang/IllegalArgumentException", nullptr);
+            return 0;
+        }
+        return ref(alloc_array(ee, c->element_type, len));
+    }
+    return ref(alloc_array(ee, T_CLASS, len, c));
+}
+uint64_t Array_getLength(ExecEnv *ee, uint32_t *a) {
+    if (!a[0]) return npe(ee);
+    if (!is_array(obj(a[0]))) {
+        throw_new(ee, "java/lang/IllegalArgumentException", "Argument is not an array");
+        return 0;
+    }
+    return uint32_t(array_length(obj(a[0])));
+}
+
+struct NativeEntry {
+    const char *cls, *name, *sig;
+    NativeFn fn;
+};
+
+const NativeEntry native_table[] = {
+    {"java/lang/Object", "getClass", "()Ljava/lang/Class;", Object_getClass},
+    {"java/lang/Object", "hashCode", "()I", Object_hashCode},
+    {"java/lang/Object", "clone", "()Ljava/lang/Object;", Object_clone},
+    {"java/lang/Object", "notify", "()V", Object_notify},
+    {"java/lang/Object", "notifyAll", "()V", Object_notify},
+    {"java/lang/Object", "wait", "(J)V", Object_wait},
+    {"java/lang/Class", "getName0", "()Ljava/lang/String;", Class_getName0},
+    {"java/lang/Class", "forName0", "(Ljava/lang/String;Z)Ljava/lang/Class;", Class_forName0},
+    {"java/lang/Class", "isInstance", "(Ljava/lang/Object;)Z", Class_isInstance},
+    {"java/lang/Class", "isAssignableFrom", "(Ljava/lang/Class;)Z", Class_isAssignableFrom},
+    {"java/lang/Class", "isInterface", "()Z", Class_isInterface},
+    {"java/lang/Class", "isArray", "()Z", Class_isArray},
+    {"java/lang/Class", "isPrimitive", "()Z", Class_isPrimitive},
+    {"java/lang/Class", "getSuperclass", "()Ljava/lang/Class;", Class_getSuperclass},
+    {"java/lang/Class", "getInterfaces", "()[Ljava/lang/Class;", Class_getInterfaces},
+    {"java/lang/Class", "getComponentType", "()Ljava/lang/Class;", Class_getComponentType},
+    {"java/lang/Class", "getModifiers", "()I", Class_getModifiers},
+    {"java/lang/Class", "newInstance0", "()Ljava/lang/Object;", Class_newInstance0},
+    {"java/lang/Class", "enumValues0", "()[Ljava/lang/Object;", Class_enumValues0},
+    {"java/lang/Class", "getPrimitiveClass", "(Ljava/lang/String;)Ljava/lang/Class;", Class_getPrimitiveClass},
+    {"java/lang/System", "setIn0", "(Ljava/io/InputStream;)V", System_setIn0},
+    {"java/lang/System", "setOut0", "(Ljava/io/PrintStream;)V", System_setOut0},
+    {"java/lang/System", "setErr0", "(Ljava/io/PrintStream;)V", System_setErr0},
+    {"java/lang/System", "currentTimeMillis", "()J", System_currentTimeMillis},
+    {"java/lang/System", "nanoTime", "()J", System_nanoTime},
+    {"java/lang/System", "arraycopy", "(Ljava/lang/Object;ILjava/lang/Object;II)V", System_arraycopy},
+    {"java/lang/System", "identityHashCode", "(Ljava/lang/Object;)I", System_identityHashCode},
+    {"java/lang/System", "getProperty0", "(Ljava/lang/String;)Ljava/lang/String;", System_getProperty0},
+    {"java/lang/System", "setProperty0", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;", System_setProperty0},
+    {"java/lang/System", "getenv", "(Ljava/lang/String;)Ljava/lang/String;", System_getenv},
+    {"java/lang/Runtime", "halt", "(I)V", Runtime_halt},
+    {"java/lang/Runtime", "gc", "()V", Runtime_gc},
+    {"java/lang/Runtime", "freeMemory", "()J", Runtime_freeMemory},
+    {"java/lang/Runtime", "totalMemory", "()J", Runtime_totalMemory},
+    {"java/lang/Runtime", "maxMemory", "()J", Runtime_maxMemory},
+    {"java/lang/Runtime", "availableProcessors", "()I", Runtime_availableProcessors},
+    {"java/lang/Thread", "sleep", "(J)V", Thread_sleep},
+    {"java/lang/Thread", "holdsLock", "(Ljava/lang/Object;)Z", Thread_holdsLock},
+    {"java/lang/Throwable", "fillInStackTrace0", "()V", Throwable_fillInStackTrace0},
+    {"java/lang/Throwable", "getStackTrace0", "()[Ljava/lang/StackTraceElement;", Throwable_getStackTrace0},
+#define SM1(n) {"java/lang/StrictMath", #n, "(D)D", SM_##n}
+#define SM2(n) {"java/lang/StrictMath", #n, "(DD)D", SM_##n}
+    SM1(sin), SM1(cos), SM1(tan), SM1(asin), SM1(acos), SM1(atan), SM1(exp), SM1(log), SM1(log10), SM1(sqrt),
+    SM1(cbrt), SM1(ceil), SM1(floor), SM1(rint), SM1(sinh), SM1(cosh), SM1(tanh), SM1(expm1), SM1(log1p),
+    SM2(atan2), SM2(pow), SM2(IEEEremainder), SM2(hypot),
+#define MATH1(n) {"java/lang/Math", #n, "(D)D", MM_##n}
+    MATH1(sin), MATH1(cos), MATH1(tan), MATH1(exp), MATH1(log), MATH1(log10), MATH1(sqrt),
+    {"java/lang/Math", "pow", "(DD)D", MM_pow},
+    {"java/lang/Double", "toString", "(D)Ljava/lang/String;", Double_toString},
+    {"java/lang/Double", "toHexString", "(D)Ljava/lang/String;", Double_toHexString},
+    {"java/lang/Double", "parseDouble0", "(Ljava/lang/String;)D", Double_parseDouble0},
+    {"java/lang/Double", "doubleToRawLongBits", "(D)J", Double_doubleToRawLongBits},
+    {"java/lang/Double", "longBitsToDouble", "(J)D", Double_longBitsToDouble},
+    {"java/lang/Float", "toString", "(F)Ljava/lang/String;", Float_toString},
+    {"java/lang/Float", "toHexString", "(F)Ljava/lang/String;", Float_toHexString},
+    {"java/lang/Float", "parseFloat0", "(Ljava/lang/String;)F", Float_parseFloat0},
+    {"java/lang/Float", "floatToRawIntBits", "(F)I", Float_floatToRawIntBits},
+    {"java/lang/Float", "intBitsToFloat", "(I)F", Float_intBitsToFloat},
+    {"java/lang/String", "intern", "()Ljava/lang/String;", String_intern},
+    {"java/io/FileOutputStream", "open0", "(Ljava/io/FileDescriptor;Ljava/lang/String;Z)V", FOS_open0},
+    {"java/io/FileOutputStream", "writeBytes", "(Ljava/io/FileDescriptor;[BII)V", FOS_writeBytes},
+    {"java/io/FileOutputStream", "close0", "(Ljava/io/FileDescriptor;)V", FS_close0},
+    {"java/io/FileInputStream", "open0", "(Ljava/io/FileDescriptor;Ljava/lang/String;)V", FIS_open0},
+    {"java/io/FileInputStream", "readBytes", "(Ljava/io/FileDescriptor;[BII)I", FIS_readBytes},
+    {"java/io/FileInputStream", "available0", "(Ljava/io/FileDescriptor;)I", FIS_available0},
+    {"java/io/FileInputStream", "skip0", "(Ljava/io/FileDescriptor;J)J", FIS_skip0},
+    {"java/io/FileInputStream", "close0", "(Ljava/io/FileDescriptor;)V", FS_close0},
+    {"java/lang/reflect/Array", "newArray", "(Ljava/lang/Class;I)Ljava/lang/Object;", Array_newArray},
+    {"java/lang/reflect/Array", "getLength", "(Ljava/lang/Object;)I", Array_getLength},
+    {"java/util/jar/JarSupport", "readEntry", "(Ljava/lang/String;Ljava/lang/String;)[B", Jar_readEntry},
+};
+
+} // namespace
+
+NativeFn lookup_native(ClassClass *cb, MethodBlock *mb) {
+    for (const NativeEntry &e : native_table) {
+        if (!strcmp(e.cls, cb->name) && !strcmp(e.name, mb->member.name) && !strcmp(e.sig, mb->member.signature)) {
+            return e.fn;
+        }
+    }
+    return nullptr;
+}
+
+int32_t identity_hash(HObject *o) {
+    uint32_t x = reinterpret_cast<uint32_t>(o);
+    x ^= x >> 16;
+    x *= 0x7feb352d;
+    x ^= x >> 15;
+    x *= 0x846ca68b;
+    x ^= x >> 16;
+    return int32_t(x & 0x7FFFFFFF);
+}
+
+std::string property(const std::string &key, bool *found) {
+    auto it = props.find(key);
+    if (found) *found = it != props.end();
+    return it == props.end() ? std::string() : it->second;
+}
+
+void natives_init() {
+    char cwd[4096];
+    props["java.version"] = "1.8.0";
+    props["java.vendor"] = "Vexa";
+    props["java.vm.name"] = "Vexa VM";
+    props["java.specification.version"] = "1.8";
+    props["java.class.version"] = "52.0";
+    props["line.separator"] = "\n";
+    props["file.separator"] = "/";
+    props["path.separator"] = ":";
+    props["file.encoding"] = "UTF-8";
+    props["os.name"] = "Linux";
+    props["os.arch"] = "i386";
+    props["user.dir"] = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    props["user.home"] = getenv("HOME") ? getenv("HOME") : "/";
+    props["user.name"] = getenv("USER") ? getenv("USER") : "";
+    props["java.io.tmpdir"] = "/tmp";
+    std::string cp;
+    for (size_t i = 0; i < options.classpath.size(); i++) cp += (i ? ":" : "") + options.classpath[i];
+    props["java.class.path"] = cp;
+    for (auto &kv : options.properties) props[kv.first] = kv.second;
+}
+
+} // namespace vm

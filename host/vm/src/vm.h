@@ -1,0 +1,149 @@
+// Internal interface of the host Java virtual machine (library vexavm).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "jit_vm.h"
+
+namespace vm {
+
+// ----- options ------------------------------------------------------------------------------
+struct Options {
+    std::vector<std::string> classpath;     // user class path
+    std::vector<std::string> bootclasspath; // boot class path
+    size_t heap_initial = 16u << 20;
+    size_t heap_max = 256u << 20;
+    size_t java_stack = 4u << 20;           // bytes of interpreter stack per thread
+    std::vector<std::pair<std::string, std::string>> properties;
+};
+
+// ----- interpreter frames -------------------------------------------------------------------
+struct Frame {
+    Frame *prev;
+    MethodBlock *mb;
+    unsigned char *pc;   // current instruction (null for a native method)
+    uint32_t *locals;
+    uint32_t *sp;        // operand stack top of this frame when it calls out
+    HObject *monitor;    // synchronized method: the locked object
+};
+
+// ----- global state -------------------------------------------------------------------------
+extern Options options;
+extern ExecEnv *main_ee;
+extern ClassClass *classJavaLangObject, *classJavaLangClass, *classJavaLangString,
+    *classJavaLangThrowable, *classJavaLangCloneable, *classJavaIoSerializable;
+
+// ----- strings (utf8 table, java strings) ---------------------------------------------------
+char *utf8_intern(const char *s, size_t len);
+inline char *utf8_intern(const std::string &s) { return utf8_intern(s.data(), s.size()); }
+HObject *new_string_utf8(ExecEnv *ee, const char *utf8, size_t len);
+HObject *new_string_utf8(ExecEnv *ee, const char *utf8);
+HObject *new_string_chars(ExecEnv *ee, const uint16_t *chars, int32_t len);
+HObject *intern_string(ExecEnv *ee, HObject *str);
+HObject *intern_utf8_string(ExecEnv *ee, const char *utf8);
+std::string string_to_utf8(HObject *str); // standard UTF-8
+std::u16string string_chars(HObject *str);
+
+// ----- heap ---------------------------------------------------------------------------------
+void heap_init(size_t initial, size_t max);
+HObject *alloc_object(ExecEnv *ee, ClassClass *cb);           // null + OutOfMemoryError pending
+HArray *alloc_array(ExecEnv *ee, int type, int32_t length, ClassClass *component = nullptr);
+HArray *alloc_multi_array(ExecEnv *ee, ClassClass *arrayClass, int dims, const int32_t *lengths);
+void gc(ExecEnv *ee);
+size_t heap_free_bytes();
+size_t heap_total_bytes();
+size_t heap_max_bytes();
+bool is_heap_object(const void *p);
+void add_root(HObject **slot);
+size_t object_size(HObject *o);
+void set_stack_base(void *base);
+
+inline bool is_array(const HObject *o) { return (o->lockword & OBJ_FLAG_ARRAY) != 0; }
+inline int array_type(const HObject *o) { return (o->lockword >> OBJ_ARRAY_TYPE_SHIFT) & 0x1F; }
+inline int32_t array_length(const HObject *o) { return reinterpret_cast<const HArray *>(o)->length; }
+template <class T> inline T *array_body(HObject *o) { return reinterpret_cast<T *>(reinterpret_cast<char *>(o) + 8); }
+template <class T> inline T *array_body(HArray *o) { return reinterpret_cast<T *>(reinterpret_cast<char *>(o) + 8); }
+inline ClassClass *&ref_array_component(HObject *o) {
+    return *reinterpret_cast<ClassClass **>(reinterpret_cast<char *>(o) + 8 + 4 * array_length(o));
+}
+int type_size(int type);
+ClassClass *object_class(HObject *o);
+template <class T> inline T &field_at(HObject *o, uint32_t offset) {
+    return *reinterpret_cast<T *>(reinterpret_cast<char *>(o) + 8 + offset);
+}
+
+// ----- classes ------------------------------------------------------------------------------
+void classes_init();
+ClassClass *find_class(ExecEnv *ee, const char *name, HObject *loader = nullptr); // internal name; NoClassDefFoundError
+ClassClass *find_class_nothrow(ExecEnv *ee, const char *name);
+ClassClass *array_class_of(ExecEnv *ee, ClassClass *component);
+ClassClass *primitive_class(char sig);
+ClassClass *array_class_for_type(ExecEnv *ee, int type);
+bool init_class(ExecEnv *ee, ClassClass *cb);
+bool link_class(ExecEnv *ee, ClassClass *cb);
+bool is_subclass_of(ClassClass *cb, ClassClass *super);
+bool is_assignable(ClassClass *from, ClassClass *to);
+bool is_instance_of(HObject *o, ClassClass *cb);
+HObject *class_object(ExecEnv *ee, ClassClass *cb);
+ClassClass *class_from_object(HObject *classObj);
+std::string java_name(const char *internal);
+ClassClass *resolve_class(ExecEnv *ee, ClassClass *from, int index);
+FieldBlock *resolve_field(ExecEnv *ee, ClassClass *from, int index, bool isStatic);
+MethodBlock *resolve_method(ExecEnv *ee, ClassClass *from, int index, bool isInterface);
+HObject *resolve_string(ExecEnv *ee, ClassClass *from, int index);
+MethodBlock *find_method(ClassClass *cb, const char *name, const char *sig, bool searchSupers = true);
+FieldBlock *find_field(ClassClass *cb, const char *name, const char *sig);
+MethodBlock *find_interface_target(ClassClass *objClass, MethodBlock *imb);
+bool is_boot_class(ClassClass *cb);
+void for_each_class(void (*fn)(ClassClass *, void *), void *arg);
+ClassClass *define_class(ExecEnv *ee, const char *expectedName, const uint8_t *data, size_t len, HObject *loader,
+                         bool boot);
+bool read_jar_entry(const std::string &jar, const std::string &entry, std::vector<uint8_t> &out);
+
+// ----- exceptions ---------------------------------------------------------------------------
+void throw_exception(ExecEnv *ee, HObject *exc);
+void throw_new(ExecEnv *ee, const char *className, const char *message);
+void throw_newf(ExecEnv *ee, const char *className, const char *fmt, ...);
+inline bool exception_pending(ExecEnv *ee) { return ee->exceptionKind != 0; }
+inline HObject *exception_clear(ExecEnv *ee) {
+    HObject *e = ee->exception;
+    ee->exception = nullptr;
+    ee->exceptionKind = 0;
+    return e;
+}
+void fill_in_stack_trace(ExecEnv *ee, HObject *throwable);
+[[noreturn]] void fatal(const char *fmt, ...);
+
+// ----- execution ----------------------------------------------------------------------------
+void interpreter_init();
+// Runs mb with the given argument words; result words in *result (0, 1 or 2 words).
+// Returns false when an exception is pending.
+bool call_method(ExecEnv *ee, MethodBlock *mb, const uint32_t *args, uint64_t *result);
+bool call_static(ExecEnv *ee, ClassClass *cb, const char *name, const char *sig, const uint32_t *args,
+                 uint64_t *result);
+bool call_virtual(ExecEnv *ee, HObject *obj, const char *name, const char *sig, const uint32_t *args,
+                  uint64_t *result);
+bool monitor_enter(ExecEnv *ee, HObject *o);
+bool monitor_exit(ExecEnv *ee, HObject *o);
+ExecEnv *current_ee();
+
+// ----- natives ------------------------------------------------------------------------------
+typedef uint64_t (*NativeFn)(ExecEnv *ee, uint32_t *args);
+NativeFn lookup_native(ClassClass *cb, MethodBlock *mb);
+void natives_init();
+int32_t identity_hash(HObject *o);
+std::string property(const std::string &key, bool *found = nullptr);
+std::string java_fp_to_string(double v, bool isFloat); // Double.toString / Float.toString
+
+// ----- start-up -----------------------------------------------------------------------------
+ExecEnv *new_thread_env(size_t javaStack);
+void boot_core(); // heap, natives and the core classes, on the calling thread (main_ee must be set)
+int run_main(const Options &opts, const std::string &mainClass, const std::vector<std::string> &args);
+extern int exit_status;
+
+// field offsets of core classes filled at start-up
+extern uint32_t off_String_value, off_String_hash, off_Class_vmClass, off_Throwable_backtrace;
+
+} // namespace vm

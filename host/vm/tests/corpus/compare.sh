@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs one Java program on the reference Java runtime and on vmrun and requires the same
+# standard output, the same first line of standard error and the same exit status.
+#
+#   compare.sh --java JAVA --vm "EMULATOR VMRUN" --cp CLASSPATH [--opt OPTION]... [--timeout SECONDS] MAIN [ARGS...]
+#
+# OPTIONs (-Xmx.., -D..) go to both runtimes. The reference runs without the detailed
+# NullPointerException texts, so getMessage() of a NullPointerException raised by the machine is null.
+set -u
+java= vm= cp= timeout=300
+opts=()
+while [ $# -gt 0 ]; do
+    case $1 in
+    --java) java=$2; shift 2 ;;
+    --vm) vm=$2; shift 2 ;;
+    --cp) cp=$2; shift 2 ;;
+    --opt) opts+=("$2"); shift 2 ;;
+    --timeout) timeout=$2; shift 2 ;;
+    --) shift; break ;;
+    -*) echo "compare.sh: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+    esac
+done
+if [ -z "$java" ] || [ -z "$vm" ] || [ -z "$cp" ] || [ $# -lt 1 ]; then
+    echo "usage: compare.sh --java JAVA --vm \"[EMULATOR] VMRUN\" --cp CLASSPATH [--opt OPTION]... MAIN [ARGS...]" >&2
+    exit 2
+fi
+main=$1
+shift
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/corpus.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+timeout -k 5 "$timeout" "$java" -XX:-ShowCodeDetailsInExceptionMessages "${opts[@]}" -cp "$cp" "$main" "$@" \
+    > "$work/ref.out" 2> "$work/ref.err" < /dev/null
+ref_rc=$?
+# shellcheck disable=SC2086 # the emulator and the runner are two words
+timeout -k 5 "$timeout" $vm "${opts[@]}" -cp "$cp" "$main" "$@" > "$work/vm.out" 2> "$work/vm.err" < /dev/null
+vm_rc=$?
+
+status=0
+if ! cmp -s "$work/ref.out" "$work/vm.out"; then
+    echo "standard output differs (--- reference java, +++ vmrun):"
+    diff -u --label reference --label vmrun "$work/ref.out" "$work/vm.out" | head -n 200
+    status=1
+fi
+ref_err=$(head -n 1 "$work/ref.err")
+vm_err=$(head -n 1 "$work/vm.err")
+if [ "$ref_err" != "$vm_err" ]; then
+    echo "first line of standard error differs:"
+    echo "  reference: $ref_err"
+    echo "  vmrun:     $vm_err"
+    status=1
+fi
+if [ "$ref_rc" != "$vm_rc" ]; then
+    echo "exit status differs: reference $ref_rc, vmrun $vm_rc"
+    [ "$vm_rc" = 124 ] && echo "  (vmrun was stopped after ${timeout}s)"
+    status=1
+fi
+if [ $status != 0 ]; then
+    if [ -s "$work/vm.err" ]; then
+        echo "vmrun standard error (first 30 lines):"
+        head -n 30 "$work/vm.err"
+    fi
+else
+    echo "same output ($(wc -l < "$work/ref.out") lines), same exit status $ref_rc"
+fi
+exit $status

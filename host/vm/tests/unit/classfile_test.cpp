@@ -1,0 +1,113 @@
+// Class-file parsing and loading errors: each bad input gives the Java error and text the
+// reference runtime gives, and never crashes the loader.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include "vm.h"
+
+using namespace vm;
+
+namespace {
+
+struct ClassFileFixture : ::testing::Test {
+    static bool booted;
+    static void SetUpTestSuite() {
+        const char *boot = getenv("VEXAVM_BOOTCLASSPATH");
+        if (!boot || booted) {
+            return;
+        }
+        options.bootclasspath = {boot};
+        options.heap_initial = 8u << 20;
+        options.heap_max = 64u << 20;
+        main_ee = new_thread_env(1u << 20);
+        char here;
+        main_ee->native_stack_limit = &here - (4u << 20);
+        boot_core();
+        booted = true;
+    }
+    void SetUp() override {
+        if (!booted) {
+            GTEST_SKIP() << "no class library (VEXAVM_BOOTCLASSPATH)";
+        }
+    }
+    // Defines `bytes` and returns "<exception class>: <message>" or "ok".
+    static std::string define(const std::vector<uint8_t> &bytes, const char *name) {
+        ClassClass *cb = define_class(main_ee, name, bytes.data(), bytes.size(), nullptr, false);
+        if (cb) {
+            return "ok";
+        }
+        EXPECT_TRUE(exception_pending(main_ee));
+        HObject *e = exception_clear(main_ee);
+        std::string r = java_name(object_class(e)->name);
+        uint64_t msg = 0;
+        if (call_virtual(main_ee, e, "getMessage", "()Ljava/lang/String;", reinterpret_cast<uint32_t *>(&e), &msg) && msg) {
+            r += ": " + string_to_utf8(reinterpret_cast<HObject *>(uint32_t(msg)));
+        }
+        return r;
+    }
+};
+bool ClassFileFixture::booted;
+
+// A minimal valid class "p/Victim" extending java/lang/Object with no members.
+std::vector<uint8_t> victim(uint16_t major = 52) {
+    std::vector<uint8_t> b = {0xCA, 0xFE, 0xBA, 0xBE, 0, 0, uint8_t(major >> 8), uint8_t(major)};
+    auto u2 = [&](unsigned v) { b.push_back(uint8_t(v >> 8)); b.push_back(uint8_t(v)); };
+    auto utf8 = [&](const char *s) { b.push_back(1); u2(unsigned(strlen(s))); b.insert(b.end(), s, s + strlen(s)); };
+    u2(5);                       // constant pool count
+    utf8("p/Victim");            // 1
+    b.push_back(7); u2(1);       // 2 Class p/Victim
+    utf8("java/lang/Object");    // 3
+    b.push_back(7); u2(3);       // 4 Class java/lang/Object
+    u2(0x21); u2(2); u2(4);      // access, this, super
+    u2(0); u2(0); u2(0); u2(0);  // interfaces, fields, methods, attributes
+    return b;
+}
+
+} // namespace
+
+TEST_F(ClassFileFixture, WellFormedClassLoads) { EXPECT_EQ(define(victim(), "p/Victim"), "ok"); }
+
+TEST_F(ClassFileFixture, MalformedInputsGiveTheReferenceErrors) {
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        const char *name;
+        std::string expect;
+    };
+    std::vector<uint8_t> truncated = victim();
+    truncated.resize(truncated.size() - 5);
+    std::vector<uint8_t> badMagic = victim();
+    badMagic[0] = 0xDE; badMagic[1] = 0xAD; badMagic[2] = 0xBE; badMagic[3] = 0xEF;
+    std::vector<uint8_t> badTag = victim();
+    badTag[10] = 99; // first constant's tag
+    std::vector<uint8_t> extra = victim();
+    extra.push_back(0);
+    std::vector<Case> cases = {
+        {"truncated", truncated, "p/Victim", "java.lang.ClassFormatError: Truncated class file"},
+        {"empty", {}, "p/Victim", "java.lang.ClassFormatError: Truncated class file"},
+        {"bad magic", badMagic, "p/Victim", "java.lang.ClassFormatError: Incompatible magic value 3735928559 in class file p/Victim"},
+        {"bad tag", badTag, "p/Victim", "java.lang.ClassFormatError: Unknown constant tag 99 in class file p/Victim"},
+        {"new version", victim(61), "p/Victim",
+         "java.lang.UnsupportedClassVersionError: p.Victim has been compiled by a more recent version of the Java Runtime "
+         "(class file version 61.0), this version of the Java Runtime only recognizes class file versions up to 52.0"},
+        {"wrong name", victim(), "p/Other", "java.lang.NoClassDefFoundError: p/Other (wrong name: p/Victim)"},
+        {"extra bytes", extra, "p/Victim", "java.lang.ClassFormatError: Extra bytes at the end of class file p/Victim"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(define(c.bytes, c.name), c.expect) << c.what;
+    }
+    // every prefix of a valid class file is rejected cleanly
+    std::vector<uint8_t> good = victim();
+    for (size_t n = 0; n < good.size(); n++) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + n);
+        EXPECT_NE(define(cut, "p/Victim"), "ok") << n;
+    }
+}
+
+TEST_F(ClassFileFixture, MissingClassIsNoClassDefFoundError) {
+    EXPECT_EQ(find_class(main_ee, "no/such/Klass"), nullptr);
+    HObject *e = exception_clear(main_ee);
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(object_class(e)->name, "java/lang/NoClassDefFoundError");
+}
