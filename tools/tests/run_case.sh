@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs one launcher case the way a user would: the launcher copied into a Java home of its
+# own, started from this script, its exit code, output, error output and the virtual machine
+# library's record compared with the expected transcript.
+#
+#   run_case.sh CASES EXPECTED_DIR WORK_DIR BIN_DIR RECVM HALFVM NAME [EMULATOR]
+#
+# CASES lines: name | home layout | environment | program | arguments
+# Home layouts: std (lib/libjava*.so, lib/classic/libjvm*.so, lib/classic/Xusage.txt),
+# no-xusage, jre (the same below jre/), fennik (lib/Fennik/libjvm*.so too), no-java,
+# no-jvm, half-jvm (a library without JNI_GetDefaultJavaVMInitArgs).
+# UPDATE=1 writes the transcript as the expected one.
+set -u
+cases=$1 expected_dir=$2 work=$3 bindir=$4 recvm=$5 halfvm=$6 name=$7 emu=${8:-}
+
+line=$(grep -E "^${name}[[:space:]]*\|" "$cases" | head -1)
+if [ -z "$line" ]; then
+    echo "no case $name in $cases" >&2
+    exit 2
+fi
+IFS='|' read -r _ layout envs prog args <<<"$line"
+trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; echo "${s%"${s##*[![:space:]]}"}"; }
+layout=$(trim "$layout") envs=$(trim "$envs") prog=$(trim "$prog") args=$(trim "$args")
+
+dir=$work/$name
+rm -rf "$dir"
+home=$dir/home
+mkdir -p "$home/bin"
+cp "$bindir/$prog" "$home/bin/$prog"
+
+lib=$home/lib
+[ "$layout" = jre ] && { lib=$home/jre/lib; mkdir -p "$home/jre/bin"; }
+mkdir -p "$lib/classic"
+if [ "$layout" != no-java ]; then
+    : >"$lib/libjava.so"
+    : >"$lib/libjava_g.so"
+fi
+case $layout in
+no-jvm) ;;
+half-jvm)
+    cp "$halfvm" "$lib/classic/libjvm.so"
+    cp "$halfvm" "$lib/classic/libjvm_g.so" ;;
+*)
+    cp "$recvm" "$lib/classic/libjvm.so"
+    cp "$recvm" "$lib/classic/libjvm_g.so" ;;
+esac
+if [ "$layout" = fennik ]; then
+    mkdir -p "$lib/Fennik"
+    cp "$recvm" "$lib/Fennik/libjvm.so"
+    cp "$recvm" "$lib/Fennik/libjvm_g.so"
+fi
+if [ "$layout" != no-xusage ]; then
+    printf '    -Xbatch           disable background compilation\n    -Xms<size>        set initial Java heap size\n' \
+        >"$lib/classic/Xusage.txt"
+fi
+
+cd "$dir"
+eval "set -- $args"
+env -i PATH=/usr/bin:/bin RECVM_LOG="$dir/vm.log" $envs \
+    $emu "$home/bin/$prog" "$@" >"$dir/stdout" 2>"$dir/stderr"
+rc=$?
+touch "$dir/vm.log"
+
+{
+    echo "\$ $prog $args"
+    [ -n "$envs" ] && echo "env: $envs"
+    echo "exit $rc"
+    echo "--- stdout"
+    cat "$dir/stdout"
+    echo "--- stderr"
+    cat "$dir/stderr"
+    echo "--- vm"
+    cat "$dir/vm.log"
+} | sed "s|$home|@HOME@|g" >"$dir/transcript"
+
+expected=$expected_dir/$name.txt
+if [ "${UPDATE:-0}" = 1 ]; then
+    cp "$dir/transcript" "$expected"
+    exit 0
+fi
+if ! diff -u "$expected" "$dir/transcript"; then
+    echo "case $name: transcript differs from $expected" >&2
+    exit 1
+fi
