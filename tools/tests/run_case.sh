@@ -3,15 +3,24 @@
 # own, started from this script, its exit code, output, error output and the virtual machine
 # library's record compared with the expected transcript.
 #
-#   run_case.sh CASES EXPECTED_DIR WORK_DIR BIN_DIR RECVM HALFVM NAME [EMULATOR]
+#   run_case.sh CASES EXPECTED_DIR WORK_DIR NAME
+#
+# Environment: LAUNCHER_BIN (the launchers' folder), RECVM (the recording library), HALFVM,
+# JVMBRIDGE, REAL_JVM (libjvm.so of a real i386 runtime), TEST_CLASSES (the test classes;
+# @CLASSES@ in the arguments), TEST_JAR (a jar named com.varden.CosNaming.TransientNameServer
+# put in the working folder), EMULATOR (runs the 32-bit launcher; may be empty).
 #
 # CASES lines: name | home layout | environment | program | arguments
 # Home layouts: std (lib/libjava*.so, lib/classic/libjvm*.so, lib/classic/Xusage.txt),
 # no-xusage, jre (the same below jre/), fennik (lib/Fennik/libjvm*.so too), no-java,
-# no-jvm, half-jvm (a library without JNI_GetDefaultJavaVMInitArgs).
+# no-jvm, half-jvm (a library without JNI_GetDefaultJavaVMInitArgs), real (the real
+# runtime's libjvm.so as the library), bridge (the real runtime behind jvmbridge); the real
+# layouts also get the test classes below classes/ (tarnel's class path). The real runtime
+# runs with -Xint: its compiled code does not survive the emulator.
 # UPDATE=1 writes the transcript as the expected one.
 set -u
-cases=$1 expected_dir=$2 work=$3 bindir=$4 recvm=$5 halfvm=$6 name=$7 emu=${8:-}
+cases=$1 expected_dir=$2 work=$3 name=$4
+bindir=$LAUNCHER_BIN recvm=$RECVM halfvm=$HALFVM emu=${EMULATOR:-}
 
 line=$(grep -E "^${name}[[:space:]]*\|" "$cases" | head -1)
 if [ -z "$line" ]; then
@@ -37,6 +46,12 @@ if [ "$layout" != no-java ]; then
 fi
 case $layout in
 no-jvm) ;;
+real)
+    ln -sf "$(dirname "$REAL_JVM")/../libjava.so" "$lib/libjava_g.so"
+    ln -s "$REAL_JVM" "$lib/classic/libjvm_g.so" ;;
+bridge)
+    cp "$JVMBRIDGE" "$lib/classic/libjvm_g.so"
+    envs="JVMBRIDGE_TARGET=$REAL_JVM${envs:+ $envs}" ;;
 half-jvm)
     cp "$halfvm" "$lib/classic/libjvm.so"
     cp "$halfvm" "$lib/classic/libjvm_g.so" ;;
@@ -54,8 +69,15 @@ if [ "$layout" != no-xusage ]; then
         >"$lib/classic/Xusage.txt"
 fi
 
+case $layout in
+real | bridge)
+    cp -r "$TEST_CLASSES" "$home/classes"
+    cp "$TEST_JAR" "$dir/" ;;
+esac
+
 cd "$dir"
-eval "set -- $args"
+eval "set -- ${args//@CLASSES@/$TEST_CLASSES}"
+envs=${envs//@CLASSES@/$TEST_CLASSES}
 env -i PATH=/usr/bin:/bin RECVM_LOG="$dir/vm.log" $envs \
     $emu "$home/bin/$prog" "$@" >"$dir/stdout" 2>"$dir/stderr"
 rc=$?
@@ -71,7 +93,8 @@ touch "$dir/vm.log"
     cat "$dir/stderr"
     echo "--- vm"
     cat "$dir/vm.log"
-} | sed "s|$home|@HOME@|g" >"$dir/transcript"
+} | sed -e "s|$home|@HOME@|g" -e "s|$TEST_CLASSES|@CLASSES@|g" -e "s|$REAL_JVM|@REAL_JVM@|g" \
+    >"$dir/transcript"
 
 expected=$expected_dir/$name.txt
 if [ "${UPDATE:-0}" = 1 ]; then
