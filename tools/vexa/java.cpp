@@ -405,11 +405,16 @@ bool initializeJVM(JavaVM** pvm, JNIEnv** penv, InvocationFunctions* ifn, Option
     return r == JNI_OK;
 }
 
+// The JNI functions taking variable arguments (NewObject, CallObjectMethod,
+// CallStaticVoidMethod) are called through the function table directly: the C++ helpers of
+// jni.h would call their va_list forms instead.
+
+jclass stringClass = nullptr;          // java/lang/String, found once
+jmethodID stringFromBytes = nullptr;   // String(byte[])
+
 // A java.lang.String of a text in the platform's default encoding (the String(byte[])
 // constructor). Null with an exception pending when it fails.
 jstring newPlatformString(JNIEnv* env, const char* text) {
-    static jclass stringClass = nullptr;
-    static jmethodID stringFromBytes = nullptr;
     if (!stringClass) {
         stringClass = env->FindClass("java/lang/String");
         if (!stringClass)
@@ -434,9 +439,11 @@ jstring newPlatformString(JNIEnv* env, const char* text) {
 
 // A String[] of the application's arguments; null with an exception pending when it fails.
 jobjectArray newPlatformStringArray(JNIEnv* env, char** strv, int strc) {
-    jclass stringClass = env->FindClass("java/lang/String");
-    if (!stringClass)
-        return nullptr;
+    if (!stringClass) {
+        stringClass = env->FindClass("java/lang/String");
+        if (!stringClass)
+            return nullptr;
+    }
     jobjectArray array = env->NewObjectArray(strc, stringClass, nullptr);
     if (!array)
         return nullptr;
