@@ -5,18 +5,26 @@
 #
 #   run_case.sh CASES EXPECTED_DIR WORK_DIR NAME
 #
-# Environment: LAUNCHER_BIN (the launchers' folder), RECVM (the recording library), HALFVM,
-# JVMBRIDGE, REAL_JVM (libjvm.so of a real i386 runtime), TEST_CLASSES (the test classes;
-# @CLASSES@ in the arguments), TEST_JAR (a jar named com.varden.CosNaming.TransientNameServer
-# put in the working folder), EMULATOR (runs the 32-bit launcher; may be empty).
+# Environment: LAUNCHER_BIN (the launchers' folder), the test libraries RECVM (recording),
+# HALFVM, NEEDSGONE and JVMBRIDGE, REAL_JVM (libjvm.so of a real i386 runtime), TEST_CLASSES
+# (the test classes; @CLASSES@ in the arguments and environment), TEST_JAR (a jar named
+# com.varden.CosNaming.TransientNameServer put in the working folder), EMULATOR (runs the
+# 32-bit launcher; may be empty).
 #
 # CASES lines: name | home layout | environment | program | arguments
-# Home layouts: std (lib/libjava*.so, lib/classic/libjvm*.so, lib/classic/Xusage.txt),
-# no-xusage, jre (the same below jre/), fennik (lib/Fennik/libjvm*.so too), no-java,
-# no-jvm, half-jvm (a library without JNI_GetDefaultJavaVMInitArgs), real (the real
-# runtime's libjvm.so as the library), bridge (the real runtime behind jvmbridge); the real
-# layouts also get the test classes below classes/ (tarnel's class path). The real runtime
-# runs with -Xint: its compiled code does not survive the emulator.
+# Home layouts:
+#   std         lib/libjava*.so, lib/classic/libjvm*.so (recording), lib/classic/Xusage.txt
+#   no-xusage   std without Xusage.txt
+#   jre         std below jre/
+#   fennik      std and lib/Fennik/libjvm*.so
+#   no-java     no libjava*.so
+#   no-jvm      no libjvm*.so
+#   half-jvm    a libjvm without JNI_GetDefaultJavaVMInitArgs
+#   needs-gone  a libjvm that needs a library nobody has
+#   real        the real runtime's libjava.so and libjvm.so
+#   bridge      the real runtime behind jvmbridge
+# The real layouts also get the test classes below classes/ (tarnel's class path). The real
+# runtime runs with -Xint: its compiled code does not survive the emulator.
 # UPDATE=1 writes the transcript as the expected one.
 set -u
 cases=$1 expected_dir=$2 work=$3 name=$4
@@ -55,6 +63,8 @@ bridge)
 half-jvm)
     cp "$halfvm" "$lib/classic/libjvm.so"
     cp "$halfvm" "$lib/classic/libjvm_g.so" ;;
+needs-gone)
+    cp "$NEEDSGONE" "$lib/classic/libjvm_g.so" ;;
 *)
     cp "$recvm" "$lib/classic/libjvm.so"
     cp "$recvm" "$lib/classic/libjvm_g.so" ;;
