@@ -24,7 +24,8 @@
 #   real        the real runtime's libjava.so and libjvm.so
 #   bridge      the real runtime behind jvmbridge
 # The real layouts also get the test classes below classes/ (tarnel's class path). The real
-# runtime runs with -Xint: its compiled code does not survive the emulator.
+# runtime runs with -Xint: its compiled code does not survive the emulator. Stack-trace lines
+# of the real runtime's own classes are left out of the transcript.
 # UPDATE=1 writes the transcript as the expected one.
 set -u
 cases=$1 expected_dir=$2 work=$3 name=$4
@@ -103,7 +104,7 @@ touch "$dir/vm.log"
     cat "$dir/stderr"
     echo "--- vm"
     cat "$dir/vm.log"
-} | sed -e "s|$home|@HOME@|g" -e "s|$TEST_CLASSES|@CLASSES@|g" -e "s|$REAL_JVM|@REAL_JVM@|g" \
+} | grep -v -P '^\tat java\.base/' | sed -e "s|$home|@HOME@|g" -e "s|$TEST_CLASSES|@CLASSES@|g" -e "s|$REAL_JVM|@REAL_JVM@|g" \
     >"$dir/transcript"
 
 expected=$expected_dir/$name.txt
