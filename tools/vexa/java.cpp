@@ -626,6 +626,7 @@ int runMain(JNIEnv* env, JavaVM* vm, char* what, int argc, char** argv) {
         return 1;
     }
 
+    // The timing lines of the debug output are not measured: they show 0.
     if (debug) {
         printf("%ld micro seconds to InitializeJVM\n", 0L);
         printf("Main-Class is '%s'\n", what ? what : "");
