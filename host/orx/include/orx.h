@@ -72,14 +72,12 @@ ORX_API OrxRc OrxFreeModule(OrxHModule hmod);
 // Procedure address by name (when name is not null; the ordinal is then ignored) or by
 // ordinal (name null).
 ORX_API OrxRc OrxQueryProcAddr(OrxHModule hmod, uint32_t ordinal, const char* name, void** addr);
-// Full path of a module (handle 1: the program), written as the host writes paths: with
-// '\' between the folders (e.g. "\work\build\lib\libTiravo_g.so"); every call here that
-// takes a path accepts that form.
+// Full path of a module (handle 1: the program).
 ORX_API OrxRc OrxQueryModuleName(OrxHModule hmod, uint32_t len, char* buf);
 // Handle of an already loaded module, without loading it.
 ORX_API OrxRc OrxQueryModuleHandle(const char* name, OrxHModule* hmod);
-// Module containing a code address: handle, object number (always 0), its path (as
-// OrxQueryModuleName writes it) and the offset of the address in the module.
+// Module containing a code address: handle, object number (always 0), its path and the
+// offset of the address in the module.
 ORX_API OrxRc OrxQueryModFromEIP(OrxHModule* hmod, uint32_t* objNum, uint32_t len, char* buf,
                                  uint32_t* offset, uintptr_t eip);
 

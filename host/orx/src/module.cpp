@@ -75,12 +75,6 @@ std::string dropDll(const std::string& name) {
     return endsWithNoCase(name, ".dll") ? name.substr(0, name.size() - 4) : name;
 }
 
-// A path as the host writes it: '\' between the folders.
-std::string hostPath(std::string path) {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
 void copyOut(char* buf, uint32_t len, const std::string& text) {
     if (!buf || len == 0)
         return;
@@ -379,10 +373,9 @@ OrxRc OrxQueryModuleName(OrxHModule hmod, uint32_t len, char* buf) {
     ModuleEntry* e = entryOf(t, hmod);
     if (!e)
         return ORX_ERROR_INVALID_HANDLE;
-    std::string path = hostPath(e->path);
-    if (path.size() + 1 > len)
+    if (e->path.size() + 1 > len)
         return ORX_ERROR_BUFFER_OVERFLOW;
-    memcpy(buf, path.c_str(), path.size() + 1);
+    memcpy(buf, e->path.c_str(), e->path.size() + 1);
     return ORX_NO_ERROR;
 }
 
@@ -434,7 +427,7 @@ OrxRc OrxQueryModFromEIP(OrxHModule* hmod, uint32_t* objNum, uint32_t len, char*
         if (rc)
             return rc;
     }
-    std::string path = hostPath(t.slots[h - 1].path);
+    const std::string& path = t.slots[h - 1].path;
     if (path.size() + 1 > len)
         return ORX_ERROR_BUFFER_OVERFLOW;
     memcpy(buf, path.c_str(), path.size() + 1);
