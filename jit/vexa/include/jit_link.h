@@ -35,24 +35,7 @@ struct JavaFrame;
 #define VARDEN_JIT_VERSION_MICRO 1  /* bits 0-11 */
 #define VARDEN_JIT_VERSION_WORD ((VARDEN_JIT_VERSION_MAJOR << 24) | (VARDEN_JIT_VERSION_MINOR << 12) | VARDEN_JIT_VERSION_MICRO)
 
-/* ---------------------------------------------------------------- the Jvm record --------- */
-
-/* A property of the virtual machine, opaque to the compiler. */
-typedef struct JvmProperty JvmProperty;
-
-typedef struct JvmCoreInterface {
-    JvmProperty *(*firstProperty)(Jvm *jvm);
-    JvmProperty *(*nextProperty)(Jvm *jvm, JvmProperty *prop);   /* null after the last */
-    const char *(*getPropertyName)(Jvm *jvm, JvmProperty *prop);
-    const char *(*getPropertyValue)(Jvm *jvm, JvmProperty *prop);
-} JvmCoreInterface;
-
-/* Modes of the virtual machine: 0 normal; 1 and 2 restrict start-up (see the compiler's
- * start-up: with 2 only the debug-option property is read and no class is registered). */
-struct Jvm {
-    int32_t mode;
-    const JvmCoreInterface *core;
-};
+/* The Jvm record and its property interface are in jit_vm.h. */
 
 /* ---------------------------------------------------------------- small records ---------- */
 
