@@ -251,15 +251,29 @@ ClassClass *fixture_class(const char *name, ClassClass *super, const std::vector
         mb->nlocals = (uint16_t)words;
         mb->invoker = (fm->access & ACC_NATIVE) ? plain_native : plain_java;
         mb->xe.before_compile = fm->before_compile;
+        if (!(fm->access & (ACC_NATIVE | ACC_ABSTRACT))) {
+            // A bytecode body returning the zero of the return type (the compiler's prescan reads it).
+            static const unsigned char void_body[] = {177}, int_body[] = {3, 172}, long_body[] = {9, 173},
+                                       float_body[] = {11, 174}, double_body[] = {14, 175},
+                                       ref_body[] = {1, 176};
+            char r = strchr(fm->sig.c_str(), ')')[1];
+            const unsigned char *b = r == 'V' ? void_body : r == 'J' ? long_body : r == 'F' ? float_body
+                                   : r == 'D' ? double_body : (r == 'L' || r == '[') ? ref_body : int_body;
+            mb->code = const_cast<unsigned char *>(b);
+            mb->code_length = r == 'V' ? 1 : 2;
+        }
         bodies[mb] = fm;
     }
+    // Constant pool: the type table, then the resolved interface classes.
+    cb->constantpool_count = (uint16_t)(interfaces.size() + 1);
+    cb->constantpool = static_cast<cp_item_type *>(calloc(interfaces.size() + 1, sizeof(cp_item_type)));
+    cb->constantpool[0].type = static_cast<unsigned char *>(calloc(interfaces.size() + 1, 1));
     if (!interfaces.empty()) {
-        cb->constantpool_count = (uint16_t)(interfaces.size() + 1);
-        cb->constantpool = static_cast<cp_item_type *>(calloc(interfaces.size() + 1, sizeof(cp_item_type)));
         cb->implements = static_cast<uint16_t *>(calloc(interfaces.size(), sizeof(uint16_t)));
         cb->implements_count = (uint16_t)interfaces.size();
         for (size_t i = 0; i < interfaces.size(); i++) {
             cb->constantpool[i + 1].clazz = interfaces[i];
+            cb->constantpool[0].type[i + 1] = CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED;
             cb->implements[i] = (uint16_t)(i + 1);
         }
     }

@@ -483,16 +483,21 @@ typedef struct rejitinfoT {
 } rejitinfoT;
 
 // Pre-resolution of the calls of a method before it is compiled (runs without the global lock).
-typedef struct method_unresolved_info {
-    MethodBlock *mb;
-    int32_t n_unresolved;
-} method_unresolved_info;
-void initialize_method_unresolved_info(method_unresolved_info *info, MethodBlock *mb);
+// The unresolved-reference table of one compilation: the names behind the constant-pool entries
+// that pre-resolution left unresolved, hashed by the entry's address (fields and methods apart).
+struct method_unresolved_signature_info_t;
+typedef struct method_unresolved_info_t {
+    MEM_CTR_ID_T _wsid;                                   // 0 until the first entry is made
+    struct method_unresolved_signature_info_t *_fb_hash[8];
+    struct method_unresolved_signature_info_t *_mb_hash[8];
+} method_unresolved_info_t, MIuresT, method_unresolved_info;
+void initialize_method_unresolved_info(void *info);
 void resolve_method_call_graph(MethodBlock *mb, method_unresolved_info *info, CRinfoT *crinfo, ExecEnv *ee);
-// The walk that resolve_method_call_graph runs; it comes with the front end's reachability
-// analysis and until then leaves every reference for the compilation to meet unresolved.
+// The walk that resolve_method_call_graph runs (replaceable by tests).
 extern void (*jit_resolve_method_call_graph)(MethodBlock *mb, method_unresolved_info *info, CRinfoT *crinfo,
                                              ExecEnv *ee);
+// The compiler's own walk (the default of the pointer above).
+void jit_preresolve_call_graph(MethodBlock *mb, method_unresolved_info *info, CRinfoT *crinfo, ExecEnv *ee);
 
 // ---------------------------------------------------------------------------------------
 // Per-method data and versions

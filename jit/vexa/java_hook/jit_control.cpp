@@ -294,20 +294,10 @@ static void break_after(MethodBlock *mb)
 }
 
 // ---------------------------------------------------------------------------------------
-// Pre-resolution (the walk over the call graph comes with the front end's reachability
-// analysis; until then every reference is left for the compilation to meet unresolved)
+// Pre-resolution (the walk itself lives with the front end's reachability analysis)
 
-void initialize_method_unresolved_info(method_unresolved_info *info, MethodBlock *mb)
-{
-    info->mb = mb;
-    info->n_unresolved = 0;
-}
-
-static void resolve_nothing(MethodBlock *, method_unresolved_info *, CRinfoT *, ExecEnv *)
-{
-}
-
-void (*jit_resolve_method_call_graph)(MethodBlock *, method_unresolved_info *, CRinfoT *, ExecEnv *) = resolve_nothing;
+void (*jit_resolve_method_call_graph)(MethodBlock *, method_unresolved_info *, CRinfoT *, ExecEnv *) =
+    jit_preresolve_call_graph;
 
 void resolve_method_call_graph(MethodBlock *mb, method_unresolved_info *info, CRinfoT *crinfo, ExecEnv *ee)
 {
@@ -441,7 +431,7 @@ JIT_Result_type jit_compiler_entry(MethodBlock *mb, ExecEnv *ee, CRinfoT *crinfo
 
     bool_t preresolved = TRUE;
     method_unresolved_info unresolved;
-    initialize_method_unresolved_info(&unresolved, mb);
+    initialize_method_unresolved_info(&unresolved);
     if (!native_or_abstract(mb)) {
         jmp_buf env;
         rec.p_env = &env;

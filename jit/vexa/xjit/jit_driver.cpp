@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_options.h"
 
@@ -37,7 +38,15 @@ void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage) = nullptr;
     jit_stage_exit(-number);
 }
 
-static int JITTraverseByteCode(MinfoT *, ExecEnv *) { stage_not_built(8); }
+// The front end: the prescan of the root method (summary, call records, verdict flags) runs;
+// the blocks and code attributes it would build from them come with the rest of the front end.
+static int JITTraverseByteCode(MinfoT *m, ExecEnv *)
+{
+    MIainfoT *ai = mi_ainfo(m);
+    if (analyze_root_method(ai->_misinfo, m) != JIT_SUCCESS_RETURN)
+        return JIT_FAIL_RETURN;
+    stage_not_built(8);
+}
 static int bytecode_optimization(MinfoT *, ExecEnv *) { stage_not_built(10); }
 static int method_regalloc(MinfoT *, ExecEnv *) { stage_not_built(14); }
 static int quadruple_optimization(MinfoT *, ExecEnv *) { stage_not_built(16); }

@@ -1,29 +1,13 @@
-// Entry points of compiler parts that are not in the library yet: the inliner, the trivial
+// Entry points of compiler parts that are not in the library yet: the trivial
 // method judge, class unloading, the quadruple tables, the code generator's set-up and the
 // class-hierarchy database. Each does what its part does when that part is switched off:
-// the inliner inlines nothing, the class-hierarchy database registers nothing (as under option
+// the class-hierarchy database registers nothing (as under option
 // NCHA: no class is registered and no assumption is recorded), class unloading has no
 // assumption sets to withdraw.
 #include "jit_compile.h"
 #include "jit_mem.h"
 
 sys_mon_t *lumora_cha_lock;
-
-void jit_intialize_method_inlining(void)
-{
-}
-
-void show_method_inlining_setting_status(FILE *fp)
-{
-    fprintf(fp, "method inlining: off\n");
-}
-
-void *allocate_miainfo(MinfoT *minfo, ExecEnv *ee)
-{
-    (void)minfo;
-    (void)ee;
-    return nullptr;   // no inlining analysis
-}
 
 void trivJudgeTrivialInvokers(ClassClass *cb)
 {
