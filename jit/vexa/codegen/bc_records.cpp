@@ -189,18 +189,19 @@ uint32_t fetch_bytecode_word(ExecEnv *ee, const unsigned char *code, uint32_t co
 {
     for (;;) {
         const volatile unsigned char *p = code + pc;
-        uint32_t w;
-        bool_t full = code_length - pc >= 4;
-        if (full)
-            w = ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
-        else
-            w = (uint32_t)p[0] << 24;
+        uint32_t avail = code_length - pc < 4 ? code_length - pc : 4;
+        auto read = [&]() {
+            uint32_t v = 0;
+            for (uint32_t i = 0; i < 4; i++)
+                v = (v << 8) | (i < avail ? p[i] : 0u);   // bytes past the code read as 0
+            return v;
+        };
+        uint32_t w = read();
         int op = (int)(w >> 24);
         if (op >= opc_getfield && op <= opc_invokestatic && lumora_processor_num > 1 &&
             ((uintptr_t)p & 31) + 2 >= 32 && lumora_globalMonitorEnter != nullptr && ee != nullptr) {
             lumora_globalMonitorEnter(ee, lumora_code_lock, 1);
-            w = full ? ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3]
-                     : (uint32_t)p[0] << 24;
+            w = read();
             lumora_globalMonitorExit(ee, lumora_code_lock);
             op = (int)(w >> 24);
         }

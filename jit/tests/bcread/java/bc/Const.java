@@ -1,0 +1,5 @@
+package bc;
+
+public class Const {
+    public static int K = 3;
+}

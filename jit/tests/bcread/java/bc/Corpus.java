@@ -1,0 +1,66 @@
+package bc;
+
+// Methods whose bytecode the compiler's prescan and pre-resolution read.
+public class Corpus {
+    int f;
+    static int sf;
+
+    public static int id(int x) { return x; }
+
+    public static void nothing() { }
+
+    public static long longId(long x) { return x; }
+
+    public static int loop(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++)
+            s += i;
+        return s;
+    }
+
+    public static int branchy(int x) {
+        if (x > 10)
+            return 1;
+        if ((x & 1) == 0)
+            return 2;
+        return 3;
+    }
+
+    public static int sw(int x) {
+        switch (x) {
+        case 1: return 10;
+        case 2: return 20;
+        case 3: return 30;
+        default: return 0;
+        }
+    }
+
+    public static int lsw(int x) {
+        switch (x) {
+        case 1: return 10;
+        case 100: return 20;
+        case 1000: return 30;
+        default: return 0;
+        }
+    }
+
+    public static int calls(int x) { return id(x) + Helper.twice(x + 1) + Math.abs(x); }
+
+    public int handler(int[] a) {
+        try {
+            return a[0];
+        } catch (RuntimeException e) {
+            return -1;
+        }
+    }
+
+    public static Object alloc() { return new Object(); }
+
+    public synchronized int sync() { return f; }
+
+    public static String str() { return "hello"; }
+
+    public int field() { return f + sf; }
+
+    public int virt(Object o) { return o.hashCode() + f; }
+}
