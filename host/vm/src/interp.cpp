@@ -1136,7 +1136,12 @@ op_invokevirtual: {
         if (m->member.clazz->access & ACC_INTERFACE) {
             *pc = opc_invokevirtual_quick_w;
         }
+    } else if (idx >= 256 || m->member.offset >= 256) {
+        *pc = opc_invokevirtual_quick_w;
     } else if (m->member.clazz == classJavaLangObject) {
+        // byte 1: method-table slot, byte 2: constant-pool index; the receiver may be an array
+        pc[1] = uint8_t(m->member.offset);
+        pc[2] = uint8_t(idx);
         *pc = opc_invokevirtualobject_quick;
     } else if (idx < 256 && m->member.offset < 256) {
         pc[1] = uint8_t(m->member.offset);
@@ -1156,10 +1161,10 @@ op_invokevirtual_quick: {
     goto do_invoke;
 }
 op_invokevirtualobject_quick: {
-    MethodBlock *m = cp[u2(pc + 1)].mb;
+    MethodBlock *m = cp[pc[2]].mb;
     HObject *o = reinterpret_cast<HObject *>(sp[-int(m->args_size)]);
     NULL_CHECK(o);
-    target = is_array(o) ? m : o->methods->methods[m->member.offset];
+    target = is_array(o) ? m : o->methods->methods[pc[1]];
     len = 3;
     goto do_invoke;
 }
