@@ -61,6 +61,8 @@ bool execute_java(ExecEnv *ee, MethodBlock *mb, uint32_t *locals);
 
 } // namespace
 
+MethodBlock *link_lambda(ExecEnv *ee, ClassClass *caller, unsigned index);
+
 // ----- exceptions ---------------------------------------------------------------------------
 
 [[noreturn]] void fatal(const char *fmt, ...) {
@@ -1282,6 +1284,13 @@ op_invokeinterface_quick: {
     len = 5;
     goto do_invoke;
 }
+op_invokedynamic: {
+    frame.pc = pc;
+    target = link_lambda(ee, cb, u2(pc + 1));
+    if (!target) goto exception;
+    len = 5;
+    goto do_invoke;
+}
 do_invoke: {
     uint32_t *args = sp - target->args_size;
     frame.pc = pc;
@@ -1290,8 +1299,6 @@ do_invoke: {
     NEXT(len);
 }
 }
-op_invokedynamic:
-    THROW("java/lang/UnsupportedOperationException", "invokedynamic is not supported by this virtual machine");
 
 // ----- objects -----
 op_new: {

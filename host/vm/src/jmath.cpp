@@ -22,8 +22,27 @@ double jrint(double x) { return std::nearbyint(x); } // ties to even in the defa
 double jfabs(double x) { return std::fabs(x); }
 double jmod(double x, double y) { return std::fmod(x, y); }
 double jremainder(double x, double y) { return std::remainder(x, y); }
-double jsinh(double x) { return std::sinh(x); }
-double jcosh(double x) { return std::cosh(x); }
+// Near the overflow threshold exp(|x|) itself overflows while sinh and cosh (= exp(|x|)/2 there)
+// do not: compute exp(|x| - ln 2) in extended precision and round once.
+static double half_exp_squared(double ax) {
+    long double r = expl(static_cast<long double>(ax) - 0.6931471805599453094172321214581766L);
+    return static_cast<double>(r);
+}
+double jsinh(double x) {
+    double ax = std::fabs(x);
+    if (ax >= 709.0 && ax < INFINITY) {
+        double r = half_exp_squared(ax);
+        return x < 0 ? -r : r;
+    }
+    return std::sinh(x);
+}
+double jcosh(double x) {
+    double ax = std::fabs(x);
+    if (ax >= 709.0 && ax < INFINITY) {
+        return half_exp_squared(ax);
+    }
+    return std::cosh(x);
+}
 double jtanh(double x) { return std::tanh(x); }
 double jexpm1(double x) { return std::expm1(x); }
 double jlog1p(double x) { return std::log1p(x); }

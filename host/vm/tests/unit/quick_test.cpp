@@ -124,3 +124,13 @@ TEST_F(QuickFixture, SwitchesCountCasesAndDefault) {
     EXPECT_EQ(reg(mb, t + 16), 2); // case 2
     EXPECT_EQ(reg(mb, t + 20), 0); // case 3
 }
+
+// invokedynamic call sites of lambdas and method references link to generated classes.
+TEST_F(QuickFixture, LambdasAndMethodReferences) {
+    ClassClass *lc = find_class(main_ee, "Lambdas");
+    ASSERT_NE(lc, nullptr);
+    uint64_t r = 0;
+    ASSERT_TRUE(call_static(main_ee, lc, "run", "()Ljava/lang/String;", nullptr, &r));
+    EXPECT_EQ(string_to_utf8(reinterpret_cast<HObject *>(uint32_t(r))),
+              "7 1099511627776/2.5 5 1024.0 7 area 4.0 base 123 true");
+}

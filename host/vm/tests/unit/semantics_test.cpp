@@ -46,7 +46,7 @@ TEST(JavaText, DoubleAndFloatToString) {
 
 extern "C" {
 double jpow(double, double), jrint(double), jremainder(double, double), jmod(double, double), jhypot(double, double),
-    jsqrt(double);
+    jsqrt(double), jsinh(double), jcosh(double);
 }
 
 // Java's special cases where C's pow differs, and the exactly rounded operations.
@@ -63,4 +63,8 @@ TEST(JavaMath, SpecialCasesAndExactOperations) {
     EXPECT_EQ(jmod(-5.0, 3.0), -2.0);
     EXPECT_EQ(jhypot(INFINITY, NAN), INFINITY);
     EXPECT_EQ(jsqrt(2.0), 1.4142135623730951);
+    // near overflow: the correctly rounded value of e^710 / 2
+    EXPECT_EQ(jsinh(710.0), 1.1169973830808555E308);
+    EXPECT_EQ(jcosh(-710.0), jsinh(710.0));
+    EXPECT_EQ(jsinh(-710.0), -jsinh(710.0));
 }
