@@ -25,7 +25,7 @@ public class Main {
             double d;
             switch (i % 4) {
                 case 0: d = Double.longBitsToDouble(r.nextLong()); break;
-                case 1: d = r.nextDouble() * Math.pow(10, r.nextInt(40) - 20); break;
+                case 1: d = r.nextDouble() * Double.parseDouble("1e" + (r.nextInt(40) - 20)); break;
                 case 2: d = (r.nextInt(2000000) - 1000000) / 1000.0; break;
                 default: d = Double.longBitsToDouble(r.nextLong() & 0x000FFFFFFFFFFFFFL); break;  // subnormal
             }
@@ -41,7 +41,7 @@ public class Main {
             float f;
             switch (i % 3) {
                 case 0: f = Float.intBitsToFloat(r.nextInt()); break;
-                case 1: f = r.nextFloat() * (float) Math.pow(10, r.nextInt(30) - 15); break;
+                case 1: f = r.nextFloat() * Float.parseFloat("1e" + (r.nextInt(30) - 15)); break;
                 default: f = Float.intBitsToFloat(r.nextInt() & 0x007FFFFF); break;
             }
             String s = Float.toString(f);
@@ -51,7 +51,7 @@ public class Main {
         System.out.print(sb);
         System.out.println("float round trips failed: " + bad);
         sb.setLength(0);
-        for (int e = -25; e <= 25; e++) sb.append(Double.toString(Math.pow(10, e))).append(' ').append(Float.toString((float) Math.pow(10, e))).append(e % 5 == 0 ? '\n' : ' ');
+        for (int e = -25; e <= 25; e++) sb.append(Double.toString(Double.parseDouble("1e" + e))).append(' ').append(Float.toString(Float.parseFloat("1e" + e))).append(e % 5 == 0 ? '\n' : ' ');
         System.out.print(sb);
         double[] special = {1e-3, 9.999999e-4, 1e7, 9999999.999, 0.001, 123456789012345678.0, 2e-323, 1.0E23, 8.41e21, 5.0E-324 * 2, 4.9e-324};
         for (double d : special) System.out.print(d + " " + (float) d + " | ");

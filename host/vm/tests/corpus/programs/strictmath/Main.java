@@ -2,11 +2,15 @@ package strictmath;
 
 // Math and StrictMath. Operations the floating-point standard defines exactly (sqrt, floor, ceil, rint,
 // remainders, sign and exponent manipulation) must agree to the bit. Transcendental functions are only
-// required to be within one unit in the last place of a reference result, so for them the program
-// prints whether each result is that close, not its last digit.
+// required to be close to the exact result (1 ulp for most, 2 ulps for atan2, 2.5 ulps for sinh, cosh and
+// tanh), so for them the program prints whether each result is that close to a reference value, not its
+// last digit.
 public class Main {
     static final String[] NAMES1 = {"sin", "cos", "tan", "asin", "acos", "atan", "exp", "log", "log10", "cbrt", "sinh", "cosh", "tanh", "expm1", "log1p"};
     static final String[] NAMES2 = {"pow", "atan2", "hypot"};
+    // Allowed distance from the reference, in ulps, per function (same order as the names).
+    static final int[] TOL1 = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 1};
+    static final int[] TOL2 = {1, 2, 1};
     static final double[] X = {0.0, -0.0, 1.0E-300, 1.0E-10, 0.1, 0.5, 0.7853981633974483, 1.0, 1.5707963267948966, 2.0, 2.718281828459045, 3.141592653589793, 10.0, 100.5, 100000.0, 1.0E22, -0.5, -1.0, -3.0, -710.0, 710.0, Double.MIN_VALUE, Double.MAX_VALUE, Double.POSITIVE_INFINITY, Double.NEGATIVE_INFINITY, Double.NaN, 0.3, 7.25, -20.5, 1.0E-5, 44.0, 0.999, };
     static final double[][] XY = {{2.0, 10.0}, {2.0, 0.5}, {-8.0, 0.3333333333333333}, {10.0, -3.0}, {0.0, 0.0}, {0.0, -1.0}, {-0.0, -1.0}, {1.0, Double.NaN}, {Double.NaN, 0.0}, {-2.0, 3.0}, {-2.0, 2.0}, {1.0000001, 1.0E9}, {0.5, Double.POSITIVE_INFINITY}, {3.0, 4.0}, {-1.0, -1.0}, {1.5, 2.5}, {0.1, -7.3}, {0.001, 0.001}, {-3.0, 1.0E-7}, };
     // Reference results for X, one row per function of one argument, in the order of NAMES1.
@@ -38,14 +42,14 @@ public class Main {
         return b < 0 ? Long.MIN_VALUE - b : b;
     }
 
-    // "ok" when the result is within one ulp of the reference (exactly equal for NaN, infinities and zeros).
-    static String check(double got, double want) {
+    // "ok" when the result is within tol ulps of the reference (exactly equal for NaN, infinities and zeros).
+    static String check(double got, double want, int tol) {
         if (Double.isNaN(want) || Double.isInfinite(want) || want == 0) {
             return Double.doubleToLongBits(got) == Double.doubleToLongBits(want) ? "ok" : "got " + got + " want " + want;
         }
         if (Double.isNaN(got) || Double.isInfinite(got)) return "got " + got + " want " + want;
         long d = Math.abs(ordered(got) - ordered(want));
-        return d <= 1 ? "ok" : "got " + got + " want " + want + " (" + d + " ulps)";
+        return d <= tol ? "ok" : "got " + got + " want " + want + " (" + d + " ulps)";
     }
 
     static double math1(int f, double x) {
@@ -110,20 +114,20 @@ public class Main {
         for (int f = 0; f < NAMES1.length; f++) {
             StringBuilder bad = new StringBuilder();
             for (int i = 0; i < X.length; i++) {
-                String m = check(math1(f, X[i]), R1[f][i]), s = check(strict1(f, X[i]), R1[f][i]);
+                String m = check(math1(f, X[i]), R1[f][i], TOL1[f]), s = check(strict1(f, X[i]), R1[f][i], TOL1[f]);
                 if (!m.equals("ok")) bad.append(" Math(").append(X[i]).append("): ").append(m);
                 if (!s.equals("ok")) bad.append(" StrictMath(").append(X[i]).append("): ").append(s);
             }
-            System.out.println(NAMES1[f] + ": " + (bad.length() == 0 ? X.length + " arguments within 1 ulp" : bad.toString()));
+            System.out.println(NAMES1[f] + ": " + (bad.length() == 0 ? X.length + " arguments within " + TOL1[f] + " ulp" : bad.toString()));
         }
         for (int f = 0; f < NAMES2.length; f++) {
             StringBuilder bad = new StringBuilder();
             for (int i = 0; i < XY.length; i++) {
-                String m = check(math2(f, XY[i][0], XY[i][1]), R2[f][i]), s = check(strict2(f, XY[i][0], XY[i][1]), R2[f][i]);
+                String m = check(math2(f, XY[i][0], XY[i][1]), R2[f][i], TOL2[f]), s = check(strict2(f, XY[i][0], XY[i][1]), R2[f][i], TOL2[f]);
                 if (!m.equals("ok")) bad.append(" Math(").append(XY[i][0]).append(", ").append(XY[i][1]).append("): ").append(m);
                 if (!s.equals("ok")) bad.append(" StrictMath(").append(XY[i][0]).append(", ").append(XY[i][1]).append("): ").append(s);
             }
-            System.out.println(NAMES2[f] + ": " + (bad.length() == 0 ? XY.length + " argument pairs within 1 ulp" : bad.toString()));
+            System.out.println(NAMES2[f] + ": " + (bad.length() == 0 ? XY.length + " argument pairs within " + TOL2[f] + " ulp" : bad.toString()));
         }
         // Exactly defined operations: every bit must agree.
         for (double x : X) {
