@@ -17,7 +17,9 @@ function(vexa_add_gtest name)
     if(A_TIMEOUT)
         set(timeout ${A_TIMEOUT})
     endif()
+    # Several VAR=VAL entries travel as one escaped list through test discovery.
+    string(REPLACE ";" "\\;" env "${A_ENV}")
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${A_ENV}")
+        PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}")
 endfunction()

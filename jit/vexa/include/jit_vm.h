@@ -390,14 +390,24 @@ typedef struct ClassLoaderThreadLocal {
     void **static_variable_mirrors;         /* indexed by a field's shared_class_id */
 } ClassLoaderThreadLocal;
 
-/* The virtual machine's description of itself given to the compiler. */
-typedef struct Jvm {
-    int mode;             /* 0 normal; 2: the compiler's memory manager does nothing */
-    void *firstProperty;  /* property iteration of the core interface (later) */
-    void *nextProperty;
-    void *getPropertyName;
-    void *getPropertyValue;
-} Jvm;
+/* A property of the virtual machine, opaque to the compiler. */
+typedef struct JvmProperty JvmProperty;
+typedef struct Jvm Jvm;
+
+typedef struct JvmCoreInterface {
+    JvmProperty *(*firstProperty)(Jvm *jvm);
+    JvmProperty *(*nextProperty)(Jvm *jvm, JvmProperty *prop);   /* null after the last */
+    const char *(*getPropertyName)(Jvm *jvm, JvmProperty *prop);
+    const char *(*getPropertyValue)(Jvm *jvm, JvmProperty *prop);
+} JvmCoreInterface;
+
+/* The virtual machine's description of itself given to the compiler. Modes: 0 normal; 1 and 2
+ * restrict the compiler's start-up (with 2 only the debug-option property is read, no class is
+ * registered and the compiler's memory manager does nothing). */
+struct Jvm {
+    int32_t mode;
+    const JvmCoreInterface *core;
+};
 
 /* Room for the compiler's per-thread area (jit_execenv); its first word is the execution mode. */
 #define JIT_EXECENV_WORDS 64

@@ -1,0 +1,166 @@
+// Neighbouring services of the encoder and the scheduler: the stack-pointer offset
+// table, pending patch fields moved by the scheduler, the run-time helper and x87
+// control-word tables, and the start-up settings. Definitions marked weak give way to
+// those of the subsystems that own them.
+#include "gen_services.h"
+#include "gen_native_code.h"
+#include "inst_sched.h"
+#include "gen_cs_int.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#define CG_WEAK __attribute__((weak))
+
+// ---------------------------------------------------------------- work memory
+namespace {
+std::mutex wmem_lock;
+std::vector<void*>& wmem_blocks() {
+    static std::vector<void*> blocks;
+    return blocks;
+}
+}  // namespace
+
+// Until the compilation's work pools serve the code generator, pieces come from the
+// heap and live as long as the process (compilations run one at a time).
+CG_WEAK void* cg_wmem_alloc(INSTATTR* inst_attr, size_t size) {
+    (void)inst_attr;
+    void* p = std::calloc(1, (size + 3) & ~size_t(3));
+    if (p != nullptr) {
+        std::lock_guard<std::mutex> g(wmem_lock);
+        wmem_blocks().push_back(p);
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------- run-time tables
+namespace {
+uint32_t decode_table[256];
+uint16_t fcontrol_words[4] = {0x027F, 0x0E7F, 0x007F, 0x0C7F};
+float fconst_table[7] = {0.0f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+struct FconstInit {
+    FconstInit() {
+        double zero = 0.0, one = 1.0;
+        __builtin_memcpy(reinterpret_cast<char*>(fconst_table) + 12, &zero, 8);
+        __builtin_memcpy(reinterpret_cast<char*>(fconst_table) + 20, &one, 8);
+    }
+} fconst_init;
+}  // namespace
+
+CG_WEAK uint32_t* _GET_DECODE_TABLE_BASE() { return decode_table; }
+CG_WEAK uint16_t* _GET_FCONTROL_WORD_BASE() { return fcontrol_words; }
+CG_WEAK float* _GET_FCONST_BASE() { return fconst_table; }
+
+// ---------------------------------------------------------------- block sizes
+namespace {
+// The only field of a block record that the encoder touches.
+struct bbattribute_code_size {
+    uint32_t native_code_size;
+};
+}  // namespace
+
+CG_WEAK void bbattr_add_native_code_size(struct bbattribute* bb, uint32_t n) {
+    reinterpret_cast<bbattribute_code_size*>(bb)->native_code_size += n;
+}
+
+// ---------------------------------------------------------------- sp table
+
+CG_WEAK struct sp_table* update_sp_offset_table(INSTATTR* inst_attr, int sp_offset) {
+    instgenattribute_md* md = inst_attr->md;
+    auto* e = static_cast<sp_table*>(cg_wmem_alloc(inst_attr, sizeof(sp_table)));
+    if (e == nullptr) {
+        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
+        std::exit(-1);
+    }
+    e->code_offset = static_cast<int32_t>(inst_attr->ccp - md->code_area_top);
+    e->sp_offset = sp_offset;
+    e->next = md->sp_table_list;
+    md->sp_table_list = e;
+    return e;
+}
+
+CG_WEAK void fix_sp_table_after_cs(INSTATTR* inst_attr, struct sp_table* entry, CODEPTR cp) {
+    entry->code_offset = static_cast<int32_t>(cp - inst_attr->md->code_area_top);
+}
+
+// ---------------------------------------------------------------- inlined frames
+namespace {
+struct cp2imf_head {
+    struct cp2imf* next;
+    int32_t code_offset;
+};
+}  // namespace
+
+CG_WEAK void fix_cp2imf_after_cs(INSTATTR* inst_attr, struct cp2imf* node, CODEPTR cp_after_cs) {
+    reinterpret_cast<cp2imf_head*>(node)->code_offset = static_cast<int32_t>(cp_after_cs - inst_attr->md->code_area_top);
+}
+
+// ---------------------------------------------------------------- patch fields
+
+struct jmp_patch* register_jmp_patch(INSTATTR* inst_attr, int kind, CODEPTR field) {
+    auto* p = static_cast<jmp_patch*>(cg_wmem_alloc(inst_attr, sizeof(jmp_patch)));
+    if (p == nullptr) {
+        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
+        std::exit(-1);
+    }
+    p->kind = kind;
+    p->field = field;
+    p->next = inst_attr->md->jmp_patch_list;
+    inst_attr->md->jmp_patch_list = p;
+    return p;
+}
+
+CG_WEAK void patch_cmp_jmp_code(INSTATTR* inst_attr, intptr_t key, CODEPTR end) {
+    assert(is_EMIT_GENINST(inst_attr) && "is_EMIT_GENINST(inst_attr)");
+    bool test_and_throw_patch = false, datatable_patch = false;
+    for (jmp_patch* p = inst_attr->md->jmp_patch_list; p != nullptr; p = p->next) {
+        if (reinterpret_cast<intptr_t>(p->field) != key) continue;
+        if (p->kind == JMP_PATCH_SHORT) {
+            p->field = end - 1;
+            test_and_throw_patch = true;
+        } else if (p->kind == JMP_PATCH_NEAR) {
+            p->field = end - 4;
+            test_and_throw_patch = true;
+        } else {
+            p->field = end - 4;
+            datatable_patch = true;
+        }
+    }
+    assert((datatable_patch || test_and_throw_patch) && "datatable_patch || test_and_throw_patch");
+    assert(!(datatable_patch && test_and_throw_patch) && "!(datatable_patch && test_and_throw_patch)");
+    (void)test_and_throw_patch;
+    (void)datatable_patch;
+}
+
+// ---------------------------------------------------------------- register manager
+// Free integer registers as the register manager's in-use plane shows them (bit i is
+// allocatable register i in the order EAX, EDX, ECX, EBX, EBP, ESI, EDI).
+
+CG_WEAK int _num_of_free_int_regs(INSTATTR* inst_attr, int mask) {
+    int n = 0;
+    for (int i = 0; i < 7; i++)
+        if ((reg_bit[reg_num[i]] & mask) && !(inst_attr->curr_int_reg_status.in_use & (1u << i))) n++;
+    return n;
+}
+
+CG_WEAK int _alloc_int_reg(INSTATTR* inst_attr, int mask, int flag) {
+    (void)flag;
+    for (int i = 0; i < 7; i++) {
+        if ((reg_bit[reg_num[i]] & mask) && !(inst_attr->curr_int_reg_status.in_use & (1u << i))) {
+            inst_attr->curr_int_reg_status.in_use |= static_cast<uint8_t>(1u << i);
+            return reg_num[i];
+        }
+    }
+    assert(0 && "no free register");
+    return 0;
+}
+
+CG_WEAK void _free_int_reg(INSTATTR* inst_attr, int idx, int a1, int a2, int a3) {
+    (void)a1;
+    (void)a2;
+    (void)a3;
+    inst_attr->curr_int_reg_status.in_use &= static_cast<uint8_t>(~(1u << idx));
+}

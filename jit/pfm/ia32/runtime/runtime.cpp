@@ -1,0 +1,637 @@
+// Run-time support of compiled code on IA-32.
+//
+// Entering compiled code from the interpreter (jit_invokeCompiledEntryMethod), the gates
+// through which compiled callers reach a method that has no code yet, the interpreter bridge
+// behind a gate of a method left to the interpreter, code patching, processor identification,
+// the atomic test-and-set and the frame iterator over interpreted and compiled frames.
+#include "jit_runtime.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cstring>
+
+#include "committed_code.h"
+#include "jit_compile.h"
+#include "jit_mem.h"
+
+// ---------------------------------------------------------------------------------------
+// Processor identification
+
+int _CPUID_SUPPORT(void)
+{
+    uint32_t before, after;
+    __asm__ volatile(
+        "pushfl\n\t"
+        "popl %0\n\t"
+        "movl %0, %1\n\t"
+        "xorl $0x200000, %1\n\t"
+        "pushl %1\n\t"
+        "popfl\n\t"
+        "pushfl\n\t"
+        "popl %1\n\t"
+        "pushl %0\n\t"
+        "popfl\n\t"
+        : "=&r"(before), "=&r"(after)
+        :
+        : "cc");
+    return ((before ^ after) & 0x200000) != 0 ? 1 : 0;
+}
+
+static void cpuid(uint32_t leaf, uint32_t r[4])
+{
+    __asm__ volatile("cpuid" : "=a"(r[0]), "=b"(r[1]), "=c"(r[2]), "=d"(r[3]) : "a"(leaf), "c"(0));
+}
+
+uint32_t _GET_CPU_TYPE(void)
+{
+    uint32_t r[4];
+    cpuid(0, r);
+    char vendor[13];
+    memcpy(vendor, &r[1], 4);
+    memcpy(vendor + 4, &r[3], 4);
+    memcpy(vendor + 8, &r[2], 4);
+    vendor[12] = 0;
+    if (r[0] < 1)
+        return 0;
+    cpuid(1, r);
+    uint32_t family = (r[0] >> 8) & 0xF;
+    uint32_t ext_family = (r[0] >> 20) & 0xFF;
+    uint32_t gen = 0;
+    if (strcmp(vendor, "GenuineIntel") == 0) {
+        if (family >= 4 && family <= 6)
+            gen = family;
+        else if (family == 15 && ext_family == 0)
+            gen = 7;
+    }
+    return (gen << 8) | (r[3] & (CPU_CMOV | CPU_MMX | CPU_SSE | CPU_SSE2));
+}
+
+// ---------------------------------------------------------------------------------------
+// Atomic test-and-set
+//
+// The routine lives in executable memory so that start-up can give it the LOCK prefix on a
+// multiprocessor:   mov ecx,[esp+4] ; (nop|lock) bts dword [ecx],0 ; sbb eax,eax ; neg eax ; ret
+
+static const uint8_t tas_template[] = {0x8B, 0x4C, 0x24, 0x04, 0x90, 0x0F, 0xBA, 0x29, 0x00,
+                                       0x19, 0xC0, 0xF7, 0xD8, 0xC3};
+#define TAS_PREFIX_AT 4
+static uint8_t *tas_code;
+
+static uint8_t *tas_routine(void)
+{
+    if (tas_code == nullptr) {
+        uint8_t *p = static_cast<uint8_t *>(jit_host_alloc_code(4096));
+        if (p == nullptr)
+            return nullptr;
+        memcpy(p, tas_template, sizeof tas_template);
+        __atomic_store_n(&tas_code, p, __ATOMIC_RELEASE);
+    }
+    return tas_code;
+}
+
+uint32_t AtomicTestAndSet(volatile uint32_t *word)
+{
+    uint8_t *code = __atomic_load_n(&tas_code, __ATOMIC_ACQUIRE);
+    if (code == nullptr)   // before start-up: the compiler's own locked exchange
+        return __atomic_exchange_n(word, 1u, __ATOMIC_ACQ_REL) != 0;
+    return reinterpret_cast<uint32_t (*)(volatile uint32_t *)>(code)(word);
+}
+
+void InitAtomicTestAndSet(void)
+{
+    uint8_t *code = tas_routine();
+    if (code != nullptr && lumora_processor_num > 1)
+        code[TAS_PREFIX_AT] = 0xF0;
+}
+
+bool_t jit_atomic_tas_is_locked(void)
+{
+    return tas_code != nullptr && tas_code[TAS_PREFIX_AT] == 0xF0;
+}
+
+void Int_3(ExecEnv *ee, const char *compile_options, const char *debug_options)
+{
+    (void)ee;
+    (void)compile_options;
+    (void)debug_options;
+    __asm__ volatile("int3");
+}
+
+// ---------------------------------------------------------------------------------------
+// Code patching and gates
+
+static void write_jmp(uint8_t *at, const void *target)
+{
+    int32_t rel = (int32_t)((uintptr_t)target - ((uintptr_t)at + 5));
+    uint8_t bytes[5] = {0xE9};
+    memcpy(bytes + 1, &rel, 4);
+    // The displacement first, the opcode last: a thread running into the site meanwhile
+    // sees either the old instruction or the whole new one on its first byte.
+    memcpy(at + 1, bytes + 1, 4);
+    __atomic_store_n(at, bytes[0], __ATOMIC_RELEASE);
+}
+
+#define GATE_PUSH_AT 10   // push imm32 <mb>
+#define GATE_JMP_AT 15    // jmp rel32 <helper>
+
+void JITGenCode_glue(MethodBlock *mb)
+{
+    uint8_t *g = static_cast<uint8_t *>(mb->xe.jit_data.CompiledCodeInfo);
+    assert(g != nullptr);
+    memset(g, 0xCC, GATE_PUSH_AT);          // no entry below the gate
+    g[GATE_PUSH_AT] = 0x68;
+    uint32_t mbw = (uint32_t)(uintptr_t)mb;
+    memcpy(g + GATE_PUSH_AT + 1, &mbw, 4);
+    write_jmp(g + GATE_JMP_AT, reinterpret_cast<void *>(_lumora_gate_compile));
+    g[20] = 0xCC;
+    g[21] = 0xCC;
+    if (!(mb->member.access & ACC_MACHINE_COMPILED))
+        mb->xe.jit_data.CompiledCode = g + GATE_PUSH_AT;
+}
+
+void ForceCCtoInvokeInterpreterFromJIT(MethodBlock *mb)
+{
+    uint8_t *g = static_cast<uint8_t *>(mb->xe.jit_data.CompiledCodeInfo);
+    if (g == nullptr)
+        return;
+    write_jmp(g + GATE_JMP_AT, reinterpret_cast<void *>(_lumora_gate_interpret));
+}
+
+void *jit_gate_target(MethodBlock *mb)
+{
+    uint8_t *g = static_cast<uint8_t *>(mb->xe.jit_data.CompiledCodeInfo);
+    int32_t rel;
+    memcpy(&rel, g + GATE_JMP_AT + 1, 4);
+    return g + GATE_JMP_AT + 5 + rel;
+}
+
+void PatchCompiledCodeToGate(MethodBlock *mb)
+{
+    uint8_t *gate = static_cast<uint8_t *>(jit_gate_entry(mb));
+    uint8_t *code = static_cast<uint8_t *>(mb->xe.jit_data.CompiledCode);
+    write_jmp(gate + 5, reinterpret_cast<void *>(_lumora_gate_compile));
+    if (code != nullptr && code != gate)
+        write_jmp(code, gate);
+    mb->xe.jit_data.CompiledCode = gate;
+}
+
+void PatchCodeToRecompiledCode(void *old_entry, void *new_start)
+{
+    if (old_entry != nullptr && old_entry != new_start)
+        write_jmp(static_cast<uint8_t *>(old_entry), new_start);
+}
+
+// ---------------------------------------------------------------------------------------
+// Entering compiled code
+
+__asm__(R"(
+    .text
+    .globl jit_call_compiled
+    .type jit_call_compiled, @function
+jit_call_compiled:
+    .intel_syntax noprefix
+    push ebp
+    mov ebp, esp
+    push ebx
+    push esi
+    push edi
+    mov ecx, [ebp+16]
+    mov esi, [ebp+12]
+    xor ebx, ebx
+1:  cmp ebx, ecx
+    jge 2f
+    push dword ptr [esi+ebx*4]
+    inc ebx
+    jmp 1b
+2:  call dword ptr [ebp+8]
+    cmp dword ptr [ebp+20], 0
+    je 3f
+    mov ecx, [ebp+24]
+    fstp qword ptr [ecx]
+3:  lea esp, [ebp-12]
+    pop edi
+    pop esi
+    pop ebx
+    pop ebp
+    ret
+    .att_syntax prefix
+    .size jit_call_compiled, .-jit_call_compiled
+
+    .hidden jit_gate_compile
+    .hidden jit_gate_interpret
+    .hidden _lumora_gate_interpret
+    .globl _lumora_gate_compile
+    .type _lumora_gate_compile, @function
+_lumora_gate_compile:
+    .intel_syntax noprefix
+    push eax
+    push ecx
+    push edx
+    push dword ptr [esp+12]
+    call jit_gate_compile
+    add esp, 4
+    test eax, eax
+    jz 1f
+    mov [esp+12], eax
+    pop edx
+    pop ecx
+    pop eax
+    ret
+1:  pop edx
+    pop ecx
+    pop eax
+    jmp _lumora_gate_interpret
+    .att_syntax prefix
+    .size _lumora_gate_compile, .-_lumora_gate_compile
+
+    .globl _lumora_gate_interpret
+    .type _lumora_gate_interpret, @function
+_lumora_gate_interpret:
+    .intel_syntax noprefix
+    push ebp
+    mov ebp, esp
+    sub esp, 8
+    lea eax, [ebp-8]
+    push eax
+    lea eax, [ebp+12]
+    push eax
+    push dword ptr [ebp+4]
+    call jit_gate_interpret
+    add esp, 12
+    cmp eax, 1
+    jne 1f
+    fld dword ptr [ebp-8]
+    jmp 3f
+1:  cmp eax, 2
+    jne 3f
+    fld qword ptr [ebp-8]
+3:  mov eax, [ebp-8]
+    mov edx, [ebp-4]
+    mov esp, ebp
+    pop ebp
+    add esp, 4
+    ret
+    .att_syntax prefix
+    .size _lumora_gate_interpret, .-_lumora_gate_interpret
+)");
+
+char jit_return_kind(const char *signature)
+{
+    const char *p = signature != nullptr ? strchr(signature, ')') : nullptr;
+    if (p == nullptr)
+        return 'V';
+    switch (p[1]) {
+    case 'V': return 'V';
+    case 'J': return 'J';
+    case 'D': return 'D';
+    case 'F': return 'F';
+    default: return 'I';
+    }
+}
+
+static int result_words(char kind)
+{
+    return kind == 'V' ? 0 : (kind == 'J' || kind == 'D') ? 2 : 1;
+}
+
+invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb)
+{
+    uint16_t access = mb->member.access;
+    bool_t sync = (access & ACC_SYNCHRONIZED) != 0;
+    if (access & ACC_ABSTRACT)
+        return mb->invoker;
+    if (access & ACC_NATIVE) {
+        if (mb->invoker == lumora_SelectInvokeLazyNativeMethod || mb->invoker == lumora_invokeLazyNativeMethod)
+            return lumora_invokeLazyNativeMethod;
+        if (sync)
+            return lumora_invokeJNISynchronizedNativeMethod;
+        invoker_t custom = lumora_mmijGetCustomSelectInvoker != nullptr
+                               ? lumora_mmijGetCustomSelectInvoker(ee, mb, 0)
+                               : nullptr;
+        return custom != nullptr ? custom : lumora_invokeJNINativeMethod;
+    }
+    if (mb->exception_table_length > 0)
+        return sync ? lumora_invokeSynchronizedJavaMethodWithCatch : lumora_invokeJavaMethodWithCatch;
+    return sync ? lumora_invokeSynchronizedJavaMethod : lumora_invokeJavaMethod;
+}
+
+// A link of the compiled-frame chain that marks entry into compiled code from the interpreter:
+// jitf holds the interpreted frame that was innermost then (bit 0 clear).
+static void push_boundary(ExecEnv *ee, jit_last_frame *b)
+{
+    JITEE *j = EE2JITEE(ee);
+    b->prv = j->last_frame;
+    b->jitf = (uintptr_t)ee->current_frame;
+    b->diff = 0;
+    b->ebp_value = 0;
+    j->last_frame = b;
+}
+
+bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size, ExecEnv *ee)
+{
+    // Everything below comes from the interpreter's frame that is innermost now: the compiler's
+    // pseudo frame during a compilation and the compiled frame while the code runs.
+    jit_last_frame boundary;
+    push_boundary(ee, &boundary);
+    ExecMode caller_mode = fi_get_mode(ee);
+    if (!(mb->member.access & ACC_MACHINE_COMPILED)) {
+        _jit_fast_compile(mb, ee, nullptr, 0);
+        fi_set_mode(ee, caller_mode);
+        if (!(mb->member.access & ACC_MACHINE_COMPILED)) {
+            EE2JITEE(ee)->last_frame = boundary.prv;
+            if (ee->exceptionKind != 0)
+                return FALSE;
+            // Not compiled (now or for good): the interpreter runs it.
+            invoker_t plain = jit_plain_invoker(ee, mb);
+            assert(plain != nullptr && plain != jit_invokeCompiledEntryMethod);
+            return plain(o, mb, args_size, ee);
+        }
+    }
+    JavaFrame *caller = static_cast<JavaFrame *>(ee->current_frame);
+    assert(caller != nullptr && caller->optop != nullptr);
+    uint32_t *args = caller->optop - args_size;
+    char kind = jit_return_kind(mb->member.signature);
+    void *entry = mb->xe.jit_data.CompiledCode;
+    jitframe jf;
+    jf.lastpc = entry;
+    jit_last_frame compiled;
+    compiled.prv = &boundary;
+    compiled.jitf = (uintptr_t)&jf | 1;
+    compiled.diff = 0;
+    compiled.ebp_value = 0;
+    EE2JITEE(ee)->last_frame = &compiled;
+    fi_set_mode(ee, EXECMODE_COMPILEDCODE);
+    double fp = 0;
+    int64_t r = jit_call_compiled(entry, args, args_size, kind == 'F' || kind == 'D', &fp);
+    fi_set_mode(ee, caller_mode);
+    EE2JITEE(ee)->last_frame = boundary.prv;
+    if (ee->exceptionKind != 0)
+        return FALSE;
+    if (kind == 'F') {
+        float f = (float)fp;
+        memcpy(&args[0], &f, 4);
+    } else if (kind == 'D') {
+        memcpy(&args[0], &fp, 8);
+    } else if (kind == 'J') {
+        memcpy(&args[0], &r, 8);
+    } else if (kind == 'I') {
+        args[0] = (uint32_t)r;
+    }
+    caller->optop = args + result_words(kind);
+    return TRUE;
+}
+
+// The gate's helper: compile the method when it may be compiled, answer the entry to continue
+// at, or null to run it in the interpreter.
+extern "C" __attribute__((visibility("hidden"))) void *jit_gate_compile(MethodBlock *mb)
+{
+    ExecEnv *ee = lumora_EE();
+    if (!(mb->member.access & ACC_MACHINE_COMPILED))
+        _jit_fast_compile(mb, ee, nullptr, 0);
+    if (mb->member.access & ACC_MACHINE_COMPILED)
+        return mb->xe.jit_data.CompiledCode;
+    return nullptr;
+}
+
+// The interpreter bridge: runs mb in the interpreter with the arguments a compiled caller
+// pushed (the last argument at `stack_args`, the first one highest). Answers the result's
+// kind for the gate: 0 in eax/edx, 1 float, 2 double in result.
+extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBlock *mb, uint32_t *stack_args, uint32_t *result)
+{
+    ExecEnv *ee = lumora_EE();
+    int n = mb->args_size;
+    bool_t is_static = (mb->member.access & ACC_STATIC) != 0;
+    uint32_t words[256];
+    assert(n <= 256);
+    for (int i = 0; i < n; i++)
+        words[i] = stack_args[n - 1 - i];
+    HObject *receiver = is_static ? nullptr : reinterpret_cast<HObject *>(words[0]);
+    const uint32_t *rest = is_static ? words : words + 1;
+    ExecMode old = fi_set_mode(ee, EXECMODE_INTERPRETER);
+    int32_t other = 0;
+    int64_t r = lumora_do_execute_java_method_vararg(ee, receiver, mb->member.name, mb->member.signature, mb,
+                                                     is_static, rest, &other, FALSE);
+    fi_set_mode(ee, old);
+    memcpy(result, &r, 8);
+    char kind = jit_return_kind(mb->member.signature);
+    return kind == 'F' ? 1 : kind == 'D' ? 2 : 0;
+}
+
+void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr)
+{
+    // A transfer needs an entry at that transfer point; without one the interpreter goes on.
+    if (_jit_fast_compile(mb, ee, tp_addr, 0) != JIT_SUCCESS_RETURN)
+        return nullptr;
+    if (!is_existence_of_transfer_point(mb, tp_addr))
+        return nullptr;
+    struct rmmi_t {
+        void *bwdj_addr_tpentry;
+    };
+    NCctrl *ctl = static_cast<NCctrl *>(mb->xe.jit_data.CompiledCodeInfo);
+    return static_cast<rmmi_t *>(ctl->rmmi_info)->bwdj_addr_tpentry;
+}
+
+// Exception handler of compiled frames, registered with the mixed-mode interpreter. Compiled
+// code carries no catch frames of its own yet, so an exception passing a compiled frame is
+// never caught there: the interpreter unwinds it to the next interpreted frame.
+void _lumora_ExceptionHandler(void)
+{
+}
+
+void _lumora_ThreadPostException(ExecEnv *ee, void *sys_thr)
+{
+    // Compiled code polls nothing: a posted exception is seen when the thread next returns to
+    // the interpreter, which is where the virtual machine delivers it.
+    (void)ee;
+    (void)sys_thr;
+}
+
+bool_t jit_PCinCompiledCode(unsigned char *pc, MethodBlock *mb)
+{
+    return sccc(pc) == mb ? TRUE : FALSE;
+}
+
+unsigned char *jit_CompiledCodePC(JavaFrame *frame, MethodBlock *mb)
+{
+    (void)mb;
+    return frame->lastpc;
+}
+
+int32_t jit_CompiledCodePCtoLineNo(unsigned char *pc)
+{
+    (void)pc;
+    return -1;
+}
+
+void *jit_CompiledFrameUpdate(JavaFrame *frame)
+{
+    (void)frame;
+    return nullptr;
+}
+
+void jit_CompilerLoadClass(ClassClass *cb, char *data, int len)
+{
+    (void)cb;
+    (void)data;
+    (void)len;
+}
+
+// Catch-path history: the exception paths seen since start-up.
+static uint32_t catch_paths_seen;
+
+void jit_init_catch(void)
+{
+    catch_paths_seen = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Frame iterator
+//
+// The compiled-frame chain of a thread (JITEE last_frame, newest first) holds a link per
+// compiled frame (bit 0 of jitf set, jitf pointing at its jitframe) and, under the compiled
+// frames entered from the interpreter, a boundary link holding the interpreted frame that was
+// innermost then. Interpreted frames newer than that boundary were pushed by calls out of
+// compiled code and come first.
+
+static jit_last_frame *skip_boundaries(jit_last_frame *l)
+{
+    while (l != nullptr && !(l->jitf & 1))
+        l = l->prv;
+    return l;
+}
+
+// The interpreted frame below the compiled link `l` (that of the next boundary link).
+static JavaFrame *boundary_of(jit_last_frame *l)
+{
+    while (l != nullptr && (l->jitf & 1))
+        l = l->prv;
+    return l != nullptr ? reinterpret_cast<JavaFrame *>(l->jitf) : nullptr;
+}
+
+static void fi_choose(FrameIterator *it)
+{
+    jit_last_frame *l = static_cast<jit_last_frame *>(it->jlf);
+    l = skip_boundaries(l);
+    it->jlf = l;
+    it->compiled = l != nullptr && (it->jframe == boundary_of(l)) ? 1 : 0;
+}
+
+void fi_init(ExecEnv *ee, FrameIterator *it)
+{
+    it->ee = ee;
+    it->jframe = static_cast<JavaFrame *>(ee->current_frame);
+    it->jlf = EE2JITEE(ee)->last_frame;
+    it->id = 0;
+    fi_choose(it);
+}
+
+void fi_clone(FrameIterator *to, const FrameIterator *from)
+{
+    *to = *from;
+}
+
+void fi_prev(FrameIterator *it)
+{
+    if (it->compiled) {
+        it->jlf = static_cast<jit_last_frame *>(it->jlf)->prv;
+    } else if (it->jframe != nullptr) {
+        it->jframe = it->jframe->prev;
+    }
+    it->id++;
+    fi_choose(it);
+}
+
+bool_t fi_more(const FrameIterator *it)
+{
+    return it->compiled || it->jframe != nullptr;
+}
+
+static jitframe *current_jitframe(const FrameIterator *it)
+{
+    return reinterpret_cast<jitframe *>(static_cast<jit_last_frame *>(it->jlf)->jitf & ~(uintptr_t)1);
+}
+
+MethodBlock *fi_method(const FrameIterator *it)
+{
+    if (it->compiled)
+        return sccc(current_jitframe(it)->lastpc);
+    return it->jframe != nullptr ? it->jframe->mb : nullptr;
+}
+
+unsigned char *fi_lastpc(const FrameIterator *it)
+{
+    if (it->compiled)
+        return static_cast<unsigned char *>(current_jitframe(it)->lastpc);
+    return it->jframe != nullptr ? it->jframe->lastpc : nullptr;
+}
+
+void *fi_target(const FrameIterator *it)
+{
+    if (it->compiled)
+        return current_jitframe(it);
+    return it->jframe;
+}
+
+uint32_t *fi_args(const FrameIterator *it)
+{
+    return !it->compiled && it->jframe != nullptr ? it->jframe->vars : nullptr;
+}
+
+bool_t fi_current_frame_exists(ExecEnv *ee)
+{
+    FrameIterator it;
+    fi_init(ee, &it);
+    return fi_more(&it);
+}
+
+MethodBlock *fi_current_frame_method(ExecEnv *ee)
+{
+    FrameIterator it;
+    fi_init(ee, &it);
+    return fi_method(&it);
+}
+
+unsigned char *fi_current_frame_lastpc(ExecEnv *ee)
+{
+    FrameIterator it;
+    fi_init(ee, &it);
+    return fi_lastpc(&it);
+}
+
+void *fi_current_frame_address(ExecEnv *ee)
+{
+    FrameIterator it;
+    fi_init(ee, &it);
+    return fi_target(&it);
+}
+
+ExecMode fi_set_mode(ExecEnv *ee, ExecMode mode)
+{
+    JITEE *j = EE2JITEE(ee);
+    ExecMode old = (ExecMode)j->exec_mode;
+    j->exec_mode = (uint32_t)mode;
+    return old;
+}
+
+ExecMode fi_get_mode(ExecEnv *ee)
+{
+    return (ExecMode)EE2JITEE(ee)->exec_mode;
+}
+
+bool_t fi_is_JIT_frame(const FrameIterator *it)
+{
+    return it->compiled ? TRUE : FALSE;
+}
+
+int32_t fi_GetID(const FrameIterator *it)
+{
+    return it->id;
+}
+
+void fi_set(FrameIterator *it, JavaFrame *frame)
+{
+    it->jframe = frame;
+    fi_choose(it);
+}

@@ -1,0 +1,174 @@
+// Fixtures shared by the encoder, layer and scheduler tests: an emission state with
+// both passes, byte formatting, and an independent disassembly through objdump.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gen_cs_int.h"
+#include "gen_native_code.h"
+#include "gen_services.h"
+#include "inst_sched.h"
+
+namespace enc_test {
+
+// Sets the processor type (and its cmov/MMX features) for one scope.
+struct ProcessorType {
+    int saved;
+    int saved_mmx;
+    int saved_cmov;
+    explicit ProcessorType(int type, int mmx = 1, int cmov = 1)
+        : saved(lumora_processor_type), saved_mmx(lumora_processor_mmx_support),
+          saved_cmov(lumora_processor_cmov_support) {
+        lumora_processor_type = type;
+        lumora_processor_mmx_support = mmx;
+        lumora_processor_cmov_support = cmov;
+    }
+    ~ProcessorType() {
+        lumora_processor_type = saved;
+        lumora_processor_mmx_support = saved_mmx;
+        lumora_processor_cmov_support = saved_cmov;
+    }
+};
+
+// A block record as far as the encoder sees it.
+struct FakeBlock {
+    uint32_t native_code_size = 0;
+};
+
+// An emission state over an executable code buffer.
+struct Emission {
+    INSTATTR ia{};
+    instgenattribute_md md{};
+    unsigned char* code = nullptr;
+    size_t code_size = 1 << 16;
+    unsigned char scratch[64];
+
+    Emission() {
+        code = static_cast<unsigned char*>(
+            mmap(nullptr, code_size, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ia.md = &md;
+        md.current_sp_offset = -64;   // inside a frame
+        write_pass();
+    }
+    ~Emission() { munmap(code, code_size); }
+
+    void write_pass(size_t at = 0) {
+        ia.pass = 2;
+        ia.status = IS_NO_SCHEDULING;
+        ia.ccp = code + at;
+        md.code_area_top = code;
+        md.used_regs = 0;
+    }
+    void size_pass() {
+        ia.pass = 1;
+        ia.status = IS_NO_SCHEDULING;
+        ia.ccp = scratch;
+        ia.native_code_size = 0;
+        md.used_regs = 0;
+    }
+    // Write pass with the scheduler on.
+    void scheduled_pass(size_t at = 0) {
+        write_pass(at);
+        if (ia.cs_ctrl == nullptr) {
+            ASSERT_EQ(cs_method_initialize(&ia), 0);
+        }
+        ia.status = IS_CS_SCOPE;
+        cs_bb_initialize(&ia, ia.ccp);
+    }
+    // Closes the window and returns the end of the code.
+    CODEPTR finish() {
+        if (is_CS_scope(&ia)) {
+            ia.status &= ~IS_CS_SCOPE;
+            ia.ccp = cs_bb_finalize(&ia);
+        }
+        return ia.ccp;
+    }
+    std::vector<uint8_t> bytes(size_t from = 0) const {
+        return std::vector<uint8_t>(code + from, ia.ccp);
+    }
+};
+
+inline std::string hex(const std::vector<uint8_t>& v) {
+    std::string s;
+    char b[4];
+    for (size_t i = 0; i < v.size(); i++) {
+        std::snprintf(b, sizeof b, i ? " %02X" : "%02X", v[i]);
+        s += b;
+    }
+    return s;
+}
+
+inline std::vector<uint8_t> parse_hex(const std::string& s) {
+    std::vector<uint8_t> v;
+    std::istringstream in(s);
+    std::string t;
+    while (in >> t) v.push_back(static_cast<uint8_t>(std::stoul(t, nullptr, 16)));
+    return v;
+}
+
+// One disassembled instruction: offset and the text (whitespace collapsed).
+struct DisasmLine {
+    size_t offset;
+    std::string text;
+};
+
+inline std::string collapse(const std::string& s) {
+    std::string out;
+    bool sp = false;
+    for (char c : s) {
+        if (c == ' ' || c == '\t') {
+            sp = !out.empty();
+            continue;
+        }
+        if (sp) out += ' ';
+        sp = false;
+        out += c;
+    }
+    return out;
+}
+
+// Disassembles a blob with objdump (intel syntax): the independent check of the tables.
+inline std::vector<DisasmLine> objdump(const uint8_t* bytes, size_t n) {
+    std::vector<DisasmLine> lines;
+    char path[] = "/tmp/vexa-enc-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) return lines;
+    if (write(fd, bytes, n) != static_cast<ssize_t>(n)) {
+        close(fd);
+        unlink(path);
+        return lines;
+    }
+    close(fd);
+    const char* od = std::getenv("VEXA_OBJDUMP");
+    std::string cmd = std::string(od ? od : "objdump") + " -D -b binary -m i386 -M intel " + path;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char line[512];
+        while (fgets(line, sizeof line, p)) {
+            std::string l(line);
+            if (!l.empty() && l.back() == '\n') l.pop_back();
+            size_t colon = l.find(":\t");
+            if (colon == std::string::npos) continue;
+            std::string off = collapse(l.substr(0, colon));
+            if (off.empty() || off.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
+            size_t t2 = l.find('\t', colon + 2);
+            if (t2 == std::string::npos) continue;   // continuation of a long instruction
+            lines.push_back({std::stoul(off, nullptr, 16), collapse(l.substr(t2 + 1))});
+        }
+        pclose(p);
+    }
+    unlink(path);
+    return lines;
+}
+
+}  // namespace enc_test

@@ -1,0 +1,86 @@
+// Run-time support of compiled code on IA-32: processor identification, the atomic
+// test-and-set, the gate stubs of the methods, entering compiled code from the interpreter and
+// leaving it for the interpreter, code patching and the frame iterator.
+#pragma once
+
+#include "jit_execenv.h"
+#include "jit_link.h"
+#include "jit_types.h"
+#include "jit_vm.h"
+
+// Processor identification.
+int _CPUID_SUPPORT(void);
+uint32_t _GET_CPU_TYPE(void);
+#define CPU_FAMILY_MASK 0x700u
+#define CPU_CMOV (1u << 15)
+#define CPU_MMX (1u << 23)
+#define CPU_SSE (1u << 25)
+#define CPU_SSE2 (1u << 26)
+
+// Atomic test-and-set on a word: sets it, answers its previous value (non-zero: was set).
+uint32_t AtomicTestAndSet(volatile uint32_t *word);
+// On a multiprocessor the routine gets its LOCK prefix; run once the processor count is known.
+void InitAtomicTestAndSet(void);
+bool_t jit_atomic_tas_is_locked(void);
+
+void Int_3(ExecEnv *ee, const char *compile_options, const char *debug_options);
+
+// Gate stubs: 22 bytes in the method's NCctrl, entered at +10 as compiled callers enter code.
+// The gate pushes the method block and jumps to the compile helper (first call) or to the
+// interpreter bridge (a method left to the interpreter).
+void JITGenCode_glue(MethodBlock *mb);
+void ForceCCtoInvokeInterpreterFromJIT(MethodBlock *mb);
+void PatchCompiledCodeToGate(MethodBlock *mb);
+void PatchCodeToRecompiledCode(void *old_entry, void *new_start);
+static inline void *jit_gate_entry(MethodBlock *mb)
+{
+    return static_cast<char *>(mb->xe.jit_data.CompiledCodeInfo) + 10;
+}
+// Where a gate's jump goes now (for checks).
+void *jit_gate_target(MethodBlock *mb);
+extern "C" void _lumora_gate_compile(void);
+extern "C" __attribute__((visibility("hidden"))) void _lumora_gate_interpret(void);
+
+// Calling convention of a compiled entry, as the invoker and the gates use it: the Java
+// arguments are pushed in order (the first argument first, so the last one lies at [esp+4]),
+// the entry is called; the result comes back in eax (int, reference), edx:eax (long) or st(0)
+// (float, double); ebx, esi, edi and ebp are preserved. The caller restores esp.
+extern "C" int64_t jit_call_compiled(void *entry, const uint32_t *args, int nwords, int fp_kind, double *fp);
+
+// Result kind of a method from its signature: 'V', 'I' (one word), 'J' (two words), 'F', 'D'.
+char jit_return_kind(const char *signature);
+
+// The invoker of compiled methods (behind p_invokeCompiledMethod and the interpreter's
+// jit_compile.Java and .Jni hooks).
+bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size, ExecEnv *ee);
+// The interpreter's own invoker for a method (what "interpret it" means for its kind).
+invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb);
+void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr);
+void _lumora_ExceptionHandler(void);
+void _lumora_ThreadPostException(ExecEnv *ee, void *sys_thr);
+
+bool_t jit_PCinCompiledCode(unsigned char *pc, MethodBlock *mb);
+unsigned char *jit_CompiledCodePC(JavaFrame *frame, MethodBlock *mb);
+int32_t jit_CompiledCodePCtoLineNo(unsigned char *pc);
+void *jit_CompiledFrameUpdate(JavaFrame *frame);
+void jit_CompilerLoadClass(ClassClass *cb, char *data, int len);
+void jit_init_catch(void);
+
+// Frame iterator.
+void fi_init(ExecEnv *ee, FrameIterator *it);
+void fi_clone(FrameIterator *to, const FrameIterator *from);
+void fi_prev(FrameIterator *it);
+bool_t fi_more(const FrameIterator *it);
+MethodBlock *fi_method(const FrameIterator *it);
+unsigned char *fi_lastpc(const FrameIterator *it);
+void *fi_target(const FrameIterator *it);
+uint32_t *fi_args(const FrameIterator *it);
+bool_t fi_current_frame_exists(ExecEnv *ee);
+MethodBlock *fi_current_frame_method(ExecEnv *ee);
+unsigned char *fi_current_frame_lastpc(ExecEnv *ee);
+void *fi_current_frame_address(ExecEnv *ee);
+ExecMode fi_set_mode(ExecEnv *ee, ExecMode mode);
+ExecMode fi_get_mode(ExecEnv *ee);
+bool_t fi_is_JIT_frame(const FrameIterator *it);
+int32_t fi_GetID(const FrameIterator *it);
+void fi_set(FrameIterator *it, JavaFrame *frame);

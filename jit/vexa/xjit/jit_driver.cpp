@@ -1,0 +1,371 @@
+// Pipeline driver: runs the stages of one compile attempt in their order.
+//
+// The order lives in one place, the table `jit_pipeline_steps` below: the stages of the other
+// subsystems (front end, optimizers, allocators, code emission) and the driver's own steps
+// between them. A stage goes on (0), fails the attempt by return (non-zero), or leaves through
+// the compile loop's exit point with a negative value. Stages not yet in the library are
+// stand-ins that leave that way with their step number, so the method stays interpreted.
+#include <cassert>
+#include <cstring>
+
+#include "jit_compile.h"
+#include "jit_options.h"
+
+bool_t jit_copt_query(const char *name)
+{
+    return optionsSet.compile && queryOption(name);
+}
+
+void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage) = nullptr;
+
+// Inside the emission section the driver's own exit point takes the jump (it releases the
+// class-hierarchy lock); elsewhere the compile loop's.
+[[noreturn]] void jit_stage_exit(int value)
+{
+    jit_ee_tmp_ext_t *rec = jit_tmp_ext(lumora_EE());
+    assert(rec != nullptr && rec->p_env != nullptr && value < 0);
+    if (rec->c_env != nullptr)
+        longjmp(*rec->c_env, value);
+    longjmp(*rec->p_env, value);
+}
+
+// ---------------------------------------------------------------------------------------
+// Stand-ins of the stages that later parts of the compiler bring
+
+[[noreturn]] static void stage_not_built(int number)
+{
+    jit_stage_exit(-number);
+}
+
+static int JITTraverseByteCode(MinfoT *, ExecEnv *) { stage_not_built(8); }
+static int bytecode_optimization(MinfoT *, ExecEnv *) { stage_not_built(10); }
+static int method_regalloc(MinfoT *, ExecEnv *) { stage_not_built(14); }
+static int quadruple_optimization(MinfoT *, ExecEnv *) { stage_not_built(16); }
+static int setup_bb_to_dfs_map(MinfoT *, ExecEnv *) { stage_not_built(21); }
+static int JITGenNativeCode_state(MinfoT *, ExecEnv *) { stage_not_built(25); }
+
+// Pre-existence registration with the class-hierarchy database switched off: nothing to
+// register, so it succeeds at once.
+static int regist_preexistence_cha(MinfoT *, ExecEnv *) { return 0; }
+
+// The glue of a native or abstract method (made by code emission).
+#define GLUE_STAGE_NUMBER 7
+JIT_Result_type JITGenNativeCode_glue(MinfoT *)
+{
+    stage_not_built(GLUE_STAGE_NUMBER);
+}
+
+jit_stage jit_pipeline[JIT_STAGE_COUNT] = {
+    {JIT_STAGE_FRONT_END, 8, "front end", JITTraverseByteCode},
+    {JIT_STAGE_BYTECODE_OPT, 10, "bytecode optimizer", bytecode_optimization},
+    {JIT_STAGE_STACK_REGALLOC, 14, "stack register allocation", method_regalloc},
+    {JIT_STAGE_QUAD_OPT, 16, "quadruple optimizer", quadruple_optimization},
+    {JIT_STAGE_DFS_MAP, 21, "block to depth-first map", setup_bb_to_dfs_map},
+    {JIT_STAGE_PREEXISTENCE, 24, "pre-existence registration", regist_preexistence_cha},
+    {JIT_STAGE_EMIT, 25, "code emission", JITGenNativeCode_state},
+};
+
+jit_stage_fn jit_set_stage(jit_stage_id id, jit_stage_fn fn)
+{
+    jit_stage_fn old = jit_pipeline[id].run;
+    jit_pipeline[id].run = fn;
+    return old;
+}
+
+// ---------------------------------------------------------------------------------------
+// The driver's own steps
+
+static int32_t scratch_size(int32_t w)
+{
+    int32_t size = ((w + 0x800) & ~0xFFF);
+    if (size > 0x80000)
+        size = 0x80000;
+    if (size < 0x1000)
+        size = 0x1000;
+    return size;
+}
+
+static void set_scratch(MinfoT *m, int32_t size)
+{
+    DFA_ATTR_TYPE *d = m->dfa_attr;
+    d->size_big_room = size;
+    d->current_size_big_room = size;
+    d->size_perm_big_room = 0x10000;
+    d->current_size_perm_big_room = 0;
+    d->big_room = jit_wmem_alloc(TRUE, m->wsid_dataflow, (size_t)size);
+    d->perm_big_room = nullptr;
+}
+
+// Block walks need the block records of the front end; with only the pseudo entry and the
+// pseudo terminal there is nothing to walk.
+static int blocks_walk(MinfoT *m, int number)
+{
+    if (m->n_bb > 2)
+        stage_not_built(number);
+    return 0;
+}
+
+static int step_first_scratch(MinfoT *m, ExecEnv *)
+{
+    int k = m->_crinfo != nullptr && m->_crinfo->_opt_level == OPTLEVEL_quick_optimization ? 2 : 6;
+    set_scratch(m, scratch_size((m->n_bb + k * m->n_invoke) * 2048 + 0x8000));
+    return 0;
+}
+
+static int step_second_scratch(MinfoT *m, ExecEnv *)
+{
+    jit_wmem_reset(m->wsid_local);
+    int32_t size = scratch_size(m->n_bb * 1280 + 0x8000);
+    if (size > m->dfa_attr->size_big_room) {
+        jit_wmem_reset(m->wsid_dataflow);
+        m->dfa_attr = static_cast<DFA_ATTR_TYPE *>(jit_wmem_alloc(TRUE, m->wsid_dataflow, sizeof(DFA_ATTR_TYPE)));
+        memset(m->dfa_attr, 0, sizeof(DFA_ATTR_TYPE));
+        set_scratch(m, size);
+    }
+    return 0;
+}
+
+static int step_stack_regs_unused(MinfoT *m, ExecEnv *) { return m->maxstack == 0 ? blocks_walk(m, 13) : 0; }
+
+static int step_stack_summary(MinfoT *m, ExecEnv *)
+{
+    jit_wmem_reset(m->wsid_local);
+    blocks_walk(m, 15);
+    m->max_int_stack = 0;
+    m->max_fp_stack = 0;
+    return 0;
+}
+
+static int step_release_dataflow(MinfoT *m, ExecEnv *)
+{
+    m->dfa_attr = nullptr;
+    jit_wmem_free(m->wsid_dataflow);
+    m->wsid_dataflow = nullptr;
+    return 0;
+}
+
+static int step_efficiency(MinfoT *m, ExecEnv *)
+{
+    return have_efficiency_for_the_current_compilation_request(m) ? 0 : 1;
+}
+
+static int step_loop_tile_summary(MinfoT *m, ExecEnv *) { return blocks_walk(m, 19); }
+
+static int step_path_reordering(MinfoT *m, ExecEnv *)
+{
+    if (!copt("NSEPARATE_RARE_PATH") && (m->method_attrib & MATTR_RARE_PATHS))
+        path_reordering(m);
+    return 0;
+}
+
+// Deepest nesting of monitors held by the code: the method's own and those of inlined frames.
+static int step_monitor_nesting(MinfoT *m, ExecEnv *)
+{
+    uint16_t sync0 = (m->mb->member.access & ACC_SYNCHRONIZED) ? 1 : 0;
+    if (m->n_sf_supplement_info != 0)
+        stage_not_built(22);   // inlined frames come with the inliner
+    m->max_sync_nest_level = sync0;
+    return 0;
+}
+
+void path_reordering(MinfoT *m)
+{
+    blocks_walk(m, 20);
+}
+
+bool_t BB_return_without_merge(MinfoT *m, int32_t bbidx, bool_t allow_merge)
+{
+    (void)bbidx;
+    (void)allow_merge;
+    blocks_walk(m, 19);
+    return FALSE;
+}
+
+void JIT_fast_compile_method_free_workspace(MinfoT *mip)
+{
+    // The stack allocator's release hook has nothing to release.
+    (void)mip;
+}
+
+// ---------------------------------------------------------------------------------------
+// The order of one attempt
+
+typedef enum step_kind {
+    STEP_DRIVER,        // the driver's own step
+    STEP_STAGE,         // a stage of another subsystem, by jit_stage_id
+} step_kind;
+
+typedef struct pipeline_step {
+    int number;
+    step_kind kind;
+    jit_stage_id stage;     // STEP_STAGE
+    jit_stage_fn run;       // STEP_DRIVER
+    const char *name;
+    bool_t under_cha_lock;  // runs inside the emission section (class-hierarchy lock, c_env)
+} pipeline_step;
+
+static const pipeline_step jit_pipeline_steps[] = {
+    {8, STEP_STAGE, JIT_STAGE_FRONT_END, nullptr, "front end", FALSE},
+    {9, STEP_DRIVER, JIT_STAGE_COUNT, step_first_scratch, "first scratch sizing", FALSE},
+    {10, STEP_STAGE, JIT_STAGE_BYTECODE_OPT, nullptr, "bytecode optimizer", FALSE},
+    {12, STEP_DRIVER, JIT_STAGE_COUNT, step_second_scratch, "second scratch sizing", FALSE},
+    {13, STEP_DRIVER, JIT_STAGE_COUNT, step_stack_regs_unused, "stack registers of a stackless method", FALSE},
+    {14, STEP_STAGE, JIT_STAGE_STACK_REGALLOC, nullptr, "stack register allocation", FALSE},
+    {15, STEP_DRIVER, JIT_STAGE_COUNT, step_stack_summary, "stack register summary", FALSE},
+    {16, STEP_STAGE, JIT_STAGE_QUAD_OPT, nullptr, "quadruple optimizer", FALSE},
+    {17, STEP_DRIVER, JIT_STAGE_COUNT, step_release_dataflow, "data-flow pool release", FALSE},
+    {18, STEP_DRIVER, JIT_STAGE_COUNT, step_efficiency, "version efficiency", FALSE},
+    {19, STEP_DRIVER, JIT_STAGE_COUNT, step_loop_tile_summary, "loop and tile summary", FALSE},
+    {20, STEP_DRIVER, JIT_STAGE_COUNT, step_path_reordering, "rare path reordering", FALSE},
+    {21, STEP_STAGE, JIT_STAGE_DFS_MAP, nullptr, "block to depth-first map", FALSE},
+    {22, STEP_DRIVER, JIT_STAGE_COUNT, step_monitor_nesting, "monitor nesting", FALSE},
+    {24, STEP_STAGE, JIT_STAGE_PREEXISTENCE, nullptr, "pre-existence registration", TRUE},
+    {25, STEP_STAGE, JIT_STAGE_EMIT, nullptr, "code emission", TRUE},
+};
+
+// ---------------------------------------------------------------------------------------
+// Dumps
+
+void jit_dump_ir(FILE *fp, MinfoT *m, const char *when)
+{
+    MethodBlock *mb = m->mb;
+    fprintf(fp, "---- IR {%s}{%s%s} %s\n", mb->member.clazz != nullptr ? mb->member.clazz->name : "?",
+            mb->member.name, mb->member.signature, when);
+    fprintf(fp, "  method_attrib=%08x method_attrib2=%08x maxstack=%u nlocals=%u\n", m->method_attrib,
+            m->method_attrib2, m->maxstack, m->nlocals);
+    fprintf(fp, "  n_bb=%d n_dfs_list=%d n_code=%d n_invoke=%d n_loops=%d n_tiles=%d\n", m->n_bb, m->n_dfs_list,
+            m->n_code, m->n_invoke, m->n_loops, m->n_tiles);
+    fprintf(fp, "  n_syncpairs=%d max_sync_nest_level=%u n_exception_handler_entry=%d\n", m->n_syncpairs,
+            m->max_sync_nest_level, m->n_exception_handler_entry);
+    if (m->dfa_attr != nullptr)
+        fprintf(fp, "  dfa_attr=%08x big_room=%d\n", m->dfa_attr->dfa_attr, m->dfa_attr->size_big_room);
+    jit_ee_tmp_ext_t *rec = lumora_EE != nullptr ? jit_tmp_ext(lumora_EE()) : nullptr;
+    if (rec != nullptr && rec->code_start != nullptr) {
+        fprintf(fp, "  code %p..%p entry %p:", rec->code_start, rec->code_end, rec->mb_compcode);
+        for (uint8_t *p = static_cast<uint8_t *>(rec->code_start); p < static_cast<uint8_t *>(rec->code_end); p++)
+            fprintf(fp, " %02x", *p);
+        fprintf(fp, "\n");
+    }
+    fflush(fp);
+}
+
+// ---------------------------------------------------------------------------------------
+// JITGenNativeCode
+
+static bool_t nocha(void)
+{
+    return copt("NCHA");
+}
+
+static int run_step(const pipeline_step *s, MinfoT *m, ExecEnv *ee)
+{
+    jit_stage_fn fn = s->kind == STEP_STAGE ? jit_pipeline[s->stage].run : s->run;
+    int r = fn(m, ee);
+    if (r == 0 && s->kind == STEP_STAGE && jit_stage_verifier != nullptr)
+        jit_stage_verifier(m, &jit_pipeline[s->stage]);
+    return r;
+}
+
+typedef enum emit_result { EMIT_OK, EMIT_RETRY_SAME_LEVEL, EMIT_FAILED } emit_result;
+
+// Runs the steps from `first` on inside the class-hierarchy lock with the driver's exit point.
+static emit_result emission_section(MinfoT *minfo, ExecEnv *ee, size_t first, size_t n_steps)
+{
+    jit_ee_tmp_ext_t *rec = jit_tmp_ext(ee);
+    jmp_buf env;
+    jmp_buf *saved_c_env = rec->c_env;
+    bool_t locked = !nocha();
+    if (locked)
+        lumora_sysMonitorEnter(ee->sys_thr, lumora_cha_lock);
+    rec->c_env = &env;
+    emit_result r = EMIT_OK;
+    if (setjmp(env) != 0) {
+        UnRegistCodeInfo(minfo);
+        r = EMIT_FAILED;
+    } else {
+        for (size_t step = first; step < n_steps; step++) {
+            const pipeline_step *s = &jit_pipeline_steps[step];
+            if (run_step(s, minfo, ee) == 0)
+                continue;
+            if (s->kind == STEP_STAGE && s->stage == JIT_STAGE_PREEXISTENCE) {
+                r = EMIT_RETRY_SAME_LEVEL;
+            } else {
+                UnRegistCodeInfo(minfo);
+                r = EMIT_FAILED;
+            }
+            break;
+        }
+        if (r == EMIT_OK)
+            Prolog_RegistCodeInfo(minfo);
+    }
+    rec->c_env = saved_c_env;
+    if (locked)
+        lumora_sysMonitorExit(ee->sys_thr, lumora_cha_lock);
+    return r;
+}
+
+JIT_Result_type JITGenNativeCode(MethodBlock *mb, MinfoT **mipp, intfast_t *optlevel, int rejit_flag)
+{
+    MinfoT *minfo = *mipp;
+    ExecEnv *ee = lumora_EE();
+    if (mb->member.access & ACC_MACHINE_COMPILED)
+        return JIT_SUCCESS_RETURN;
+    if (gencode_driver_setup(mipp, mb, nullptr, ee) != 0) {
+        (*optlevel)--;
+        return JIT_FAIL_RETURN;
+    }
+    minfo = *mipp;
+    assert(minfo == *mipp);
+    bool_t native = (mb->member.access & ACC_NATIVE) != 0;
+    if (!native)
+        prolog_rejit_info(minfo->root, rejit_flag);
+
+    if (copt("NBCOPT") || *optlevel < 2)
+        minfo->method_attrib |= MATTR_SKIP_OPT;
+    else
+        minfo->method_attrib &= ~MATTR_SKIP_OPT;
+    if (*optlevel == 0)
+        minfo->method_attrib |= MATTR_LEVEL0;
+    else
+        minfo->method_attrib &= ~MATTR_LEVEL0;
+    minfo->method_attrib &= ~MATTR_QUADRUPLE;
+    minfo->method_attrib |= MATTR_NO_MEANTIME | MATTR_NO_LIVEVAR;
+
+    minfo->dfa_attr = static_cast<DFA_ATTR_TYPE *>(jit_wmem_alloc(TRUE, minfo->wsid_dataflow, sizeof(DFA_ATTR_TYPE)));
+    memset(minfo->dfa_attr, 0, sizeof(DFA_ATTR_TYPE));
+    // Step 7: a transfer from the interpreter would set up local access here; that hook of the
+    // emitters has nothing to prepare.
+
+    const size_t n_steps = sizeof jit_pipeline_steps / sizeof jit_pipeline_steps[0];
+    size_t i = 0;
+    for (; i < n_steps && !jit_pipeline_steps[i].under_cha_lock; i++) {
+        if (run_step(&jit_pipeline_steps[i], minfo, ee) != 0)
+            goto fail;
+    }
+
+    switch (emission_section(minfo, ee, i, n_steps)) {
+    case EMIT_OK:
+        break;
+    case EMIT_RETRY_SAME_LEVEL:
+        jit_wmem_free(minfo->wsid_local);
+        minfo->wsid_local = nullptr;
+        jit_fast_compile_free_workspace(minfo);
+        return JIT_FAIL_RETURN;
+    case EMIT_FAILED:
+        goto fail;
+    }
+    if (!native)
+        epilog_rejit_info(minfo->root);
+    jit_wmem_free(minfo->wsid_local);
+    minfo->wsid_local = nullptr;
+    JIT_fast_compile_method_free_workspace(minfo);
+    return JIT_SUCCESS_RETURN;
+
+fail:
+    if (minfo->wsid_local != nullptr)
+        jit_wmem_free(minfo->wsid_local);
+    minfo->wsid_local = nullptr;
+    jit_fast_compile_free_workspace(minfo);
+    (*optlevel)--;
+    return JIT_FAIL_RETURN;
+}

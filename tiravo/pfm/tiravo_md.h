@@ -1,0 +1,138 @@
+// Layer-wide state and helpers shared by the porting layer's modules.
+#pragma once
+
+#include "orx.h"
+#include "sys_api.h"
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+// ---- layer state (sys_api_md) -----------------------------------------------------------
+extern TiravoCallbacks* volatile tiravoCallbacks;
+extern volatile int32_t tiravoTraceLevel;
+extern volatile int32_t tiravoContentionHooks;
+extern OrxHModule tiravoModule;
+extern TiravoTraceDescriptor tiravoTraceDescriptor;
+
+// Trace lines: entry and success at level 2, failures at level 1.
+#define TIRAVO_LINE(level, ...)                                                          \
+    do {                                                                                 \
+        TiravoCallbacks* cb_ = tiravoCallbacks;                                          \
+        if (cb_ && tiravoTraceLevel >= (level))                                          \
+            cb_->print(stderr, __VA_ARGS__);                                             \
+    } while (0)
+#define TRACE_IN(...) TIRAVO_LINE(2, __VA_ARGS__)
+#define TRACE_OUT(...) TIRAVO_LINE(2, __VA_ARGS__)
+#define TRACE_FAIL(...) TIRAVO_LINE(1, __VA_ARGS__)
+
+// Trace points: point n fires when its activity byte is set and the engine is known.
+int tiravoTraceIndex(int point);
+#define TIRAVO_TP(n, kinds, ...)                                                         \
+    do {                                                                                 \
+        uint8_t a_ = tiravoTraceDescriptor.active[tiravoTraceIndex(n)];                 \
+        void** if_ = tiravoTraceDescriptor.traceInterface;                               \
+        if (a_ && if_)                                                                   \
+            ((TiravoTraceFn)if_[4])(0, 0x2000000u + (uint32_t)(n) * 256u + a_, kinds,   \
+                                    ##__VA_ARGS__);                                      \
+    } while (0)
+// Argument kinds: a number or pointer, a text.
+#define K1 "\x04"
+#define K2 "\x04\x04"
+#define K3 "\x04\x04\x04"
+#define K4 "\x04\x04\x04\x04"
+#define KT "\xFF"
+#define KNONE ((const char*)0)
+
+// Assertions (debug build): reported through the callback vector; the operation goes on.
+void tiravoAssertFailed(const char* module, int line);
+#if defined(VEXA_DEBUG)
+#define TIRAVO_ASSERT(cond)                                                              \
+    do {                                                                                 \
+        if (!(cond))                                                                     \
+            tiravoAssertFailed(kModule, __LINE__);                                       \
+    } while (0)
+#else
+#define TIRAVO_ASSERT(cond) ((void)0)
+#endif
+// p can be read for n bytes (committed: and the memory is committed).
+int tiravoAccessible(const void* p, uint32_t n, int committed);
+
+// Records a host failure in the runtime's errno (60) and host-error value.
+void tiravoHostError(OrxRc rc);
+
+#define PTR(p) ((unsigned)(uintptr_t)(p))
+
+// ---- fast lock (mutex_md) ---------------------------------------------------------------
+typedef struct _QUICKSEM {
+    volatile uint32_t Owner;
+    volatile int32_t IncDec;
+    volatile uint32_t Sema4;
+    volatile uint32_t Count;
+} QUICKSEM;
+typedef QUICKSEM mutex_t;
+
+enum { MUTEX_INCONSISTENT = 2989 };
+
+void mutexInit(mutex_t* m);
+uint32_t mutexRequest(mutex_t* m, int32_t timeout);
+int32_t mutexLock(mutex_t* m);
+int32_t mutexUnlock(mutex_t* m);
+void mutexSetMultiprocessor(void);
+// Set by the thread set-up when the host kernel API offers ordinal 877.
+extern volatile int32_t tiravoContextQuery;
+
+// ---- memory (memory_md) -----------------------------------------------------------------
+extern uint32_t tiravoPageSize;
+extern uint32_t tiravoHighMemory;
+extern uint32_t tiravoReservedPrefix;
+void memorySetup(void);
+enum { TIRAVO_THREAD_RECORD_SIZE = 132 };
+void* tiravoThreadRecordAlloc(void);
+void tiravoThreadRecordFree(void* record);
+
+// ---- libraries (linker_md) --------------------------------------------------------------
+void librarySetup(void);
+
+// ---- tables --------------------------------------------------------------------------------
+extern void* const tiravoMemoryTable[TIRAVO_MEMORY_ENTRIES];
+extern void* const tiravoLibraryTable[TIRAVO_LIBRARY_ENTRIES];
+extern void* const tiravoSystemTable[TIRAVO_SYSTEM_ENTRIES];
+extern void* const tiravoThreadTable[TIRAVO_THREAD_ENTRIES];
+extern void* const tiravoFileTable[TIRAVO_FILE_ENTRIES];
+extern void* const tiravoSocketTable[TIRAVO_SOCKET_ENTRIES];
+extern void* const tiravoVornTable[TIRAVO_VORN_WORDS];
+
+// Operations of the later parts of the layer that are not available yet: they write a
+// failure line and fail (-1, null, or nothing for the ones without a result).
+#define TIRAVO_NOT_AVAILABLE(name) TRACE_FAIL("Tiravo> " #name " failed (not available)\n")
+
+// Definitions of the operations that are not available yet.
+#define NA_INT(name)                                                                     \
+    static int32_t name(...) {                                                           \
+        TIRAVO_NOT_AVAILABLE(name);                                                      \
+        return -1;                                                                       \
+    }
+#define NA_PTR(name)                                                                     \
+    static void* name(...) {                                                             \
+        TIRAVO_NOT_AVAILABLE(name);                                                      \
+        return nullptr;                                                                  \
+    }
+#define NA_LONG(name)                                                                    \
+    static int64_t name(...) {                                                           \
+        TIRAVO_NOT_AVAILABLE(name);                                                      \
+        return -1;                                                                       \
+    }
+#define NA_VOID(name)                                                                    \
+    static void name(...) { TIRAVO_NOT_AVAILABLE(name); }
+// The same, reachable from other modules.
+#define NA_INT_X(name)                                                                   \
+    extern "C" int32_t name(...) {                                                       \
+        TIRAVO_NOT_AVAILABLE(name);                                                      \
+        return -1;                                                                       \
+    }
+#define NA_PTR_X(name)                                                                   \
+    extern "C" void* name(...) {                                                         \
+        TIRAVO_NOT_AVAILABLE(name);                                                      \
+        return nullptr;                                                                  \
+    }
