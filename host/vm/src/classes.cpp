@@ -13,6 +13,7 @@ namespace vm {
 
 bool load_class_bytes(const std::vector<std::string> &path, const char *name, std::vector<uint8_t> &out);
 std::string verify_class(ClassClass *cb);
+void *parse_bootstrap_methods(const uint8_t *p, uint32_t len);
 
 ClassClass *classJavaLangObject, *classJavaLangClass, *classJavaLangString, *classJavaLangThrowable,
     *classJavaLangCloneable, *classJavaIoSerializable;
@@ -865,7 +866,9 @@ void parse_class(ClassClass *cb, const uint8_t *data, size_t len, const char *ex
         uint32_t alen = r.u4();
         const uint8_t *ab = r.bytes(alen);
         check();
-        if (!strcmp(an, "SourceFile") && alen == 2) {
+        if (!strcmp(an, "BootstrapMethods")) {
+            cb->vm_reserved[0] = parse_bootstrap_methods(ab, alen);
+        } else if (!strcmp(an, "SourceFile") && alen == 2) {
             cb->source_name = const_cast<char *>(cp_utf8(cb, (ab[0] << 8) | ab[1]));
         } else if (!strcmp(an, "InnerClasses")) {
             Reader q{ab, ab + alen};

@@ -299,8 +299,8 @@ static HObject *alloc_raw(ExecEnv *ee, uint64_t body) {
     if (size64 < 16) {
         size64 = 16;
     }
-    if (size64 > HDR_SIZE_MASK) {
-        throw_new(ee, "java/lang/OutOfMemoryError", "Requested array size exceeds VM limit");
+    if (size64 > HDR_SIZE_MASK || size64 > uint64_t(heap_end - heap_base)) {
+        throw_new(ee, "java/lang/OutOfMemoryError", "Java heap space");
         return nullptr;
     }
     uint32_t size = uint32_t(size64);
@@ -355,6 +355,10 @@ int type_size(int type) {
 HArray *alloc_array(ExecEnv *ee, int type, int32_t length, ClassClass *component) {
     if (length < 0) {
         throw_newf(ee, "java/lang/NegativeArraySizeException", "%d", length);
+        return nullptr;
+    }
+    if (length > 0x7FFFFFFD) {
+        throw_new(ee, "java/lang/OutOfMemoryError", "Requested array size exceeds VM limit");
         return nullptr;
     }
     uint64_t body = uint64_t(length) * type_size(type) + (type == T_CLASS ? 4 : 0);

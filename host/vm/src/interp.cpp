@@ -61,6 +61,8 @@ bool execute_java(ExecEnv *ee, MethodBlock *mb, uint32_t *locals);
 
 } // namespace
 
+MethodBlock *link_lambda(ExecEnv *ee, ClassClass *caller, unsigned index);
+
 // ----- exceptions ---------------------------------------------------------------------------
 
 [[noreturn]] void fatal(const char *fmt, ...) {
@@ -1136,7 +1138,12 @@ op_invokevirtual: {
         if (m->member.clazz->access & ACC_INTERFACE) {
             *pc = opc_invokevirtual_quick_w;
         }
+    } else if (idx >= 256 || m->member.offset >= 256) {
+        *pc = opc_invokevirtual_quick_w;
     } else if (m->member.clazz == classJavaLangObject) {
+        // byte 1: method-table slot, byte 2: constant-pool index; the receiver may be an array
+        pc[1] = uint8_t(m->member.offset);
+        pc[2] = uint8_t(idx);
         *pc = opc_invokevirtualobject_quick;
     } else if (idx < 256 && m->member.offset < 256) {
         pc[1] = uint8_t(m->member.offset);
@@ -1156,10 +1163,10 @@ op_invokevirtual_quick: {
     goto do_invoke;
 }
 op_invokevirtualobject_quick: {
-    MethodBlock *m = cp[u2(pc + 1)].mb;
+    MethodBlock *m = cp[pc[2]].mb;
     HObject *o = reinterpret_cast<HObject *>(sp[-int(m->args_size)]);
     NULL_CHECK(o);
-    target = is_array(o) ? m : o->methods->methods[m->member.offset];
+    target = is_array(o) ? m : o->methods->methods[pc[1]];
     len = 3;
     goto do_invoke;
 }
@@ -1277,6 +1284,13 @@ op_invokeinterface_quick: {
     len = 5;
     goto do_invoke;
 }
+op_invokedynamic: {
+    frame.pc = pc;
+    target = link_lambda(ee, cb, u2(pc + 1));
+    if (!target) goto exception;
+    len = 5;
+    goto do_invoke;
+}
 do_invoke: {
     uint32_t *args = sp - target->args_size;
     frame.pc = pc;
@@ -1285,8 +1299,6 @@ do_invoke: {
     NEXT(len);
 }
 }
-op_invokedynamic:
-    THROW("java/lang/UnsupportedOperationException", "invokedynamic is not supported by this virtual machine");
 
 // ----- objects -----
 op_new: {

@@ -408,7 +408,7 @@ uint64_t Throwable_getStackTrace0(ExecEnv *ee, uint32_t *a) {
     return ref(arr);
 }
 
-// ----- StrictMath (the strict library) and Math (the platform's nearly correctly rounded libm) -----
+// ----- StrictMath and Math: the j<name> functions -----
 extern "C" {
 double jsin(double), jcos(double), jtan(double), jasin(double), jacos(double), jatan(double), jexp(double),
     jlog(double), jlog10(double), jsqrt(double), jcbrt(double), jceil(double), jfloor(double), jrint(double),
@@ -422,15 +422,9 @@ M1(exp, jexp(x)) M1(log, jlog(x)) M1(log10, jlog10(x)) M1(sqrt, jsqrt(x)) M1(cbr
 M1(floor, jfloor(x)) M1(rint, jrint(x)) M1(sinh, jsinh(x)) M1(cosh, jcosh(x)) M1(tanh, jtanh(x))
 M1(expm1, jexpm1(x)) M1(log1p, jlog1p(x))
 M2(atan2, jatan2(x, y)) M2(pow, jpow(x, y)) M2(IEEEremainder, jremainder(x, y)) M2(hypot, jhypot(x, y))
-double java_pow(double x, double y) {
-    if (y != y) return y;                                  // pow(x, NaN) is NaN, even for x == 1
-    if (std::isinf(y) && std::fabs(x) == 1.0) return NAN; // pow(+-1, +-Infinity) is NaN
-    return pow(x, y);
-}
-#define MM1(name, expr) uint64_t MM_##name(ExecEnv *, uint32_t *a) { double x = arg_d(a); return ret_d(expr); }
-MM1(sin, sin(x)) MM1(cos, cos(x)) MM1(tan, tan(x)) MM1(exp, exp(x)) MM1(log, log(x)) MM1(log10, log10(x))
-MM1(sqrt, sqrt(x))
-uint64_t MM_pow(ExecEnv *, uint32_t *a) { return ret_d(java_pow(arg_d(a), arg_d(a + 2))); }
+#define MM1(name) uint64_t MM_##name(ExecEnv *, uint32_t *a) { return ret_d(j##name(arg_d(a))); }
+MM1(sin) MM1(cos) MM1(tan) MM1(exp) MM1(log) MM1(log10) MM1(sqrt)
+uint64_t MM_pow(ExecEnv *, uint32_t *a) { return ret_d(jpow(arg_d(a), arg_d(a + 2))); }
 
 // ----- floating-point text -----
 

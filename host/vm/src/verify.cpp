@@ -209,12 +209,32 @@ void check_method(ClassClass *cb, MethodBlock *mb) {
             pushes = words_of(p[1]);
             break;
         }
-        case 186:
-            need_tag(u2(code + pc + 1), {CONSTANT_InvokeDynamic});
-            pops = 0; // refused when executed
-            pushes = 0;
-            falls = false;
+        case 186: {
+            unsigned idx = u2(code + pc + 1);
+            need_tag(idx, {CONSTANT_InvokeDynamic});
+            if (code[pc + 3] != 0 || code[pc + 4] != 0) throw Bad{"Third and fourth operand bytes of invokedynamic must be zero"};
+            unsigned nat = cp[idx].u & 0xFFFF;
+            const char *sig = cp[cp[nat].u & 0xFFFF].cp;
+            int args = 0;
+            const char *p = sig + 1;
+            while (*p && *p != ')') {
+                if (*p == 'J' || *p == 'D') {
+                    args += 2;
+                    p++;
+                    continue;
+                }
+                args++;
+                while (*p == '[') p++;
+                if (*p == 'L') {
+                    while (*p && *p != ';') p++;
+                }
+                if (*p) p++;
+            }
+            if (*p != ')') throw Bad{"Illegal method signature"};
+            pops = args;
+            pushes = words_of(p[1]);
             break;
+        }
         case 196: {
             unsigned w = code[pc + 1];
             unsigned idx = u2(code + pc + 2);

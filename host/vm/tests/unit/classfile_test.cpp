@@ -64,7 +64,57 @@ std::vector<uint8_t> victim(uint16_t major = 52) {
     return b;
 }
 
+// "p/Victim" with one static method m()V of the given code.
+std::vector<uint8_t> with_code(std::vector<uint8_t> code, unsigned maxStack = 2, unsigned maxLocals = 1) {
+    std::vector<uint8_t> b = {0xCA, 0xFE, 0xBA, 0xBE, 0, 0, 0, 52};
+    auto u2 = [&](unsigned v) { b.push_back(uint8_t(v >> 8)); b.push_back(uint8_t(v)); };
+    auto u4 = [&](unsigned v) { u2(v >> 16); u2(v & 0xFFFF); };
+    auto utf8 = [&](const char *s) { b.push_back(1); u2(unsigned(strlen(s))); b.insert(b.end(), s, s + strlen(s)); };
+    u2(8);
+    utf8("p/Victim");          // 1
+    b.push_back(7); u2(1);     // 2
+    utf8("java/lang/Object");  // 3
+    b.push_back(7); u2(3);     // 4
+    utf8("m");                 // 5
+    utf8("()V");               // 6
+    utf8("Code");              // 7
+    u2(0x21); u2(2); u2(4);
+    u2(0); u2(0);              // interfaces, fields
+    u2(1);                     // methods
+    u2(0x9); u2(5); u2(6); u2(1);
+    u2(7); u4(unsigned(12 + code.size()));
+    u2(maxStack); u2(maxLocals); u4(unsigned(code.size()));
+    b.insert(b.end(), code.begin(), code.end());
+    u2(0); u2(0);              // exception table, attributes
+    u2(0);                     // class attributes
+    return b;
+}
+
 } // namespace
+
+TEST_F(ClassFileFixture, MalformedCodeIsAVerifyError) {
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> code;
+        const char *reason;
+    } cases[] = {
+        {"branch outside the code", {0xA7, 0x00, 0x40}, "Illegal target of jump or branch"},
+        {"branch into an instruction", {0x10, 0x05, 0xA7, 0xFF, 0xFF, 0xB1}, "Illegal target of jump or branch"},
+        {"pop of an empty stack", {0x57, 0xB1}, "Unable to pop operand off an empty stack"},
+        {"operand stack overflow", {0x04, 0x04, 0x04, 0xB1}, "Stack size too large"},
+        {"falls off the end", {0x04, 0x57}, "Falling off the end of the code"},
+        {"local out of range", {0x1B, 0x57, 0xB1}, "Illegal local variable number"},
+        {"unknown opcode", {0xFE}, "Bad instruction at 0"},
+        {"value returned from void", {0x04, 0xAC}, "Wrong return type in function"},
+        {"bad constant index", {0x12, 0x07, 0x57, 0xB1}, "Illegal type at constant pool entry 7"},
+    };
+    for (const Case &c : cases) {
+        std::string r = define(with_code(c.code), "p/Victim");
+        EXPECT_NE(r.find("java.lang.VerifyError"), std::string::npos) << c.what << ": " << r;
+        EXPECT_NE(r.find(c.reason), std::string::npos) << c.what << ": " << r;
+    }
+    EXPECT_EQ(define(with_code({0x04, 0x57, 0xB1}), "p/Victim"), "ok");
+}
 
 TEST_F(ClassFileFixture, WellFormedClassLoads) { EXPECT_EQ(define(victim(), "p/Victim"), "ok"); }
 

@@ -95,3 +95,27 @@ TEST_F(HeapFixture, SplitFreeChunksKeepTheHeapWalkable) {
         }
     }
 }
+
+// Objects reachable only from the native stack (a local of the caller) survive a collection:
+// the stack is scanned conservatively.
+static __attribute__((noinline)) void churn_and_collect() {
+    for (int i = 0; i < 20000; i++) {
+        alloc_array(main_ee, T_BYTE, 200);
+    }
+    gc(main_ee);
+    for (int i = 0; i < 20000; i++) {
+        alloc_array(main_ee, T_BYTE, 200);
+    }
+}
+
+TEST_F(HeapFixture, NativeStackReferencesKeepObjectsAlive) {
+    char top;
+    set_stack_base(&top + 256);
+    HArray *volatile kept = alloc_array(main_ee, T_INT, 50);
+    ASSERT_NE(kept, nullptr);
+    for (int i = 0; i < 50; i++) array_body<int32_t>(kept)[i] = i * 7;
+    churn_and_collect();
+    EXPECT_TRUE(is_heap_object(const_cast<HArray *>(kept)));
+    for (int i = 0; i < 50; i++) ASSERT_EQ(array_body<int32_t>(kept)[i], i * 7);
+    set_stack_base(nullptr);
+}

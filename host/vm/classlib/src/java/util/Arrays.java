@@ -1672,6 +1672,42 @@ public final class Arrays {
         }
     }
 
+    public static <T> java.util.stream.Stream<T> stream(T[] array) {
+        return stream(array, 0, array.length);
+    }
+
+    public static <T> java.util.stream.Stream<T> stream(T[] array, int startInclusive, int endExclusive) {
+        rangeCheck(array.length, startInclusive, endExclusive);
+        return java.util.stream.StreamSupport.ofCollection(asList(array).subList(startInclusive, endExclusive));
+    }
+
+    public static java.util.stream.IntStream stream(int[] array) {
+        return java.util.stream.IntStream.of(array);
+    }
+
+    public static java.util.stream.IntStream stream(int[] array, int startInclusive, int endExclusive) {
+        rangeCheck(array.length, startInclusive, endExclusive);
+        return java.util.stream.IntStream.of(copyOfRange(array, startInclusive, endExclusive));
+    }
+
+    public static java.util.stream.LongStream stream(long[] array) {
+        return java.util.stream.LongStream.of(array);
+    }
+
+    public static java.util.stream.LongStream stream(long[] array, int startInclusive, int endExclusive) {
+        rangeCheck(array.length, startInclusive, endExclusive);
+        return java.util.stream.LongStream.of(copyOfRange(array, startInclusive, endExclusive));
+    }
+
+    public static java.util.stream.DoubleStream stream(double[] array) {
+        return java.util.stream.DoubleStream.of(array);
+    }
+
+    public static java.util.stream.DoubleStream stream(double[] array, int startInclusive, int endExclusive) {
+        rangeCheck(array.length, startInclusive, endExclusive);
+        return java.util.stream.DoubleStream.of(copyOfRange(array, startInclusive, endExclusive));
+    }
+
     @SafeVarargs
     @SuppressWarnings("varargs")
     public static <T> List<T> asList(T... a) {

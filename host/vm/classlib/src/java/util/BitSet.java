@@ -54,6 +54,18 @@ public class BitSet implements Cloneable, java.io.Serializable {
         return new BitSet(Arrays.copyOf(longs, n));
     }
 
+    public static BitSet valueOf(byte[] bytes) {
+        int n = bytes.length;
+        while (n > 0 && bytes[n - 1] == 0) {
+            n--;
+        }
+        long[] words = new long[(n + 7) / 8];
+        for (int i = 0; i < n; i++) {
+            words[i / 8] |= (bytes[i] & 0xffL) << (8 * (i % 8));
+        }
+        return new BitSet(words);
+    }
+
     public long[] toLongArray() {
         return Arrays.copyOf(words, wordsInUse);
     }

@@ -40,6 +40,14 @@ public interface Collection<E> extends Iterable<E> {
 
     boolean retainAll(Collection<?> c);
 
+    default java.util.stream.Stream<E> stream() {
+        return java.util.stream.StreamSupport.ofCollection(this);
+    }
+
+    default java.util.stream.Stream<E> parallelStream() {
+        return stream();
+    }
+
     void clear();
 
     boolean equals(Object o);

@@ -1757,4 +1757,21 @@ public class Collections {
         }
     }
 
+    public static <E> SortedSet<E> emptySortedSet() {
+        return unmodifiableSortedSet(new TreeSet<E>());
+    }
+
+    public static <E> NavigableSet<E> emptyNavigableSet() {
+        return new TreeSet<E>() {
+            private static final long serialVersionUID = 1L;
+
+            public boolean add(E e) {
+                throw new UnsupportedOperationException();
+            }
+        };
+    }
+
+    public static <K, V> SortedMap<K, V> emptySortedMap() {
+        return unmodifiableSortedMap(new TreeMap<K, V>());
+    }
 }

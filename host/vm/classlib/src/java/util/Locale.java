@@ -45,8 +45,9 @@ public final class Locale implements Cloneable, java.io.Serializable {
         this(language, "", "");
     }
 
+    /** The default locale: English without a country (the C/POSIX environment the programs run in). */
     public static Locale getDefault() {
-        return US;
+        return ENGLISH;
     }
 
     public String getLanguage() {

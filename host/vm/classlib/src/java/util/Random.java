@@ -126,4 +126,52 @@ public class Random implements java.io.Serializable {
             return v1 * multiplier;
         }
     }
+
+    public java.util.stream.IntStream ints(long streamSize) {
+        if (streamSize < 0L) {
+            throw new IllegalArgumentException("size must be non-negative");
+        }
+        return ints().limit(streamSize);
+    }
+
+    public java.util.stream.IntStream ints() {
+        return java.util.stream.IntStream.generate(new java.util.function.IntSupplier() {
+            public int getAsInt() {
+                return nextInt();
+            }
+        });
+    }
+
+    public java.util.stream.IntStream ints(long streamSize, int randomNumberOrigin, int randomNumberBound) {
+        if (streamSize < 0L) {
+            throw new IllegalArgumentException("size must be non-negative");
+        }
+        return ints(randomNumberOrigin, randomNumberBound).limit(streamSize);
+    }
+
+    public java.util.stream.IntStream ints(final int randomNumberOrigin, final int randomNumberBound) {
+        if (randomNumberOrigin >= randomNumberBound) {
+            throw new IllegalArgumentException("bound must be greater than origin");
+        }
+        return java.util.stream.IntStream.generate(new java.util.function.IntSupplier() {
+            public int getAsInt() {
+                return nextInt(randomNumberOrigin, randomNumberBound);
+            }
+        });
+    }
+
+    public java.util.stream.DoubleStream doubles(long streamSize) {
+        if (streamSize < 0L) {
+            throw new IllegalArgumentException("size must be non-negative");
+        }
+        return doubles().limit(streamSize);
+    }
+
+    public java.util.stream.DoubleStream doubles() {
+        return java.util.stream.DoubleStream.generate(new java.util.function.DoubleSupplier() {
+            public double getAsDouble() {
+                return nextDouble();
+            }
+        });
+    }
 }

@@ -440,6 +440,86 @@ public final class Scanner implements Iterator<String>, Closeable {
         throw new InputMismatchException();
     }
 
+    public boolean hasNextShort() {
+        if (!hasIntegerToken(10)) {
+            return false;
+        }
+        try {
+            Short.parseShort(integerToken(10));
+            return true;
+        } catch (NumberFormatException e) {
+            return false;
+        }
+    }
+
+    public boolean hasNextByte() {
+        if (!hasIntegerToken(10)) {
+            return false;
+        }
+        try {
+            Byte.parseByte(integerToken(10));
+            return true;
+        } catch (NumberFormatException e) {
+            return false;
+        }
+    }
+
+    public boolean hasNextFloat() {
+        return hasNextDouble();
+    }
+
+    public boolean hasNextBigInteger() {
+        return hasIntegerToken(10);
+    }
+
+    public java.math.BigInteger nextBigInteger() {
+        ensureOpen();
+        String s = integerToken(10);
+        java.math.BigInteger v = new java.math.BigInteger(s);
+        pos = tokenEnd;
+        return v;
+    }
+
+    public boolean hasNextBigDecimal() {
+        return hasNextDouble();
+    }
+
+    public java.math.BigDecimal nextBigDecimal() {
+        ensureOpen();
+        String s = decimalToken();
+        try {
+            java.math.BigDecimal v = new java.math.BigDecimal(s);
+            pos = tokenEnd;
+            return v;
+        } catch (NumberFormatException nfe) {
+            throw new InputMismatchException(nfe.getMessage());
+        }
+    }
+
+    public Scanner skip(String pattern) {
+        return skip(Pattern.compile(pattern));
+    }
+
+    /** Skips input matching the pattern at the current position, or throws NoSuchElementException. */
+    public Scanner skip(Pattern pattern) {
+        ensureOpen();
+        while (!eof) {
+            readMore();
+        }
+        Matcher m = pattern.matcher(buf);
+        m.region(pos, buf.length());
+        if (!m.lookingAt()) {
+            throw new NoSuchElementException();
+        }
+        pos = m.end();
+        return this;
+    }
+
+    public Scanner reset() {
+        delimiter = WHITESPACE;
+        return this;
+    }
+
     public String toString() {
         return "java.util.Scanner[delimiters=" + delimiter + "][position=" + pos + "]";
     }

@@ -122,6 +122,10 @@ public final class Pattern implements java.io.Serializable {
         return matchList.subList(0, resultSize).toArray(result);
     }
 
+    public java.util.stream.Stream<String> splitAsStream(CharSequence input) {
+        return java.util.Arrays.stream(split(input));
+    }
+
     public static String quote(String s) {
         int slashEIndex = s.indexOf("\\E");
         if (slashEIndex == -1) {
