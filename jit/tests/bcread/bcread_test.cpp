@@ -261,6 +261,10 @@ TEST_F(Machine, PrescanSummariesOfTheCorpus)
         {"bc/Corpus", "str", 0, 0, 1, 2, 0, 1, 0, 0, MISATTR_UNRESOLVED, CCF_TINY, ""},
         // Object.hashCode: a dispatched call whose target lies in java/lang/Object
         {"bc/Corpus", "virt", 0, 0, 1, 6, 1, 1, 0, 0, U | E, CCF_TINY, "1:9"},
+        // Object.<init> and Object.hashCode; after runs invokenonvirtual_quick and
+        // invokevirtualobject_quick (pool index in the second operand byte)
+        {"bc/Corpus", "hashOf", 0, 0, 4, 10, 2, 1, 0, 1, U | E, 0, "4:4 7:9"},
+        {"bc/Corpus", "hashOf", 2, 0, 4, 10, 2, 1, 0, 1, E, 0, "4:4:q 7:9:q"},
         {"bc/Asm", "subr", 0, 0, 3, 6, 0, 2, 1, 0, 0, CCF_LEAF, ""},
         {"bc/Asm", "subr2", 0, 0, 4, 7, 0, 2, 2, 0, 0, CCF_LEAF, ""},
         {"bc/Asm", "selfStore", 0, 0, 1, 3, 0, 1, 0, 0, MISATTR_UPDATES_RECEIVER, CCF_USELESS | CCF_TINY | CCF_LEAF, ""},

@@ -548,7 +548,6 @@ static void resolve_a_method(MIresolveT *top, MIrestraT *ri)
         case opc_invokestatic_quick:
         case opc_invokeinterface_quick:
         case opc_invokevirtual_quick_w:
-        case opc_invokevirtualobject_quick:
             assert(CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, idx2));
             is_call = TRUE;
             resolved = TRUE;
@@ -559,7 +558,8 @@ static void resolve_a_method(MIresolveT *top, MIrestraT *ri)
             resolved = TRUE;
             target = cb->superclass->methodtable->methods[idx2];
             break;
-        case opc_invokevirtual_quick: {
+        case opc_invokevirtual_quick:
+        case opc_invokevirtualobject_quick: {
             unsigned i = (w >> 8) & 0xFF;   // second operand byte
             assert(CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, i));
             is_call = TRUE;

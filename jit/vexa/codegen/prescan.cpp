@@ -317,9 +317,8 @@ outcome act(prescan_state &s, uint32_t pc, uint32_t w, uint32_t &bcode_len)
         return call(s, op, pc, bcode_len, idx16, FALSE);
     case opc_invokestatic_quick: case opc_invokenonvirtual_quick: case opc_invokevirtual_quick_w:
     case opc_invokeinterface_quick: case opc_invokesuper_quick:
-    case opc_invokevirtualobject_quick:   // two-byte pool index in this virtual machine
         return call(s, op, pc, bcode_len, idx16, TRUE);
-    case opc_invokevirtual_quick:
+    case opc_invokevirtual_quick: case opc_invokevirtualobject_quick:
         return call(s, op, pc, bcode_len, (w >> 8) & 0xFF, TRUE);
     case opc_jsr:
         subroutine_call(s, pc, bcode_len, be16(p + 1));

@@ -63,4 +63,6 @@ public class Corpus {
     public int field() { return f + sf; }
 
     public int virt(Object o) { return o.hashCode() + f; }
+
+    public static int hashOf(int x) { return new Object().hashCode() > 0 ? x : -x; }
 }
