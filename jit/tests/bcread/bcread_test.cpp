@@ -357,6 +357,43 @@ TEST_F(Machine, PrescanBlockBoundariesAndSubroutineForm)
     EXPECT_STREQ(mis->_return_signature, "I");
 }
 
+TEST_F(Machine, RootAnalysisMarksCallsInLoopsAndKeepsTheSummary)
+{
+    ClassClass *cb = cls("bc/Corpus");
+    MethodBlock *mb = method(cb, "loopCalls");
+    mb->xe.jit_data.CompiledCodeFlags = 0;
+    Compilation comp(mb);
+    jit_preresolve_call_graph(mb, &comp.unresolved, &comp.crinfo, vm::main_ee);
+    MIsinfoT *mis = comp.summary();
+    ASSERT_EQ(analyze_root_method(mis, &comp.minfo), JIT_SUCCESS_RETURN);
+    std::string marks;
+    int n = 0;
+    for (MIilistT *mp = mis->_callee_list; mp != nullptr; mp = mp->_next, n++)
+        marks += (mp->_attr & MIIATTR_WITHIN_LOOP) ? 'L' : '-';
+    EXPECT_EQ(marks, "-L-");   // only the call inside the loop
+    EXPECT_TRUE(mis->_attr & MISATTR_ANALYSED);
+    MIainfoT *ai = mi_ainfo(&comp.minfo);
+    EXPECT_EQ(ai->_n_code_orig, mis->_n_code);
+    EXPECT_EQ(ai->_n_bb_orig, mis->_n_bb);
+    EXPECT_EQ(ai->_n_nlocals_orig, mb->nlocals);
+    ASSERT_NE(comp.minfo._updated_args, nullptr);
+    EXPECT_EQ(comp.minfo._updated_args[0], 0u);   // n is only read
+
+    // The block table the front end makes from the summary: entry, blocks, terminal.
+    create_bb_table(&comp.minfo, mis->_n_bb);
+    ASSERT_EQ(comp.minfo.n_bb, mis->_n_bb + 2);
+    for (int32_t i = 0; i < comp.minfo.n_bb; i++) {
+        BBattrT *bb = comp.minfo.bb_table[i];
+        EXPECT_EQ(bb->bb_id, i);
+        EXPECT_EQ(bb->try_region_no, -1);
+        EXPECT_EQ(bb->cfinfo_idx, 0xFFFFFFFFu);
+        EXPECT_EQ(bb->rsfs_idx, SF_SUPPL_NOT_SET);
+        EXPECT_EQ(bb->entry_fp_stack_index, (int16_t)mb->nlocals);
+        EXPECT_EQ(bb->max_fp_stack_index, (int16_t)mb->maxstack);
+        EXPECT_EQ(bb->mb, mb);
+    }
+}
+
 // ---- reachability ----
 
 TEST_F(Machine, ReachabilityWaitsForAnInstructionBeingRewritten)
@@ -571,6 +608,38 @@ TEST_F(Machine, ProfileOfSwitchesAsTheInterpreterWroteIt)
     EXPECT_EQ(lcounts[3 + 3], 2);
     EXPECT_EQ(lkeys[3 + 3], 1000);
     EXPECT_GE(total, 3u);
+}
+
+TEST(Reachability, BranchShapes)
+{
+    struct Case {
+        std::vector<unsigned char> code;
+        JIT_Result_type result;
+        const char *reachable_starts;
+    } cases[] = {
+        {{3, 0x99, 0, 3, 0xB1}, JIT_SUCCESS_RETURN, "0 "},                 // ifeq to the next instruction
+        {{3, 0x99, 0, 4, 0x00, 0xB1}, JIT_SUCCESS_RETURN, "0 4 5 "},       // ifeq over a nop
+        {{3, 0x99, 0xFF, 0xFF}, JIT_FAIL_RETURN, ""},                      // falls off the end
+        {{0xA7, 0, 10, 0xB1}, JIT_FAIL_RETURN, ""},                        // goto outside the code
+        {{0xA7, 0, 4, 0x00, 0xB1}, JIT_SUCCESS_RETURN, "0 4 "},            // the nop is unreachable
+    };
+    for (const Case &c : cases) {
+        MethodBlock mb{};
+        std::vector<unsigned char> code = c.code;
+        mb.code = code.data();
+        mb.code_length = (uint32_t)code.size();
+        uint32_t n = mb.code_length + 1;
+        std::vector<uint32_t> a(2), b(2), d(2), w(2);
+        std::vector<int32_t> stack(n);
+        EXPECT_EQ(analyze_reachable_bb(&mb, n, a.data(), b.data(), d.data(), w.data(), stack.data()), c.result);
+        if (c.result != JIT_SUCCESS_RETURN)
+            continue;
+        std::string starts;
+        for (uint32_t pc = 0; pc < mb.code_length; pc++)
+            if (bv_test(b.data(), pc))
+                starts += std::to_string(pc) + " ";
+        EXPECT_EQ(starts, c.reachable_starts);
+    }
 }
 
 TEST(ProfileRegisters, LayoutOfNarrowRegisters)

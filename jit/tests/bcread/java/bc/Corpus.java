@@ -64,5 +64,12 @@ public class Corpus {
 
     public int virt(Object o) { return o.hashCode() + f; }
 
+    public static int loopCalls(int n) {
+        int s = id(n);
+        for (int i = 0; i < n; i++)
+            s += id(i);
+        return s + id(s);
+    }
+
     public static int hashOf(int x) { return new Object().hashCode() > 0 ? x : -x; }
 }
