@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <thread>
 #include <cstring>
 #include <sstream>
@@ -367,8 +368,7 @@ TEST_F(Machine, RootAnalysisMarksCallsInLoopsAndKeepsTheSummary)
     MIsinfoT *mis = comp.summary();
     ASSERT_EQ(analyze_root_method(mis, &comp.minfo), JIT_SUCCESS_RETURN);
     std::string marks;
-    int n = 0;
-    for (MIilistT *mp = mis->_callee_list; mp != nullptr; mp = mp->_next, n++)
+    for (MIilistT *mp = mis->_callee_list; mp != nullptr; mp = mp->_next)
         marks += (mp->_attr & MIIATTR_WITHIN_LOOP) ? 'L' : '-';
     EXPECT_EQ(marks, "-L-");   // only the call inside the loop
     EXPECT_TRUE(mis->_attr & MISATTR_ANALYSED);
@@ -409,8 +409,7 @@ TEST_F(Machine, ReachabilityWaitsForAnInstructionBeingRewritten)
     unsigned char saved = mb->code[3];
     mb->code[3] = OPC_BEING_REWRITTEN;
     std::thread writer([&] {
-        for (volatile int i = 0; i < 200000; i++) {
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         mb->code[3] = saved;
     });
     JIT_Result_type r = analyze_reachable_bb(mb, n, a2.data(), b2.data(), c2.data(), w2.data(), stack.data());
@@ -451,10 +450,7 @@ TEST_F(Machine, PreresolutionResolvesTheCallGraphWithPlaceholderFrames)
     // Placeholder frames and their registry ranges are gone.
     EXPECT_EQ(EE2JITEE(vm::main_ee)->last_frame, &jlf);
     EXPECT_EQ(search_committed_code0(twice), nullptr);
-    unsigned kidx = 0;
-    MethodBlock *inner = method(helper, "inner");
-    EXPECT_EQ(search_committed_code0(inner), nullptr);
-    (void)kidx;
+    EXPECT_EQ(search_committed_code0(method(helper, "inner")), nullptr);
 }
 
 TEST_F(Machine, PreresolutionClearsFailuresAndRegistersUnresolvedNames)
