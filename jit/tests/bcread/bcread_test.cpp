@@ -453,6 +453,21 @@ TEST_F(Machine, PreresolutionResolvesTheCallGraphWithPlaceholderFrames)
     EXPECT_EQ(search_committed_code0(method(helper, "inner")), nullptr);
 }
 
+TEST_F(Machine, PreresolutionWalksPastLongSwitches)
+{
+    ClassClass *cb = cls("bc/Corpus");
+    MethodBlock *mb = method(cb, "bigSwitch");
+    ASSERT_GT(bytecode_length_at(mb->code, mb->code_length, 1), 98u);
+    Compilation comp(mb);
+    comp.crinfo._cmp_attr = CMPATTR_enable_resolution;
+    jit_preresolve_call_graph(mb, &comp.unresolved, &comp.crinfo, vm::main_ee);
+    // The call of id after the switch instruction was reached and resolved.
+    uint32_t pc = 1 + bytecode_length_at(mb->code, mb->code_length, 1);
+    ASSERT_EQ(mb->code[pc + 1], opc_invokestatic);
+    unsigned idx = (mb->code[pc + 2] << 8) | mb->code[pc + 3];
+    EXPECT_TRUE(CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cb->constantpool, idx));
+}
+
 TEST_F(Machine, PreresolutionClearsFailuresAndRegistersUnresolvedNames)
 {
     ClassClass *cb = cls("bc/Asm");

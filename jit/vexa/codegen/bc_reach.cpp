@@ -482,7 +482,9 @@ static void resolve_a_method(MIresolveT *top, MIrestraT *ri)
         uint32_t w = fetch_bytecode_word(ri->ee, code, len, pc);
         int op = (int)(w >> 24);
         uint32_t ilen = bytecode_length_at(code, len, pc);
-        assert(ilen >= 1 && ilen <= 98);
+        // Switches are measured from their operands and may be long; other instructions are short.
+        assert(ilen >= 1 && (ilen <= 98 || op == opc_tableswitch || op == opc_lookupswitch ||
+                             op == opc_tableswitch_quick || op == opc_lookupswitch_quick));
         if (ilen == 0)
             return;
         unsigned idx2 = (w >> 8) & 0xFFFF;

@@ -35,6 +35,17 @@ public class Corpus {
         }
     }
 
+    public static int bigSwitch(int x) {
+        switch (x) {
+        case 0: return id(1); case 1: return 11; case 2: return 12; case 3: return 13; case 4: return 14;
+        case 5: return 15; case 6: return 16; case 7: return 17; case 8: return 18; case 9: return 19;
+        case 10: return 20; case 11: return 21; case 12: return 22; case 13: return 23; case 14: return 24;
+        case 15: return 25; case 16: return 26; case 17: return 27; case 18: return 28; case 19: return 29;
+        case 20: return 30; case 21: return 31; case 22: return 32; case 23: return 33; case 24: return 34;
+        default: return 0;
+        }
+    }
+
     public static int lsw(int x) {
         switch (x) {
         case 1: return 10;
