@@ -26,5 +26,11 @@ public class Main {
     BiFunction<Integer, Integer, Integer> add = Integer::sum; BinaryOperator<Integer> mul = (a, b) -> a * b; System.out.println(add.apply(2, 3) + mul.apply(4, 5));
     LinkedHashMap<String, Integer> lm = words.stream().distinct().collect(Collectors.toMap(w -> w, String::length, (a, b) -> a, LinkedHashMap::new));
     System.out.println(lm);
+    Iterable<Integer> it = () -> Arrays.asList(3, 1, 2).iterator();
+    System.out.println(StreamSupport.stream(it.spliterator(), false).map(x -> x * 10).collect(Collectors.toList()));
+    List<String> l2 = Arrays.asList("a", "b", "c");
+    System.out.println(StreamSupport.stream(l2.spliterator(), false).count() + " " + l2.spliterator().estimateSize() + " " + l2.spliterator().hasCharacteristics(Spliterator.SIZED));
+    Iterator<String> back = Spliterators.iterator(new ArrayList<>(l2).spliterator()); while (back.hasNext()) System.out.print(back.next()); System.out.println();
+    Spliterator<String> sp = l2.spliterator(); sp.tryAdvance(x -> System.out.print("first " + x)); sp.forEachRemaining(x -> System.out.print(" " + x)); System.out.println();
   }
 }
