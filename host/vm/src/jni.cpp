@@ -335,11 +335,6 @@ bool do_call(JNIEnv *env, jobject self, jclass clazz, jmethodID id, Dispatch d, 
     return call_method(ee, target, w.data(), result);
 }
 
-char return_type(jmethodID id) {
-    const char *s = strchr(reinterpret_cast<MethodBlock *>(id)->member.signature, ')');
-    return s ? s[1] : 'V';
-}
-
 template <class R> R convert_result(JNIEnv *env, uint64_t r);
 template <> jobject convert_result<jobject>(JNIEnv *env, uint64_t r) {
     return new_local(EE(env), reinterpret_cast<HObject *>(uint32_t(r)));
@@ -414,7 +409,7 @@ jclass JNICALL FindClass(JNIEnv *env, const char *name) {
     }
     ClassClass *cb = find_class(ee, internal_name(name).c_str());
     if (!cb) return nullptr;
-    if (!link_class(ee, cb)) return nullptr;
+    if (!init_class(ee, cb)) return nullptr;
     return class_ref(ee, cb);
 }
 
@@ -751,27 +746,41 @@ jfieldID JNICALL GetStaticFieldID(JNIEnv *env, jclass c, const char *n, const ch
     return get_field_id(env, c, n, s, true);
 }
 
-template <class T> T *instance_field(jobject o, jfieldID id) {
-    return &field_at<T>(D(o), reinterpret_cast<FieldBlock *>(id)->offset);
+// Every field takes a 32-bit slot (64-bit for long and double) holding the value in its
+// operand-stack form: boolean, byte, char and short are widened to int.
+void *instance_slot(jobject o, jfieldID id) { return &field_at<uint32_t>(D(o), reinterpret_cast<FieldBlock *>(id)->offset); }
+void *static_slot(jfieldID id) { return reinterpret_cast<FieldBlock *>(id)->nonshared_static; }
+template <class T> T load(const void *p) {
+    if constexpr (sizeof(T) < 4) {
+        return T(*static_cast<const int32_t *>(p));
+    } else {
+        T v;
+        memcpy(&v, p, sizeof(T));
+        return v;
+    }
 }
-template <class T> T *static_field(jfieldID id) {
-    return static_cast<T *>(reinterpret_cast<FieldBlock *>(id)->nonshared_static);
+template <class T> void store(void *p, T v) {
+    if constexpr (sizeof(T) < 4) {
+        *static_cast<int32_t *>(p) = int32_t(v);
+    } else {
+        memcpy(p, &v, sizeof(T));
+    }
 }
 
 jobject JNICALL GetObjectField(JNIEnv *env, jobject o, jfieldID id) {
-    return new_local(EE(env), *instance_field<HObject *>(o, id));
+    return new_local(EE(env), load<HObject *>(instance_slot(o, id)));
 }
-void JNICALL SetObjectField(JNIEnv *, jobject o, jfieldID id, jobject v) { *instance_field<HObject *>(o, id) = D(v); }
+void JNICALL SetObjectField(JNIEnv *, jobject o, jfieldID id, jobject v) { store<HObject *>(instance_slot(o, id), D(v)); }
 jobject JNICALL GetStaticObjectField(JNIEnv *env, jclass, jfieldID id) {
-    return new_local(EE(env), *static_field<HObject *>(id));
+    return new_local(EE(env), load<HObject *>(static_slot(id)));
 }
-void JNICALL SetStaticObjectField(JNIEnv *, jclass, jfieldID id, jobject v) { *static_field<HObject *>(id) = D(v); }
+void JNICALL SetStaticObjectField(JNIEnv *, jclass, jfieldID id, jobject v) { store<HObject *>(static_slot(id), D(v)); }
 
-#define FIELD_FAMILY(Type, T)                                                                        \
-    T JNICALL Get##Type##Field(JNIEnv *, jobject o, jfieldID id) { return *instance_field<T>(o, id); } \
-    void JNICALL Set##Type##Field(JNIEnv *, jobject o, jfieldID id, T v) { *instance_field<T>(o, id) = v; } \
-    T JNICALL GetStatic##Type##Field(JNIEnv *, jclass, jfieldID id) { return *static_field<T>(id); }   \
-    void JNICALL SetStatic##Type##Field(JNIEnv *, jclass, jfieldID id, T v) { *static_field<T>(id) = v; }
+#define FIELD_FAMILY(Type, T)                                                                              \
+    T JNICALL Get##Type##Field(JNIEnv *, jobject o, jfieldID id) { return load<T>(instance_slot(o, id)); } \
+    void JNICALL Set##Type##Field(JNIEnv *, jobject o, jfieldID id, T v) { store<T>(instance_slot(o, id), v); } \
+    T JNICALL GetStatic##Type##Field(JNIEnv *, jclass, jfieldID id) { return load<T>(static_slot(id)); }   \
+    void JNICALL SetStatic##Type##Field(JNIEnv *, jclass, jfieldID id, T v) { store<T>(static_slot(id), v); }
 
 FIELD_FAMILY(Boolean, jboolean)
 FIELD_FAMILY(Byte, jbyte)
@@ -1318,6 +1327,7 @@ uint64_t jni_trampoline(ExecEnv *ee, uint32_t *args) {
         return 0;
     }
     JniThread *t = jt(ee);
+    size_t depth = t->frames.size();
     push_frame(t, 16);
     std::vector<uint32_t> w;
     w.reserve(mb->args_size + 2);
@@ -1368,7 +1378,7 @@ uint64_t jni_trampoline(ExecEnv *ee, uint32_t *args) {
     case 'D': memcpy(&out, &fres, 8); break;
     default: out = reinterpret_cast<uint32_t>(jni_deref(reinterpret_cast<jobject>(uint32_t(r)))); break;
     }
-    pop_frame(t);
+    while (t->frames.size() > depth) pop_frame(t); // with frames the native pushed and left
     return exception_pending(ee) ? 0 : out;
 }
 

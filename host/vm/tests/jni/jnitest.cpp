@@ -367,4 +367,28 @@ JNIEXPORT jstring JNICALL Java_jnitest_Main_regions(JNIEnv *env, jclass, jcharAr
     return str(env, "no bounds check");
 }
 
+JNIEXPORT jstring JNICALL Java_jnitest_Main_smallFields(JNIEnv *env, jobject self) {
+    jclass c = env->GetObjectClass(self);
+    jfieldID b = env->GetFieldID(c, "b", "B");
+    jfieldID sh = env->GetFieldID(c, "sh", "S");
+    jfieldID ch = env->GetFieldID(c, "ch", "C");
+    jfieldID flag = env->GetFieldID(c, "flag", "Z");
+    jfieldID sb = env->GetStaticFieldID(c, "sb", "B");
+    jfieldID sc = env->GetStaticFieldID(c, "sc", "C");
+    if (!b || !sh || !ch || !flag || !sb || !sc) return nullptr;
+    std::string out = std::to_string(env->GetByteField(self, b)) + " " + std::to_string(env->GetShortField(self, sh)) +
+                      " " + std::to_string(env->GetCharField(self, ch)) + " " +
+                      (env->GetBooleanField(self, flag) ? "true" : "false") + " " +
+                      std::to_string(env->GetStaticByteField(c, sb)) + " " +
+                      std::to_string(env->GetStaticCharField(c, sc));
+    env->SetByteField(self, b, jbyte(-100));
+    env->SetShortField(self, sh, jshort(-30000));
+    env->SetCharField(self, ch, jchar(0xE9));
+    env->SetBooleanField(self, flag, JNI_TRUE);
+    env->SetStaticByteField(c, sb, jbyte(-128));
+    env->SetStaticCharField(c, sc, jchar(0xFFFF));
+    env->DeleteLocalRef(c);
+    return str(env, out);
+}
+
 } // extern "C"

@@ -17,6 +17,12 @@ public class Main {
     }
 
     int counter;
+    byte b = -5;
+    short sh = 7;
+    char ch = 'x';
+    boolean flag;
+    static byte sb = 3;
+    static char sc = 'q';
     String label = "start";
     static long total = 5;
     static String staticName = "before";
@@ -46,6 +52,7 @@ public class Main {
     static native String overloaded(String s);
     static native String under_score$dollar();
     static native String regions(char[] c, double[] d);
+    native String smallFields();
 
     static int thrower(int which) throws Exception {
         if (which == 1) throw new IllegalStateException("thrown in Java");
@@ -102,6 +109,9 @@ public class Main {
         char[] c = {'a', 'b', 'c', 'd'};
         double[] d = {1, 2, 3};
         System.out.println("regions: " + regions(c, d) + " " + new String(c) + " " + java.util.Arrays.toString(d));
+        System.out.println("small fields: " + m.smallFields());
+        System.out.println("small fields after: " + (m.b + 1) + " " + (m.sh - 1) + " " + m.ch + " " + (int) m.ch + " "
+                + m.flag + " " + (m.flag ? "set" : "clear") + " " + (sb * 2) + " " + sc + " " + (byte) (m.b * 2));
         System.out.println("done");
     }
 }
