@@ -363,6 +363,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM **pvm, void **penv, vo
             jni_env(ee)->functions->ExceptionDescribe(jni_env(ee));
         }
         jni_message("Error occurred during initialization of VM\n");
+        state = VmState::DESTROYED; // a half-started machine cannot be used or started again
         return JNI_ERR;
     }
     state = VmState::RUNNING;

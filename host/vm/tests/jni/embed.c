@@ -124,5 +124,7 @@ int main(int argc, char **argv) {
     printf("DestroyJavaVM: %d\n", (int)rc);
     created(vms, 2, &count);
     printf("machines after destroy: %d\n", (int)count);
+    rc = create(&vm, (void **)&env, &args);
+    printf("second JNI_CreateJavaVM: %s\n", rc == JNI_OK ? "created" : "refused");
     return 0;
 }
