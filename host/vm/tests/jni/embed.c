@@ -49,7 +49,7 @@ int main(int argc, char **argv) {
     const char *mode = argv[3];
     char cp[4096];
     snprintf(cp, sizeof cp, "-Djava.class.path=%s", argv[2]);
-    JavaVMOption opts[8];
+    JavaVMOption opts[9];
     int n = 0;
     opts[n].optionString = "vfprintf";
     opts[n++].extraInfo = (void *)my_vfprintf;
@@ -57,6 +57,8 @@ int main(int argc, char **argv) {
     opts[n++].optionString = cp; /* the last class path wins */
     opts[n++].optionString = "-Xmx48m";
     opts[n++].optionString = "-Dembed.greeting=hello there";
+    /* an option of the machine under test (the reference machine runs with -XX:-TieredCompilation) */
+    if (getenv("EMBED_EXTRA_OPTION")) opts[n++].optionString = getenv("EMBED_EXTRA_OPTION");
     if (!strcmp(mode, "badopt") || !strcmp(mode, "ignore")) opts[n++].optionString = "-Xnosuchoption";
     if (!strcmp(mode, "badsize")) opts[n++].optionString = "-Xmxlots";
     JavaVMInitArgs args;
