@@ -3,7 +3,8 @@
  *   embed <libjvm.so> <class path> run      the normal run
  *   embed <libjvm.so> <class path> badopt   an unknown option: creation fails
  *   embed <libjvm.so> <class path> ignore   the same option with ignoreUnrecognized
- *   embed <libjvm.so> <class path> badsize  an invalid heap size */
+ *   embed <libjvm.so> <class path> badsize  an invalid heap size
+ *   embed <libjvm.so> <class path> exit     System.exit through the exit hook */
 #include <jni.h>
 
 #include <dlfcn.h>
@@ -11,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 typedef jint (JNICALL *CreateJavaVM_t)(JavaVM **, void **, void *);
 typedef jint (JNICALL *GetCreatedJavaVMs_t)(JavaVM **, jsize, jsize *);
@@ -23,6 +25,12 @@ static jint JNICALL my_vfprintf(FILE *fp, const char *fmt, va_list args) {
     return vfprintf(fp, fmt, args);
 }
 
+static void JNICALL my_exit(jint code) {
+    printf("exit hook called with %d\n", (int)code);
+    fflush(stdout);
+    _exit(code + 100);
+}
+
 static void print_string(JNIEnv *env, const char *what, jobject s) {
     const char *u = s ? (*env)->GetStringUTFChars(env, (jstring)s, NULL) : NULL;
     printf("%s: %s\n", what, u ? u : "(null)");
@@ -31,7 +39,7 @@ static void print_string(JNIEnv *env, const char *what, jobject s) {
 
 int main(int argc, char **argv) {
     if (argc < 4) {
-        fprintf(stderr, "usage: embed <libjvm.so> <class path> run|badopt|ignore|badsize\n");
+        fprintf(stderr, "usage: embed <libjvm.so> <class path> run|badopt|ignore|badsize|exit\n");
         return 2;
     }
     void *lib = dlopen(argv[1], RTLD_NOW | RTLD_GLOBAL);
@@ -49,7 +57,7 @@ int main(int argc, char **argv) {
     const char *mode = argv[3];
     char cp[4096];
     snprintf(cp, sizeof cp, "-Djava.class.path=%s", argv[2]);
-    JavaVMOption opts[9];
+    JavaVMOption opts[10];
     int n = 0;
     opts[n].optionString = "vfprintf";
     opts[n++].extraInfo = (void *)my_vfprintf;
@@ -61,6 +69,10 @@ int main(int argc, char **argv) {
     if (getenv("EMBED_EXTRA_OPTION")) opts[n++].optionString = getenv("EMBED_EXTRA_OPTION");
     if (!strcmp(mode, "badopt") || !strcmp(mode, "ignore")) opts[n++].optionString = "-Xnosuchoption";
     if (!strcmp(mode, "badsize")) opts[n++].optionString = "-Xmxlots";
+    if (!strcmp(mode, "exit")) {
+        opts[n].optionString = "exit";
+        opts[n++].extraInfo = (void *)my_exit;
+    }
     JavaVMInitArgs args;
     args.version = JNI_VERSION_1_2;
     args.nOptions = n;
@@ -92,6 +104,12 @@ int main(int argc, char **argv) {
     jmethodID property = (*env)->GetStaticMethodID(env, embed, "property", "(Ljava/lang/String;)Ljava/lang/String;");
     jmethodID fail = (*env)->GetStaticMethodID(env, embed, "fail", "(Ljava/lang/String;)V");
     jmethodID mainId = (*env)->GetStaticMethodID(env, embed, "main", "([Ljava/lang/String;)V");
+    if (!strcmp(mode, "exit")) {
+        jmethodID quit = (*env)->GetStaticMethodID(env, embed, "quit", "(I)V");
+        (*env)->CallStaticVoidMethod(env, embed, quit, 7);
+        printf("System.exit returned\n");
+        return 1;
+    }
     jstring s = (*env)->NewStringUTF(env, "four");
     for (int i = 1; i <= 2; i++) {
         jint r = (*env)->CallStaticIntMethod(env, embed, compute, 6 * i, (jlong)7, s);

@@ -17,6 +17,11 @@ public class Embed {
         throw new IllegalStateException(why);
     }
 
+    public static void quit(int status) {
+        System.out.println("exiting with " + status);
+        System.exit(status);
+    }
+
     public static void main(String[] args) {
         System.out.println("Embed.main with " + args.length + " arguments");
     }
