@@ -120,6 +120,8 @@ void scan_range_conservative(const void *lo, const void *hi) {
     }
 }
 
+bool is_marked(HObject *o) { return (reinterpret_cast<uint32_t *>(o)[-1] & HDR_MARK) != 0; }
+
 void mark_ref(HObject *o) {
     if (o && is_heap_object(o)) {
         mark_object(o);
@@ -283,7 +285,13 @@ void gc(ExecEnv *ee) {
     for (HObject **r : extra_roots) {
         mark_ref(*r);
     }
+#ifdef VEXAVM_HAVE_JNI
+    jni_mark_roots(mark_ref);
+#endif
     trace_all();
+#ifdef VEXAVM_HAVE_JNI
+    jni_process_weak(is_marked);
+#endif
     sweep();
     bytes_since_gc = 0;
 }

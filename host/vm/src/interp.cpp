@@ -228,6 +228,14 @@ static bool invoke_native(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
     NativeFn fn = reinterpret_cast<NativeFn>(mb->native_code);
     if (!fn) {
         fn = lookup_native(mb->member.clazz, mb);
+#ifdef VEXAVM_HAVE_JNI
+        if (!fn) {
+            fn = jni_bind_native(ee, mb);
+            if (!fn && exception_pending(ee)) {
+                return false;
+            }
+        }
+#endif
         if (!fn) {
             std::string ret = java_name(mb->member.clazz->name) + "." + mb->member.name + mb->member.signature;
             throw_newf(ee, "java/lang/UnsatisfiedLinkError", "'%s'", ret.c_str());

@@ -1,6 +1,9 @@
 // Natives of the core classes: Object, Class, System, Runtime, Thread, Throwable, the
 // StrictMath functions, float and double conversions, file streams and jar entries.
 #include "vm.h"
+#ifdef VEXAVM_HAVE_JNI
+#include "jni_impl.h"
+#endif
 
 #include <cerrno>
 #include <cfloat>
@@ -337,6 +340,9 @@ uint64_t System_getenv(ExecEnv *ee, uint32_t *a) {
 uint64_t Runtime_halt(ExecEnv *ee, uint32_t *a) {
     fflush(stdout);
     fflush(stderr);
+#ifdef VEXAVM_HAVE_JNI
+    if (jni_exit_hook) jni_exit_hook(int32_t(a[1])); // the embedder's exit hook (JNI_CreateJavaVM option "exit")
+#endif
     _exit(int32_t(a[1]));
 }
 uint64_t Runtime_gc(ExecEnv *ee, uint32_t *) { gc(ee); return 0; }

@@ -130,9 +130,17 @@ bool monitor_exit(ExecEnv *ee, HObject *o);
 ExecEnv *current_ee();
 
 // ----- natives ------------------------------------------------------------------------------
+
 typedef uint64_t (*NativeFn)(ExecEnv *ee, uint32_t *args);
 NativeFn lookup_native(ClassClass *cb, MethodBlock *mb);
 void natives_init();
+#ifdef VEXAVM_HAVE_JNI
+// jni.cpp: a trampoline for a native method bound from a loaded library; null with nothing pending
+// when no library defines it.
+NativeFn jni_bind_native(ExecEnv *ee, MethodBlock *mb);
+void jni_mark_roots(void (*mark)(HObject *));         // local, global and pending references
+void jni_process_weak(bool (*is_live)(HObject *));    // clears weak references to dead objects
+#endif
 int32_t identity_hash(HObject *o);
 std::string property(const std::string &key, bool *found = nullptr);
 std::string java_fp_to_string(double v, bool isFloat); // Double.toString / Float.toString

@@ -12,7 +12,11 @@ struct QuickFixture : ::testing::Test {
     static ClassClass *cls;
     static void SetUpTestSuite() {
         const char *boot = getenv("VEXAVM_BOOTCLASSPATH");
-        const char *classes = getenv("VEXAVM_TEST_CLASSES");
+#ifdef VEXAVM_TEST_CLASSES_DIR
+        const char *classes = VEXAVM_TEST_CLASSES_DIR;
+#else
+        const char *classes = nullptr;
+#endif
         if (!boot || !classes) {
             return;
         }

@@ -102,6 +102,13 @@ public final class System {
     }
 
     public static void loadLibrary(String libname) {
-        throw new UnsatisfiedLinkError("no " + libname + " in java.library.path");
+        loadLibrary0(libname, false);
     }
+
+    public static void load(String filename) {
+        loadLibrary0(filename, true);
+    }
+
+    // Bound by the native-interface layer.
+    private static native void loadLibrary0(String name, boolean absolute);
 }

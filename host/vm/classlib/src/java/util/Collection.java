@@ -40,6 +40,10 @@ public interface Collection<E> extends Iterable<E> {
 
     boolean retainAll(Collection<?> c);
 
+    default Spliterator<E> spliterator() {
+        return Spliterators.spliterator(this, 0);
+    }
+
     default java.util.stream.Stream<E> stream() {
         return java.util.stream.StreamSupport.ofCollection(this);
     }

@@ -897,8 +897,7 @@ public class TreeMap<K, V> extends AbstractMap<K, V> implements NavigableMap<K, 
     final int compare(Object k1, Object k2) {
         if (comparator == null) {
             if (k1 == null) {
-                throw new NullPointerException(
-                        "Cannot invoke \"java.lang.Comparable.compareTo(Object)\" because \"k1\" is null");
+                throw new NullPointerException();
             }
             return ((Comparable<? super K>) k1).compareTo((K) k2);
         }
