@@ -332,7 +332,14 @@ bool call_virtual(ExecEnv *ee, HObject *obj, const char *name, const char *sig, 
 
 static std::string loader_desc(ClassClass *cb) {
     if (is_boot_class(cb)) {
-        return "module java.base of loader 'bootstrap'";
+        // The platform's own packages form java.base; anything else the boot loader found
+        // (a launcher appending the user's class path to the boot path) is in its unnamed module.
+        std::string name = java_name(cb->name);
+        while (name.size() > 1 && name[0] == '[') name.erase(0, 1);   // arrays: their element's
+        if (name.size() > 1 && name[0] == 'L') name.erase(0, 1);
+        if (name.rfind("java.", 0) == 0 || name.rfind("javax.", 0) == 0 || name.find('.') == std::string::npos)
+            return "module java.base of loader 'bootstrap'";
+        return "unnamed module of loader 'bootstrap'";
     }
     return "unnamed module of loader 'app'";
 }
