@@ -454,12 +454,6 @@ void jit_class_linked(ClassClass *cb) {
     mark_not_compilable(cb);
 }
 
-void jit_class_unloaded(ClassClass *cb) {
-    if (started && CompilerFreeClass != nullptr) {
-        CompilerFreeClass(cb);
-    }
-}
-
 void jit_start(ExecEnv *ee) {
     bool found = false;
     std::string name = property("java.compiler", &found);

@@ -154,7 +154,6 @@ extern void (*jit_gc_unlock)(ExecEnv *ee);
 extern Jvm the_jvm;
 void jit_start(ExecEnv *ee);                   // loads and starts the compiler named by java.compiler
 void jit_class_linked(ClassClass *cb);         // the class link hook, once per linked class
-void jit_class_unloaded(ClassClass *cb);
 bool jit_plain_invoker(invoker_t inv);         // an invoker that just interprets
 bool jit_invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args); // a call through mb->invoker
 

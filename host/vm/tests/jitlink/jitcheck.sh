@@ -3,7 +3,7 @@
 #   jitcheck.sh compare "<vm command>" <classpath> <program>...
 #       each program gives the same standard output, standard error and exit status both ways
 #       (the compiler asked for a compilation after VARDEN_MIXED_MODE_THRESHOLD calls).
-#   jitcheck.sh history "<vm command>" <classpath> <program>
+#   jitcheck.sh history "<vm command>" <classpath> <program> [<program calling no method 65000 times>]
 #       LUMORA_COMPILING=stderr: one "Compiling" line and one failure line per attempt, the
 #       failing stage on standard output; a history file starts with its header.
 #   jitcheck.sh missing "<vm command>" <classpath> <program>
@@ -46,7 +46,9 @@ history)
     [ "$attempts" -gt 0 ] || fail "no compile attempt in the history"
     [ "$attempts" -eq "$failures" ] || fail "$attempts attempts but $failures failure lines"
     [ "$stages" -ge "$attempts" ] || fail "$attempts attempts but $stages failing-stage lines"
+    # a class loaded before the compiler started and one linked after it
     grep -q '^Compiling	{java/lang/Object}{<init>}' "$tmp/hist.err" || fail "Object.<init> was not attempted"
+    grep -q "^Compiling	{$p/Main}{" "$tmp/hist.err" || fail "no method of $p.Main was attempted"
     # every attempt line is followed by the failure line of the same method
     awk -F'\t' '/^Resolving / { next }
          /^Compiling\t/ { if (want != "") bad = 1; want = $2; sub(/ *[A-Z]? *$/, "", want); sub(/\(.*/, "}", want); next }
@@ -57,6 +59,13 @@ history)
     VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILING="$tmp/history.txt" run file "$p"
     grep -q '^\*\*\*\* LUMORA Compile History \*\*\*\* ' "$tmp/history.txt" || fail "no header in the history file"
     grep -q '^0x00000000 F	{' "$tmp/history.txt" || fail "no attempt in the history file"
+    # a countdown the second program's calls never run out: no attempt at all there
+    if [ -n "$2" ]; then
+        VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILING=stderr run low "$2"
+        VARDEN_MIXED_MODE_THRESHOLD=65000 LUMORA_COMPILING=stderr run high "$2"
+        grep -q '^Compiling	' "$tmp/low.err" || fail "$2: no attempt with a countdown of 2"
+        ! grep -q '^Compiling	' "$tmp/high.err" || fail "$2: an attempt before the countdown ran out"
+    fi
     echo "$p: $attempts compile attempts, each failed with its stage"
     ;;
 missing)
