@@ -412,6 +412,7 @@ ClassClass *primitive_class(char sig) {
         cb->vm_flags = VMF_BOOT;
         primitive_classes[t] = cb;
         all_classes.push_back(cb);
+        jit_class_linked(cb);
     }
     return primitive_classes[t];
 }
@@ -477,6 +478,7 @@ ClassClass *array_class_of(ExecEnv *ee, ClassClass *comp) {
     cb->mirrored_data.mirrored_state = MIRRORED_INITIALIZED;
     comp->array_class = cb;
     register_class(cb);
+    jit_class_linked(cb);
     return cb;
 }
 
@@ -1217,6 +1219,7 @@ ClassClass *define_class(ExecEnv *ee, const char *expected, const uint8_t *data,
     }
     cb->vm_flags &= ~VMF_LOADING;
     cb->shared_state = CCS_LOADED | CCS_LINKED;
+    jit_class_linked(cb);
     return cb;
 }
 

@@ -279,6 +279,9 @@ void add_root(HObject **slot) { extra_roots.push_back(slot); }
 void mark_interned(void (*mark)(HObject *));
 
 void gc(ExecEnv *ee) {
+    if (jit_gc_lock) {
+        jit_gc_lock(ee);
+    }
     mark_interned(mark_ref);
     scan_stacks();
     for_each_class(mark_class, nullptr);
@@ -294,6 +297,9 @@ void gc(ExecEnv *ee) {
 #endif
     sweep();
     bytes_since_gc = 0;
+    if (jit_gc_unlock) {
+        jit_gc_unlock(ee);
+    }
 }
 
 size_t heap_free_bytes() { return free_bytes + (heap_limit - heap_top); }

@@ -273,7 +273,7 @@ static bool invoke_native(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
     return true;
 }
 
-static inline bool invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
+bool invoke_interpreted(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
     if (mb->member.access & (ACC_NATIVE | ACC_ABSTRACT)) {
         if (mb->member.access & ACC_NATIVE) {
             return invoke_native(ee, mb, args);
@@ -283,6 +283,14 @@ static inline bool invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
         return false;
     }
     return execute_java(ee, mb, args);
+}
+
+// With a compiler started, a method whose invoker is not a plain one is called through it.
+static inline bool invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
+    if (__builtin_expect(jit_loaded, 0) && !jit_plain_invoker(mb->invoker)) {
+        return jit_invoke(ee, mb, args);
+    }
+    return invoke_interpreted(ee, mb, args);
 }
 
 bool call_method(ExecEnv *ee, MethodBlock *mb, const uint32_t *args, uint64_t *result) {
@@ -364,7 +372,8 @@ struct InterpInit {
     InterpInit() {}
 };
 
-bool execute_java(ExecEnv *ee, MethodBlock *mb, uint32_t *locals) {
+// In a section of its own: the compiler is told the interpreter's code range.
+__attribute__((section("vexa_interp"))) bool execute_java(ExecEnv *ee, MethodBlock *mb, uint32_t *locals) {
     uint32_t *frame_end = locals + mb->nlocals + mb->maxstack;
     char probe;
     if (reinterpret_cast<char *>(frame_end + 8) > ee->stack_limit || &probe < ee->native_stack_limit) {

@@ -126,6 +126,8 @@ void *run_thread(void *p) {
 ExecEnv *new_thread_env(size_t javaStack) {
     ExecEnv *ee = static_cast<ExecEnv *>(calloc(1, sizeof(ExecEnv)));
     ee->lock_id = 1u << LOCK_OWNER_SHIFT;
+    ee->sys_thr = ee;       // the thread's token as an owner of host monitors
+    ee->jvmP = &the_jvm;    // jit_execenv stays zeroed until the compiler uses it
     void *jstack = mmap(nullptr, javaStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (jstack == MAP_FAILED) {
         fatal("cannot reserve the Java stack");
@@ -139,6 +141,7 @@ void boot_core() {
     heap_init(options.heap_initial, options.heap_max);
     natives_init();
     classes_init();
+    jit_start(main_ee);
 }
 
 int run_main(const Options &opts, const std::string &mainClass, const std::vector<std::string> &args) {

@@ -125,6 +125,8 @@ bool call_static(ExecEnv *ee, ClassClass *cb, const char *name, const char *sig,
                  uint64_t *result);
 bool call_virtual(ExecEnv *ee, HObject *obj, const char *name, const char *sig, const uint32_t *args,
                   uint64_t *result);
+// Runs mb in the interpreter (or its native function), arguments at args, result left there.
+bool invoke_interpreted(ExecEnv *ee, MethodBlock *mb, uint32_t *args);
 bool monitor_enter(ExecEnv *ee, HObject *o);
 bool monitor_exit(ExecEnv *ee, HObject *o);
 ExecEnv *current_ee();
@@ -144,6 +146,16 @@ void jni_process_weak(bool (*is_live)(HObject *));    // clears weak references 
 int32_t identity_hash(HObject *o);
 std::string property(const std::string &key, bool *found = nullptr);
 std::string java_fp_to_string(double v, bool isFloat); // Double.toString / Float.toString
+
+// ----- the compiler link (jitlink.cpp) -------------------------------------------------------
+extern bool jit_loaded;                        // a compiler was started: calls go through mb->invoker
+extern void (*jit_gc_lock)(ExecEnv *ee);       // the compiler's lock pair around every collection
+extern void (*jit_gc_unlock)(ExecEnv *ee);
+extern Jvm the_jvm;
+void jit_start(ExecEnv *ee);                   // loads and starts the compiler named by java.compiler
+void jit_class_linked(ClassClass *cb);         // the class link hook, once per linked class
+bool jit_plain_invoker(invoker_t inv);         // an invoker that just interprets
+bool jit_invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args); // a call through mb->invoker
 
 // ----- start-up -----------------------------------------------------------------------------
 ExecEnv *new_thread_env(size_t javaStack);

@@ -1,0 +1,517 @@
+// The compiler link: loads the compiler library named by java.compiler, fills the link vector
+// with the machine's services, runs the class hooks, and supplies the invokers through which
+// the interpreter reaches a method (the plain ones interpret, the selecting ones count the
+// calls down and hand the method to the compiler when the count runs out).
+#include "vm.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "jit_link.h"
+
+// The linker's bounds of the interpreter's code section (see execute_java in interp.cpp).
+extern "C" char __start_vexa_interp[] __attribute__((weak));
+extern "C" char __stop_vexa_interp[] __attribute__((weak));
+
+namespace vm {
+
+bool jit_loaded;
+void (*jit_gc_lock)(ExecEnv *ee);
+void (*jit_gc_unlock)(ExecEnv *ee);
+
+namespace {
+
+constexpr uint16_t kDefaultThreshold = 1000;
+
+bool started;
+uint16_t threshold = kDefaultThreshold;
+
+// ----- hook variables the compiler writes ---------------------------------------------------
+void (*InitializeForCompiler)(ClassClass *);
+invoker_t invokeCompiledMethod;
+void *CompiledCodeSignalHandler;
+void (*CompilerFreeClass)(ClassClass *);
+bool_t (*CompilerCompileClass)(ClassClass *);
+bool_t (*CompilerCompileClasses)(HObject *);
+void (*CompilerEnable)(void);
+void (*CompilerDisable)(void);
+void *ReadInCompiledCode;
+bool_t (*PCinCompiledCode)(unsigned char *, MethodBlock *);
+unsigned char *(*CompiledCodePC)(JavaFrame *, MethodBlock *);
+void *CompiledCodeAttribute;
+void *(*CompiledFrameUpdate)(JavaFrame *);
+void (*CompilerLinkClass)(ClassClass *);
+void (*CompilerLoadClass)(ClassClass *, char *, int);
+int32_t (*CompiledCodePCtoLineNo)(unsigned char *);
+
+int32_t link_version_word = JIT_LINK_VERSION_WORD;
+int32_t varden_version_word = VARDEN_JIT_VERSION_WORD;
+bool_t lossless_quick_opcodes = TRUE;
+int32_t java_stack_size;
+
+JITInterface6 lv;
+VARDEN_JITInterface vv;
+GCLinkVector gclv{&jit_gc_lock, &jit_gc_unlock};
+FrameInterface frame_intf;
+
+// ----- host monitors (re-entrant, owned by a sys_thr token) ---------------------------------
+struct HostMonitor {
+    pthread_mutex_t mutex;
+    void *owner;
+    int count;
+};
+
+size_t mon_sizeof(void) { return sizeof(HostMonitor); }
+
+int mon_init(struct sys_mon *m) {
+    HostMonitor *hm = reinterpret_cast<HostMonitor *>(m);
+    pthread_mutexattr_t a;
+    pthread_mutexattr_init(&a);
+    pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
+    int rc = pthread_mutex_init(&hm->mutex, &a);
+    pthread_mutexattr_destroy(&a);
+    hm->owner = nullptr;
+    hm->count = 0;
+    return rc;
+}
+
+int mon_enter(void *sys_thr, struct sys_mon *m) {
+    HostMonitor *hm = reinterpret_cast<HostMonitor *>(m);
+    int rc = pthread_mutex_lock(&hm->mutex);
+    if (rc == 0) {
+        hm->owner = sys_thr;
+        hm->count++;
+    }
+    return rc;
+}
+
+int mon_exit(void *sys_thr, struct sys_mon *m) {
+    HostMonitor *hm = reinterpret_cast<HostMonitor *>(m);
+    if (hm->count == 0 || hm->owner != sys_thr) {
+        return -1;
+    }
+    if (--hm->count == 0) {
+        hm->owner = nullptr;
+    }
+    return pthread_mutex_unlock(&hm->mutex);
+}
+
+bool_t mon_entered(void *sys_thr, struct sys_mon *m) {
+    HostMonitor *hm = reinterpret_cast<HostMonitor *>(m);
+    return hm->count > 0 && hm->owner == sys_thr;
+}
+
+HostMonitor binclass_monitor;
+struct sys_mon *binclass_lock = reinterpret_cast<struct sys_mon *>(&binclass_monitor);
+
+// The code lock is named to the compiler by a key of its own.
+constexpr intptr_t kCodeLockKey = 1;
+
+// ----- memory and small services ------------------------------------------------------------
+void *sys_malloc(size_t n) { return malloc(n); }
+void *sys_calloc(size_t n, size_t s) { return calloc(n, s); }
+void *sys_realloc(void *p, size_t n) { return realloc(p, n); }
+char *sys_strdup(const char *s) { return strdup(s); }
+void sys_free(void *p) { free(p); }
+
+ExecEnv *ee_now(void) { return current_ee(); }
+
+bool_t monitor_enter2(ExecEnv *ee, void *o) { return monitor_enter(ee, static_cast<HObject *>(o)) ? TRUE : FALSE; }
+bool_t monitor_exit2(ExecEnv *ee, void *o) { return monitor_exit(ee, static_cast<HObject *>(o)) ? TRUE : FALSE; }
+
+// Binds a native method. Kind 1: a function of the machine itself, 2: one of a loaded library.
+void *dyno_link(MethodBlock *mb, uint32_t *kind) {
+    *kind = 0;
+    if (mb->native_code != nullptr) {
+        *kind = 1;
+        return mb->native_code;
+    }
+    NativeFn fn = lookup_native(mb->member.clazz, mb);
+    uint32_t k = 1;
+#ifdef VEXAVM_HAVE_JNI
+    if (fn == nullptr) {
+        fn = jni_bind_native(current_ee(), mb);
+        k = 2;
+    }
+#endif
+    if (fn == nullptr) {
+        return nullptr;
+    }
+    mb->native_code = reinterpret_cast<void *>(fn);
+    *kind = k;
+    return mb->native_code;
+}
+
+// Runs a Java method for native code: the receiver (unless static) and the argument words.
+int64_t execute_vararg(ExecEnv *ee, HObject *obj, const char *name, const char *sig, MethodBlock *mb,
+                       bool_t is_static, const uint32_t *args, int32_t *other_bits, bool_t) {
+    if (mb == nullptr) {
+        if (obj == nullptr || name == nullptr || sig == nullptr) {
+            throw_new(ee, "java/lang/NullPointerException", nullptr);
+            return 0;
+        }
+        mb = find_method(object_class(obj), name, sig);
+        if (mb == nullptr) {
+            throw_newf(ee, "java/lang/NoSuchMethodError", "%s.%s%s", java_name(object_class(obj)->name).c_str(),
+                       name, sig);
+            return 0;
+        }
+    }
+    std::vector<uint32_t> words;
+    int rest = mb->args_size;
+    if (!is_static) {
+        words.push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(obj)));
+        rest--;
+    }
+    for (int i = 0; i < rest; i++) {
+        words.push_back(args[i]);
+    }
+    uint64_t r = 0;
+    if (!call_method(ee, mb, words.data(), &r)) {
+        return 0;
+    }
+    if (other_bits != nullptr) {
+        *other_bits = int32_t(r >> 32);
+    }
+    return int64_t(r);
+}
+
+// ----- plain invokers -----------------------------------------------------------------------
+// Each runs the call in the interpreter: the arguments are the top args_size words of the
+// caller's operand stack; on return they are replaced by the result and the caller's top moved.
+bool_t plain_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
+    Frame *caller = static_cast<Frame *>(ee->current_frame);
+    uint32_t *args = caller->sp - args_size;
+    if (!invoke_interpreted(ee, mb, args)) {
+        return FALSE;
+    }
+    caller->sp = args + mb->return_words;
+    return TRUE;
+}
+
+bool_t invoke_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+bool_t invoke_sync_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+bool_t invoke_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+bool_t invoke_sync_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+bool_t invoke_lazy_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+bool_t invoke_jni_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+bool_t invoke_jni_sync_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+bool_t invoke_abstract(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+
+// ----- selecting invokers -------------------------------------------------------------------
+bool_t select_call(HObject *o, MethodBlock *mb, int n, ExecEnv *ee) {
+    uint16_t &bc = mb->xe.before_compile;
+    if (bc != XE_NEVER_COMPILE) {
+        if (bc > 0) {
+            bc--;
+        } else if (vv.mmi.jit_compile.Java != nullptr) {
+            return vv.mmi.jit_compile.Java(o, mb, n, ee);
+        }
+    }
+    return plain_call(mb, n, ee);
+}
+
+bool_t select_java(HObject *o, MethodBlock *mb, int n, ExecEnv *ee) { return select_call(o, mb, n, ee); }
+bool_t select_sync_java(HObject *o, MethodBlock *mb, int n, ExecEnv *ee) { return select_call(o, mb, n, ee); }
+bool_t select_java_catch(HObject *o, MethodBlock *mb, int n, ExecEnv *ee) { return select_call(o, mb, n, ee); }
+bool_t select_sync_java_catch(HObject *o, MethodBlock *mb, int n, ExecEnv *ee) { return select_call(o, mb, n, ee); }
+bool_t select_lazy(HObject *o, MethodBlock *mb, int n, ExecEnv *ee) { return select_call(o, mb, n, ee); }
+bool_t select_jni(HObject *o, MethodBlock *mb, int n, ExecEnv *ee) { return select_call(o, mb, n, ee); }
+bool_t select_jni_sync(HObject *o, MethodBlock *mb, int n, ExecEnv *ee) { return select_call(o, mb, n, ee); }
+
+invoker_t custom_select_invoker(ExecEnv *, MethodBlock *, int) { return nullptr; }
+
+invoker_t plain_invoker_for(MethodBlock *mb) {
+    uint16_t a = mb->member.access;
+    bool sync = (a & ACC_SYNCHRONIZED) != 0;
+    if (a & ACC_ABSTRACT) {
+        return invoke_abstract;
+    }
+    if (a & ACC_NATIVE) {
+        if (sync) {
+            return invoke_jni_sync_native;
+        }
+        return mb->native_code != nullptr ? invoke_jni_native : invoke_lazy_native;
+    }
+    if (mb->exception_table_length > 0) {
+        return sync ? invoke_sync_java_catch : invoke_java_catch;
+    }
+    return sync ? invoke_sync_java : invoke_java;
+}
+
+// ----- the rest of the extension vector ------------------------------------------------------
+int32_t mmi_version(void) { return 1; }
+
+void mmi_range(ExecEnv *, XeMmiRange *r) {
+    r->low = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__start_vexa_interp));
+    r->high = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__stop_vexa_interp));
+}
+
+// The collector is a stop-the-world mark and sweep: no card marking, no generations.
+bool_t card_marking(ExecEnv *) { return FALSE; }
+void gc_modes(GCModes *m) { memset(m, 0, sizeof *m); }
+
+void enumerate_classes(ExecEnv *ee, int (*fn)(ExecEnv *, ClassClass *, HObject *, ClassClass *), void *) {
+    std::vector<ClassClass *> all;
+    for_each_class([](ClassClass *cb, void *v) { static_cast<std::vector<ClassClass *> *>(v)->push_back(cb); }, &all);
+    for (ClassClass *cb : all) {
+        fn(ee, cb, cb->mirrored_data.loader, cb->superclass);
+    }
+}
+
+// ----- properties for the compiler (the -D properties) --------------------------------------
+JvmProperty *prop_at(size_t i) {
+    return i < options.properties.size() ? reinterpret_cast<JvmProperty *>(i + 1) : nullptr;
+}
+JvmProperty *first_prop(Jvm *) { return prop_at(0); }
+JvmProperty *next_prop(Jvm *, JvmProperty *p) { return prop_at(reinterpret_cast<uintptr_t>(p)); }
+const char *prop_name(Jvm *, JvmProperty *p) {
+    return options.properties[reinterpret_cast<uintptr_t>(p) - 1].first.c_str();
+}
+const char *prop_value(Jvm *, JvmProperty *p) {
+    return options.properties[reinterpret_cast<uintptr_t>(p) - 1].second.c_str();
+}
+const JvmCoreInterface jvm_core{first_prop, next_prop, prop_name, prop_value};
+
+void fill_link_vector() {
+    lv.JavaVersion = &link_version_word;
+    lv.p_InitializeForCompiler = &InitializeForCompiler;
+    lv.p_invokeCompiledMethod = &invokeCompiledMethod;
+    lv.p_CompiledCodeSignalHandler = &CompiledCodeSignalHandler;
+    lv.p_CompilerFreeClass = &CompilerFreeClass;
+    lv.p_CompilerCompileClass = &CompilerCompileClass;
+    lv.p_CompilerCompileClasses = &CompilerCompileClasses;
+    lv.p_CompilerEnable = &CompilerEnable;
+    lv.p_CompilerDisable = &CompilerDisable;
+    lv.p_ReadInCompiledCode = &ReadInCompiledCode;
+    lv.p_PCinCompiledCode = &PCinCompiledCode;
+    lv.p_CompiledCodePC = &CompiledCodePC;
+    lv.p_CompiledCodeAttribute = &CompiledCodeAttribute;
+    lv.UseLosslessQuickOpcodes = &lossless_quick_opcodes;
+    lv.sysMalloc = sys_malloc;
+    lv.sysCalloc = sys_calloc;
+    lv.sysRealloc = sys_realloc;
+    lv.sysStrdup = sys_strdup;
+    lv.sysFree = sys_free;
+    lv.binclass_lock = &binclass_lock;
+    lv.classJavaLangClass = &classJavaLangClass;
+    lv.classJavaLangObject = &classJavaLangObject;
+    lv.classJavaLangString = &classJavaLangString;
+    lv.classJavaLangThrowable = &classJavaLangThrowable;
+    lv.interfaceJavaLangCloneable = &classJavaLangCloneable;
+    lv.EE = ee_now;
+    lv.dynoLink = dyno_link;
+    lv.do_execute_java_method_vararg = execute_vararg;
+    lv.invokeJavaMethod = invoke_java;
+    lv.invokeSynchronizedJavaMethod = invoke_sync_java;
+    lv.invokeAbstractMethod = invoke_abstract;
+    lv.invokeLazyNativeMethod = invoke_lazy_native;
+    lv.invokeJNINativeMethod = invoke_jni_native;
+    lv.invokeJNISynchronizedNativeMethod = invoke_jni_sync_native;
+    lv.monitorEnter2 = monitor_enter2;
+    lv.monitorExit2 = monitor_exit2;
+    lv.sysMonitorSizeof = mon_sizeof;
+    lv.sysMonitorEnter = mon_enter;
+    lv.sysMonitorExit = mon_exit;
+    lv.sysMonitorEntered = mon_entered;
+    java_stack_size = int32_t(options.java_stack);
+    lv.JavaStackSize = &java_stack_size;
+    lv.code_lock = kCodeLockKey;
+    lv.p_CompiledFrameUpdate = &CompiledFrameUpdate;
+    lv.p_CompilerLinkClass = &CompilerLinkClass;
+    lv.p_CompilerLoadClass = &CompilerLoadClass;
+    lv.p_CompiledCodePCtoLineNo = &CompiledCodePCtoLineNo;
+    lv.VARDENjitinterface = &vv;
+
+    vv.version = &varden_version_word;
+    vv.GCLinkVector = &gclv;
+    vv.sysMonitorInit = mon_init;
+    vv.EnumerateOverLoaderCache = enumerate_classes;
+    vv.isCardMarkingRequired = card_marking;
+    vv.getGCModes = gc_modes;
+    vv.FrameIntf = &frame_intf;
+    vv.mmi.Version = mmi_version;
+    vv.mmi.GetInstructionAddressRange = mmi_range;
+    vv.mmi.invokeJavaMethodWithCatch = invoke_java_catch;
+    vv.mmi.invokeSynchronizedJavaMethodWithCatch = invoke_sync_java_catch;
+    vv.mmi.invoker_select.SelectInvokeJavaMethod = select_java;
+    vv.mmi.invoker_select.SelectInvokeSynchronizedJavaMethod = select_sync_java;
+    vv.mmi.invoker_select.SelectInvokeJavaMethodWithCatch = select_java_catch;
+    vv.mmi.invoker_select.SelectInvokeSynchronizedJavaMethodWithCatch = select_sync_java_catch;
+    vv.mmi.invoker_select.SelectInvokeLazyNativeMethod = select_lazy;
+    vv.mmi.invoker_select.SelectInvokeJNINativeMethod = select_jni;
+    vv.mmi.invoker_select.SelectInvokeJNISynchronizedNativeMethod = select_jni_sync;
+    vv.mmi.invoker_select.GetCustomSelectInvoker = custom_select_invoker;
+}
+
+// Before the link hook: the plain invoker and the countdown of every method.
+void prepare_methods(ClassClass *cb) {
+    for (int i = 0; i < cb->methods_count; i++) {
+        MethodBlock *mb = &cb->methods[i];
+        mb->invoker = plain_invoker_for(mb);
+        mb->xe.before_compile = threshold;
+    }
+}
+
+// After the link hook (which clears the flags): methods that look at their caller's frame
+// stay with the interpreter.
+void mark_not_compilable(ClassClass *cb) {
+    for (int i = 0; i < cb->methods_count; i++) {
+        MethodBlock *mb = &cb->methods[i];
+        if (mb->flags & MB_FLAG_CALLER_SENSITIVE) {
+            mb->xe.jit_data.CompiledCodeFlags |= CCF_DO_NOT_COMPILE;
+        }
+    }
+}
+
+std::string library_dir() {
+    Dl_info info{};
+    std::string path;
+    if (dladdr(reinterpret_cast<void *>(&fill_link_vector), &info) != 0 && info.dli_fname != nullptr &&
+        strchr(info.dli_fname, '/') != nullptr) {
+        path = info.dli_fname;
+    } else {
+        char buf[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0) {
+            path.assign(buf, size_t(n));
+        }
+    }
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+void *open_compiler(const std::string &name, std::string &tried) {
+#if defined(VEXA_DEBUG) && VEXA_DEBUG
+    std::string file = "lib" + name + "_g.so";
+#else
+    std::string file = "lib" + name + ".so";
+#endif
+    std::string dir = library_dir();
+    // Beside the machine, or in the library folder above it (the lib/classic layout of the
+    // machine as a shared library, the bin/lib layout of the runner).
+    for (const std::string &candidate : {dir + "/" + file, dir + "/../" + file, dir + "/../lib/" + file}) {
+        if (access(candidate.c_str(), F_OK) == 0) {
+            void *h = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (h == nullptr) {
+                tried = dlerror();
+            }
+            return h;
+        }
+    }
+    void *h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr) {
+        tried = dlerror();
+    }
+    return h;
+}
+
+} // namespace
+
+bool jit_plain_invoker(invoker_t inv) {
+    return inv == nullptr || inv == invoke_java || inv == invoke_sync_java || inv == invoke_java_catch ||
+           inv == invoke_sync_java_catch || inv == invoke_lazy_native || inv == invoke_jni_native ||
+           inv == invoke_jni_sync_native || inv == invoke_abstract;
+}
+
+Jvm the_jvm{0, &jvm_core};
+
+bool jit_invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
+    Frame *caller = static_cast<Frame *>(ee->current_frame);
+    if (caller == nullptr) {
+        return invoke_interpreted(ee, mb, args);
+    }
+    uint32_t *saved = caller->sp;
+    caller->sp = args + mb->args_size;
+    HObject *o = (mb->member.access & ACC_STATIC) ? mb->member.clazz->mirrored_data.classobject
+                                                  : reinterpret_cast<HObject *>(args[0]);
+    bool_t ok = mb->invoker(o, mb, mb->args_size, ee);
+    if (ee->current_frame != caller) {
+        fatal("an invoker of %s.%s%s left the frame chain changed", mb->member.clazz->name, mb->member.name,
+              mb->member.signature);
+    }
+    caller->sp = saved;
+    return ok != FALSE;
+}
+
+void jit_class_linked(ClassClass *cb) {
+    if (!started) {
+        return;
+    }
+    prepare_methods(cb);
+    if (CompilerLinkClass != nullptr) {
+        CompilerLinkClass(cb);
+    }
+    mark_not_compilable(cb);
+}
+
+void jit_start(ExecEnv *ee) {
+    bool found = false;
+    std::string name = property("java.compiler", &found);
+    if (!found) {
+        name = "Lumora";
+    }
+    if (name.empty() || name == "NONE") {
+        return;
+    }
+    if (const char *t = getenv("VARDEN_MIXED_MODE_THRESHOLD"); t != nullptr && *t != '\0') {
+        char *end = nullptr;
+        long v = strtol(t, &end, 10);
+        if (end == t || *end != '\0' || v < 0 || v >= XE_NEVER_COMPILE) {
+            fprintf(stderr, "Warning: VARDEN_MIXED_MODE_THRESHOLD=%s is not a count from 0 to %d; using %d\n", t,
+                    XE_NEVER_COMPILE - 1, kDefaultThreshold);
+        } else {
+            threshold = uint16_t(v);
+        }
+    }
+    std::string why;
+    void *h = open_compiler(name, why);
+    if (h == nullptr) {
+        fprintf(stderr, "Warning: JIT compiler \"%s\" not found (%s); the methods will be interpreted.\n",
+                name.c_str(), why.c_str());
+        return;
+    }
+    auto start = reinterpret_cast<void (*)(JITInterface6 *)>(dlsym(h, "java_lang_Compiler_start"));
+    if (start == nullptr) {
+        fprintf(stderr, "Warning: \"%s\" is not a JIT compiler (no java_lang_Compiler_start); the methods will be "
+                        "interpreted.\n", name.c_str());
+        dlclose(h);
+        return;
+    }
+    mon_init(binclass_lock);
+    ee->jvmP = &the_jvm;
+    fill_link_vector();
+    // Classes loaded so far: the compiler finds them through the loader cache during its start.
+    std::vector<ClassClass *> before;
+    for_each_class([](ClassClass *cb, void *v) { static_cast<std::vector<ClassClass *> *>(v)->push_back(cb); },
+                   &before);
+    for (ClassClass *cb : before) {
+        prepare_methods(cb);
+    }
+    start(&lv);
+    if (CompilerLinkClass == nullptr) {
+        // The compiler refused this machine (it says why): stay interpreted.
+        for (ClassClass *cb : before) {
+            for (int i = 0; i < cb->methods_count; i++) {
+                cb->methods[i].invoker = nullptr;
+            }
+        }
+        return;
+    }
+    for (ClassClass *cb : before) {
+        mark_not_compilable(cb);
+    }
+    started = true;
+    jit_loaded = true;
+}
+
+} // namespace vm

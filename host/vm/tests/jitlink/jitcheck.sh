@@ -1,0 +1,85 @@
+#!/bin/sh
+# Runs corpus programs on vmrun with the compiler loaded and with -Djava.compiler=NONE.
+#   jitcheck.sh compare "<vm command>" <classpath> <program>...
+#       each program gives the same standard output, standard error and exit status both ways
+#       (the compiler asked for a compilation after VARDEN_MIXED_MODE_THRESHOLD calls).
+#   jitcheck.sh history "<vm command>" <classpath> <program> [<program calling no method 65000 times>]
+#       LUMORA_COMPILING=stderr: one "Compiling" line and one failure line per attempt, the
+#       failing stage on standard output; a history file starts with its header.
+#   jitcheck.sh missing "<vm command>" <classpath> <program>
+#       -Djava.compiler=NoSuchJit: a warning, then the program runs interpreted.
+mode=$1 vm=$2 cp=$3
+shift 3
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+run() { # run <tag> <program> [vm options...] ; output in $tmp/<tag>.out/.err/.rc
+    tag=$1 prog=$2
+    shift 2
+    $vm "$@" -cp "$cp" "$prog.Main" >"$tmp/$tag.out" 2>"$tmp/$tag.err"
+    echo $? >"$tmp/$tag.rc"
+}
+
+same() { # same <tag1> <tag2> <what>
+    for s in out err rc; do
+        cmp -s "$tmp/$1.$s" "$tmp/$2.$s" || { diff "$tmp/$1.$s" "$tmp/$2.$s" | head -20; fail "$3: $s differs"; }
+    done
+}
+
+case $mode in
+compare)
+    for p in "$@"; do
+        VARDEN_MIXED_MODE_THRESHOLD=${VARDEN_MIXED_MODE_THRESHOLD:-2} run jit "$p"
+        run int "$p" -Djava.compiler=NONE
+        same jit int "$p"
+        echo "$p: same output, exit status $(cat "$tmp/jit.rc")"
+    done
+    ;;
+history)
+    p=$1
+    VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILING=stderr run hist "$p"
+    run int "$p" -Djava.compiler=NONE
+    attempts=$(grep -c '^Compiling	{[^}]*}{[^}]*} *$' "$tmp/hist.err")
+    failures=$(grep -c '^0x00000000 F	{[^}]*}{[^}]*}$' "$tmp/hist.err")
+    stages=$(grep -c '^Failed longjmp=-[0-9]*, optlevel=[0-9]*, by Thread EE=0x[0-9a-f]* {[^}]*}$' "$tmp/hist.out")
+    [ "$attempts" -gt 0 ] || fail "no compile attempt in the history"
+    [ "$attempts" -eq "$failures" ] || fail "$attempts attempts but $failures failure lines"
+    [ "$stages" -ge "$attempts" ] || fail "$attempts attempts but $stages failing-stage lines"
+    # a class loaded before the compiler started and one linked after it
+    grep -q '^Compiling	{java/lang/Object}{<init>}' "$tmp/hist.err" || fail "Object.<init> was not attempted"
+    grep -q "^Compiling	{$p/Main}{" "$tmp/hist.err" || fail "no method of $p.Main was attempted"
+    # every attempt line is followed by the failure line of the same method
+    awk -F'\t' '/^Resolving / { next }
+         /^Compiling\t/ { if (want != "") bad = 1; want = $2; sub(/ *[A-Z]? *$/, "", want); sub(/\(.*/, "}", want); next }
+         /^0x00000000 F\t/ { if ($2 != want) bad = 1; want = ""; next }
+         END { exit bad || want != "" }' "$tmp/hist.err" || fail "an attempt line without its failure line"
+    grep -v '^Failed longjmp=' "$tmp/hist.out" | cmp -s - "$tmp/int.out" || fail "program output changed"
+    cmp -s "$tmp/hist.rc" "$tmp/int.rc" || fail "exit status changed"
+    VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILING="$tmp/history.txt" run file "$p"
+    grep -q '^\*\*\*\* LUMORA Compile History \*\*\*\* ' "$tmp/history.txt" || fail "no header in the history file"
+    grep -q '^0x00000000 F	{' "$tmp/history.txt" || fail "no attempt in the history file"
+    # a countdown the second program's calls never run out: no attempt at all there
+    if [ -n "$2" ]; then
+        VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILING=stderr run low "$2"
+        VARDEN_MIXED_MODE_THRESHOLD=65000 LUMORA_COMPILING=stderr run high "$2"
+        grep -q '^Compiling	' "$tmp/low.err" || fail "$2: no attempt with a countdown of 2"
+        ! grep -q '^Compiling	' "$tmp/high.err" || fail "$2: an attempt before the countdown ran out"
+    fi
+    echo "$p: $attempts compile attempts, each failed with its stage"
+    ;;
+missing)
+    p=$1
+    run none "$p" -Djava.compiler=NoSuchJit
+    run int "$p" -Djava.compiler=NONE
+    grep -q '^Warning: JIT compiler "NoSuchJit" not found (.*); the methods will be interpreted\.$' "$tmp/none.err" ||
+        { cat "$tmp/none.err"; fail "no warning for the missing compiler"; }
+    grep -v '^Warning: JIT compiler "NoSuchJit"' "$tmp/none.err" >"$tmp/none.err2"
+    mv "$tmp/none.err2" "$tmp/none.err"
+    same none int "$p"
+    echo "$p: warned, then interpreted"
+    ;;
+*)
+    fail "unknown mode $mode"
+    ;;
+esac
