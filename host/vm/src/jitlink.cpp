@@ -3,6 +3,7 @@
 // the interpreter reaches a method (the plain ones interpret, the selecting ones count the
 // calls down and hand the method to the compiler when the count runs out).
 #include "vm.h"
+#include "jit_execenv.h"
 
 #include <dlfcn.h>
 #include <limits.h>
@@ -125,6 +126,72 @@ void sys_free(void *p) { free(p); }
 
 ExecEnv *ee_now(void) { return current_ee(); }
 
+// ----- constant-pool services: names of member references and resolution on request
+
+const char *cp_utf8(cp_item_type *cp, unsigned i) { return cp[i].cp; }
+
+// Class, member name and signature of a field or method reference, resolved or still in the
+// packed unresolved form.
+void member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **name, char **sig) {
+    if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, idx)) {
+        FieldBlock *fb = CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cp, idx) == CONSTANT_Fieldref ? cp[idx].fb : &cp[idx].mb->member;
+        *cbname = fb->clazz->name;
+        *name = fb->name;
+        *sig = fb->signature;
+        return;
+    }
+    unsigned cls = cp[idx].u >> 16, nat = cp[idx].u & 0xFFFF;
+    *cbname = CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, cls) ? cp[cls].clazz->name
+                                                            : const_cast<char *>(cp_utf8(cp, cp[cls].u));
+    *name = const_cast<char *>(cp_utf8(cp, cp[nat].u >> 16));
+    *sig = const_cast<char *>(cp_utf8(cp, cp[nat].u & 0xFFFF));
+}
+
+void cp_member_names(void *, cp_item_type *cp, uint16_t idx, char **c, char **n, char **s) { member_names(cp, idx, c, n, s); }
+char *cp_member_name(void *, cp_item_type *cp, uint16_t idx) {
+    char *c, *n, *s;
+    member_names(cp, idx, &c, &n, &s);
+    return n;
+}
+char *cp_member_sig(void *, cp_item_type *cp, uint16_t idx) {
+    char *c, *n, *s;
+    member_names(cp, idx, &c, &n, &s);
+    return s;
+}
+char *cp_member_class(void *, cp_item_type *cp, uint16_t idx) {
+    char *c, *n, *s;
+    member_names(cp, idx, &c, &n, &s);
+    return c;
+}
+
+// Resolves one constant-pool entry of cb; false with the exception pending when it cannot.
+bool_t resolve_cp_entry(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t) {
+    switch (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx)) {
+    case CONSTANT_Class:
+        return resolve_class(ee, cb, (int)idx) != nullptr;
+    case CONSTANT_String:
+        return resolve_string(ee, cb, (int)idx) != nullptr;
+    case CONSTANT_Fieldref:
+        if (resolve_field(ee, cb, (int)idx, false) != nullptr)
+            return TRUE;
+        if (exception_pending(ee) &&
+            strcmp(object_class(ee->exception)->name, "java/lang/IncompatibleClassChangeError") == 0) {
+            exception_clear(ee);
+            return resolve_field(ee, cb, (int)idx, true) != nullptr;
+        }
+        return FALSE;
+    case CONSTANT_Methodref:
+        return resolve_method(ee, cb, (int)idx, false) != nullptr;
+    case CONSTANT_InterfaceMethodref:
+        return resolve_method(ee, cb, (int)idx, true) != nullptr;
+    default:
+        return FALSE;
+    }
+}
+
+// One loader here: every class may reach every other public one it names.
+bool_t verify_class_access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
+
 bool_t monitor_enter2(ExecEnv *ee, void *o) { return monitor_enter(ee, static_cast<HObject *>(o)) ? TRUE : FALSE; }
 bool_t monitor_exit2(ExecEnv *ee, void *o) { return monitor_exit(ee, static_cast<HObject *>(o)) ? TRUE : FALSE; }
 
@@ -213,7 +280,9 @@ bool_t select_call(HObject *o, MethodBlock *mb, int n, ExecEnv *ee) {
     if (bc != XE_NEVER_COMPILE) {
         if (bc > 0) {
             bc--;
-        } else if (vv.mmi.jit_compile.Java != nullptr) {
+        } else if (vv.mmi.jit_compile.Java != nullptr && EE2JITEE(ee)->exec_mode != EXECMODE_JITCOMPILE) {
+            // A thread that is compiling (class initialisers run while calls are resolved in
+            // advance) interprets what it calls; the request comes again on a later call.
             return vv.mmi.jit_compile.Java(o, mb, n, ee);
         }
     }
@@ -331,6 +400,18 @@ void fill_link_vector() {
     lv.p_CompilerLoadClass = &CompilerLoadClass;
     lv.p_CompiledCodePCtoLineNo = &CompiledCodePCtoLineNo;
     lv.VARDENjitinterface = &vv;
+    lv.ResolveClassConstantFromClass2 = resolve_cp_entry;
+    lv.VerifyClassAccess = verify_class_access;
+    vv.GetClassConstantMethodNames = cp_member_names;
+    vv.GetClassConstantFieldNames = cp_member_names;
+    vv.GetClassConstantMethodName = cp_member_name;
+    vv.GetClassConstantFieldName = cp_member_name;
+    vv.GetClassConstantMethodSignature = cp_member_sig;
+    vv.GetClassConstantFieldSignature = cp_member_sig;
+    vv.GetClassConstantMethodClassName = cp_member_class;
+    vv.GetClassConstantFieldClassName = cp_member_class;
+    vv.mmi.profile.TraceRegistryUnit = VM_PROFILE_REGISTRY_UNIT;
+    vv.mmi.profile.TraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
 
     vv.version = &varden_version_word;
     vv.GCLinkVector = &gclv;

@@ -45,7 +45,9 @@ history)
     stages=$(grep -c '^Failed longjmp=-[0-9]*, optlevel=[0-9]*, by Thread EE=0x[0-9a-f]* {[^}]*}$' "$tmp/hist.out")
     [ "$attempts" -gt 0 ] || fail "no compile attempt in the history"
     [ "$attempts" -eq "$failures" ] || fail "$attempts attempts but $failures failure lines"
-    [ "$stages" -ge "$attempts" ] || fail "$attempts attempts but $stages failing-stage lines"
+    # Every attempt that left through a stage's exit names it; an attempt whose stage failed by
+    # returning (the emission section) has only its failure line.
+    [ "$stages" -gt 0 ] && [ "$stages" -le "$attempts" ] || fail "$attempts attempts but $stages failing-stage lines"
     # a class loaded before the compiler started and one linked after it
     grep -q '^Compiling	{java/lang/Object}{<init>}' "$tmp/hist.err" || fail "Object.<init> was not attempted"
     grep -q "^Compiling	{$p/Main}{" "$tmp/hist.err" || fail "no method of $p.Main was attempted"
