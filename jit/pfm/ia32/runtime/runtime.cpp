@@ -364,10 +364,13 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
     EE2JITEE(ee)->last_frame = &compiled;
     fi_set_mode(ee, EXECMODE_COMPILEDCODE);
     double fp = 0;
-    int64_t r = jit_call_compiled(entry, args, args_size, kind == 'F' || kind == 'D', &fp);
+    int64_t r = 0;
+    // The code runs under a registration record of its own: an exception thrown in it (or in
+    // what it calls) comes back here, pending, with the monitors of its frames released.
+    int threw = jit_enter_compiled(ee, entry, args, args_size, kind == 'F' || kind == 'D', &fp, &r);
     fi_set_mode(ee, caller_mode);
     EE2JITEE(ee)->last_frame = boundary.prv;
-    if (ee->exceptionKind != 0)
+    if (threw || ee->exceptionKind != 0)
         return FALSE;
     if (kind == 'F') {
         float f = (float)fp;
@@ -414,6 +417,12 @@ extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBl
     int64_t r = lumora_do_execute_java_method_vararg(ee, receiver, mb->member.name, mb->member.signature, mb,
                                                      is_static, rest, &other, FALSE);
     fi_set_mode(ee, old);
+    // An exception the interpreted method did not catch goes on through the compiled callers.
+    if (ee->exceptionKind != 0) {
+        lumora_thread_block *tb = jit_current_thread_block();
+        if (tb != nullptr && tb->top->prev != nullptr)
+            jit_throw_pending();
+    }
     memcpy(result, &r, 8);
     char kind = jit_return_kind(mb->member.signature);
     return kind == 'F' ? 1 : kind == 'D' ? 2 : 0;
