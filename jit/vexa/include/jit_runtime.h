@@ -56,7 +56,10 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
 // The interpreter's own invoker for a method (what "interpret it" means for its kind).
 invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb);
 void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr);
-void _lumora_ExceptionHandler(void);
+// Where the exception-dispatch stub of a compiled frame with handlers jumps, with ESP at the
+// frame's registration record (the stub's immediates lie 14, 9 and 4 bytes before the address
+// the record holds).
+extern "C" void _lumora_ExceptionHandler(void);
 void _lumora_ThreadPostException(ExecEnv *ee, void *sys_thr);
 
 bool_t jit_PCinCompiledCode(unsigned char *pc, MethodBlock *mb);

@@ -182,6 +182,23 @@ const ExceptionKindText exception_texts[] = {
     jit_throw_pending();
 }
 
+// An exception reached the registration record of a compiled frame with handlers. Outside
+// its try regions (try-region word -1) the frame is left: its monitors are released, its
+// record is unlinked and the exception goes on outwards.
+RT_HIDDEN void jit_compiled_frame_exception(lumora_SEHR *rec)
+{
+    ExecEnv *ee = lumora_EE();
+    lumora_thread_block *b = jit_current_thread_block();
+    if ((int32_t)rec->id != -1) {
+        std::fprintf(stderr, "JIT RUNTIME: exception inside try region %d of compiled code at %p: its catch tables "
+                     "cannot be read by this run time\n", (int32_t)rec->id, rec->handler);
+        std::abort();
+    }
+    release_sync_nodes(ee, rec);
+    b->top = rec->prev;
+    jit_throw_pending();
+}
+
 RT_HIDDEN void jit_throw_exception_c(uint32_t kind, uint32_t param)
 {
     jit_throw_exception(kind, param);

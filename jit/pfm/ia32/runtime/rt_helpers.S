@@ -430,6 +430,17 @@ HELPER(jit_fault_throw)
 END(jit_fault_throw)
 
 /*
+ * The exception dispatch of a compiled frame with handlers: its stub jumped here with ESP at
+ * the frame's registration record. The C part does not return.
+ */
+    .globl _lumora_ExceptionHandler; .type _lumora_ExceptionHandler, @function; .p2align 4
+_lumora_ExceptionHandler:
+    mov eax, esp
+    push eax
+    call jit_compiled_frame_exception
+END(_lumora_ExceptionHandler)
+
+/*
  * jit_enter_compiled_asm(entry, args, nwords, fp_kind, fp, result, ee) -> 0 returned, 1 threw.
  * Pushes a registration record (prev, handler, sync_top 0, id = the thread's lock id) made
  * the innermost one with the execution environment in front of it, then the argument words
