@@ -204,6 +204,15 @@ RT_HIDDEN void jit_throw_exception_c(uint32_t kind, uint32_t param)
     jit_throw_exception(kind, param);
 }
 
+// athrow of a non-null object: it becomes the pending exception and unwinds.
+RT_HIDDEN void jit_athrow_c(HObject *o)
+{
+    ExecEnv *ee = lumora_EE();
+    ee->exception = o;
+    ee->exceptionKind = EXCKIND_THROW;
+    jit_throw_pending();
+}
+
 // ---------------------------------------------------------------------------------------
 // Exception sites
 
