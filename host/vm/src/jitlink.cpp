@@ -126,6 +126,9 @@ void sys_free(void *p) { free(p); }
 
 ExecEnv *ee_now(void) { return current_ee(); }
 
+// The compiler raises the exceptions of compiled code (faults, throw sites) through this.
+void signal_error(ExecEnv *ee, const char *ename, const char *detail) { throw_new(ee, ename, detail); }
+
 // ----- constant-pool services: names of member references and resolution on request
 
 const char *cp_utf8(cp_item_type *cp, unsigned i) { return cp[i].cp; }
@@ -378,6 +381,7 @@ void fill_link_vector() {
     lv.classJavaLangThrowable = &classJavaLangThrowable;
     lv.interfaceJavaLangCloneable = &classJavaLangCloneable;
     lv.EE = ee_now;
+    lv.SignalError = signal_error;
     lv.dynoLink = dyno_link;
     lv.do_execute_java_method_vararg = execute_vararg;
     lv.invokeJavaMethod = invoke_java;

@@ -9,8 +9,9 @@
 #include "jit_compile.h"
 #include "jit_runtime.h"
 
-extern "C" __attribute__((visibility("hidden"))) void jit_throw_exception_c(uint32_t kind, uint32_t param);
-extern "C" __attribute__((visibility("hidden"))) void jit_athrow_c(HObject *o);
+// The run time's entries for throw stubs (they align the stack for the C side).
+extern "C" __attribute__((visibility("hidden"))) void jit_throw_stub(void);
+extern "C" __attribute__((visibility("hidden"))) void jit_athrow_stub(void);
 
 static test_and_throw *new_record(INSTATTR *ia)
 {
@@ -135,7 +136,7 @@ void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_off
         else
             _gen_push_imm(ia, (int32_t)t->param1);
         _gen_push_imm(ia, (int32_t)t->exception_type);
-        _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_throw_exception_c), ia->mb);
+        _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_throw_stub), ia->mb);
         md->current_sp_offset = t->sp_offset;
     }
     md->current_sp_offset = saved;
@@ -145,6 +146,6 @@ void gen_athrow(INSTATTR *ia, int reg)
 {
     gen_explicit_nullpointer_check(ia, reg);
     _gen_push(ia, reg);
-    _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_athrow_c), ia->mb);
+    _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_athrow_stub), ia->mb);
     ia->md->current_sp_offset += 4;   // never returns; the offset of the code after it
 }
