@@ -116,8 +116,9 @@ typedef struct lumora_thread_block {
 static_assert(offsetof(lumora_thread_block, top) == 0);
 static_assert(offsetof(lumora_thread_block, base) == offsetof(lumora_thread_block, ee) + 4);
 
-// Gives the calling thread its block (once; the same one again later) and answers it. Null
-// when the host refuses a segment for it.
+// Gives the calling thread its block (once; the same one again later) with FS addressing it
+// through a descriptor of the thread's own, and answers it. Null when the host refuses a
+// descriptor.
 lumora_thread_block *jit_thread_block(ExecEnv *ee);
 // The calling thread's block, or null when it has none yet.
 lumora_thread_block *jit_current_thread_block(void);
