@@ -415,6 +415,38 @@ SYNC_EXITS(__exit_sync_method_wo_node, 0, -4, NOLOCK)
 SYNC_EXITS(__exit_sync_method_mp_wo_node, 0, -4, LOCKED)
 
 /*
+ * 196 __execute_clinit: entered from the stub of a static-initializer site (push eax;
+ * push ecx; mov eax, class; mov ecx, x87 status; call; pop ecx; pop eax; ret) with EAX = the
+ * class block. The C part runs the initializer when the class needs it and turns the 6-byte
+ * site into a no-op; the stub then returns behind the site. The whole x87 state and every
+ * register are kept (the initializer runs Java code). A failure throws the pending exception.
+ * Frame: [ebp+4] into the stub, [ebp+8] saved ecx, [ebp+12] saved eax, [ebp+16] into the site.
+ */
+HELPER(__execute_clinit)
+    push ebp
+    mov ebp, esp
+    push eax
+    push ecx
+    push edx
+    sub esp, 112
+    and esp, -16
+    fnsave [esp]
+    sub esp, 8
+    lea ecx, [ebp+16]
+    push ecx
+    push eax
+    call jit_rt_execute_clinit
+    add esp, 16
+    frstor [esp]
+    lea esp, [ebp-12]
+    pop edx
+    pop ecx
+    pop eax
+    pop ebp
+    ret
+END(__execute_clinit)
+
+/*
  * A helper number without a routine in this library: reports its number and stops the
  * process (compiled code never reaches one; a call to one is a fault of the emitter).
  */
