@@ -180,6 +180,16 @@ int demo_emitter(MinfoT *m, ExecEnv *ee)
             gen_athrow(a, EAX);
             gen_call_rtlib_to_throw_exception(a, 0, 0);
         }, code, &entry);
+    } else if (name == "areaOf") {
+        // d.area() + 100 through d's method table (a null d faults at the load).
+        MethodBlock *area = find_method(mb, "area");
+        end = e.run(reg_bit[EBX], [&](INSTATTR *a) {
+            _gen_push(a, EAX);
+            gen_invoke_virtual(a, area, EBX);
+            _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 4, 4);
+            _gen_ARITHMETIC_xgr_i4(a, gen_add, EAX, 100, 4);
+            gen_method_ireturn(a, EAX);
+        }, code, &entry);
     } else {
         return 1;
     }

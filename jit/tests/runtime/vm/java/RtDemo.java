@@ -36,6 +36,16 @@ public class RtDemo {
         throw t;
     }
 
+    int side = 1;
+
+    int area() {
+        return side;
+    }
+
+    static int areaOf(RtDemo d) {
+        return d.area() + 100;
+    }
+
     public static void main(String[] args) {
         for (int i = 0; i < 5; i++) {
             System.out.println("round " + i);
@@ -71,6 +81,23 @@ public class RtDemo {
             } catch (NullPointerException e) {
                 System.out.println("caught " + e);
             }
+            System.out.println(areaOf(new RtDemo()));
+            System.out.println(areaOf(new RtDemoSquare(i + 3)));
+            try {
+                areaOf(null);
+            } catch (NullPointerException e) {
+                System.out.println("caught " + e);
+            }
         }
+    }
+}
+
+class RtDemoSquare extends RtDemo {
+    RtDemoSquare(int s) {
+        side = s;
+    }
+
+    int area() {
+        return side * side;
     }
 }
