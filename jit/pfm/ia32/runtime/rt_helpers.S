@@ -447,6 +447,23 @@ HELPER(__execute_clinit)
 END(__execute_clinit)
 
 /*
+ * The method block an interface call reaches: push interface method; push receiver;
+ * call jit_interface_lookup -> EAX. Keeps EBX, EBP, ESI, EDI; throws for a null receiver or
+ * a class without the interface.
+ */
+HELPER(jit_interface_lookup)
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    sub esp, 8
+    push dword ptr [ebp+12]
+    push dword ptr [ebp+8]
+    call jit_rt_interface_target
+    leave
+    ret
+END(jit_interface_lookup)
+
+/*
  * A helper number without a routine in this library: reports its number and stops the
  * process (compiled code never reaches one; a call to one is a fault of the emitter).
  */

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "gen_native_code.h"
 #include "jit_compile.h"
@@ -166,6 +167,54 @@ RT_HIDDEN void jit_rt_execute_clinit(ClassClass *cb, uint8_t **site_return)
         __atomic_store_n(reinterpret_cast<uint16_t *>(site), lea16, __ATOMIC_SEQ_CST);
     }
     *site_return = site + 6;
+}
+
+// The method an interface call reaches on this receiver (as the interpreter finds it).
+static std::string java_name(const char *internal)
+{
+    std::string n = internal;
+    for (char &c : n)
+        if (c == '/')
+            c = '.';
+    return n;
+}
+
+RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m)
+{
+    ExecEnv *ee = lumora_EE();
+    if (o == nullptr)
+        jit_throw_exception(EXCEPTION_NULL_POINTER, 0);
+    ClassClass *oc = o->methods->classdescriptor;
+    ClassClass *ic = m->member.clazz;
+    MethodBlock *target = nullptr;
+    if (!(ic->access & ACC_INTERFACE)) {
+        target = oc->methodtable->methods[m->member.offset];
+    } else {
+        imethodtable *it = oc->imethodtable;
+        bool found = false;
+        for (int i = it != nullptr ? it->icount - 1 : -1; i >= 0; i--) {
+            if (it->itable[i].classdescriptor == ic) {
+                uint32_t slot = it->itable[i].offsets[m->member.offset];
+                target = slot != 0 ? oc->methodtable->methods[slot] : nullptr;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            std::string text = "Class " + java_name(oc->name) + " does not implement the requested interface " +
+                               java_name(ic->name);
+            lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", text.c_str());
+            jit_throw_pending();
+        }
+    }
+    if (target == nullptr) {
+        std::string text = "Receiver class " + java_name(oc->name) +
+                            " does not define or inherit an implementation of the resolved method '" +
+                            m->member.name + m->member.signature + "' of interface " + java_name(ic->name) + ".";
+        lumora_SignalError(ee, "java/lang/AbstractMethodError", text.c_str());
+        jit_throw_pending();
+    }
+    return target;
 }
 
 RT_HIDDEN void jit_rt_report_missing(void *return_address)

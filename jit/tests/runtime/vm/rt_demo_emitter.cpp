@@ -190,6 +190,24 @@ int demo_emitter(MinfoT *m, ExecEnv *ee)
             _gen_ARITHMETIC_xgr_i4(a, gen_add, EAX, 100, 4);
             gen_method_ireturn(a, EAX);
         }, code, &entry);
+    } else if (name == "areaOfShape") {
+        // s.area() + 1000 through the receiver's interface table.
+        ClassClass *cb = mb->member.clazz;
+        MethodBlock *area = nullptr;
+        for (int i = 0; cb->imethodtable != nullptr && i < cb->imethodtable->icount; i++) {
+            ClassClass *ic = cb->imethodtable->itable[i].classdescriptor;
+            if (strcmp(ic->name, "RtShape") == 0)
+                area = &ic->methods[0];
+        }
+        if (area == nullptr)
+            return 1;
+        end = e.run(reg_bit[ESI], [&](INSTATTR *a) {
+            _gen_push(a, EAX);
+            gen_invoke_interface(a, area, ESI);
+            _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 4, 4);
+            _gen_ARITHMETIC_xgr_i4(a, gen_add, EAX, 1000, 4);
+            gen_method_ireturn(a, EAX);
+        }, code, &entry);
     } else {
         return 1;
     }

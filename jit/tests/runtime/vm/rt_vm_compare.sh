@@ -16,7 +16,7 @@ if ! cmp -s "$tmp/vm.out" "$tmp/ref.out"; then
     echo "FAIL: output differs from the interpreted run"
     exit 1
 fi
-for m in "sum6(IIIIII)I" "fib(I)I" "quot(II)I" "viaInterp(II)I" "lsub(JIJ)J" "length([I)I" "rethrow(Ljava/lang/RuntimeException;)V" "areaOf(LRtDemo;)I"; do
+for m in "sum6(IIIIII)I" "fib(I)I" "quot(II)I" "viaInterp(II)I" "lsub(JIJ)J" "length([I)I" "rethrow(Ljava/lang/RuntimeException;)V" "areaOf(LRtDemo;)I" "areaOfShape(LRtShape;)I"; do
     grep -qF "installed RtDemo.$m" "$tmp/vm.err" || { cat "$tmp/vm.err"; echo "FAIL: RtDemo.$m was not compiled"; exit 1; }
 done
 if grep -q "installed RtDemo.helper" "$tmp/vm.err"; then

@@ -1,6 +1,6 @@
 // Calls between interpreted and compiled methods (the test compiler installs hand-made code for
 // the methods below main's helpers), exceptions across them and faults in compiled code.
-public class RtDemo {
+public class RtDemo implements RtShape {
     static int sum6(int a, int b, int c, int d, int e, int f) {
         return a + 2 * b + 3 * c + 4 * d + 5 * e + 6 * f;
     }
@@ -38,12 +38,16 @@ public class RtDemo {
 
     int side = 1;
 
-    int area() {
+    public int area() {
         return side;
     }
 
     static int areaOf(RtDemo d) {
         return d.area() + 100;
+    }
+
+    static int areaOfShape(RtShape s) {
+        return s.area() + 1000;
     }
 
     public static void main(String[] args) {
@@ -88,6 +92,13 @@ public class RtDemo {
             } catch (NullPointerException e) {
                 System.out.println("caught " + e);
             }
+            System.out.println(areaOfShape(new RtDemoSquare(i + 2)));
+            System.out.println(areaOfShape(new RtCircle()));
+            try {
+                areaOfShape(null);
+            } catch (NullPointerException e) {
+                System.out.println("caught " + e);
+            }
         }
     }
 }
@@ -97,7 +108,17 @@ class RtDemoSquare extends RtDemo {
         side = s;
     }
 
-    int area() {
+    public int area() {
         return side * side;
+    }
+}
+
+interface RtShape {
+    int area();
+}
+
+class RtCircle implements RtShape {
+    public int area() {
+        return 314;
     }
 }
