@@ -12,6 +12,11 @@
 #include "rt_fixture.h"
 
 extern void (*lumora_ExecuteStaticInitializers)(ClassClass *cb);
+extern HObject *(*lumora_AllocObject)(ExecEnv *ee, ClassClass *cb);
+extern HObject *(*lumora_AllocArray)(ExecEnv *ee, int type, int32_t length);
+extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
+extern bool_t (*lumora_ResolveClassConstantFromClass2)(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned mask,
+                                                        bool_t init);
 
 using namespace rt_test;
 using enc_test::Emission;
@@ -29,7 +34,7 @@ TEST(Helpers, TablesHoldEveryNumberedHelperAndTheConstants)
 {
     uint32_t *t = _GET_DECODE_TABLE_BASE();
     const uint32_t missing = t[6];   // a number no Part uses
-    std::vector<int> numbered = {1, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189, 196};
+    std::vector<int> numbered = {1, 10, 14, 15, 16, 19, 20, 21, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189, 196};
     for (int i = 68; i <= 181; i++)
         numbered.push_back(i);
     for (int n : numbered)
@@ -630,6 +635,217 @@ TEST(Helpers, AStaticInitializerSiteRunsTheInitializerOnceAndBecomesANoOp)
         EXPECT_EQ(initializer_runs, 1);
         EXPECT_EQ(enc_test::hex(std::vector<uint8_t>(site, site + 6)), "8D 80 00 00 00 00");
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Allocation and type tests
+
+// Two classes, B extends A, with method tables, in a constant pool (index 1: B, 2: A).
+struct Classes {
+    ClassClass a{}, b{};
+    methodtable mt_a{}, mt_b{};
+    cp_item_type cp[3]{};
+    unsigned char types[3] = {0, CONSTANT_Class, CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED};
+    MethodBlock caller{};
+    Classes()
+    {
+        a.name = const_cast<char *>("t/A");
+        b.name = const_cast<char *>("t/B");
+        b.superclass = &a;
+        mt_a.classdescriptor = &a;
+        mt_b.classdescriptor = &b;
+        a.methodtable = &mt_a;
+        b.methodtable = &mt_b;
+        a.instance_size = 8;
+        b.instance_size = 12;
+        a.mirrored_data.mirrored_state = MIRRORED_INITIALIZED;
+        cp[0].type = types;
+        cp[2].clazz = &a;
+        b.constantpool = cp;
+        caller.member.clazz = &b;
+    }
+};
+Classes *classes;
+int resolutions, allocations;
+
+HObject *fake_alloc(ExecEnv *, ClassClass *cb)
+{
+    allocations++;
+    auto *mem = static_cast<uint32_t *>(calloc(1, 8 + cb->instance_size + 4));
+    auto *o = reinterpret_cast<HObject *>(mem + 1);
+    o->methods = cb->methodtable;
+    return o;
+}
+HObject *fake_alloc_array(ExecEnv *, int type, int32_t length)
+{
+    auto *mem = static_cast<uint32_t *>(calloc(1, 12 + 8 * (size_t)length));
+    auto *a = reinterpret_cast<HArray *>(mem + 1);
+    a->length = length;
+    a->lockword = ((uint32_t)type << OBJ_ARRAY_TYPE_SHIFT) | OBJ_FLAG_ARRAY;
+    return reinterpret_cast<HObject *>(a);
+}
+bool_t fake_instance(HObject *o, ClassClass *cb, ExecEnv *)
+{
+    for (ClassClass *c = o->methods->classdescriptor; c != nullptr; c = c->superclass)
+        if (c == cb)
+            return TRUE;
+    return FALSE;
+}
+bool_t fake_resolve(ClassClass *cb, unsigned idx, ExecEnv *, unsigned, bool_t)
+{
+    resolutions++;
+    cb->constantpool[idx].clazz = &classes->b;
+    cb->constantpool[0].type[idx] |= CONSTANT_POOL_ENTRY_RESOLVED;
+    return TRUE;
+}
+
+void use_fake_allocation(Classes &c)
+{
+    classes = &c;
+    lumora_AllocObject = fake_alloc;
+    lumora_AllocArray = fake_alloc_array;
+    lumora_is_instance_of = fake_instance;
+    lumora_ResolveClassConstantFromClass2 = fake_resolve;
+    lumora_ExecuteStaticInitializers = run_initializer;
+}
+
+void expect_callee_saved(const Regs &in, const Regs &out)
+{
+    EXPECT_EQ(out.ebx, in.ebx);
+    EXPECT_EQ(out.ebp, in.ebp);
+    EXPECT_EQ(out.esi, in.esi);
+    EXPECT_EQ(out.edi, in.edi);
+}
+
+TEST(Helpers, AllocationHelpersMakeObjectsAndArrays)
+{
+    ExecEnv *ee = rt_setup();
+    Classes c;
+    use_fake_allocation(c);
+    initializer_runs = 0;
+    Emission e;
+    HarnessFn object = emit_harness(e, [&](INSTATTR *a) { _gen_call(a, 20); });
+    HarnessFn array = emit_harness(e, [&](INSTATTR *a) {
+        _gen_push(a, ESI);
+        _gen_call(a, 21);
+        _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 4, 4);
+    });
+    Regs in = SENTINEL, out{};
+    in.eax = (uint32_t)(uintptr_t)&c.b;   // not initialized yet
+    object(&in, &out);
+    ASSERT_NE(out.eax, 0u);
+    EXPECT_EQ(reinterpret_cast<HObject *>(out.eax)->methods, &c.mt_b);
+    EXPECT_EQ(initializer_runs, 1);
+    expect_callee_saved(in, out);
+    object(&in, &out);
+    EXPECT_EQ(initializer_runs, 1);
+
+    in = SENTINEL;
+    in.eax = T_INT;
+    in.edx = 5;
+    array(&in, &out);
+    ASSERT_NE(out.eax, 0u);
+    EXPECT_EQ(reinterpret_cast<HArray *>(out.eax)->length, 5);
+    expect_callee_saved(in, out);
+    in.edx = (uint32_t)-1;
+    array(&in, &out);
+    EXPECT_EQ(out.eax, 0u);
+    ASSERT_NE(pending_exception(), nullptr);
+    EXPECT_EQ(pending_exception()->name, "java/lang/NegativeArraySizeException");
+    EXPECT_EQ(pending_exception()->detail, "-1");
+    clear_exception();
+    (void)ee;
+}
+
+TEST(Helpers, UnresolvedNewResolvesOnceAndRepointsItsCall)
+{
+    rt_setup();
+    Classes c;
+    use_fake_allocation(c);
+    resolutions = allocations = 0;
+    c.types[1] = CONSTANT_Class;   // index 1 unresolved
+    c.b.mirrored_data.mirrored_state = MIRRORED_INITIALIZED;
+    Emission e;
+    CODEPTR call_end = nullptr;
+    HarnessFn fn = emit_harness(e, [&](INSTATTR *a) {
+        _gen_call(a, 10);
+        call_end = a->ccp;
+    });
+    for (int run = 0; run < 2; run++) {
+        Regs in = SENTINEL, out{};
+        in.eax = 1;
+        in.edx = (uint32_t)(uintptr_t)&c.caller;
+        in.ecx = (uint32_t)(uintptr_t)c.cp;
+        fn(&in, &out);
+        ASSERT_NE(out.eax, 0u);
+        EXPECT_EQ(reinterpret_cast<HObject *>(out.eax)->methods, &c.mt_b);
+        int32_t rel;
+        memcpy(&rel, call_end - 4, 4);
+        EXPECT_EQ((uint32_t)(uintptr_t)call_end + (uint32_t)rel, _GET_DECODE_TABLE_BASE()[14]) << run;
+        expect_callee_saved(in, out);
+    }
+    EXPECT_EQ(resolutions, 1);
+    EXPECT_EQ(allocations, 2);
+}
+
+TEST(Helpers, TypeTestsAndCastFailures)
+{
+    ExecEnv *ee = rt_setup();
+    Classes c;
+    use_fake_allocation(c);
+    c.cp[1].clazz = &c.b;
+    c.types[1] = CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED;
+    HObject *an_a = fake_alloc(ee, &c.a), *a_b = fake_alloc(ee, &c.b);
+    Emission e;
+    HarnessFn instanceof = emit_harness(e, [&](INSTATTR *a) { _gen_call(a, 16); });
+    HarnessFn checkcast = emit_harness(e, [&](INSTATTR *a) { _gen_call(a, 15); });
+    HarnessFn jit_checkcast = emit_harness(e, [&](INSTATTR *a) {
+        _gen_push(a, EDI);   // the fourth argument, above a home area of three
+        _gen_ARITHMETIC_xgr_i4(a, gen_sub, ESP, 12, 4);
+        _gen_call(a, 19);
+        _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 16, 4);
+    });
+    struct Case {
+        HObject *o;
+        int32_t index;
+        uint32_t is;
+    } cases[] = {{a_b, 1, 1}, {a_b, 2, 1}, {an_a, 2, 1}, {an_a, 1, 0}, {nullptr, 1, 0}};
+    for (auto &k : cases) {
+        Regs in = SENTINEL, out{};
+        in.eax = (uint32_t)(uintptr_t)k.o;
+        in.edx = (uint32_t)k.index;
+        in.ecx = (uint32_t)(uintptr_t)c.cp;
+        instanceof(&in, &out);
+        EXPECT_EQ(out.eax, k.is);
+        EXPECT_EQ(out.ecx, in.ecx);
+        EXPECT_EQ(out.edx, in.edx);
+        expect_callee_saved(in, out);
+        if (k.is || k.o == nullptr) {
+            checkcast(&in, &out);
+            EXPECT_EQ(memcmp(&in, &out, sizeof in), 0) << "checkcast changed a register";
+        }
+        in.edx = (uint32_t)(uintptr_t)c.cp[k.index].clazz;
+        jit_checkcast(&in, &out);
+        EXPECT_EQ(out.eax, k.o == nullptr ? 1u : k.is);
+        expect_callee_saved(in, out);
+        if (out.eax == 0) {
+            ASSERT_NE(pending_exception(), nullptr);
+            EXPECT_EQ(pending_exception()->name, "java/lang/ClassCastException");
+            EXPECT_EQ(pending_exception()->detail, "t.A cannot be cast to t.B");
+            clear_exception();
+        }
+    }
+    // A failing quick checkcast throws: under an entry record the exception comes back.
+    Regs in = SENTINEL, out{};
+    in.eax = (uint32_t)(uintptr_t)an_a;
+    in.edx = 1;
+    in.ecx = (uint32_t)(uintptr_t)c.cp;
+    uint32_t args[2] = {(uint32_t)(uintptr_t)&out, (uint32_t)(uintptr_t)&in};   // the last word lowest
+    int64_t r;
+    EXPECT_EQ(jit_enter_compiled(ee, reinterpret_cast<void *>(checkcast), args, 2, 0, nullptr, &r), 1);
+    ASSERT_NE(pending_exception(), nullptr);
+    EXPECT_EQ(pending_exception()->detail, "t.A cannot be cast to t.B");
+    clear_exception();
 }
 
 }  // namespace

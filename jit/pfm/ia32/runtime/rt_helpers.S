@@ -447,6 +447,117 @@ HELPER(__execute_clinit)
 END(__execute_clinit)
 
 /*
+ * Allocation and type-test helpers. Each keeps EBX, EBP, ESI and EDI (and what its line
+ * says); the C side runs on a 16-aligned stack.
+ * Frame of the thunks: [ebp+4] the return address, [ebp+8] the first stack word.
+ */
+#define C_THUNK3(name, target) \
+HELPER(name) \
+    push ebp; \
+    mov ebp, esp; \
+    and esp, -16; \
+    sub esp, 4; \
+    push ecx; \
+    push edx; \
+    push eax; \
+    call target; \
+    leave; \
+    ret; \
+END(name)
+
+/* 20 object allocation: EAX class, EDX frame pointer, ECX address -> EAX object or 0. */
+C_THUNK3(_jit_new_object, jit_rt_new_object)
+/* 14 __new_quick: EAX constant-pool index, EDX method block, ECX constant pool -> EAX. */
+C_THUNK3(__new_quick, jit_rt_new_quick)
+
+/* 21 primitive array: EAX type code, EDX length, ECX frame pointer, one pushed address. */
+HELPER(_jit_new_array)
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    push dword ptr [ebp+8]
+    push ecx
+    push edx
+    push eax
+    call jit_rt_new_array
+    leave
+    ret
+END(_jit_new_array)
+
+/* 10 __new: as 14, and the calling call is pointed at 14 (the C side gets the saved EBP: the
+   return address is the word above it). */
+HELPER(__new)
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    push ebp
+    push ecx
+    push edx
+    push eax
+    call jit_rt_new
+    leave
+    ret
+END(__new)
+
+/* 15 __checkcast_quick: EAX object, EDX index, ECX constant pool; throws ClassCastException;
+   keeps every register. */
+HELPER(__checkcast_quick)
+    push ebp
+    mov ebp, esp
+    push eax
+    push ecx
+    push edx
+    and esp, -16
+    sub esp, 4
+    push ecx
+    push edx
+    push eax
+    call jit_rt_checkcast_quick
+    lea esp, [ebp-12]
+    pop edx
+    pop ecx
+    pop eax
+    pop ebp
+    ret
+END(__checkcast_quick)
+
+/* 16 __instanceof_quick: EAX object, EDX index, ECX constant pool -> EAX 0 or 1; keeps ECX,
+   EDX. */
+HELPER(__instanceof_quick)
+    push ebp
+    mov ebp, esp
+    push ecx
+    push edx
+    and esp, -16
+    sub esp, 4
+    push ecx
+    push edx
+    push eax
+    call jit_rt_instanceof_quick
+    movzx eax, al
+    lea esp, [ebp-8]
+    pop edx
+    pop ecx
+    pop ebp
+    ret
+END(__instanceof_quick)
+
+/* 19 _jit_checkcast: EAX object, EDX class, ECX frame pointer, the address in the fourth
+   argument's home slot ([esp+16]) -> EAX 1, or 0 with ClassCastException pending. */
+HELPER(_jit_checkcast)
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    push dword ptr [ebp+20]
+    push ecx
+    push edx
+    push eax
+    call jit_rt_checkcast
+    leave
+    ret
+END(_jit_checkcast)
+
+/*
  * The method block an interface call reaches: push interface method; push receiver;
  * call jit_interface_lookup -> EAX. Keeps EBX, EBP, ESI, EDI; throws for a null receiver or
  * a class without the interface.

@@ -16,6 +16,11 @@
 
 extern void (*lumora_monitorFlatExitForJIT)(ExecEnv *ee, HObject *o);
 extern void (*lumora_ExecuteStaticInitializers)(ClassClass *cb);
+extern HObject *(*lumora_AllocObject)(ExecEnv *ee, ClassClass *cb);
+extern HObject *(*lumora_AllocArray)(ExecEnv *ee, int type, int32_t length);
+extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
+extern bool_t (*lumora_ResolveClassConstantFromClass2)(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned mask,
+                                                        bool_t init);
 
 extern "C" {
 void __lookupswitch(void);
@@ -56,10 +61,22 @@ EXIT_DECL(__exit_sync_method_mp_wo_node)
 #undef EXIT_DECL
 void jit_rt_missing_helper(void);
 void __execute_clinit(void);
+void _jit_new_object(void);
+void _jit_new_array(void);
+void __new(void);
+void __new_quick(void);
+void __checkcast_quick(void);
+void __instanceof_quick(void);
+void _jit_checkcast(void);
 }
 
 // ---------------------------------------------------------------------------------------
 // C parts
+
+static uint32_t decode_table_entry(int n)
+{
+    return _GET_DECODE_TABLE_BASE()[n];
+}
 
 RT_HIDDEN int64_t jit_rt_ll_div(int64_t a, int64_t b)
 {
@@ -169,7 +186,7 @@ RT_HIDDEN void jit_rt_execute_clinit(ClassClass *cb, uint8_t **site_return)
     *site_return = site + 6;
 }
 
-// The method an interface call reaches on this receiver (as the interpreter finds it).
+// A class name with dots.
 static std::string java_name(const char *internal)
 {
     std::string n = internal;
@@ -179,6 +196,7 @@ static std::string java_name(const char *internal)
     return n;
 }
 
+// The method an interface call reaches on this receiver (as the interpreter finds it).
 RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m)
 {
     ExecEnv *ee = lumora_EE();
@@ -215,6 +233,105 @@ RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m)
         jit_throw_pending();
     }
     return target;
+}
+
+// ---------------------------------------------------------------------------------------
+// Allocation and type tests
+
+
+
+// A class ready for instances: initialized (its initializer run now when needed).
+static bool ready_class(ExecEnv *ee, ClassClass *cb)
+{
+    if (!(cb->mirrored_data.mirrored_state & MIRRORED_INITIALIZED))
+        lumora_ExecuteStaticInitializers(cb);
+    return ee->exceptionKind == 0;
+}
+
+RT_HIDDEN HObject *jit_rt_new_object(ClassClass *cb, void *frame, void *address)
+{
+    (void)frame;
+    (void)address;
+    ExecEnv *ee = lumora_EE();
+    if (!ready_class(ee, cb))
+        return nullptr;
+    return lumora_AllocObject(ee, cb);
+}
+
+RT_HIDDEN HObject *jit_rt_new_array(int type, int32_t length, void *frame, void *address)
+{
+    (void)frame;
+    (void)address;
+    ExecEnv *ee = lumora_EE();
+    if (length < 0) {
+        char text[16];
+        snprintf(text, sizeof text, "%d", length);
+        lumora_SignalError(ee, "java/lang/NegativeArraySizeException", text);
+        return nullptr;
+    }
+    return lumora_AllocArray(ee, type, length);
+}
+
+RT_HIDDEN HObject *jit_rt_new_quick(int32_t index, MethodBlock *mb, cp_item_type *cp)
+{
+    (void)mb;
+    return jit_rt_new_object(cp[index].clazz, nullptr, nullptr);
+}
+
+// Points the call that returns to `ret` at helper `helper`.
+static void repoint_call(uint8_t *ret, int helper)
+{
+    int32_t rel = (int32_t)(decode_table_entry(helper) - (uint32_t)(uintptr_t)ret);
+    uint8_t *field = ret - 4;
+    if (((uintptr_t)field & 3) == 0)
+        __atomic_store_n(reinterpret_cast<int32_t *>(field), rel, __ATOMIC_SEQ_CST);
+    else
+        memcpy(field, &rel, 4);
+}
+
+RT_HIDDEN HObject *jit_rt_new(int32_t index, MethodBlock *mb, cp_item_type *cp, uint8_t **frame)
+{
+    ExecEnv *ee = lumora_EE();
+    if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) &&
+        !lumora_ResolveClassConstantFromClass2(mb->member.clazz, (unsigned)index, ee, 1u << CONSTANT_Class, TRUE))
+        return nullptr;
+    HObject *o = jit_rt_new_object(cp[index].clazz, nullptr, nullptr);
+    if (o != nullptr)
+        repoint_call(frame[1], 14);
+    return o;
+}
+
+static std::string cast_text(HObject *o, ClassClass *cb)
+{
+    return java_name(o->methods->classdescriptor->name) + " cannot be cast to " + java_name(cb->name);
+}
+
+RT_HIDDEN void jit_rt_checkcast_quick(HObject *o, int32_t index, cp_item_type *cp)
+{
+    if (o == nullptr)
+        return;
+    ExecEnv *ee = lumora_EE();
+    ClassClass *cb = cp[index].clazz;
+    if (lumora_is_instance_of(o, cb, ee))
+        return;
+    lumora_SignalError(ee, "java/lang/ClassCastException", cast_text(o, cb).c_str());
+    jit_throw_pending();
+}
+
+RT_HIDDEN int jit_rt_instanceof_quick(HObject *o, int32_t index, cp_item_type *cp)
+{
+    return o != nullptr && lumora_is_instance_of(o, cp[index].clazz, lumora_EE()) ? 1 : 0;
+}
+
+RT_HIDDEN int jit_rt_checkcast(HObject *o, ClassClass *cb, void *frame, void *address)
+{
+    (void)frame;
+    (void)address;
+    ExecEnv *ee = lumora_EE();
+    if (o == nullptr || lumora_is_instance_of(o, cb, ee))
+        return 1;
+    lumora_SignalError(ee, "java/lang/ClassCastException", cast_text(o, cb).c_str());
+    return 0;
 }
 
 RT_HIDDEN void jit_rt_report_missing(void *return_address)
@@ -305,6 +422,13 @@ struct TableInit {
                    __exit_sync_method_wo_node_long, __exit_sync_method_wo_node_fp);
         fill_exits(178, __exit_sync_method_mp_wo_node, __exit_sync_method_mp_wo_node_int,
                    __exit_sync_method_mp_wo_node_long, __exit_sync_method_mp_wo_node_fp);
+        decode_table[10] = addr(__new);
+        decode_table[14] = addr(__new_quick);
+        decode_table[15] = addr(__checkcast_quick);
+        decode_table[16] = addr(__instanceof_quick);
+        decode_table[19] = addr(_jit_checkcast);
+        decode_table[20] = addr(_jit_new_object);
+        decode_table[21] = addr(_jit_new_array);
         decode_table[196] = addr(__execute_clinit);
         decode_table[186] = addr(__lumora_system_arraycopy_1byte_r);
         decode_table[187] = addr(__lumora_system_arraycopy_2byte_r);
