@@ -34,7 +34,7 @@ TEST(Helpers, TablesHoldEveryNumberedHelperAndTheConstants)
 {
     uint32_t *t = _GET_DECODE_TABLE_BASE();
     const uint32_t missing = t[6];   // a number no Part uses
-    std::vector<int> numbered = {1, 10, 14, 15, 16, 19, 20, 21, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189, 196};
+    std::vector<int> numbered = {1, 2, 3, 4, 5, 10, 14, 15, 16, 19, 20, 21, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189, 196};
     for (int i = 68; i <= 181; i++)
         numbered.push_back(i);
     for (int n : numbered)
@@ -846,6 +846,126 @@ TEST(Helpers, TypeTestsAndCastFailures)
     ASSERT_NE(pending_exception(), nullptr);
     EXPECT_EQ(pending_exception()->detail, "t.A cannot be cast to t.B");
     clear_exception();
+}
+
+// ---------------------------------------------------------------------------------------
+// Field resolution sites
+
+fieldblock *field_to_resolve;
+int field_resolutions;
+bool_t fake_resolve_field(ClassClass *cb, unsigned idx, ExecEnv *, unsigned, bool_t)
+{
+    field_resolutions++;
+    cb->constantpool[idx].fb = field_to_resolve;
+    cb->constantpool[0].type[idx] |= CONSTANT_POOL_ENTRY_RESOLVED;
+    return TRUE;
+}
+
+// A site of `site_len` bytes calling a stub (index with flags, helper) followed by `tmpl`.
+HarnessFn emit_field_site(Emission &e, MethodBlock *mb, uint32_t index, int helper, int site_len,
+                          std::vector<uint8_t> tmpl, CODEPTR *site)
+{
+    return emit_harness(e, [=](INSTATTR *a) {
+        *site = a->ccp;
+        emit_bytes(a, {0xE8});
+        CODEPTR rel = a->ccp;
+        a->ccp += 4;
+        _gen_nop(a, site_len - 5);
+        emit_bytes(a, {0xE9});
+        CODEPTR over = a->ccp;
+        a->ccp += 4;
+        int32_t d = (int32_t)(a->ccp - (rel + 4));
+        memcpy(rel, &d, 4);
+        emit_bytes(a, {0x50, 0x51, 0x53, 0xB8});
+        emit_dword(a, index);
+        emit_bytes(a, {0xB9});
+        emit_dword(a, 0);
+        emit_bytes(a, {0xBB});
+        emit_dword(a, (uint32_t)(uintptr_t)mb);
+        _gen_call(a, helper);
+        emit_bytes(a, {0x5B, 0x59, 0x58, 0xC3});
+        for (uint8_t b : tmpl)
+            emit_bytes(a, {b});
+        d = (int32_t)(a->ccp - (over + 4));
+        memcpy(over, &d, 4);
+    });
+}
+
+TEST(Helpers, FieldSitesAreResolvedAndRewrittenFromTheirTemplates)
+{
+    rt_setup();
+    lumora_ResolveClassConstantFromClass2 = fake_resolve_field;
+    lumora_ExecuteStaticInitializers = run_initializer;
+    static ClassClass cb{};
+    static cp_item_type cp[4];
+    static unsigned char types[4];
+    cp[0].type = types;
+    cb.constantpool = cp;
+    static MethodBlock mb{};
+    mb.member.clazz = &cb;
+    static fieldblock fint{}, flong{}, fstatic{};
+    fint.clazz = flong.clazz = fstatic.clazz = &cb;
+    fint.signature = const_cast<char *>("I");
+    fint.offset = 4;
+    flong.signature = const_cast<char *>("J");
+    flong.offset = 8;
+    fstatic.signature = const_cast<char *>("I");
+    fstatic.access = ACC_STATIC;
+    static int32_t static_storage = 0;
+    fstatic.nonshared_static = &static_storage;
+    cb.mirrored_data.mirrored_state = MIRRORED_INITIALIZED;
+    int32_t object[6] = {0, 0, 11, 22, 0x33, 0x44};   // fields from +8: int at +4, long at +8
+    struct Case {
+        const char *what;
+        fieldblock *fb;
+        uint32_t index;
+        int helper, site_len;
+        std::vector<uint8_t> tmpl;
+        std::string rewritten;
+    } cases[] = {
+        {"int getfield", &fint, 1, 4, 6, {0x8B, 0x90, 0xEF, 0xBE, 0xAD, 0xDE}, "8B 90 0C 00 00 00"},
+        {"long getfield", &flong, 2, 4, 12, {0x8B, 0x90, 0xEF, 0xBE, 0xAD, 0xDE, 0x8B, 0x88, 0xEF, 0xBE, 0xAD, 0xDE},
+         "8B 90 10 00 00 00 8B 88 14 00 00 00"},
+        {"dead getfield", &fint, 1 | 0x80000000u, 4, 6, {}, "8D 80 00 00 00 00"},
+        {"putstatic", &fstatic, 3, 3, 6, {0x89, 0x1D, 0xEF, 0xBE, 0xAD, 0xDE}, ""},
+    };
+    for (auto &c : cases) {
+        memset(types, CONSTANT_Fieldref, sizeof types);
+        field_to_resolve = c.fb;
+        field_resolutions = 0;
+        Emission e;
+        CODEPTR site;
+        HarnessFn fn = emit_field_site(e, &mb, c.index, c.helper, c.site_len, c.tmpl, &site);
+        for (int run = 0; run < 2; run++) {
+            Regs in = SENTINEL, out{};
+            in.eax = (uint32_t)(uintptr_t)object;
+            in.ebx = 0x1234;
+            fn(&in, &out);
+            if (c.fb == &fint && c.tmpl.size() > 0) {
+                EXPECT_EQ(out.edx, 22u) << c.what;
+            } else if (c.fb == &flong) {
+                EXPECT_EQ(out.edx, 0x33u);
+                EXPECT_EQ(out.ecx, 0x44u);
+            } else if (c.fb == &fstatic) {
+                EXPECT_EQ(static_storage, 0x1234);
+            } else {
+                EXPECT_EQ(out.edx, in.edx);
+            }
+            EXPECT_EQ(out.eax, in.eax) << c.what;
+            EXPECT_EQ(out.esi, in.esi);
+            EXPECT_EQ(out.edi, in.edi);
+        }
+        EXPECT_EQ(field_resolutions, 1) << c.what;
+        std::string want = c.rewritten;
+        if (want.empty()) {
+            uint32_t addr = (uint32_t)(uintptr_t)&static_storage;
+            char buf[64];
+            snprintf(buf, sizeof buf, "89 1D %02X %02X %02X %02X", addr & 0xFF, (addr >> 8) & 0xFF, (addr >> 16) & 0xFF,
+                     addr >> 24);
+            want = buf;
+        }
+        EXPECT_EQ(enc_test::hex(std::vector<uint8_t>(site, site + want.size() / 3 + 1)), want) << c.what;
+    }
 }
 
 }  // namespace

@@ -558,6 +558,45 @@ HELPER(_jit_checkcast)
 END(_jit_checkcast)
 
 /*
+ * 2 __getstatic, 3 __putstatic, 4 __getfield, 5 __putfield: entered from a resolver stub
+ * (push eax; push ecx; push ebx; mov eax, index and flags; mov ecx, x87 status; mov ebx, method
+ * block; call; pop ebx; pop ecx; pop eax; ret; template) with its pushes above the return
+ * address into the site. The whole x87 state is kept (saved exactly, not by the status word),
+ * every register is kept; the C side resolves the field, rewrites the site from the template
+ * and moves the site's return address back onto it. A failure throws.
+ * Frame: [ebp+4] into the stub, [ebp+8] ebx, [ebp+12] ecx, [ebp+16] eax, [ebp+20] into the site.
+ */
+#define FIELD_HELPER(name, kind) \
+HELPER(name) \
+    push ebp; \
+    mov ebp, esp; \
+    push eax; \
+    push ecx; \
+    push edx; \
+    sub esp, 112; \
+    and esp, -16; \
+    fnsave [esp]; \
+    push ebp; \
+    push ebx; \
+    push eax; \
+    push kind; \
+    call jit_rt_resolve_field; \
+    add esp, 16; \
+    frstor [esp]; \
+    lea esp, [ebp-12]; \
+    pop edx; \
+    pop ecx; \
+    pop eax; \
+    pop ebp; \
+    ret; \
+END(name)
+
+FIELD_HELPER(__getstatic, 2)
+FIELD_HELPER(__putstatic, 3)
+FIELD_HELPER(__getfield, 4)
+FIELD_HELPER(__putfield, 5)
+
+/*
  * The method block an interface call reaches: push interface method; push receiver;
  * call jit_interface_lookup -> EAX. Keeps EBX, EBP, ESI, EDI; throws for a null receiver or
  * a class without the interface.

@@ -68,6 +68,10 @@ void __new_quick(void);
 void __checkcast_quick(void);
 void __instanceof_quick(void);
 void _jit_checkcast(void);
+void __getstatic(void);
+void __putstatic(void);
+void __getfield(void);
+void __putfield(void);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -334,6 +338,114 @@ RT_HIDDEN int jit_rt_checkcast(HObject *o, ClassClass *cb, void *frame, void *ad
     return 0;
 }
 
+// ---------------------------------------------------------------------------------------
+// Field resolution sites
+
+enum { FIELD_GETSTATIC = 2, FIELD_PUTSTATIC = 3, FIELD_GETFIELD = 4, FIELD_PUTFIELD = 5 };
+#define SITE_TARGET_VACANT 0x80000000u
+#define SITE_HIGH_VACANT 0x40000000u
+
+// Length of one template instruction and where its 32-bit displacement lies (0: none).
+static int template_length(const uint8_t *t, int *disp_at)
+{
+    switch (t[0]) {
+    case 0xA1:
+    case 0xA3:
+        *disp_at = 1;
+        return 5;
+    case 0x8B:
+    case 0x89:
+    case 0xD9:
+    case 0xDD:
+        *disp_at = 2;
+        return 6;
+    case 0xC7:
+        *disp_at = 2;
+        return 10;
+    default:
+        *disp_at = 0;
+        return 0;
+    }
+}
+
+static bool template_fits(int kind, uint8_t op)
+{
+    switch (kind) {
+    case FIELD_GETFIELD: return op == 0x8B || op == 0xD9 || op == 0xDD;
+    case FIELD_GETSTATIC: return op == 0x8B || op == 0xA1 || op == 0xD9 || op == 0xDD;
+    case FIELD_PUTFIELD: return op == 0xC7 || op == 0x89 || op == 0xD9 || op == 0xDD;
+    default: return op == 0xC7 || op == 0x89 || op == 0xA3 || op == 0xD9 || op == 0xDD;
+    }
+}
+
+// Rewrites the site: EB FE over its first two bytes, the rest, then its first two bytes.
+static void write_site(uint8_t *site, const uint8_t *bytes, int n)
+{
+    uint16_t spin = 0xFEEB, head;
+    __atomic_store_n(reinterpret_cast<uint16_t *>(site), spin, __ATOMIC_SEQ_CST);
+    memcpy(site + 2, bytes + 2, (size_t)(n - 2));
+    memcpy(&head, bytes, 2);
+    __atomic_store_n(reinterpret_cast<uint16_t *>(site), head, __ATOMIC_SEQ_CST);
+}
+
+RT_HIDDEN void jit_rt_resolve_field(int kind, uint32_t index_flags, MethodBlock *mb, uint8_t **frame)
+{
+    ExecEnv *ee = lumora_EE();
+    unsigned index = index_flags & ~(SITE_TARGET_VACANT | SITE_HIGH_VACANT);
+    ClassClass *cb = mb->member.clazz;
+    cp_item_type *cp = cb->constantpool;
+    if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) &&
+        !lumora_ResolveClassConstantFromClass2(cb, index, ee, 1u << CONSTANT_Fieldref, FALSE))
+        jit_throw_pending();
+    fieldblock *fb = cp[index].fb;
+    bool is_static = (fb->access & ACC_STATIC) != 0;
+    bool wants_static = kind == FIELD_GETSTATIC || kind == FIELD_PUTSTATIC;
+    if (is_static != wants_static) {
+        lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", nullptr);
+        jit_throw_pending();
+    }
+    if ((kind == FIELD_PUTFIELD || kind == FIELD_PUTSTATIC) && (fb->access & ACC_FINAL) && fb->clazz != cb) {
+        char text[512];
+        snprintf(text, sizeof text, "%s: field %s is final", java_name(fb->clazz->name).c_str(), fb->name);
+        lumora_SignalError(ee, "java/lang/IllegalAccessError", text);
+        jit_throw_pending();
+    }
+    if (is_static && !ready_class(ee, fb->clazz))
+        jit_throw_pending();
+
+    uint8_t *site = frame[5] - 5;
+    frame[5] = site;   // the stub returns onto the rewritten site
+    if (site[0] != 0xE8)
+        return;        // another thread rewrote it meanwhile
+    bool load = kind == FIELD_GETFIELD || kind == FIELD_GETSTATIC;
+    if (load && (index_flags & SITE_TARGET_VACANT)) {
+        static const uint8_t nop6[6] = {0x8D, 0x80, 0, 0, 0, 0};
+        write_site(site, nop6, 6);
+        return;
+    }
+    const uint8_t *t = frame[1] + 4;   // behind pop ebx; pop ecx; pop eax; ret
+    if (t[0] == 0x3E)
+        t++;
+    uint32_t base = is_static ? (uint32_t)(uintptr_t)fb->nonshared_static : fb->offset + OBJ_HEADER_SIZE;
+    bool wide = fb->signature[0] == 'J' && !(load && (index_flags & SITE_HIGH_VACANT));
+    uint8_t bytes[32];
+    int n = 0;
+    for (int i = 0; i < (wide ? 2 : 1); i++) {
+        int disp_at;
+        int len = template_length(t, &disp_at);
+        if (len == 0 || disp_at == 0 || !template_fits(kind, t[0])) {
+            std::fprintf(stderr, "JIT RUNTIME: unknown field template %02x at %p\n", t[0], (void *)t);
+            std::abort();
+        }
+        memcpy(bytes + n, t, (size_t)len);
+        uint32_t disp = base + 4u * (uint32_t)i;
+        memcpy(bytes + n + disp_at, &disp, 4);
+        n += len;
+        t += len;
+    }
+    write_site(site, bytes, n);
+}
+
 RT_HIDDEN void jit_rt_report_missing(void *return_address)
 {
     std::fprintf(stderr, "JIT RUNTIME: call of a run-time helper that this library does not have (from %p)\n",
@@ -422,6 +534,10 @@ struct TableInit {
                    __exit_sync_method_wo_node_long, __exit_sync_method_wo_node_fp);
         fill_exits(178, __exit_sync_method_mp_wo_node, __exit_sync_method_mp_wo_node_int,
                    __exit_sync_method_mp_wo_node_long, __exit_sync_method_mp_wo_node_fp);
+        decode_table[2] = addr(__getstatic);
+        decode_table[3] = addr(__putstatic);
+        decode_table[4] = addr(__getfield);
+        decode_table[5] = addr(__putfield);
         decode_table[10] = addr(__new);
         decode_table[14] = addr(__new_quick);
         decode_table[15] = addr(__checkcast_quick);
