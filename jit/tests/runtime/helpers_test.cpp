@@ -34,7 +34,7 @@ TEST(Helpers, TablesHoldEveryNumberedHelperAndTheConstants)
 {
     uint32_t *t = _GET_DECODE_TABLE_BASE();
     const uint32_t missing = t[6];   // a number no Part uses
-    std::vector<int> numbered = {1, 2, 3, 4, 5, 10, 14, 15, 16, 19, 20, 21, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189, 196};
+    std::vector<int> numbered = {0, 1, 2, 3, 4, 5, 10, 14, 15, 16, 19, 20, 21, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189, 196};
     for (int i = 68; i <= 181; i++)
         numbered.push_back(i);
     for (int n : numbered)
@@ -966,6 +966,54 @@ TEST(Helpers, FieldSitesAreResolvedAndRewrittenFromTheirTemplates)
         }
         EXPECT_EQ(enc_test::hex(std::vector<uint8_t>(site, site + want.size() / 3 + 1)), want) << c.what;
     }
+}
+
+// An unresolved ldc: the string is resolved once, then the leading short jump skips the call.
+int string_resolutions;
+HObject the_string;
+bool_t fake_resolve_string(ClassClass *cb, unsigned idx, ExecEnv *, unsigned, bool_t)
+{
+    string_resolutions++;
+    cb->constantpool[idx].p = &the_string;
+    cb->constantpool[0].type[idx] |= CONSTANT_POOL_ENTRY_RESOLVED;
+    return TRUE;
+}
+
+TEST(Helpers, AnUnresolvedLdcResolvesOnceAndSkipsItsCallAfterwards)
+{
+    rt_setup();
+    lumora_ResolveClassConstantFromClass2 = fake_resolve_string;
+    static ClassClass cb{};
+    static cp_item_type cp[3];
+    static unsigned char types[3] = {0, CONSTANT_Utf8, CONSTANT_String};
+    cp[0].type = types;
+    cb.constantpool = cp;
+    static MethodBlock mb{};
+    mb.member.clazz = &cb;
+    Emission e;
+    CODEPTR jump = nullptr;
+    HarnessFn fn = emit_harness(e, [&](INSTATTR *a) {
+        jump = a->ccp;
+        emit_bytes(a, {0xEB, 0x00, 0x50, 0x51, 0x53, 0xB8});
+        emit_dword(a, 2);
+        emit_bytes(a, {0xB9});
+        emit_dword(a, 0);
+        emit_bytes(a, {0xBB});
+        emit_dword(a, (uint32_t)(uintptr_t)&mb);
+        _gen_call(a, 0);
+        emit_bytes(a, {0x5B, 0x59, 0x58});
+        _gen_move_gr_mem(a, EDX, 0, 0, 0, (int32_t)(uintptr_t)&cp[2], 4, no_override);
+    });
+    for (int run = 0; run < 3; run++) {
+        Regs in = SENTINEL, out{};
+        fn(&in, &out);
+        EXPECT_EQ(out.edx, (uint32_t)(uintptr_t)&the_string);
+        EXPECT_EQ(out.eax, in.eax);
+        EXPECT_EQ(out.ecx, in.ecx);
+        EXPECT_EQ(out.ebx, in.ebx);
+        EXPECT_EQ(jump[1], 0x1A);
+    }
+    EXPECT_EQ(string_resolutions, 1);
 }
 
 }  // namespace

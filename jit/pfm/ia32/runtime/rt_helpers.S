@@ -591,6 +591,36 @@ HELPER(name) \
     ret; \
 END(name)
 
+/*
+ * 0 __ldc: entered from an unresolved ldc (EB 00, push eax; push ecx; push ebx; mov eax,
+ * index; mov ecx, x87 status; mov ebx, method block; call; pop ebx; pop ecx; pop eax; then
+ * the load of the pool slot): resolves the string and turns EB 00 into the jump straight to
+ * the load. Keeps every register and the x87 state; a failure throws.
+ */
+HELPER(__ldc)
+    push ebp
+    mov ebp, esp
+    push eax
+    push ecx
+    push edx
+    sub esp, 112
+    and esp, -16
+    fnsave [esp]
+    sub esp, 4
+    push ebp
+    push ebx
+    push eax
+    call jit_rt_ldc
+    add esp, 16
+    frstor [esp]
+    lea esp, [ebp-12]
+    pop edx
+    pop ecx
+    pop eax
+    pop ebp
+    ret
+END(__ldc)
+
 FIELD_HELPER(__getstatic, 2)
 FIELD_HELPER(__putstatic, 3)
 FIELD_HELPER(__getfield, 4)

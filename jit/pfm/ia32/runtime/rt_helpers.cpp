@@ -68,6 +68,7 @@ void __new_quick(void);
 void __checkcast_quick(void);
 void __instanceof_quick(void);
 void _jit_checkcast(void);
+void __ldc(void);
 void __getstatic(void);
 void __putstatic(void);
 void __getfield(void);
@@ -446,6 +447,21 @@ RT_HIDDEN void jit_rt_resolve_field(int kind, uint32_t index_flags, MethodBlock 
     write_site(site, bytes, n);
 }
 
+// The string of an ldc: resolved into its pool slot, then the EB 00 that ends 23 bytes before
+// the return address jumps 3 bytes behind it (over the pops, onto the load).
+RT_HIDDEN void jit_rt_ldc(uint32_t index, MethodBlock *mb, uint8_t **frame)
+{
+    ExecEnv *ee = lumora_EE();
+    ClassClass *cb = mb->member.clazz;
+    if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cb->constantpool, index) &&
+        !lumora_ResolveClassConstantFromClass2(cb, index, ee, 1u << CONSTANT_String, FALSE))
+        jit_throw_pending();
+    uint8_t *ret = frame[1];
+    uint8_t *disp = ret - 24;
+    if (disp[-1] == 0xEB)
+        __atomic_store_n(disp, (uint8_t)26, __ATOMIC_SEQ_CST);
+}
+
 RT_HIDDEN void jit_rt_report_missing(void *return_address)
 {
     std::fprintf(stderr, "JIT RUNTIME: call of a run-time helper that this library does not have (from %p)\n",
@@ -534,6 +550,7 @@ struct TableInit {
                    __exit_sync_method_wo_node_long, __exit_sync_method_wo_node_fp);
         fill_exits(178, __exit_sync_method_mp_wo_node, __exit_sync_method_mp_wo_node_int,
                    __exit_sync_method_mp_wo_node_long, __exit_sync_method_mp_wo_node_fp);
+        decode_table[0] = addr(__ldc);
         decode_table[2] = addr(__getstatic);
         decode_table[3] = addr(__putstatic);
         decode_table[4] = addr(__getfield);
