@@ -15,6 +15,7 @@ extern void (*lumora_ExecuteStaticInitializers)(ClassClass *cb);
 extern HObject *(*lumora_AllocObject)(ExecEnv *ee, ClassClass *cb);
 extern HObject *(*lumora_AllocArray)(ExecEnv *ee, int type, int32_t length);
 extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
+extern bool_t (*lumora_ResolveClassConstant2)(cp_item_type *cp, unsigned idx, ExecEnv *ee, unsigned mask, bool_t init);
 extern bool_t (*lumora_ResolveClassConstantFromClass2)(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned mask,
                                                         bool_t init);
 
@@ -34,7 +35,7 @@ TEST(Helpers, TablesHoldEveryNumberedHelperAndTheConstants)
 {
     uint32_t *t = _GET_DECODE_TABLE_BASE();
     const uint32_t missing = t[6];   // a number no Part uses
-    std::vector<int> numbered = {0, 1, 2, 3, 4, 5, 10, 14, 15, 16, 19, 20, 21, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189, 196};
+    std::vector<int> numbered = {0, 1, 2, 3, 4, 5, 10, 11, 12, 14, 15, 16, 19, 20, 21, 22, 23, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189, 196};
     for (int i = 68; i <= 181; i++)
         numbered.push_back(i);
     for (int n : numbered)
@@ -1014,6 +1015,75 @@ TEST(Helpers, AnUnresolvedLdcResolvesOnceAndSkipsItsCallAfterwards)
         EXPECT_EQ(jump[1], 0x1A);
     }
     EXPECT_EQ(string_resolutions, 1);
+}
+
+// Unresolved type tests resolve through the pool once and repoint their calls; reference
+// arrays carry their component class behind the last element.
+bool_t fake_resolve_in_pool(cp_item_type *cp, unsigned idx, ExecEnv *, unsigned, bool_t)
+{
+    resolutions++;
+    cp[idx].clazz = &classes->b;
+    cp[0].type[idx] |= CONSTANT_POOL_ENTRY_RESOLVED;
+    return TRUE;
+}
+
+TEST(Helpers, UnresolvedTypeTestsAndReferenceArrays)
+{
+    ExecEnv *ee = rt_setup();
+    Classes c;
+    use_fake_allocation(c);
+    lumora_ResolveClassConstant2 = fake_resolve_in_pool;
+    HObject *a_b = fake_alloc(ee, &c.b), *an_a = fake_alloc(ee, &c.a);
+    for (int helper : {11, 12}) {
+        c.types[1] = CONSTANT_Class;
+        resolutions = 0;
+        Emission e;
+        CODEPTR end = nullptr;
+        HarnessFn fn = emit_harness(e, [&](INSTATTR *a) {
+            _gen_call(a, helper);
+            end = a->ccp;
+        });
+        for (int run = 0; run < 2; run++) {
+            Regs in = SENTINEL, out{};
+            in.eax = (uint32_t)(uintptr_t)a_b;
+            in.edx = 1;
+            in.ecx = (uint32_t)(uintptr_t)c.cp;
+            fn(&in, &out);
+            EXPECT_EQ(out.eax, helper == 12 ? 1u : in.eax);
+            EXPECT_EQ(out.ecx, in.ecx);
+            EXPECT_EQ(out.edx, in.edx);
+            int32_t rel;
+            memcpy(&rel, end - 4, 4);
+            EXPECT_EQ((uint32_t)(uintptr_t)end + (uint32_t)rel, _GET_DECODE_TABLE_BASE()[helper + 4]);
+        }
+        EXPECT_EQ(resolutions, 1);
+    }
+    // instanceof of an A against B through the quick form it now calls.
+    Emission e;
+    HarnessFn inst = emit_harness(e, [&](INSTATTR *a) { _gen_call(a, 12); });
+    Regs in = SENTINEL, out{};
+    in.eax = (uint32_t)(uintptr_t)an_a;
+    in.edx = 1;
+    in.ecx = (uint32_t)(uintptr_t)c.cp;
+    inst(&in, &out);
+    EXPECT_EQ(out.eax, 0u);
+
+    HarnessFn arr = emit_harness(e, [&](INSTATTR *a) {
+        _gen_push(a, EBP);
+        _gen_push(a, EDI);
+        _gen_call(a, 23);
+        _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 8, 4);
+    });
+    in = SENTINEL;
+    in.eax = 2;   // element class A
+    in.edx = 3;
+    in.ecx = (uint32_t)(uintptr_t)c.cp;
+    arr(&in, &out);
+    ASSERT_NE(out.eax, 0u);
+    auto *words = reinterpret_cast<uint32_t *>(out.eax);
+    EXPECT_EQ(words[0], 3u);
+    EXPECT_EQ(words[2 + 3], (uint32_t)(uintptr_t)&c.a);
+    expect_callee_saved(in, out);
 }
 
 }  // namespace

@@ -521,6 +521,75 @@ HELPER(__checkcast_quick)
     ret
 END(__checkcast_quick)
 
+/* 11 __checkcast: as 15, resolving the class first; the call is pointed at 15. */
+HELPER(__checkcast)
+    push ebp
+    mov ebp, esp
+    push eax
+    push ecx
+    push edx
+    and esp, -16
+    push ebp
+    push ecx
+    push edx
+    push eax
+    call jit_rt_checkcast_unresolved
+    lea esp, [ebp-12]
+    pop edx
+    pop ecx
+    pop eax
+    pop ebp
+    ret
+END(__checkcast)
+
+/* 12 __instanceof: as 16, resolving the class first; the call is pointed at 16. */
+HELPER(__instanceof)
+    push ebp
+    mov ebp, esp
+    push ecx
+    push edx
+    and esp, -16
+    push ebp
+    push ecx
+    push edx
+    push eax
+    call jit_rt_instanceof_unresolved
+    movzx eax, al
+    lea esp, [ebp-8]
+    pop edx
+    pop ecx
+    pop ebp
+    ret
+END(__instanceof)
+
+/* 23 reference array (quick): EAX index of the element class, EDX length, ECX constant pool,
+   the frame pointer and an address pushed -> EAX array or 0. 22: the same, resolving first. */
+HELPER(_jit_new_ref_array_quick)
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    sub esp, 4
+    push ecx
+    push edx
+    push eax
+    call jit_rt_new_ref_array_quick
+    leave
+    ret
+END(_jit_new_ref_array_quick)
+
+HELPER(_jit_new_ref_array)
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    sub esp, 4
+    push ecx
+    push edx
+    push eax
+    call jit_rt_new_ref_array
+    leave
+    ret
+END(_jit_new_ref_array)
+
 /* 16 __instanceof_quick: EAX object, EDX index, ECX constant pool -> EAX 0 or 1; keeps ECX,
    EDX. */
 HELPER(__instanceof_quick)

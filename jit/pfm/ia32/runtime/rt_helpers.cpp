@@ -19,6 +19,7 @@ extern void (*lumora_ExecuteStaticInitializers)(ClassClass *cb);
 extern HObject *(*lumora_AllocObject)(ExecEnv *ee, ClassClass *cb);
 extern HObject *(*lumora_AllocArray)(ExecEnv *ee, int type, int32_t length);
 extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
+extern bool_t (*lumora_ResolveClassConstant2)(cp_item_type *cp, unsigned idx, ExecEnv *ee, unsigned mask, bool_t init);
 extern bool_t (*lumora_ResolveClassConstantFromClass2)(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned mask,
                                                         bool_t init);
 
@@ -68,6 +69,10 @@ void __new_quick(void);
 void __checkcast_quick(void);
 void __instanceof_quick(void);
 void _jit_checkcast(void);
+void __checkcast(void);
+void __instanceof(void);
+void _jit_new_ref_array(void);
+void _jit_new_ref_array_quick(void);
 void __ldc(void);
 void __getstatic(void);
 void __putstatic(void);
@@ -462,6 +467,47 @@ RT_HIDDEN void jit_rt_ldc(uint32_t index, MethodBlock *mb, uint8_t **frame)
         __atomic_store_n(disp, (uint8_t)26, __ATOMIC_SEQ_CST);
 }
 
+// The class at `index` of the pool, resolved now when needed (false: exception pending).
+static bool resolve_class_entry(ExecEnv *ee, cp_item_type *cp, int32_t index)
+{
+    return CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) ||
+           lumora_ResolveClassConstant2(cp, (unsigned)index, ee, 1u << CONSTANT_Class, FALSE);
+}
+
+RT_HIDDEN void jit_rt_checkcast_unresolved(HObject *o, int32_t index, cp_item_type *cp, uint8_t **frame)
+{
+    ExecEnv *ee = lumora_EE();
+    if (!resolve_class_entry(ee, cp, index))
+        jit_throw_pending();
+    repoint_call(frame[1], 15);
+    jit_rt_checkcast_quick(o, index, cp);
+}
+
+RT_HIDDEN int jit_rt_instanceof_unresolved(HObject *o, int32_t index, cp_item_type *cp, uint8_t **frame)
+{
+    ExecEnv *ee = lumora_EE();
+    if (!resolve_class_entry(ee, cp, index))
+        jit_throw_pending();
+    repoint_call(frame[1], 16);
+    return jit_rt_instanceof_quick(o, index, cp);
+}
+
+// A reference array: its component class in the word after the last element.
+RT_HIDDEN HObject *jit_rt_new_ref_array_quick(int32_t index, int32_t length, cp_item_type *cp)
+{
+    HObject *a = jit_rt_new_array(T_CLASS, length, nullptr, nullptr);
+    if (a != nullptr)
+        reinterpret_cast<ClassClass **>(reinterpret_cast<uint8_t *>(a) + OBJ_HEADER_SIZE)[length] = cp[index].clazz;
+    return a;
+}
+
+RT_HIDDEN HObject *jit_rt_new_ref_array(int32_t index, int32_t length, cp_item_type *cp)
+{
+    if (!resolve_class_entry(lumora_EE(), cp, index))
+        return nullptr;
+    return jit_rt_new_ref_array_quick(index, length, cp);
+}
+
 RT_HIDDEN void jit_rt_report_missing(void *return_address)
 {
     std::fprintf(stderr, "JIT RUNTIME: call of a run-time helper that this library does not have (from %p)\n",
@@ -556,12 +602,16 @@ struct TableInit {
         decode_table[4] = addr(__getfield);
         decode_table[5] = addr(__putfield);
         decode_table[10] = addr(__new);
+        decode_table[11] = addr(__checkcast);
+        decode_table[12] = addr(__instanceof);
         decode_table[14] = addr(__new_quick);
         decode_table[15] = addr(__checkcast_quick);
         decode_table[16] = addr(__instanceof_quick);
         decode_table[19] = addr(_jit_checkcast);
         decode_table[20] = addr(_jit_new_object);
         decode_table[21] = addr(_jit_new_array);
+        decode_table[22] = addr(_jit_new_ref_array);
+        decode_table[23] = addr(_jit_new_ref_array_quick);
         decode_table[196] = addr(__execute_clinit);
         decode_table[186] = addr(__lumora_system_arraycopy_1byte_r);
         decode_table[187] = addr(__lumora_system_arraycopy_2byte_r);
