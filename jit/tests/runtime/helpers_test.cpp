@@ -35,7 +35,7 @@ TEST(Helpers, TablesHoldEveryNumberedHelperAndTheConstants)
 {
     uint32_t *t = _GET_DECODE_TABLE_BASE();
     const uint32_t missing = t[6];   // a number no Part uses
-    std::vector<int> numbered = {0, 1, 2, 3, 4, 5, 10, 11, 12, 14, 15, 16, 19, 20, 21, 22, 23, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189, 196};
+    std::vector<int> numbered = {0, 1, 2, 3, 4, 5, 10, 11, 12, 14, 15, 16, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189, 196};
     for (int i = 68; i <= 181; i++)
         numbered.push_back(i);
     for (int n : numbered)
@@ -1084,6 +1084,57 @@ TEST(Helpers, UnresolvedTypeTestsAndReferenceArrays)
     EXPECT_EQ(words[0], 3u);
     EXPECT_EQ(words[2 + 3], (uint32_t)(uintptr_t)&c.a);
     expect_callee_saved(in, out);
+}
+
+// new int[2][3]: the sizes pushed outermost first, the home-area convention.
+TEST(Helpers, MultiDimensionalArrays)
+{
+    ExecEnv *ee = rt_setup();
+    Classes c;
+    use_fake_allocation(c);
+    static ClassClass ints{}, ints2{};
+    ints.name = const_cast<char *>("[I");
+    ints.element_type = T_INT;
+    ints2.name = const_cast<char *>("[[I");
+    ints2.element_type = T_CLASS;
+    ints2.component_class = &ints;
+    c.cp[1].clazz = &ints2;
+    c.types[1] = CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED;
+    Emission e;
+    HarnessFn fn = emit_harness(e, [&](INSTATTR *a) {
+        _gen_push(a, ESI);   // outer size
+        _gen_push(a, EDI);   // inner size
+        _gen_move_gr_gr(a, EBX, ESP);
+        _gen_push(a, EBX);   // fourth argument: the sizes
+        _gen_ARITHMETIC_xgr_i4(a, gen_sub, ESP, 12, 4);
+        _gen_call(a, 25);
+        _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 24, 4);
+    });
+    Regs in = SENTINEL, out{};
+    in.eax = 1;
+    in.edx = 2;
+    in.ecx = (uint32_t)(uintptr_t)c.cp;
+    in.esi = 2;
+    in.edi = 3;
+    fn(&in, &out);
+    ASSERT_NE(out.eax, 0u);
+    auto *outer = reinterpret_cast<uint32_t *>(out.eax);
+    EXPECT_EQ(outer[0], 2u);
+    EXPECT_EQ(outer[2 + 2], (uint32_t)(uintptr_t)&ints);
+    for (int i = 0; i < 2; i++) {
+        auto *inner = reinterpret_cast<HArray *>(outer[2 + i]);
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->length, 3);
+        EXPECT_EQ((inner->lockword & OBJ_ARRAY_TYPE_MASK) >> OBJ_ARRAY_TYPE_SHIFT, (uint32_t)T_INT);
+    }
+    in.edi = (uint32_t)-4;
+    fn(&in, &out);
+    EXPECT_EQ(out.eax, 0u);
+    ASSERT_NE(pending_exception(), nullptr);
+    EXPECT_EQ(pending_exception()->name, "java/lang/NegativeArraySizeException");
+    EXPECT_EQ(pending_exception()->detail, "-4");
+    clear_exception();
+    (void)ee;
 }
 
 }  // namespace

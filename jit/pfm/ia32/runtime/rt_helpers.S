@@ -590,6 +590,27 @@ HELPER(_jit_new_ref_array)
     ret
 END(_jit_new_ref_array)
 
+/* 24 _jit_multianewarray, 25 _jit_multianewarray_quick: EAX index of the array class, EDX
+   dimensions, ECX constant pool, in the home-area convention the address of the pushed sizes
+   ([esp+16]: the innermost size lowest), the frame pointer and the return-slot address ->
+   EAX array or 0 with the exception pending. */
+#define MULTI_THUNK(name, target) \
+HELPER(name) \
+    push ebp; \
+    mov ebp, esp; \
+    and esp, -16; \
+    push dword ptr [ebp+20]; \
+    push ecx; \
+    push edx; \
+    push eax; \
+    call target; \
+    leave; \
+    ret; \
+END(name)
+
+MULTI_THUNK(_jit_multianewarray, jit_rt_multianewarray)
+MULTI_THUNK(_jit_multianewarray_quick, jit_rt_multianewarray_quick)
+
 /* 16 __instanceof_quick: EAX object, EDX index, ECX constant pool -> EAX 0 or 1; keeps ECX,
    EDX. */
 HELPER(__instanceof_quick)

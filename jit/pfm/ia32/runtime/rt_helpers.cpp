@@ -73,6 +73,8 @@ void __checkcast(void);
 void __instanceof(void);
 void _jit_new_ref_array(void);
 void _jit_new_ref_array_quick(void);
+void _jit_multianewarray(void);
+void _jit_multianewarray_quick(void);
 void __ldc(void);
 void __getstatic(void);
 void __putstatic(void);
@@ -508,6 +510,55 @@ RT_HIDDEN HObject *jit_rt_new_ref_array(int32_t index, int32_t length, cp_item_t
     return jit_rt_new_ref_array_quick(index, length, cp);
 }
 
+// One level of a multi-dimensional array: `cls` is an array class; sizes[0] is its length.
+static HObject *new_multi_level(ExecEnv *ee, ClassClass *cls, const int32_t *sizes, int levels)
+{
+    int32_t length = sizes[0];
+    if (cls->element_type != T_CLASS)
+        return lumora_AllocArray(ee, cls->element_type, length);
+    HObject *a = lumora_AllocArray(ee, T_CLASS, length);
+    if (a == nullptr)
+        return nullptr;
+    auto **elements = reinterpret_cast<HObject **>(reinterpret_cast<uint8_t *>(a) + OBJ_HEADER_SIZE);
+    reinterpret_cast<ClassClass **>(elements)[length] = cls->component_class;
+    if (levels > 1) {
+        for (int32_t i = 0; i < length; i++) {
+            elements[i] = new_multi_level(ee, cls->component_class, sizes + 1, levels - 1);
+            if (elements[i] == nullptr)
+                return nullptr;
+        }
+    }
+    return a;
+}
+
+RT_HIDDEN HObject *jit_rt_multianewarray_quick(int32_t index, int32_t dims, cp_item_type *cp, const int32_t *pushed)
+{
+    ExecEnv *ee = lumora_EE();
+    int32_t sizes[256];
+    if (dims < 1 || dims > 255)
+        return nullptr;
+    for (int d = 0; d < dims; d++)
+        sizes[d] = pushed[dims - 1 - d];   // the outermost size was pushed first
+    for (int d = 0; d < dims; d++)
+        if (sizes[d] < 0) {
+            char text[16];
+            snprintf(text, sizeof text, "%d", sizes[d]);
+            lumora_SignalError(ee, "java/lang/NegativeArraySizeException", text);
+            return nullptr;
+        }
+    HObject *a = new_multi_level(ee, cp[index].clazz, sizes, dims);
+    if (a == nullptr && ee->exceptionKind == 0)
+        lumora_SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
+    return a;
+}
+
+RT_HIDDEN HObject *jit_rt_multianewarray(int32_t index, int32_t dims, cp_item_type *cp, const int32_t *pushed)
+{
+    if (!resolve_class_entry(lumora_EE(), cp, index))
+        return nullptr;
+    return jit_rt_multianewarray_quick(index, dims, cp, pushed);
+}
+
 RT_HIDDEN void jit_rt_report_missing(void *return_address)
 {
     std::fprintf(stderr, "JIT RUNTIME: call of a run-time helper that this library does not have (from %p)\n",
@@ -612,6 +663,8 @@ struct TableInit {
         decode_table[21] = addr(_jit_new_array);
         decode_table[22] = addr(_jit_new_ref_array);
         decode_table[23] = addr(_jit_new_ref_array_quick);
+        decode_table[24] = addr(_jit_multianewarray);
+        decode_table[25] = addr(_jit_multianewarray_quick);
         decode_table[196] = addr(__execute_clinit);
         decode_table[186] = addr(__lumora_system_arraycopy_1byte_r);
         decode_table[187] = addr(__lumora_system_arraycopy_2byte_r);
