@@ -408,13 +408,14 @@ typedef struct MIilistT {
 #define MIIATTR_ENABLE 0x200u
 #define MIIATTR_WITHIN_LOOP 0x10000000u
 
-// One string-concatenation site found by the prescan.
+// A recognised string-concatenation site: the StringBuffer chain from its `new` at pc_new to its
+// toString call at pc_for_psc, compiled as one String allocation and constructor call.
 typedef struct PSCinfoT {
-    struct PSCinfoT *next;       // next site of the method, in pc order
-    uint32_t pc_new;             // the new of the string buffer
-    uint32_t elim_invokes[4];    // the calls that disappear: the constructor, then each append
+    struct PSCinfoT *next;
+    uint32_t pc_new;
+    uint32_t elim_invokes[4];
     int32_t n_elim_invokes;
-    uint32_t pc_for_psc;         // the toString call, which becomes the String constructor call
+    uint32_t pc_for_psc;
 } PSCinfoT;
 typedef struct MIslistT MIslistT;
 
