@@ -666,6 +666,29 @@ typedef struct method_call_tree_node_t {
 #define MCTATTR_IN_LOOP 0x4u
 #define MCTATTR_SYNC 0x8u
 
+// Front caches: lists of call sites ordered for the steps of the analysis.
+typedef struct method_invocation_info_list {
+    struct method_invocation_info_list *_next;
+    MIilistT *_mp;
+    uint16_t _attr;
+} method_invocation_info_list, MImplistT;
+
+typedef struct ftont_cache_t {
+    MImplistT *_head;
+    MImplistT *_tail;
+    uint16_t _attr;
+} ftont_cache_t, MIfcT;
+
+typedef struct front_cache_bundle_t {
+    MIfcT _front_mcc;
+    MIfcT _front_in_loop;
+    MIfcT _front_outof_loop;
+    MIfcT _front_in_try;
+    MIfcT _front_tiny;
+    MIfcT _front_recursion;
+    MIfcT _front_waiting;
+} front_cache_bundle_t, MIfcbundleT;
+
 // The per-compilation inlining analysis record.
 typedef struct method_invocation_analysis_info_t {
     uint32_t _attr;
@@ -684,6 +707,9 @@ typedef struct method_invocation_analysis_info_t {
     BitvectorT _working_bitvector;
     int32_t _n_working_buf;
     int32_t *_working_buf;
+    MIfcT _unsolved_vinvoke_cache;
+    MImplistT *_unused_mplist;
+    int32_t _n_sf_supplement_info;
     MI2ctrlT _mi2_control;
 } method_invocation_analysis_info_t, MIainfoT;
 
