@@ -1004,6 +1004,23 @@ TEST_F(Machine, DuplicatingSegments)
     EXPECT_EQ(all->_next->_next, nullptr);
     EXPECT_EQ(all->_next->_caller_mct_node, &node);
     EXPECT_EQ(all->_next->_m[2]._base_class, list->_next->_m[2]._base_class);
+
+    // A dispatched call without a resolved target has its signature in its only slot: its copy
+    // takes one slot, and the next copy follows right after it.
+    MIsinfoT other{};
+    other._mb = method("ic/Sites", "dispatched");
+    MIsigT sig{(char *)"ic/Sites", (char *)"virt", (char *)"(I)I"};
+    check_and_register_invocation_common_info(&comp.minfo, &other, TRUE, method("ic/Sites", "tiny"), &sig, 2, 9,
+                                              FALSE, FALSE, FALSE);
+    MIilistT *u = check_and_register_invocation_common_info(&comp.minfo, &other, FALSE, nullptr, &sig,
+                                                            INVOKE_OP_VIRTUAL, 3, FALSE, FALSE, FALSE);
+    EXPECT_EQ(site(u), "virt/v/U");
+    MIilistT *copies = duplicate_callee_list_to_milist(&other, nullptr, ai);
+    ASSERT_NE(copies, nullptr);
+    ASSERT_NE(copies->_next, nullptr);
+    EXPECT_EQ(reinterpret_cast<char *>(copies->_next) - reinterpret_cast<char *>(copies), (ptrdiff_t)sizeof(MIilistT));
+    EXPECT_STREQ(copies->_m[0]._sig->_mb_name, "virt");
+    EXPECT_EQ(copies->_next->_m[0]._mb, method("ic/Sites", "tiny"));
 }
 
 TEST_F(Machine, UnresolvedIntegerConstructor)

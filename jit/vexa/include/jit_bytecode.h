@@ -590,7 +590,15 @@ enum { MICALL_STATIC = 0, MICALL_NONVIRTUAL = 1, MICALL_VIRTUAL = 3, MICALL_INTE
 // The target method block of a record that holds one (slot 0), else NULL.
 #define Get_target_mb_milist(mp) (Is_mb_milist(mp) ? (mp)->_m[0]._mb : nullptr)
 
-typedef struct PSCinfoT PSCinfoT;
+// A recognised string-concatenation site: the StringBuffer chain from its `new` at pc_new to its
+// toString call at pc_for_psc, compiled as one String allocation and constructor call.
+typedef struct PSCinfoT {
+    struct PSCinfoT *next;
+    uint32_t pc_new;
+    uint32_t elim_invokes[4];
+    int32_t n_elim_invokes;
+    uint32_t pc_for_psc;
+} PSCinfoT;
 typedef struct MIslistT MIslistT;
 
 typedef struct method_summarized_info_t {
