@@ -107,6 +107,24 @@ TEST_F(Control, LimitVariablesAreReadCappedOrIgnored)
     }
 }
 
+TEST_F(Control, EachVariableSetsItsOwnField)
+{
+    // The 29 limit variables, in field order; the three calling-context limits have none.
+    for (int k = 0; k < 29; k++) {
+        SCOPED_TRACE(variables[k]);
+        jit_intialize_method_inlining();
+        MIcontrolT before = micntr_info;
+        setenv(variables[k], "5", 1);
+        jit_intialize_method_inlining();
+        unsetenv(variables[k]);
+        const int32_t *a = &before.mi_n_iteration_of_normal_inlining_process;
+        const int32_t *b = &micntr_info.mi_n_iteration_of_normal_inlining_process;
+        int field = k < 14 ? k : k + 3;
+        for (int i = 0; i < 35; i++)
+            EXPECT_EQ(b[i], i == field ? 5 : a[i]) << "field " << i;
+    }
+}
+
 TEST_F(Control, RareInvocationThreshold)
 {
     struct Case {
