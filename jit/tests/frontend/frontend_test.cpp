@@ -145,7 +145,7 @@ struct frontend : ::testing::Test {
         lumora_processor_num = 1;
         lumora_mmiProfileTraceRegistryUnit = VM_PROFILE_REGISTRY_UNIT;
         lumora_mmiProfileTraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
-        mi_set_control_parameters();
+        load_mi2_control_parameter_from_environment();
         booted = true;
     }
     void SetUp() override

@@ -191,6 +191,13 @@ uint32_t fetch_bytecode_word(ExecEnv *ee, const unsigned char *code, uint32_t co
         const volatile unsigned char *p = code + pc;
         uint32_t avail = code_length - pc < 4 ? code_length - pc : 4;
         auto read = [&]() {
+            if (avail == 4) {
+                // one load: the interpreter writes the operands of a rewritten instruction before
+                // its opcode, so a byte-by-byte read could pair an old opcode with new operands
+                typedef uint32_t __attribute__((aligned(1))) unaligned_word;
+                uint32_t v = *reinterpret_cast<const volatile unaligned_word *>(p);
+                return __builtin_bswap32(v);
+            }
             uint32_t v = 0;
             for (uint32_t i = 0; i < 4; i++)
                 v = (v << 8) | (i < avail ? p[i] : 0u);   // bytes past the code read as 0
