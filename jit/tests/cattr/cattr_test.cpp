@@ -5,10 +5,13 @@
 // profile and from the static rule; the inline mode with an inliner record made here.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_vm.h"
@@ -794,4 +797,86 @@ TEST_F(cattr, ConcatenationSite)
     EXPECT_EQ(ca->e.ext_attr, (uintptr_t)string_class);
     EXPECT_EQ(ca->u2.cb, string_class);
     EXPECT_FALSE(Is_UnResolve(ca));
+}
+
+namespace {
+
+int code_lock_enters;
+int (*saved_enter)(ExecEnv *, int, int);
+int (*saved_exit)(ExecEnv *, int);
+int counting_enter(ExecEnv *, int key, int)
+{
+    if (key == lumora_code_lock)
+        code_lock_enters++;
+    return 0;
+}
+int counting_exit(ExecEnv *, int) { return 0; }
+
+// A copy of mb whose code lies in `buf` so that byte `pc` of it sits at `line_offset` of a
+// 32-byte line, with a zeroed profile area below it.
+MethodBlock code_copy(MethodBlock *mb, unsigned char *buf, size_t size, uint32_t pc, uint32_t line_offset)
+{
+    memset(buf, 0, size);
+    uintptr_t line = ((uintptr_t)buf + 127) & ~(uintptr_t)31;
+    unsigned char *code = reinterpret_cast<unsigned char *>(line + line_offset - pc);
+    memcpy(code, mb->code, mb->code_length);
+    MethodBlock copy = *mb;
+    copy.code = code;
+    return copy;
+}
+
+} // namespace
+
+// An instruction whose operands cross into the next 32-byte line is read again under the code
+// lock on a multiprocessor, and only there; while the interpreter rewrites an instruction (its
+// opcode reads 0xFE) the translation waits for it.
+TEST_F(cattr, SnapshotOfARewrittenInstruction)
+{
+    MethodBlock *mb = method("ca/Ops", "getF");
+    ASSERT_NE(mb, nullptr);
+    ASSERT_EQ(mb->code[1], opc_getfield);
+    saved_enter = lumora_globalMonitorEnter;
+    saved_exit = lumora_globalMonitorExit;
+    lumora_globalMonitorEnter = counting_enter;
+    lumora_globalMonitorExit = counting_exit;
+    struct Case {
+        uint32_t line_offset;
+        int processors;
+        int enters;
+    } cases[] = {{31, 2, 1}, {30, 2, 1}, {29, 2, 0}, {31, 1, 0}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE("offset " + std::to_string(k.line_offset) + ", " + std::to_string(k.processors) + " processors");
+        static unsigned char buf[512];
+        MethodBlock copy = code_copy(mb, buf, sizeof buf, 1, k.line_offset);
+        Compilation c(&copy);
+        ASSERT_TRUE(c.prepare());
+        lumora_processor_num = k.processors;
+        code_lock_enters = 0;
+        ASSERT_EQ(c.translate(c.root_calls()), JIT_SUCCESS_RETURN);
+        lumora_processor_num = 1;
+        EXPECT_EQ(code_lock_enters, k.enters);
+        ASSERT_EQ(c.minfo.bb_table[1]->n_code, 3u);
+        EXPECT_EQ(Get_OPC(c.minfo.bb_table[1]->ca_table[1]), (uint32_t)OPC_IGETFIELD);
+    }
+    lumora_globalMonitorEnter = saved_enter;
+    lumora_globalMonitorExit = saved_exit;
+
+    // the opcode reads 0xFE until another thread writes the instruction back
+    static unsigned char buf[512];
+    MethodBlock copy = code_copy(mb, buf, sizeof buf, 1, 8);
+    Compilation c(&copy);
+    ASSERT_TRUE(c.prepare());
+    unsigned char *op = copy.code + 1;
+    __atomic_store_n(op, (unsigned char)OPC_BEING_REWRITTEN, __ATOMIC_SEQ_CST);
+    std::atomic<bool> restored{false};
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        restored = true;
+        __atomic_store_n(op, (unsigned char)opc_getfield, __ATOMIC_SEQ_CST);
+    });
+    ASSERT_EQ(c.translate(c.root_calls()), JIT_SUCCESS_RETURN);
+    EXPECT_TRUE(restored);
+    writer.join();
+    ASSERT_EQ(c.minfo.bb_table[1]->n_code, 3u);
+    EXPECT_EQ(Get_OPC(c.minfo.bb_table[1]->ca_table[1]), (uint32_t)OPC_IGETFIELD);
 }

@@ -155,6 +155,8 @@ public class Ops implements Runnable {
 
     public static Object pick(Object a) { return a; }
 
+    public static int getF(Ops o) { return o.f; }
+
     public static void none() { }
 
     // Runs the methods above once so that their instructions take their quick forms.
