@@ -739,6 +739,21 @@ TEST_F(cattr, SingleInstructions)
     for (const Load &l : loads)
         EXPECT_EQ(get_xload_index(l.code.data()), l.local) << (int)l.code[0];
 
+    // stack effects in words, -1 where the operands decide
+    struct Effect {
+        int op, pop, push;
+    } effects[] = {
+        {0x00, 0, 0},  {0x0A, 0, 2},  {0x1F, 0, 2},  {0x2F, 2, 2},  {0x50, 4, 0},  {0x5E, 4, 6},
+        {0x61, 4, 2},  {0x79, 3, 2},  {0x85, 1, 2},  {0x94, 4, 1},  {0x9F, 2, 0},  {0xA8, 0, -1},
+        {0xB2, 0, -1}, {0xB4, 1, -1}, {0xB5, -1, 0}, {0xB6, -1, -1}, {0xC4, -1, -1}, {0xC5, -1, 1},
+        {0xBA, -1, -1}, {opc_getfield2_quick, 1, 2}, {opc_putfield_quick_w, -1, 0}, {opc_ifeq_quick, 1, 0},
+        {opc_if_acmpne_quick, 2, 0}, {opc_invokeignored_quick, -1, 0}, {0xFE, -1, -1}, {0xFF, 0, 1},
+    };
+    for (const Effect &e : effects) {
+        EXPECT_EQ(jit_opc_spec[e.op][JIT_OPC_NPOP], e.pop) << e.op;
+        EXPECT_EQ(jit_opc_spec[e.op][JIT_OPC_NPUSH], e.push) << e.op;
+    }
+
     MethodBlock *mb = method("ca/Ops", "consts");
     ASSERT_NE(mb, nullptr);
     Compilation c(mb);
