@@ -895,3 +895,105 @@ TEST_F(cattr, SnapshotOfARewrittenInstruction)
     ASSERT_EQ(c.minfo.bb_table[1]->n_code, 3u);
     EXPECT_EQ(Get_OPC(c.minfo.bb_table[1]->ca_table[1]), (uint32_t)OPC_IGETFIELD);
 }
+
+// The whole front end with this generator: blocks, pseudo entry (first block, handlers,
+// subroutines) and the pseudo terminal's links as the driver assembles them from the tables the
+// generator fills.
+TEST_F(cattr, ThroughTheFrontEnd)
+{
+    struct Case {
+        const char *cls, *name;
+        const char *expected;
+    } cases[] = {
+        {"ca/Ops", "locked",
+         "E 1 5 7 7 7\n"
+         "B1 p1: ALOAD; ALOAD; ASTORE i1=2; MONITOR -> 2\n"
+         "B2 p1: ALOAD i1=1; ICONST 0; IALOAD i1=1 -> 3\n"
+         "B3 p1: ALOAD i1=2; MONITOR i1=1 -> 4\n"
+         "B4 p1: IRETURN -> 9\n"
+         "B5 p1: ASTORE i1=3; ICONST -1; ALOAD i1=2; MONITOR i1=1 -> 6\n"
+         "B6 p1: IRETURN -> 9\n"
+         "B7 p3: ASTORE i1=4; ALOAD i1=2; MONITOR i1=1 -> 8\n"
+         "B8 p1: ALOAD i1=4; ATHROW -> 9\n"
+         "T 4 6 8"},
+        {"ca/Asm", "subr2",
+         "E 1 -4\n"
+         "B1 p1: JSR e=4 -> 2\n"
+         "B2 p1: JSR e=4 -> 3\n"
+         "B3 p1: ILOAD; IRETURN -> 5\n"
+         "B4 p2: ASTORE i1=1; IINC i2=1; OTHER/2 i1=1 -> 5\n"
+         "T 3 4"},
+        {"ca/Ops", "lsw",
+         "E 1\n"
+         "B1 p1: ILOAD; SWITCH lookup 3 -> 4,2,2,3\n"
+         "B2 p2: ICONST 20; IRETURN -> 5\n"
+         "B3 p1: ICONST 30; IRETURN -> 5\n"
+         "B4 p1: ICONST 0; IRETURN -> 5\n"
+         "T 2 3 4"},
+        {"ca/Ops", "thrower",
+         "E 1\n"
+         "B1 p1: ILOAD; ICMP1 i1=7 e=3 -> 2,3\n"
+         "B2 p1: NEW i1=65 U; DUP; VINVOKE/3 ?67 a1 U; ATHROW -> 4\n"
+         "B3 p1: OTHER/1 -> 4\n"
+         "T 2 3"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        MethodBlock *mb = method(k.cls, k.name);
+        ASSERT_NE(mb, nullptr);
+        Compilation c(mb);
+        mb->xe.jit_data.CompiledCodeFlags = 0;
+        c.minfo.root = &c.minfo;
+        c.minfo.wsid_local = jit_wmem_init(0, FALSE);
+        void *cc = nullptr;
+        jit_code_mem_alloc(&cc, &c.minfo.m_block_list, sizeof(committed_code));
+        jit_preresolve_call_graph(mb, &c.unresolved, &c.crinfo, vm::main_ee);
+        ASSERT_EQ(JITTraverseByteCode(&c.minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
+        std::ostringstream s;
+        BBattrT *entry = c.minfo.bb_table[0], *term = c.minfo.bb_table[c.minfo.n_bb - 1];
+        s << "E";
+        for (int32_t i = 0; i < entry->n_fwd_entry; i++)
+            s << " " << entry->fwd_entry[i];
+        s << "\n";
+        for (int32_t b = 1; b <= c.minfo.n_bb - 2; b++) {
+            BBattrT *bb = c.minfo.bb_table[b];
+            s << "B" << b << " p" << bb->n_bwd_entry << ":";
+            for (uint32_t i = 0; i < bb->n_code; i++)
+                s << (i ? "; " : " ") << record(mb, bb->ca_table[i]);
+            s << " ->";
+            for (int32_t i = 0; i < bb->n_fwd_entry; i++)
+                s << (i ? "," : " ") << bb->fwd_entry[i];
+            s << "\n";
+        }
+        s << "T";
+        for (int32_t i = 0; i < term->n_bwd_entry; i++)
+            s << " " << term->fwd_entry[i];
+        if (getenv("CATTR_DUMP"))
+            printf("front end %s\n%s\n\n", k.name, s.str().c_str());
+        EXPECT_EQ(s.str(), k.expected);
+    }
+}
+
+// A block handed over at a run of dead code starts its records at the next reachable boundary.
+TEST_F(cattr, DeadCodeBeforeTheBlock)
+{
+    MethodBlock *mb = method("ca/Asm", "dead");
+    ASSERT_NE(mb, nullptr);
+    Compilation c(mb);
+    ASSERT_TRUE(c.prepare());
+    ASSERT_EQ(c.minfo.n_bb, 4);
+    MIilistT *mp = nullptr;
+    PSCinfoT *psc = nullptr;
+    BBattrT *bb = c.minfo.bb_table[2];
+    alloc_cattr_table(&c.minfo, bb, 2);
+    ASSERT_EQ(gen_bb_cattr_from_bytecode(&c.minfo, c.mis, bb, 2, bb->ca_table, 2, c.pc2bb, c.jsr_table.data(), &c.n_jsr,
+                                         c.terminal.data(), &c.n_terminal, 3, 3, FALSE, 0, 0, 0, 0, nullptr, &mp, nullptr,
+                                         0, &c.n_inc_maxstack, &psc, -1),
+              JIT_SUCCESS_RETURN);
+    ASSERT_EQ(bb->n_code, 2u);
+    EXPECT_EQ(record(mb, bb->ca_table[0]), "ILOAD");
+    EXPECT_EQ(bb->ca_table[0]->q.uraquad.u1.s1.data19.pc, 5);
+    EXPECT_EQ(record(mb, bb->ca_table[1]), "IRETURN");
+    EXPECT_EQ(c.n_terminal, 1);
+    EXPECT_EQ(c.terminal[0], 2);
+}

@@ -116,3 +116,15 @@ LD:
   iconst_0
   ireturn
 .end method
+
+; dead code after a jump
+.method public static dead(I)I
+  .limit stack 2
+  .limit locals 1
+  goto L
+  iconst_1
+  pop
+L:
+  iload_0
+  ireturn
+.end method

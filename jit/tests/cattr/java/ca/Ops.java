@@ -157,6 +157,16 @@ public class Ops implements Runnable {
 
     public static int getF(Ops o) { return o.f; }
 
+    public static int locked(Object o, int[] a) {
+        synchronized (o) {
+            try {
+                return a[0];
+            } catch (RuntimeException e) {
+                return -1;
+            }
+        }
+    }
+
     public static void none() { }
 
     // Runs the methods above once so that their instructions take their quick forms.
