@@ -491,6 +491,18 @@ TEST_F(frontend, PreciseOrderNestsHandlersAndRemovesUnreachedOnes)
         EXPECT_FALSE(c.bb(1)->attr & BBATTR_IN_HANDLER);
     }
     {
+        // A try inside a handler, listed first in the exception table: the plain order takes
+        // the handlers in table order, the precise one puts the inner handler after the
+        // handler that holds its range.
+        Compilation c(method(cls("fe/FeAsm"), "nestOrder"));
+        ASSERT_TRUE(run_front_end(c));
+        EXPECT_EQ(eh(&c.minfo), "4-5>6 1-2>3");
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 6 3 4 5 7");
+        ASSERT_TRUE(generate_dfs_list(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 3 4 5 6 7");
+        EXPECT_EQ(succs(&c.minfo), "1 6 3|2|7|4|5|7|7");   // block 0's list keeps table order
+    }
+    {
         // A handler inside its own range, reached only by an exception, after the body.
         Compilation c(method(cls("fe/FeAsm"), "toEnd"));
         ASSERT_TRUE(run_front_end(c));
@@ -556,6 +568,19 @@ TEST_F(frontend, PreciseOrderNestsHandlersAndRemovesUnreachedOnes)
         EXPECT_EQ(c.bb(3)->n_bwd_entry, 0);
         EXPECT_EQ(c.bb(5)->n_bwd_entry, 0);
     }
+}
+
+// The depth-first builder cannot have its work memory: the front end fails instead of leaving
+// the later stages without a block order.
+TEST_F(frontend, FrontEndFailsWithoutWorkMemoryForTheOrder)
+{
+    UseFixtureGenerator gen;
+    Compilation c(method(cls("fe/Shapes"), "diamond"));
+    MEM_CTR_ID_T local = c.minfo.wsid_local;
+    fail_next_pool_init = 1;
+    EXPECT_TRUE(run_front_end(c, JIT_FAIL_RETURN));
+    EXPECT_EQ(fail_next_pool_init, 0);
+    EXPECT_EQ(c.minfo.wsid_local, local);
 }
 
 // Extra code attributes of one instruction move the later instructions of its block.
