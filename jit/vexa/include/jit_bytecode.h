@@ -408,7 +408,14 @@ typedef struct MIilistT {
 #define MIIATTR_ENABLE 0x200u
 #define MIIATTR_WITHIN_LOOP 0x10000000u
 
-typedef struct PSCinfoT PSCinfoT;
+// One string-concatenation site found by the prescan.
+typedef struct PSCinfoT {
+    struct PSCinfoT *next;       // next site of the method, in pc order
+    uint32_t pc_new;             // the new of the string buffer
+    uint32_t elim_invokes[4];    // the calls that disappear: the constructor, then each append
+    int32_t n_elim_invokes;
+    uint32_t pc_for_psc;         // the toString call, which becomes the String constructor call
+} PSCinfoT;
 typedef struct MIslistT MIslistT;
 
 typedef struct method_summarized_info_t {
