@@ -641,6 +641,42 @@ TEST_F(cattr, FinalStatics)
     EXPECT_EQ(blocks_of(lazy), "B1 p0: IGETSTATIC f:K; IRETURN -> 2\nT 1");
     run(lazy, {});
     EXPECT_EQ(blocks_of(lazy), "B1 p0: ICONST 8; IRETURN -> 2\nT 1");
+
+    // A class shared between machines: its state and the static's value are the current thread's
+    // copies (the mirrors of its class and of its statics).
+    MethodBlock *fields = method("ca/Ops", "fields");
+    ASSERT_NE(fields, nullptr);
+    run(method("ca/Ops", "warm"), {});
+    FieldBlock *k = nullptr;
+    cp_item_type *cp = cb->constantpool;
+    for (unsigned i = 1; i < cb->constantpool_count; i++)
+        if (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cp, i) == CONSTANT_Fieldref && CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, i) &&
+            strcmp(cp[i].fb->name, "K") == 0 && cp[i].fb->clazz == cb)
+            k = cp[i].fb;
+    ASSERT_NE(k, nullptr);
+    const FieldBlock saved_field = *k;
+    const uint16_t saved_class_id = cb->shared_class_id;
+    ExecEnv *ee = vm::main_ee;
+    const ClassLoaderThreadLocal saved_mirrors = ee->cl_thread_local;
+    static ClassClass mirror;
+    static ClassClass *class_mirrors[4] = {nullptr, nullptr, nullptr, &mirror};
+    static int32_t statics[4] = {0, 0, 0, 99};
+    static void *static_mirrors[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, statics};
+    cb->shared_class_id = 3;
+    k->shared_class_id = 5;
+    k->shared_static_offset = 12;
+    ee->cl_thread_local.class_mirrors = class_mirrors;
+    ee->cl_thread_local.static_variable_mirrors = static_mirrors;
+    std::string folded, not_ready;
+    mirror.mirrored_data.mirrored_state = MIRRORED_INITIALIZED;
+    folded = blocks_of(fields);
+    mirror.mirrored_data.mirrored_state = 0;
+    not_ready = blocks_of(fields);
+    ee->cl_thread_local = saved_mirrors;
+    *k = saved_field;
+    cb->shared_class_id = saved_class_id;
+    EXPECT_NE(folded.find("; ICONST 99; LGETSTATIC f:KL;"), std::string::npos) << folded;
+    EXPECT_NE(not_ready.find("; IGETSTATIC f:K; LGETSTATIC f:KL;"), std::string::npos) << not_ready;
 }
 
 // A store into a final field is compiled through the resolver when the field belongs to another
