@@ -631,10 +631,12 @@ TEST_F(cattr, FinalStatics)
     ASSERT_NE(lazy, nullptr);
     EXPECT_EQ(blocks_of(lazy), "B1 p0: IGETSTATIC i1=68 U; IRETURN -> 2\nT 1");
     ClassClass *cb = lazy->member.clazz;
-    for (unsigned i = 1; i < cb->constantpool_count; i++)
+    for (unsigned i = 1; i < cb->constantpool_count; i++) {
         if (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, i) == CONSTANT_Fieldref &&
-            member_class(cb->constantpool, i) == "ca/Lazy")
+            member_class(cb->constantpool, i) == "ca/Lazy") {
             ASSERT_TRUE(vm_resolve(cb, i, vm::main_ee, 0, FALSE));
+        }
+    }
     ClassClass *lz = cls("ca/Lazy");
     ASSERT_NE(lz, nullptr);
     EXPECT_FALSE(lz->mirrored_data.mirrored_state & MIRRORED_INITIALIZED);
@@ -686,16 +688,20 @@ TEST_F(cattr, FinalFieldStores)
     MethodBlock *set = method("ca/AsmFinal", "setFinal");
     ASSERT_NE(set, nullptr);
     ClassClass *cb = set->member.clazz;
-    for (unsigned i = 1; i < cb->constantpool_count; i++)
-        if (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, i) == CONSTANT_Fieldref)
+    for (unsigned i = 1; i < cb->constantpool_count; i++) {
+        if (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, i) == CONSTANT_Fieldref) {
             ASSERT_TRUE(vm_resolve(cb, i, vm::main_ee, 0, FALSE));
+        }
+    }
     EXPECT_EQ(blocks_of(set), "B1 p0: ALOAD; ICONST 5; IPUTFIELD e=4 U; OTHER/1 -> 2\nT 1");
     MethodBlock *init = method("ca/Holder", "<init>");
     ASSERT_NE(init, nullptr);
     ClassClass *holder = init->member.clazz;
-    for (unsigned i = 1; i < holder->constantpool_count; i++)
-        if (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(holder->constantpool, i) == CONSTANT_Fieldref)
+    for (unsigned i = 1; i < holder->constantpool_count; i++) {
+        if (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(holder->constantpool, i) == CONSTANT_Fieldref) {
             ASSERT_TRUE(vm_resolve(holder, i, vm::main_ee, 0, FALSE));
+        }
+    }
     EXPECT_EQ(blocks_of(init), "B1 p0 I: ALOAD; VINVOKE/4 <init> cp0 a1; ALOAD; ICONST 1; IPUTFIELD f:v; OTHER/1 -> 2\nT 1");
 }
 
