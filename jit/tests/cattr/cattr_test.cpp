@@ -1039,3 +1039,37 @@ TEST_F(cattr, DeadCodeBeforeTheBlock)
     EXPECT_EQ(c.n_terminal, 1);
     EXPECT_EQ(c.terminal[0], 2);
 }
+
+// A call of the class lookup by name becomes its longer form with the calling class's loader:
+// a flag, the loader, then the call; the later instructions of the block move two records down.
+// Without a longer form of three argument words the block is not compiled.
+TEST_F(cattr, ClassLookupByName)
+{
+    MethodBlock *mb = method("ca/Ops", "byName");
+    ASSERT_NE(mb, nullptr);
+    run(method("ca/Ops", "warmByName"), {});
+    ASSERT_EQ(mb->code[4], 0xB0);   // areturn after the call
+    JIT_Result_type r = JIT_SUCCESS_RETURN;
+    blocks_of(mb, 0, &r);
+    EXPECT_EQ(r, JIT_FAIL_RETURN);   // the library's forName0 takes two words
+
+    static ClassClass longer_class;
+    static MethodBlock longer;
+    longer_class.name = const_cast<char *>("java/lang/Class");
+    longer_class.methods = &longer;
+    longer_class.methods_count = 1;
+    longer.member.clazz = &longer_class;
+    longer.member.name = const_cast<char *>("forName0");
+    longer.member.signature = const_cast<char *>("(Ljava/lang/String;ZLjava/lang/ClassLoader;)Ljava/lang/Class;");
+    longer.member.access = ACC_STATIC | ACC_PRIVATE | ACC_NATIVE;
+    longer.args_size = 3;
+    ClassClass *saved = class_class;
+    class_class = &longer_class;
+    Compilation c(mb);
+    ASSERT_TRUE(c.prepare());
+    ASSERT_EQ(c.translate(c.root_calls()), JIT_SUCCESS_RETURN);
+    class_class = saved;
+    EXPECT_EQ(c.dump(), "B1 p0 I: ALOAD; ICONST 1; ACONST class:ca/Ops i1=1 +8; AINVOKE/2 forName0 cp0 a3; ARETURN -> 2\nT 1");
+    EXPECT_EQ(c.pc2bb[4].offset, 4u);
+    EXPECT_GE(c.n_inc_maxstack, 2);
+}

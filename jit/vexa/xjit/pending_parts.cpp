@@ -135,13 +135,15 @@ JIT_Result_type set_cattr_as_empty_method(MIilistT *, CattrT *, uint32_t *, Minf
     return JIT_FAIL_RETURN;
 }
 
+// The longer forms take the original arguments and two more words (a flag or the calling class,
+// and the class loader): a method of that name with another argument count is not one of them.
 static MethodBlock *method_of_class_Class(const char *name)
 {
     ClassClass *cb = lumora_classJavaLangClass != nullptr ? *lumora_classJavaLangClass : nullptr;
     if (cb == nullptr)
         return nullptr;
     for (int i = 0; i < cb->methods_count; i++)
-        if (strcmp(cb->methods[i].member.name, name) == 0)
+        if (strcmp(cb->methods[i].member.name, name) == 0 && cb->methods[i].args_size == 3)
             return &cb->methods[i];
     return nullptr;
 }

@@ -157,6 +157,16 @@ public class Ops implements Runnable {
 
     public static int getF(Ops o) { return o.f; }
 
+    public static Class<?> byName(String name) throws Exception { return Class.forName(name); }
+
+    public static int warmByName() {
+        try {
+            return byName("ca.Holder") != null ? 1 : 0;
+        } catch (Exception e) {
+            return -1;
+        }
+    }
+
     public static int locked(Object o, int[] a) {
         synchronized (o) {
             try {
