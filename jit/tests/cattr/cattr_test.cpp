@@ -1073,3 +1073,21 @@ TEST_F(cattr, ClassLookupByName)
     EXPECT_EQ(c.pc2bb[4].offset, 4u);
     EXPECT_GE(c.n_inc_maxstack, 2);
 }
+
+// An interface call keeps the fifth byte of its instruction above its argument words.
+TEST_F(cattr, InterfaceCallKeepsItsFifthByte)
+{
+    MethodBlock *mb = method("ca/Ops", "calls");
+    ASSERT_NE(mb, nullptr);
+    run(method("ca/Ops", "warm"), {});
+    ASSERT_EQ(mb->code[1], opc_invokeinterface_quick);
+    static unsigned char buf[512];
+    MethodBlock copy = code_copy(mb, buf, sizeof buf, 0, 0);
+    copy.code[5] = 7;
+    Compilation c(&copy);
+    ASSERT_TRUE(c.prepare());
+    ASSERT_EQ(c.translate(c.root_calls()), JIT_SUCCESS_RETURN);
+    CattrT call = c.minfo.bb_table[1]->ca_table[1];
+    EXPECT_EQ(record(&copy, call), "VINVOKE/11 run cp46 a1 h7");
+    EXPECT_EQ(call->u.h.idx2, 0x0701);
+}
