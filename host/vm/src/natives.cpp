@@ -585,10 +585,15 @@ uint64_t FIS_readBytes(ExecEnv *ee, uint32_t *a) {
     }
     if (fd < 0) return io_error(ee, "Stream Closed");
     ssize_t n;
-    do {
-        n = read(fd, array_body<char>(b) + off, size_t(len));
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return io_error(ee, strerror(errno));
+    int err = 0;
+    char *into = array_body<char>(b) + off; // the heap does not move objects; b stays referenced
+    outside_vm(ee, [&] { // a read may wait: other threads run meanwhile
+        do {
+            n = read(fd, into, size_t(len));
+        } while (n < 0 && errno == EINTR);
+        err = errno;
+    });
+    if (n < 0) return io_error(ee, strerror(err));
     return n == 0 ? uint32_t(-1) : uint32_t(n);
 }
 uint64_t FIS_available0(ExecEnv *ee, uint32_t *a) {
