@@ -147,7 +147,7 @@ void find_thread_fields(ExecEnv *ee) {
 }
 
 bool &interrupted_flag(ExecEnv *ee) {
-    static bool none;
+    static thread_local bool none;
     if (!ee->thread || !thread_fields_known) {
         none = false;
         return none;
@@ -365,8 +365,8 @@ bool vm_holds_lock() { return self && self->holds; }
 void vm_keep_forever() { kept_forever = true; }
 
 __attribute__((noinline)) void outside_vm(ExecEnv *ee, void (*fn)(void *), void *arg) {
-    VmThread *t = vm_thread(ee);
-    if (!t || !t->holds || kept_forever) {
+    VmThread *t = ee ? vm_thread(ee) : nullptr;
+    if (!t || t != self || !t->holds || kept_forever) {
         fn(arg);
         return;
     }
@@ -796,17 +796,20 @@ uint64_t Thread_start0(ExecEnv *ee, uint32_t *a) {
     int rc = pthread_create(&pt, &attr, thread_main, new StartArgs{nee});
     pthread_attr_destroy(&attr);
     if (rc != 0) {
-        end_java_thread(nee);
+        // never ran: not alive, not counted (the caller holds the Thread's monitor in start)
+        field_at<int32_t>(thread, off_eetop) = 0;
+        if (t->alive && !t->daemon) live_nondaemon--;
+        t->alive = false;
 #ifdef VEXAVM_HAVE_JNI
         jni_release(nee);
 #endif
         unlink_thread(nee);
         drop_lock_id(nee);
         free_thread_env(nee);
-        throw_new(ee, "java/lang/OutOfMemoryError", "unable to create native thread: possibly out of memory");
+        throw_new(ee, "java/lang/OutOfMemoryError",
+                  "unable to create native thread: possibly out of memory or process/resource limits reached");
         return 0;
     }
-    (void)t;
     return 0;
 }
 
