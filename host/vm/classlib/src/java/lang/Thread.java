@@ -239,7 +239,8 @@ public class Thread implements Runnable {
     }
 
     public String toString() {
-        return "Thread[" + name + "," + priority + "," + (group != null ? group.getName() : "") + "]";
+        ThreadGroup g = getThreadGroup();
+        return "Thread[" + name + "," + priority + "," + (g != null ? g.getName() : "") + "]";
     }
 
     public interface UncaughtExceptionHandler {

@@ -6,6 +6,10 @@ public class Main {
     static final Object gate = new Object();
     static boolean open;
 
+    static int recurse(int n) {
+        return recurse(n + 1) + 1;
+    }
+
     public static void main(String[] args) throws Exception {
         Thread main = Thread.currentThread();
         System.out.println("main: " + main + " alive=" + main.isAlive() + " daemon=" + main.isDaemon());
@@ -34,6 +38,18 @@ public class Main {
         for (String s : seen) {
             System.out.println("inside: " + s);
         }
+        System.out.println("ended: " + ts[0] + " group " + ts[0].getThreadGroup());
+
+        // a stack overflow inside a thread is caught there
+        Thread deep = new Thread(() -> {
+            try {
+                recurse(0);
+            } catch (StackOverflowError e) {
+                System.out.println("stack overflow caught in " + Thread.currentThread().getName());
+            }
+        }, "deep");
+        deep.start();
+        deep.join();
 
         // inherited from the creating thread
         Thread parent = new Thread(() -> {
