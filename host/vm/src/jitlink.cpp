@@ -90,6 +90,12 @@ void sys_free(void *p) { free(p); }
 
 ExecEnv *ee_now(void) { return current_ee(); }
 
+// The compiler raises the exceptions of compiled code (faults, throw sites) through this.
+void signal_error(ExecEnv *ee, const char *ename, const char *detail) { throw_new(ee, ename, detail); }
+
+// Runs a class's static initializer for compiled code (an exception is left pending).
+void init_class_for_compiler(ClassClass *cb) { init_class(current_ee(), cb); }
+
 // ----- constant-pool services: names of member references and resolution on request
 
 const char *cp_utf8(cp_item_type *cp, unsigned i) { return cp[i].cp; }
@@ -353,6 +359,8 @@ void fill_link_vector() {
     lv.classJavaLangThrowable = &classJavaLangThrowable;
     lv.interfaceJavaLangCloneable = &classJavaLangCloneable;
     lv.EE = ee_now;
+    lv.SignalError = signal_error;
+    lv.InitClass = init_class_for_compiler;
     lv.dynoLink = dyno_link;
     lv.do_execute_java_method_vararg = execute_vararg;
     lv.invokeJavaMethod = invoke_java;
