@@ -570,6 +570,45 @@ TEST_F(frontend, PreciseOrderNestsHandlersAndRemovesUnreachedOnes)
     }
 }
 
+// The older builder of option NNEWDFS: ordinary blocks, then the handler blocks (the handler
+// searched last first), subroutines in their own lists, unreached blocks detached.
+TEST_F(frontend, TraditionalOrder)
+{
+    UseFixtureGenerator gen;
+    struct Case {
+        const char *cls, *name;
+        const char *dfs, *jsr, *succs;
+    } cases[] = {
+        {"fe/Shapes", "loopRet", "0 1 2 3 5 4 6 7", "", "1|2|3 6|4 5|7|2|7"},
+        {"fe/Shapes", "nested", "0 1 2 4 6 5 3 7", "", "1 3 5|2|4|4|6|6|7"},
+        {"fe/FeAsm", "fin", "0 1 2 3 4 5 7", "6", "1 4 -6|2|3|7|5|7|7"},
+        {"fe/FeAsm", "nestOrder", "0 1 2 3 4 5 6 7", "", "1 6 3|2|7|4|5|7|7"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.cls) + "." + k.name);
+        Compilation c(method(cls(k.cls), k.name));
+        ASSERT_TRUE(run_front_end(c));
+        ASSERT_TRUE(generate_dfs_list_traditional(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), k.dfs);
+        std::string j;
+        for (int32_t i = 0; i < c.minfo.n_jsr_entry; i++)
+            j += ints(c.minfo.jsr_entry[i].dfs_list, c.minfo.jsr_entry[i].n_dfs_list);
+        EXPECT_EQ(j, k.jsr);
+        EXPECT_EQ(succs(&c.minfo), k.succs);
+    }
+    // A block nothing reaches loses its successors, and its successor a predecessor.
+    Compilation c(method(cls("fe/Shapes"), "diamond"));
+    ASSERT_TRUE(run_front_end(c));
+    c.bb(1)->fwd_entry[1] = 2;   // both arms of block 1 lead to 2: block 3 is left alone
+    c.bb(2)->n_bwd_entry++;
+    int32_t n_code = c.minfo.n_code;
+    ASSERT_TRUE(generate_dfs_list_traditional(&c.minfo));
+    EXPECT_EQ(dfs(&c.minfo), "0 1 2 4 5");
+    EXPECT_EQ(succs(&c.minfo), "1|2 2|4|x|5");
+    EXPECT_EQ(c.bb(4)->n_bwd_entry, 1);
+    EXPECT_EQ(c.minfo.n_code, n_code - 2);
+}
+
 // The depth-first builder cannot have its work memory: the front end fails instead of leaving
 // the later stages without a block order.
 TEST_F(frontend, FrontEndFailsWithoutWorkMemoryForTheOrder)

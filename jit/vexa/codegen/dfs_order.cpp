@@ -41,7 +41,7 @@ int32_t catcher_owner(compiledCatchFrame *ccf, int32_t e)
 // ---------------------------------------------------------------------------------------
 // One depth-first search
 
-static bool_t dfs_search_next_path(MinfoT *minfo, BitvectorT visited, int32_t bb, int32_t prev_idx, int32_t prev_path,
+bool_t dfs_search_next_path(MinfoT *minfo, BitvectorT visited, int32_t bb, int32_t prev_idx, int32_t prev_path,
                                    int32_t *fwd_bbid, int32_t *new_idx, int32_t *new_path)
 {
     BBattrT *b = minfo->bb_table[bb];

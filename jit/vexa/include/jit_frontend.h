@@ -210,11 +210,18 @@ int32_t new_dfs_search(MinfoT *minfo, int32_t entry_bbid, int32_t sentinel_bbid,
                        int32_t n_visited_flags, int32_t *result_dfs_table, int32_t *n_result_dfs_table,
                        dfs_search_stack_t *search_stack, DfsSearchOrder dfs_search_order, FillOrder fill_order);
 void clear_exception_flags(MinfoT *minfo);
+// The next unvisited successor of block `bb` to search (loop exits, unlikely arms and returning
+// blocks first); FALSE when none is left.
+bool_t dfs_search_next_path(MinfoT *minfo, BitvectorT visited, int32_t bb, int32_t prev_idx, int32_t prev_path,
+                            int32_t *fwd_bbid, int32_t *new_idx, int32_t *new_path);
 
 // The bytecode optimizer's entries to the builders.
 bool_t generate_dfs_list(MinfoT *minfo);
 bool_t regenerate_dfs_list(MinfoT *minfo);
 void eliminate_unreachable_bb_by_dfs_search(MinfoT *minfo);
+// The older builder (option NNEWDFS): handlers after the ordinary blocks, no nesting.
+bool_t generate_dfs_list_traditional(MinfoT *minfo);
+void dfs_search(MinfoT *minfo, int32_t start_bb, BitvectorT visited, int32_t *n_free, dfs_search_stack_t *stack);
 // Raises nlocals and maxstack to what blocks 1 to n_bb - 2 need.
 void update_maxstack_and_nlocals(MinfoT *minfo, int32_t n_inc_maxstack);
 
