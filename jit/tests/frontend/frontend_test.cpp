@@ -708,6 +708,48 @@ TEST_F(frontend, CatchFramesRelocatedWithTryRegions)
 }
 
 
+
+// Grafting a callee's handlers and subroutines as inlining does: the callee's entries follow
+// the caller's, its blocks take the innermost new entry, and its catchers end with the
+// catchers of the caller's entry around the call site.
+TEST_F(frontend, InlinedHandlersAndSubroutinesJoinTheTables)
+{
+    UseFixtureGenerator gen;
+    MethodBlock *mb = method(cls("fe/Shapes"), "nested");
+    Compilation c(mb);
+    ASSERT_TRUE(run_front_end(c));
+    MinfoT *m = &c.minfo;
+    bool_t regen = FALSE;
+    table_expansion(m, 0, 2, 0, 0, 0, 0, FALSE, &regen);
+    // The "callee" is the method itself, its blocks standing where the caller's are, called
+    // from inside the caller's entry 1.
+    codeposT *t = generate_pc2bb_table(m, mi_ainfo(m)->_misinfo, 1, m->wsid);
+    EXPECT_EQ(add_exception_handler_table(m, mb, 1, t, 1), 1);
+    EXPECT_EQ(eh(m), "1-2>3 1-4>5 1-2>3 1-4>5");
+    EXPECT_EQ(succs(m).substr(0, 9), "1 3 5 3 5");
+    ASSERT_EQ(m->n_cf_chunk, 2);
+    EXPECT_EQ(m->cf_chunk_info[0]._end_offset, 1);
+    EXPECT_EQ(m->cf_chunk_info[1]._start_offset, 2);
+    EXPECT_EQ(m->cf_chunk_info[1]._end_offset, 3);
+    EXPECT_EQ(c.bb(1)->try_region_no, 2);
+    EXPECT_EQ(c.bb(2)->try_region_no, 3);
+    EXPECT_EQ(c.bb(3)->try_region_no, 3);
+    ASSERT_EQ(generate_ccf(m), 0);
+    EXPECT_EQ(catchers(m), "{0,1} {1} {2,3,1} {3,1}");
+    EXPECT_EQ(m->cf_chunk_info[1]._caller_chunk, 0);
+
+    // A subroutine of a callee joins block 0's list after the handlers.
+    Compilation f(method(cls("fe/FeAsm"), "fin"));
+    ASSERT_TRUE(run_front_end(f));
+    table_expansion(&f.minfo, 0, 0, 0, 0, 1, 0, FALSE, &regen);
+    int32_t entry[1] = {-2};
+    add_jsr_entry(&f.minfo, entry, 1);
+    EXPECT_EQ(succs(&f.minfo).substr(0, 10), "1 4 -6 -2|");
+    ASSERT_EQ(f.minfo.n_jsr_entry, 2);
+    EXPECT_EQ(f.minfo.jsr_entry[1].parent_jindex, -1);
+    EXPECT_EQ(f.minfo.jsr_entry[1].n_dfs_list, 0);
+}
+
 // ---- loop tables ----
 
 // A loop over blocks of a compiled method: levels innermost first, each holding the blocks of
