@@ -536,6 +536,19 @@ TEST_F(frontend, PreciseOrderNestsHandlersAndRemovesUnreachedOnes)
         EXPECT_EQ(c.bb(3)->n_code, 0u);
     }
     {
+        // A subroutine called only from that kind of handler goes with it.
+        Compilation c(method(cls("fe/FeAsm"), "deadFin"));
+        ASSERT_TRUE(run_front_end(c));
+        EXPECT_EQ(succs(&c.minfo), "1 3 -5|2|6|4|6|6");
+        EXPECT_EQ(c.minfo.n_jsr_entry, 1);
+        ASSERT_TRUE(generate_dfs_list(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 6");
+        EXPECT_EQ(succs(&c.minfo), "1|2|6|x4|x6|x6");
+        EXPECT_EQ(c.minfo.n_jsr_entry, 0);
+        EXPECT_EQ(c.minfo.n_exception_handler_entry, 0);
+        EXPECT_EQ(links(&c.minfo), "2");
+    }
+    {
         // A finally: the subroutine is called from the body and from the handler.
         Compilation c(method(cls("fe/FeAsm"), "fin"));
         ASSERT_TRUE(run_front_end(c));
