@@ -782,3 +782,35 @@ TEST_F(quad_driver, StageVerifierChecksTheQuadrupleForm)
 }
 
 } // namespace
+
+namespace {
+
+using quad_generate_DeathTest = QuadTest;
+
+// Input the earlier passes never produce stops the debug build (the optimised build fails the
+// generation instead, see the release tests).
+TEST_F(quad_generate_DeathTest, InconsistentInputStopsTheDebugBuild)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_DEATH(
+        {
+            QuadMethod q(NL, MI, MF);
+            int b = q.block();
+            q.add(b, OPC_ANYINVOKE, 0, 0);
+            q.finish();
+            generate_quadruple(&q.m);
+        },
+        "Assertion .*0.* failed");
+    EXPECT_DEATH(
+        {
+            QuadMethod q(65530, 4, 0);
+            q.m.n_expand_locals_by_arg = 4;
+            int b = q.block();
+            q.add(b, OPC_ISTORE, 0, -1)->u.h.idx1 = 2;
+            q.finish();
+            generate_quadruple(&q.m);
+        },
+        "0xFFFF");
+}
+
+} // namespace
