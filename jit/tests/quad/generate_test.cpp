@@ -719,12 +719,12 @@ TEST_F(quad_generate, DumpOfTheMethodListsEveryBlock)
     char *buf = nullptr;
     size_t len = 0;
     FILE *fp = open_memstream(&buf, &len);
-    jit_dump_quadruples(fp, &q.m);
+    jit_dump_ir(fp, &q.m, "after generation");
     fclose(fp);
-    EXPECT_EQ(std::string(buf, len), "  quadruples: nlocals=12 nlocals_orig=6 max_int_stack=4 max_fp_stack=2\n"
-                                     "  1.0 IMOVE/3 I6 <- I3  ef=F\n"
-                                     "  2.0 IRETURN I:ret <- I6{c=01!}  ef=F\n");
+    std::string text(buf, len);
     free(buf);
+    EXPECT_NE(text.find(" ncode=1\n    [0] IMOVE/3 I6 <- I3  ef=F\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" ncode=1\n    [0] IRETURN I:ret <- I6{c=01!}  ef=F\n"), std::string::npos) << text;
 }
 
 } // namespace
@@ -752,9 +752,9 @@ TEST_F(quad_driver, QuadrupleStageGeneratesAndTheDumpShowsIt)
     std::string text(buf, len);
     free(buf);
     EXPECT_NE(text.find("---- IR {Fixture}{run()V} after the quadruple optimizer\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  quadruples: nlocals=12 nlocals_orig=6 max_int_stack=4 max_fp_stack=2\n"
-                        "  1.0 IMOVE/3 I6 <- I3  ef=F\n"
-                        "  1.1 IRETURN I:ret <- I6{c=01!}  ef=F\n"),
+    EXPECT_NE(text.find("nlocals=12\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    [0] IMOVE/3 I6 <- I3  ef=F\n"
+                        "    [1] IRETURN I:ret <- I6{c=01!}  ef=F\n"),
               std::string::npos)
         << text;
 }

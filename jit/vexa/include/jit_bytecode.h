@@ -433,7 +433,15 @@ typedef struct MIilistT {
 #define MIIATTR_ENABLE 0x200u
 #define MIIATTR_WITHIN_LOOP 0x10000000u
 
-typedef struct PSCinfoT PSCinfoT;
+// A recognised string-concatenation site: the StringBuffer chain from its `new` at pc_new to its
+// toString call at pc_for_psc, compiled as one String allocation and constructor call.
+typedef struct PSCinfoT {
+    struct PSCinfoT *next;
+    uint32_t pc_new;
+    uint32_t elim_invokes[4];
+    int32_t n_elim_invokes;
+    uint32_t pc_for_psc;
+} PSCinfoT;
 typedef struct MIslistT MIslistT;
 
 typedef struct method_summarized_info_t {

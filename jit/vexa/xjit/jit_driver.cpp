@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "jit_bytecode.h"
+#include "jit_frontend.h"
 #include "jit_compile.h"
 #include "jit_options.h"
 #include "jit_quad.h"
@@ -39,14 +40,14 @@ void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage) = nullptr;
     jit_stage_exit(-number);
 }
 
-// The front end: the prescan of the root method (summary, call records, verdict flags) runs;
-// the blocks and code attributes it would build from them come with the rest of the front end.
-static int JITTraverseByteCode(MinfoT *m, ExecEnv *)
+// The front end: blocks, code attributes, exception and subroutine tables, depth-first list.
+// Debug option "bctraverse" (with its method filter) dumps what it built.
+static int front_end(MinfoT *m, ExecEnv *ee)
 {
-    MIainfoT *ai = mi_ainfo(m);
-    if (analyze_root_method(ai->_misinfo, m) != JIT_SUCCESS_RETURN)
-        return JIT_FAIL_RETURN;
-    stage_not_built(8);
+    int r = JITTraverseByteCode(m, ee, 0);
+    if (r == 0 && optionsSet.debug && queryOption("bctraverse"))
+        jit_dump_ir(stdout, m, "after the front end");
+    return r;
 }
 static int bytecode_optimization(MinfoT *, ExecEnv *) { stage_not_built(10); }
 static int method_regalloc(MinfoT *, ExecEnv *) { stage_not_built(14); }
@@ -76,7 +77,7 @@ JIT_Result_type JITGenNativeCode_glue(MinfoT *)
 }
 
 jit_stage jit_pipeline[JIT_STAGE_COUNT] = {
-    {JIT_STAGE_FRONT_END, 8, "front end", JITTraverseByteCode},
+    {JIT_STAGE_FRONT_END, 8, "front end", front_end},
     {JIT_STAGE_BYTECODE_OPT, 10, "bytecode optimizer", bytecode_optimization},
     {JIT_STAGE_STACK_REGALLOC, 14, "stack register allocation", method_regalloc},
     {JIT_STAGE_QUAD_OPT, 16, "quadruple optimizer", quadruple_optimization},
@@ -246,6 +247,66 @@ static const pipeline_step jit_pipeline_steps[] = {
 // ---------------------------------------------------------------------------------------
 // Dumps
 
+static void dump_list(FILE *fp, const int32_t *v, int32_t n)
+{
+    fputc('{', fp);
+    for (int32_t i = 0; i < n; i++)
+        fprintf(fp, i == 0 ? "%d" : " %d", v[i]);
+    fputc('}', fp);
+}
+
+void jit_dump_blocks(FILE *fp, MinfoT *m)
+{
+    if (m->bb_table == nullptr)
+        return;
+    for (int32_t b = 0; b < m->n_bb; b++) {
+        BBattrT *bb = m->bb_table[b];
+        fprintf(fp, "  BB %d attr=%08x ext=%08x try=%d npred=%d", b, bb->attr, bb->ext_attr, bb->try_region_no,
+                bb->n_bwd_entry);
+        if (b == m->n_bb - 1) {
+            fprintf(fp, " links=");
+            dump_list(fp, bb->fwd_entry, bb->fwd_entry != nullptr ? bb->n_bwd_entry : 0);
+        } else {
+            fprintf(fp, " succ=");
+            dump_list(fp, bb->fwd_entry, bb->fwd_entry != nullptr ? bb->n_fwd_entry : 0);
+        }
+        fprintf(fp, " ncode=%u\n", bb->n_code);
+        for (uint32_t i = 0; i < bb->n_code && bb->ca_table != nullptr; i++) {
+            CattrT ca = bb->ca_table[i];
+            if ((m->method_attrib & MATTR_QUADRUPLE) && !Is_unreach_bbattr(bb)) {
+                fprintf(fp, "    [%u] ", i);
+                jit_dump_quadruple(fp, ca);
+                continue;
+            }
+            fprintf(fp, "    [%u] pc=%d opc=%u attr=%08x ext=%lx idx=%lx\n", i, ca->q.uraquad.u1.s1.data19.pc,
+                    Get_OPC(ca), ca->attr, (unsigned long)ca->e.ext_attr, (unsigned long)ca->u.index);
+        }
+    }
+    fprintf(fp, "  dfs=");
+    dump_list(fp, m->dfs_list, m->dfs_list != nullptr ? m->n_dfs_list : 0);
+    fputc('\n', fp);
+    CatchFrameJIT *cf = m->exception_handler_table;
+    compiledCatchFrame *ccf = static_cast<compiledCatchFrame *>(m->compiled_catch_frame);
+    for (int32_t i = 0; cf != nullptr && i < m->n_exception_handler_entry; i++) {
+        fprintf(fp, "  EH %d start=%u end=%u handler=%u type=%u", i, cf[i].start_pc, cf[i].end_pc, cf[i].handler_pc,
+                cf[i].catchType);
+        if (ccf != nullptr && ccf[i].n_catcher == CCF_SAME_AS_PREVIOUS) {
+            fprintf(fp, " catchers=same");
+        } else if (ccf != nullptr) {
+            fprintf(fp, " catchers={");
+            for (uint32_t c = 0; c < ccf[i].n_catcher; c++)
+                fprintf(fp, c == 0 ? "%u" : " %u", ccf[i].entry_top[c].handler.cf_jit_index);
+            fputc('}', fp);
+        }
+        fputc('\n', fp);
+    }
+    for (int32_t j = 0; m->jsr_entry != nullptr && j < m->n_jsr_entry; j++) {
+        fprintf(fp, "  JSR %d attr=%x dfs=", j, m->jsr_entry[j].attr);
+        dump_list(fp, m->jsr_entry[j].dfs_list, m->jsr_entry[j].dfs_list != nullptr ? m->jsr_entry[j].n_dfs_list : 0);
+        fputc('\n', fp);
+    }
+}
+
 void jit_dump_ir(FILE *fp, MinfoT *m, const char *when)
 {
     MethodBlock *mb = m->mb;
@@ -259,8 +320,7 @@ void jit_dump_ir(FILE *fp, MinfoT *m, const char *when)
             m->max_sync_nest_level, m->n_exception_handler_entry);
     if (m->dfa_attr != nullptr)
         fprintf(fp, "  dfa_attr=%08x big_room=%d\n", m->dfa_attr->dfa_attr, m->dfa_attr->size_big_room);
-    if (m->method_attrib & MATTR_QUADRUPLE)
-        jit_dump_quadruples(fp, m);
+    jit_dump_blocks(fp, m);
     jit_ee_tmp_ext_t *rec = lumora_EE != nullptr ? jit_tmp_ext(lumora_EE()) : nullptr;
     if (rec != nullptr && rec->code_start != nullptr) {
         fprintf(fp, "  code %p..%p entry %p:", rec->code_start, rec->code_end, rec->mb_compcode);
