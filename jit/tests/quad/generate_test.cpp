@@ -814,3 +814,32 @@ TEST_F(quad_generate_DeathTest, InconsistentInputStopsTheDebugBuild)
 }
 
 } // namespace
+
+namespace {
+
+using quad_generate_calls = QuadTest;
+
+// The largest argument list: 255 words, positions 0..254 without wrapping.
+TEST_F(quad_generate_calls, CallWith255ArgumentWords)
+{
+    static stackmap map[256];
+    map[0].u.n = 255;
+    for (int i = 1; i <= 255; i++)
+        map[i].type = LREG_INT_TYPE;
+    QuadMethod q(300, 256, 0);
+    int b = q.block();
+    CattrT call = q.add(b, (unsigned)OPC_VINVOKE | (INVOKE_OP_NONVIRTUAL_QUICK << 16), 254, -1);
+    call->u.h.idx2 = 255;
+    call->e.ext_attr = (uintptr_t)map;
+    q.finish();
+    ASSERT_EQ(generate_quadruple(&q.m), JIT_SUCCESS_RETURN);
+    int n = 0;
+    for (oprnd_list *p = call->q.quadruple.source.op_list; p != nullptr; p = p->next, n++) {
+        EXPECT_EQ(p->source.unit.tag, 0x12);
+        EXPECT_EQ(p->source.unit.d.data_pair.second, n);
+        EXPECT_EQ(p->source.unit.d.data_pair.first, n);
+    }
+    EXPECT_EQ(n, 255);
+}
+
+} // namespace
