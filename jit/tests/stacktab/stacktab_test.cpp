@@ -907,3 +907,42 @@ TEST_F(StackTab, stacktab_DriverWithAndWithoutOperandStack)
 }
 
 } // namespace
+
+namespace {
+
+// Whether every path from a block reaches a return without a join (the driver's summary of
+// loops and tiles asks it of every block).
+TEST_F(StackTab, stacktab_ReturnWithoutMerge)
+{
+    Method m(4, 2, "(I)I", ACC_STATIC);
+    m.block(from_bytecode({0x1A, 0x99, 0, 0}));   // 1: iload_0 ifeq
+    m.block(from_bytecode({0x1A, 0xAC}));         // 2: iload_0 ireturn
+    m.block(from_bytecode({0x1A, 0x99, 0, 0}));   // 3: iload_0 ifeq
+    m.block(from_bytecode({0xA7, 0, 0}));         // 4: goto 6
+    m.block(from_bytecode({0x03, 0x57}));         // 5: iconst_0 pop, falls into 6
+    m.block(from_bytecode({0x04, 0x57}));         // 6: iconst_1 pop (a join)
+    m.block(from_bytecode({0x04, 0xAC}));         // 7: iconst_1 ireturn
+    m.finish({{2, 3}, {-1}, {4, 5}, {6}, {6}, {7}, {-1}});
+    EXPECT_TRUE(BB_return_without_merge(&m.m, 2, FALSE));
+    EXPECT_FALSE(BB_return_without_merge(&m.m, 4, FALSE));   // reaches the join
+    EXPECT_FALSE(BB_return_without_merge(&m.m, 3, FALSE));
+    EXPECT_FALSE(BB_return_without_merge(&m.m, 1, FALSE));
+    EXPECT_TRUE(m.bb(2)->ext_attr & 0x4000);
+    EXPECT_FALSE(m.bb(1)->ext_attr & 0x4000);
+    EXPECT_TRUE(m.bb(6)->attr & 0x20000000u);   // decided
+    EXPECT_FALSE(BB_return_without_merge(&m.m, 6, TRUE));   // remembered: asked as a join first
+    m.bb(6)->attr &= ~0x20000000u;
+    EXPECT_TRUE(BB_return_without_merge(&m.m, 6, TRUE));
+    EXPECT_TRUE(m.bb(7)->ext_attr & 0x4000);
+
+    Method n(4, 2, "(I)I", ACC_STATIC);
+    n.block(from_bytecode({0x1A, 0x99, 0, 0}));   // 1: iload_0 ifeq
+    n.block(from_bytecode({0x1A, 0xAC}));         // 2: iload_0 ireturn
+    n.block(from_bytecode({0x04, 0xAC}));         // 3: iconst_1 ireturn
+    n.block(from_bytecode({0x01, 0xBF}));         // 4: aconst_null athrow (a handler)
+    n.finish({{2, 3}, {-1}, {-1}, {-1}}, {4});
+    EXPECT_TRUE(BB_return_without_merge(&n.m, 1, FALSE));
+    EXPECT_FALSE(BB_return_without_merge(&n.m, 4, TRUE));   // throws
+}
+
+} // namespace
