@@ -5,6 +5,7 @@
 #pragma once
 
 #include "jit_compile.h"
+#include "jit_quad.h"
 
 typedef int32_t BBidxT;
 
@@ -102,11 +103,13 @@ typedef struct codeattribute {
         unsigned char *sw_opc;
     } u2;
     union {
-        UraQuad uraquad;                     // the quadruple view comes with quadruple generation
+        Quadruple quadruple;                 // after quadruple generation
+        UraQuad uraquad;                     // the bytecode-level view of the same bytes
     } q;
     struct NVinfoT *nvinfo;
     uint16_t info_offset;
 } codeattribute, *CattrT;
+static_assert(offsetof(codeattribute, q) == 20 && sizeof(codeattribute) == 80);
 
 #define Get_OPC(ca) ((ca)->attr & 0xFFu)
 #define Get_OTHERS_OP(ca) (((ca)->attr >> 16) & 0xFu)
@@ -132,11 +135,33 @@ enum {
     OPC_I2L, OPC_I2F, OPC_I2D, OPC_L2I, OPC_L2F, OPC_L2D, OPC_F2I, OPC_F2L, OPC_F2D, OPC_D2I, OPC_D2L,
     OPC_D2F, OPC_POP, OPC_POP2, OPC_DUP, OPC_DUP2, OPC_DUP_X1, OPC_DUP2_X1, OPC_DUP_X2, OPC_DUP2_X2,
     OPC_SWAP, OPC_SCONST, OPC_ATHROW, OPC_JSR, OPC_POPN, OPC_GOTO,
-    OPC_EALOAD = 113, OPC_LARGCOPY = 124, OPC_EGETFIELD = 131, OPC_AARGCOPY = 138, OPC_NULLCHECK = 139,
-    OPC_SIZELOAD = 140, OPC_SIZECHECK = 141, OPC_SIZECHECK_RANGE = 142, OPC_OBJECTLINK = 144,
-    OPC_AASTORE_INSTANCEOF = 145, OPC_MEMCOPY = 153, OPC_CHA_PATCH = 155, OPC_SYNCENTER = 168,
-    OPC_SYNCEXIT = 169, OPC_ICMOVE_A = 173, OPC_ICMOVE_L, OPC_ICMOVE_F, OPC_ICMOVE_D, OPC_ACMOVE_A,
+    // Made by later passes and the inliner's rewrites; several are quadruple-only.
+    OPC_ELOAD = 111, OPC_ESTORE = 112, OPC_EALOAD = 113, OPC_EASTORE = 114,
+    OPC_XSTORE = 115,            // typed store of the stack top into a local
+    OPC_LDCTABLE = 116,          // element of a constant table selected by the stack top
+    OPC_SYNCLINK = 117,          // lock linking (array, two ints)
+    OPC_EADDR_STRIDE = 118,      // effective address of a strided access
+    OPC_IARGCOPY = 122, OPC_FARGCOPY = 123, OPC_LARGCOPY = 124, OPC_DARGCOPY = 125,
+    OPC_IPARAM = 126, OPC_FPARAM = 127, OPC_LPARAM = 128, OPC_DPARAM = 129, OPC_APARAM = 130,
+    OPC_EGETFIELD = 131, OPC_EMOVE = 133, OPC_IMOVE = 134, OPC_FMOVE = 135, OPC_LMOVE = 136,
+    OPC_DMOVE = 137, OPC_AARGCOPY = 138, OPC_NULLCHECK = 139, OPC_SIZELOAD = 140, OPC_SIZECHECK = 141,
+    OPC_SIZECHECK_RANGE = 142,
+    OPC_ELEMCLASSLOAD = 143,     // element class of an array (raw address)
+    OPC_OBJECTLINK = 144, OPC_AASTORE_INSTANCEOF = 145, OPC_FCMP_BRANCH = 146, OPC_DCMP_BRANCH = 147,
+    OPC_LCMP_BRANCH = 148, OPC_MEMCOPY = 153,
+    OPC_CSTORE = 154,            // store of a class reference into a local
+    OPC_CHA_PATCH = 155, OPC_EADDR = 156,
+    OPC_LOAD_METHODBLOCK = 157,  // method block from a method table and an offset
+    OPC_LOAD_METHODTABLE = 158,  // method table of an object
+    OPC_EPUTFIELD = 159,
+    OPC_METHODBLOCKCHECK = 165, OPC_MTADDRESSCHECK = 166, OPC_AMOVE = 167, OPC_SYNCENTER = 168,
+    OPC_SYNCEXIT = 169,
+    OPC_SADDR_OFFSET = 170,      // raw address plus an offset
+    OPC_CLSINIT = 172, OPC_ICMOVE_A = 173, OPC_ICMOVE_L, OPC_ICMOVE_F, OPC_ICMOVE_D, OPC_ACMOVE_A,
     OPC_ICMOVE_S, OPC_ACMOVE_I, OPC_ICMOVE_I, OPC_LCMOVE_I, OPC_FCMOVE_I, OPC_DCMOVE_I,
+    OPC_CLASSFIELDLOAD = 184,    // reference stored at a class-related address plus an offset
+    OPC_IDIVREM = 200, OPC_IDIVREM_QUOTIENT = 201, OPC_IDIVREM_REMAINDER = 202,
+    OPC_JVMPI_HOOK = 210,
     OPC_LAST_INDEX = 211
 };
 static_assert(OPC_GOTO == 109 && OPC_ANYINVOKE == 59 && OPC_DCMOVE_I == 183);

@@ -12,6 +12,7 @@
 #include "jit_frontend.h"
 #include "jit_compile.h"
 #include "jit_options.h"
+#include "jit_quad.h"
 
 bool_t jit_copt_query(const char *name)
 {
@@ -46,7 +47,17 @@ static int front_end(MinfoT *m, ExecEnv *ee)
 }
 static int bytecode_optimization(MinfoT *, ExecEnv *) { stage_not_built(10); }
 static int method_regalloc(MinfoT *, ExecEnv *) { stage_not_built(14); }
-static int quadruple_optimization(MinfoT *, ExecEnv *) { stage_not_built(16); }
+// The quadruple optimizer: its first step generates the quadruple form; the passes after it
+// are not in the library yet, so generation is all it does.
+static int quadruple_optimization(MinfoT *m, ExecEnv *)
+{
+    if (generate_quadruple(m) != JIT_SUCCESS_RETURN)
+        return JIT_FAIL_RETURN;
+#if defined(VEXA_DEBUG)
+    jit_verify_loop_pre_entry(m, stderr);
+#endif
+    return JIT_SUCCESS_RETURN;
+}
 static int setup_bb_to_dfs_map(MinfoT *, ExecEnv *) { stage_not_built(21); }
 static int JITGenNativeCode_state(MinfoT *, ExecEnv *) { stage_not_built(25); }
 
@@ -301,6 +312,8 @@ void jit_dump_ir(FILE *fp, MinfoT *m, const char *when)
     if (m->dfa_attr != nullptr)
         fprintf(fp, "  dfa_attr=%08x big_room=%d\n", m->dfa_attr->dfa_attr, m->dfa_attr->size_big_room);
     jit_dump_blocks(fp, m);
+    if (m->method_attrib & MATTR_QUADRUPLE)
+        jit_dump_quadruples(fp, m);
     jit_ee_tmp_ext_t *rec = lumora_EE != nullptr ? jit_tmp_ext(lumora_EE()) : nullptr;
     if (rec != nullptr && rec->code_start != nullptr) {
         fprintf(fp, "  code %p..%p entry %p:", rec->code_start, rec->code_end, rec->mb_compcode);

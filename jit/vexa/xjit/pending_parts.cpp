@@ -1,11 +1,12 @@
 // Entry points of compiler parts that are not in the library yet: the trivial
-// method judge, class unloading, the quadruple tables, the code generator's set-up and the
+// method judge, class unloading, the code generator's set-up and the
 // class-hierarchy database. Each does what its part does when that part is switched off:
 // the class-hierarchy database registers nothing (as under option
 // NCHA: no class is registered and no assumption is recorded), class unloading has no
 // assumption sets to withdraw.
 #include "jit_compile.h"
 #include "jit_mem.h"
+#include "jit_quad.h"
 
 sys_mon_t *lumora_cha_lock;
 
@@ -15,10 +16,6 @@ void trivJudgeTrivialInvokers(ClassClass *cb)
 }
 
 void jit_init_class_unloading(void)
-{
-}
-
-void jit_quadruple_initialize(void)
 {
 }
 
@@ -73,4 +70,16 @@ void Prolog_RegistCodeInfo(MinfoT *minfo)
 void UnRegistCodeInfo(MinfoT *minfo)
 {
     (void)minfo;
+}
+
+// The quadruple optimizer's expansion of trivial callees: no callee is expanded.
+int trivGenerateQuadruple(MinfoT *minfo, CattrT cattr, struct bbattribute *BB, int new_nlocals,
+                          unsigned short n_expand_locals_by_arg)
+{
+    (void)minfo;
+    (void)cattr;
+    (void)BB;
+    (void)new_nlocals;
+    (void)n_expand_locals_by_arg;
+    return 0;
 }
