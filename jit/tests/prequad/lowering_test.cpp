@@ -4,6 +4,7 @@
 // separate initialisation of small allocations.
 #include <gtest/gtest.h>
 
+#include "jit_frontend.h"
 #include "jit_options.h"
 #include "prequad_fixture.h"
 
@@ -723,6 +724,182 @@ TEST_F(prequad_lowering, OnlyPseudoBlocks)
     ASSERT_EQ(dup2copy(&m.minfo), FALSE);
     EXPECT_EQ(m.minfo.n_invoke, 0);
     EXPECT_EQ(m.minfo.max_nargments, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(prequad_lowering, HandlerFindsItsInlinedFrame)
+{
+    HandMethod m(2, "()V", ACC_STATIC, 0);
+    m.blocks[2].attr |= BBATTR_HANDLER_ENTRY_POINT;
+    // catch table: entry 0 handled by block 1, entries 1 and 2 by block 2
+    CatchFrameJIT table[3] = {};
+    table[0].handler_pc = 1;
+    table[1].handler_pc = 2;
+    table[2].handler_pc = 2;
+    // region 0 repeats nothing of its own, region 1 names entry 0, region 2 entries 2 and 1
+    compiledCatchFrameTbl r1[1] = {}, r2[2] = {};
+    r1[0].handler.cf_jit_index = 0;
+    r2[0].handler.cf_jit_index = 2;
+    r2[1].handler.cf_jit_index = 1;
+    compiledCatchFrame ccf[4] = {{0, nullptr}, {1, r1}, {CCF_SAME_AS_PREVIOUS, r1}, {2, r2}};
+    CFinfoT chunks[2] = {};
+    chunks[0]._start_offset = 0;
+    chunks[0]._end_offset = 1;
+    chunks[0]._rsfs_idx = 0;
+    chunks[1]._start_offset = 2;
+    chunks[1]._end_offset = 2;
+    chunks[1]._rsfs_idx = 3;
+    m.minfo.exception_handler_table = table;
+    m.minfo.compiled_catch_frame = ccf;
+    m.minfo.n_try_region = 4;
+    m.minfo.cf_chunk_info = chunks;
+    m.minfo.n_cf_chunk = 2;
+    m.minfo.n_sf_supplement_info = 4;
+    m.set_block(1, {m.attr(OPC_ICONST, -1, 0, -1, -1)});
+    m.set_block(2, {m.attr(OPC_ASTORE, 0, -1, -1, -1)});
+    ASSERT_EQ(dup2copy(&m.minfo), FALSE);
+    auto out = m.out(2);
+    ASSERT_EQ(opc_of(out[0]), (unsigned)OPC_OBJECTLINK);
+    // the first catcher found in region order names entry 2, which lies in the second chunk
+    EXPECT_EQ(out[0]->info_offset, 3);
+}
+
+TEST_F(prequad_lowering, SwapCoversItsTemporary)
+{
+    struct Case {
+        uint32_t word;
+        int16_t block_max, fp_max;
+        uint16_t maxstack;
+        int16_t want_block, want_fp;
+        uint16_t want_maxstack;
+        std::vector<unsigned> ops;
+    } cases[] = {
+        {0x00110000, 4, 2, 4, 5, 2, 5, {OPC_IMOVE, OPC_IMOVE, OPC_IMOVE}},
+        {0x00510000, 6, 2, 6, 6, 2, 6, {OPC_IMOVE, OPC_AMOVE, OPC_IMOVE}},
+        {0x00220000, 4, 2, 2, 4, 3, 3, {OPC_FMOVE, OPC_FMOVE, OPC_FMOVE}},
+        {0xAB250000, 4, 2, 4, 4, 2, 4, {OPC_OTHER}},   // other bytes are not looked at
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.word);
+        HandMethod m(1);
+        CattrT sw = m.attr(OPC_SWAP, 3, 3, 1, 1);
+        sw->e.ext_attr = k.word;
+        m.set_block(1, {sw}, k.block_max, k.fp_max);
+        m.minfo.maxstack = k.maxstack;
+        ASSERT_EQ(dup2copy(&m.minfo), FALSE);
+        auto out = m.out(1);
+        EXPECT_EQ(opcodes(out), k.ops);
+        EXPECT_NE(out[0], sw);
+        EXPECT_EQ(m.blocks[1].max_int_stack_index, k.want_block);
+        EXPECT_EQ(m.blocks[1].max_fp_stack_index, k.want_fp);
+        EXPECT_EQ(m.minfo.maxstack, k.want_maxstack);
+        if (k.ops.size() == 3) {
+            unsigned t = k.word == 0x00220000 ? 1 : 3;
+            EXPECT_EQ(dst_of(out[0]), t + 1);
+            EXPECT_EQ(src1_of(out[0]), t);
+            EXPECT_EQ(dst_of(out[2]), t - 1);
+            EXPECT_EQ(src1_of(out[2]), t + 1);
+        }
+    }
+}
+
+TEST_F(prequad_lowering, NewLocalForADuplicatedReference)
+{
+    struct Case {
+        OPTlevelT level;
+        uint16_t nlocals;
+        bool dup_store, dup_x1_store;   // the second decision sees the local the first one added
+    } cases[] = {
+        {OPTLEVEL_normal_optimization, 10, true, true},
+        {OPTLEVEL_quick_optimization, 57, true, false},    // maxstack + nlocals 61, then 62
+        {OPTLEVEL_quick_optimization, 58, false, false},   // 62
+        {OPTLEVEL_quick_optimization, 60, false, false},   // 64
+        {OPTLEVEL_quick_optimization, 61, true, true},     // 65, then 66
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.nlocals);
+        HandMethod m(1);
+        m.cr._opt_level = k.level;
+        m.minfo.nlocals = k.nlocals;
+        CattrT dup = m.attr(OPC_DUP, 1, 2, -1, -1);
+        dup->e.ext_attr = 0x00050001;
+        CattrT dupx1 = m.attr(OPC_DUP_X1, 1, 2, -1, -1);
+        dupx1->e.ext_attr = 0x05010002;
+        m.set_block(1, {dup, dupx1}, 4, 0);
+        m.minfo.maxstack = 4;
+        ASSERT_EQ(dup2copy(&m.minfo), FALSE);
+        auto out = m.out(1);
+        std::vector<unsigned> want;
+        if (k.dup_store)
+            want.push_back(OPC_XSTORE);
+        want.push_back(OPC_AMOVE);
+        if (k.dup_x1_store)
+            want.push_back(OPC_XSTORE);
+        want.insert(want.end(), {OPC_IMOVE, OPC_AMOVE, OPC_IMOVE});
+        ASSERT_EQ(opcodes(out), want);
+        EXPECT_EQ(out.back(), dupx1);   // the last move is the shuffle's own record
+        EXPECT_EQ(m.minfo.nlocals, k.nlocals + k.dup_store + k.dup_x1_store);
+        if (k.dup_store) {
+            EXPECT_EQ(out[0]->u.h.idx1, k.nlocals);
+            EXPECT_EQ(subop_of(out[0]), (unsigned)T_CLASS);
+            EXPECT_EQ(out[0]->q.uraquad.d6.d6s.int_in_reg, 1);
+        }
+        if (k.dup_x1_store) {
+            CattrT st = out[k.dup_store ? 2 : 1];
+            EXPECT_EQ(st->u.h.idx1, k.nlocals + k.dup_store);
+            EXPECT_EQ(subop_of(st), (unsigned)T_INT);
+        }
+    }
+    // after 64 added locals, never
+    HandMethod m(1);
+    std::vector<CattrT> dups;
+    for (int i = 0; i < 66; i++) {
+        CattrT d = m.attr(OPC_DUP, 1, 2, -1, -1);
+        d->e.ext_attr = 0x00050001;
+        dups.push_back(d);
+    }
+    m.set_block(1, dups, 4, 0);
+    ASSERT_EQ(dup2copy(&m.minfo), FALSE);
+    EXPECT_EQ(m.out(1).size(), 66u + 64u);
+}
+
+TEST_F(prequad_lowering, TrivialCalleesGetRoomForTheirExpansion)
+{
+    struct Case {
+        unsigned kind;
+        uint32_t triv;
+        uint16_t access;
+        int placeholders;
+    } cases[] = {
+        {1, 4, ACC_SYNCHRONIZED, 3}, {2, 4, 0, 1}, {4, 2, ACC_SYNCHRONIZED, 2}, {4, 6, 0, 0}, {1, 1, ACC_SYNCHRONIZED, 1},
+        {10, 4, 0, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.kind * 100 + k.triv);
+        HandMethod m(1);
+        Callee c("C", "f", "()V");
+        c.mb.xe.jit_data.CompiledCodeFlags = k.triv << 4;
+        c.mb.member.access = k.access;
+        stackmap map[2] = {};
+        map[0].u.n = 1;
+        map[1].type = LREG_INT_TYPE;
+        CattrT inv = invocation(m, OPC_VINVOKE, k.kind, 0, -1, 1, map, c);
+        inv->attr |= 0x1000000u | 0x800000u;
+        m.set_block(1, {inv}, 1, 0);
+        ASSERT_EQ(dup2copy(&m.minfo), FALSE);
+        auto out = m.out(1);
+        ASSERT_EQ(out.size(), 2u + k.placeholders);
+        EXPECT_EQ(out[1], inv);
+        for (int i = 0; i < k.placeholders; i++) {
+            CattrT p = out[2 + i];
+            EXPECT_EQ(p->attr, 0x00050000u);
+            EXPECT_EQ(p->u.index, 0u);
+            EXPECT_EQ(p->q.uraquad.u1.s1.data19.pc, -1);
+        }
+    }
 }
 
 }  // namespace
