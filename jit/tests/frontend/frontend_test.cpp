@@ -145,7 +145,7 @@ struct frontend : ::testing::Test {
         lumora_processor_num = 1;
         lumora_mmiProfileTraceRegistryUnit = VM_PROFILE_REGISTRY_UNIT;
         lumora_mmiProfileTraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
-        mi_set_control_parameters();
+        jit_intialize_method_inlining();
         booted = true;
     }
     void SetUp() override
@@ -258,7 +258,7 @@ JIT_Result_type fixture_gen(MinfoT *minfo, MIsinfoT *misinfo, BBattrT *bb, uint3
         succ.push_back(term_bb_index);
         terminal_link_table[(*n_terminal_link)++] = bb->bb_id;
     };
-    if (op >= opc_ifeq && op <= opc_if_acmpne || op == opc_ifnull || op == opc_ifnonnull) {
+    if ((op >= opc_ifeq && op <= opc_if_acmpne) || op == opc_ifnull || op == opc_ifnonnull) {
         last->attr = OPC_ICMP1;
         succ = {block_at((int32_t)pc), block_at((int32_t)last_pc + be16(code + last_pc + 1))};
     } else if (op == opc_goto || op == opc_goto_w) {
@@ -491,6 +491,28 @@ TEST_F(frontend, PreciseOrderNestsHandlersAndRemovesUnreachedOnes)
         EXPECT_FALSE(c.bb(1)->attr & BBATTR_IN_HANDLER);
     }
     {
+        // A try inside a handler, listed first in the exception table: the plain order takes
+        // the handlers in table order, the precise one puts the inner handler after the
+        // handler that holds its range.
+        Compilation c(method(cls("fe/FeAsm"), "nestOrder"));
+        ASSERT_TRUE(run_front_end(c));
+        EXPECT_EQ(eh(&c.minfo), "4-5>6 1-2>3");
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 6 3 4 5 7");
+        ASSERT_TRUE(generate_dfs_list(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 3 4 5 6 7");
+        EXPECT_EQ(succs(&c.minfo), "1 6 3|2|7|4|5|7|7");   // block 0's list keeps table order
+    }
+    {
+        // A handler inside its own range, reached only by an exception, after the body.
+        Compilation c(method(cls("fe/FeAsm"), "toEnd"));
+        ASSERT_TRUE(run_front_end(c));
+        ASSERT_TRUE(generate_dfs_list(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 3 4 5");
+        EXPECT_EQ(c.bb(4)->attr & (BBATTR_HANDLER_ENTRY_POINT | BBATTR_IN_HANDLER),
+                  BBATTR_HANDLER_ENTRY_POINT | BBATTR_IN_HANDLER);
+        EXPECT_EQ(c.bb(5)->attr & BBATTR_IN_TRY, 0u);   // the range ends at the terminal
+    }
+    {
         // The jump of the body to the handler: no precise order; the plain one accepts it.
         Compilation c(method(cls("fe/FeAsm"), "sharedHandler"));
         ASSERT_TRUE(run_front_end(c));
@@ -522,6 +544,17 @@ TEST_F(frontend, PreciseOrderNestsHandlersAndRemovesUnreachedOnes)
         EXPECT_EQ(ints(c.minfo.jsr_entry[0].dfs_list, c.minfo.jsr_entry[0].n_dfs_list), "6");
         EXPECT_TRUE(c.bb(6)->attr & BBATTR_JSR_ENTRY_POINT);
         EXPECT_EQ(c.minfo.jsr_entry[0].parent_jindex, -1);
+        // A subroutine body reached by ordinary flow first keeps an empty list of its own.
+        {
+            Compilation d(method(cls("fe/FeAsm"), "fin"));
+            ASSERT_TRUE(run_front_end(d));
+            d.bb(3)->fwd_entry[0] = 6;   // block 3 now falls into the body instead of returning
+            d.bb(6)->n_bwd_entry++;
+            ASSERT_TRUE(generate_dfs_list_without_care_of_exception(&d.minfo));
+            EXPECT_EQ(d.minfo.jsr_entry[0].attr, JSRATTR_BODY_REACHED);
+            EXPECT_EQ(d.minfo.jsr_entry[0].n_dfs_list, 0);
+            EXPECT_EQ(dfs(&d.minfo), "0 1 2 3 6 4 5 7");
+        }
         // The subroutine returns; a body that loses its ret makes every caller end the method.
         std::vector<uint32_t> visited(1);
         analyze_noret_jsr(&c.minfo, visited.data());
@@ -535,6 +568,37 @@ TEST_F(frontend, PreciseOrderNestsHandlersAndRemovesUnreachedOnes)
         EXPECT_EQ(c.bb(3)->n_bwd_entry, 0);
         EXPECT_EQ(c.bb(5)->n_bwd_entry, 0);
     }
+}
+
+// The depth-first builder cannot have its work memory: the front end fails instead of leaving
+// the later stages without a block order.
+TEST_F(frontend, FrontEndFailsWithoutWorkMemoryForTheOrder)
+{
+    UseFixtureGenerator gen;
+    Compilation c(method(cls("fe/Shapes"), "diamond"));
+    MEM_CTR_ID_T local = c.minfo.wsid_local;
+    fail_next_pool_init = 1;
+    EXPECT_TRUE(run_front_end(c, JIT_FAIL_RETURN));
+    EXPECT_EQ(fail_next_pool_init, 0);
+    EXPECT_EQ(c.minfo.wsid_local, local);
+}
+
+// Extra code attributes of one instruction move the later instructions of its block.
+TEST_F(frontend, PcToBlockTableFollowsExtraAttributes)
+{
+    UseFixtureGenerator gen;
+    MethodBlock *mb = method(cls("fe/Shapes"), "diamond");
+    Compilation c(mb);
+    ASSERT_TRUE(run_front_end(c));
+    MIsinfoT *mis = mi_ainfo(&c.minfo)->_misinfo;
+    codeposT *t = generate_pc2bb_table(&c.minfo, mis, 1, c.minfo.wsid);
+    // istore_1 at 5 in block 2 (iconst_1 4, istore_1 5, goto 6) gets two more; the operand
+    // bytes of the goto keep their entry
+    update_pc2bb_table(t, 2, 5, 2, mis);
+    EXPECT_EQ(pc2bb(t, mb), "0:1.0 1:1.1 4:2.0 5:2.3 6:2.4 7:2.2 9:3.0 10:3.1 11:4.0 12:4.1 end:5.0");
+    // Inlining numbers a callee's blocks from a later block.
+    codeposT *u = generate_pc2bb_table(&c.minfo, mis, 7, c.minfo.wsid);
+    EXPECT_EQ(pc2bb(u, mb), "0:7.0 1:7.1 4:8.0 5:8.1 6:8.2 9:9.0 10:9.1 11:10.0 12:10.1 end:11.0");
 }
 
 // Catchers of an inlined callee's entries: its own enclosing entries first, then every catcher

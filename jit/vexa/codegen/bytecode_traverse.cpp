@@ -419,7 +419,11 @@ JIT_Result_type JITTraverseByteCode(MinfoT *minfo, ExecEnv *ee, int32_t inline_a
     }
 
     minfo->n_loops = minfo->loop_table_size = 0;
+    minfo->n_dfs_list = 0;
     eliminate_unreachable_bb_by_dfs_search(minfo);
+    // A builder without work memory builds nothing; later stages need the list.
+    if (minfo->n_dfs_list < 2)
+        return JIT_FAIL_RETURN;
     jit_wmem_reset(minfo->wsid_local);
     return JIT_SUCCESS_RETURN;
 }

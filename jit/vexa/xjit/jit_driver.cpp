@@ -41,9 +41,13 @@ void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage) = nullptr;
 }
 
 // The front end: blocks, code attributes, exception and subroutine tables, depth-first list.
+// Debug option "bctraverse" (with its method filter) dumps what it built.
 static int front_end(MinfoT *m, ExecEnv *ee)
 {
-    return JITTraverseByteCode(m, ee, 0);
+    int r = JITTraverseByteCode(m, ee, 0);
+    if (r == 0 && optionsSet.debug && queryOption("bctraverse"))
+        jit_dump_ir(stdout, m, "after the front end");
+    return r;
 }
 static int bytecode_optimization(MinfoT *, ExecEnv *) { stage_not_built(10); }
 static int method_regalloc(MinfoT *, ExecEnv *) { stage_not_built(14); }

@@ -129,3 +129,35 @@ H2:
 .catch java/lang/ArithmeticException from L0 to L1 using H
 .catch java/lang/Exception from L0 to L2 using H2
 .end method
+
+; a try inside a handler, its entry listed before the entry of the handler that holds it
+.method public static nestOrder(I)I
+  .limit stack 3
+  .limit locals 1
+L0:
+  bipush 10
+  iload_0
+  idiv
+  istore_0
+L1:
+  iload_0
+  ireturn
+H1:
+  pop
+L2:
+  bipush 10
+  iload_0
+  iconst_1
+  isub
+  idiv
+  istore_0
+L3:
+  iload_0
+  ireturn
+H2:
+  pop
+  iconst_3
+  ireturn
+.catch java/lang/ArithmeticException from L2 to L3 using H2
+.catch java/lang/ArithmeticException from L0 to L1 using H1
+.end method
