@@ -197,6 +197,7 @@ extern const char *OPC_names[N_OPC_QUADRUPLE];
 #define OPCQ_ARRAY_LOAD 0x20000u
 #define OPCQ_ARRAY_STORE 0x40000u
 #define OPCQ_INT_XLOCALCOPY 0x400000u
+#define IS_QUADRUPLE_SIMPLE_COPY(opc) ((opc_info_quadruple[opc] & OPCQ_COPY) != 0)
 #define IS_QUADRUPLE_INVOKE(opc) ((opc_info_quadruple[opc] & OPCQ_INVOKE) != 0)
 #define IS_QUADRUPLE_GETFIELD(opc) ((opc_info_quadruple[opc] & OPCQ_GETFIELD) != 0)
 #define IS_QUADRUPLE_GETSTATIC(opc) ((opc_info_quadruple[opc] & OPCQ_GETSTATIC) != 0)

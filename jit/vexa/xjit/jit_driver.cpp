@@ -13,6 +13,7 @@
 #include "jit_compile.h"
 #include "jit_options.h"
 #include "jit_quad.h"
+#include "jit_stack.h"
 
 bool_t jit_copt_query(const char *name)
 {
@@ -50,7 +51,7 @@ static int front_end(MinfoT *m, ExecEnv *ee)
     return r;
 }
 static int bytecode_optimization(MinfoT *, ExecEnv *) { stage_not_built(10); }
-static int method_regalloc(MinfoT *, ExecEnv *) { stage_not_built(14); }
+static int stack_register_allocation(MinfoT *m, ExecEnv *) { return method_regalloc(m); }
 // The quadruple optimizer: its first step generates the quadruple form; the passes after it
 // are not in the library yet, so generation is all it does.
 static int quadruple_optimization(MinfoT *m, ExecEnv *)
@@ -79,7 +80,7 @@ JIT_Result_type JITGenNativeCode_glue(MinfoT *)
 jit_stage jit_pipeline[JIT_STAGE_COUNT] = {
     {JIT_STAGE_FRONT_END, 8, "front end", front_end},
     {JIT_STAGE_BYTECODE_OPT, 10, "bytecode optimizer", bytecode_optimization},
-    {JIT_STAGE_STACK_REGALLOC, 14, "stack register allocation", method_regalloc},
+    {JIT_STAGE_STACK_REGALLOC, 14, "stack register allocation", stack_register_allocation},
     {JIT_STAGE_QUAD_OPT, 16, "quadruple optimizer", quadruple_optimization},
     {JIT_STAGE_DFS_MAP, 21, "block to depth-first map", setup_bb_to_dfs_map},
     {JIT_STAGE_PREEXISTENCE, 24, "pre-existence registration", regist_preexistence_cha},
@@ -146,14 +147,51 @@ static int step_second_scratch(MinfoT *m, ExecEnv *)
     return 0;
 }
 
-static int step_stack_regs_unused(MinfoT *m, ExecEnv *) { return m->maxstack == 0 ? blocks_walk(m, 13) : 0; }
+static bool reachable_with_code(const BBattrT *bb)
+{
+    return bb->n_code != 0 && !(bb->attr & BBATTR_UNREACHABLE_CODE);
+}
 
+// A method without an operand stack: no instruction uses a stack register.
+static int step_stack_regs_unused(MinfoT *m, ExecEnv *)
+{
+    if (m->maxstack != 0)
+        return 0;
+    for (int32_t b = 1; b < m->n_bb - 1; b++) {
+        BBattrT *bb = m->bb_table[b];
+        if (bb->attr & BBATTR_UNREACHABLE_CODE)
+            continue;
+        for (uint32_t i = 0; i < bb->n_code; i++) {
+            UraQuad *q = &bb->ca_table[i]->q.uraquad;
+            q->d6.d6s.int_in_reg = q->d6.d6s.int_out_reg = -1;
+            q->u1.s1.d13.d13s.fp_in_reg = q->u1.s1.d13.d13s.fp_out_reg = -1;
+        }
+    }
+    return 0;
+}
+
+// The entry depths of every block as its first instruction finds them, and the method's
+// greatest int and fp stack depths.
 static int step_stack_summary(MinfoT *m, ExecEnv *)
 {
     jit_wmem_reset(m->wsid_local);
-    blocks_walk(m, 15);
-    m->max_int_stack = 0;
-    m->max_fp_stack = 0;
+    int16_t max_int = 0, max_fp = 0;
+    for (int32_t b = 1; b < m->n_bb - 1; b++) {
+        BBattrT *bb = m->bb_table[b];
+        if (!reachable_with_code(bb))
+            continue;
+        if (m->maxstack != 0) {
+            const UraQuad *q = &bb->ca_table[0]->q.uraquad;
+            bb->entry_int_stack_index = (int16_t)(q->d6.d6s.int_in_reg + 1);
+            bb->entry_fp_stack_index = (int16_t)(q->u1.s1.d13.d13s.fp_in_reg + 1);
+        }
+        if (bb->max_int_stack_index > max_int)
+            max_int = bb->max_int_stack_index;
+        if (bb->max_fp_stack_index > max_fp)
+            max_fp = bb->max_fp_stack_index;
+    }
+    m->max_int_stack = (uint16_t)max_int;
+    m->max_fp_stack = (uint16_t)max_fp;
     return 0;
 }
 
