@@ -408,6 +408,7 @@ void JITbackPatch(BpatchT *bpBase, BpatchT *bpNext, CODEPTR *bb2code)
 {
     for (BpatchT *p = bpNext - 1; p >= bpBase; p--) {
         CODEPTR target = bb2code[p->destbb];
+        assert(target != nullptr && "the destination block was emitted");
         intptr_t value = p->relative_base == p->cp ? target - p->relative_base : reinterpret_cast<intptr_t>(target);
         if (p->short_jmp) {
             assert(value >= -128 && value <= 127 && "IS_IMM8(tmp)");
@@ -545,6 +546,7 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
         return JIT_FAIL_RETURN;
     }
     std::memset(bp, 0, sizeof(BpatchT) * patch_size);
+    std::memset(bb2code, 0, sizeof(CODEPTR) * 2 * n_bb);
     std::memset(spill, 0, sizeof(local_spill_table) * (minfo->nlocals + 1));
 
     INSTATTR ia{};
@@ -611,6 +613,13 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     }
     CODEPTR cp = ia.ccp;
     size_t length = static_cast<size_t>(cp - mem_top);
+    for (BpatchT *p = bp; p < ia.bpNext; p++) {
+        if (bb2code[p->destbb] == nullptr) {
+            // A jump into a block that was never emitted: no code rather than a wild jump.
+            jit_wmem_free(pool);
+            return JIT_FAIL_RETURN;
+        }
+    }
     JITbackPatch(bp, ia.bpNext, bb2code);
     if (length > code_length) {
         std::fprintf(stderr, "Code buffer is not enough at %s.%s%s. Allocated=%x, Needed=%x\n",
