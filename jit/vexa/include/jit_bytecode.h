@@ -333,9 +333,11 @@ void create_bb_table(MinfoT *minfo, int32_t n_reachable);
 
 // Instruction length by opcode; 0 for the variable forms (wide, the switches).
 extern const uint8_t opcode_length[256];
-// Per opcode: columns 0 and 1 for code-attribute generation, column 2 the effective-code weight
+// Per opcode: column JIT_OPC_NPOP the operand-stack words popped, JIT_OPC_NPUSH the words pushed
+// (-1 where the operands decide), column 2 the effective-code weight
 // of the prescan (-1 a heavy instruction).
 extern const int8_t jit_opc_spec[256][3];
+enum { JIT_OPC_NPOP = 0, JIT_OPC_NPUSH = 1 };
 
 enum {
     opc_nop = 0, opc_aconst_null = 1, opc_iconst_0 = 3, opc_bipush = 16, opc_sipush = 17, opc_ldc = 18,
