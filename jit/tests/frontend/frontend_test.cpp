@@ -1,0 +1,946 @@
+// The front end over real classes of the host virtual machine: javac-compiled and Jasmin-made
+// methods become block tables, pc-to-block tables, exception, subroutine and catcher tables
+// and depth-first orders. The per-block code-attribute generator is a small fixture here that
+// makes one record per instruction and the successor lists from the bytecode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_vm.h"
+#include "jit_frontend.h"
+#include "jit_loop.h"
+#include "vm.h"
+
+// A work pool that cannot be made when asked (the catcher builder's temporary pool).
+static int fail_next_pool_init;
+extern "C" MEM_CTR_ID_T __real__Z13jit_wmem_initji(size_t size, bool_t make_clean);
+extern "C" MEM_CTR_ID_T __wrap__Z13jit_wmem_initji(size_t size, bool_t make_clean)
+{
+    if (fail_next_pool_init > 0 && --fail_next_pool_init == 0)
+        return nullptr;
+    return __real__Z13jit_wmem_initji(size, make_clean);
+}
+
+namespace {
+
+// ---- the machine's services as start-up would hand them to the compiler ----
+
+int resolve_calls;
+bool throw_thread_death;                 // the next resolution throws ThreadDeath
+std::vector<MethodBlock *> frames_seen;  // method of the innermost compiled frame at each resolution
+
+bool_t vm_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
+{
+    resolve_calls++;
+    jit_last_frame *lf = EE2JITEE(ee)->last_frame;
+    frames_seen.push_back(lf != nullptr ? static_cast<MethodBlock *>(
+                                              reinterpret_cast<jitframe *>(lf->jitf & ~(uintptr_t)1)->lastpc)
+                                        : nullptr);
+    if (throw_thread_death) {
+        throw_thread_death = false;
+        vm::throw_new(ee, "java/lang/ThreadDeath", nullptr);
+        return FALSE;
+    }
+    switch (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx)) {
+    case CONSTANT_Class:
+        return vm::resolve_class(ee, cb, (int)idx) != nullptr;
+    case CONSTANT_String:
+        return vm::resolve_string(ee, cb, (int)idx) != nullptr;
+    case CONSTANT_Fieldref:
+        if (vm::resolve_field(ee, cb, (int)idx, false) != nullptr)
+            return TRUE;
+        if (vm::exception_pending(ee) &&
+            strcmp(vm::object_class(ee->exception)->name, "java/lang/IncompatibleClassChangeError") == 0) {
+            vm::exception_clear(ee);
+            return vm::resolve_field(ee, cb, (int)idx, true) != nullptr;
+        }
+        return FALSE;
+    case CONSTANT_Methodref:
+        return vm::resolve_method(ee, cb, (int)idx, false) != nullptr;
+    case CONSTANT_InterfaceMethodref:
+        return vm::resolve_method(ee, cb, (int)idx, true) != nullptr;
+    default:
+        return FALSE;
+    }
+}
+
+const char *utf8_of(cp_item_type *cp, unsigned i)
+{
+    return cp[i].cp;
+}
+
+// Names of a member reference, resolved or in the packed unresolved form.
+void member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **name, char **sig)
+{
+    if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, idx)) {
+        FieldBlock *fb = CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cp, idx) == CONSTANT_Fieldref ? cp[idx].fb : &cp[idx].mb->member;
+        *cbname = fb->clazz->name;
+        *name = fb->name;
+        *sig = fb->signature;
+        return;
+    }
+    unsigned cls = cp[idx].u >> 16, nat = cp[idx].u & 0xFFFF;
+    *cbname = CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, cls) ? cp[cls].clazz->name
+                                                            : const_cast<char *>(utf8_of(cp, cp[cls].u));
+    *name = const_cast<char *>(utf8_of(cp, cp[nat].u >> 16));
+    *sig = const_cast<char *>(utf8_of(cp, cp[nat].u & 0xFFFF));
+}
+
+void vm_method_names(void *, cp_item_type *cp, uint16_t idx, char **c, char **n, char **s) { member_names(cp, idx, c, n, s); }
+void vm_field_names(void *, cp_item_type *cp, uint16_t idx, char **c, char **n, char **s) { member_names(cp, idx, c, n, s); }
+char *vm_field_sig(void *, cp_item_type *cp, uint16_t idx)
+{
+    char *c, *n, *s;
+    member_names(cp, idx, &c, &n, &s);
+    return s;
+}
+bool_t vm_access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
+bool_t vm_special_super(ClassClass *, MethodBlock *) { return FALSE; }
+ExecEnv *vm_ee() { return vm::main_ee; }
+
+ClassClass *object_class, *string_class, *class_class, *throwable_class, *exception_class, *rte_class;
+
+struct frontend : ::testing::Test {
+    static bool booted;
+    static void SetUpTestSuite()
+    {
+        const char *boot = getenv("VEXAVM_BOOTCLASSPATH");
+        const char *cp = FRONTEND_CLASSPATH;
+        if (booted || boot == nullptr || cp == nullptr)
+            return;
+        fake_vm_start_compiler();
+        vm::options.bootclasspath = {boot};
+        std::stringstream ss(cp);
+        for (std::string item; std::getline(ss, item, ':');)
+            vm::options.classpath.push_back(item);
+        vm::options.heap_initial = 8u << 20;
+        vm::options.heap_max = 64u << 20;
+        vm::main_ee = vm::new_thread_env(1u << 20);
+        char here;
+        vm::main_ee->native_stack_limit = &here - (4u << 20);
+        vm::boot_core();
+        lumora_EE = vm_ee;
+        lumora_ResolveClassConstantFromClass2 = vm_resolve;
+        lumora_GetClassConstantMethodNames = vm_method_names;
+        lumora_GetClassConstantFieldNames = vm_field_names;
+        lumora_GetClassConstantFieldSignature = vm_field_sig;
+        lumora_VerifyClassAccess = vm_access;
+        lumora_isSpecialSuperCall = vm_special_super;
+        object_class = vm::classJavaLangObject;
+        string_class = vm::classJavaLangString;
+        class_class = vm::classJavaLangClass;
+        throwable_class = vm::classJavaLangThrowable;
+        lumora_classJavaLangObject = &object_class;
+        lumora_classJavaLangString = &string_class;
+        lumora_classJavaLangClass = &class_class;
+        lumora_classJavaLangThrowable = &throwable_class;
+        lumora_classJavaLangException = &exception_class;
+        lumora_classJavaLangRuntimeException = &rte_class;
+        lumora_processor_num = 1;
+        lumora_mmiProfileTraceRegistryUnit = VM_PROFILE_REGISTRY_UNIT;
+        lumora_mmiProfileTraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
+        jit_intialize_method_inlining();
+        booted = true;
+    }
+    void SetUp() override
+    {
+        if (!booted)
+            GTEST_SKIP() << "no class library or test classes";
+        ExecEnv *ee = vm::main_ee;
+        memset(&rec, 0, sizeof rec);
+        jf.lastpc = nullptr;
+        jlf = {nullptr, (uintptr_t)&jf | 1, 0, 0};
+        EE2JITEE(ee)->privateInfo = &rec;
+        EE2JITEE(ee)->last_frame = &jlf;
+    }
+    void TearDown() override
+    {
+        if (!booted)
+            return;
+        EE2JITEE(vm::main_ee)->privateInfo = nullptr;
+        EE2JITEE(vm::main_ee)->last_frame = nullptr;
+        jit_wmem_free_all();
+    }
+
+    static ClassClass *cls(const char *name)
+    {
+        ClassClass *cb = vm::find_class(vm::main_ee, name);
+        EXPECT_NE(cb, nullptr) << name << " "
+                               << (vm::exception_pending(vm::main_ee) ? vm::object_class(vm::main_ee->exception)->name
+                                                                      : "");
+        if (cb != nullptr)
+            vm::link_class(vm::main_ee, cb);
+        return cb;
+    }
+    static MethodBlock *method(ClassClass *cb, const char *name)
+    {
+        for (int i = 0; i < cb->methods_count; i++)
+            if (strcmp(cb->methods[i].member.name, name) == 0)
+                return &cb->methods[i];
+        ADD_FAILURE() << "no method " << name;
+        return nullptr;
+    }
+    static int32_t run_static(MethodBlock *mb, int32_t arg)
+    {
+        uint32_t args[1] = {(uint32_t)arg};
+        uint64_t result = 0;
+        EXPECT_TRUE(vm::call_method(vm::main_ee, mb, args, &result));
+        return (int32_t)result;
+    }
+
+    // A compilation's records around mb, as the compile loop and set-up leave them.
+    struct Compilation {
+        MinfoT minfo{};
+        MIuresT unresolved{};
+        CRinfoT crinfo{};
+        explicit Compilation(MethodBlock *mb)
+        {
+            mb->xe.jit_data.CompiledCodeFlags = 0;
+            minfo.mb = mb;
+            minfo.root = &minfo;
+            minfo.wsid = jit_wmem_init(0, FALSE);
+            minfo.wsid_local = jit_wmem_init(0, FALSE);
+            minfo.maxstack = mb->maxstack;
+            minfo.nlocals = mb->nlocals;
+            initialize_method_unresolved_info(&unresolved);
+            minfo.unresolved_info = &unresolved;
+            crinfo._mb = mb;
+            minfo._crinfo = &crinfo;
+            minfo.miainfo = allocate_miainfo(&minfo, vm::main_ee);
+            void *cc = nullptr;
+            jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
+        }
+        BBattrT *bb(int32_t i) { return minfo.bb_table[i]; }
+    };
+
+    jit_ee_tmp_ext_t rec;
+    jitframe jf;
+    jit_last_frame jlf;
+};
+bool frontend::booted;
+
+// ---- the fixture generator: one record per instruction, successors from the bytecode ----
+
+int32_t be16(const unsigned char *p) { return (int16_t)((p[0] << 8) | p[1]); }
+int32_t be32(const unsigned char *p) { return (int32_t)(((uint32_t)p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]); }
+
+JIT_Result_type fixture_gen(MinfoT *minfo, MIsinfoT *misinfo, BBattrT *bb, uint32_t ca_table_size, CattrT *ca_table,
+                            int32_t n_code, codeposT *pc2bb, int32_t *jsr_body_entry_table, int32_t *n_jsr_body_entry,
+                            int32_t *terminal_link_table, int32_t *n_terminal_link, int32_t term_bb_index,
+                            uint32_t start_pc, bool_t, int32_t, int32_t, int32_t, int32_t, MIilistT *, MIilistT **,
+                            MethodBlock *, int16_t, int32_t *n_inc_maxstack, PSCinfoT **, int32_t)
+{
+    MethodBlock *mb = misinfo->_mb;
+    const unsigned char *code = mb->code;
+    uint32_t pc = start_pc, last_pc = start_pc;
+    EXPECT_LE((uint32_t)n_code, ca_table_size);
+    for (int32_t i = 0; i < n_code; i++) {
+        CattrT ca = ca_table[i];
+        clear_cattr(ca, (int32_t)pc);
+        ca->ext_attr2 = code[pc];   // the bytecode, for the dumps
+        last_pc = pc;
+        pc += bytecode_length_at(code, mb->code_length, pc);
+    }
+    bb->n_code = (uint32_t)n_code;
+    bb->ca_table_size = ca_table_size;
+    bb->ca_table = ca_table;
+    CattrT last = ca_table[n_code - 1];
+    int op = code[last_pc];
+    std::vector<int32_t> succ;
+    auto block_at = [&](int32_t target) { return (int32_t)pc2bb[target].bb_no; };
+    auto link_terminal = [&]() {
+        succ.push_back(term_bb_index);
+        terminal_link_table[(*n_terminal_link)++] = bb->bb_id;
+    };
+    if ((op >= opc_ifeq && op <= opc_if_acmpne) || op == opc_ifnull || op == opc_ifnonnull) {
+        last->attr = OPC_ICMP1;
+        succ = {block_at((int32_t)pc), block_at((int32_t)last_pc + be16(code + last_pc + 1))};
+    } else if (op == opc_goto || op == opc_goto_w) {
+        last->attr = OPC_GOTO;
+        int32_t off = op == opc_goto ? be16(code + last_pc + 1) : be32(code + last_pc + 1);
+        succ = {block_at((int32_t)last_pc + off)};
+        last->e.ext_attr = (uintptr_t)succ[0];
+    } else if (op == opc_jsr || op == opc_jsr_w) {
+        int32_t off = op == opc_jsr ? be16(code + last_pc + 1) : be32(code + last_pc + 1);
+        int32_t head = block_at((int32_t)last_pc + off);
+        int32_t idx = 0;
+        while (idx < *n_jsr_body_entry && jsr_body_entry_table[idx] != -head)
+            idx++;
+        if (idx == *n_jsr_body_entry)
+            jsr_body_entry_table[(*n_jsr_body_entry)++] = -head;
+        last->attr = OPC_JSR;
+        last->e.ext_attr = (uintptr_t)head;
+        last->u.sindex = idx;
+        succ = {block_at((int32_t)pc)};
+    } else if (op == opc_ret) {
+        last->attr = OPC_OTHER | (OTHERS_OP_RET << 16);
+        link_terminal();
+    } else if ((op >= opc_ireturn && op <= opc_return) || op == opc_athrow) {
+        last->attr = op == opc_athrow ? OPC_ATHROW : OPC_OTHER | (OTHERS_OP_RETURN << 16);
+        link_terminal();
+    } else if (op == opc_tableswitch || op == opc_lookupswitch) {
+        last->attr = OPC_SWITCH;
+        uint32_t t = (last_pc + 4) & ~3u;
+        succ.push_back(block_at((int32_t)last_pc + be32(code + t)));
+        if (op == opc_tableswitch) {
+            int32_t lo = be32(code + t + 4), hi = be32(code + t + 8);
+            for (int32_t k = 0; k <= hi - lo; k++)
+                succ.push_back(block_at((int32_t)last_pc + be32(code + t + 12 + 4 * k)));
+        } else {
+            int32_t n = be32(code + t + 4);
+            for (int32_t k = 0; k < n; k++)
+                succ.push_back(block_at((int32_t)last_pc + be32(code + t + 12 + 8 * k)));
+        }
+    } else {
+        succ = {block_at((int32_t)pc)};
+    }
+    bb->n_fwd_entry = (int32_t)succ.size();
+    bb->fwd_entry = static_cast<BBidxT *>(jit_wmem_alloc(TRUE, minfo->wsid, succ.size() * sizeof(BBidxT)));
+    for (size_t i = 0; i < succ.size(); i++) {
+        bb->fwd_entry[i] = succ[i];
+        if (succ[i] != term_bb_index)
+            minfo->bb_table[succ[i]]->n_bwd_entry++;
+    }
+    *n_inc_maxstack = 0;
+    return JIT_SUCCESS_RETURN;
+}
+
+struct UseFixtureGenerator {
+    jit_gen_bb_cattr_fn saved = jit_gen_bb_cattr;
+    UseFixtureGenerator() { jit_gen_bb_cattr = fixture_gen; }
+    ~UseFixtureGenerator() { jit_gen_bb_cattr = saved; }
+};
+
+// ---- readable forms of the tables ----
+
+std::string ints(const int32_t *v, int32_t n)
+{
+    std::string s;
+    for (int32_t i = 0; i < n; i++)
+        s += (i ? " " : "") + std::to_string(v[i]);
+    return s;
+}
+
+// "succ" of every block 0..n_bb-2, '|' between blocks, 'x' for an unreachable block.
+std::string succs(MinfoT *m)
+{
+    std::string s;
+    for (int32_t b = 0; b < m->n_bb - 1; b++) {
+        BBattrT *bb = m->bb_table[b];
+        s += (b ? "|" : "") + std::string(Is_unreach_bbattr(bb) ? "x" : "") + ints(bb->fwd_entry, bb->n_fwd_entry);
+    }
+    return s;
+}
+
+std::string dfs(MinfoT *m) { return ints(m->dfs_list, m->n_dfs_list); }
+
+std::string links(MinfoT *m)
+{
+    BBattrT *t = m->bb_table[m->n_bb - 1];
+    std::vector<int32_t> v(t->fwd_entry, t->fwd_entry + t->n_bwd_entry);
+    std::sort(v.begin(), v.end());
+    return ints(v.data(), (int32_t)v.size());
+}
+
+// "start-end>handler" per entry.
+std::string eh(MinfoT *m)
+{
+    std::string s;
+    for (int32_t i = 0; m->exception_handler_table != nullptr && i < m->n_exception_handler_entry; i++) {
+        CatchFrameJIT *c = &m->exception_handler_table[i];
+        s += (i ? " " : "") + std::to_string(c->start_pc) + "-" + std::to_string(c->end_pc) + ">" +
+             std::to_string(c->handler_pc);
+    }
+    return s;
+}
+
+// Catcher lists: entry indices per entry, '=' for an entry sharing the previous one's.
+std::string catchers(MinfoT *m)
+{
+    compiledCatchFrame *f = static_cast<compiledCatchFrame *>(m->compiled_catch_frame);
+    std::string s;
+    for (int32_t i = 0; f != nullptr && i < m->n_exception_handler_entry; i++) {
+        s += i ? " " : "";
+        if (f[i].n_catcher == CCF_SAME_AS_PREVIOUS) {
+            s += "=";
+            continue;
+        }
+        s += "{";
+        for (uint32_t c = 0; c < f[i].n_catcher; c++)
+            s += (c ? "," : "") + std::to_string(f[i].entry_top[c].handler.cf_jit_index);
+        s += "}";
+    }
+    return s;
+}
+
+// pc:block.offset for every instruction start, and the entry at code_length.
+std::string pc2bb(codeposT *t, MethodBlock *mb)
+{
+    std::string s;
+    for (uint32_t pc = 0; pc < mb->code_length; pc++)
+        if (pc == 0 || t[pc].bb_no != t[pc - 1].bb_no || t[pc].offset != t[pc - 1].offset)
+            s += std::to_string(pc) + ":" + std::to_string(t[pc].bb_no) + "." + std::to_string(t[pc].offset) + " ";
+    return s + "end:" + std::to_string(t[mb->code_length].bb_no) + "." + std::to_string(t[mb->code_length].offset);
+}
+
+// ---- tests ----
+
+struct TableCase {
+    const char *cls, *name;
+    const char *pc2bb, *succs, *links, *eh, *catchers, *dfs;
+};
+
+bool run_front_end(frontend::Compilation &c, JIT_Result_type expect = JIT_SUCCESS_RETURN)
+{
+    JIT_Result_type r = JITTraverseByteCode(&c.minfo, vm::main_ee, 0);
+    EXPECT_EQ(r, expect) << "prescan flags " << std::hex << c.minfo.mb->xe.jit_data.CompiledCodeFlags;
+    return r == expect;
+}
+
+TEST_F(frontend, TablesOfTheCorpus)
+{
+    UseFixtureGenerator gen;
+    const TableCase cases[] = {
+        // cls, name, pc2bb, successors, terminal links, exception table, catchers, depth-first list
+        {"fe/Shapes", "straight", "0:1.0 1:1.1 2:1.2 3:1.3 end:2.0", "1|2", "1", "", "", "0 1 2"},
+        {"fe/Shapes", "diamond", "0:1.0 1:1.1 4:2.0 5:2.1 6:2.2 9:3.0 10:3.1 11:4.0 12:4.1 end:5.0", "1|2 3|4|4|5", "4", "", "", "0 1 2 3 4 5"},
+        {"fe/Shapes", "loopRet", "0:1.0 1:1.1 2:1.2 3:1.3 4:2.0 5:2.1 6:2.2 9:3.0 10:3.1 12:3.2 15:4.0 16:4.1 17:5.0 18:5.1 19:5.2 20:5.3 21:5.4 24:5.5 27:6.0 28:6.1 end:7.0", "1|2|3 6|4 5|7|2|7", "4 6", "", "", "0 1 2 3 5 4 6 7"},
+        {"fe/Shapes", "nested", "0:1.0 2:1.1 3:1.2 4:1.3 5:2.0 8:3.0 9:3.1 10:3.2 11:4.0 14:5.0 15:5.1 16:5.2 17:6.0 18:6.1 end:7.0", "1 3 5|2|4|4|6|6|7", "6", "1-2>3 1-4>5", "{0,1} {1}", "0 1 2 4 6 3 5 7"},
+        {"fe/Shapes", "sw", "0:1.0 1:1.1 28:2.0 30:2.1 31:3.0 33:3.1 34:4.0 35:4.1 end:5.0", "1|4 2 3|5|5|5", "2 3 4", "", "", "0 1 4 2 3 5"},
+        {"fe/FeAsm", "toEnd", "0:1.0 1:1.1 4:2.0 5:2.1 6:3.0 7:3.1 8:4.0 9:4.1 10:4.2 end:5.0", "1 4|2 3|5|5|5", "2 3 4", "1-5>4", "{0}", "0 1 2 3 4 5"},
+        {"fe/FeAsm", "fin", "0:1.0 1:1.1 2:1.2 3:1.3 4:2.0 7:3.0 8:3.1 9:4.0 10:4.1 13:5.0 14:5.1 15:6.0 16:6.1 19:6.2 end:7.0", "1 4 -6|2|3|7|5|7|7", "3 5 6", "1-2>4", "{0}", "0 1 2 3 4 5 7"},
+        {"fe/FeAsm", "dead", "0:1.0 1:1.1 4:2.0 7:2.1 8:3.0 9:3.1 10:3.2 end:4.0", "1 3|2|4|4", "2 3", "2-2>3", "{0}", "0 1 2 3 4"},
+        {"fe/FeAsm", "sharedHandler", "0:1.0 1:1.1 2:1.2 5:2.0 6:2.1 7:2.2 8:2.3 9:2.4 10:3.0 11:3.1 12:3.2 end:4.0", "1 3|2 3|4|4", "2 3", "1-3>3", "{0}", "0 1 2 3 4"},
+        {"fe/FeAsm", "dup", "0:1.0 1:1.1 2:1.2 3:1.3 4:2.0 5:2.1 6:2.2 7:3.0 8:3.1 9:3.2 end:4.0", "1 2 2 3|4|4|4", "1 2 3", "1-2>2 1-2>2 1-3>3", "{0,1,2} = {2}", "0 1 2 3 4"},
+    };
+    for (const TableCase &tc : cases) {
+        SCOPED_TRACE(std::string(tc.cls) + "." + tc.name);
+        MethodBlock *mb = method(cls(tc.cls), tc.name);
+        Compilation c(mb);
+        if (!run_front_end(c))
+            continue;
+        MIsinfoT *mis = mi_ainfo(&c.minfo)->_misinfo;
+        codeposT *t = generate_pc2bb_table(&c.minfo, mis, 1, c.minfo.wsid);
+        if (getenv("FE_DUMP")) {
+            printf("{\"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\"},\n", tc.cls, tc.name,
+                   pc2bb(t, mb).c_str(), succs(&c.minfo).c_str(), links(&c.minfo).c_str(), eh(&c.minfo).c_str(),
+                   catchers(&c.minfo).c_str(), dfs(&c.minfo).c_str());
+            jit_dump_ir(stdout, &c.minfo, "front end");
+            continue;
+        }
+        EXPECT_EQ(pc2bb(t, mb), tc.pc2bb);
+        EXPECT_EQ(succs(&c.minfo), tc.succs);
+        EXPECT_EQ(links(&c.minfo), tc.links);
+        EXPECT_EQ(eh(&c.minfo), tc.eh);
+        EXPECT_EQ(catchers(&c.minfo), tc.catchers);
+        EXPECT_EQ(dfs(&c.minfo), tc.dfs);
+    }
+}
+
+
+// The unlikely arm of a two-way branch is searched first and so laid out after the likely one.
+TEST_F(frontend, DepthFirstOrderPlacesTheUnlikelyArmLast)
+{
+    UseFixtureGenerator gen;
+    Compilation c(method(cls("fe/Shapes"), "diamond"));
+    ASSERT_TRUE(run_front_end(c));
+    // 1: if a <= 0 -> 3 | 2: r = 1 -> 4 | 3: r = 2 | 4: return
+    struct Case {
+        uint32_t attr, ext;
+        const char *dfs;
+    } cases[] = {
+        {0, 0, "0 1 2 3 4 5"},
+        {BBATTR_PRIOR_JUMP_PATH, 0, "0 1 3 2 4 5"},   // the fall-through (2) is unlikely
+        {0, BBEXT_PRIOR_FALL_PATH, "0 1 2 3 4 5"},
+    };
+    for (const Case &k : cases) {
+        c.bb(1)->attr = (c.bb(1)->attr & ~BBATTR_PRIOR_JUMP_PATH) | k.attr;
+        c.bb(1)->ext_attr = (c.bb(1)->ext_attr & ~BBEXT_PRIOR_FALL_PATH) | k.ext;
+        ASSERT_TRUE(generate_dfs_list(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), k.dfs);
+    }
+    // A block inside a valid loop searches its loop exit first.
+    Compilation l(method(cls("fe/Shapes"), "loopRet"));
+    ASSERT_TRUE(run_front_end(l));
+    for (int32_t b : {2, 3, 5}) {
+        l.bb(b)->attr |= BBATTR_WITHIN_LOOP;
+        l.bb(b)->loop_id = 0;
+    }
+    ASSERT_TRUE(generate_dfs_list(&l.minfo));
+    EXPECT_EQ(dfs(&l.minfo), "0 1 2 3 5 4 6 7");
+}
+
+// The exception-precise order: handler regions after the body in nesting order, a handler also
+// reached by ordinary flow refused, handlers and subroutines nothing reaches removed.
+TEST_F(frontend, PreciseOrderNestsHandlersAndRemovesUnreachedOnes)
+{
+    UseFixtureGenerator gen;
+    {
+        Compilation c(method(cls("fe/Shapes"), "nested"));
+        ASSERT_TRUE(run_front_end(c));
+        ASSERT_TRUE(generate_dfs_list(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 4 6 3 5 7");
+        EXPECT_TRUE(c.bb(3)->attr & BBATTR_HANDLER_ENTRY_POINT);
+        EXPECT_TRUE(c.bb(5)->attr & BBATTR_IN_HANDLER);
+        EXPECT_FALSE(c.bb(1)->attr & BBATTR_IN_HANDLER);
+    }
+    {
+        // A try inside a handler, listed first in the exception table: the plain order takes
+        // the handlers in table order, the precise one puts the inner handler after the
+        // handler that holds its range.
+        Compilation c(method(cls("fe/FeAsm"), "nestOrder"));
+        ASSERT_TRUE(run_front_end(c));
+        EXPECT_EQ(eh(&c.minfo), "4-5>6 1-2>3");
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 6 3 4 5 7");
+        ASSERT_TRUE(generate_dfs_list(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 3 4 5 6 7");
+        EXPECT_EQ(succs(&c.minfo), "1 6 3|2|7|4|5|7|7");   // block 0's list keeps table order
+    }
+    {
+        // A handler inside its own range, reached only by an exception, after the body.
+        Compilation c(method(cls("fe/FeAsm"), "toEnd"));
+        ASSERT_TRUE(run_front_end(c));
+        ASSERT_TRUE(generate_dfs_list(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 3 4 5");
+        EXPECT_EQ(c.bb(4)->attr & (BBATTR_HANDLER_ENTRY_POINT | BBATTR_IN_HANDLER),
+                  BBATTR_HANDLER_ENTRY_POINT | BBATTR_IN_HANDLER);
+        EXPECT_EQ(c.bb(5)->attr & BBATTR_IN_TRY, 0u);   // the range ends at the terminal
+    }
+    {
+        // The jump of the body to the handler: no precise order; the plain one accepts it.
+        Compilation c(method(cls("fe/FeAsm"), "sharedHandler"));
+        ASSERT_TRUE(run_front_end(c));
+        EXPECT_FALSE(generate_dfs_list(&c.minfo));
+        EXPECT_TRUE(generate_dfs_list_without_care_of_exception(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 3 4");
+    }
+    {
+        // The handler of a range over dead code goes with its entry and catch frame.
+        Compilation c(method(cls("fe/FeAsm"), "dead"));
+        ASSERT_TRUE(run_front_end(c));
+        int32_t n_code = c.minfo.n_code;
+        ASSERT_TRUE(generate_dfs_list(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 4");
+        EXPECT_EQ(succs(&c.minfo), "1|2|4|x4");
+        EXPECT_EQ(links(&c.minfo), "2");
+        EXPECT_EQ(c.minfo.n_exception_handler_entry, 0);
+        EXPECT_EQ(c.minfo.exception_handler_table, nullptr);
+        EXPECT_EQ(c.minfo.n_code, n_code - 3);
+        EXPECT_EQ(c.bb(3)->n_code, 0u);
+    }
+    {
+        // A subroutine called only from that kind of handler goes with it.
+        Compilation c(method(cls("fe/FeAsm"), "deadFin"));
+        ASSERT_TRUE(run_front_end(c));
+        EXPECT_EQ(succs(&c.minfo), "1 3 -5|2|6|4|6|6");
+        EXPECT_EQ(c.minfo.n_jsr_entry, 1);
+        ASSERT_TRUE(generate_dfs_list(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 6");
+        EXPECT_EQ(succs(&c.minfo), "1|2|6|x4|x6|x6");
+        EXPECT_EQ(c.minfo.n_jsr_entry, 0);
+        EXPECT_EQ(c.minfo.n_exception_handler_entry, 0);
+        EXPECT_EQ(links(&c.minfo), "2");
+    }
+    {
+        // A finally: the subroutine is called from the body and from the handler.
+        Compilation c(method(cls("fe/FeAsm"), "fin"));
+        ASSERT_TRUE(run_front_end(c));
+        ASSERT_TRUE(generate_dfs_list(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 3 4 5 7");
+        ASSERT_EQ(c.minfo.n_jsr_entry, 1);
+        EXPECT_EQ(ints(c.minfo.jsr_entry[0].dfs_list, c.minfo.jsr_entry[0].n_dfs_list), "6");
+        EXPECT_TRUE(c.bb(6)->attr & BBATTR_JSR_ENTRY_POINT);
+        EXPECT_EQ(c.minfo.jsr_entry[0].parent_jindex, -1);
+        // A subroutine body reached by ordinary flow first keeps an empty list of its own.
+        {
+            Compilation d(method(cls("fe/FeAsm"), "fin"));
+            ASSERT_TRUE(run_front_end(d));
+            d.bb(3)->fwd_entry[0] = 6;   // block 3 now falls into the body instead of returning
+            d.bb(6)->n_bwd_entry++;
+            ASSERT_TRUE(generate_dfs_list_without_care_of_exception(&d.minfo));
+            EXPECT_EQ(d.minfo.jsr_entry[0].attr, JSRATTR_BODY_REACHED);
+            EXPECT_EQ(d.minfo.jsr_entry[0].n_dfs_list, 0);
+            EXPECT_EQ(dfs(&d.minfo), "0 1 2 3 6 4 5 7");
+        }
+        // The subroutine returns; a body that loses its ret makes every caller end the method.
+        std::vector<uint32_t> visited(1);
+        analyze_noret_jsr(&c.minfo, visited.data());
+        EXPECT_EQ(c.minfo.jsr_entry[0].attr, 0);
+        last_code_bbattr(c.bb(6))->attr = OPC_ATHROW;
+        analyze_noret_jsr(&c.minfo, visited.data());
+        EXPECT_EQ(c.minfo.jsr_entry[0].attr, JSRATTR_NO_RETURN);
+        // the calls in blocks 2 and 4 now end the method; 3 and 5 lose their predecessor
+        EXPECT_EQ(succs(&c.minfo), "1 4 -6|2|7|7|7|7|7");
+        EXPECT_EQ(links(&c.minfo), "2 3 4 5 6");
+        EXPECT_EQ(c.bb(3)->n_bwd_entry, 0);
+        EXPECT_EQ(c.bb(5)->n_bwd_entry, 0);
+    }
+}
+
+// The older builder of option NNEWDFS: ordinary blocks, then the handler blocks (the handler
+// searched last first), subroutines in their own lists, unreached blocks detached.
+TEST_F(frontend, TraditionalOrder)
+{
+    UseFixtureGenerator gen;
+    struct Case {
+        const char *cls, *name;
+        const char *dfs, *jsr, *succs;
+    } cases[] = {
+        {"fe/Shapes", "loopRet", "0 1 2 3 5 4 6 7", "", "1|2|3 6|4 5|7|2|7"},
+        {"fe/Shapes", "nested", "0 1 2 4 6 5 3 7", "", "1 3 5|2|4|4|6|6|7"},
+        {"fe/FeAsm", "fin", "0 1 2 3 4 5 7", "6", "1 4 -6|2|3|7|5|7|7"},
+        {"fe/FeAsm", "nestOrder", "0 1 2 3 4 5 6 7", "", "1 6 3|2|7|4|5|7|7"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.cls) + "." + k.name);
+        Compilation c(method(cls(k.cls), k.name));
+        ASSERT_TRUE(run_front_end(c));
+        ASSERT_TRUE(generate_dfs_list_traditional(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), k.dfs);
+        std::string j;
+        for (int32_t i = 0; i < c.minfo.n_jsr_entry; i++)
+            j += ints(c.minfo.jsr_entry[i].dfs_list, c.minfo.jsr_entry[i].n_dfs_list);
+        EXPECT_EQ(j, k.jsr);
+        EXPECT_EQ(succs(&c.minfo), k.succs);
+    }
+    // A block nothing reaches loses its successors, and its successor a predecessor.
+    Compilation c(method(cls("fe/Shapes"), "diamond"));
+    ASSERT_TRUE(run_front_end(c));
+    c.bb(1)->fwd_entry[1] = 2;   // both arms of block 1 lead to 2: block 3 is left alone
+    c.bb(2)->n_bwd_entry++;
+    int32_t n_code = c.minfo.n_code;
+    ASSERT_TRUE(generate_dfs_list_traditional(&c.minfo));
+    EXPECT_EQ(dfs(&c.minfo), "0 1 2 4 5");
+    EXPECT_EQ(succs(&c.minfo), "1|2 2|4|x|5");
+    EXPECT_EQ(c.bb(4)->n_bwd_entry, 1);
+    EXPECT_EQ(c.minfo.n_code, n_code - 2);
+}
+
+// The depth-first builder cannot have its work memory: the front end fails instead of leaving
+// the later stages without a block order.
+TEST_F(frontend, FrontEndFailsWithoutWorkMemoryForTheOrder)
+{
+    UseFixtureGenerator gen;
+    Compilation c(method(cls("fe/Shapes"), "diamond"));
+    MEM_CTR_ID_T local = c.minfo.wsid_local;
+    fail_next_pool_init = 1;
+    EXPECT_TRUE(run_front_end(c, JIT_FAIL_RETURN));
+    EXPECT_EQ(fail_next_pool_init, 0);
+    EXPECT_EQ(c.minfo.wsid_local, local);
+}
+
+// Extra code attributes of one instruction move the later instructions of its block.
+TEST_F(frontend, PcToBlockTableFollowsExtraAttributes)
+{
+    UseFixtureGenerator gen;
+    MethodBlock *mb = method(cls("fe/Shapes"), "diamond");
+    Compilation c(mb);
+    ASSERT_TRUE(run_front_end(c));
+    MIsinfoT *mis = mi_ainfo(&c.minfo)->_misinfo;
+    codeposT *t = generate_pc2bb_table(&c.minfo, mis, 1, c.minfo.wsid);
+    // istore_1 at 5 in block 2 (iconst_1 4, istore_1 5, goto 6) gets two more; the operand
+    // bytes of the goto keep their entry
+    update_pc2bb_table(t, 2, 5, 2, mis);
+    EXPECT_EQ(pc2bb(t, mb), "0:1.0 1:1.1 4:2.0 5:2.3 6:2.4 7:2.2 9:3.0 10:3.1 11:4.0 12:4.1 end:5.0");
+    // Inlining numbers a callee's blocks from a later block.
+    codeposT *u = generate_pc2bb_table(&c.minfo, mis, 7, c.minfo.wsid);
+    EXPECT_EQ(pc2bb(u, mb), "0:7.0 1:7.1 4:8.0 5:8.1 6:8.2 9:9.0 10:9.1 11:10.0 12:10.1 end:11.0");
+}
+
+// Catchers of an inlined callee's entries: its own enclosing entries first, then every catcher
+// of the caller's entry around the call site; a builder that cannot work fails the compilation.
+TEST_F(frontend, CatchersOfInlinedEntriesAndTheBuildersFailure)
+{
+    UseFixtureGenerator gen;
+    Compilation c(method(cls("fe/Shapes"), "nested"));
+    ASSERT_TRUE(run_front_end(c));
+    ASSERT_EQ(eh(&c.minfo), "1-2>3 1-4>5");
+    // Entry 0 stands for a callee inlined at a call inside entry 1's range: chunk 0 the method
+    // (entry 1), chunk 1 the callee (entry 0) called from within entry 1.
+    CatchFrameJIT saved[2] = {c.minfo.exception_handler_table[0], c.minfo.exception_handler_table[1]};
+    c.minfo.exception_handler_table[0] = saved[1];
+    c.minfo.exception_handler_table[1] = saved[0];
+    CFinfoT chunks[3] = {{c.minfo.mb, 0, 0, -1, 7, 0}, {c.minfo.mb, 1, 1, 0, 7, 1}};
+    c.minfo.cf_chunk_info = chunks;
+    c.minfo.n_cf_chunk = 2;
+    c.minfo.cf_chunk_size = 3;
+    ASSERT_EQ(generate_ccf(&c.minfo), 0);
+    EXPECT_EQ(chunks[0]._caller_chunk, -1);
+    EXPECT_EQ(chunks[1]._caller_chunk, 0);
+    EXPECT_EQ(catchers(&c.minfo), "{0} {1,0}");
+    fail_next_pool_init = 1;
+    EXPECT_EQ(generate_ccf(&c.minfo), 1);
+    EXPECT_EQ(fail_next_pool_init, 0);
+}
+
+// Relocation of the catcher tables into the code area with the code addresses of the handler
+// blocks; try regions recorded during emission, with a full table doubling.
+TEST_F(frontend, CatchFramesRelocatedWithTryRegions)
+{
+    UseFixtureGenerator gen;
+    Compilation c(method(cls("fe/FeAsm"), "dup"));
+    ASSERT_TRUE(run_front_end(c));
+    ASSERT_EQ(c.minfo.n_try_region, 3);
+    init_try_region(&c.minfo);
+    char code[64];
+    regist_try_region(&c.minfo, code + 0, 0);
+    regist_try_region(&c.minfo, code + 2, 0);    // same region still open: nothing
+    regist_try_region(&c.minfo, code + 4, 2);    // switch: closes region 0
+    regist_try_region(&c.minfo, code + 6, -1);
+    regist_try_region(&c.minfo, code + 8, 1);
+    regist_try_region(&c.minfo, code + 10, 2);   // the fourth record: the table doubles
+    regist_try_region(&c.minfo, code + 12, -1);
+    compiledCatchRegion *r = static_cast<compiledCatchRegion *>(c.minfo.compiled_catch_region);
+    ASSERT_EQ(r->n_region, 6u);
+    EXPECT_EQ(c.minfo.compiled_catch_region_idx, 4);
+    void *bb2code[5] = {nullptr, code + 20, code + 30, code + 40, code + 50};
+    ASSERT_EQ(JITsetCatchFrame(&c.minfo, bb2code), 0);
+    compiledCatchRegion *h = static_cast<compiledCatchRegion *>(c.minfo.exception_handler_table[0].compiled_CatchFrame);
+    ASSERT_EQ(h->n_region, 4u);
+    EXPECT_EQ(h->region_top[0].try_no, 0u);
+    EXPECT_EQ(h->region_top[0].start, code + 0);
+    EXPECT_EQ(h->region_top[0].end, code + 4);
+    EXPECT_EQ(h->region_top[1].end, code + 6);
+    EXPECT_EQ(h->region_top[3].start, code + 10);
+    EXPECT_EQ(h->region_top[3].end, code + 12);
+    compiledCatchFrame *f = reinterpret_cast<compiledCatchFrame *>(h->region_top + 4);
+    EXPECT_EQ(f, c.minfo.compiled_catch_frame);
+    ASSERT_EQ(f[0].n_catcher, 3u);
+    EXPECT_EQ(f[0].entry_top[0].handler.code_ptr, code + 30);   // block 2
+    EXPECT_EQ(f[0].entry_top[2].handler.code_ptr, code + 40);   // block 3
+    EXPECT_EQ(f[0].entry_top[0].use_object, 1);
+    EXPECT_EQ(f[1].n_catcher, CCF_SAME_AS_PREVIOUS);
+    EXPECT_EQ(f[2].entry_top, f[0].entry_top + 3);
+}
+
+
+
+// Grafting a callee's handlers and subroutines as inlining does: the callee's entries follow
+// the caller's, its blocks take the innermost new entry, and its catchers end with the
+// catchers of the caller's entry around the call site.
+TEST_F(frontend, InlinedHandlersAndSubroutinesJoinTheTables)
+{
+    UseFixtureGenerator gen;
+    MethodBlock *mb = method(cls("fe/Shapes"), "nested");
+    Compilation c(mb);
+    ASSERT_TRUE(run_front_end(c));
+    MinfoT *m = &c.minfo;
+    bool_t regen = FALSE;
+    table_expansion(m, 0, 2, 0, 0, 0, 0, FALSE, &regen);
+    // The "callee" is the method itself, its blocks standing where the caller's are, called
+    // from inside the caller's entry 1.
+    codeposT *t = generate_pc2bb_table(m, mi_ainfo(m)->_misinfo, 1, m->wsid);
+    EXPECT_EQ(add_exception_handler_table(m, mb, 1, t, 1), 1);
+    EXPECT_EQ(eh(m), "1-2>3 1-4>5 1-2>3 1-4>5");
+    EXPECT_EQ(succs(m).substr(0, 9), "1 3 5 3 5");
+    ASSERT_EQ(m->n_cf_chunk, 2);
+    EXPECT_EQ(m->cf_chunk_info[0]._end_offset, 1);
+    EXPECT_EQ(m->cf_chunk_info[1]._start_offset, 2);
+    EXPECT_EQ(m->cf_chunk_info[1]._end_offset, 3);
+    EXPECT_EQ(c.bb(1)->try_region_no, 2);
+    EXPECT_EQ(c.bb(2)->try_region_no, 3);
+    EXPECT_EQ(c.bb(3)->try_region_no, 3);
+    ASSERT_EQ(generate_ccf(m), 0);
+    EXPECT_EQ(catchers(m), "{0,1} {1} {2,3,1} {3,1}");
+    EXPECT_EQ(m->cf_chunk_info[1]._caller_chunk, 0);
+
+    // A subroutine of a callee joins block 0's list after the handlers.
+    Compilation f(method(cls("fe/FeAsm"), "fin"));
+    ASSERT_TRUE(run_front_end(f));
+    table_expansion(&f.minfo, 0, 0, 0, 0, 1, 0, FALSE, &regen);
+    int32_t entry[1] = {-2};
+    add_jsr_entry(&f.minfo, entry, 1);
+    EXPECT_EQ(succs(&f.minfo).substr(0, 10), "1 4 -6 -2|");
+    ASSERT_EQ(f.minfo.n_jsr_entry, 2);
+    EXPECT_EQ(f.minfo.jsr_entry[1].parent_jindex, -1);
+    EXPECT_EQ(f.minfo.jsr_entry[1].n_dfs_list, 0);
+}
+
+// ---- loop tables ----
+
+// A loop over blocks of a compiled method: levels innermost first, each holding the blocks of
+// the levels inside it.
+LinfoT *make_loop(MinfoT *m, int32_t id, std::vector<std::vector<int32_t>> levels, bool invalid = false)
+{
+    LinfoT *l = static_cast<LinfoT *>(jit_wmem_alloc(TRUE, m->wsid, sizeof(LinfoT)));
+    memset(l, 0, sizeof *l);
+    l->loop_id = id;
+    l->attr = invalid ? LINFO_INVALID_LOOP : 0;
+    l->nest_level = (int16_t)levels.size();
+    if (!invalid)
+        l->inner = static_cast<LattrT **>(jit_wmem_alloc(TRUE, m->wsid, levels.size() * sizeof(LattrT *)));
+    for (size_t k = 0; k < levels.size(); k++) {
+        LattrT *a = static_cast<LattrT *>(jit_wmem_alloc(TRUE, m->wsid, sizeof(LattrT)));
+        memset(a, 0, sizeof *a);
+        a->n_bb = a->bb_table_size = (int32_t)levels[k].size();
+        a->bb_table = static_cast<BBattrT **>(jit_wmem_alloc(TRUE, m->wsid, levels[k].size() * sizeof(BBattrT *)));
+        a->top_index = a->ent_index = *std::min_element(levels[k].begin(), levels[k].end());
+        a->bot_index = *std::max_element(levels[k].begin(), levels[k].end());
+        a->nest = (int16_t)k;
+        for (size_t i = 0; i < levels[k].size(); i++) {
+            BBattrT *bb = m->bb_table[levels[k][i]];
+            a->bb_table[i] = bb;
+            if (!(bb->attr & BBATTR_WITHIN_LOOP) || bb->loop_id != id) {
+                bb->attr |= BBATTR_WITHIN_LOOP | (invalid ? BBATTR_WITHIN_INVALID_LOOP : 0);
+                bb->loop_id = (int16_t)id;
+                bb->nest_level = (int16_t)k;
+            }
+        }
+        m->bb_table[a->top_index]->attr |= BBATTR_LOOP_REGION_TOP;
+        if (!invalid)
+            l->inner[k] = a;
+        l->outer = a;
+    }
+    return l;
+}
+
+void set_loops(MinfoT *m, std::vector<LinfoT *> loops)
+{
+    m->loop_table = static_cast<LinfoT **>(jit_wmem_alloc(TRUE, m->wsid, loops.size() * sizeof(LinfoT *)));
+    for (size_t i = 0; i < loops.size(); i++)
+        m->loop_table[i] = loops[i];
+    m->n_loops = m->loop_table_size = (int32_t)loops.size();
+}
+
+std::string level_blocks(LattrT *a)
+{
+    std::vector<int32_t> v;
+    for (int32_t k = 0; k < a->n_bb; k++)
+        v.push_back(a->bb_table[k]->bb_id);
+    std::sort(v.begin(), v.end());
+    return ints(v.data(), (int32_t)v.size());
+}
+
+TEST_F(frontend, LoopTablesSortedAndCleanedWhenBlocksGo)
+{
+    UseFixtureGenerator gen;
+    // loopRet: 1 | 2: i < n ? | 3: s > 100 ? | 4: return -1 | 5: s += i, back to 2 | 6: return s
+    Compilation c(method(cls("fe/Shapes"), "loopRet"));
+    ASSERT_TRUE(run_front_end(c));
+    MinfoT *m = &c.minfo;
+    LinfoT *a = make_loop(m, 0, {{3, 5}, {2, 3, 5}});
+    LinfoT *b = make_loop(m, 1, {{6}}, true);
+    LinfoT *d = make_loop(m, 2, {{4}});
+    set_loops(m, {a, b, d});
+    for (int32_t i = 1; i <= 6; i++)
+        c.bb(i)->tile_id = 7;
+    // Sorted by the first block of each loop: a (2), d (4), b (6); the blocks follow their loop.
+    jit_sort_loop_table(m);
+    EXPECT_EQ(m->loop_table[0], a);
+    EXPECT_EQ(m->loop_table[1], d);
+    EXPECT_EQ(m->loop_table[2], b);
+    EXPECT_EQ(c.bb(4)->loop_id, 1);
+    EXPECT_EQ(c.bb(6)->loop_id, 2);
+    EXPECT_EQ(c.bb(2)->tile_id, 0);
+    EXPECT_EQ(c.bb(6)->tile_id, 0);
+    EXPECT_EQ(c.bb(1)->tile_id, 7);   // outside every loop
+    // Deleting the first loop moves the last into its place with its blocks.
+    LinfoT saved = *a;
+    delete_loop_from_loop_table(m, a);
+    EXPECT_EQ(m->n_loops, 2);
+    EXPECT_EQ(m->loop_table[0], b);
+    EXPECT_EQ(b->loop_id, 0);
+    EXPECT_EQ(c.bb(6)->loop_id, 0);
+    *a = saved;
+    set_loops(m, {a, d, b});
+    a->loop_id = 0, d->loop_id = 1, b->loop_id = 2;
+    c.bb(6)->loop_id = 2;
+    // Deleting the top block of a level passes the region-top mark to the next one.
+    delete_bb_from_bb_table_a_nest(a->outer, c.bb(2));
+    EXPECT_EQ(a->outer->top_index, 3);
+    EXPECT_TRUE(c.bb(3)->attr & BBATTR_LOOP_REGION_TOP);
+    a->outer->bb_table[a->outer->n_bb++] = c.bb(2);
+    a->outer->top_index = 2;
+    // Block 3 now jumps past the inner level: 4 and 5 go; the inner level of loop a is left
+    // empty but for block 3, loop d (block 4 only) goes, block 5 leaves both levels of a.
+    c.bb(3)->fwd_entry[1] = 4;   // was {4 5}: both arms to 4
+    c.bb(3)->fwd_entry[0] = 6;
+    c.bb(6)->n_bwd_entry++;
+    c.bb(5)->n_bwd_entry--;
+    c.bb(4)->n_bwd_entry--;
+    c.bb(3)->fwd_entry[1] = 6;
+    c.bb(6)->n_bwd_entry++;
+    ASSERT_TRUE(generate_dfs_list(m));
+    EXPECT_EQ(dfs(m), "0 1 2 3 6 7");
+    EXPECT_EQ(m->n_loops, 2);
+    EXPECT_EQ(m->loop_table[1], b);   // d went, b took its slot
+    EXPECT_EQ(b->loop_id, 1);
+    EXPECT_EQ(c.bb(6)->loop_id, 1);
+    EXPECT_EQ(level_blocks(a->outer), "2 3");
+    EXPECT_EQ(level_blocks(a->inner[0]), "3");
+    EXPECT_EQ(a->nest_level, 2);
+}
+
+TEST_F(frontend, NestingLevelLeftEmptyIsDropped)
+{
+    UseFixtureGenerator gen;
+    Compilation c(method(cls("fe/Shapes"), "loopRet"));
+    ASSERT_TRUE(run_front_end(c));
+    MinfoT *m = &c.minfo;
+    LinfoT *a = make_loop(m, 0, {{5}, {2, 3, 5}});
+    set_loops(m, {a});
+    EXPECT_EQ(c.bb(5)->nest_level, 0);
+    EXPECT_EQ(c.bb(3)->nest_level, 1);
+    c.bb(3)->fwd_entry[1] = 4;   // block 5 is no longer reached
+    c.bb(5)->n_bwd_entry--;
+    c.bb(4)->n_bwd_entry++;
+    ASSERT_TRUE(generate_dfs_list(m));
+    EXPECT_TRUE(c.bb(5)->attr & BBATTR_UNREACHABLE_CODE);
+    EXPECT_EQ(a->nest_level, 1);
+    EXPECT_EQ(a->inner[0], a->outer);
+    EXPECT_EQ(level_blocks(a->outer), "2 3");
+    EXPECT_EQ(c.bb(3)->nest_level, 0);
+    EXPECT_EQ(c.bb(2)->nest_level, 0);
+}
+
+TEST_F(frontend, TablesGrowForNewBlocksHandlersSubroutinesAndLoops)
+{
+    UseFixtureGenerator gen;
+    Compilation c(method(cls("fe/FeAsm"), "fin"));
+    ASSERT_TRUE(run_front_end(c));
+    MinfoT *m = &c.minfo;
+    ASSERT_TRUE(generate_dfs_list(m));
+    m->jsr_entry[0].attr = JSRATTR_NO_RETURN;
+    m->jsr_entry[0].n_bwd_entry = 2;
+    BBidxT *jsr_list = m->jsr_entry[0].dfs_list;
+    int32_t n_bb = m->n_bb;
+    bool_t regen = FALSE;
+    table_expansion(m, 2, 1, 1, 1, 1, 0, FALSE, &regen);
+    EXPECT_TRUE(regen);
+    EXPECT_EQ(m->bb_table_size, n_bb + 2);
+    EXPECT_EQ(m->n_bb, n_bb);   // counts are the callers'
+    EXPECT_EQ(m->jsr_entry_size, 2);
+    EXPECT_EQ(m->jsr_entry[0].attr, 0);   // only the list survives
+    EXPECT_EQ(m->jsr_entry[0].n_bwd_entry, 0);
+    EXPECT_EQ(m->jsr_entry[0].dfs_list, jsr_list);
+    EXPECT_EQ(m->jsr_entry[1].parent_jindex, -1);
+    EXPECT_EQ(m->exception_handler_table_size, 2);
+    EXPECT_EQ(eh(m), "1-2>4");
+    EXPECT_EQ(m->cf_chunk_size, 2);
+    ASSERT_EQ(m->loop_table_size, 1);
+    EXPECT_EQ(m->loop_table[0]->loop_id, 0);
+    EXPECT_EQ(m->loop_table[0]->attr, 0x80000000u);
+    EXPECT_EQ(succs(m), "1 4 -6|2|3|7|5|7|7");   // block 0's list kept in its larger array
+    // Growth that fits changes nothing.
+    regen = FALSE;
+    BBattrT **t = m->bb_table;
+    table_expansion(m, 1, 0, 0, 0, 0, 0, FALSE, &regen);
+    EXPECT_FALSE(regen);
+    EXPECT_EQ(m->bb_table, t);
+    // The terminal moves to a new index; the blocks linked to it follow.
+    BBattrT *term = m->bb_table[n_bb - 1];
+    relink_terminal_link(m, term, n_bb + 1);
+    EXPECT_EQ(term->bb_id, n_bb + 1);
+    EXPECT_EQ(m->bb_table[n_bb + 1], term);
+    EXPECT_EQ(c.bb(3)->fwd_entry[0], n_bb + 1);
+    EXPECT_EQ(c.bb(6)->fwd_entry[0], n_bb + 1);
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// The front end's records and services: the pc-to-block table, the subroutine table, the
+// compiler's exception table with its compiled catch frames and try regions, the catch-frame
+// chunks of inlined callees, the depth-first order builders, the per-block code-attribute
+// generator the driver calls, and the block-table maintenance the builders use.
+#pragma once
+
+#include "jit_bytecode.h"
+
+// ---------------------------------------------------------------------------------------
+// pc-to-block table: one entry per bytecode position 0 to code_length
+
+typedef struct codeposition {
+    uint32_t bb_no;    // block number
+    uint32_t offset;   // index of the position's instruction among the block's code attributes
+} codeposition, codeposT;
+
+// ---------------------------------------------------------------------------------------
+// Subroutines (jsr bodies)
+
+typedef struct jsrinformation {
+    int32_t n_dfs_list;
+    BBidxT *dfs_list;                  // the subroutine's blocks in depth-first order
+    uint16_t attr;                     // JSRATTR_*
+    int16_t visit_flag;
+    int16_t jsr_n_pop_trace;
+    int16_t jsr_fp_stack_index;
+    int16_t jsr_int_stack_index;
+    int16_t jsr_trace_stack_index;
+    struct stackinfo *return_stack_image;
+    BBidxT *bwd_entry;                 // the calling blocks
+    int32_t n_bwd_entry;
+    int32_t parent_jindex;             // the enclosing subroutine, -1 for none
+} jsrinformation, JSRinfoT;
+
+#define JSRATTR_NO_RETURN 0x2u          // the subroutine never returns
+#define JSRATTR_BODY_REACHED 0x4u       // its body was reached before its own list was built
+
+#define MATTR_JSR_BWD_INITIALIZED 0x40u  // Is_jsr_bwd_initialized_minfo
+#define MATTR_SYNCHRONIZED_FRAMES 0x200u // the method has inlined-frame supplement records
+
+// ---------------------------------------------------------------------------------------
+// Exception table and compiled catch frames
+
+// The compiler's exception-table entry, laid out as the machine's CatchFrame; the three
+// positions hold block numbers (first block of the range, first block after it, handler).
+typedef struct CatchFrameJIT {
+    uint16_t start_pc;
+    uint16_t end_pc;
+    uint16_t handler_pc;
+    uint16_t reserved;
+    void *compiled_CatchFrame;         // only entry 0's is used
+    uint16_t catchType;
+    uint16_t reserved2;
+} CatchFrameJIT;
+static_assert(sizeof(CatchFrameJIT) == sizeof(CatchFrame) && sizeof(CatchFrameJIT) == 16);
+static_assert(offsetof(CatchFrameJIT, compiled_CatchFrame) == offsetof(CatchFrame, compiled_CatchFrame));
+static_assert(offsetof(CatchFrameJIT, catchType) == offsetof(CatchFrame, catchType));
+
+// One catcher of an exception-table entry.
+typedef struct compiledCatchFrameTbl {
+    uint32_t n_sync;                   // monitors held at the handler
+    union {
+        uint32_t cf_jit_index;         // while compiling: the exception-table index
+        void *code_ptr;                // at the end: the handler's code address
+    } handler;
+    cp_item_type *cp;                  // constant pool in which cpx is resolved
+    uint16_t cpx;                      // catch type, 0 = any
+    uint16_t use_object;               // 0: the handler ignores the exception object
+} compiledCatchFrameTbl;
+static_assert(sizeof(compiledCatchFrameTbl) == 16);
+
+#define CCF_SAME_AS_PREVIOUS 0xFFFFFFFFu   // n_catcher of an entry identical to the previous one
+
+typedef struct compiledCatchFrame {
+    uint32_t n_catcher;
+    compiledCatchFrameTbl *entry_top;
+} compiledCatchFrame;
+
+typedef struct compiledCatchRegionTbl {
+    uint32_t try_no;
+    void *start;
+    void *end;
+} compiledCatchRegionTbl;
+
+// Followed directly by n_region compiledCatchRegionTbl records.
+typedef struct compiledCatchRegion {
+    uint32_t n_region;
+    compiledCatchRegionTbl *region_top;
+} compiledCatchRegion;
+
+// Exception-table ranges of the method and of each inlined callee.
+typedef struct CFinfoT {
+    MethodBlock *_mb;
+    int32_t _start_offset;             // first entry (inclusive)
+    int32_t _end_offset;               // last entry (inclusive)
+    int32_t _try_id;                   // the caller's entry around the call site, -1 for the root
+    int32_t _caller_chunk;
+    int32_t _rsfs_idx;                 // stack-frame supplement index
+} CFinfoT;
+
+// Catcher lists of every exception-table entry (0, or 1 when the chunked builder cannot work).
+int generate_ccf(MinfoT *mip);
+void init_try_region(MinfoT *mip);
+void regist_try_region(MinfoT *mip, void *cp, int32_t tr_id);
+// Relocates the catcher tables into the code area with the block-to-code-address map.
+int JITsetCatchFrame(MinfoT *mip, void **bb2code);
+void setBBTryRegionNo(MinfoT *mip, BBattrT **bb_table, int32_t n_bb, codeposT *pc2BBtbl, CatchFrame *cf,
+                      int32_t cf_len, MethodBlock *mb);
+void setBBSetTryRegionNo(MinfoT *mip, BBattrT **bb_table, int32_t n_bb, int32_t cf_len, int32_t n_jsr);
+
+// ---------------------------------------------------------------------------------------
+// Transfer point from the mixed-mode interpreter (entry 0 of transfer_point_info)
+
+typedef struct transfer_point_entry_information {
+    void *bwd_jump_address;            // the backward jump at which the interpreter transfers
+    BBattrT *_tp_entry_bbattr;
+    BBattrT *_tp_glue_last_bbattr;
+    BBattrT *bwdj_bbattr;
+    BBattrT *tp_bbattr;                // the loop head
+    void *entry_code_address;
+    uint32_t n_code;
+    CattrT *ca_table;
+    int32_t try_region_no;
+    bool_t require_copy;
+} transfer_point_entry_information, TPentryT;
+
+// ---------------------------------------------------------------------------------------
+// Front-end driver
+
+struct PSCinfoT;
+
+JIT_Result_type JITTraverseByteCode(MinfoT *minfo, ExecEnv *ee, int32_t inline_analysis_depth);
+codeposT *generate_pc2bb_table(MinfoT *minfo, MIsinfoT *misinfo, int32_t bb_start_index, MEM_CTR_ID_T wsid);
+void update_pc2bb_table(codeposT *pc2bb_table, int32_t bb_index, uint32_t pc, int32_t n_ext_code,
+                        MIsinfoT *misinfo);
+JIT_Result_type generate_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, int32_t start_bb_index,
+                                             int32_t *jsr_body_entry_table, int32_t *n_jsr_body_entry,
+                                             int32_t *terminal_link_table, int32_t *n_terminal_link,
+                                             int32_t term_bb_index, bool_t is_inlining_mode,
+                                             int32_t return_bb_index, int32_t stackbase_bb_index,
+                                             codeposT *pc2BBtbl, int32_t lvar_offset, int32_t jsr_index_offset,
+                                             MIilistT *invoke_mp, MIilistT *callee_list, MethodBlock *caller_mb,
+                                             int16_t rsfs_info_index, int32_t *n_inc_maxstack,
+                                             int32_t merge_lvar_index);
+void translate_exception_table(MinfoT *minfo, codeposT *pc2BBtbl);
+int32_t add_exception_handler_table(MinfoT *minfo, MethodBlock *imb, int32_t try_id, codeposT *pc2BBtbl,
+                                    int32_t rsfs_index);
+void add_jsr_entry(MinfoT *minfo, int32_t *jsr_entry, int32_t n_jsr_entry);
+void set_mmi2jit_transfer_point(MinfoT *minfo, BBattrT *tp_entry_bb, codeposT *pc2BBtbl);
+void analyze_noret_jsr(MinfoT *minfo, BitvectorT visited_bitvector);
+bool_t check_ret_for_jsr(MinfoT *minfo, BBattrT *bbattr, BitvectorT visit_status);
+void change_noret_jsr_forward_entry(MinfoT *minfo);
+
+// The code attributes of one block (and its successor list); see the driver for the arguments.
+JIT_Result_type gen_bb_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, BBattrT *bbattr,
+                                           uint32_t ca_table_size, CattrT *ca_table, int32_t n_code,
+                                           codeposT *pc2bb_table, int32_t *jsr_body_entry_table,
+                                           int32_t *n_jsr_body_entry, int32_t *terminal_link_table,
+                                           int32_t *n_terminal_link, int32_t term_bb_index, uint32_t start_pc,
+                                           bool_t is_inline_mode, int32_t return_bb_index,
+                                           int32_t stackbase_bb_index, int32_t lvar_offset,
+                                           int32_t jsr_index_offset, MIilistT *callee_mp, MIilistT **mp,
+                                           MethodBlock *caller_mb, int16_t rsfs_info_index,
+                                           int32_t *n_inc_maxstack, struct PSCinfoT **pscinfo,
+                                           int32_t merge_lvar_index);
+typedef JIT_Result_type (*jit_gen_bb_cattr_fn)(MinfoT *, MIsinfoT *, BBattrT *, uint32_t, CattrT *, int32_t,
+                                               codeposT *, int32_t *, int32_t *, int32_t *, int32_t *, int32_t,
+                                               uint32_t, bool_t, int32_t, int32_t, int32_t, int32_t, MIilistT *,
+                                               MIilistT **, MethodBlock *, int16_t, int32_t *,
+                                               struct PSCinfoT **, int32_t);
+// The generator the driver calls (gen_bb_cattr_from_bytecode; replaceable by tests).
+extern jit_gen_bb_cattr_fn jit_gen_bb_cattr;
+
+// ---------------------------------------------------------------------------------------
+// Depth-first orders
+
+typedef struct dfs_search_stack_t {
+    int bb;        // block
+    int jmp_idx;   // index in the block's successor list where the scan resumes
+    int path;      // 1 or 2: the pass of the successor scan
+} dfs_search_stack_t;
+
+typedef enum DfsSearchOrder { preorder = 0, postorder = 1, reverse_postorder = 2 } DfsSearchOrder;
+typedef enum FillOrder { countup = 0, countdown = 1 } FillOrder;
+typedef enum PathKind { ordinary = 0, handler = 1, jsr = 2, cps = 3 } PathKind;
+
+typedef struct bbattr_tree_t {
+    BBattrT *bbattr;                   // the region's first block
+    struct bbattr_tree_t *next;        // next sibling
+    struct bbattr_tree_t *child;       // first child
+    PathKind kind;
+} bbattr_tree_t, BBtreeT;
+
+typedef struct LDstack {
+    int *stack;
+    int size;
+} LDstack;
+
+typedef struct DFSinfoT {
+    LDstack normalstack;
+    LDstack *jsrstack;                 // one per subroutine
+    BBtreeT *exception_nest;           // the tree's root
+    int *bb0fwd;                       // block 0's new successor list, filled from its end down
+    int bb0fwdsize;                    // the slot below the last one filled
+} DFSinfoT;
+
+bool_t generate_dfs_list_with_precise_ehandler(MinfoT *minfo);
+bool_t generate_dfs_list_without_care_of_exception(MinfoT *minfo);
+int32_t new_dfs_search(MinfoT *minfo, int32_t entry_bbid, int32_t sentinel_bbid, BitvectorT visited_flags,
+                       int32_t n_visited_flags, int32_t *result_dfs_table, int32_t *n_result_dfs_table,
+                       dfs_search_stack_t *search_stack, DfsSearchOrder dfs_search_order, FillOrder fill_order);
+void clear_exception_flags(MinfoT *minfo);
+// The next unvisited successor of block `bb` to search (loop exits, unlikely arms and returning
+// blocks first); FALSE when none is left.
+bool_t dfs_search_next_path(MinfoT *minfo, BitvectorT visited, int32_t bb, int32_t prev_idx, int32_t prev_path,
+                            int32_t *fwd_bbid, int32_t *new_idx, int32_t *new_path);
+
+// The bytecode optimizer's entries to the builders.
+bool_t generate_dfs_list(MinfoT *minfo);
+bool_t regenerate_dfs_list(MinfoT *minfo);
+void eliminate_unreachable_bb_by_dfs_search(MinfoT *minfo);
+// The older builder (option NNEWDFS): handlers after the ordinary blocks, no nesting.
+bool_t generate_dfs_list_traditional(MinfoT *minfo);
+void dfs_search(MinfoT *minfo, int32_t start_bb, BitvectorT visited, int32_t *n_free, dfs_search_stack_t *stack);
+
+// ---------------------------------------------------------------------------------------
+// Block and loop table maintenance (loop records: jit_loop.h)
+
+struct loopinformation;
+struct loopattribute;
+struct bbattr_list_t;
+
+// Makes room in every table for the stated numbers of new entries (counts stay as they are);
+// sets *is_regen_dfs when the block table was replaced. The per-loop growth is each loop's
+// n_inc_bb, set by the caller for the call.
+void table_expansion(MinfoT *minfo, int32_t n_inc_bb, int32_t n_inc_exception_table, int32_t n_inc_loop,
+                     int32_t n_inc_terminal, int32_t n_inc_jsrtbl, int32_t n_inc_cpstbl, bool_t n_inc_in_loop,
+                     bool_t *is_regen_dfs);
+void relink_terminal_link(MinfoT *minfo, BBattrT *term_bb, int32_t new_index);
+void relink_loop_pre_entry_links(struct loopinformation *linfo, BBattrT *entry_bb, BBattrT *new_bb,
+                                 BBattrT *old_bb);
+struct bbattr_list_t *append_a_bbattr_to_bblist(struct bbattr_list_t *list, BBattrT *bbattr, MEM_CTR_ID_T pool);
+struct bbattr_list_t *append_bblist(struct bbattr_list_t *dst, struct bbattr_list_t *src, MEM_CTR_ID_T pool);
+struct loopinformation *search_outer_invalid_loop_id(MinfoT *minfo, int32_t bbidx);
+void jit_sort_loop_table(MinfoT *minfo);
+// Raises nlocals and maxstack to what blocks 1 to n_bb - 2 need.
+void update_maxstack_and_nlocals(MinfoT *minfo, int32_t n_inc_maxstack);
+void delete_bb_from_loop_bb_table(struct loopinformation *linfo, BBattrT *bbattr);
+void delete_bb_from_bb_table_a_nest(struct loopattribute *lattr, BBattrT *bbattr);
+void delete_top_or_bot_bb(struct loopattribute *lattr, BBattrT *bbattr);
+void delete_ent_or_entrypad_bb(struct loopattribute *lattr, BBattrT *bbattr);
+void delete_loop_from_loop_table(MinfoT *minfo, struct loopinformation *linfo);
+void delete_bb_from_loop_exit_table(struct loopinformation *linfo, BBattrT *bbattr);
+// Drops the nesting levels of a loop left without blocks.
+void check_nest_deletion(struct loopinformation *linfo);
+// Takes a block that became unreachable out of its loop's tables (the loop goes when its outer
+// level is left empty; with drop_empty_levels, empty nesting levels go too).
+void remove_unreachable_bb_from_loop(MinfoT *minfo, BBattrT *bb, bool_t drop_empty_levels);
+
+// ---------------------------------------------------------------------------------------
+// The one readable dump of the front end's tables (blocks, successors, exception and subroutine
+// tables, depth-first orders), part of jit_dump_ir.
+void jit_dump_blocks(FILE *fp, MinfoT *minfo);
