@@ -387,6 +387,11 @@ void jit_dump_blocks(FILE *fp, MinfoT *m)
         fprintf(fp, " ncode=%u\n", bb->n_code);
         for (uint32_t i = 0; i < bb->n_code && bb->ca_table != nullptr; i++) {
             CattrT ca = bb->ca_table[i];
+            if ((m->method_attrib & MATTR_QUADRUPLE) && !Is_unreach_bbattr(bb)) {
+                fprintf(fp, "    [%u] ", i);
+                jit_dump_quadruple(fp, ca);
+                continue;
+            }
             fprintf(fp, "    [%u] pc=%d opc=%u attr=%08x ext=%lx idx=%lx\n", i, ca->q.uraquad.u1.s1.data19.pc,
                     Get_OPC(ca), ca->attr, (unsigned long)ca->e.ext_attr, (unsigned long)ca->u.index);
         }
@@ -430,8 +435,6 @@ void jit_dump_ir(FILE *fp, MinfoT *m, const char *when)
     if (m->dfa_attr != nullptr)
         fprintf(fp, "  dfa_attr=%08x big_room=%d\n", m->dfa_attr->dfa_attr, m->dfa_attr->size_big_room);
     jit_dump_blocks(fp, m);
-    if (m->method_attrib & MATTR_QUADRUPLE)
-        jit_dump_quadruples(fp, m);
     jit_ee_tmp_ext_t *rec = lumora_EE != nullptr ? jit_tmp_ext(lumora_EE()) : nullptr;
     if (rec != nullptr && rec->code_start != nullptr) {
         fprintf(fp, "  code %p..%p entry %p:", rec->code_start, rec->code_end, rec->mb_compcode);
