@@ -719,12 +719,12 @@ TEST_F(quad_generate, DumpOfTheMethodListsEveryBlock)
     char *buf = nullptr;
     size_t len = 0;
     FILE *fp = open_memstream(&buf, &len);
-    jit_dump_quadruples(fp, &q.m);
+    jit_dump_ir(fp, &q.m, "after generation");
     fclose(fp);
-    EXPECT_EQ(std::string(buf, len), "  quadruples: nlocals=12 nlocals_orig=6 max_int_stack=4 max_fp_stack=2\n"
-                                     "  1.0 IMOVE/3 I6 <- I3  ef=F\n"
-                                     "  2.0 IRETURN I:ret <- I6{c=01!}  ef=F\n");
+    std::string text(buf, len);
     free(buf);
+    EXPECT_NE(text.find(" ncode=1\n    [0] IMOVE/3 I6 <- I3  ef=F\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" ncode=1\n    [0] IRETURN I:ret <- I6{c=01!}  ef=F\n"), std::string::npos) << text;
 }
 
 } // namespace
@@ -752,9 +752,9 @@ TEST_F(quad_driver, QuadrupleStageGeneratesAndTheDumpShowsIt)
     std::string text(buf, len);
     free(buf);
     EXPECT_NE(text.find("---- IR {Fixture}{run()V} after the quadruple optimizer\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  quadruples: nlocals=12 nlocals_orig=6 max_int_stack=4 max_fp_stack=2\n"
-                        "  1.0 IMOVE/3 I6 <- I3  ef=F\n"
-                        "  1.1 IRETURN I:ret <- I6{c=01!}  ef=F\n"),
+    EXPECT_NE(text.find("nlocals=12\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    [0] IMOVE/3 I6 <- I3  ef=F\n"
+                        "    [1] IRETURN I:ret <- I6{c=01!}  ef=F\n"),
               std::string::npos)
         << text;
 }
@@ -811,6 +811,35 @@ TEST_F(quad_generate_DeathTest, InconsistentInputStopsTheDebugBuild)
             generate_quadruple(&q.m);
         },
         "0xFFFF");
+}
+
+} // namespace
+
+namespace {
+
+using quad_generate_calls = QuadTest;
+
+// The largest argument list: 255 words, positions 0..254 without wrapping.
+TEST_F(quad_generate_calls, CallWith255ArgumentWords)
+{
+    static stackmap map[256];
+    map[0].u.n = 255;
+    for (int i = 1; i <= 255; i++)
+        map[i].type = LREG_INT_TYPE;
+    QuadMethod q(300, 256, 0);
+    int b = q.block();
+    CattrT call = q.add(b, (unsigned)OPC_VINVOKE | (INVOKE_OP_NONVIRTUAL_QUICK << 16), 254, -1);
+    call->u.h.idx2 = 255;
+    call->e.ext_attr = (uintptr_t)map;
+    q.finish();
+    ASSERT_EQ(generate_quadruple(&q.m), JIT_SUCCESS_RETURN);
+    int n = 0;
+    for (oprnd_list *p = call->q.quadruple.source.op_list; p != nullptr; p = p->next, n++) {
+        EXPECT_EQ(p->source.unit.tag, 0x12);
+        EXPECT_EQ(p->source.unit.d.data_pair.second, n);
+        EXPECT_EQ(p->source.unit.d.data_pair.first, n);
+    }
+    EXPECT_EQ(n, 255);
 }
 
 } // namespace

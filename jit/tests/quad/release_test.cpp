@@ -51,3 +51,20 @@ TEST_F(quad_release, ArrayLengthThatIsNotASmallConstantStaysInItsRegister)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(quad_release, BooleanIdiomsWithoutALocalTableAreLeftAlone)
+{
+    QuadMethod q(6, 4, 2);
+    q.bbs[0].BB_locals_tbl = nullptr;
+    int b = q.block();
+    q.add(b, OPC_ILOAD, -1, 0)->u.h.idx1 = 3;
+    q.add(b, OPC_IOP1, 0, 0)->u.h.idx1 = 46;
+    q.add(b, OPC_ISTORE, 0, -1)->u.h.idx1 = 3;
+    q.finish();
+    ASSERT_EQ(generate_quadruple(&q.m), JIT_SUCCESS_RETURN);
+    EXPECT_EQ(dump_block(q, b), (std::vector<std::string>{"removed", "IOP1/46 I6 <- I3  ef=F", "IMOVE/3 I3 <- I6  ef=F"}));
+}
+
+} // namespace

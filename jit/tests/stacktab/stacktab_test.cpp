@@ -907,3 +907,91 @@ TEST_F(StackTab, stacktab_DriverWithAndWithoutOperandStack)
 }
 
 } // namespace
+
+namespace {
+
+// Whether every path from a block reaches a return without a join (the driver's summary of
+// loops and tiles asks it of every block).
+TEST_F(StackTab, stacktab_ReturnWithoutMerge)
+{
+    Method m(4, 2, "(I)I", ACC_STATIC);
+    m.block(from_bytecode({0x1A, 0x99, 0, 0}));   // 1: iload_0 ifeq
+    m.block(from_bytecode({0x1A, 0xAC}));         // 2: iload_0 ireturn
+    m.block(from_bytecode({0x1A, 0x99, 0, 0}));   // 3: iload_0 ifeq
+    m.block(from_bytecode({0xA7, 0, 0}));         // 4: goto 6
+    m.block(from_bytecode({0x03, 0x57}));         // 5: iconst_0 pop, falls into 6
+    m.block(from_bytecode({0x04, 0x57}));         // 6: iconst_1 pop (a join)
+    m.block(from_bytecode({0x04, 0xAC}));         // 7: iconst_1 ireturn
+    m.finish({{2, 3}, {-1}, {4, 5}, {6}, {6}, {7}, {-1}});
+    EXPECT_TRUE(BB_return_without_merge(&m.m, 2, FALSE));
+    EXPECT_FALSE(BB_return_without_merge(&m.m, 4, FALSE));   // reaches the join
+    EXPECT_FALSE(BB_return_without_merge(&m.m, 3, FALSE));
+    EXPECT_FALSE(BB_return_without_merge(&m.m, 1, FALSE));
+    EXPECT_TRUE(m.bb(2)->ext_attr & 0x4000);
+    EXPECT_FALSE(m.bb(1)->ext_attr & 0x4000);
+    EXPECT_TRUE(m.bb(6)->attr & 0x20000000u);   // decided
+    EXPECT_FALSE(BB_return_without_merge(&m.m, 6, TRUE));   // remembered: asked as a join first
+    m.bb(6)->attr &= ~0x20000000u;
+    EXPECT_TRUE(BB_return_without_merge(&m.m, 6, TRUE));
+    EXPECT_TRUE(m.bb(7)->ext_attr & 0x4000);
+
+    Method n(4, 2, "(I)I", ACC_STATIC);
+    n.block(from_bytecode({0x1A, 0x99, 0, 0}));   // 1: iload_0 ifeq
+    n.block(from_bytecode({0x1A, 0xAC}));         // 2: iload_0 ireturn
+    n.block(from_bytecode({0x04, 0xAC}));         // 3: iconst_1 ireturn
+    n.block(from_bytecode({0x01, 0xBF}));         // 4: aconst_null athrow (a handler)
+    n.finish({{2, 3}, {-1}, {-1}, {-1}}, {4});
+    EXPECT_TRUE(BB_return_without_merge(&n.m, 1, FALSE));
+    EXPECT_FALSE(BB_return_without_merge(&n.m, 4, TRUE));   // throws
+}
+
+} // namespace
+
+namespace {
+
+// An inlined body inside a try region, entered with a value on the stack: its handler starts
+// with that value below the exception, once.
+TEST_F(StackTab, stacktab_InlinedTryRegionExtendsItsHandler)
+{
+    Method m(4, 2, "()V", ACC_STATIC);
+    m.block(from_bytecode({0x08}));         // 1: iconst_5 (the caller's value)
+    m.block(from_bytecode({0x03, 0x57}));   // 2: inlined body: iconst_0 pop
+    m.block(from_bytecode({0x57, 0x57, 0xB1}));   // 3: handler: pop pop return
+    m.finish({{2}, {-1}, {-1}}, {3});
+    CFinfoT chunk{};
+    chunk._start_offset = 0;
+    chunk._end_offset = 0;
+    CatchFrameJIT handler{};
+    handler.handler_pc = 3;
+    m.m.cf_chunk_info = &chunk;
+    m.m.n_cf_chunk = 1;
+    m.m.exception_handler_table = &handler;
+    m.m.n_exception_handler_entry = 1;
+    m.bb(2)->cfinfo_idx = 0;
+    ASSERT_EQ(m.trace(), JIT_SUCCESS_RETURN);
+    BBattrT *h = m.bb(3);
+    EXPECT_EQ(h->entry_trace_stack_index, 2);
+    EXPECT_EQ(h->entry_int_stack_index, 2);
+    EXPECT_EQ(h->entry_trace_stack[0].attrib, LREG_INT_TYPE);
+    EXPECT_EQ(h->entry_trace_stack[1].attrib, LREG_REF_TYPE);
+    EXPECT_EQ(m.int_in(3, 0), 1);
+    EXPECT_EQ(m.int_out(3, 1), -1);
+}
+
+// The return of an inlined body goes back to the depths of its stack base and pushes the
+// value; a class-hierarchy patch point counts only the int-class words of its arguments.
+TEST_F(StackTab, stacktab_InlinedReturnAndPatchPoint)
+{
+    Method m(6, 1, "()V", ACC_STATIC);
+    m.block(from_bytecode({0x08}));                     // 1: iconst_5
+    m.block({producer('F'), producer('I'), {OPC_GOTO, 2, 2},   // 2: stack base: fconst iconst, return int
+             producer('F'), {0x9B, 0, 0x2000, 0, 0, 0, 3}});    // then a patch point over 3 words
+    m.finish();
+    ASSERT_EQ(m.trace(), JIT_SUCCESS_RETURN);
+    EXPECT_EQ(m.int_in(2, 2), 1);
+    EXPECT_EQ(m.int_out(2, 2), 1);    // back to depth 1, then the int
+    EXPECT_EQ(m.fp_out(2, 2), -1);
+    EXPECT_EQ(m.ca(2, 4)->e.ext_attr, 2u);   // int, int, float: two int words
+}
+
+} // namespace

@@ -553,7 +553,10 @@ bool generate_one(walk_state &w, CattrT ca)
             const localvarinfo *local_var_tbl = m->bb_table[0]->BB_locals_tbl;
             assert(local_var_tbl != nullptr && "local_var_tbl != NULL");
             unsigned loaded = prev->u.h.idx1, stored = next->u.h.idx1;
-            auto safe = [&](unsigned i) { return (local_var_tbl[i].attrib & LVAR_NONBOOLEAN) == 0; };
+            // Without the table no local is known to hold only 0 or 1.
+            auto safe = [&](unsigned i) {
+                return local_var_tbl != nullptr && (local_var_tbl[i].attrib & LVAR_NONBOOLEAN) == 0;
+            };
             if (idx1 == OPU_2Z && loaded == stored && safe(loaded)) {
                 remove_quadruple(prev);
                 remove_quadruple(ca);

@@ -342,7 +342,5 @@ void jit_verify_loop_pre_entry(MinfoT *minfo, FILE *fp);
 
 // One line for `cattr`: "<OPCODE>[.<kind>][/<idx1>] <dest> <- <sources>  ef=<exception-free bits>".
 void jit_dump_quadruple(FILE *fp, CattrT cattr);
-// Every instruction of the reachable blocks, prefixed "<block>.<index>".
-void jit_dump_quadruples(FILE *fp, MinfoT *minfo);
 // The checks that fit the IR after `stage` (the debug build's stage verifier).
 void jit_verify_after_stage(MinfoT *minfo, const jit_stage *stage);
