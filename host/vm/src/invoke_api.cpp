@@ -2,6 +2,7 @@
 // and the JavaVM functions (DestroyJavaVM, AttachCurrentThread, DetachCurrentThread, GetEnv).
 // One virtual machine per process; Java code runs on the thread that created it.
 #include "jni_impl.h"
+#include "jni_init11.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,29 +13,6 @@
 #include <unistd.h>
 
 
-// The JNI 1.1 initialisation record (JNI_GetDefaultJavaVMInitArgs with version 0x00010001).
-typedef struct JDK1_1InitArgs {
-    jint version;
-    char **properties;
-    jint checkSource;
-    jint nativeStackSize;
-    jint javaStackSize;
-    jint minHeapSize;
-    jint maxHeapSize;
-    jint verifyMode;
-    char *classpath;
-    jint(JNICALL *vfprintf)(FILE *fp, const char *format, va_list args);
-    void(JNICALL *exit)(jint code);
-    void(JNICALL *abort)(void);
-    jint enableClassGC;
-    jint enableVerboseGC;
-    jint disableAsyncGC;
-    jint verbose;
-    jboolean debugging;
-    jint debugPort;
-} JDK1_1InitArgs;
-static_assert(offsetof(JDK1_1InitArgs, classpath) == 32, "default class path at byte 32");
-static_assert(sizeof(JDK1_1InitArgs) == 72, "JNI 1.1 record size");
 
 namespace vm {
 

@@ -165,6 +165,9 @@ char *cp_member_class(void *, cp_item_type *cp, uint16_t idx) {
 }
 
 // Resolves one constant-pool entry of cb; false with the exception pending when it cannot.
+// The execution-engine states the compiler asks: the mixed-mode threshold.
+int xe_get_state(ExecEnv *, int state) { return state == XE_MMI_THRESHOLD ? int(threshold) : 0; }
+
 bool_t resolve_cp_entry(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t) {
     switch (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx)) {
     case CONSTANT_Class:
@@ -402,6 +405,7 @@ void fill_link_vector() {
     lv.VARDENjitinterface = &vv;
     lv.ResolveClassConstantFromClass2 = resolve_cp_entry;
     lv.VerifyClassAccess = verify_class_access;
+    vv.xeGetState = xe_get_state;
     vv.GetClassConstantMethodNames = cp_member_names;
     vv.GetClassConstantFieldNames = cp_member_names;
     vv.GetClassConstantMethodName = cp_member_name;

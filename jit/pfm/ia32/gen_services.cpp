@@ -1,7 +1,6 @@
 // Neighbouring services of the encoder and the scheduler: the stack-pointer offset
-// table, pending patch fields moved by the scheduler, the run-time helper and x87
-// control-word tables, and the start-up settings. Definitions marked weak give way to
-// those of the subsystems that own them.
+// table, pending patch fields moved by the scheduler and the start-up settings.
+// Definitions marked weak give way to those of the subsystems that own them.
 #include "gen_services.h"
 #include "gen_native_code.h"
 #include "inst_sched.h"
@@ -35,24 +34,6 @@ CG_WEAK void* cg_wmem_alloc(INSTATTR* inst_attr, size_t size) {
     }
     return p;
 }
-
-// ---------------------------------------------------------------- run-time tables
-namespace {
-uint32_t decode_table[256];
-uint16_t fcontrol_words[4] = {0x027F, 0x0E7F, 0x007F, 0x0C7F};
-float fconst_table[7] = {0.0f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-struct FconstInit {
-    FconstInit() {
-        double zero = 0.0, one = 1.0;
-        __builtin_memcpy(reinterpret_cast<char*>(fconst_table) + 12, &zero, 8);
-        __builtin_memcpy(reinterpret_cast<char*>(fconst_table) + 20, &one, 8);
-    }
-} fconst_init;
-}  // namespace
-
-CG_WEAK uint32_t* _GET_DECODE_TABLE_BASE() { return decode_table; }
-CG_WEAK uint16_t* _GET_FCONTROL_WORD_BASE() { return fcontrol_words; }
-CG_WEAK float* _GET_FCONST_BASE() { return fconst_table; }
 
 // ---------------------------------------------------------------- block sizes
 namespace {

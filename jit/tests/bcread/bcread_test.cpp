@@ -132,7 +132,7 @@ struct Machine : ::testing::Test {
         lumora_processor_num = 1;
         lumora_mmiProfileTraceRegistryUnit = VM_PROFILE_REGISTRY_UNIT;
         lumora_mmiProfileTraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
-        mi_set_control_parameters();
+        jit_intialize_method_inlining();
         booted = true;
     }
     void SetUp() override
@@ -227,10 +227,10 @@ std::string call_list(MIsinfoT *mis)
     for (MIilistT *mp = mis->_callee_list; mp != nullptr; mp = mp->_next) {
         if (!s.empty())
             s += ' ';
-        s += std::to_string(mp->_pos._pc) + ":" + std::to_string(mp->_attr & MIIATTR_KIND_MASK);
-        if (mp->_attr & MIIATTR_QUICK)
+        s += std::to_string(mp->_pos._pc) + ":" + std::to_string(mp->_attr & MIIATTR_INVOKE_OP_MASK);
+        if (mp->_attr2 & MIIATTR2_QUICK)
             s += ":q";
-        if (!(mp->_attr & MIIATTR_RESOLVED))
+        if (!(mp->_attr2 & MIIATTR2_RESOLVED))
             s += ":u";
     }
     return s;

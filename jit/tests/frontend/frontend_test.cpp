@@ -145,7 +145,7 @@ struct frontend : ::testing::Test {
         lumora_processor_num = 1;
         lumora_mmiProfileTraceRegistryUnit = VM_PROFILE_REGISTRY_UNIT;
         lumora_mmiProfileTraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
-        mi_set_control_parameters();
+        jit_intialize_method_inlining();
         booted = true;
     }
     void SetUp() override

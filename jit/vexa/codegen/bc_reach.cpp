@@ -581,8 +581,8 @@ static void resolve_a_method(MIresolveT *top, MIrestraT *ri)
                 (top->_analysis_depth < 4 ||
                  (target->code_length < (uint32_t)micntr_info.mi_nbyte_of_tyny_method && top->_analysis_depth < 10)) &&
                 target != mb && target != root &&
-                is_inlinable_method_invocation(nullptr, ri->crinfo, kind, mb, &target, top->_is_within_virtual_call,
-                                               &is_virtual) &&
+                is_inlinable_method_invocation(mb, &target, (int32_t)pc, kind, top->_is_within_virtual_call,
+                                               &is_virtual, ri->wsid, ri->crinfo) &&
                 target != nullptr && target->code_length < ri->buffer_size && !on_list(ri->resolved_mb, target) &&
                 !on_list(top->_callee_mb, target)) {
                 MImblistT *n = static_cast<MImblistT *>(walk_alloc(ri, sizeof(MImblistT)));

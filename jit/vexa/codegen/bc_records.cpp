@@ -108,6 +108,104 @@ static constexpr int8_t weight_of(int op)
     return 1;
 }
 
+struct stack_effect {
+    int8_t pop, push;
+};
+
+// Operand-stack words popped and pushed by each opcode; -1 where the operands decide.
+static constexpr stack_effect effect_of(int op)
+{
+    constexpr int8_t V = -1;
+    if (op == opc_nop || op == opc_iinc || op == opc_goto || op == opc_ret || op == opc_return ||
+        op == opc_goto_w || op == opc_breakpoint)
+        return {0, 0};
+    if (op == opc_aconst_null || (op >= 0x02 && op <= 0x08) || (op >= 0x0B && op <= 0x0D) || op == opc_bipush ||
+        op == opc_sipush || op == opc_ldc || op == opc_ldc_w || op == opc_ldc_quick || op == opc_ldc_w_quick)
+        return {0, 1};
+    if (op == 0x09 || op == 0x0A || op == 0x0E || op == 0x0F || op == opc_ldc2_w || op == opc_ldc2_w_quick)
+        return {0, 2};
+    if (op >= opc_iload && op <= opc_aload)
+        return {0, (int8_t)(op == opc_lload || op == opc_dload ? 2 : 1)};
+    if (op >= opc_iload_0 && op <= opc_aload_3) {
+        int kind = (op - opc_iload_0) / 4;   // i l f d a
+        return {0, (int8_t)(kind == 1 || kind == 3 ? 2 : 1)};
+    }
+    if (op >= opc_iaload && op <= opc_saload)
+        return {2, (int8_t)(op == 0x2F || op == 0x31 ? 2 : 1)};
+    if (op >= opc_istore && op <= opc_astore)
+        return {(int8_t)(op == opc_lstore || op == opc_dstore ? 2 : 1), 0};
+    if (op >= opc_istore_0 && op <= opc_astore_3) {
+        int kind = (op - opc_istore_0) / 4;
+        return {(int8_t)(kind == 1 || kind == 3 ? 2 : 1), 0};
+    }
+    if (op >= opc_iastore && op <= opc_sastore)
+        return {(int8_t)(op == 0x50 || op == 0x52 ? 4 : 3), 0};
+    switch (op) {
+    case 0x57: return {1, 0};
+    case 0x58: return {2, 0};
+    case 0x59: return {1, 2};
+    case 0x5A: return {2, 3};
+    case 0x5B: return {3, 4};
+    case 0x5C: return {2, 4};
+    case 0x5D: return {3, 5};
+    case 0x5E: return {4, 6};
+    case 0x5F: return {2, 2};
+    default: break;
+    }
+    if (op >= 0x60 && op <= 0x73)   // add, sub, mul, div, rem: i l f d in turn
+        return ((op - 0x60) % 2) ? stack_effect{4, 2} : stack_effect{2, 1};
+    if (op >= 0x74 && op <= 0x77)
+        return ((op - 0x74) % 2) ? stack_effect{2, 2} : stack_effect{1, 1};
+    if (op >= 0x78 && op <= 0x7D)   // shifts: a long shifted by an int
+        return ((op - 0x78) % 2) ? stack_effect{3, 2} : stack_effect{2, 1};
+    if (op >= 0x7E && op <= 0x83)
+        return ((op - 0x7E) % 2) ? stack_effect{4, 2} : stack_effect{2, 1};
+    if (op >= 0x85 && op <= 0x93) {
+        constexpr int8_t from[15] = {1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1};
+        constexpr int8_t to[15] = {2, 1, 2, 1, 1, 2, 1, 2, 2, 1, 2, 1, 1, 1, 1};
+        return {from[op - 0x85], to[op - 0x85]};
+    }
+    if (op == 0x94 || op == 0x97 || op == 0x98)
+        return {4, 1};
+    if (op == 0x95 || op == 0x96)
+        return {2, 1};
+    if ((op >= opc_ifeq && op <= opc_ifeq + 5) || op == opc_ifnull || op == opc_ifnonnull ||
+        (op >= opc_ifeq_quick && op <= opc_ifeq_quick + 5) || op == opc_ifeq_quick + 12 || op == opc_ifeq_quick + 13)
+        return {1, 0};
+    if ((op >= 0x9F && op <= opc_if_acmpne) || (op >= opc_ifeq_quick + 6 && op <= opc_ifeq_quick + 11) ||
+        op == opc_ifeq_quick + 14 || op == opc_ifeq_quick + 15)
+        return {2, 0};
+    switch (op) {
+    case opc_jsr: case opc_jsr_w: return {0, V};
+    case opc_tableswitch: case opc_lookupswitch: case opc_tableswitch_quick: case opc_lookupswitch_quick:
+        return {1, 0};
+    case opc_ireturn: case 0xAE: case opc_areturn: return {1, 0};
+    case 0xAD: case 0xAF: return {2, 0};
+    case opc_getstatic: return {0, V};
+    case opc_putstatic: return {V, 0};
+    case opc_getfield: case opc_getfield_quick_w: return {1, V};
+    case opc_putfield: case opc_putfield_quick_w: return {V, 0};
+    case opc_new: case opc_new_quick: return {0, 1};
+    case opc_newarray: case opc_anewarray: case opc_anewarray_quick: case opc_arraylength: case opc_checkcast:
+    case opc_instanceof: case opc_checkcast_quick: case opc_instanceof_quick:
+        return {1, 1};
+    case opc_athrow: case opc_monitorenter: case opc_monitorexit: case opc_nonnull_quick: return {1, 0};
+    case opc_multianewarray: case opc_multianewarray_quick: return {V, 1};
+    case opc_getfield_quick: return {1, 1};
+    case opc_putfield_quick: return {2, 0};
+    case opc_getfield2_quick: return {1, 2};
+    case opc_putfield2_quick: return {3, 0};
+    case opc_getstatic_quick: return {0, 1};
+    case opc_putstatic_quick: return {1, 0};
+    case opc_getstatic2_quick: return {0, 2};
+    case opc_putstatic2_quick: return {2, 0};
+    case opc_invokeignored_quick: return {V, 0};
+    case opc_hardware: return {0, 1};
+    default: break;
+    }
+    return {V, V};   // the invokes, wide, 0xBA and 0xF8-0xFE
+}
+
 struct opcode_tables {
     uint8_t length[256];
     int8_t spec[256][3];
@@ -115,8 +213,8 @@ struct opcode_tables {
     {
         for (int op = 0; op < 256; op++) {
             length[op] = length_of(op);
-            spec[op][0] = 0;
-            spec[op][1] = 0;
+            spec[op][0] = effect_of(op).pop;
+            spec[op][1] = effect_of(op).push;
             spec[op][2] = weight_of(op);
         }
     }
@@ -191,6 +289,13 @@ uint32_t fetch_bytecode_word(ExecEnv *ee, const unsigned char *code, uint32_t co
         const volatile unsigned char *p = code + pc;
         uint32_t avail = code_length - pc < 4 ? code_length - pc : 4;
         auto read = [&]() {
+            if (avail == 4) {
+                // one load: the interpreter writes the operands of a rewritten instruction before
+                // its opcode, so a byte-by-byte read could pair an old opcode with new operands
+                typedef uint32_t __attribute__((aligned(1))) unaligned_word;
+                uint32_t v = *reinterpret_cast<const volatile unaligned_word *>(p);
+                return __builtin_bswap32(v);
+            }
             uint32_t v = 0;
             for (uint32_t i = 0; i < 4; i++)
                 v = (v << 8) | (i < avail ? p[i] : 0u);   // bytes past the code read as 0

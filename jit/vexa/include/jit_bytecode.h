@@ -325,9 +325,11 @@ void create_bb_table(MinfoT *minfo, int32_t n_reachable);
 
 // Instruction length by opcode; 0 for the variable forms (wide, the switches).
 extern const uint8_t opcode_length[256];
-// Per opcode: columns 0 and 1 for code-attribute generation, column 2 the effective-code weight
+// Per opcode: column JIT_OPC_NPOP the operand-stack words popped, JIT_OPC_NPUSH the words pushed
+// (-1 where the operands decide), column 2 the effective-code weight
 // of the prescan (-1 a heavy instruction).
 extern const int8_t jit_opc_spec[256][3];
+enum { JIT_OPC_NPOP = 0, JIT_OPC_NPUSH = 1 };
 
 enum {
     opc_nop = 0, opc_aconst_null = 1, opc_iconst_0 = 3, opc_bipush = 16, opc_sipush = 17, opc_ldc = 18,
@@ -398,8 +400,71 @@ typedef struct MIcontrolT {
 static_assert(sizeof(MIcontrolT) == 35 * 4);
 
 extern MIcontrolT micntr_info;
-// Sets the limits to their defaults, then applies the "MI2P_*" variables of the environment.
-void mi_set_control_parameters(void);
+
+// Control keywords: keyword n is bit n of chunk0 (n < 32) or bit n - 32 of chunk1.
+typedef uint32_t MI2ctrlidxT;
+typedef struct MI2ctrlT {
+    MI2ctrlidxT chunk0;
+    MI2ctrlidxT chunk1;
+} MI2ctrlT;
+
+typedef enum MI2_CTRL_T {
+    MI2CTRL_TITLE = 0,
+    MI2CTRL_VERBOSE,
+    MI2CTRL_VERBOSE_HMA,
+    MI2CTRL_LOGGING,
+    MI2CTRL_STOP_INLINING_BY_ROOT_MB,
+    MI2CTRL_STOP_INLINING_BY_TARGET_MB,
+    MI2CTRL_STOP_INLINING_BY_ROOT_MB_AND_TARGET_MB,
+    MI2CTRL_INLINE_NORET,
+    MI2CTRL_NMI_LOOP_INTO_TRY_AT_ALL,
+    MI2CTRL_NMI_TRY_INTO_LOOP_AT_ALL,
+    MI2CTRL_NMI_SYNC_INTO_TRY,
+    MI2CTRL_NMI_TRY_INTO_SYNC,
+    MI2CTRL_NMI_MONITOR,
+    MI2CTRL_INLINING_LOOP_INTO_TRY,
+    MI2CTRL_INLINING_TRY_INTO_LOOP,
+    MI2CTRL_INLINE_IN_LOOP_AS_POSSIBLE,
+    MI2CTRL_SW4A_INTERLOCK_CHAPATCH,
+    MI2CTRL_SW4A_DVIR_UNINLINED_INTERFACE,
+    MI2CTRL_USE_DVIRTUAL_LIST,
+    MI2CTRL_NO_USE_CHA_WITH_CB,
+    MI2CTRL_ENVIR_INTF_WITH_MTOFFSET,
+    MI2CTRL_SW4A_PREEXISTENCE_ANALYSIS,
+    MI2CTRL_SW4A_BYTECODE_BASE_MMI_TRACE_INFO,
+    MI2CTRL_UNSET_MMI_TRACE_INFO_TO_CATTR,
+    MI2CTRL_INLINE_NONE_QUICK_INVOCATION,
+    MI2CTRL_NMMI_EXCEPT_FOR_HOT_PATH,
+    MI2CTRL_STOP_EXCEPT_FOR_HOT_PATH,
+    MI2CTRL_UNSET_RARE_FLAG_FOR_RARE_PATH,
+    MI2CTRL_NOUSE_BRANCH_HEURISTICS,
+    MI2CTRL_INLINE_NONE_HOT_INVOCATION,
+    MI2CTRL_NMI_MCC_SIZECHECK,
+    MI2CTRL_NADD_HM_CALLER,
+    MI2CTRL_NO_MCC_MERGE_OF_DIFF_AGE,
+    MI2CTRL_NMI_STATISTICS,
+    N_MI2_CTRL
+} MI2_CTRL_T;
+static_assert(N_MI2_CTRL == 34);
+
+extern MI2ctrlT mi2_control_global_flags;
+
+static inline bool_t mi2ctrl_is_set(const MI2ctrlT *c, int n)
+{
+    return ((n < 32 ? c->chunk0 >> n : c->chunk1 >> (n - 32)) & 1u) != 0;
+}
+static inline void mi2ctrl_set(MI2ctrlT *c, int n)
+{
+    if (n < 32)
+        c->chunk0 |= 1u << n;
+    else
+        c->chunk1 |= 1u << (n - 32);
+}
+
+// Start-up: limits from their defaults and the environment, the keywords, the rare-call threshold.
+void load_mi2_control_parameter_from_environment(void);
+void get_and_set_envvar(const char *name, int32_t *field, int32_t cap);
+void mi2_control_initializer(const char *keywords);
 
 typedef struct MIsigT {
     char *_cb_name;
@@ -408,30 +473,149 @@ typedef struct MIsigT {
 } MIsigT;
 
 struct method_summarized_info_t;
-struct MCTnodeT;
+struct method_call_tree_node_t;
+struct method_invocation_info_t;
+struct PSCinfoT;
 
-// One call site of a scanned method.
-typedef struct MIilistT {
-    struct MIilistT *_next;
-    uint32_t _attr;          // bits 0-3 the call kind (INVOKE_OP_*), bit 4 resolved, bit 5 quick,
-                             // bit 6 last call before a return, bit 7 string-chain constructor
+// Position of a call: its bytecode offset, and once the front end has placed it, its block and
+// the index of its instruction in the block.
+typedef struct MIposT {
+    int32_t _pc;
+    struct {
+        int16_t _bb_idx;
+        int16_t _ca_idx;
+    } _cfg;
+} MIposT;
+
+typedef union param_conversion_table_t {
+    int32_t _lvidx;
+    CattrT _xconst_cattr;
+} param_conversion_table_t, MIconvT;
+
+typedef struct MIintfT {
+    MethodBlock *_intf_mb;
+    MethodBlock *_impl_mb;
+} MIintfT;
+
+// Target slot of a call record.
+typedef union target_method_info_t {
+    struct method_summarized_info_t *_misinfo;
+    MethodBlock *_mb;
+    MIintfT _intf;
+    MIsigT *_sig;                 // an unresolved call: class, name and signature texts
+    ClassClass *_base_class;
+    void *_ilg_info;              // interlocking-guard record
+} target_method_info_t, MImethodT;
+
+typedef struct method_invocation_parameter_info_t {
+    uint16_t _n_param;
+    int16_t _lvar_offset;
+    MIconvT _param0_info;
+    uint16_t *_parameter_attr;
+    MIposT *_parameter_pos;
+    uint8_t *_lvar_conv_attr;
+    MIconvT *_lvar_conv_table;
+    struct method_invocation_info_t *_callee_list;
+    int16_t _sf_suppl_index;
+} method_invocation_parameter_info_t, MIpinfoT;
+
+// One call site in one calling context. The record is as long as its kind needs: one target
+// slot, three for a resolved virtual site, four for a resolved interface site.
+typedef struct method_invocation_info_t {
+    struct method_invocation_info_t *_next;
+    uint32_t _attr;
     uint32_t _attr2;
-    struct { int32_t _pc; } _pos;
-    MethodBlock *_target[3]; // resolved target; for dispatched sites the resolved method and its class
-    MIsigT _sig;
-    struct method_summarized_info_t *_caller;
-    struct MCTnodeT *_caller_node;
-    int32_t _target_kind;
-} MIilistT;
+    struct method_call_tree_node_t *_caller_mct_node;
+    MCCinfoT *_mcc_info;
+    MIposT _pos;
+    MIpinfoT *_param_info;
+    MImethodT _m[1];
+} method_invocation_info_t, MIilistT;
 
-#define MIIATTR_KIND_MASK 0xFu
-#define MIIATTR_RESOLVED 0x10u
-#define MIIATTR_QUICK 0x20u
-#define MIIATTR_LAST_CALL 0x40u
-#define MIIATTR_PSC 0x80u
-#define MIIATTR_EXECUTE 0x100u
-#define MIIATTR_ENABLE 0x200u
+// _attr
+#define MIIATTR_INVOKE_OP_MASK 0xFu
+#define MIIATTR_CLASSIFY_MASK 0x70u
+#define MIIATTR_TARGET_MB 0x100u
+#define MIIATTR_TARGET_MISINFO 0x200u
+#define MIIATTR_TARGET_KIND_MASK 0x300u
+#define MIIATTR_POS_BY_PC 0x400u
+#define MIIATTR_DECIDE_BY_RECEIVER 0x800u
+#define MIIATTR_DO_EXECUTION 0x1000u
+#define MIIATTR_ENABLE_INLINING 0x2000u
+#define MIIATTR_EMPTY 0x4000u
+#define MIIATTR_TRIVIAL 0x8000u
+#define MIIATTR_TINY 0x10000u
+#define MIIATTR_DIRECT 0x20000u
+#define MIIATTR_REC 0x40000u
+#define MIIATTR_SYNC 0x80000u
+#define MIIATTR_CALL_KIND_SHIFT 20
+#define MIIATTR_CALL_KIND_MASK 0x700000u
+#define MIIATTR_SPECIALIZED 0x200000u
+#define MIIATTR_CALLER_CLASSLOADER 0x800000u
+#define MIIATTR_HALF_DEVIRTUALIZATION 0x4000000u
 #define MIIATTR_WITHIN_LOOP 0x10000000u
+#define MIIATTR_LAST_CALL 0x40000000u
+#define MIIATTR_HAS_BEEN_INLINED 0x80000000u
+
+enum { MICALL_STATIC = 0, MICALL_NONVIRTUAL = 1, MICALL_VIRTUAL = 3, MICALL_INTERFACE = 7 };
+
+// _attr2
+#define MIIATTR2_MATH_MASK 0x1Fu
+#define MIIATTR2_NORET_REFUSED 0x20u
+#define MIIATTR2_FORNAME 0x80u
+#define MIIATTR2_NEWINSTANCE 0x100u
+#define MIIATTR2_CALLER_CLASSLOADER 0x200u
+#define MIIATTR2_RESOLVED 0x400u
+#define MIIATTR2_IN_TRY 0x800u
+#define MIIATTR2_DECIDE_TARGET_METHOD 0x2000u
+#define MIIATTR2_SYNC_CONTEXT 0x4000u
+#define MIIATTR2_CALLEE_HAS_LOOPS 0x8000u
+#define MIIATTR2_CALLEE_HAS_HANDLERS 0x10000u
+#define MIIATTR2_CONST_PARAM0 0x20000u
+#define MIIATTR2_QUICK 0x40000u
+#define MIIATTR2_AINVOKE 0x80000u
+#define MIIATTR2_INTERLOCKING_GUARD 0x100000u
+#define MIIATTR2_LVCTBL_UPDATED 0x200000u
+#define MIIATTR2_PSC 0x400000u
+#define MIIATTR2_INTERFACE_METHOD 0x1000000u
+#define MIIATTR2_ON_HOT_PATH 0x2000000u
+#define MIIATTR2_FIN_COMMON_CHECK 0x8000000u
+#define MIIATTR2_FIN_CS_MB_CHECK 0x10000000u
+#define MIIATTR2_FIN_MISINFO_CHECK 0x20000000u
+#define MIIATTR2_TRIV_INLINE_BY_CATTR 0x40000000u
+
+#define Get_invoke_op_milist(mp) ((int32_t)((mp)->_attr & MIIATTR_INVOKE_OP_MASK))
+#define Get_call_kind_milist(mp) ((int32_t)(((mp)->_attr & MIIATTR_CALL_KIND_MASK) >> MIIATTR_CALL_KIND_SHIFT))
+#define Is_mb_milist(mp) (((mp)->_attr & MIIATTR_TARGET_KIND_MASK) == MIIATTR_TARGET_MB)
+#define Is_misinfo_milist(mp) (((mp)->_attr & MIIATTR_TARGET_KIND_MASK) == MIIATTR_TARGET_MISINFO)
+#define Is_pos_by_cfg_milist(mp) (((mp)->_attr & MIIATTR_POS_BY_PC) == 0)
+#define Is_do_execution_milist(mp) (((mp)->_attr & MIIATTR_DO_EXECUTION) != 0)
+#define Is_enable_inlining_milist(mp) (((mp)->_attr & MIIATTR_ENABLE_INLINING) != 0)
+#define Is_empty_milist(mp) (((mp)->_attr & MIIATTR_EMPTY) != 0)
+#define Is_trivial_milist(mp) (((mp)->_attr & MIIATTR_TRIVIAL) != 0)
+#define Is_tiny_milist(mp) (((mp)->_attr & MIIATTR_TINY) != 0)
+#define Is_direct_milist(mp) (((mp)->_attr & MIIATTR_DIRECT) != 0)
+#define Is_rec_milist(mp) (((mp)->_attr & MIIATTR_REC) != 0)
+#define Is_sync_milist(mp) (((mp)->_attr & MIIATTR_SYNC) != 0)
+#define Is_specialized_milist(mp) (((mp)->_attr & MIIATTR_SPECIALIZED) != 0)
+#define Is_virtual_milist(mp) (Get_call_kind_milist(mp) == MICALL_VIRTUAL)
+#define Is_interface_milist(mp) (Get_call_kind_milist(mp) == MICALL_INTERFACE)
+#define Is_half_devirtualization_milist(mp) (((mp)->_attr & MIIATTR_HALF_DEVIRTUALIZATION) != 0)
+#define Is_within_loop_milist(mp) (((mp)->_attr & MIIATTR_WITHIN_LOOP) != 0)
+#define Has_been_inlined_milist(mp) (((mp)->_attr & MIIATTR_HAS_BEEN_INLINED) != 0)
+#define Get_math_milist(mp) ((int32_t)((mp)->_attr2 & MIIATTR2_MATH_MASK))
+#define Is_in_try_milist(mp) (((mp)->_attr2 & MIIATTR2_IN_TRY) != 0)
+#define Is_decide_target_method_milist(mp) (((mp)->_attr2 & MIIATTR2_DECIDE_TARGET_METHOD) != 0)
+#define Is_const_param0_milist(mp) (((mp)->_attr2 & MIIATTR2_CONST_PARAM0) != 0)
+#define Is_quick_milist(mp) (((mp)->_attr2 & MIIATTR2_QUICK) != 0)
+#define Is_ainvoke_milist(mp) (((mp)->_attr2 & MIIATTR2_AINVOKE) != 0)
+#define Is_interlocking_guard_milist(mp) (((mp)->_attr2 & MIIATTR2_INTERLOCKING_GUARD) != 0)
+#define Is_lvctbl_updated_milist(mp) (((mp)->_attr2 & MIIATTR2_LVCTBL_UPDATED) != 0)
+#define Is_fin_common_check_milist(mp) (((mp)->_attr2 & MIIATTR2_FIN_COMMON_CHECK) != 0)
+#define Is_fin_cs_mb_check_milist(mp) (((mp)->_attr2 & MIIATTR2_FIN_CS_MB_CHECK) != 0)
+#define Is_triv_inline_by_cattr_milist(mp) (((mp)->_attr2 & MIIATTR2_TRIV_INLINE_BY_CATTR) != 0)
+// The target method block of a record that holds one (slot 0), else NULL.
+#define Get_target_mb_milist(mp) (Is_mb_milist(mp) ? (mp)->_m[0]._mb : nullptr)
 
 // A recognised string-concatenation site: the StringBuffer chain from its `new` at pc_new to its
 // toString call at pc_for_psc, compiled as one String allocation and constructor call.
@@ -496,23 +680,60 @@ typedef struct method_summarized_info_t {
 #define CCF_PRESCAN_REJECTED 0x10000000u
 #define Is_useless_method_mb(mb) (((mb)->xe.jit_data.CompiledCodeFlags & CCF_USELESS) != 0)
 
-typedef struct MCTnodeT {
-    int32_t _depth;
+// One inlined body in one calling context; the root node stands for the compiled method.
+typedef struct method_call_tree_node_t {
+    struct method_call_tree_node_t *_next;
+    uint16_t _attr;
+    int16_t _depth;
+    MIsinfoT *_misinfo;
     int32_t _maxstack;
     int32_t _nlocals;
+    MIilistT *_calling_mp;
     MIilistT *_callee_list;
-    MCCinfoT *_mccinfo;
-    MethodBlock *_mb;
-} MCTnodeT;
+    struct method_call_tree_node_t *_caller_mct_node;
+    struct method_call_tree_node_t *_callee_mctn_list;
+    int16_t _stackframe_index;
+    MCCinfoT *_current_mcc_info;
+} method_call_tree_node_t, MCTnodeT;
+
+#define MCTATTR_DISPATCHED 0x1u
+#define MCTATTR_IN_TRY 0x2u
+#define MCTATTR_IN_LOOP 0x4u
+#define MCTATTR_SYNC 0x8u
+
+// Front caches: lists of call sites ordered for the steps of the analysis.
+typedef struct method_invocation_info_list {
+    struct method_invocation_info_list *_next;
+    MIilistT *_mp;
+    uint16_t _attr;
+} method_invocation_info_list, MImplistT;
+
+typedef struct ftont_cache_t {
+    MImplistT *_head;
+    MImplistT *_tail;
+    uint16_t _attr;
+} ftont_cache_t, MIfcT;
+
+typedef struct front_cache_bundle_t {
+    MIfcT _front_mcc;
+    MIfcT _front_in_loop;
+    MIfcT _front_outof_loop;
+    MIfcT _front_in_try;
+    MIfcT _front_tiny;
+    MIfcT _front_recursion;
+    MIfcT _front_waiting;
+} front_cache_bundle_t, MIfcbundleT;
 
 // The per-compilation inlining analysis record.
-typedef struct MIainfoT {
+typedef struct method_invocation_analysis_info_t {
     uint32_t _attr;
     MEM_CTR_ID_T _wsid;
-    MinfoT *_minfo;
+    MinfoT *_method_info;
+    CRinfoT *_crinfo_cache;
     ExecEnv *_ee;
     MIsinfoT *_misinfo;
     MCTnodeT _mct_node;
+    uint16_t _total_nlocals;
     int32_t _n_code_orig;
     int32_t _n_bb_orig;
     int32_t _n_maxstack_orig;
@@ -521,20 +742,77 @@ typedef struct MIainfoT {
     BitvectorT _working_bitvector;
     int32_t _n_working_buf;
     int32_t *_working_buf;
-} MIainfoT;
+    MIfcT _unsolved_vinvoke_cache;
+    MImplistT *_unused_mplist;
+    int32_t _n_sf_supplement_info;
+    MI2ctrlT _mi2_control;
+} method_invocation_analysis_info_t, MIainfoT;
 
 #define MIAATTR_specialize_by_this 0x10u
 #define MIAATTR_specialization_prepared 0x40u
 #define MIAATTR_has_dispatched_invocation 0x80u
 
+#define Is_mi2ctrl(ai, n) mi2ctrl_is_set(&(ai)->_mi2_control, (n))
+
 MIainfoT *mi_ainfo(MinfoT *minfo);
 JIT_Result_type analyze_root_method(MIsinfoT *misinfo, MinfoT *minfo);
-MIilistT *check_and_register_invocation_common_info(MinfoT *minfo, MIsinfoT *misinfo, bool_t resolved,
-                                                    MethodBlock *target, MIsigT *sig, int32_t invoke_op,
-                                                    int32_t pc, bool_t is_last_call, bool_t quick,
+
+// Copies of the sites from `mp` up to `end_mp` (exclusive) for the call-tree node `node`, in list
+// order; NULL for an empty segment.
+MIilistT *duplicate_milist(MIilistT *mp, MIilistT *end_mp, MCTnodeT *node, MIainfoT *miainfo);
+MIilistT *duplicate_callee_list_to_milist(MIsinfoT *misinfo, MCTnodeT *node, MIainfoT *miainfo);
+
+// Call-site registration and the inlining checks.
+MIilistT *check_and_register_invocation_common_info(MinfoT *minfo, MIsinfoT *misinfo, bool_t resolve_status,
+                                                    MethodBlock *imb, MIsigT *misig, int32_t invoke_op,
+                                                    int32_t pc, bool_t is_last_call, bool_t is_quick,
                                                     bool_t is_psc);
-bool_t is_inlinable_method_invocation(MinfoT *minfo, CRinfoT *crinfo, int32_t invoke_op, MethodBlock *caller,
-                                      MethodBlock **target, bool_t within_virtual, bool_t *is_virtual);
+void check_target_is_tiny_method(MIilistT *mp, MethodBlock *target, MinfoT *minfo);
+bool_t check_common_info_and_restriction_using_mb(MethodBlock *target, MethodBlock *caller, MIilistT *mp,
+                                                  CRinfoT *crinfo, MIainfoT *miainfo);
+void set_ncode_ext_misinfo_for_tiny_method(MIilistT *mp, MIsinfoT *caller_misinfo, MinfoT *minfo);
+bool_t is_inlinable_method_invocation(MethodBlock *caller, MethodBlock **target, int32_t pc, int32_t invoke_op,
+                                      bool_t within_virtual, bool_t *is_virtual, MEM_CTR_ID_T wsid,
+                                      CRinfoT *crinfo);
+void set_context_specific_info_of_invocation_using_mb(MIilistT *mp, MIsinfoT *caller_misinfo, MCCinfoT *mccinfo,
+                                                      MIainfoT *miainfo);
+void set_a_context_specific_info_of_invocation_using_mb(MIilistT *mp, MethodBlock *target,
+                                                        MIsinfoT *caller_misinfo, MIainfoT *miainfo);
+void check_context_specific_info_of_normal_invocation_using_misinfo(MIilistT *mp, MIsinfoT *callee,
+                                                                     MIainfoT *miainfo);
+bool_t check_recursive_invocation(MCTnodeT *node, MethodBlock *target, MethodBlock **table, int32_t *n_table);
+bool_t is_relative_recursive_invocation(MCTnodeT *node, MethodBlock *target);
+void check_unresolved_method_invocation(CattrT ca, const char *cb_name, const char *mb_name, const char *sig);
+// A per-method option of the compile request, by its option name.
+bool_t cr_option(CRinfoT *crinfo, const char *name);
+
+#define DEFAULT_inlining_depth_of_overall 32
+
+// Trivial kinds (bits 4-7 of CompiledCodeFlags) and the other flags the checks read and set.
+#define CCF_TRIVIAL_KIND_MASK 0xF0u
+#define CCF_COMMONLY_OVERRIDDEN 0x400u
+#define CCF_RECURSIVE 0x800u
+#define CCF_FRAMES_SAFE CCF_LEAF
+#define CCF_NO_RECURSION_INLINING 0x100000u
+
+// Services of parts that come with the inliner (Math and reflection methods, targets of
+// dispatched calls, devirtualization, trivial callees, parameter analysis).
+int32_t get_Math_class_method_index(MethodBlock *mb, const char *cb_name, const char *mb_name, const char *sig);
+bool_t is_forName(MethodBlock *mb);
+bool_t is_newInstance(MethodBlock *mb);
+bool_t is_getCallerClassLoader_method(MethodBlock *mb);
+MethodBlock *get_target_method_of_vinvoke(MethodBlock *mb, int32_t pc, bool_t *half, CRinfoT *crinfo,
+                                          MEM_CTR_ID_T wsid, MIilistT *mp);
+MethodBlock *get_implementing_virtual_method(MethodBlock *intf_mb, MethodBlock *caller, bool_t *half,
+                                             MIilistT *mp, CRinfoT *crinfo);
+void check_target_method_using_mcc_information(MIilistT *mp, MIainfoT *miainfo, CRinfoT *crinfo);
+void decide_virtual_invocation_target_by_cb(MIilistT *mp, MethodBlock *caller, MIainfoT *miainfo);
+void decide_interface_invocation_target_by_cb(MIilistT *mp, ClassClass *receiver, MethodBlock *caller,
+                                              MIainfoT *miainfo);
+bool_t can_inline_as_triv_method_by_cattr(MethodBlock *mb, MinfoT *minfo);
+int32_t ncode_for_triv_method(MethodBlock *mb);
+bool_t trivJudgeSetFlag(MethodBlock *mb);
+void psc_initialization(void);
 
 // ---------------------------------------------------------------------------------------
 // Bytecode prescan, reachability, pre-resolution

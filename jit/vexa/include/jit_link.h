@@ -219,6 +219,8 @@ typedef struct VARDEN_JITInterface {
 
 /* XE_QUICKSTART: state asked of xeGetState before a compile request. */
 #define XE_QUICKSTART 3
+/* XE_MMI_THRESHOLD: the mixed-mode threshold (interpreted invocations before a compilation). */
+#define XE_MMI_THRESHOLD 2
 
 typedef struct JITInterface6 {
     /* base record */

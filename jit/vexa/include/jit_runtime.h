@@ -56,7 +56,10 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
 // The interpreter's own invoker for a method (what "interpret it" means for its kind).
 invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb);
 void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr);
-void _lumora_ExceptionHandler(void);
+// Where the exception-dispatch stub of a compiled frame with handlers jumps, with ESP at the
+// frame's registration record (the stub's immediates lie 14, 9 and 4 bytes before the address
+// the record holds).
+extern "C" void _lumora_ExceptionHandler(void);
 void _lumora_ThreadPostException(ExecEnv *ee, void *sys_thr);
 
 bool_t jit_PCinCompiledCode(unsigned char *pc, MethodBlock *mb);
@@ -84,3 +87,76 @@ ExecMode fi_get_mode(ExecEnv *ee);
 bool_t fi_is_JIT_frame(const FrameIterator *it);
 int32_t fi_GetID(const FrameIterator *it);
 void fi_set(FrameIterator *it, JavaFrame *frame);
+
+// ---------------------------------------------------------------------------------------
+// Thread block, registration records and exceptions of compiled code
+
+// A registration record of the thread's handler chain. FS:[0] holds the innermost one; the
+// word in front of every record (displacement -4) holds the thread's execution environment.
+typedef struct lumora_SEHR {
+    struct lumora_SEHR *prev;   // +0  next outer record, null at the thread's base record
+    void *handler;              // +4  where an exception reaching this record goes
+    void *sync_top;             // +8  head of the sync-node chain of the frames below
+    uint32_t id;                // +12 try-region number of a compiled frame; lock id at the base
+} lumora_SEHR;
+static_assert(sizeof(lumora_SEHR) == 16);
+
+// A sync node: two words in a compiled frame, the next node and the locked object above it.
+typedef struct lumora_sync_node {
+    struct lumora_sync_node *next;
+    HObject *key;
+} lumora_sync_node;
+
+// The block FS addresses on a thread that runs compiled code: word 0 is the innermost record.
+typedef struct lumora_thread_block {
+    lumora_SEHR *top;           // FS:[0]
+    ExecEnv *ee;                // the environment in front of the base record
+    lumora_SEHR base;
+} lumora_thread_block;
+static_assert(offsetof(lumora_thread_block, top) == 0);
+static_assert(offsetof(lumora_thread_block, base) == offsetof(lumora_thread_block, ee) + 4);
+
+// Gives the calling thread its block (once; the same one again later) and answers it. Null
+// when the host refuses a segment for it.
+lumora_thread_block *jit_thread_block(ExecEnv *ee);
+// The calling thread's block, or null when it has none yet.
+lumora_thread_block *jit_current_thread_block(void);
+
+// Calls a compiled entry as jit_call_compiled does, under a registration record that catches
+// every exception thrown below it: answers 0 when the code returned (its result in *result or
+// *fp), 1 when an exception left it (pending in ee, the monitors of its frames released).
+int jit_enter_compiled(ExecEnv *ee, void *entry, const uint32_t *args, int nwords, int fp_kind, double *fp,
+                       int64_t *result);
+
+// Exception kinds of the throw sites of compiled code.
+enum {
+    EXCEPTION_THROWN = 0xE0000000,          // the object in the pending exception
+    EXCEPTION_ABSTRACT_METHOD = 0xE0000001,
+    EXCEPTION_ARRAY_OUTOFBOUNDS = 0xE0000002,
+    EXCEPTION_ARRAYSTORE = 0xE0000003,
+    EXCEPTION_CHECKCAST = 0xE0000004,
+    EXCEPTION_NEGATIVE_ARRAYSIZE = 0xE0000005,
+    EXCEPTION_OUT_OF_MEMORY = 0xE0000006,
+    EXCEPTION_ILLEGAL_MONITOR_STATE = 0xE0000007,
+    EXCEPTION_NULL_POINTER = 0xE000000D,
+    EXCEPTION_DIV0 = 0xE000000F,
+    EXCEPTION_ABSTRACT_METHOD_NAMED = 0xE0000012,
+};
+// System code of the processor's divide error.
+#define SYSTEM_DIVIDE_ERROR 0xC000009Bu
+
+// Raises the exception of `kind` (detail text `param` where the kind has one) in the calling
+// thread and unwinds to the innermost registration record. Never returns.
+[[noreturn]] void jit_throw_exception(uint32_t kind, uint32_t param);
+// Unwinds with the exception pending in the calling thread. Never returns.
+[[noreturn]] void jit_throw_pending(void);
+
+// Instructions of compiled code at which a null access raises NullPointerException: the
+// address of each faulting instruction. Registration and removal are by code range.
+void jit_register_exception_site(void *pc);
+void jit_unregister_exception_sites(void *start, void *end);
+bool_t jit_is_exception_site(void *pc);
+
+// Installs the handlers of processor faults in compiled code (once per process); faults
+// elsewhere go on to the handlers that were there before.
+void jit_install_fault_handlers(void);

@@ -1,4 +1,6 @@
-// Inlining driver: analysis of the root method (its prescan, call records and root node).
+// Inlining driver: analysis of the root method (its prescan, its call records and the root of the
+// call tree). Block cuts after candidate calls and the parameter analysis of the call sites come
+// with the inliner; until then the root is analysed as when inlining is off for the method.
 #include <cstring>
 
 #include "jit_bytecode.h"
@@ -8,11 +10,12 @@ JIT_Result_type analyze_root_method(MIsinfoT *misinfo, MinfoT *minfo)
     MIainfoT *ai = mi_ainfo(minfo);
     MethodBlock *mb = minfo->mb;
     CRinfoT *cr = minfo->_crinfo;
-    ai->_mct_node._depth = 0;
-    ai->_mct_node._maxstack = mb->maxstack;
-    ai->_mct_node._nlocals = mb->nlocals;
-    ai->_mct_node._mb = mb;
-    ai->_mct_node._mccinfo = cr != nullptr ? cr->_mccinfo : nullptr;
+    MCTnodeT *root = &ai->_mct_node;
+    root->_depth = 0;
+    root->_maxstack = mb->maxstack;
+    root->_nlocals = mb->nlocals;
+    root->_misinfo = misinfo;
+    root->_current_mcc_info = cr != nullptr ? cr->_mccinfo : nullptr;
     if (cr != nullptr)
         cr->_current_mccinfo = nullptr;
     ExecEnv *ee = ai->_ee != nullptr ? ai->_ee : lumora_EE();
@@ -22,12 +25,17 @@ JIT_Result_type analyze_root_method(MIsinfoT *misinfo, MinfoT *minfo)
     ai->_n_bb_orig = misinfo->_n_bb;
     ai->_n_maxstack_orig = mb->maxstack;
     ai->_n_nlocals_orig = mb->nlocals;
-    // The call sites stay registered for the invocation translation; no site is inlined.
-    if (misinfo->_callee_list != nullptr && (misinfo->_attr & MISATTR_HAS_LOOPS))
-        detect_invocations_within_loop(misinfo, ai);
+    if (misinfo->_callee_list != nullptr) {
+        if (misinfo->_attr & MISATTR_HAS_LOOPS)
+            detect_invocations_within_loop(misinfo, ai);
+        root->_callee_list = duplicate_callee_list_to_milist(misinfo, root, ai);
+        set_context_specific_info_of_invocation_using_mb(root->_callee_list, misinfo,
+                                                         cr != nullptr ? cr->_mccinfo : nullptr, ai);
+    }
     misinfo->_attr |= MISATTR_ANALYSED;
     uint32_t words = ((uint32_t)mb->args_size + 31) / 32;
     minfo->_updated_args = static_cast<BitvectorT>(jit_wmem_alloc(TRUE, minfo->wsid, (words > 0 ? words : 1) * 4));
+    minfo->_updated_args[0] = 0;
     for (uint32_t i = 0; i < words; i++)
         minfo->_updated_args[i] = misinfo->_updated_args[i];
     return JIT_SUCCESS_RETURN;

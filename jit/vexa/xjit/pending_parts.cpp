@@ -83,3 +83,83 @@ int trivGenerateQuadruple(MinfoT *minfo, CattrT cattr, struct bbattribute *BB, i
     (void)n_expand_locals_by_arg;
     return 0;
 }
+
+// ---------------------------------------------------------------------------------------
+// Services of the inliner used by the invocation translation. No site is inlined, replaced by a
+// trivial or empty body or by a Math operation yet: the replacements are refused, which fails
+// the compilation of a block that asks for them.
+
+#include "jit_frontend.h"
+#include "jit_cattr_gen.h"
+
+#include <cstring>
+
+void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2bb_table, MinfoT *)
+{
+    const codeposT &at = pc2bb_table[mp->_pos._pc];
+    mp->_pos._cfg._bb_idx = (int16_t)at.bb_no;
+    mp->_pos._cfg._ca_idx = (int16_t)at.offset;
+    mp->_attr &= ~0x400u;
+    MIpinfoT *pi = mp->_param_info;
+    if (!Is_do_execution_milist(mp) || pi == nullptr || pi->_parameter_pos == nullptr)
+        return;
+    for (int k = 0; k < pi->_n_param; k++) {
+        MIposT *pp = &pi->_parameter_pos[k];
+        if (pp->_pc >= 0 && pc2bb_table[pp->_pc].bb_no == at.bb_no) {
+            pp->_cfg._bb_idx = (int16_t)at.bb_no;
+            pp->_cfg._ca_idx = (int16_t)pc2bb_table[pp->_pc].offset;
+        } else {
+            pp->_cfg._bb_idx = (int16_t)at.bb_no;
+            pp->_cfg._ca_idx = -1;
+        }
+    }
+}
+
+CattrT set_cattr_as_Math_class_method_invocation(CattrT, int32_t)
+{
+    return nullptr;
+}
+
+bool_t is_bytecode_inlinable_triv_method(MIilistT *, MIainfoT *)
+{
+    return FALSE;
+}
+
+JIT_Result_type set_cattr_as_trivial_method(MIilistT *, CattrT *, uint32_t *, int32_t *, MinfoT *)
+{
+    return JIT_FAIL_RETURN;
+}
+
+JIT_Result_type set_cattr_as_empty_method(MIilistT *, CattrT *, uint32_t *, MinfoT *)
+{
+    return JIT_FAIL_RETURN;
+}
+
+// The longer forms take the original arguments and two more words (a flag or the calling class,
+// and the class loader): a method of that name with another argument count is not one of them.
+static MethodBlock *method_of_class_Class(const char *name)
+{
+    ClassClass *cb = lumora_classJavaLangClass != nullptr ? *lumora_classJavaLangClass : nullptr;
+    if (cb == nullptr)
+        return nullptr;
+    for (int i = 0; i < cb->methods_count; i++)
+        if (strcmp(cb->methods[i].member.name, name) == 0 && cb->methods[i].args_size == 3)
+            return &cb->methods[i];
+    return nullptr;
+}
+
+MethodBlock *get_forName0(void)
+{
+    static MethodBlock *mb;
+    if (mb == nullptr)
+        mb = method_of_class_Class("forName0");
+    return mb;
+}
+
+MethodBlock *get_newInstance1(void)
+{
+    static MethodBlock *mb;
+    if (mb == nullptr)
+        mb = method_of_class_Class("newInstance1");
+    return mb;
+}

@@ -15,6 +15,7 @@
 #include "committed_code.h"
 #include "jit_compile.h"
 #include "jit_mem.h"
+#include "gen_frame.h"
 
 // ---------------------------------------------------------------------------------------
 // Processor identification
@@ -353,7 +354,9 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
     assert(caller != nullptr && caller->optop != nullptr);
     uint32_t *args = caller->optop - args_size;
     char kind = jit_return_kind(mb->member.signature);
-    void *entry = mb->xe.jit_data.CompiledCode;
+    // The interpreter's words are in their slots already: the glue in front of the entry
+    // loads the register words.
+    void *entry = jit_interpreter_entry(mb->xe.jit_data.CompiledCode);
     jitframe jf;
     jf.lastpc = entry;
     jit_last_frame compiled;
@@ -364,10 +367,17 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
     EE2JITEE(ee)->last_frame = &compiled;
     fi_set_mode(ee, EXECMODE_COMPILEDCODE);
     double fp = 0;
-    int64_t r = jit_call_compiled(entry, args, args_size, kind == 'F' || kind == 'D', &fp);
+    int64_t r = 0;
+    // The code runs under a registration record of its own: an exception thrown in it (or in
+    // what it calls) comes back here, pending, with the monitors of its frames released.
+    uint32_t words[256];
+    assert(args_size <= 256);
+    memcpy(words, args, 4 * (size_t)args_size);
+    jit_swap_wide_words(mb, words);
+    int threw = jit_enter_compiled(ee, entry, words, args_size, kind == 'F' || kind == 'D', &fp, &r);
     fi_set_mode(ee, caller_mode);
     EE2JITEE(ee)->last_frame = boundary.prv;
-    if (ee->exceptionKind != 0)
+    if (threw || ee->exceptionKind != 0)
         return FALSE;
     if (kind == 'F') {
         float f = (float)fp;
@@ -407,6 +417,7 @@ extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBl
     assert(n <= 256);
     for (int i = 0; i < n; i++)
         words[i] = stack_args[n - 1 - i];
+    jit_swap_wide_words(mb, words);
     HObject *receiver = is_static ? nullptr : reinterpret_cast<HObject *>(words[0]);
     const uint32_t *rest = is_static ? words : words + 1;
     ExecMode old = fi_set_mode(ee, EXECMODE_INTERPRETER);
@@ -414,6 +425,12 @@ extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBl
     int64_t r = lumora_do_execute_java_method_vararg(ee, receiver, mb->member.name, mb->member.signature, mb,
                                                      is_static, rest, &other, FALSE);
     fi_set_mode(ee, old);
+    // An exception the interpreted method did not catch goes on through the compiled callers.
+    if (ee->exceptionKind != 0) {
+        lumora_thread_block *tb = jit_current_thread_block();
+        if (tb != nullptr && tb->top->prev != nullptr)
+            jit_throw_pending();
+    }
     memcpy(result, &r, 8);
     char kind = jit_return_kind(mb->member.signature);
     return kind == 'F' ? 1 : kind == 'D' ? 2 : 0;
@@ -431,13 +448,6 @@ void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr)
     };
     NCctrl *ctl = static_cast<NCctrl *>(mb->xe.jit_data.CompiledCodeInfo);
     return static_cast<rmmi_t *>(ctl->rmmi_info)->bwdj_addr_tpentry;
-}
-
-// Exception handler of compiled frames, registered with the mixed-mode interpreter. Compiled
-// code carries no catch frames of its own yet, so an exception passing a compiled frame is
-// never caught there: the interpreter unwinds it to the next interpreted frame.
-void _lumora_ExceptionHandler(void)
-{
 }
 
 void _lumora_ThreadPostException(ExecEnv *ee, void *sys_thr)

@@ -1,0 +1,378 @@
+// Frames and calls of compiled methods: the calling convention, the interpreter glue in front
+// of a method, the prolog and the returns, and calls of run-time helpers and of methods.
+//
+// Calling convention. The caller stores every argument word in its slot above the return
+// address (word i of n at entry offset 4 * (n - i): the first argument highest) and passes
+// the first three integer words (the receiver first; both words of a long count; float and
+// double words never) in EAX, EDX and ECX as well. The words of a long or double are
+// numbered high word first, so that the value lies in natural order at its second word's
+// slot (the interpreter keeps the low word first: the invoker and the gate swap them). The caller removes the arguments. Results
+// come back in EAX, EDX:EAX or st(0); EBX, EBP, ESI and EDI are kept.
+//
+// Method layout: [padding] glue for calls from the interpreter (loads the register words
+// from their slots), a 10-byte header, then the entry for compiled callers at a 16-byte
+// boundary. The header is a no-op whose 32-bit operand is the distance from the glue to the
+// entry, so the invoker finds the glue from the entry.
+//
+// Frame, by entry offset (0 = the return address): the synchronisation and unwind area (8
+// bytes for a synchronized method, plus 20 with exception handlers: the registration record
+// at -16..-4 with the execution environment at -20 and the sync node below it), the float
+// spill slot, the callee-saved registers, then the local object area and the locals.
+#include <cassert>
+#include <cstring>
+
+#include "gen_frame.h"
+#include "gen_native_code.h"
+#include "jit_compile.h"
+#include "jit_runtime.h"
+
+uint8_t bit_int_regpass;
+
+int init_regcall(void)
+{
+    bit_int_regpass = (uint8_t)(reg_bit[EAX] | reg_bit[EDX] | reg_bit[ECX]);
+    return bit_int_regpass;
+}
+
+int jit_regcall_args(const char *signature, bool_t has_receiver, uint8_t *regs, int max_words)
+{
+    static const uint8_t order[3] = {EAX, EDX, ECX};
+    int n = 0, used = 0;
+    auto put = [&](bool integer) {
+        if (n < max_words)
+            regs[n] = integer && used < 3 ? order[used] : 0;
+        if (integer && used < 3)
+            used++;
+        n++;
+    };
+    if (has_receiver)
+        put(true);
+    const char *p = signature != nullptr ? strchr(signature, '(') : nullptr;
+    if (p == nullptr)
+        return n;
+    for (p++; *p != '\0' && *p != ')'; p++) {
+        switch (*p) {
+        case 'J':
+            put(true);
+            put(true);
+            break;
+        case 'D':
+            put(false);
+            put(false);
+            break;
+        case 'F':
+            put(false);
+            break;
+        case 'L':
+            put(true);
+            while (*p != '\0' && *p != ';')
+                p++;
+            break;
+        case '[':
+            while (*p == '[')
+                p++;
+            if (*p == 'L')
+                while (*p != '\0' && *p != ';')
+                    p++;
+            put(true);
+            break;
+        default:
+            put(true);
+            break;
+        }
+    }
+    return n;
+}
+
+void jit_swap_wide_words(MethodBlock *mb, uint32_t *words)
+{
+    int i = (mb->member.access & ACC_STATIC) == 0 ? 1 : 0;
+    const char *p = mb->member.signature != nullptr ? strchr(mb->member.signature, '(') : nullptr;
+    if (p == nullptr)
+        return;
+    for (p++; *p != '\0' && *p != ')'; p++) {
+        if (*p == 'J' || *p == 'D') {
+            uint32_t t = words[i];
+            words[i] = words[i + 1];
+            words[i + 1] = t;
+            i += 2;
+            continue;
+        }
+        while (*p == '[')
+            p++;
+        if (*p == 'L')
+            while (*p != '\0' && *p != ';')
+                p++;
+        i++;
+    }
+}
+
+static int method_regcall_args(MethodBlock *mb, uint8_t *regs, int max_words)
+{
+    return jit_regcall_args(mb->member.signature, (mb->member.access & ACC_STATIC) == 0, regs, max_words);
+}
+
+// ---------------------------------------------------------------------------------------
+// Glue and header
+
+#define GLUE_HEADER_SIZE 10
+
+int gen_glue4interpreter(INSTATTR *ia, int size)
+{
+    MethodBlock *mb = ia->mb;
+    uint8_t regs[256];
+    int n = method_regcall_args(mb, regs, 256);
+    assert(n <= 256);
+    int length = 0;
+    for (int i = 0; i < n; i++)
+        if (regs[i] != 0)
+            length += _gen_move_gr_mem(ia, regs[i], ESP, 0, 0, 4 * (n - i), 4, no_override);
+    if (size > 0) {
+        assert(length <= size && "glue longer than its size");
+        length += _gen_nop(ia, size - length);
+    }
+    return length;
+}
+
+// nopl [eax + distance] ; nopl [eax]: executed as no-ops when the glue falls through.
+void gen_method_pre_header(INSTATTR *ia, struct methodinformation *minfo, int glue_size)
+{
+    (void)minfo;
+    _gen_addr1(ia, 0x0F);
+    _gen_addr1(ia, 0x1F);
+    _gen_addr1(ia, 0x80);
+    _gen_addr(ia, (uint32_t)(glue_size + GLUE_HEADER_SIZE));
+    _gen_addr1(ia, 0x0F);
+    _gen_addr1(ia, 0x1F);
+    _gen_addr1(ia, 0x00);
+}
+
+void *jit_interpreter_entry(void *entry)
+{
+    const uint8_t *e = static_cast<const uint8_t *>(entry);
+    const uint8_t *h = e - GLUE_HEADER_SIZE;
+    if (h[0] != 0x0F || h[1] != 0x1F || h[2] != 0x80 || h[7] != 0x0F || h[8] != 0x1F || h[9] != 0x00)
+        return entry;   // code without glue: entered directly
+    int32_t distance;
+    memcpy(&distance, h + 3, 4);
+    if (distance < GLUE_HEADER_SIZE || distance > 4096)
+        return entry;
+    return const_cast<uint8_t *>(e - distance);
+}
+
+void adjust_method_entry_point(INSTATTR *ia, MethodBlock *mb, int glue_size)
+{
+    (void)mb;
+    _make_code_align(ia, glue_size + GLUE_HEADER_SIZE, 16);
+}
+
+// ---------------------------------------------------------------------------------------
+// Frame geometry
+
+static const int callee_saved[4] = {EBX, EBP, ESI, EDI};
+#define CALLEE_SAVED_MASK 0x78
+
+static bool has_handlers(INSTATTR *ia)
+{
+    return ia->minfo != nullptr && ia->minfo->n_exception_handler_entry > 0;
+}
+
+static bool is_synchronized(INSTATTR *ia)
+{
+    return ia->mb != nullptr && (ia->mb->member.access & ACC_SYNCHRONIZED) != 0;
+}
+
+static int count_bits(uint8_t v)
+{
+    return __builtin_popcount(v);
+}
+
+void init_use_regs(INSTATTR *ia)
+{
+    instgenattribute_md *md = ia->md;
+    if (ia->pass == 1) {
+        md->saved_regs = CALLEE_SAVED_MASK;
+        md->n_saved_regs = 4;
+        return;
+    }
+    assert(ia->pass == 2 && "inst_attr->pass == 2");
+    if (has_handlers(ia) && !jit_unwind_stack)
+        md->saved_regs = CALLEE_SAVED_MASK;
+    else
+        md->saved_regs = md->used_regs & CALLEE_SAVED_MASK;
+    md->n_saved_regs = (uint8_t)count_bits(md->saved_regs);
+}
+
+int n_this_callee_saved_regs(INSTATTR *ia)
+{
+    assert((ia->pass == 1 || ia->pass == 2) && "inst_attr->pass == 1 || inst_attr->pass == 2");
+    return ia->pass == 1 ? 4 : ia->md->n_saved_regs;
+}
+
+// The synchronisation and unwind area at the top of the frame.
+static int sync_unwind_area(INSTATTR *ia)
+{
+    if (jit_unwind_stack)
+        return 4 * (ia->minfo != nullptr ? ia->minfo->max_sync_nest_level : 0);
+    return (is_synchronized(ia) ? 8 : 0) + (has_handlers(ia) ? 20 : 0);
+}
+
+static int float_spill_area(INSTATTR *ia)
+{
+    if (ia->pass == 1 || (ia->status & ONE_PASS_CODEGEN))
+        return 8;
+    if (ia->status & IS_DOUBLE_SPILL_NEEDED)
+        return 8;
+    return (ia->status & IS_FLOAT_SPILL_NEEDED) ? 4 : 0;
+}
+
+int getFrameSizeWithoutLocals(INSTATTR *ia)
+{
+    return sync_unwind_area(ia) + float_spill_area(ia) + 4 * n_this_callee_saved_regs(ia);
+}
+
+// Bytes of the local object area and of the locals that are not arguments.
+static int locals_area(INSTATTR *ia)
+{
+    if (ia->minfo == nullptr)
+        return 0;
+    int words = (int)ia->minfo->nlocals - (int)ia->mb->args_size;
+    return ia->minfo->local_object_size + 4 * (words > 0 ? words : 0);
+}
+
+// ESP-relative displacement of an entry offset.
+static int32_t frame_disp(INSTATTR *ia, int entry_offset)
+{
+    return entry_offset - ia->md->current_sp_offset;
+}
+
+// ---------------------------------------------------------------------------------------
+// Prolog
+
+void gen_method_prolog(INSTATTR *ia, int *glue_size)
+{
+    instgenattribute_md *md = ia->md;
+    md->current_sp_offset = 0;
+    int n = gen_glue4interpreter(ia, *glue_size);
+    if (*glue_size == 0)
+        *glue_size = n;
+    gen_method_pre_header(ia, ia->minfo, *glue_size);
+
+    int top = sync_unwind_area(ia) + float_spill_area(ia);
+    if (top > 0)
+        _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, top, 4);
+    for (int r : callee_saved)
+        if (md->saved_regs & reg_bit[r])
+            _gen_push(ia, r);
+
+    if (has_handlers(ia) && !jit_unwind_stack) {
+        // The frame's registration record; EBX is saved and free here (the argument
+        // registers are not touched).
+        _gen_move_gr_fs(ia, EBX, 0);
+        _gen_move_mem_gr(ia, ESP, 0, 0, frame_disp(ia, -16), EBX, 4, no_override);   // prev
+        _gen_move_gr_mem(ia, EBX, EBX, 0, 0, -4, 4, no_override);
+        _gen_move_mem_gr(ia, ESP, 0, 0, frame_disp(ia, -20), EBX, 4, no_override);   // ee
+        _gen_move_mm_i4(ia, ESP, 0, 0, frame_disp(ia, -12), (int32_t)JIT_PLACEHOLDER, 4);   // handler
+        md->exc_stub_slot = ia->ccp - 4;
+        _gen_move_mm_i4(ia, ESP, 0, 0, frame_disp(ia, -8), 0, 4);    // sync_top
+        _gen_move_mm_i4(ia, ESP, 0, 0, frame_disp(ia, -4), -1, 4);   // no try region yet
+        _gen_lea_gr_mm(ia, EBX, ESP, 0, 0, frame_disp(ia, -16));
+        _gen_move_fs_gr(ia, EBX);
+    }
+    int locals = locals_area(ia);
+    if (locals > 0)
+        _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, locals, 4);
+}
+
+// ---------------------------------------------------------------------------------------
+// Returns
+
+// Unlinks the frame's record, restores the callee-saved registers and returns; the result
+// registers are left alone. The emission continues with the frame's offset (code after a
+// return belongs to the same frame).
+static void gen_epilog(INSTATTR *ia)
+{
+    instgenattribute_md *md = ia->md;
+    int16_t body_offset = md->current_sp_offset;
+    if (has_handlers(ia) && !jit_unwind_stack) {
+        _gen_move_gr_mem(ia, EBX, ESP, 0, 0, frame_disp(ia, -16), 4, no_override);
+        _gen_move_fs_gr(ia, EBX);
+    }
+    int top = sync_unwind_area(ia) + float_spill_area(ia);
+    int saved_base = -top - 4 * md->n_saved_regs;   // entry offset of the last pushed register
+    int drop = saved_base - md->current_sp_offset;
+    if (drop > 0)
+        _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, drop, 4);
+    for (int i = 3; i >= 0; i--)
+        if (md->saved_regs & reg_bit[callee_saved[i]])
+            _gen_pop(ia, callee_saved[i]);
+    if (top > 0)
+        _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, top, 4);
+    _gen_ret(ia);
+    md->current_sp_offset = body_offset;
+}
+
+void gen_method_return(INSTATTR *ia)
+{
+    gen_epilog(ia);
+}
+
+void gen_method_ireturn(INSTATTR *ia, int reg)
+{
+    if (reg != EAX)
+        _gen_move_gr_gr(ia, EAX, reg);
+    gen_epilog(ia);
+}
+
+void gen_method_lreturn(INSTATTR *ia, int reg_lo, int reg_hi)
+{
+    assert(reg_lo != reg_hi);
+    if (reg_lo == EDX && reg_hi == EAX) {
+        _gen_xchg_gr_gr(ia, EAX, EDX);
+    } else if (reg_lo == EDX) {
+        _gen_move_gr_gr(ia, EAX, EDX);
+        if (reg_hi != EDX)
+            _gen_move_gr_gr(ia, EDX, reg_hi);
+    } else {
+        if (reg_hi != EDX)
+            _gen_move_gr_gr(ia, EDX, reg_hi);
+        if (reg_lo != EAX)
+            _gen_move_gr_gr(ia, EAX, reg_lo);
+    }
+    gen_epilog(ia);
+}
+
+void gen_method_freturn(INSTATTR *ia)
+{
+    gen_epilog(ia);
+}
+
+// ---------------------------------------------------------------------------------------
+// Calls
+
+void _gen_rt_regarg_call(INSTATTR *ia, int helper, int jit_last_frame_flag)
+{
+    (void)jit_last_frame_flag;
+    _gen_call(ia, helper);
+}
+
+void gen_call_method_entry(INSTATTR *ia, MethodBlock *callee)
+{
+    _gen_call_indirect_mm(ia, (uint32_t)(uintptr_t)&callee->xe.jit_data.CompiledCode);
+}
+
+void gen_load_argument_registers(INSTATTR *ia, MethodBlock *callee)
+{
+    uint8_t regs[256];
+    int n = method_regcall_args(callee, regs, 256);
+    for (int i = 0; i < n; i++)
+        if (regs[i] != 0)
+            _gen_move_gr_mem(ia, regs[i], ESP, 0, 0, 4 * (n - 1 - i), 4, no_override);
+}
+
+void gen_change_execmode(INSTATTR *ia, int mode)
+{
+    assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
+    _gen_get_ee(ia, ESI);
+    _gen_move_mm_i4(ia, ESI, 0, 0, (int32_t)offsetof(ExecEnv, jit_execenv), mode, 4);
+}

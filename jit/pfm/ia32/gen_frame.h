@@ -1,0 +1,54 @@
+// Frames and calls of compiled methods: calling convention, interpreter glue, prolog,
+// returns, and calls of helpers and methods (see gen_frame.cpp for the layout).
+#pragma once
+
+#include "gen_instattr.h"
+#include "jit_vm.h"
+
+// Register bits of the integer argument registers (EAX, EDX, ECX), set by init_regcall.
+extern uint8_t bit_int_regpass;
+int init_regcall(void);
+
+// The register (EAX, EDX, ECX) of each argument word of a method with this signature, 0 for
+// words passed in memory only; answers the number of words (the receiver counts).
+int jit_regcall_args(const char *signature, bool_t has_receiver, uint8_t *regs, int max_words);
+
+// Swaps the two words of every long and double argument of mb in `words` (argument words in
+// order, the receiver first): between the interpreter's order and that of compiled code.
+void jit_swap_wide_words(MethodBlock *mb, uint32_t *words);
+
+// The glue for calls from the interpreter (padded to `size` when size > 0); its length.
+int gen_glue4interpreter(INSTATTR *ia, int size);
+// The 10-byte header between the glue and the entry.
+void gen_method_pre_header(INSTATTR *ia, struct methodinformation *minfo, int glue_size);
+// Pads so that the entry (glue_size + 10 bytes on) starts at a 16-byte boundary.
+void adjust_method_entry_point(INSTATTR *ia, MethodBlock *mb, int glue_size);
+// Where the interpreter enters the method whose compiled entry is `entry` (its glue; the
+// entry itself for code without glue).
+void *jit_interpreter_entry(void *entry);
+
+void init_use_regs(INSTATTR *ia);
+int n_this_callee_saved_regs(INSTATTR *ia);
+int getFrameSizeWithoutLocals(INSTATTR *ia);
+
+// current_sp_offset 0, the glue (its size stored at *glue_size when that is 0), the header,
+// the frame with the callee-saved registers of md saved_regs, the registration record of a
+// method with handlers (md exc_stub_slot: where the dispatch stub's address goes) and the
+// locals.
+void gen_method_prolog(INSTATTR *ia, int *glue_size);
+
+// Epilog and return: nothing / EAX from `reg` / EDX:EAX from the pair / st(0).
+void gen_method_return(INSTATTR *ia);
+void gen_method_ireturn(INSTATTR *ia, int reg);
+void gen_method_lreturn(INSTATTR *ia, int reg_lo, int reg_hi);
+void gen_method_freturn(INSTATTR *ia);
+
+// A call of run-time helper `helper` whose arguments are in registers.
+void _gen_rt_regarg_call(INSTATTR *ia, int helper, int jit_last_frame_flag);
+// The call of a method through its method block's current entry (compiled code, or its gate
+// while it has none); the arguments are in their slots already.
+void gen_call_method_entry(INSTATTR *ia, MethodBlock *callee);
+// Loads the register words of the arguments of `callee` from the slots just pushed.
+void gen_load_argument_registers(INSTATTR *ia, MethodBlock *callee);
+// ESI = the execution environment; stores `mode` into its execution-mode word.
+void gen_change_execmode(INSTATTR *ia, int mode);

@@ -1,0 +1,344 @@
+// Exceptions of compiled code: the thread block that FS addresses, the registration records
+// of the thread's handler chain, throwing and unwinding, and the processor faults of
+// compiled code turned into Java exceptions.
+#include <asm/ldt.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "committed_code.h"
+#include "jit_compile.h"
+#include "jit_runtime.h"
+#include "lumora_services.h"
+
+#define RT_HIDDEN extern "C" __attribute__((visibility("hidden")))
+
+extern "C" {
+int jit_enter_compiled_asm(void *entry, const uint32_t *args, int nwords, int fp_kind, double *fp, int64_t *result,
+                           ExecEnv *ee);
+[[noreturn]] void jit_unwind_to(lumora_SEHR *rec, void *handler);
+void jit_fault_throw(void);
+}
+
+// ---------------------------------------------------------------------------------------
+// Thread block
+
+namespace {
+
+std::atomic<int> fs_entry{-1};
+thread_local lumora_thread_block tls_block;
+thread_local bool tls_block_set;
+
+bool load_fs(lumora_thread_block *b)
+{
+    user_desc d;
+    memset(&d, 0, sizeof d);
+    d.entry_number = (unsigned)fs_entry.load();
+    d.base_addr = (unsigned)(uintptr_t)b;
+    d.limit = 0xFFFFF;
+    d.seg_32bit = 1;
+    d.limit_in_pages = 1;
+    d.useable = 1;
+    if (syscall(SYS_set_thread_area, &d) != 0) {
+        // The slot the other threads use is taken here: any free one will do for this thread.
+        d.entry_number = (unsigned)-1;
+        if (syscall(SYS_set_thread_area, &d) != 0)
+            return false;
+    }
+    int expected = -1;
+    fs_entry.compare_exchange_strong(expected, (int)d.entry_number);
+    uint16_t selector = (uint16_t)((d.entry_number << 3) | 3);
+    __asm__ volatile("movw %0, %%fs" : : "r"(selector));
+    return true;
+}
+
+}  // namespace
+
+lumora_thread_block *jit_thread_block(ExecEnv *ee)
+{
+    lumora_thread_block *b = &tls_block;
+    if (tls_block_set) {
+        b->ee = ee;
+        return b;
+    }
+    b->ee = ee;
+    b->base.prev = nullptr;
+    b->base.handler = nullptr;
+    b->base.sync_top = nullptr;
+    b->base.id = ee->lock_id;
+    b->top = &b->base;
+    if (!load_fs(b))
+        return nullptr;
+    tls_block_set = true;
+    jit_install_fault_handlers();
+    return b;
+}
+
+lumora_thread_block *jit_current_thread_block(void)
+{
+    return tls_block_set ? &tls_block : nullptr;
+}
+
+int jit_enter_compiled(ExecEnv *ee, void *entry, const uint32_t *args, int nwords, int fp_kind, double *fp,
+                       int64_t *result)
+{
+    if (jit_thread_block(ee) == nullptr) {
+        std::fprintf(stderr, "JIT RUNTIME: no segment for the thread block of compiled code\n");
+        std::abort();
+    }
+    double fp_slot = 0;
+    int64_t r = 0;
+    int threw = jit_enter_compiled_asm(entry, args, nwords, fp_kind, fp != nullptr ? fp : &fp_slot, &r, ee);
+    if (result != nullptr)
+        *result = r;
+    return threw;
+}
+
+// ---------------------------------------------------------------------------------------
+// Throwing
+
+namespace {
+
+// Releases the monitors of the sync nodes linked into `rec` (frames the exception leaves),
+// with the pending exception kept aside meanwhile.
+void release_sync_nodes(ExecEnv *ee, lumora_SEHR *rec)
+{
+    auto *n = static_cast<lumora_sync_node *>(rec->sync_top);
+    if (n == nullptr)
+        return;
+    uint8_t kind = ee->exceptionKind;
+    HObject *exc = ee->exception;
+    for (; n != nullptr; n = n->next) {
+        ee->exceptionKind = 0;
+        ee->exception = nullptr;
+        if (n->key != nullptr)
+            lumora_monitorExit2(ee, n->key);
+    }
+    rec->sync_top = nullptr;
+    ee->exceptionKind = kind;
+    ee->exception = exc;
+}
+
+struct ExceptionKindText {
+    uint32_t kind;
+    const char *name;
+    const char *detail;
+};
+
+// The exceptions of the throw sites, by kind.
+const ExceptionKindText exception_texts[] = {
+    {EXCEPTION_DIV0, "java/lang/ArithmeticException", "/ by zero"},
+    {EXCEPTION_NULL_POINTER, "java/lang/NullPointerException", nullptr},
+    {EXCEPTION_ARRAY_OUTOFBOUNDS, "java/lang/ArrayIndexOutOfBoundsException", nullptr},
+    {EXCEPTION_ARRAYSTORE, "java/lang/ArrayStoreException", nullptr},
+    {EXCEPTION_CHECKCAST, "java/lang/ClassCastException", nullptr},
+    {EXCEPTION_NEGATIVE_ARRAYSIZE, "java/lang/NegativeArraySizeException", nullptr},
+    {EXCEPTION_OUT_OF_MEMORY, "java/lang/OutOfMemoryError", nullptr},
+    {EXCEPTION_ILLEGAL_MONITOR_STATE, "java/lang/IllegalMonitorStateException", nullptr},
+    {EXCEPTION_ABSTRACT_METHOD, "java/lang/AbstractMethodError", nullptr},
+    {EXCEPTION_ABSTRACT_METHOD_NAMED, "java/lang/AbstractMethodError", nullptr},
+};
+
+}  // namespace
+
+[[noreturn]] void jit_throw_pending(void)
+{
+    lumora_thread_block *b = jit_current_thread_block();
+    ExecEnv *ee = lumora_EE();
+    lumora_SEHR *rec = b != nullptr ? b->top : nullptr;
+    if (rec == nullptr || rec->prev == nullptr || rec->handler == nullptr) {
+        std::fprintf(stderr, "JIT RUNTIME: exception thrown outside compiled code\n");
+        std::abort();
+    }
+    release_sync_nodes(ee, rec);
+    jit_unwind_to(rec, rec->handler);
+}
+
+[[noreturn]] void jit_throw_exception(uint32_t kind, uint32_t param)
+{
+    ExecEnv *ee = lumora_EE();
+    if (kind != EXCEPTION_THROWN) {
+        const ExceptionKindText *t = nullptr;
+        for (const auto &e : exception_texts)
+            if (e.kind == kind)
+                t = &e;
+        char number[16];
+        const char *detail = t != nullptr ? t->detail : nullptr;
+        if (kind == EXCEPTION_ARRAY_OUTOFBOUNDS) {
+            std::snprintf(number, sizeof number, "%d", (int32_t)param);
+            detail = number;
+        }
+        lumora_SignalError(ee, t != nullptr ? t->name : "java/lang/InternalError", detail);
+    }
+    jit_throw_pending();
+}
+
+// An exception reached the registration record of a compiled frame with handlers. Outside
+// its try regions (try-region word -1) the frame is left: its monitors are released, its
+// record is unlinked and the exception goes on outwards.
+RT_HIDDEN void jit_compiled_frame_exception(lumora_SEHR *rec)
+{
+    ExecEnv *ee = lumora_EE();
+    lumora_thread_block *b = jit_current_thread_block();
+    if ((int32_t)rec->id != -1) {
+        std::fprintf(stderr, "JIT RUNTIME: exception inside try region %d of compiled code at %p: its catch tables "
+                     "cannot be read by this run time\n", (int32_t)rec->id, rec->handler);
+        std::abort();
+    }
+    release_sync_nodes(ee, rec);
+    b->top = rec->prev;
+    jit_throw_pending();
+}
+
+RT_HIDDEN void jit_throw_exception_c(uint32_t kind, uint32_t param)
+{
+    jit_throw_exception(kind, param);
+}
+
+// ---------------------------------------------------------------------------------------
+// Exception sites
+
+namespace {
+
+std::mutex sites_lock;
+std::vector<uintptr_t> &sites()
+{
+    static std::vector<uintptr_t> v;
+    return v;
+}
+
+}  // namespace
+
+void jit_register_exception_site(void *pc)
+{
+    std::lock_guard<std::mutex> g(sites_lock);
+    auto &v = sites();
+    auto at = std::lower_bound(v.begin(), v.end(), (uintptr_t)pc);
+    if (at == v.end() || *at != (uintptr_t)pc)
+        v.insert(at, (uintptr_t)pc);
+}
+
+void jit_unregister_exception_sites(void *start, void *end)
+{
+    std::lock_guard<std::mutex> g(sites_lock);
+    auto &v = sites();
+    v.erase(std::lower_bound(v.begin(), v.end(), (uintptr_t)start),
+            std::lower_bound(v.begin(), v.end(), (uintptr_t)end));
+}
+
+bool_t jit_is_exception_site(void *pc)
+{
+    std::lock_guard<std::mutex> g(sites_lock);
+    auto &v = sites();
+    return std::binary_search(v.begin(), v.end(), (uintptr_t)pc) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Processor faults
+
+namespace {
+
+struct sigaction previous_fpe, previous_segv;
+std::once_flag handlers_once;
+
+bool in_compiled_code(void *pc)
+{
+    if (jit_is_exception_site(pc))
+        return true;
+    return cc_lock != nullptr && search_committed_code0(pc) != nullptr;
+}
+
+// The register of a ModRM register operand (mod 3), by its hardware number.
+greg_t *modrm_register(greg_t *g, int rm)
+{
+    static const int map[8] = {REG_EAX, REG_ECX, REG_EDX, REG_EBX, REG_ESP, REG_EBP, REG_ESI, REG_EDI};
+    return &g[map[rm & 7]];
+}
+
+// Continues the thread at the throw routine as if the faulting instruction had called it.
+void raise_at(greg_t *g, uint32_t kind)
+{
+    uint32_t *sp = reinterpret_cast<uint32_t *>(g[REG_ESP]) - 1;
+    *sp = (uint32_t)g[REG_EIP];
+    g[REG_ESP] = (greg_t)(uintptr_t)sp;
+    g[REG_EIP] = (greg_t)(uintptr_t)jit_fault_throw;
+    g[REG_EAX] = (greg_t)kind;
+}
+
+void chain(int sig, siginfo_t *si, void *uc, const struct sigaction *old)
+{
+    if (old->sa_flags & SA_SIGINFO) {
+        if (old->sa_sigaction != nullptr) {
+            old->sa_sigaction(sig, si, uc);
+            return;
+        }
+    } else if (old->sa_handler != SIG_DFL && old->sa_handler != SIG_IGN) {
+        old->sa_handler(sig);
+        return;
+    }
+    // No handler before ours: the fault happens again under the default action.
+    signal(sig, SIG_DFL);
+}
+
+void divide_fault(int sig, siginfo_t *si, void *ucv)
+{
+    auto *uc = static_cast<ucontext_t *>(ucv);
+    greg_t *g = uc->uc_mcontext.gregs;
+    auto *pc = reinterpret_cast<uint8_t *>(g[REG_EIP]);
+    if (!in_compiled_code(pc)) {
+        chain(sig, si, ucv, &previous_fpe);
+        return;
+    }
+    // idiv r32 (F7 /7, register form): 0x80000000 / -1 overflows; its result is 0x80000000
+    // (already in EAX) with remainder 0.
+    if (pc[0] == 0xF7 && (pc[1] & 0xF8) == 0xF8) {
+        greg_t divisor = *modrm_register(g, pc[1]);
+        if ((int32_t)divisor == -1 && (uint32_t)g[REG_EAX] == 0x80000000u && (uint32_t)g[REG_EDX] == 0xFFFFFFFFu) {
+            g[REG_EDX] = 0;
+            g[REG_EIP] = (greg_t)(uintptr_t)(pc + 2);
+            return;
+        }
+    }
+    raise_at(g, EXCEPTION_DIV0);
+}
+
+void access_fault(int sig, siginfo_t *si, void *ucv)
+{
+    auto *uc = static_cast<ucontext_t *>(ucv);
+    greg_t *g = uc->uc_mcontext.gregs;
+    void *pc = reinterpret_cast<void *>(g[REG_EIP]);
+    if (!jit_is_exception_site(pc)) {
+        chain(sig, si, ucv, &previous_segv);
+        return;
+    }
+    raise_at(g, EXCEPTION_NULL_POINTER);
+}
+
+void install(int sig, void (*fn)(int, siginfo_t *, void *), struct sigaction *previous)
+{
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = fn;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, previous);
+}
+
+}  // namespace
+
+void jit_install_fault_handlers(void)
+{
+    std::call_once(handlers_once, [] {
+        install(SIGFPE, divide_fault, &previous_fpe);
+        install(SIGSEGV, access_fault, &previous_segv);
+    });
+}

@@ -1,0 +1,503 @@
+/*
+ * Run-time helpers that compiled code calls through the helper table, each with its own
+ * register contract (written next to each routine). The C parts they reach are hidden
+ * functions of the library, called directly (no PLT, no GOT register needed).
+ */
+    .intel_syntax noprefix
+    .text
+
+#define HELPER(name) \
+    .globl name; .hidden name; .type name, @function; .p2align 4; name:
+#define END(name) .size name, .-name
+
+/*
+ * 1 __lookupswitch: ECX key, EAX address of the first (key, offset) pair (8 bytes a pair, key
+ * big-endian), EDX npairs - 1; the call is followed by npairs + 1 address slots (default,
+ * then one per pair). Bisects, then leaves through the slot of the matching pair or the
+ * default one with the return address dropped. Every register but EDX is kept.
+ */
+HELPER(__lookupswitch)
+    push ebx
+    push ebp
+    push ecx
+    push esi
+    xor ebx, ebx                /* lo */
+    mov ebp, edx                /* hi */
+1:  cmp ebx, ebp
+    jg 4f
+    lea edx, [ebx+ebp]
+    sar edx, 1                  /* mid */
+    mov esi, [eax+edx*8]
+    bswap esi
+    cmp ecx, esi
+    je 3f
+    jl 2f
+    lea ebx, [edx+1]
+    jmp 1b
+2:  lea ebp, [edx-1]
+    jmp 1b
+3:  mov esi, [esp+16]
+    mov esi, [esi+edx*4+4]
+    jmp 5f
+4:  mov esi, [esp+16]
+    mov esi, [esi]
+5:  mov [esp+16], esi           /* the target replaces the return address */
+    pop esi
+    pop ecx
+    pop ebp
+    pop ebx
+    ret
+END(__lookupswitch)
+
+/* 26 _ll_mul: a.lo, a.hi, b.lo, b.hi on the stack (lowest first) -> EDX:EAX; keeps EBX, ECX. */
+HELPER(_ll_mul)
+    push ecx
+    mov eax, [esp+12]           /* a.hi */
+    imul eax, [esp+16]          /* a.hi * b.lo */
+    mov ecx, [esp+8]            /* a.lo */
+    imul ecx, [esp+20]          /* a.lo * b.hi */
+    add ecx, eax
+    mov eax, [esp+8]
+    mul dword ptr [esp+16]      /* a.lo * b.lo */
+    add edx, ecx
+    pop ecx
+    ret
+END(_ll_mul)
+
+/* 27 _ll_div, 28 _ll_rem: dividend lo, hi, divisor lo, hi on the stack -> EDX:EAX; keeps
+   every register but EAX and EDX. */
+#define LL_THUNK(name, target) \
+HELPER(name) \
+    push ecx; \
+    push dword ptr [esp+20]; \
+    push dword ptr [esp+20]; \
+    push dword ptr [esp+20]; \
+    push dword ptr [esp+20]; \
+    call target; \
+    add esp, 16; \
+    pop ecx; \
+    ret; \
+END(name)
+
+LL_THUNK(_ll_div, jit_rt_ll_div)
+LL_THUNK(_ll_rem, jit_rt_ll_rem)
+
+/* 29 _li_div, 30 _li_rem: dividend EDX:EAX, 32-bit divisor one stack word -> EDX:EAX; keeps
+   every register but EAX and EDX. */
+#define LI_THUNK(name, target) \
+HELPER(name) \
+    push ecx; \
+    push dword ptr [esp+8]; \
+    push edx; \
+    push eax; \
+    call target; \
+    add esp, 12; \
+    pop ecx; \
+    ret; \
+END(name)
+
+LI_THUNK(_li_div, jit_rt_li_div)
+LI_THUNK(_li_rem, jit_rt_li_rem)
+
+/*
+ * x87 routines of the library: the operands are stored, the whole x87 state is saved (the
+ * caller may hold up to seven values), the C part computes into the operand slot and answers
+ * 1 or 0, the state comes back and, on success, the operands are replaced by the result.
+ * EAX = the C part's answer; every other integer register is kept.
+ * Frame (16-aligned): [0..107] x87 state, [112] first operand / result, [120] second operand.
+ */
+#define X87_CALL(name, target, nargs) \
+HELPER(name) \
+    push ebp; \
+    mov ebp, esp; \
+    push ecx; \
+    push edx; \
+    sub esp, 144; \
+    and esp, -16; \
+    .if nargs == 2; \
+    fst qword ptr [esp+120]; \
+    fxch st(1); \
+    fst qword ptr [esp+112]; \
+    fxch st(1); \
+    .else; \
+    fst qword ptr [esp+112]; \
+    .endif; \
+    fnsave [esp]; \
+    lea eax, [esp+112]; \
+    sub esp, 12; \
+    push eax; \
+    call target; \
+    add esp, 16; \
+    frstor [esp]; \
+    test eax, eax; \
+    jz 1f; \
+    fstp st(0); \
+    .if nargs == 2; \
+    fstp st(0); \
+    .endif; \
+    fld qword ptr [esp+112]; \
+1:  lea esp, [ebp-8]; \
+    pop edx; \
+    pop ecx; \
+    pop ebp; \
+    ret; \
+END(name)
+
+/* 31 __powerof: st(1) raised to st(0); both replaced by the result. */
+X87_CALL(__powerof, jit_rt_pow, 2)
+/* 33 __expof, 41 __asin, 42 __acos: st(0) replaced by the result. */
+X87_CALL(__expof, jit_rt_exp, 1)
+X87_CALL(__asin, jit_rt_asin, 1)
+X87_CALL(__acos, jit_rt_acos, 1)
+
+/*
+ * 34 __maxof, 35 __minof: entered after a compare of st(0) (b) with st(1) (a) found them equal
+ * or unordered, its flags intact; leave the language's max or min in st(1): NaN when either is
+ * NaN, +0.0 over -0.0 for max, -0.0 over +0.0 for min. Every integer register is kept.
+ */
+#define MAXMIN(name, jtake) \
+HELPER(name) \
+    push eax; \
+    jp 2f; \
+    fxam; \
+    fnstsw ax; \
+    test ah, 2;                 /* C1: sign of st(0) */ \
+    jtake 1f; \
+    fst st(1); \
+1:  pop eax; \
+    ret; \
+2:  fxam; \
+    fnstsw ax; \
+    and ah, 0x45; \
+    cmp ah, 0x01;               /* st(0) is the NaN: it is the result */ \
+    jne 1b; \
+    fst st(1); \
+    pop eax; \
+    ret; \
+END(name)
+
+MAXMIN(__maxof, jnz)
+MAXMIN(__minof, jz)
+
+/* 36 __floorof, 38 __ceilof: st(0) rounded down / up; clobber EAX. */
+#define ROUND_EAX(name, mode) \
+HELPER(name) \
+    sub esp, 4; \
+    fnstcw [esp]; \
+    mov ax, [esp]; \
+    and ax, 0xF3FF; \
+    or ax, mode; \
+    mov [esp+2], ax; \
+    fldcw [esp+2]; \
+    frndint; \
+    fldcw [esp]; \
+    add esp, 4; \
+    ret; \
+END(name)
+
+ROUND_EAX(__floorof, 0x0400)
+ROUND_EAX(__ceilof, 0x0800)
+
+/* 37 __floorof2, 39 __ceilof2: the same without any integer register. */
+#define ROUND_MEM(name, mode) \
+HELPER(name) \
+    sub esp, 4; \
+    fnstcw [esp]; \
+    fnstcw [esp+2]; \
+    and word ptr [esp+2], 0xF3FF; \
+    or word ptr [esp+2], mode; \
+    fldcw [esp+2]; \
+    frndint; \
+    fldcw [esp]; \
+    add esp, 4; \
+    ret; \
+END(name)
+
+ROUND_MEM(__floorof2, 0x0400)
+ROUND_MEM(__ceilof2, 0x0800)
+
+/*
+ * 40 __get_correct_f2i: classifies st(0) (left in place), clears the x87 exception flags and
+ * answers EAX, EDX: NaN 0, 0; positive (finite or infinite) 0x7FFFFFFF, 0xFFFFFFFF; negative
+ * 0x80000000, 0; any other class the positive pair. Nothing else changes, flags included.
+ */
+HELPER(__get_correct_f2i)
+    pushfd
+    fxam
+    fnstsw ax
+    fnclex
+    mov dl, ah
+    and ah, 0x45
+    cmp ah, 0x01                /* NaN */
+    je 3f
+    cmp ah, 0x00                /* unsupported */
+    je 1f
+    cmp ah, 0x41                /* empty */
+    je 1f
+    test dl, 0x02               /* C1: sign */
+    jnz 2f
+1:  mov eax, 0x7FFFFFFF
+    mov edx, 0xFFFFFFFF
+    popfd
+    ret
+2:  mov eax, 0x80000000
+    mov edx, 0
+    popfd
+    ret
+3:  mov eax, 0
+    mov edx, 0
+    popfd
+    ret
+END(__get_correct_f2i)
+
+/*
+ * 186..189 backward array copy: ESI, EDI one past the last source and destination element,
+ * EBX the element count; copies from the last element down (overlapping ranges with the
+ * destination above the source). ESI and EDI are used up; the rest is kept.
+ */
+#define COPY_BACK(name, size, op, ...) \
+HELPER(name) \
+    push ecx; \
+    __VA_ARGS__; \
+    sub esi, size; \
+    sub edi, size; \
+    std; \
+    rep op; \
+    cld; \
+    pop ecx; \
+    ret; \
+END(name)
+
+COPY_BACK(__lumora_system_arraycopy_1byte_r, 1, movsb, mov ecx, ebx)
+COPY_BACK(__lumora_system_arraycopy_2byte_r, 2, movsw, mov ecx, ebx)
+COPY_BACK(__lumora_system_arraycopy_4byte_r, 4, movsd, mov ecx, ebx)
+COPY_BACK(__lumora_system_arraycopy_8byte_r, 4, movsd, lea ecx, [ebx+ebx])
+
+/*
+ * Synchronized-method entry: object in EAX, EBP = the frame base (the address of the return
+ * address into the method's caller). The object is kept at [ebp+key]; the plain and
+ * with_try variants link the frame's sync node ([ebp+node] = next, key above it) into the
+ * innermost registration record. The thin lock is taken in line (lock id of the thread OR
+ * the object's flag byte into a lock word holding only the flags), anything else goes to the
+ * virtual machine. Every register is kept.
+ */
+#define SYNC_ENTER(name, node, key, lockp) \
+HELPER(name) \
+    push eax; \
+    push ecx; \
+    push edx; \
+    push ebx; \
+    mov ebx, eax; \
+    mov [ebp+key], eax; \
+    .if node; \
+    mov ecx, fs:[0]; \
+    mov edx, [ecx+8]; \
+    mov [ebp+node], edx; \
+    lea edx, [ebp+node]; \
+    mov [ecx+8], edx; \
+    .endif; \
+    movzx eax, byte ptr [ebx+4]; \
+    mov ecx, fs:[0]; \
+    mov ecx, [ecx-4]; \
+    mov edx, [ecx+0x158]; \
+    or edx, eax; \
+    lockp cmpxchg [ebx+4], edx; \
+    jne 2f; \
+1:  pop ebx; \
+    pop edx; \
+    pop ecx; \
+    pop eax; \
+    ret; \
+2:  push ebx; \
+    call jit_rt_sync_enter_slow; \
+    add esp, 4; \
+    jmp 1b; \
+END(name)
+
+/*
+ * Synchronized-method exit: the object at [ebp+key]; the node (when there is one) is
+ * unlinked first. A thin lock held once by this thread is released in line, waking waiters
+ * through the virtual machine when the contention bit is set; anything else goes to the
+ * virtual machine. The return registers (EAX, EDX:EAX or st(0)) and every other register are
+ * kept.
+ */
+#define SYNC_EXIT(name, node, key, lockp, fp) \
+HELPER(name) \
+    push eax; \
+    push ecx; \
+    push edx; \
+    push ebx; \
+    mov ebx, [ebp+key]; \
+    .if node; \
+    mov ecx, fs:[0]; \
+    mov edx, [ebp+node]; \
+    mov [ecx+8], edx; \
+    .endif; \
+    mov eax, [ebx+4]; \
+    mov ecx, fs:[0]; \
+    mov ecx, [ecx-4]; \
+    mov edx, [ecx+0x158]; \
+    mov ecx, eax; \
+    and ecx, 0xFFFFFF00; \
+    cmp ecx, edx; \
+    jne 2f; \
+    lockp and dword ptr [ebx+4], 0xFF; \
+    test byte ptr [ebx-1], 0x40; \
+    jnz 3f; \
+1:  pop ebx; \
+    pop edx; \
+    pop ecx; \
+    pop eax; \
+    ret; \
+2:  .if fp; \
+    sub esp, 8; \
+    fstp qword ptr [esp]; \
+    .endif; \
+    push ebx; \
+    call jit_rt_sync_exit_slow; \
+    add esp, 4; \
+    .if fp; \
+    fld qword ptr [esp]; \
+    add esp, 8; \
+    .endif; \
+    jmp 1b; \
+3:  .if fp; \
+    sub esp, 8; \
+    fstp qword ptr [esp]; \
+    .endif; \
+    push ebx; \
+    call jit_rt_sync_exit_contended; \
+    add esp, 4; \
+    .if fp; \
+    fld qword ptr [esp]; \
+    add esp, 8; \
+    .endif; \
+    jmp 1b; \
+END(name)
+
+#define NOLOCK
+#define LOCKED lock
+
+/* plain: node at -8, key at -4; with_try: node at -28, key at -24; wo_node: key at -4 */
+SYNC_ENTER(__enter_sync_method, -8, -4, NOLOCK)
+SYNC_ENTER(__enter_sync_method_mp, -8, -4, LOCKED)
+SYNC_ENTER(__enter_sync_method_with_try, -28, -24, NOLOCK)
+SYNC_ENTER(__enter_sync_method_mp_with_try, -28, -24, LOCKED)
+SYNC_ENTER(__enter_sync_method_wo_node, 0, -4, NOLOCK)
+SYNC_ENTER(__enter_sync_method_mp_wo_node, 0, -4, LOCKED)
+
+#define SYNC_EXITS(base, node, key, lockp) \
+SYNC_EXIT(base, node, key, lockp, 0); \
+SYNC_EXIT(base##_int, node, key, lockp, 0); \
+SYNC_EXIT(base##_long, node, key, lockp, 0); \
+SYNC_EXIT(base##_fp, node, key, lockp, 1)
+
+SYNC_EXITS(__exit_sync_method, -8, -4, NOLOCK)
+SYNC_EXITS(__exit_sync_method_mp, -8, -4, LOCKED)
+SYNC_EXITS(__exit_sync_method_with_try, -28, -24, NOLOCK)
+SYNC_EXITS(__exit_sync_method_mp_with_try, -28, -24, LOCKED)
+SYNC_EXITS(__exit_sync_method_wo_node, 0, -4, NOLOCK)
+SYNC_EXITS(__exit_sync_method_mp_wo_node, 0, -4, LOCKED)
+
+/*
+ * A helper number without a routine in this library: reports its number and stops the
+ * process (compiled code never reaches one; a call to one is a fault of the emitter).
+ */
+HELPER(jit_rt_missing_helper)
+    push dword ptr [esp]
+    call jit_rt_report_missing
+END(jit_rt_missing_helper)
+
+/*
+ * Unwinding: continue at `handler` with ESP = `rec` (the registration record that takes the
+ * exception). jit_unwind_to(lumora_SEHR *rec, void *handler)
+ */
+HELPER(jit_unwind_to)
+    mov eax, [esp+4]
+    mov ecx, [esp+8]
+    mov esp, eax
+    jmp ecx
+END(jit_unwind_to)
+
+/*
+ * Where a processor fault in compiled code continues: the fault handler pushed the faulting
+ * address as a return address and put the exception kind in EAX.
+ */
+HELPER(jit_fault_throw)
+    push 0
+    push eax
+    call jit_throw_exception_c
+END(jit_fault_throw)
+
+/*
+ * The exception dispatch of a compiled frame with handlers: its stub jumped here with ESP at
+ * the frame's registration record. The C part does not return.
+ */
+    .globl _lumora_ExceptionHandler; .type _lumora_ExceptionHandler, @function; .p2align 4
+_lumora_ExceptionHandler:
+    mov eax, esp
+    push eax
+    call jit_compiled_frame_exception
+END(_lumora_ExceptionHandler)
+
+/*
+ * jit_enter_compiled_asm(entry, args, nwords, fp_kind, fp, result, ee) -> 0 returned, 1 threw.
+ * Pushes a registration record (prev, handler, sync_top 0, id = the thread's lock id) made
+ * the innermost one with the execution environment in front of it, then the argument words
+ * (the first one first), and calls the entry. An exception unwound to the record resumes at
+ * 8: with ESP at the record.
+ * Frame: [ebp-4..-12] ebx, esi, edi; [ebp-16] x87 control word; [ebp-32] the record;
+ * [ebp-36] ee.
+ */
+HELPER(jit_enter_compiled_asm)
+    push ebp
+    mov ebp, esp
+    push ebx
+    push esi
+    push edi
+    sub esp, 4
+    fnstcw [esp]
+    mov eax, [ebp+32]
+    push dword ptr [eax+0x158]  /* id */
+    push 0                      /* sync_top */
+    call 7f
+7:  pop ecx
+    lea ecx, [ecx+(8f-7b)]
+    push ecx                    /* handler */
+    push dword ptr fs:[0]       /* prev */
+    mov fs:[0], esp
+    push eax                    /* ee, in front of the record */
+    mov ecx, [ebp+16]
+    mov esi, [ebp+12]
+    xor ebx, ebx
+1:  cmp ebx, ecx
+    jge 2f
+    push dword ptr [esi+ebx*4]
+    inc ebx
+    jmp 1b
+2:  call dword ptr [ebp+8]
+    lea esp, [ebp-32]
+    pop dword ptr fs:[0]
+    cmp dword ptr [ebp+20], 0
+    je 3f
+    mov ecx, [ebp+24]
+    fstp qword ptr [ecx]
+3:  mov ecx, [ebp+28]
+    mov [ecx], eax
+    mov [ecx+4], edx
+    xor eax, eax
+    jmp 9f
+8:  lea ebp, [esp+32]           /* an exception: ESP is at the record */
+    pop dword ptr fs:[0]
+    fninit
+    fldcw [ebp-16]
+    mov eax, 1
+9:  lea esp, [ebp-12]
+    pop edi
+    pop esi
+    pop ebx
+    pop ebp
+    ret
+END(jit_enter_compiled_asm)
+
+    .section .note.GNU-stack,"",@progbits

@@ -1,0 +1,5 @@
+package ic;
+
+public class Later {
+    static int value(int x) { return x - 1; }
+}

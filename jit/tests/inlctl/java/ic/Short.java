@@ -1,0 +1,5 @@
+package ic;
+
+public class Short {
+    static int code(int x) { return x + 8; }
+}

@@ -1,0 +1,583 @@
+// The run-time helpers, each called the way compiled code calls it (a near call made by the
+// encoder from the helper table) with its inputs in the registers and on the stacks its
+// contract names; the registers the contract keeps are checked after the call.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "rt_fixture.h"
+
+using namespace rt_test;
+using enc_test::Emission;
+
+namespace {
+
+const Regs SENTINEL = {0x11111111, 0x22222222, 0x33333333, 0x44444444, 0x55555555, 0x66666666, 0x77777777};
+
+uint32_t bswap(uint32_t v)
+{
+    return __builtin_bswap32(v);
+}
+
+TEST(Helpers, TablesHoldEveryNumberedHelperAndTheConstants)
+{
+    uint32_t *t = _GET_DECODE_TABLE_BASE();
+    const uint32_t missing = t[6];   // a number no Part uses
+    std::vector<int> numbered = {1, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189};
+    for (int i = 68; i <= 181; i++)
+        numbered.push_back(i);
+    for (int n : numbered)
+        EXPECT_NE(t[n], missing) << "helper " << n;
+    // One entry routine per variant serves all fifteen shapes; the variants differ.
+    EXPECT_EQ(t[68], t[82]);
+    EXPECT_NE(t[68], t[98]);
+    EXPECT_NE(t[68], t[83]);
+    EXPECT_NE(t[144], t[163]);
+    EXPECT_NE(t[128], t[131]);
+
+    const uint16_t *cw = _GET_FCONTROL_WORD_BASE();
+    EXPECT_EQ(cw[0], 0x027F);
+    EXPECT_EQ(cw[1], 0x0E7F);
+    EXPECT_EQ(cw[2], 0x007F);
+    EXPECT_EQ(cw[3], 0x0C7F);
+    const auto *c = reinterpret_cast<const uint8_t *>(_GET_FCONST_BASE());
+    float f[3];
+    double d[2];
+    memcpy(f, c, 12);
+    memcpy(&d[0], c + 12, 8);
+    memcpy(&d[1], c + 20, 8);
+    EXPECT_EQ(f[0], 0.0f);
+    EXPECT_FALSE(std::signbit(f[0]));
+    EXPECT_EQ(f[1], 1.0f);
+    EXPECT_EQ(f[2], 2.0f);
+    EXPECT_EQ(d[0], 0.0);
+    EXPECT_EQ(d[1], 1.0);
+}
+
+TEST(Helpers, TheEncoderCallsAHelperThroughTheTable)
+{
+    Emission e;
+    CODEPTR at = e.ia.ccp;
+    _gen_call(&e.ia, 26);
+    auto lines = enc_test::objdump(at, 5);
+    ASSERT_EQ(lines.size(), 1u);
+    char want[32];
+    snprintf(want, sizeof want, "call 0x%x", _GET_DECODE_TABLE_BASE()[26] - (uint32_t)(uintptr_t)at);
+    EXPECT_EQ(lines[0].text, want);
+}
+
+// ---------------------------------------------------------------------------------------
+// __lookupswitch
+
+struct Switch {
+    Emission e;
+    HarnessFn fn;
+    std::vector<uint32_t> pairs;   // as the bytecode holds them: big-endian key, offset
+};
+
+// The call is followed by npairs + 1 slots; target k (slot k) sets EDX = k and joins the end.
+void build_switch(Switch &s, const std::vector<int32_t> &keys)
+{
+    for (int32_t k : keys) {
+        s.pairs.push_back(bswap((uint32_t)k));
+        s.pairs.push_back(0xDEADBEEF);
+    }
+    size_t n = keys.size();
+    s.fn = emit_harness(s.e, [&](INSTATTR *a) {
+        _gen_call(a, 1);
+        CODEPTR slots = a->ccp;
+        a->ccp += 4 * (n + 1);
+        std::vector<CODEPTR> joins;
+        for (size_t k = 0; k <= n; k++) {
+            uint32_t target = (uint32_t)(uintptr_t)a->ccp;
+            memcpy(slots + 4 * k, &target, 4);
+            _gen_move_gr_i4(a, EDX, (int32_t)k);
+            emit_bytes(a, {0xE9});
+            joins.push_back(a->ccp);
+            a->ccp += 4;
+        }
+        for (CODEPTR j : joins) {
+            int32_t rel = (int32_t)(a->ccp - (j + 4));
+            memcpy(j, &rel, 4);
+        }
+    });
+}
+
+TEST(Helpers, LookupswitchFindsEveryKeyAndTheDefault)
+{
+    std::vector<int32_t> keys;
+    std::mt19937 rng(7);
+    keys.push_back(INT32_MIN);
+    keys.push_back(-1);
+    keys.push_back(0);
+    keys.push_back(INT32_MAX);
+    while (keys.size() < 150) {
+        int32_t k = (int32_t)rng();
+        if (std::find(keys.begin(), keys.end(), k) == keys.end())
+            keys.push_back(k);
+    }
+    std::sort(keys.begin(), keys.end());
+    Switch s;
+    build_switch(s, keys);
+    auto call = [&](int32_t key) {
+        Regs in = SENTINEL, out{};
+        in.ecx = (uint32_t)key;
+        in.eax = (uint32_t)(uintptr_t)s.pairs.data();
+        in.edx = (uint32_t)(keys.size() - 1);
+        s.fn(&in, &out);
+        EXPECT_EQ(out.eax, in.eax);
+        EXPECT_EQ(out.ecx, in.ecx);
+        EXPECT_EQ(out.ebx, in.ebx);
+        EXPECT_EQ(out.ebp, in.ebp);
+        EXPECT_EQ(out.esi, in.esi);
+        EXPECT_EQ(out.edi, in.edi);
+        return out.edx;
+    };
+    for (size_t i = 0; i < keys.size(); i++)
+        ASSERT_EQ(call(keys[i]), i + 1) << "key " << keys[i];
+    // Keys between neighbours, and next to the ends.
+    for (size_t i = 0; i + 1 < keys.size(); i += 7) {
+        if (keys[i] + 1 != keys[i + 1]) {
+            EXPECT_EQ(call(keys[i] + 1), 0u);
+        }
+    }
+    Switch one;
+    build_switch(one, {42});
+    Regs in = SENTINEL, out{};
+    in.eax = (uint32_t)(uintptr_t)one.pairs.data();
+    in.edx = 0;
+    for (int32_t key : {41, 42, 43}) {
+        in.ecx = (uint32_t)key;
+        one.fn(&in, &out);
+        EXPECT_EQ(out.edx, key == 42 ? 1u : 0u) << key;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Long arithmetic
+
+const int64_t long_values[] = {0, 1, -1, 2, -2, 3, 7, -7, 10, 0x7FFFFFFF, (int64_t)0x80000000LL, -(int64_t)0x80000000LL,
+                               0x100000000LL, 0x123456789ABCDEFLL, -0x123456789ABCDEFLL, INT64_MAX, INT64_MIN,
+                               INT64_MIN + 1, 1000000007LL, -4294967296LL};
+
+int64_t wrap_mul(int64_t a, int64_t b)
+{
+    return (int64_t)((uint64_t)a * (uint64_t)b);
+}
+int64_t java_div(int64_t a, int64_t b)
+{
+    return b == -1 ? (int64_t)(0 - (uint64_t)a) : a / b;
+}
+int64_t java_rem(int64_t a, int64_t b)
+{
+    return b == -1 ? 0 : a % b;
+}
+
+// Four stack words, a.lo lowest, then call and pop them.
+HarnessFn emit_ll(Emission &e, int helper, int64_t **ab)
+{
+    static int64_t operands[2];
+    *ab = operands;
+    return emit_harness(e, [&](INSTATTR *a) {
+        auto *w = reinterpret_cast<uint32_t *>(operands);
+        for (int i = 3; i >= 0; i--) {
+            emit_bytes(a, {0xFF, 0x35});   // push dword [abs]
+            emit_dword(a, (uint32_t)(uintptr_t)&w[i]);
+        }
+        _gen_call(a, helper);
+        _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 16, 4);
+    });
+}
+
+TEST(Helpers, LongMultiplyDivideRemainderOnTheStack)
+{
+    struct Case {
+        int helper;
+        int64_t (*model)(int64_t, int64_t);
+    } cases[] = {{26, wrap_mul}, {27, java_div}, {28, java_rem}};
+    for (auto &c : cases) {
+        Emission e;
+        int64_t *ab;
+        HarnessFn fn = emit_ll(e, c.helper, &ab);
+        for (int64_t x : long_values)
+            for (int64_t y : long_values) {
+                if (c.helper != 26 && y == 0)
+                    continue;
+                ab[0] = x;
+                ab[1] = y;
+                Regs in = SENTINEL, out{};
+                fn(&in, &out);
+                int64_t got = (int64_t)(((uint64_t)out.edx << 32) | out.eax);
+                ASSERT_EQ(got, c.model(x, y)) << "helper " << c.helper << " " << x << " " << y;
+                ASSERT_EQ(out.ebx, in.ebx);
+                ASSERT_EQ(out.ecx, in.ecx);
+                ASSERT_EQ(out.esi, in.esi);
+                ASSERT_EQ(out.edi, in.edi);
+                ASSERT_EQ(out.ebp, in.ebp);
+            }
+    }
+}
+
+TEST(Helpers, LongByIntDivideAndRemainder)
+{
+    const int32_t divisors[] = {1, -1, 2, -2, 3, 7, -7, 10, INT32_MAX, INT32_MIN, 65536};
+    for (int helper : {29, 30}) {
+        Emission e;
+        HarnessFn fn = emit_harness(e, [&](INSTATTR *a) {
+            _gen_push(a, ESI);   // the divisor, one stack word
+            _gen_call(a, helper);
+            _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 4, 4);
+        });
+        for (int64_t x : long_values)
+            for (int32_t d : divisors) {
+                Regs in = SENTINEL, out{};
+                in.eax = (uint32_t)x;
+                in.edx = (uint32_t)((uint64_t)x >> 32);
+                in.esi = (uint32_t)d;
+                fn(&in, &out);
+                int64_t got = (int64_t)(((uint64_t)out.edx << 32) | out.eax);
+                int64_t want = helper == 29 ? java_div(x, d) : java_rem(x, d);
+                ASSERT_EQ(got, want) << helper << ": " << x << " by " << d;
+                ASSERT_EQ(out.ebx, in.ebx);
+                ASSERT_EQ(out.ecx, in.ecx);
+                ASSERT_EQ(out.edi, in.edi);
+                ASSERT_EQ(out.esi, in.esi);
+            }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// x87 helpers
+
+double max_java(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return NAN;
+    if (a == 0 && b == 0)
+        return std::signbit(a) ? b : a;
+    return a > b ? a : b;
+}
+double min_java(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return NAN;
+    if (a == 0 && b == 0)
+        return std::signbit(a) ? a : b;
+    return a < b ? a : b;
+}
+
+bool same_double(double x, double y)
+{
+    if (std::isnan(x) || std::isnan(y))
+        return std::isnan(x) && std::isnan(y);
+    return memcmp(&x, &y, 8) == 0;
+}
+
+TEST(Helpers, MaxAndMinOfEqualOrUnorderedOperands)
+{
+    static double a, b, r;
+    for (int helper : {34, 35}) {
+        Emission e;
+        HarnessFn fn = emit_harness(e, [&](INSTATTR *x) {
+            emit_fld64(x, &a);
+            emit_fld64(x, &b);
+            emit_bytes(x, {0xD8, 0xD1, 0xDF, 0xE0, 0x9E});   // fcom st(1); fnstsw ax; sahf
+            _gen_call(x, helper);
+            emit_bytes(x, {0xDD, 0xD8});                     // fstp st(0)
+            emit_fstp64(x, &r);
+        });
+        const double pairs[][2] = {{0.0, -0.0}, {-0.0, 0.0}, {-0.0, -0.0}, {0.0, 0.0}, {NAN, 1.0},
+                                   {1.0, NAN},  {NAN, NAN}, {2.5, 2.5},   {-INFINITY, -INFINITY}};
+        for (auto &p : pairs) {
+            a = p[0];
+            b = p[1];
+            Regs in = SENTINEL, out{};
+            fn(&in, &out);
+            double want = helper == 34 ? max_java(a, b) : min_java(a, b);
+            EXPECT_TRUE(same_double(r, want)) << helper << ": " << a << ", " << b << " gave " << r;
+            EXPECT_EQ(out.ecx, in.ecx);
+            EXPECT_EQ(out.edx, in.edx);
+            EXPECT_EQ(out.ebx, in.ebx);
+        }
+    }
+}
+
+TEST(Helpers, FloorAndCeilingKeepTheControlWord)
+{
+    static double v, r;
+    static uint16_t cw_after;
+    const double values[] = {2.5, -2.5, 0.5, -0.5, -0.0, 0.0, 3.0, -3.0, 1e300, -1e-300, INFINITY, -INFINITY, NAN,
+                             4503599627370495.5};
+    struct Case {
+        int helper;
+        bool floor;
+        bool keeps_eax;
+    } cases[] = {{36, true, false}, {37, true, true}, {38, false, false}, {39, false, true}};
+    for (auto &c : cases) {
+        Emission e;
+        HarnessFn fn = emit_harness(e, [&](INSTATTR *a) {
+            emit_fld64(a, &v);
+            _gen_call(a, c.helper);
+            emit_fstp64(a, &r);
+            emit_bytes(a, {0xD9, 0x3D});   // fnstcw [abs]
+            emit_dword(a, (uint32_t)(uintptr_t)&cw_after);
+        });
+        for (double x : values) {
+            v = x;
+            Regs in = SENTINEL, out{};
+            uint16_t cw_before;
+            __asm__ volatile("fnstcw %0" : "=m"(cw_before));
+            fn(&in, &out);
+            double want = c.floor ? std::floor(x) : std::ceil(x);
+            EXPECT_TRUE(same_double(r, want)) << c.helper << ": " << x << " gave " << r;
+            EXPECT_EQ(cw_after, cw_before);
+            if (c.keeps_eax) {
+                EXPECT_EQ(out.eax, in.eax);
+            }
+            EXPECT_EQ(out.ecx, in.ecx);
+            EXPECT_EQ(out.edx, in.edx);
+        }
+    }
+}
+
+TEST(Helpers, CorrectionOfAnInvalidConversionByClass)
+{
+    static double v, back;
+    static uint16_t sw;
+    static uint32_t flags_before, flags_after;
+    Emission e;
+    HarnessFn fn = emit_harness(e, [&](INSTATTR *a) {
+        emit_fld64(a, &v);
+        emit_bytes(a, {0xDB, 0x1D});   // fistp dword [abs] -> sets the invalid flag for out-of-range values
+        emit_dword(a, (uint32_t)(uintptr_t)&flags_before);
+        emit_fld64(a, &v);
+        emit_bytes(a, {0xDB, 0x15});   // fist dword [abs] (no pop)
+        emit_dword(a, (uint32_t)(uintptr_t)&flags_before);
+        emit_bytes(a, {0x9C, 0x8F, 0x05});   // pushfd; pop dword [abs]
+        emit_dword(a, (uint32_t)(uintptr_t)&flags_before);
+        _gen_call(a, 40);
+        emit_bytes(a, {0x9C, 0x8F, 0x05});
+        emit_dword(a, (uint32_t)(uintptr_t)&flags_after);
+        emit_bytes(a, {0xDD, 0x3D});   // fnstsw [abs]
+        emit_dword(a, (uint32_t)(uintptr_t)&sw);
+        emit_fstp64(a, &back);
+    });
+    struct Case {
+        double v;
+        uint32_t eax, edx;
+    } cases[] = {{NAN, 0, 0},
+                 {INFINITY, 0x7FFFFFFF, 0xFFFFFFFF},
+                 {-INFINITY, 0x80000000, 0},
+                 {3e9, 0x7FFFFFFF, 0xFFFFFFFF},
+                 {-3e9, 0x80000000, 0},
+                 {1e19, 0x7FFFFFFF, 0xFFFFFFFF},
+                 {-1e19, 0x80000000, 0},
+                 {5.0, 0x7FFFFFFF, 0xFFFFFFFF},
+                 {-0.0, 0x80000000, 0}};
+    for (auto &c : cases) {
+        v = c.v;
+        Regs in = SENTINEL, out{};
+        fn(&in, &out);
+        EXPECT_EQ(out.eax, c.eax) << c.v;
+        EXPECT_EQ(out.edx, c.edx) << c.v;
+        EXPECT_EQ(out.ecx, in.ecx);
+        EXPECT_EQ(out.ebx, in.ebx);
+        EXPECT_EQ(flags_after & 0x8D5, flags_before & 0x8D5) << "flags changed";
+        EXPECT_EQ(sw & 0x3F, 0) << "exception flags left set";
+        EXPECT_TRUE(same_double(back, c.v));
+    }
+}
+
+// pow, exp, asin, acos with six more values live on the x87 stack.
+TEST(Helpers, LibraryRoutinesOnTheX87StackKeepTheValuesBelow)
+{
+    static double x, y, r, below[6];
+    static const double marks[6] = {1.5, -2.25, 3.125, 1e10, -1e-10, 7.0};
+    struct Case {
+        int helper;
+        int nargs;
+        double (*model)(double, double);
+    } cases[] = {
+        {31, 2, [](double a, double b) {
+             if (std::isnan(b) || (std::isinf(b) && std::fabs(a) == 1.0))
+                 return (double)NAN;
+             return std::pow(a, b);
+         }},
+        {33, 1, [](double a, double) { return std::exp(a); }},
+        {41, 1, [](double a, double) { return std::asin(a); }},
+        {42, 1, [](double a, double) { return std::acos(a); }},
+    };
+    const double args[][2] = {{2.0, 10.0}, {0.5, 0.5}, {-1.0, INFINITY}, {1.0, NAN}, {NAN, 0.0}, {-8.0, 1.0 / 3},
+                              {0.0, -1.0}, {1.5, -0.0}, {-0.5, 3.0}};
+    for (auto &c : cases) {
+        Emission e;
+        HarnessFn fn = emit_harness(e, [&](INSTATTR *a) {
+            for (const double &m : marks)
+                emit_fld64(a, &m);
+            emit_fld64(a, &x);
+            if (c.nargs == 2)
+                emit_fld64(a, &y);
+            _gen_call(a, c.helper);
+            emit_fstp64(a, &r);
+            for (int i = 5; i >= 0; i--)
+                emit_fstp64(a, &below[i]);
+        });
+        for (auto &p : args) {
+            x = p[0];
+            y = p[1];
+            Regs in = SENTINEL, out{};
+            fn(&in, &out);
+            EXPECT_EQ(out.eax, 1u);
+            EXPECT_TRUE(same_double(r, c.model(x, y))) << c.helper << "(" << x << ", " << y << ") gave " << r;
+            for (int i = 0; i < 6; i++)
+                EXPECT_EQ(below[i], marks[i]);
+            EXPECT_EQ(out.ecx, in.ecx);
+            EXPECT_EQ(out.edx, in.edx);
+            EXPECT_EQ(out.ebx, in.ebx);
+            EXPECT_EQ(out.esi, in.esi);
+            EXPECT_EQ(out.edi, in.edi);
+            EXPECT_EQ(out.ebp, in.ebp);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Backward array copy
+
+TEST(Helpers, BackwardCopyMovesOverlappingElementsLikeMemmove)
+{
+    for (int size : {1, 2, 4, 8}) {
+        Emission e;
+        HarnessFn fn = emit_harness(e, [&](INSTATTR *a) { _gen_call(a, 186 + (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3)); });
+        for (int shift : {0, 1, 3}) {
+            for (int count : {0, 1, 5, 13}) {
+                uint8_t buf[256], want[256];
+                for (int i = 0; i < 256; i++)
+                    buf[i] = want[i] = (uint8_t)(i * 7 + 1);
+                uint8_t *src = buf + 16, *dst = buf + 16 + shift * size;
+                memmove(want + 16 + shift * size, want + 16, (size_t)count * size);
+                Regs in = SENTINEL, out{};
+                in.esi = (uint32_t)(uintptr_t)(src + count * size);
+                in.edi = (uint32_t)(uintptr_t)(dst + count * size);
+                in.ebx = (uint32_t)count;
+                fn(&in, &out);
+                EXPECT_EQ(memcmp(buf, want, sizeof buf), 0) << size << " " << shift << " " << count;
+                EXPECT_EQ(out.ebx, in.ebx);
+                EXPECT_EQ(out.ecx, in.ecx);
+                EXPECT_EQ(out.eax, in.eax);
+                EXPECT_EQ(out.edx, in.edx);
+                uint32_t flags;
+                __asm__ volatile("pushfl; popl %0" : "=r"(flags));
+                EXPECT_EQ(flags & 0x400, 0u) << "direction flag left set";
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Synchronized methods
+
+struct SyncFrame {
+    uint32_t words[16];
+    uint32_t *base() { return &words[12]; }   // the frame base: [base-4] .. [base-28] below
+};
+
+struct alignas(8) FakeObject {
+    uint32_t heap_header;
+    HObject h;
+};
+
+// Calls entry `helper_in` then exit `helper_out` with the frame base in EBP.
+struct SyncCall {
+    Emission e;
+    HarnessFn enter, leave;
+    SyncCall(int helper_in, int helper_out)
+    {
+        enter = emit_harness(e, [&](INSTATTR *a) { _gen_call(a, helper_in); });
+        leave = emit_harness(e, [&](INSTATTR *a) { _gen_call(a, helper_out); });
+    }
+};
+
+TEST(Helpers, SynchronizedMethodEntryAndExitTakeAndReleaseTheThinLock)
+{
+    ExecEnv *ee = rt_setup();
+    lumora_thread_block *tb = jit_current_thread_block();
+    ASSERT_NE(tb, nullptr);
+    struct Variant {
+        int enter, exit;
+        int node, key;
+    } variants[] = {
+        {68, 128, -8, -4},    {98, 136, -8, -4},    {83, 132, -28, -24},
+        {113, 140, -28, -24}, {144, 159, 0, -4},    {163, 178, 0, -4},
+    };
+    for (auto &v : variants) {
+        SyncCall c(v.enter, v.exit + 1);   // exit of an int-returning method
+        SyncFrame f{};
+        FakeObject o{};
+        o.h.lockword = 0x5A;   // flags only
+        monitor_calls = MonitorCalls();
+        Regs in = SENTINEL, out{};
+        in.eax = (uint32_t)(uintptr_t)&o.h;
+        in.ebp = (uint32_t)(uintptr_t)f.base();
+        void *outer_top = tb->top->sync_top;
+        c.enter(&in, &out);
+        EXPECT_EQ(o.h.lockword, ee->lock_id | 0x5A) << v.enter;
+        EXPECT_EQ(f.base()[v.key / 4], in.eax);
+        if (v.node != 0) {
+            EXPECT_EQ(tb->top->sync_top, &f.base()[v.node / 4]);
+            EXPECT_EQ((void *)(uintptr_t)f.base()[v.node / 4], outer_top);
+        } else {
+            EXPECT_EQ(tb->top->sync_top, outer_top);
+        }
+        EXPECT_EQ(memcmp(&in, &out, sizeof in), 0) << "entry changed a register";
+        Regs ret = SENTINEL;
+        ret.eax = 0x12345678;   // the return value
+        ret.ebp = in.ebp;
+        c.leave(&ret, &out);
+        EXPECT_EQ(o.h.lockword, 0x5Au);
+        EXPECT_EQ(tb->top->sync_top, outer_top);
+        EXPECT_EQ(memcmp(&ret, &out, sizeof ret), 0) << "exit changed a register";
+        EXPECT_EQ(monitor_calls.enter + monitor_calls.exit + monitor_calls.flat_exit, 0);
+    }
+}
+
+TEST(Helpers, SynchronizedMethodsGoToTheVirtualMachineBeyondTheThinLock)
+{
+    ExecEnv *ee = rt_setup();
+    SyncCall c(68, 131);   // plain entry; exit of a method returning a double
+    SyncFrame f{};
+    FakeObject o{};
+    // Held already by this thread: the recursion goes through the virtual machine.
+    o.h.lockword = ee->lock_id | 0x02;
+    monitor_calls = MonitorCalls();
+    Regs in = SENTINEL, out{};
+    in.eax = (uint32_t)(uintptr_t)&o.h;
+    in.ebp = (uint32_t)(uintptr_t)f.base();
+    c.enter(&in, &out);
+    EXPECT_EQ(monitor_calls.enter, 1);
+    EXPECT_EQ(o.h.lockword, ee->lock_id | 0x102);
+    // The exit of the recursive hold: the virtual machine again; st(0) survives it.
+    static double value = 6.5, result;
+    Emission e;
+    HarnessFn leave_fp = emit_harness(e, [&](INSTATTR *a) {
+        emit_fld64(a, &value);
+        _gen_call(a, 131);
+        emit_fstp64(a, &result);
+    });
+    leave_fp(&in, &out);
+    EXPECT_EQ(monitor_calls.exit, 1);
+    EXPECT_EQ(result, 6.5);
+    EXPECT_EQ(o.h.lockword, ee->lock_id | 0x02);
+    // The last hold, released in line with the contention bit set: waiters are woken.
+    o.heap_header = 0x40u << 24;
+    leave_fp(&in, &out);
+    EXPECT_EQ(o.h.lockword, 0x02u);
+    EXPECT_EQ(monitor_calls.flat_exit, 1);
+    EXPECT_EQ(result, 6.5);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Fixtures of the run-time tests: a miniature virtual machine behind the compiler's service
+// globals (environments with lock ids, exceptions that remember their class and text,
+// counting monitor services) and machine-code harnesses made with the encoder.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "encoder_test_support.h"
+#include "jit_runtime.h"
+
+namespace rt_test {
+
+// The services and the calling thread's thread block; once per process, then per thread.
+ExecEnv *rt_setup(void);
+
+// An exception made by the fake SignalError.
+struct FakeException {
+    HObject h;
+    std::string name;
+    std::string detail;
+    bool has_detail;
+};
+// The calling thread's pending exception (null when none), and clearing it.
+FakeException *pending_exception(void);
+void clear_exception(void);
+
+// Calls of the monitor services of the virtual machine.
+struct MonitorCalls {
+    int enter = 0, exit = 0, flat_exit = 0;
+    bool exit_fails = false;
+};
+extern MonitorCalls monitor_calls;
+
+// General registers as a harness loads and stores them.
+struct Regs {
+    uint32_t eax, edx, ecx, ebx, ebp, esi, edi;
+};
+typedef void (*HarnessFn)(const Regs *in, Regs *out);
+
+// Emits a harness: it loads the registers from *in, runs `body` and stores the registers into
+// *out (the stack pointer must come back balanced).
+HarnessFn emit_harness(enc_test::Emission &e, const std::function<void(INSTATTR *)> &body);
+
+// Raw bytes at the emission point.
+void emit_bytes(INSTATTR *a, std::initializer_list<uint8_t> bytes);
+void emit_dword(INSTATTR *a, uint32_t v);
+// fld qword [abs] / fstp qword [abs] / fld dword / fstp dword.
+void emit_fld64(INSTATTR *a, const void *p);
+void emit_fstp64(INSTATTR *a, void *p);
+
+}  // namespace rt_test
