@@ -331,7 +331,7 @@ int gen_move_mm_gr(INSTATTR* a, int breg, int ireg, int scale, int32_t offset, i
 int gen_move_mm_i4(INSTATTR* a, int breg, int ireg, int scale, int32_t offset, int32_t val, int size, int32_t mem_class) {
     bool split = lumora_processor_type == 4 ? size == 2 : (!is_imm8(offset) || (ireg != 0 && scale > 1));
     if (split && _num_of_free_int_regs(a, 0xFF) > 0) {
-        int t = _alloc_int_reg(a, size > 1 ? 0x7F : 0x0F, 0);
+        int t = reg_num[_alloc_int_reg(a, size > 1 ? 0x7F : 0x0F, 0)];
         assert((t != breg) && (t != ireg) && "(treg != breg) && (treg != ireg)");
         gen_move_gr_i4(a, t, val);
         int n = gen_move_mm_gr(a, breg, ireg, scale, offset, t, size, mem_class);
@@ -374,7 +374,7 @@ int gen_cmp_xmm_gr(INSTATTR* a, int breg, int ireg, int scale, int32_t offset, i
 int gen_cmp_mm_imm(INSTATTR* a, int breg, int ireg, int scale, int32_t offset, int32_t val, int size, int32_t mem_class) {
     int nfree = _num_of_free_int_regs(a, 0xFF);
     if (!is_imm8(offset) && nfree > 0 && size == 4 && breg == 0 && (ireg == 0 || scale == 0)) {
-        int t = _alloc_int_reg(a, 0x7F, 0);
+        int t = reg_num[_alloc_int_reg(a, 0x7F, 0)];
         assert((t != breg) && (t != ireg) && "(treg != breg) && (treg != ireg)");
         gen_move_gr_i4(a, t, val);
         gen_cmp_xmm_gr(a, breg, ireg, scale, offset, t, size, mem_class);

@@ -35,18 +35,6 @@ CG_WEAK void* cg_wmem_alloc(INSTATTR* inst_attr, size_t size) {
     return p;
 }
 
-// ---------------------------------------------------------------- block sizes
-namespace {
-// The only field of a block record that the encoder touches.
-struct bbattribute_code_size {
-    uint32_t native_code_size;
-};
-}  // namespace
-
-CG_WEAK void bbattr_add_native_code_size(struct bbattribute* bb, uint32_t n) {
-    reinterpret_cast<bbattribute_code_size*>(bb)->native_code_size += n;
-}
-
 // ---------------------------------------------------------------- sp table
 
 CG_WEAK struct sp_table* update_sp_offset_table(INSTATTR* inst_attr, int sp_offset) {
@@ -116,32 +104,3 @@ CG_WEAK void patch_cmp_jmp_code(INSTATTR* inst_attr, intptr_t key, CODEPTR end) 
     (void)datatable_patch;
 }
 
-// ---------------------------------------------------------------- register manager
-// Free integer registers as the register manager's in-use plane shows them (bit i is
-// allocatable register i in the order EAX, EDX, ECX, EBX, EBP, ESI, EDI).
-
-CG_WEAK int _num_of_free_int_regs(INSTATTR* inst_attr, int mask) {
-    int n = 0;
-    for (int i = 0; i < 7; i++)
-        if ((reg_bit[reg_num[i]] & mask) && !(inst_attr->curr_int_reg_status.in_use & (1u << i))) n++;
-    return n;
-}
-
-CG_WEAK int _alloc_int_reg(INSTATTR* inst_attr, int mask, int flag) {
-    (void)flag;
-    for (int i = 0; i < 7; i++) {
-        if ((reg_bit[reg_num[i]] & mask) && !(inst_attr->curr_int_reg_status.in_use & (1u << i))) {
-            inst_attr->curr_int_reg_status.in_use |= static_cast<uint8_t>(1u << i);
-            return reg_num[i];
-        }
-    }
-    assert(0 && "no free register");
-    return 0;
-}
-
-CG_WEAK void _free_int_reg(INSTATTR* inst_attr, int idx, int a1, int a2, int a3) {
-    (void)a1;
-    (void)a2;
-    (void)a3;
-    inst_attr->curr_int_reg_status.in_use &= static_cast<uint8_t>(~(1u << idx));
-}

@@ -166,7 +166,6 @@ TEST(CompileControl, EachStandInStageFailsTheAttemptWithItsNumber)
     };
     const Case cases[] = {
         {JIT_STAGE_BYTECODE_OPT, "Failed longjmp=-10, optlevel=2"},
-        {JIT_STAGE_STACK_REGALLOC, "Failed longjmp=-14, optlevel=2"},
         {JIT_STAGE_DFS_MAP, "Failed longjmp=-21, optlevel=2"},
         {JIT_STAGE_EMIT, nullptr},   // abandons emission through the driver's own exit
     };

@@ -182,7 +182,15 @@ enum {
     OPB_IEEEREM = 9, OPB_DIV = 12, OPB_REM = 13, OPB_SHL = 14, OPB_SHR = 15, OPB_USHR = 16
 };
 enum { OPU_NEG = 22, OPU_ABS = 23, OPU_NOT = 24, OPU_2S = 42, OPU_2C = 43, OPU_2B = 44 };
-enum { JMP_EQ = 2, JMP_NE = 3, JMP_LT = 4, JMP_LE = 5, JMP_GT = 6, JMP_GE = 7 };
+// Jump conditions (the encoder's header declares the same list under the same guard).
+#ifndef LUMORA_JUMP_CONDITIONS
+#define LUMORA_JUMP_CONDITIONS
+enum {
+    JMP_UNCOND = 1, JMP_EQ, JMP_NE, JMP_LT, JMP_LE, JMP_GT, JMP_GE, JMP_AB, JMP_AE, JMP_BL, JMP_BE,
+    JMP_C, JMP_NC, JMP_SIGN, JMP_NSIGN, JMP_PARITY, JMP_NPARITY,
+    JMP_LLT, JMP_LLE, JMP_LGT, JMP_LGE, JMP_O, JMP_NO
+};
+#endif
 enum { SWITCH_OP_TABLE = 0, SWITCH_OP_LOOKUP = 1 };
 
 // Clears a record the front end is about to fill; `pc` goes into data19.

@@ -154,8 +154,7 @@ bool_t generate_dfs_list_traditional(MinfoT *minfo)
                         continue;
                     bb->attr |= BBATTR_UNREACHABLE_CODE;
                     minfo->n_code -= (int32_t)bb->n_code;
-                    // The front end builds no loop tables; the loop passes clean theirs.
-                    assert(!Is_inloop_bbattr(bb) || minfo->n_loops == 0);
+                    remove_unreachable_bb_from_loop(minfo, bb, FALSE);
                     for (int32_t i = 0; i < bb->n_fwd_entry; i++) {
                         int32_t s = bb->fwd_entry[i];
                         if (s <= 0)
@@ -195,23 +194,4 @@ bool_t regenerate_dfs_list(MinfoT *minfo)
 void eliminate_unreachable_bb_by_dfs_search(MinfoT *minfo)
 {
     generate_dfs_list_without_care_of_exception(minfo);
-}
-
-void update_maxstack_and_nlocals(MinfoT *minfo, int32_t n_inc_maxstack)
-{
-    assert(n_inc_maxstack >= 0);
-    (void)n_inc_maxstack;
-    uint32_t nlocals = minfo->nlocals, maxstack = minfo->maxstack;
-    for (int32_t b = 1; b <= minfo->n_bb - 2; b++) {
-        BBattrT *bb = minfo->bb_table[b];
-        int32_t l = bb->entry_int_stack_index + bb->entry_fp_stack_index;
-        int32_t s = bb->max_int_stack_index + bb->max_fp_stack_index;
-        if (l > (int32_t)nlocals)
-            nlocals = (uint32_t)l;
-        if (s > (int32_t)maxstack)
-            maxstack = (uint32_t)s;
-    }
-    assert(nlocals >= minfo->nlocals);
-    minfo->nlocals = (uint16_t)nlocals;
-    minfo->maxstack = (uint16_t)maxstack;
 }

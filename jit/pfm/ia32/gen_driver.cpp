@@ -1,0 +1,643 @@
+// Code-generation driver: size pass, code memory, write pass and back-patching of one method;
+// the walk over its blocks that hands every quadruple to its emitter; jumps between blocks.
+//
+// The register manager enters every block with all registers empty and writes dirty values
+// back before every jump, so no edge needs reconciliation code: a pending conditional branch
+// goes straight to its target and no linkage stub is ever emitted.
+#include "gen_driver.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gen_cs_int.h"
+#include "gen_frame.h"
+#include "gen_int_ops.h"
+#include "gen_mem_ops.h"
+#include "gen_native_code.h"
+#include "gen_services.h"
+#include "jit_execenv.h"
+#include "jit_mem.h"
+#include "jit_quad.h"
+#include "jit_wmem.h"
+#include "lumora_services.h"
+
+gen_emitted_code gen_last_emitted;
+
+// The size-pass length of the block being emitted (the encoder counts into it).
+void bbattr_add_native_code_size(struct bbattribute *bb, uint32_t n) { bb->native_code_size += n; }
+
+namespace {
+
+// Quadruple kinds under the names the code generator uses for them.
+constexpr int OPC_IOP2_BRANCH = 132;          // operation and branch on its result
+constexpr int OPC_IRENAME = OPC_EMOVE;        // a register takes a new name, no code
+constexpr int OPC_PINDOWN = OPC_CSTORE;       // a value pinned to a local's frame slot
+
+int onepass_codegen_inited = 0;
+int onepass_codegen = 0;
+
+CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
+
+BBattrT *BB(INSTATTR *ia, int b) { return ia->BB_tbl[b]; }
+
+int frame_size(INSTATTR *ia)
+{
+    MinfoT *m = ia->minfo;
+    int size = getFrameSizeWithoutLocals(ia) + m->local_object_size + 4 * (m->nlocals - ia->mb->args_size);
+    if (ia->pass == 2 || (ia->status & ONE_PASS_CODEGEN))
+        size -= 4 * (m->nlocals - ia->n_spilled_locals);
+    return size;
+}
+
+void set_sp_offset(INSTATTR *ia, int off)
+{
+    assert(off <= 4 && "current_sp_offset <= 4");
+    if (ia->md->current_sp_offset == off)
+        return;
+    ia->md->current_sp_offset = static_cast<int16_t>(off);
+    if (is_EMIT_GENINST(ia))
+        update_sp_offset_table(ia, off);
+}
+
+BpatchT *next_record(INSTATTR *ia) { return ia->bpNext++; }
+
+// Unconditional jump to a block (nothing when it falls through).
+void jump_uncond(INSTATTR *ia, int target, int curr_bb, int next_bb, int end_of_bb)
+{
+    if (curr_bb < ia->minfo->n_bb)
+        BB_reg_finalize(ia, curr_bb, target, end_of_bb);
+    BBattrT *t = BB(ia, target);
+    t->sp_offset_initialized = 1;
+    t->initial_sp_offset = ia->md->current_sp_offset;
+    if (target == next_bb && end_of_bb)
+        return;
+    if (t->attr & BBATTR_EMITTED) {
+        gen_jmp(ia, JMP_UNCOND, ia->bb2code[target]);
+        return;
+    }
+    BpatchT *bp = next_record(ia);
+    bp->destbb = target;
+    if (ia->pass == 1) {
+        gen_jmp(ia, JMP_UNCOND, placeholder());
+        bp->relative_base = reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(ia->native_code_size));
+    } else {
+        if (bp->short_jmp)
+            gen_jmp_short(ia, JMP_UNCOND, placeholder());
+        else
+            gen_jmp(ia, JMP_UNCOND, placeholder());
+        bp->cp = bp->relative_base = ia->ccp;
+    }
+}
+
+// Conditional jump (the flags are set); the register state has been written back already.
+void jump_cond(INSTATTR *ia, int cond, int target, int curr_bb)
+{
+    BBattrT *t = BB(ia, target);
+    assert((!t->sp_offset_initialized || t->initial_sp_offset == ia->md->current_sp_offset) &&
+           "sp offset at the branch");
+    t->sp_offset_initialized = 1;
+    t->initial_sp_offset = ia->md->current_sp_offset;
+    (void)curr_bb;
+    BpatchT *bp = next_record(ia);
+    bp->destbb = target;
+    if (ia->pass == 1) {
+        gen_jmp(ia, cond, placeholder());
+        bp->relative_base = reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(ia->native_code_size));
+    } else {
+        if (bp->short_jmp)
+            gen_jmp_short(ia, cond, placeholder());
+        else
+            gen_jmp(ia, cond, placeholder());
+        bp->cp = bp->relative_base = ia->ccp;
+    }
+}
+
+bool is_return(int opc) { return opc >= OPC_IRETURN && opc <= OPC_ARETURN; }
+bool is_cmp_branch(int opc)
+{
+    return opc == OPC_ICMP1 || opc == OPC_ICMP2 || opc == OPC_ACMP1 || opc == OPC_ACMP2 || opc == OPC_IOP2_BRANCH;
+}
+
+// A quadruple whose emitter is not built yet: the compilation is given up.
+void not_built(INSTATTR *ia, int opc)
+{
+    char what[64];
+    std::snprintf(what, sizeof what, "quadruple %d", opc);
+    gen_give_up(ia, what);
+}
+
+// Emits the compare of a compare-and-branch quadruple; answers the branch condition.
+int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
+{
+    CattrT ca = *slot;
+    OPINFO t{}, s1{}, s2{};
+    set_3ioperands(ia, slot, &t, &s1, &s2);
+    int cond = ca->u.h.idx1;
+    if (opc == OPC_ICMP1 || opc == OPC_ACMP1) {
+        OPINFO zero{};
+        zero.otype = OPTYPE_RAWIMMEDIATE;
+        zero.dtype = DATA_INT;
+        zero.data.offset = 0;
+        gen_cmp_II(ia, &s1, &zero, &cond, ca, 1);
+        return cond;
+    }
+    if (opc == OPC_ICMP2 || opc == OPC_ACMP2) {
+        OPINFO *a = &s1, *b = &s2;
+        if (is_op_immediate(a) && !is_op_immediate(b)) {
+            a = &s2;
+            b = &s1;
+            if (!(ca->attr & CATTR_UNRESOLVED))
+                cond = reverse_jump_cond_for_operand(cond);
+        }
+        gen_cmp_II(ia, a, b, &cond, ca, 1);
+        return cond;
+    }
+    // Operation and branch on its result.
+    int op = ca->u.h.idx1;
+    cond = ca->u.h.idx2;
+    if (!is_same_op(&t, &s1)) {
+        if (op == OPB_SUB)
+            gen_cmp_II(ia, &s1, &s2, &cond, ca, 1);
+        else if (op == OPB_AND)
+            gen_test_II(ia, &s1, &s2, ca);
+        else
+            not_built(ia, opc);
+        return cond;
+    }
+    // The operation on the variable itself, then its result compared with 0 (the layer's
+    // identities may emit nothing, so the operation's own flags are not relied on).
+    bool result_vs_zero = op == OPB_ADD || op == OPB_AND || op == OPB_OR || op == OPB_XOR || op == OPB_SHL ||
+                          op == OPB_SHR || op == OPB_USHR || (op == OPB_SUB && (cond == JMP_EQ || cond == JMP_NE));
+    if (!result_vs_zero || cond < JMP_EQ || cond > JMP_GE) {
+        not_built(ia, opc);
+        return cond;
+    }
+    gen_op2_III(ia, op, &t, &s1, &s2, ca);
+    OPINFO zero{};
+    zero.otype = OPTYPE_RAWIMMEDIATE;
+    zero.dtype = DATA_INT;
+    zero.data.offset = 0;
+    gen_cmp_II(ia, &t, &zero, &cond, ca, 1);
+    return cond;
+}
+
+// One quadruple; false when the block cannot continue.
+void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
+{
+    CattrT ca = *slot;
+    int opc = Get_OPC(ca);
+    OPINFO t{}, s1{}, s2{};
+    switch (opc) {
+    case OPC_OTHER:
+        switch (Get_OTHERS_OP(ca)) {
+        case 1:
+            BB_reg_finalize(ia, b, -1, 0);
+            gen_method_return(ia);
+            break;
+        case 4:
+        case 5:
+            break;
+        case 2:
+            not_built(ia, opc);
+            break;
+        default:
+            std::fprintf(stderr, "Bad SUBOPCODE for OPC_OTHER no=%d\n", Get_OTHERS_OP(ca));
+            std::exit(-1);
+        }
+        break;
+    case OPC_IOP2:
+        if (QUAD(ca).tag_opc2 & 0x200u)
+            not_built(ia, opc);   // absorbed by a memory operand: folding is not built
+        set_3ioperands(ia, slot, &t, &s1, &s2);
+        gen_op2_III(ia, ca->u.h.idx1, &t, &s1, &s2, ca);
+        break;
+    case OPC_IOP1: {
+        int op = ca->u.h.idx1;
+        if (!(op == OPU_NEG || op == OPU_ABS || op == OPU_NOT || op == OPU_BNOT || op == OPU_2S || op == OPU_2C ||
+              op == OPU_2B || op == OPU_2Z))
+            not_built(ia, opc);
+        set_3ioperands(ia, slot, &t, &s1, &s2);
+        gen_op1_II(ia, op, ca, next_slot, &t, &s1);
+        break;
+    }
+    case OPC_IRETURN:
+    case OPC_ARETURN: {
+        set_3ioperands(ia, slot, &t, &s1, &s2);
+        int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
+        _free_int_reg(ia, r, 0, 0, 1);
+        int reg = reg_num[r];
+        BB_reg_finalize(ia, b, -1, 0);
+        gen_method_ireturn(ia, reg);
+        break;
+    }
+    case OPC_ICMP1:
+    case OPC_ICMP2:
+    case OPC_ACMP1:
+    case OPC_ACMP2:
+    case OPC_IOP2_BRANCH: {
+        int skip = static_cast<int>(ca->e.ext_attr);
+        BBattrT *bb = BB(ia, b);
+        assert(bb->n_fwd_entry == 2 && skip == bb->fwd_entry[1] && "skip == BB_tbl[bbidx]->fwd_entry[1]");
+        ia->codeattr_idx_jmp = ia->codeattr_idx;
+        // Dirty values are written back before the compare (mov keeps no flags to spoil, but the
+        // register manager may also need registers for the compare itself).
+        BB_reg_finalize(ia, b, skip, 0);
+        int cond = emit_compare(ia, slot, opc);
+        _TICK(ia, ca, 3);
+        BB_reg_finalize(ia, b, skip, 0);
+        if (skip == next_bb) {
+            // Branch to the next block: invert it so that the other successor is jumped to.
+            cond = reverse_jump(ia, cond, b, next_bb);
+            skip = bb->fwd_entry[1];
+        }
+        jump_cond(ia, cond, skip, b);
+        break;
+    }
+    case OPC_GOTO:
+        break;   // the block end emits the jump
+    case OPC_IRENAME: {
+        set_3ioperands(ia, slot, &t, &s1, &s2);
+        int r = (QUAD(ca).source.s.first.unit.tag & 0x100u) ? _get_rd_int_oprnd(ia, &s1, 0, -1)
+                                                              : _get_wt_int_oprnd(ia, &s1, 0, 1);
+        _assoc_int_oprnd(ia, &t, r, 0, 0);
+        break;
+    }
+    case OPC_IMOVE:
+    case OPC_AMOVE:
+        set_3ioperands(ia, slot, &t, &s1, &s2);
+        gen_move_II(ia, &t, &s1, 1);
+        break;
+    case OPC_PINDOWN:
+        set_3ioperands(ia, slot, &t, &s1, &s2);
+        gen_pindown(ia, &t, &s1);
+        break;
+    case OPC_JVMPI_HOOK:
+        if (jit_jvmpi_internal_flags & 1u)
+            not_built(ia, opc);
+        break;
+    // Quadruples whose emitters come later: the method stays interpreted.
+    case OPC_IALOAD: case OPC_IASTORE: case OPC_LOP2: case OPC_LSHIFT: case OPC_LOP1: case OPC_LALOAD:
+    case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
+    case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
+    case OPC_AALOAD: case OPC_AASTORE: case OPC_LRETURN: case OPC_FRETURN: case OPC_DRETURN: case OPC_SWITCH:
+    case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case OPC_MONITOR: case 53: case 54: case 55:
+    case 56: case 57: case 58: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
+    case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
+    case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
+    case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 106: case 107: case 110: case 113:
+    case 114: case 116: case 122: case 123: case 124: case 125: case 126: case 127: case 128: case 129:
+    case 130: case 135: case 136: case 137: case 138: case 139: case 141: case 142: case 143: case 144:
+    case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155: case 157:
+    case 158: case 165: case 166: case 168: case 169: case 172: case 173: case 177: case 179: case 180:
+    case 184: case 200: case 201: case 202:
+        not_built(ia, opc);
+        break;
+    default:
+        std::fprintf(stderr, "Bad Single OPCODE found (opcode no=%d)\n", opc);
+        std::exit(-1);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Conditions
+
+int reverse_jump_cond(int cond)
+{
+    switch (cond) {
+    case JMP_EQ: return JMP_NE;
+    case JMP_NE: return JMP_EQ;
+    case JMP_LT: return JMP_GE;
+    case JMP_GE: return JMP_LT;
+    case JMP_LE: return JMP_GT;
+    case JMP_GT: return JMP_LE;
+    case JMP_AB: return JMP_BE;
+    case JMP_BE: return JMP_AB;
+    case JMP_AE: return JMP_BL;
+    case JMP_BL: return JMP_AE;
+    case JMP_C: return JMP_NC;
+    case JMP_NC: return JMP_C;
+    case JMP_SIGN: return JMP_NSIGN;
+    case JMP_NSIGN: return JMP_SIGN;
+    case JMP_O: return JMP_NO;
+    case JMP_NO: return JMP_O;
+    }
+    assert(0 && "0");
+    return cond;
+}
+
+int reverse_jump_cond_for_operand(int cond)
+{
+    switch (cond) {
+    case JMP_EQ:
+    case JMP_NE: return cond;
+    case JMP_LT: return JMP_GT;
+    case JMP_GT: return JMP_LT;
+    case JMP_LE: return JMP_GE;
+    case JMP_GE: return JMP_LE;
+    case JMP_AB: return JMP_BL;
+    case JMP_BL: return JMP_AB;
+    case JMP_AE: return JMP_BE;   // the swapped operands need the mirrored condition
+    case JMP_BE: return JMP_AE;
+    case JMP_O: return JMP_NO;
+    case JMP_NO: return JMP_O;
+    }
+    assert(0 && "0");
+    return cond;
+}
+
+int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb)
+{
+    BBattrT *bb = BB(ia, curr_bb);
+    CattrT q = bb->ca_table[ia->codeattr_idx_jmp];
+    if (q->attr & CATTR_BRANCH_INVERTED)
+        return cond;
+    assert((JMP_UNCOND < cond) && (cond <= JMP_NSIGN) && "(JMP_UNCOND < cond) && (cond <= JMP_NSIGN)");
+    assert(bb->fwd_entry[1] == next_bb && "BB_tbl[curr_bb]->fwd_entry[1] == next_bb");
+    bb->fwd_entry[1] = bb->fwd_entry[0];
+    bb->fwd_entry[0] = next_bb;
+    if (bb->attr & 0x8000000u) {
+        bb->attr &= ~0x8000000u;
+        bb->ext_attr |= 0x80u;
+    } else if (bb->ext_attr & 0x80u) {
+        bb->ext_attr &= ~0x80u;
+        bb->attr |= 0x8000000u;
+    }
+    cond = reverse_jump_cond(cond);
+    if (Get_OPC(q) == OPC_IOP2_BRANCH)
+        q->u.h.idx2 = static_cast<uint16_t>(cond);
+    else
+        q->u.h.idx1 = static_cast<uint16_t>(cond);
+    q->e.ext_attr = static_cast<uintptr_t>(bb->fwd_entry[1]);
+    q->attr |= CATTR_BRANCH_INVERTED;
+    return cond;
+}
+
+void gen_jmp_and_patch(INSTATTR *ia, int cond, int target_bb, int curr_bb, int next_bb, int end_of_bb)
+{
+    if (cond == JMP_UNCOND)
+        jump_uncond(ia, target_bb, curr_bb, next_bb, end_of_bb);
+    else
+        jump_cond(ia, cond, target_bb, curr_bb);
+}
+
+void gen_bb_linkage(INSTATTR *ia, int end_of_method)
+{
+    // Every edge carries the empty register state: no pending linkage exists.
+    (void)ia;
+    (void)end_of_method;
+}
+
+void gen_spset(INSTATTR *, CattrT) {}
+
+void JITbackPatch0(INSTATTR *ia, BpatchT *bpBase)
+{
+    for (BpatchT *p = ia->bpNext - 1; p >= bpBase; p--) {
+        int n_bb = ia->minfo->n_bb;
+        intptr_t target = p->destbb < n_bb ? BB(ia, p->destbb)->n_native_code
+                                           : BB(ia, p->destbb - n_bb)->n_linkage_native_code;
+        intptr_t distance = target - reinterpret_cast<intptr_t>(p->relative_base);
+        p->short_jmp = (distance >= -128 && distance <= 127) ? 1 : 0;
+    }
+}
+
+void JITbackPatch(BpatchT *bpBase, BpatchT *bpNext, CODEPTR *bb2code)
+{
+    for (BpatchT *p = bpNext - 1; p >= bpBase; p--) {
+        CODEPTR target = bb2code[p->destbb];
+        assert(target != nullptr && "the destination block was emitted");
+        intptr_t value = p->relative_base == p->cp ? target - p->relative_base : reinterpret_cast<intptr_t>(target);
+        if (p->short_jmp) {
+            assert(value >= -128 && value <= 127 && "IS_IMM8(tmp)");
+            assert(p->cp[-1] == static_cast<unsigned char>(JIT_PLACEHOLDER) && "patch[-1] == (unsigned char)dummy_offs");
+            p->cp[-1] = static_cast<unsigned char>(value);
+        } else {
+            uint32_t old;
+            std::memcpy(&old, p->cp - 4, 4);
+            assert(old == JIT_PLACEHOLDER && "((long *)patch)[-1] == dummy_offs");
+            (void)old;
+            int32_t v = static_cast<int32_t>(value);
+            std::memcpy(p->cp - 4, &v, 4);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Block walk
+
+int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
+{
+    (void)fp_mode;
+    MinfoT *m = ia->minfo;
+    for (int i = 0; i < n_dfs; i++) {
+        int b = dfs_list[i];
+        int next = i + 1 < n_dfs ? dfs_list[i + 1] : 0;
+        BBattrT *bb = BB(ia, b);
+        if (bb->n_code == 0 || (bb->attr & (BBATTR_NOT_EMITTED | BBATTR_EMITTED)))
+            continue;
+        if (ia->pass == 1)
+            bb->n_native_code = ia->native_code_size;
+        ia->bb2code[b] = ia->ccp;
+        ia->bb2code[m->n_bb + b] = nullptr;
+        ia->BB_tbl_idx = b;
+        ia->md->push_count = static_cast<int16_t>(m->nlocals + m->maxstack + 11);
+        if (bb->sp_offset_initialized)
+            set_sp_offset(ia, bb->initial_sp_offset);
+        else if (bb->attr & BBATTR_EXCEPTION_ENTRY)
+            set_sp_offset(ia, -frame_size(ia));
+        else
+            assert(0 && "0");
+        bb->cumulative_native_code_size = ia->native_code_size;
+        BB_reg_initialize(ia, b);
+
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT *slot = &bb->ca_table[k];
+            if (Get_REMOVED(*slot))
+                continue;
+            ia->codeattr_idx = static_cast<CodeidxT>(k);
+            ia->n_codeattr = 1;
+            CattrT *next_slot = k + 1 < bb->n_code ? &bb->ca_table[k + 1] : nullptr;
+            dispatch(ia, b, slot, next_slot, next);
+            if (!(m->method_attrib & 0x200000u))
+                _TICK(ia, *slot, 3);
+        }
+
+        // Block end.
+        CattrT last = bb->ca_table[bb->n_code - 1];
+        int opc = Get_OPC(last);
+        if (is_return(opc) || (opc == OPC_OTHER && (Get_OTHERS_OP(last) == 1 || Get_OTHERS_OP(last) == 2))) {
+            // no fall-through
+        } else if (is_cmp_branch(opc)) {
+            assert(bb->n_fwd_entry == 2 && "two successors");
+            gen_jmp_and_patch(ia, JMP_UNCOND, bb->fwd_entry[0], b, next, 1);
+        } else {
+            assert(bb->n_fwd_entry == 1 && "one successor");
+            int target = opc == OPC_GOTO ? static_cast<int>(last->e.ext_attr) : bb->fwd_entry[0];
+            gen_jmp_and_patch(ia, JMP_UNCOND, target, b, next, 1);
+        }
+        bb->attr |= BBATTR_EMITTED;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Passes
+
+int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf, int *GlueSize4Interpreter)
+{
+    ia->pass = static_cast<short>(pass);
+    ia->BB_tbl_idx = 0;
+    ia->native_code_size = 0;
+    for (int b = 0; b < mip->n_bb; b++) {
+        BBattrT *bb = mip->bb_table[b];
+        bb->attr &= ~BBATTR_EMITTED;
+        bb->sp_offset_initialized = 0;
+        bb->native_code_size = 0;
+        ia->BB_link[b] = bblink{};
+    }
+    init_use_regs(ia);
+    adjust_method_entry_point(ia, ia->mb, *GlueSize4Interpreter);
+    if (pass == 2)
+        *codebuf = ia->ccp;
+    initialize_reg_alloc(ia, nullptr);
+    prepare_reg_alloc(ia);
+    assert(mip->dfs_list[0] == 0 && "dfs_list[0] == 0");
+    assert(mip->dfs_list[mip->n_dfs_list - 1] == mip->n_bb - 1 && "dfs_list[n_dfs-1] == (n_bb-1)");
+    gen_method_prolog(ia, GlueSize4Interpreter);
+    int first = mip->dfs_list[1];
+    BB_reg_finalize(ia, 0, first, 1);
+    BBattrT *fb = mip->bb_table[first];
+    fb->sp_offset_initialized = 1;
+    fb->initial_sp_offset = ia->md->current_sp_offset;
+    if (gen_rule_match(ia, mip->dfs_list + 1, mip->n_dfs_list - 2, 0) != 0)
+        return -1;
+    if (mip->n_jsr_entry > 0)
+        gen_give_up(ia, "subroutines");
+    gen_bb_linkage(ia, 1);
+    ia->BB_tbl_idx = 0;
+    // Trailer: 0xCCCCCCCC and the method block, 4-aligned.
+    _make_code_align(ia, 0, 4);
+    _gen_addr(ia, 0xCCCCCCCCu);
+    _gen_addr(ia, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ia->mb)));
+    return static_cast<int>(ia->native_code_size);
+}
+
+JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
+{
+    int n_bb = minfo->n_bb;
+    int patch_size = 3 * n_bb + minfo->n_jmp_table;
+    size_t total = sizeof(CODEPTR) * 2 * n_bb + sizeof(BpatchT) * patch_size + sizeof(bblink) * n_bb +
+                   sizeof(local_spill_table) * (minfo->nlocals + 1) + 64;
+    MEM_CTR_ID_T pool = jit_wmem_init(total, TRUE);
+    if (pool == nullptr) {
+        std::fprintf(stderr, "JIT GENCODE: Out of Memory (1)\n");
+        return JIT_FAIL_RETURN;
+    }
+    auto *bb2code = static_cast<CODEPTR *>(jit_wmem_alloc(FALSE, pool, sizeof(CODEPTR) * 2 * n_bb));
+    auto *bp = static_cast<BpatchT *>(jit_wmem_alloc(FALSE, pool, sizeof(BpatchT) * patch_size));
+    auto *links = static_cast<bblink *>(jit_wmem_alloc(FALSE, pool, sizeof(bblink) * n_bb));
+    auto *spill = static_cast<local_spill_table *>(
+        jit_wmem_alloc(FALSE, pool, sizeof(local_spill_table) * (minfo->nlocals + 1)));
+    if (bb2code == nullptr || bp == nullptr || links == nullptr || spill == nullptr) {
+        jit_wmem_free(pool);
+        return JIT_FAIL_RETURN;
+    }
+    std::memset(bp, 0, sizeof(BpatchT) * patch_size);
+    std::memset(bb2code, 0, sizeof(CODEPTR) * 2 * n_bb);
+    std::memset(spill, 0, sizeof(local_spill_table) * (minfo->nlocals + 1));
+
+    INSTATTR ia{};
+    instgenattribute_md md{};
+    alignas(16) unsigned char area16[16] = {};
+    unsigned char scratch[20] = {};
+    ia.md = &md;
+    md.area16 = area16;
+    ia.mb = minfo->mb;
+    ia.minfo = minfo;
+    ia.BB_tbl = minfo->bb_table;
+    ia.bb2code = bb2code;
+    ia.bpBase = ia.bpNext = bp;
+    ia.BB_link = links;
+    ia.local_spill_offset = spill;
+
+    if (!onepass_codegen_inited) {
+        onepass_codegen_inited = 1;
+        onepass_codegen = std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr;
+    }
+    int glue = 0;
+    uint32_t code_length;
+    if (onepass_codegen) {
+        ia.status |= ONE_PASS_CODEGEN;
+        code_length = 45u * static_cast<uint32_t>(minfo->n_code) + 256u;
+        int a = minfo->mb->args_size < 3 ? minfo->mb->args_size : 3;
+        glue = 3 * a + 25;
+    } else {
+        ia.status |= IS_NO_SCHEDULING;
+        ia.status &= ~IS_CS_SCOPE;
+        ia.ccp = scratch + 4;
+        minfo->estimate_code_size = 0;
+        int rc = JITGenNativeCode_core(&ia, minfo, 1, nullptr, &glue);
+        if (rc < 0) {
+            jit_wmem_free(pool);
+            return JIT_FAIL_RETURN;
+        }
+        code_length = static_cast<uint32_t>(rc) + minfo->estimate_code_size;
+        JITbackPatch0(&ia, bp);
+    }
+    minfo->estimate_code_size = code_length;
+    squeeze_local_variable_index(&ia);
+    assert(minfo->nlocals >= ia.n_spilled_locals && "n_locals >= N_SPILLED_LOCALS");
+    // The write pass is emitted in order, without the scheduler.
+    ia.status |= IS_NO_SCHEDULING;
+    ia.status &= ~IS_CS_SCOPE;
+
+    void *mem = nullptr;
+    jit_code_mem_alloc(&mem, &minfo->m_block_list, code_length);
+    if (mem == nullptr) {
+        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
+        jit_wmem_free(pool);
+        return JIT_FAIL_RETURN;
+    }
+    CODEPTR mem_top = static_cast<CODEPTR>(mem);
+    ia.ccp = mem_top;
+    md.code_area_top = mem_top;
+    md.sp_table_list = nullptr;
+    ia.bpNext = bp;
+    CODEPTR codebuf = nullptr;
+    if (JITGenNativeCode_core(&ia, minfo, 2, &codebuf, &glue) < 0) {
+        jit_wmem_free(pool);
+        return JIT_FAIL_RETURN;
+    }
+    CODEPTR cp = ia.ccp;
+    size_t length = static_cast<size_t>(cp - mem_top);
+    for (BpatchT *p = bp; p < ia.bpNext; p++) {
+        if (bb2code[p->destbb] == nullptr) {
+            // A jump into a block that was never emitted: no code rather than a wild jump.
+            jit_wmem_free(pool);
+            return JIT_FAIL_RETURN;
+        }
+    }
+    JITbackPatch(bp, ia.bpNext, bb2code);
+    if (length > code_length) {
+        std::fprintf(stderr, "Code buffer is not enough at %s.%s%s. Allocated=%x, Needed=%x\n",
+                     "", minfo->mb->member.name, minfo->mb->member.signature,
+                     code_length, static_cast<unsigned>(length));
+        std::exit(-1);
+    }
+    gen_last_emitted.code_start = mem_top;
+    gen_last_emitted.code_end = cp;
+    gen_last_emitted.body = codebuf;
+    gen_last_emitted.entry = codebuf + glue + 10;
+    if (lumora_EE != nullptr && lumora_EE() != nullptr) {
+        if (jit_ee_tmp_ext_t *rec = jit_tmp_ext(lumora_EE())) {
+            rec->code_start = mem_top;
+            rec->code_end = cp;
+        }
+    }
+    jit_code_mem_partial_free(mem_top, cp);
+    jit_wmem_free(pool);
+    return JIT_SUCCESS_RETURN;
+}

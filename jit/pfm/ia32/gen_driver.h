@@ -1,0 +1,59 @@
+// Code-generation driver: the two emission passes of a method, the dispatch of each
+// quadruple to its emitter, jumps between blocks and their back-patching.
+#pragma once
+
+#include "gen_instattr.h"
+#include "jit_bytecode.h"
+#include "jit_compile.h"
+#include "jit_regmgr.h"
+
+// One recorded jump whose destination is patched after the write pass.
+struct bpatch {
+    CODEPTR cp;              // write pass: the address just after the field to patch
+    BBidxT destbb;           // destination block (n_bb + s: the linkage stub of block s)
+    CODEPTR relative_base;   // size pass: code offset after the jump; write pass: base of the displacement
+    short short_jmp;         // 1: 2-byte form in the write pass (decided between the passes)
+    short linkage_code;      // 1: a loop back edge with its own reconciliation code
+};
+
+// Per-block link of a pending conditional branch.
+struct bblink {
+    REGINFO *reg_info;
+    BBidxT target_bb;
+    BBidxT src_bb;
+    BpatchT *bpNext;
+    BpatchT *bpNext1;
+    int8_t sp_offset_initialized;
+    int8_t x86c_dummy;
+    int16_t initial_sp_offset;
+    bool_t is_cha_patch_target_bb;
+};
+
+#define BBATTR_NOT_EMITTED 0x2000u
+#define BBATTR_EXCEPTION_ENTRY 0x4000u
+#define BBATTR_SWITCH_TARGET 0x10000000u
+#define BBATTR_EMITTED 0x20000000u
+#define CATTR_BRANCH_INVERTED 0x80000000u
+
+JIT_Result_type JITGenNativeCode_state(MinfoT *minfo);
+int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf, int *GlueSize4Interpreter);
+int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode);
+void gen_spset(INSTATTR *ia, CattrT cattr);
+
+int reverse_jump_cond(int cond);
+int reverse_jump_cond_for_operand(int cond);
+int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb);
+void gen_jmp_and_patch(INSTATTR *ia, int cond, int target_bb, int curr_bb, int next_bb, int end_of_bb);
+void gen_bb_linkage(INSTATTR *ia, int end_of_method);
+void JITbackPatch0(INSTATTR *ia, BpatchT *bpBase);
+void JITbackPatch(BpatchT *bpBase, BpatchT *bpNext, CODEPTR *bb2code);
+
+// What the last JITGenNativeCode_state installed (also in the thread's compile record when
+// there is one): code start, code end and the entry point.
+struct gen_emitted_code {
+    CODEPTR code_start;
+    CODEPTR code_end;
+    CODEPTR entry;
+    CODEPTR body;
+};
+extern gen_emitted_code gen_last_emitted;

@@ -1,0 +1,770 @@
+// Integer emitters: arithmetic, logic, shifts, unary operations, division and remainder
+// (by variables and by constants), multiplication by constants, compares, moves, max, min.
+// Registers are register-manager indices (0..6); R() turns them into register numbers.
+#include "gen_int_ops.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "gen_cs_int.h"
+#include "gen_mem_ops.h"
+#include "gen_native_code.h"
+#include "inst_sched.h"
+#include "jit_bytecode.h"
+#include "jit_compile.h"
+#include "jit_regmgr.h"
+
+namespace {
+
+inline int R(int idx) { return reg_num[idx]; }
+
+[[noreturn]] void not_supported(int op, const char *where)
+{
+    std::fprintf(stderr, "not support operation %d in %s\n", op, where);
+    std::exit(-1);
+}
+
+bool is_commutative(int op)
+{
+    return op == OPB_ADD || op == OPB_MUL || op == OPB_AND || op == OPB_OR || op == OPB_XOR || op == OPB_MAX ||
+           op == OPB_MIN;
+}
+
+bool nonneg_dividend(CattrT cattr) { return cattr != nullptr && (cattr->attr & 0x200000u) != 0; }
+
+bool present(const OPINFO *op) { return op != nullptr && !is_op_vacant(op); }
+
+// Closes the scheduling scope for a sequence that must keep its order; answers whether it did.
+bool close_scope(INSTATTR *ia)
+{
+    if (!is_no_scheduling(ia) && is_CS_scope(ia)) {
+        ia->status &= ~IS_CS_SCOPE;
+        ia->ccp = cs_bb_finalize(ia);
+        return true;
+    }
+    return false;
+}
+void reopen_scope(INSTATTR *ia, bool closed)
+{
+    if (closed) {
+        ia->status |= IS_CS_SCOPE;
+        cs_bb_initialize(ia, ia->ccp);
+    }
+}
+
+// A register for the target, not loaded.
+int target_reg(INSTATTR *ia, OPINFO *toperand)
+{
+    return dynamic_reg_propa_if(ia, _get_rd_int_oprnd(ia, toperand, 1, -1), toperand);
+}
+
+// The source's own register when it dies here, else a modifiable copy.
+int own_or_copy(INSTATTR *ia, OPINFO *s, bool may_take_own)
+{
+    if (may_take_own && is_op_local(s) && is_op_lastuse(s)) {
+        int r = _get_rd_int_oprnd(ia, s, 0, -1);
+        _make_work_int_reg(ia, r);
+        return r;
+    }
+    return _get_wt_int_oprnd(ia, s, 0, 1);
+}
+
+void bind(INSTATTR *ia, OPINFO *t, int reg) { _assoc_int_oprnd(ia, t, reg, 0, 0); }
+
+void release(INSTATTR *ia, int reg) { _free_int_reg(ia, reg, 0, 0, 1); }
+
+void drop_lastuse_unless(INSTATTR *ia, OPINFO *s, const OPINFO *t)
+{
+    if (s != nullptr && is_op_local(s) && (t == nullptr || !is_same_op(s, t)))
+        invalidate_if_lastuse(ia, s);
+}
+
+}  // namespace
+
+static void default_give_up(INSTATTR *, const char *) { jit_stage_exit(-25); }
+void (*gen_give_up)(INSTATTR *ia, const char *what) = default_give_up;
+
+// ---------------------------------------------------------------------------------------
+// Operand shapes: values are worked on in registers; constants stay immediates.
+
+int use_ireg_oprnd1(INSTATTR *, OPINFO *, CattrT) { return 1; }
+
+int use_ireg_oprnd2(INSTATTR *, OPINFO *op1, OPINFO *op2, CattrT)
+{
+    if (is_op_immediate(op2) && !(is_op_immediate(op1) && get_imm_int_op(op1) == get_imm_int_op(op2)))
+        return OPERAND1_REG | OPERAND2_IMM;
+    return BOTH_OPERANDS_REG;
+}
+
+// ---------------------------------------------------------------------------------------
+// Register forms
+
+void gen_op_gr_gr(INSTATTR *ia, int cond, int treg, int sreg)
+{
+    switch (cond) {
+    case OPB_ADD: gen_arithmetic_gr_gr(ia, gen_add, R(treg), R(sreg)); break;
+    case OPB_SUB: gen_arithmetic_gr_gr(ia, gen_sub, R(treg), R(sreg)); break;
+    case OPB_AND: gen_arithmetic_gr_gr(ia, gen_and, R(treg), R(sreg)); break;
+    case OPB_OR: gen_arithmetic_gr_gr(ia, gen_or, R(treg), R(sreg)); break;
+    case OPB_XOR: gen_arithmetic_gr_gr(ia, gen_xor, R(treg), R(sreg)); break;
+    case OPB_MUL: gen_mul_gr_gr(ia, R(treg), R(sreg)); break;
+    case OPB_MAX: if (treg != sreg) gen_max_gr_gr(ia, treg, sreg); break;
+    case OPB_MIN: if (treg != sreg) gen_min_gr_gr(ia, treg, sreg); break;
+    default: not_supported(cond, "gen_op_gr_gr");
+    }
+}
+
+void gen_op_gr_i4(INSTATTR *ia, int cond, int treg, int32_t imm)
+{
+    switch (cond) {
+    case OPB_ADD:
+        if (imm == 128)
+            gen_arithmetic_gr_i4(ia, gen_sub, R(treg), -128);
+        else
+            gen_arithmetic_gr_i4(ia, gen_add, R(treg), imm);
+        break;
+    case OPB_SUB:
+        if (imm == 128)
+            gen_arithmetic_gr_i4(ia, gen_add, R(treg), -128);
+        else
+            gen_arithmetic_gr_i4(ia, gen_sub, R(treg), imm);
+        break;
+    case OPB_AND: gen_arithmetic_gr_i4(ia, gen_and, R(treg), imm); break;
+    case OPB_OR: gen_arithmetic_gr_i4(ia, gen_or, R(treg), imm); break;
+    case OPB_XOR: gen_arithmetic_gr_i4(ia, gen_xor, R(treg), imm); break;
+    case OPB_MUL: {
+        int k = PowerOfTwo(imm);
+        if (imm == 0)
+            gen_move_gr_i4(ia, R(treg), 0);
+        else if (imm == 1)
+            ;
+        else if (imm == -1)
+            gen_neg_gr(ia, R(treg));
+        else if (k >= 1)
+            gen_shift_gr_i4(ia, gen_shl, R(treg), k);
+        else if (imm == 3 || imm == 5 || imm == 9)
+            gen_lea_gr_mm(ia, R(treg), R(treg), R(treg), imm - 1, 0);
+        else if (lumora_processor_type == 4 || !gen_mul_gr_i4_by_shift(ia, treg, imm))
+            gen_mul_gr_i4(ia, R(treg), R(treg), imm);
+        break;
+    }
+    case OPB_MAX: gen_max_gr_i4(ia, treg, imm); break;
+    case OPB_MIN: gen_min_gr_i4(ia, treg, imm); break;
+    default: not_supported(cond, "gen_op_gr_i4");
+    }
+}
+
+bool gen_mul_gr_i4_by_shift(INSTATTR *ia, int treg, int32_t val)
+{
+    if (_num_of_free_int_regs(ia, 0xFF) == 0 || val == INT32_MIN)
+        return false;
+    int pos[32];
+    int32_t a = val < 0 ? -val : val;
+    if (val & 1) {
+        int count = count_bit_pos(pos, a - 1);
+        if (count == 2) {
+            int w1 = _alloc_int_reg(ia, 0x7F, 0);
+            int w2 = _alloc_int_reg(ia, 0x7F, 0);
+            gen_move_gr_gr(ia, R(w1), R(treg));
+            gen_move_gr_gr(ia, R(w2), R(treg));
+            gen_shift_gr_i4(ia, gen_shl, R(treg), pos[0]);
+            gen_shift_gr_i4(ia, gen_shl, R(w1), pos[1]);
+            gen_arithmetic_gr_gr(ia, gen_add, R(treg), R(w2));
+            gen_arithmetic_gr_gr(ia, gen_add, R(treg), R(w1));
+            if (val < 0)
+                gen_neg_gr(ia, R(treg));
+            release(ia, w2);
+            release(ia, w1);
+            return true;
+        }
+        if (count == 1) {
+            int w = _alloc_int_reg(ia, 0x7F, 0);
+            gen_move_gr_gr(ia, R(w), R(treg));
+            gen_shift_gr_i4(ia, gen_shl, R(treg), pos[0]);
+            gen_arithmetic_gr_gr(ia, gen_add, R(treg), R(w));
+            if (val < 0)
+                gen_neg_gr(ia, R(treg));
+            release(ia, w);
+            return true;
+        }
+        return false;
+    }
+    int count = count_bit_pos(pos, a);
+    if (count != 2)
+        return false;
+    int w = _alloc_int_reg(ia, 0x7F, 0);
+    gen_move_gr_gr(ia, R(w), R(treg));
+    gen_shift_gr_i4(ia, gen_shl, R(treg), pos[0]);
+    gen_shift_gr_i4(ia, gen_shl, R(w), pos[1]);
+    gen_arithmetic_gr_gr(ia, gen_add, R(treg), R(w));
+    if (val < 0)
+        gen_neg_gr(ia, R(treg));
+    release(ia, w);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Two-operand quadruple
+
+void gen_op2_II(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
+{
+    int optype = use_ireg_oprnd2(ia, toperand, soperand, cattr) | OPERAND1_REG;
+    int treg = _get_rd_int_oprnd(ia, toperand, 0, -1);
+    if (optype & OPERAND2_IMM) {
+        assert(is_op_immediate(soperand) && "is_op_immediate(soperand)");
+        gen_op_gr_i4(ia, op, treg, get_imm_int_op(soperand));
+    } else {
+        int sreg = _get_rd_int_oprnd(ia, soperand, 0, -1);
+        gen_op_gr_gr(ia, op, treg, sreg);
+        if (sreg != treg)
+            release(ia, sreg);
+    }
+    bind(ia, toperand, treg);
+    drop_lastuse_unless(ia, soperand, toperand);
+}
+
+void gen_op2_III(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
+{
+    if (op == OPB_SHL || op == OPB_SHR || op == OPB_USHR) {
+        gen_shift_III(ia, op, toperand, soperand1, soperand2, cattr);
+        return;
+    }
+    if (op == OPB_DIV) {
+        gen_div_rem_LII(ia, toperand, nullptr, soperand1, soperand2, cattr);
+        return;
+    }
+    if (op == OPB_REM) {
+        gen_div_rem_LII(ia, nullptr, toperand, soperand1, soperand2, cattr);
+        return;
+    }
+    assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
+    if (is_same_op(toperand, soperand1)) {
+        gen_op2_II(ia, op, toperand, soperand2, cattr);
+        return;
+    }
+    if (is_commutative(op)) {
+        if (is_same_op(toperand, soperand2)) {
+            gen_op2_II(ia, op, toperand, soperand1, cattr);
+            return;
+        }
+        reorder_commutative_int_oprnds(&soperand1, &soperand2);
+    }
+    int optype = use_ireg_oprnd2(ia, soperand1, soperand2, cattr);
+    if (op == OPB_MUL || op == OPB_MAX || op == OPB_MIN)
+        optype |= OPERAND1_REG;
+    if (is_commutative(op) && optype == OPERAND2_REG) {
+        OPINFO *t = soperand1;
+        soperand1 = soperand2;
+        soperand2 = t;
+        optype = OPERAND1_REG;
+    }
+    optype |= OPERAND1_REG;
+
+    // Address arithmetic: the first source stays live, so one lea makes the result.
+    if (!(is_op_local(soperand1) && is_op_lastuse(soperand1)) && !is_op_immediate(soperand1) &&
+        (optype & (OPERAND2_REG | OPERAND2_IMM)) &&
+        (op == OPB_ADD || (op == OPB_SUB && (optype & OPERAND2_IMM)))) {
+        int sreg = _get_rd_int_oprnd(ia, soperand1, 0, -1);
+        int index = -1, scale = 0;
+        int32_t disp = 0;
+        if (optype & OPERAND2_IMM) {
+            disp = get_imm_int_op(soperand2);
+            if (op == OPB_SUB)
+                disp = static_cast<int32_t>(0u - static_cast<uint32_t>(disp));
+        } else {
+            assert(op == OPB_ADD && "op == OPB_ADD");
+            index = _get_rd_int_oprnd(ia, soperand2, 0, -1);
+            scale = 1;
+        }
+        int treg = target_reg(ia, toperand);
+        gen_lea_gr_mm(ia, R(treg), R(sreg), index >= 0 ? R(index) : 0, scale, disp);
+        bind(ia, toperand, treg);
+        if (sreg != treg)
+            release(ia, sreg);
+        if (index >= 0 && index != treg && index != sreg)
+            release(ia, index);
+        drop_lastuse_unless(ia, soperand1, toperand);
+        if (!is_same_op(soperand2, soperand1))
+            drop_lastuse_unless(ia, soperand2, toperand);
+        return;
+    }
+
+    int treg = own_or_copy(ia, soperand1, true);
+    if (is_op_immediate(soperand2) && (optype & OPERAND2_IMM)) {
+        gen_op_gr_i4(ia, op, treg, get_imm_int_op(soperand2));
+    } else {
+        int sreg = _get_rd_int_oprnd(ia, soperand2, 0, -1);
+        gen_op_gr_gr(ia, op, treg, sreg);
+        if (sreg != treg)
+            release(ia, sreg);
+    }
+    bind(ia, toperand, treg);
+    drop_lastuse_unless(ia, soperand2, toperand);
+}
+
+void gen_shift_III(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
+{
+    (void)cattr;
+    assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
+    int kind = op == OPB_SHL ? gen_shl : op == OPB_SHR ? gen_shr : gen_ushr;
+    int treg;
+    if (is_op_immediate(soperand2)) {
+        treg = own_or_copy(ia, soperand1, true);
+        gen_shift_gr_i4(ia, kind, R(treg), get_imm_int_op(soperand2));
+    } else {
+        if (is_op_immediate(soperand1) || (is_op_local(soperand1) && is_op_lastuse(soperand1)))
+            treg = _set_rd_int_oprnd(ia, soperand1, 0x7B, 0, 0);
+        else
+            treg = _set_wt_int_oprnd(ia, soperand1, 0x7B, 0, 0, 1);
+        int sreg = _set_rd_int_oprnd(ia, soperand2, 0x04, 0, 0);
+        assert(R(sreg) == ECX && "sreg == ECX");
+        gen_shift_gr(ia, kind, R(treg));
+        release(ia, sreg);
+    }
+    bind(ia, toperand, treg);
+    drop_lastuse_unless(ia, soperand2, toperand);
+}
+
+// ---------------------------------------------------------------------------------------
+// Unary quadruple
+
+void gen_abs_gr(INSTATTR *ia, int reg)
+{
+    int w = _alloc_int_reg(ia, 0x7F & ~(1 << reg), 0);
+    gen_move_gr_gr(ia, R(w), R(reg));
+    gen_shift_gr_i4(ia, gen_shr, R(w), 31);
+    gen_arithmetic_gr_gr(ia, gen_xor, R(reg), R(w));
+    gen_arithmetic_gr_gr(ia, gen_sub, R(reg), R(w));
+    release(ia, w);
+}
+
+void gen_op_gr(INSTATTR *ia, int cond, int reg, CattrT *next_cattr)
+{
+    (void)next_cattr;   // the char mask is always kept
+    switch (cond) {
+    case OPU_NEG: gen_neg_gr(ia, R(reg)); break;
+    case OPU_ABS: gen_abs_gr(ia, reg); break;
+    case OPU_2S:
+        if (lumora_processor_type >= 4) {
+            gen_movesx_gr_gr(ia, R(reg), R(reg), 2);
+        } else {
+            gen_shift_gr_i4(ia, gen_shl, R(reg), 16);
+            gen_shift_gr_i4(ia, gen_shr, R(reg), 16);
+        }
+        break;
+    case OPU_2B:
+        if (lumora_processor_type >= 4 && R(reg) <= EBX) {
+            gen_movesx_gr_gr(ia, R(reg), R(reg), 1);
+        } else {
+            gen_shift_gr_i4(ia, gen_shl, R(reg), 24);
+            gen_shift_gr_i4(ia, gen_shr, R(reg), 24);
+        }
+        break;
+    case OPU_2C: gen_arithmetic_gr_i4(ia, gen_and, R(reg), 0xFFFF); break;
+    default: not_supported(cond, "gen_op_gr");
+    }
+}
+
+void gen_op_bool_gr(INSTATTR *ia, int cond, int reg)
+{
+    switch (cond) {
+    case OPU_NOT:
+        gen_cmp_gr_i4(ia, R(reg), 1);
+        gen_arithmetic_gr_gr(ia, gen_sbb, R(reg), R(reg));
+        gen_neg_gr(ia, R(reg));
+        break;
+    case OPU_BNOT: gen_arithmetic_gr_i4(ia, gen_xor, R(reg), 1); break;
+    case OPU_2Z: gen_cmp_gr_i4_jmp_move_gr_i4(ia, R(reg), 0, JMP_EQ, R(reg), 1); break;
+    default: not_supported(cond, "gen_op_bool_gr");
+    }
+}
+
+void gen_op_bool_lm(INSTATTR *ia, int cond, int vindex)
+{
+    assert((0 <= vindex) && (vindex < ia->minfo->nlocals) && "(0 <= vindex) && (vindex < getNLOCALS(inst_attr->minfo))");
+    if (cond == OPU_BNOT)
+        gen_arithmetic_mm_i4(ia, gen_xor, ESP, 0, 0, local_disp(ia, vindex), 1, MEMCLASS_LOCAL_WRITE);
+    else if (cond != OPU_2Z)
+        not_supported(cond, "gen_op_bool_lm");
+}
+
+void gen_op1_II(INSTATTR *ia, int op, CattrT cattr, CattrT *next_cattr, OPINFO *toperand, OPINFO *soperand)
+{
+    (void)cattr;
+    assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
+    int reg;
+    if (is_same_op(toperand, soperand))
+        reg = _get_rd_int_oprnd(ia, soperand, 0, -1);
+    else
+        reg = own_or_copy(ia, soperand, true);
+    if (op == OPU_NOT || op == OPU_BNOT || op == OPU_2Z)
+        gen_op_bool_gr(ia, op, reg);
+    else
+        gen_op_gr(ia, op, reg, next_cattr);
+    bind(ia, toperand, reg);
+    drop_lastuse_unless(ia, soperand, toperand);
+}
+
+// ---------------------------------------------------------------------------------------
+// Division and remainder
+
+void gen_div_gr_i4_by_shift(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, int ix, int32_t imm, CattrT cattr,
+                            int RemOPnext)
+{
+    assert(ix >= 0 && ix < (int)sizeof(int) * 8 && "ix >= 0 && ix < sizeof(int)*8");
+    assert((!RemOPnext || !is_same_op(toperand, soperand)) && "!RemOPnext || !is_same_op(toperand, soperand)");
+    int t = own_or_copy(ia, soperand, !RemOPnext);
+    if (!nonneg_dividend(cattr)) {
+        if (imm == 2 && _num_of_free_int_regs(ia, 0xFF) > 0) {
+            int s = _get_rd_int_oprnd(ia, soperand, 0, -1);
+            bool scratch = false;
+            if (s == t) {
+                s = _alloc_int_reg(ia, 0x7F, 0);
+                gen_move_gr_gr(ia, R(s), R(t));
+                scratch = true;
+            }
+            gen_shift_gr_i4(ia, gen_ushr, R(t), 31);
+            gen_arithmetic_gr_gr(ia, gen_add, R(t), R(s));
+            if (scratch || s != t)
+                release(ia, s);
+        } else {
+            bool closed = close_scope(ia);
+            _gen_ARITHMETIC_xgr_xgr(ia, gen_test, R(t), R(t), 4);
+            _gen_jmpcc(ia, JMP_GE, reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)), JMP_SHORT);
+            CODEPTR after_jcc = ia->ccp;
+            int n = _gen_ARITHMETIC_xgr_i4(ia, gen_add, R(t), imm - 1, 4);
+            if (is_EMIT_GENINST(ia))
+                after_jcc[-1] = static_cast<unsigned char>(n);
+            reopen_scope(ia, closed);
+        }
+    }
+    gen_shift_gr_i4(ia, gen_shr, R(t), ix);
+    bind(ia, toperand, t);
+}
+
+void gen_rem_gr_i4_by_shift(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, int ix, int32_t imm, CattrT cattr,
+                            int DivOPnext)
+{
+    (void)imm;
+    assert(ix >= 0 && ix < (int)sizeof(int) * 8 && "ix >= 0 && ix < sizeof(int)*8");
+    assert((!DivOPnext || !is_same_op(toperand, soperand)) && "!DivOPnext || !is_same_op(toperand, soperand)");
+    int32_t mask = static_cast<int32_t>(0xFFFFFFFFu >> (32 - ix));
+    int t = own_or_copy(ia, soperand, !DivOPnext);
+    if (nonneg_dividend(cattr)) {
+        gen_arithmetic_gr_i4(ia, gen_and, R(t), mask);
+    } else {
+        bool closed = close_scope(ia);
+        CODEPTR ph = reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER));
+        _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, R(t), 0x7FFFFFFF, 4);
+        _gen_jmpcc(ia, JMP_AB, ph, JMP_SHORT);
+        CODEPTR j1 = ia->ccp;
+        int n1 = _gen_ARITHMETIC_xgr_i4(ia, gen_and, R(t), mask, 4);
+        n1 += _gen_jmpcc(ia, JMP_UNCOND, ph, JMP_SHORT);
+        CODEPTR j2 = ia->ccp;
+        int n2 = _gen_ARITHMETIC_xgr_i4(ia, gen_xor, R(t), -1, 4);
+        n2 += _gen_ARITHMETIC_xgr_i4(ia, gen_add, R(t), 1, 4);
+        n2 += _gen_ARITHMETIC_xgr_i4(ia, gen_and, R(t), mask, 4);
+        n2 += _gen_ARITHMETIC_xgr_i4(ia, gen_xor, R(t), -1, 4);
+        n2 += _gen_ARITHMETIC_xgr_i4(ia, gen_add, R(t), 1, 4);
+        if (is_EMIT_GENINST(ia)) {
+            j1[-1] = static_cast<unsigned char>(n1);
+            j2[-1] = static_cast<unsigned char>(n2);
+        }
+        reopen_scope(ia, closed);
+    }
+    bind(ia, toperand, t);
+}
+
+void gen_div_gr_i4(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand, int32_t d, CattrT cattr)
+{
+    assert((d != 1) && (d != 0) && (d != -1) && "(val != 1) && (val != 0) && (val != -1)");
+    const int iEAX = reg_index[EAX], iEDX = reg_index[EDX];
+    bool want_q = present(toperand1), want_r = present(toperand2);
+    if (is_op_local(soperand) && is_op_lastuse(soperand))
+        _make_work_int_reg(ia, _set_rd_int_oprnd(ia, soperand, 0x01, 0x02, 0));
+    else
+        _set_wt_int_oprnd(ia, soperand, 0x01, 0, 0, 1);
+    int s;
+    int32_t m = magic4(d, &s);
+    int edx = _set_wt_int_oprnd(ia, soperand, 0x02, 0x01, 1, 1);   // claimed, not loaded
+    (void)edx;
+    int w = -1;
+    if (want_r || (m < 0 && d > 0) || (m >= 0 && d < 0)) {
+        w = _alloc_int_reg(ia, 0x7F, 0);
+        gen_move_gr_gr(ia, R(w), EAX);
+    }
+    gen_move_gr_i4_5bytes(ia, EDX, m);
+    gen_imul_gr(ia, EDX);
+    if (m < 0 && d > 0)
+        gen_arithmetic_gr_gr(ia, gen_add, EDX, R(w));
+    else if (m >= 0 && d < 0)
+        gen_arithmetic_gr_gr(ia, gen_sub, EDX, R(w));
+    if (s != 0)
+        gen_shift_gr_i4(ia, gen_shr, EDX, s);
+    int q = iEDX, f = iEAX;
+    if (!(nonneg_dividend(cattr) && d > 0)) {
+        gen_move_gr_gr(ia, EAX, EDX);
+        gen_arithmetic_gr_i4_for_cc(ia, gen_add, EDX, INT32_MIN);
+        gen_arithmetic_gr_i4(ia, gen_adc, EAX, 0);
+        q = iEAX;
+        f = iEDX;
+    }
+    int rem = -1;
+    if (want_r) {
+        gen_mul_gr_i4(ia, R(f), R(q), d);
+        gen_arithmetic_gr_gr(ia, gen_sub, R(w), R(f));
+        rem = w;
+        release(ia, f);
+    } else {
+        if (w >= 0)
+            release(ia, w);
+        release(ia, f);
+    }
+    if (want_q)
+        bind(ia, toperand1, q);
+    else
+        release(ia, q);
+    if (want_r)
+        bind(ia, toperand2, rem);
+    if (!(want_q && is_same_op(soperand, toperand1)) && !(want_r && is_same_op(soperand, toperand2)))
+        drop_lastuse_unless(ia, soperand, nullptr);
+}
+
+void gen_div_rem_LII(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand1, OPINFO *soperand2,
+                     CattrT cattr)
+{
+    bool want_q = present(toperand1), want_r = present(toperand2);
+    if (is_op_immediate(soperand2)) {
+        int32_t d = get_imm_int_op(soperand2);
+        if (d == 0) {
+            gen_give_up(ia, "constant division by zero");
+            return;
+        }
+        if (d == 1 || d == -1) {
+            if (want_q) {
+                int r;
+                if ((is_op_local(soperand1) && is_op_lastuse(soperand1)) || is_same_op(soperand1, toperand1))
+                    r = is_op_immediate(soperand1) ? _get_wt_int_oprnd(ia, soperand1, 0, 1)
+                                                   : _get_rd_int_oprnd(ia, soperand1, 0, -1);
+                else
+                    r = _get_wt_int_oprnd(ia, soperand1, 0, 1);
+                if (d == -1)
+                    gen_neg_gr(ia, R(r));
+                bind(ia, toperand1, r);
+            }
+            if (want_r) {
+                int r = _alloc_int_reg(ia, 0x7F, 0);
+                gen_move_gr_i4(ia, R(r), 0);
+                bind(ia, toperand2, r);
+            }
+            drop_lastuse_unless(ia, soperand1, want_q ? toperand1 : (want_r ? toperand2 : nullptr));
+            return;
+        }
+        if (is_op_immediate(soperand1)) {
+            int32_t n = get_imm_int_op(soperand1);
+            if (want_q) {
+                int r = _alloc_int_reg(ia, 0x7F, 0);
+                gen_move_gr_i4(ia, R(r), n / d);
+                bind(ia, toperand1, r);
+            }
+            if (want_r) {
+                int r = _alloc_int_reg(ia, 0x7F, 0);
+                gen_move_gr_i4(ia, R(r), n % d);
+                bind(ia, toperand2, r);
+            }
+            return;
+        }
+        int k = PowerOfTwo(d);
+        if (k >= 0) {
+            bool q_is_src = want_q && is_same_op(toperand1, soperand1);
+            if (want_q && !(want_r && q_is_src))
+                gen_div_gr_i4_by_shift(ia, toperand1, soperand1, k, d, cattr, want_r);
+            if (want_r)
+                gen_rem_gr_i4_by_shift(ia, toperand2, soperand1, k, d, cattr, want_q && q_is_src);
+            if (want_q && want_r && q_is_src)
+                gen_div_gr_i4_by_shift(ia, toperand1, soperand1, k, d, cattr, 0);
+            drop_lastuse_unless(ia, soperand1, want_q ? toperand1 : toperand2);
+            return;
+        }
+        gen_div_gr_i4(ia, toperand1, toperand2, soperand1, d, cattr);
+        return;
+    }
+
+    // Hardware division; a zero divisor and MIN / -1 fault, and the run time handles both.
+    const int iEAX = reg_index[EAX], iEDX = reg_index[EDX];
+    if (is_op_local(soperand1) && is_op_lastuse(soperand1))
+        _make_work_int_reg(ia, _set_rd_int_oprnd(ia, soperand1, 0x01, 0x02, 0));
+    else
+        _set_wt_int_oprnd(ia, soperand1, 0x01, 0, 0, 1);
+    _set_wt_int_oprnd(ia, soperand1, 0x02, 0x01, 1, 1);   // EDX claimed, not loaded
+    if (nonneg_dividend(cattr))
+        gen_arithmetic_gr_gr(ia, gen_xor, EDX, EDX);
+    else
+        gen_cdq(ia);
+    int dreg = _set_rd_int_oprnd(ia, soperand2, 0x7C, 0x03, 0);
+    assert(R(dreg) != EAX && R(dreg) != EDX && "divisor in ECX, EBX, EBP, ESI or EDI");
+    gen_div_gr(ia, R(dreg));
+    release(ia, dreg);
+    if (!want_q)
+        release(ia, iEAX);
+    if (!want_r)
+        release(ia, iEDX);
+    if (want_q)
+        bind(ia, toperand1, iEAX);
+    if (want_r)
+        bind(ia, toperand2, iEDX);
+    if (!(want_q && is_same_op(soperand1, toperand1)) && !(want_r && is_same_op(soperand1, toperand2)))
+        drop_lastuse_unless(ia, soperand1, nullptr);
+    if (!(want_q && is_same_op(soperand2, toperand1)) && !(want_r && is_same_op(soperand2, toperand2)))
+        drop_lastuse_unless(ia, soperand2, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Compares, tests, moves
+
+void gen_cmp_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, int *cond, CattrT cattr, int invalidate)
+{
+    (void)cond;
+    uint8_t keep = invalidate ? 0 : ia->curr_int_reg_status.hot;
+    int optype = use_ireg_oprnd2(ia, operand1, operand2, cattr) | OPERAND1_REG;
+    int reg1 = _get_rd_int_oprnd(ia, operand1, 0, -1);
+    if (optype & OPERAND2_IMM) {
+        gen_cmp_gr_i4(ia, R(reg1), get_imm_int_op(operand2));
+        if (!(keep & (1 << reg1)))
+            release(ia, reg1);
+    } else {
+        int reg2 = _get_rd_int_oprnd(ia, operand2, 0, -1);
+        gen_cmp_gr_gr(ia, R(reg1), R(reg2));
+        if (!(keep & (1 << reg2)))
+            release(ia, reg2);
+        if (reg1 != reg2 && !(keep & (1 << reg1)))
+            release(ia, reg1);
+    }
+    if (invalidate) {
+        drop_lastuse_unless(ia, operand1, nullptr);
+        drop_lastuse_unless(ia, operand2, nullptr);
+    }
+}
+
+void gen_test_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, CattrT cattr)
+{
+    (void)cattr;
+    int reg1 = _get_rd_int_oprnd(ia, operand1, 0, -1);
+    if (is_op_immediate(operand2)) {
+        gen_test_gr_i4(ia, R(reg1), get_imm_int_op(operand2), 4);
+    } else {
+        assert(is_op_local(operand2) && "is_op_local(operand2)");
+        int reg2 = _get_rd_int_oprnd(ia, operand2, 0, -1);
+        gen_test_gr_gr(ia, R(reg1), R(reg2), 4);
+        if (reg2 != reg1)
+            release(ia, reg2);
+    }
+    release(ia, reg1);
+    drop_lastuse_unless(ia, operand1, nullptr);
+    drop_lastuse_unless(ia, operand2, nullptr);
+}
+
+void gen_move_II(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, int invalidate)
+{
+    if (is_op_vacant(toperand) || is_same_op(toperand, soperand))
+        return;
+    if (is_op_immediate(soperand)) {
+        int32_t v = get_imm_int_op(soperand);
+        OPINFO c{};
+        c.otype = OPTYPE_RAWIMMEDIATE;
+        c.dtype = DATA_INT;
+        c.data.offset = v;
+        int treg;
+        if (query_int_oprnd(ia, &c) >= 0) {
+            // The register caching the constant becomes the target's.
+            treg = _get_wt_int_oprnd(ia, &c, 0, 1);
+        } else {
+            treg = target_reg(ia, toperand);
+            gen_move_gr_i4(ia, R(treg), v);
+        }
+        bind(ia, toperand, treg);
+        return;
+    }
+    assert(is_op_local(soperand) && "is_op_local(soperand)");
+    if (is_op_lastuse(soperand)) {
+        // The dead source's register simply becomes the target's.
+        int sreg = _get_rd_int_oprnd(ia, soperand, 0, -1);
+        _make_work_int_reg(ia, sreg);
+        bind(ia, toperand, sreg);
+        return;
+    }
+    int sreg = _get_rd_int_oprnd(ia, soperand, 0, -1);
+    int treg = target_reg(ia, toperand);
+    gen_move_gr_gr(ia, R(treg), R(sreg));
+    _assoc_int_oprnd(ia, soperand, sreg, 0, 1);
+    bind(ia, toperand, treg);
+    if (invalidate)
+        invalidate_if_lastuse(ia, soperand);
+}
+
+void gen_pindown(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand)
+{
+    assert(!is_op_vacant(toperand) && is_op_local(soperand));
+    int reg = _get_rd_int_oprnd(ia, soperand, 0, -1);
+    gen_move_local_ireg(ia, (int)toperand->data.offset, reg, 0, 0);
+    release(ia, reg);
+    drop_lastuse_unless(ia, soperand, toperand);
+}
+
+void gen_move_gr_I(INSTATTR *ia, int treg, OPINFO *soperand)
+{
+    if (is_op_immediate(soperand)) {
+        assert(is_op_rawimmediate(soperand) && "is_op_rawimmediate(soperand)");
+        gen_move_gr_i4(ia, R(treg), get_imm_int_op(soperand));
+        return;
+    }
+    assert(is_op_local(soperand) && "is_op_local(soperand)");
+    if (query_int_oprnd(ia, soperand) < 0) {
+        gen_move_gr_mem(ia, R(treg), ESP, 0, 0, local_disp(ia, (int)soperand->data.offset), 4, MEMCLASS_LOCAL_READ);
+        return;
+    }
+    int sreg = _get_rd_int_oprnd(ia, soperand, 0, -1);
+    gen_move_gr_gr(ia, R(treg), R(sreg));
+    if (sreg != treg)
+        release(ia, sreg);
+}
+
+// ---------------------------------------------------------------------------------------
+// Max and min
+
+void gen_max_gr_gr(INSTATTR *ia, int treg, int sreg)
+{
+    if (lumora_processor_cmov_support) {
+        gen_cmp_gr_gr(ia, R(treg), R(sreg));
+        gen_cmove_gr_gr(ia, JMP_LT, R(treg), R(sreg));
+    } else {
+        gen_cmp_gr_gr_jmp_move_gr_gr(ia, R(treg), R(sreg), JMP_GT, R(treg), R(sreg));
+    }
+}
+
+void gen_min_gr_gr(INSTATTR *ia, int treg, int sreg)
+{
+    if (lumora_processor_cmov_support) {
+        gen_cmp_gr_gr(ia, R(treg), R(sreg));
+        gen_cmove_gr_gr(ia, JMP_GT, R(treg), R(sreg));
+    } else {
+        gen_cmp_gr_gr_jmp_move_gr_gr(ia, R(treg), R(sreg), JMP_LT, R(treg), R(sreg));
+    }
+}
+
+static void max_min_i4(INSTATTR *ia, int treg, int32_t imm, int cmov_cond, int jump_cond)
+{
+    if (lumora_processor_cmov_support && _num_of_free_int_regs(ia, 0xFF) > 0) {
+        int w = _alloc_int_reg(ia, 0x7F, 0);
+        gen_move_gr_i4(ia, R(w), imm);
+        gen_cmp_gr_i4(ia, R(treg), imm);
+        gen_cmove_gr_gr(ia, cmov_cond, R(treg), R(w));
+        release(ia, w);
+    } else {
+        gen_cmp_gr_i4_jmp_move_gr_i4(ia, R(treg), imm, jump_cond, R(treg), imm);
+    }
+}
+
+void gen_max_gr_i4(INSTATTR *ia, int treg, int32_t imm) { max_min_i4(ia, treg, imm, JMP_LT, JMP_GT); }
+void gen_min_gr_i4(INSTATTR *ia, int treg, int32_t imm) { max_min_i4(ia, treg, imm, JMP_GT, JMP_LT); }

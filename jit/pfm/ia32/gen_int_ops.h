@@ -1,0 +1,52 @@
+// Emitters of 32-bit integer quadruples: arithmetic, logic, shifts, unary operations,
+// division and remainder, compares, moves, max and min.
+#pragma once
+
+#include "gen_instattr.h"
+#include "jit_quad.h"
+
+#include "jit_bytecode.h"
+
+// Unary operation codes beyond those of the quadruple form's header (u.h.idx1).
+enum { OPU_BNOT = 38, OPU_2Z = 46 };
+enum { OPERAND1_REG = 2, OPERAND2_REG = 4, OPERAND2_IMM = 8, BOTH_OPERANDS_REG = 6 };
+
+// Operand shape queries (which operands go into registers).
+int use_ireg_oprnd1(INSTATTR *ia, OPINFO *op, CattrT cattr);
+int use_ireg_oprnd2(INSTATTR *ia, OPINFO *op1, OPINFO *op2, CattrT cattr);
+
+void gen_op2_III(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr);
+void gen_op2_II(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT cattr);
+void gen_shift_III(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr);
+void gen_op1_II(INSTATTR *ia, int op, CattrT cattr, CattrT *next_cattr, OPINFO *toperand, OPINFO *soperand);
+void gen_op_gr_gr(INSTATTR *ia, int cond, int treg, int sreg);
+void gen_op_gr_i4(INSTATTR *ia, int cond, int treg, int32_t imm);
+void gen_op_gr(INSTATTR *ia, int cond, int reg, CattrT *next_cattr);
+void gen_abs_gr(INSTATTR *ia, int reg);
+void gen_op_bool_gr(INSTATTR *ia, int cond, int reg);
+void gen_op_bool_lm(INSTATTR *ia, int cond, int vindex);
+
+// Division and multiplication by constants.
+void gen_div_rem_LII(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand1, OPINFO *soperand2,
+                     CattrT cattr);
+void gen_div_gr_i4(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand, int32_t val, CattrT cattr);
+void gen_div_gr_i4_by_shift(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, int ix, int32_t imm, CattrT cattr,
+                            int RemOPnext);
+void gen_rem_gr_i4_by_shift(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, int ix, int32_t imm, CattrT cattr,
+                            int DivOPnext);
+bool gen_mul_gr_i4_by_shift(INSTATTR *ia, int treg, int32_t val);
+
+// Compares, tests, moves, max and min.
+void gen_cmp_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, int *cond, CattrT cattr, int invalidate);
+void gen_test_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, CattrT cattr);
+void gen_move_II(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, int invalidate);
+void gen_pindown(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand);
+void gen_move_gr_I(INSTATTR *ia, int treg, OPINFO *soperand);
+void gen_max_gr_gr(INSTATTR *ia, int treg, int sreg);
+void gen_min_gr_gr(INSTATTR *ia, int treg, int sreg);
+void gen_max_gr_i4(INSTATTR *ia, int treg, int32_t imm);
+void gen_min_gr_i4(INSTATTR *ia, int treg, int32_t imm);
+
+// Leaves the compilation (the method stays interpreted) when an emitter meets a case whose
+// code is not built; tests may replace it.
+extern void (*gen_give_up)(INSTATTR *ia, const char *what);

@@ -1,0 +1,38 @@
+// Frame geometry of compiled methods and the elementary moves of the register manager
+// between registers, locals, operand-stack slots and immediates.
+#pragma once
+
+#include "gen_instattr.h"
+
+enum Is64bit { acc32Bit = 0, acc64Bit = 1 };
+
+// Memory classes of frame accesses.
+enum : int32_t {
+    MEMCLASS_LOCAL_READ = 0x42,
+    MEMCLASS_LOCAL_WRITE = 0x43,
+    MEMCLASS_STACK_READ = 0x02,
+    MEMCLASS_STACK_WRITE = 0x03,
+    MEMCLASS_CONST_READ = 0x08,
+    MEMCLASS_IN_TRY = 0x200000,
+};
+
+// Entry offsets (relative to ESP at method entry) of a local and of an operand-stack slot.
+int C_Style_local(INSTATTR *ia, int ofst, int data_size);
+int C_Style_stack(INSTATTR *ia, int ofst, int data_size);
+int squeezed_local_ofst(INSTATTR *ia, int ofst, int data_size);
+void squeeze_local_variable_index(INSTATTR *ia);
+// ESP displacement of a 32-bit local at the current stack-pointer offset.
+int32_t local_disp(INSTATTR *ia, int vindex);
+
+// Integer moves (registers are register-manager indices 0..6).
+void gen_move_ireg_local(INSTATTR *ia, int treg, int vindex, int is_long, int is_low_word);
+void gen_move_local_ireg(INSTATTR *ia, int vindex, int sreg, int is_long, int is_low_word);
+void gen_move_ireg_rawimmediate(INSTATTR *ia, int treg, int32_t immval);
+void gen_move_ireg_memimmediate(INSTATTR *ia, int treg, const void *cpaddr);
+void gen_move_ireg_ireg(INSTATTR *ia, int reg1, int reg2);
+void gen_swap_ireg_ireg(INSTATTR *ia, int reg1, int reg2);
+void gen_push_ireg(INSTATTR *ia, int reg);
+void gen_pop_ireg(INSTATTR *ia, int reg);
+void gen_move_stack_ireg(INSTATTR *ia, int vindex, int sreg, int is_long, int is_low_word);
+void gen_move_stack_ival(INSTATTR *ia, int vindex, int32_t val);
+void gen_move_stack_local(INSTATTR *ia, int vindex, struct OPINFO *soperand);

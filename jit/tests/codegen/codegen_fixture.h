@@ -1,0 +1,121 @@
+// A compiled-method frame for emitter tests: arguments where the caller pushed them, the four
+// callee-saved registers, the squeezed local area; size pass then write pass of one body, run
+// as a cdecl function whose arguments are the method's locals in reverse order.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "encoder_test_support.h"
+#include "gen_frame.h"
+#include "gen_int_ops.h"
+#include "gen_mem_ops.h"
+#include "jit_bytecode.h"
+#include "jit_compile.h"
+#include "jit_regmgr.h"
+
+namespace cg_test {
+
+// Operands of a test body.
+struct Ops {
+    std::vector<data_unit> units = std::vector<data_unit>(64);
+    int used = 0;
+    OPINFO L(int i, bool lastuse = false)
+    {
+        OPINFO o{};
+        o.otype = OPTYPE_LOCAL;
+        o.dtype = DATA_INT;
+        o.data.offset = i;
+        data_unit &u = units[used++ % 64];
+        u = data_unit{};
+        u.unit.tag = static_cast<uint16_t>(MC_LOCAL | (TP_INT << 4) | (lastuse ? 0x100 : 0));
+        o.dunit = &u;
+        return o;
+    }
+    static OPINFO C(int32_t v)
+    {
+        OPINFO o{};
+        o.otype = OPTYPE_RAWIMMEDIATE;
+        o.dtype = DATA_INT;
+        o.data.offset = v;
+        return o;
+    }
+};
+
+typedef std::function<void(INSTATTR *, Ops &)> Body;
+
+struct Frame {
+    MethodBlock mb{};
+    MinfoT minfo{};
+    enc_test::Emission e;
+    std::vector<local_spill_table> spill;
+    uint32_t size_pass_bytes = 0;
+    CODEPTR start = nullptr;
+
+    Frame(int args, int nlocals) : spill(nlocals)
+    {
+        mb.args_size = static_cast<uint16_t>(args);
+        mb.nlocals = static_cast<uint16_t>(nlocals);
+        mb.member.access = ACC_STATIC;
+        minfo.mb = &mb;
+        minfo.nlocals = static_cast<uint16_t>(nlocals);
+        INSTATTR *a = &e.ia;
+        a->mb = &mb;
+        a->minfo = &minfo;
+        a->local_spill_offset = spill.data();
+    }
+
+    void pass(const Body &body, int result_local)
+    {
+        INSTATTR *a = &e.ia;
+        Ops ops;
+        a->md->current_sp_offset = 0;
+        a->md->n_saved_regs = 4;
+        initialize_reg_alloc(a, nullptr);
+        for (int r : {EBX, ESI, EDI, EBP})
+            _gen_push(a, r);
+        int nl = a->pass == 1 ? minfo.nlocals : a->n_spilled_locals;
+        int frame = 4 * (nl - mb.args_size);
+        if (frame > 0)
+            _gen_ARITHMETIC_xgr_i4(a, gen_sub, ESP, frame, 4);
+        body(a, ops);
+        _TICK(a, nullptr, 3);
+        BB_reg_finalize(a, 1, -1, 1);
+        gen_move_gr_mem(a, EAX, ESP, 0, 0, local_disp(a, result_local), 4, MEMCLASS_LOCAL_READ);
+        if (frame > 0)
+            _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, frame, 4);
+        for (int r : {EBP, EDI, ESI, EBX})
+            _gen_pop(a, r);
+        _gen_ret(a);
+    }
+
+    // Both passes; answers the entry.
+    void *emit(const Body &body, int result_local)
+    {
+        e.size_pass();
+        for (auto &s : spill)
+            s = local_spill_table{};
+        pass(body, result_local);
+        size_pass_bytes = e.ia.native_code_size;
+        squeeze_local_variable_index(&e.ia);
+        e.write_pass();
+        start = e.ia.ccp;
+        pass(body, result_local);
+        return start;
+    }
+    size_t written() const { return static_cast<size_t>(e.ia.ccp - start); }
+};
+
+// Calls code whose method has up to four int arguments (local i = x[i]).
+inline int32_t call(void *entry, const std::vector<int32_t> &x)
+{
+    switch (x.size()) {
+    case 0: return reinterpret_cast<int32_t (*)()>(entry)();
+    case 1: return reinterpret_cast<int32_t (*)(int32_t)>(entry)(x[0]);
+    case 2: return reinterpret_cast<int32_t (*)(int32_t, int32_t)>(entry)(x[1], x[0]);
+    case 3: return reinterpret_cast<int32_t (*)(int32_t, int32_t, int32_t)>(entry)(x[2], x[1], x[0]);
+    default: return reinterpret_cast<int32_t (*)(int32_t, int32_t, int32_t, int32_t)>(entry)(x[3], x[2], x[1], x[0]);
+    }
+}
+
+}  // namespace cg_test

@@ -1,0 +1,305 @@
+// The emission driver over methods in quadruple form built here block by block: both passes,
+// code memory, jumps between blocks with their short/long decision and back-patching. The
+// installed code runs and gives the language's results; objdump shows the loop's branches.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codegen_fixture.h"
+#include "committed_code.h"
+#include "fake_vm.h"
+#include "gen_driver.h"
+#include "jit_mem.h"
+
+using namespace cg_test;
+
+namespace {
+
+enum { OPC_IOP2_BRANCH_ = 132 };
+
+data_unit local(int i, bool lastuse = false)
+{
+    data_unit u{};
+    u.unit.tag = static_cast<uint16_t>(MC_LOCAL | (TP_INT << 4) | (lastuse ? 0x100 : 0));
+    u.unit.d.data = static_cast<uint16_t>(i);
+    return u;
+}
+data_unit konst(int32_t v)
+{
+    data_unit u{};
+    u.unit.tag = static_cast<uint16_t>((v < 0 ? MC_NEG_LITERAL : MC_POS_LITERAL) | (TP_INT << 4));
+    u.unit.d.data = static_cast<uint16_t>(v < 0 ? -v : v);
+    return u;
+}
+data_unit none() { return data_unit{}; }
+
+// A method in quadruple form: block 0 and the last block are the pseudo entry and terminal.
+struct QuadMethod {
+    MethodBlock mb{};
+    MinfoT minfo{};
+    std::string name = "m", sig;
+    std::vector<std::unique_ptr<BBattrT>> blocks;
+    std::vector<BBattrT *> table;
+    std::vector<std::vector<std::unique_ptr<codeattribute>>> code;
+    std::vector<std::vector<CattrT>> slots;
+    std::vector<std::vector<BBidxT>> succ;
+    std::vector<int32_t> dfs;
+
+    QuadMethod(int args, int nlocals, int n_real_blocks) : sig("(" + std::string(args, 'I') + ")I")
+    {
+        mb.member.name = const_cast<char *>(name.c_str());
+        mb.member.signature = const_cast<char *>(sig.c_str());
+        mb.member.access = ACC_STATIC;
+        mb.args_size = static_cast<uint16_t>(args);
+        mb.nlocals = static_cast<uint16_t>(nlocals);
+        minfo.mb = &mb;
+        minfo.nlocals = static_cast<uint16_t>(nlocals);
+        minfo.maxstack = 2;
+        int n = n_real_blocks + 2;
+        code.resize(n);
+        slots.resize(n);
+        succ.resize(n);
+        for (int b = 0; b < n; b++) {
+            blocks.push_back(std::make_unique<BBattrT>());
+            table.push_back(blocks.back().get());
+            dfs.push_back(b);
+        }
+        succ[0] = {1};
+    }
+    // Appends a quadruple to block b.
+    codeattribute &quad(int b, int opc, int idx1, data_unit t, data_unit s1, data_unit s2, int target = 0)
+    {
+        code[b].push_back(std::make_unique<codeattribute>());
+        codeattribute &ca = *code[b].back();
+        ca.attr = static_cast<uint32_t>(opc);
+        ca.u.h.idx1 = static_cast<uint16_t>(idx1);
+        ca.e.ext_attr = static_cast<uintptr_t>(target);
+        Quadruple &q = ca.q.quadruple;
+        q.tag_opc = static_cast<uint16_t>(TAG_OPC_EXCEPTION_FREE | UD_DOUBLEOPRND);
+        q.destination = t;
+        q.source.s.first = s1;
+        q.source.s.second = s2;
+        return ca;
+    }
+    void edges(int b, std::vector<BBidxT> s) { succ[b] = std::move(s); }
+
+    void finish()
+    {
+        int n = static_cast<int>(table.size());
+        for (int b = 0; b < n; b++) {
+            for (auto &c : code[b])
+                slots[b].push_back(c.get());
+            BBattrT *bb = table[b];
+            bb->n_code = static_cast<uint32_t>(slots[b].size());
+            bb->ca_table = slots[b].data();
+            if (succ[b].empty() && b != n - 1)
+                succ[b] = {static_cast<BBidxT>(n - 1)};
+            bb->fwd_entry = succ[b].data();
+            bb->n_fwd_entry = static_cast<int32_t>(succ[b].size());
+            bb->bb_id = b;
+        }
+        minfo.n_bb = n;
+        minfo.bb_table = table.data();
+        minfo.dfs_list = dfs.data();
+        minfo.n_dfs_list = n;
+        int nq = 0;
+        for (auto &c : code)
+            nq += static_cast<int>(c.size());
+        minfo.n_code = nq;
+        void *cc = nullptr;
+        jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
+        ASSERT_NE(cc, nullptr);
+        std::memset(cc, 0, sizeof(committed_code));
+    }
+};
+
+void start_vm()
+{
+    static bool done = false;
+    if (!done) {
+        fake_vm_install();
+        fake_vm_start_compiler();
+        done = true;
+    }
+}
+
+// Emits the method; answers its entry (null when the emission was given up).
+std::jmp_buf give_up_env;
+std::string given_up;
+void *emit(QuadMethod &m)
+{
+    start_vm();
+    m.finish();
+    auto saved = gen_give_up;
+    gen_give_up = [](INSTATTR *, const char *what) {
+        given_up = what;
+        std::longjmp(give_up_env, 1);
+    };
+    given_up.clear();
+    if (setjmp(give_up_env) != 0) {
+        gen_give_up = saved;
+        return nullptr;
+    }
+    JIT_Result_type r = JITGenNativeCode_state(&m.minfo);
+    gen_give_up = saved;
+    EXPECT_EQ(r, JIT_SUCCESS_RETURN);
+    EXPECT_LE(m.minfo.estimate_code_size, 45u * static_cast<uint32_t>(m.minfo.n_code) + 4096u);
+    EXPECT_GE(m.minfo.estimate_code_size,
+              static_cast<uint32_t>(gen_last_emitted.code_end - gen_last_emitted.code_start))
+        << "the size pass bounds the write pass";
+    return gen_last_emitted.entry;
+}
+
+std::string disasm_method()
+{
+    std::string s;
+    for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body))
+        s += l.text + "\n";
+    return s;
+}
+
+// int f(int n, int k) { int s = 0; for (int i = 0; i < n; i++) s += (i * k) % 7 + i / 3; return s; }
+QuadMethod *counted_loop()
+{
+    auto *m = new QuadMethod(2, 6, 4);
+    // B1: s = 0; i = 0
+    m->quad(1, OPC_IMOVE, 0, local(2), konst(0), none());
+    m->quad(1, OPC_IMOVE, 0, local(3), konst(0), none());
+    m->edges(1, {2});
+    // B2: if (i >= n) goto B4
+    m->quad(2, OPC_ICMP2, JMP_GE, none(), local(3), local(0), 4);
+    m->edges(2, {3, 4});
+    // B3: t = i * k; t = t % 7; s = s + t; t = i / 3; s = s + t; i = i + 1; goto B2
+    m->quad(3, OPC_IOP2, OPB_MUL, local(4), local(3), local(1));
+    m->quad(3, OPC_IOP2, OPB_REM, local(4), local(4), konst(7));
+    m->quad(3, OPC_IOP2, OPB_ADD, local(2), local(2), local(4, true));
+    m->quad(3, OPC_IOP2, OPB_DIV, local(5), local(3), konst(3));
+    m->quad(3, OPC_IOP2, OPB_ADD, local(2), local(2), local(5, true));
+    m->quad(3, OPC_IOP2, OPB_ADD, local(3), local(3), konst(1));
+    m->quad(3, OPC_GOTO, 0, none(), none(), none(), 2);
+    m->edges(3, {2});
+    // B4: return s
+    m->quad(4, OPC_IRETURN, 0, none(), local(2), none());
+    return m;
+}
+
+int32_t counted_loop_model(int32_t n, int32_t k)
+{
+    int32_t s = 0;
+    for (int32_t i = 0; i < n; i++)
+        s = static_cast<int32_t>(static_cast<uint32_t>(s) +
+                                 static_cast<uint32_t>(static_cast<int32_t>(static_cast<uint32_t>(i) * static_cast<uint32_t>(k)) % 7) +
+                                 static_cast<uint32_t>(i / 3));
+    return s;
+}
+
+}  // namespace
+
+TEST(Driver, CountedLoopRunsAndBranchesAreBackPatched)
+{
+    std::unique_ptr<QuadMethod> m(counted_loop());
+    void *entry = emit(*m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    for (int32_t n : {0, 1, 2, 10, 100})
+        for (int32_t k : {0, 1, -3, 1000003, INT_MIN})
+            ASSERT_EQ(call(entry, {n, k}), counted_loop_model(n, k)) << n << " " << k;
+    std::string d = disasm_method();
+    // the loop test jumps out with jge; the loop's goto jumps back; both fit the 2-byte form
+    EXPECT_NE(d.find("cmp"), std::string::npos) << d;
+    EXPECT_NE(d.find("jge"), std::string::npos) << d;
+    EXPECT_NE(d.find("jmp"), std::string::npos) << d;
+    EXPECT_EQ(d.find("0xcafebabe"), std::string::npos) << "every placeholder patched\n" << d;
+    EXPECT_EQ(d.find("idiv"), std::string::npos) << d;
+    size_t tail = d.rfind("int3");
+    EXPECT_NE(tail, std::string::npos) << "trailer 0xCCCCCCCC\n" << d;
+}
+
+// A branch to the next block is inverted once and the write pass agrees with the size pass.
+TEST(Driver, BranchToTheNextBlockIsInverted)
+{
+    // int f(int a, int b) { if (a < b) return b - a; return a - b; } with the taken branch to B2.
+    QuadMethod m(2, 3, 3);
+    m.quad(1, OPC_ICMP2, JMP_LT, none(), local(0), local(1), 2);
+    m.edges(1, {3, 2});
+    m.quad(2, OPC_IOP2, OPB_SUB, local(2), local(1), local(0));
+    m.quad(2, OPC_IRETURN, 0, none(), local(2), none());
+    m.quad(3, OPC_IOP2, OPB_SUB, local(2), local(0), local(1));
+    m.quad(3, OPC_IRETURN, 0, none(), local(2), none());
+    void *entry = emit(m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    EXPECT_TRUE(m.code[1][0]->attr & CATTR_BRANCH_INVERTED);
+    EXPECT_EQ(m.table[1]->fwd_entry[0], 2);
+    for (int32_t a : {-5, 0, 7, INT_MAX})
+        for (int32_t b : {-5, 3, INT_MIN})
+            EXPECT_EQ(call(entry, {a, b}), a < b ? static_cast<int32_t>(static_cast<uint32_t>(b) - static_cast<uint32_t>(a))
+                                                 : static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)));
+}
+
+// Compares with constants on either side, operation-and-branch, division by variables.
+TEST(Driver, ComparesAgainstConstantsAndVariableDivision)
+{
+    // int f(int a, int b) { int q = 0; if (5 < a) q = a / b; if ((a & 3) != 0) q = q + 100; return q; }
+    QuadMethod m(2, 4, 5);
+    m.quad(1, OPC_IMOVE, 0, local(2), konst(0), none());
+    m.quad(1, OPC_ICMP2, JMP_GE, none(), konst(5), local(0), 3);   // 5 >= a: skip the division
+    m.edges(1, {2, 3});
+    m.quad(2, OPC_IOP2, OPB_DIV, local(2), local(0), local(1));
+    m.edges(2, {3});
+    m.quad(3, OPC_IOP2_BRANCH_, OPB_AND, local(3), local(0), konst(3), 5).u.h.idx2 = JMP_EQ;
+    m.edges(3, {4, 5});
+    m.quad(4, OPC_IOP2, OPB_ADD, local(2), local(2), konst(100));
+    m.edges(4, {5});
+    m.quad(5, OPC_IRETURN, 0, none(), local(2), none());
+    void *entry = emit(m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    for (int32_t a : {-9, 0, 5, 6, 7, 8, 1000, INT_MAX})
+        for (int32_t b : {1, -1, 3, -7, 1000}) {
+            int32_t q = 5 < a ? a / b : 0;
+            if ((a & 3) != 0)
+                q += 100;
+            ASSERT_EQ(call(entry, {a, b}), q) << a << " " << b;
+        }
+}
+
+// A quadruple whose emitter is not built gives the compilation up: nothing is installed.
+TEST(Driver, UnbuiltQuadrupleGivesUp)
+{
+    QuadMethod m(1, 2, 1);
+    m.quad(1, OPC_NEW, 3, local(1), none(), none());
+    m.quad(1, OPC_IRETURN, 0, none(), local(0), none());
+    EXPECT_EQ(emit(m), nullptr);
+    EXPECT_EQ(given_up, "quadruple 49");
+}
+
+// Long loops need the 4-byte displacement; short ones take the 2-byte form.
+TEST(Driver, FarBranchesUseTheLongForm)
+{
+    // int f(int n) { int s = 0; while (n != 0) { s += n * 37 (60 times); n = n - 1; } return s; }
+    QuadMethod m(1, 3, 4);
+    m.quad(1, OPC_IMOVE, 0, local(1), konst(0), none());
+    m.edges(1, {2});
+    m.quad(2, OPC_ICMP1, JMP_EQ, none(), local(0), none(), 4);
+    m.edges(2, {3, 4});
+    for (int j = 0; j < 60; j++) {
+        m.quad(3, OPC_IOP2, OPB_MUL, local(2), local(0), konst(37 + j));
+        m.quad(3, OPC_IOP2, OPB_ADD, local(1), local(1), local(2, true));
+    }
+    m.quad(3, OPC_IOP2, OPB_SUB, local(0), local(0), konst(1));
+    m.quad(3, OPC_GOTO, 0, none(), none(), none(), 2);
+    m.edges(3, {2});
+    m.quad(4, OPC_IRETURN, 0, none(), local(1), none());
+    void *entry = emit(m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    int32_t want = 0;
+    for (int32_t n = 5; n != 0; n--)
+        for (int j = 0; j < 60; j++)
+            want += n * (37 + j);
+    EXPECT_EQ(call(entry, {5}), want);
+    std::string d = disasm_method();
+    EXPECT_NE(d.find("je 0x"), std::string::npos) << d;
+}

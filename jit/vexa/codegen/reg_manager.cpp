@@ -1,0 +1,734 @@
+// Register manager: integer registers for locals, work values and constants within a block.
+// See jit_regmgr.h for the model (blocks start empty; dirty values are written back at every
+// block end and branch).
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "gen_cs_int.h"
+#include "gen_instattr.h"
+#include "gen_mem_ops.h"
+#include "gen_native_code.h"
+#include "gen_services.h"
+#include "jit_bytecode.h"
+#include "jit_compile.h"
+#include "jit_regmgr.h"
+
+namespace {
+
+inline uint8_t bit(int i) { return static_cast<uint8_t>(1u << i); }
+
+STATUSWORD &st(INSTATTR *ia) { return ia->curr_int_reg_status; }
+OPINFO &ent(INSTATTR *ia, int i) { return ia->curr_int_reg[i]; }
+
+bool in_use(INSTATTR *ia, int i) { return st(ia).in_use & bit(i); }
+bool hot(INSTATTR *ia, int i) { return st(ia).hot & bit(i); }
+bool dirty(INSTATTR *ia, int i) { return st(ia).dirty & bit(i); }
+bool valid(INSTATTR *ia, int i) { return st(ia).valid & bit(i); }
+
+void set_bits(INSTATTR *ia, int i, std::initializer_list<uint8_t STATUSWORD::*> planes)
+{
+    for (auto p : planes)
+        st(ia).*p |= bit(i);
+}
+void clear_all_bits(INSTATTR *ia, int i)
+{
+    STATUSWORD &s = st(ia);
+    uint8_t m = static_cast<uint8_t>(~bit(i));
+    s.used &= m;
+    s.in_use &= m;
+    s.hot &= m;
+    s.valid &= m;
+    s.lazy &= m;
+    s.dirty &= m;
+    s.read_only &= m;
+    s.write_first &= m;
+    s.aliased &= m;
+    s.truncated &= m;
+    s.strict &= m;
+}
+
+void empty(INSTATTR *ia, int i)
+{
+    clear_all_bits(ia, i);
+    if (ia->curr_int_reg != nullptr)
+        std::memset(&ent(ia, i), 0, sizeof(OPINFO));
+}
+
+// The key of a cached operand: constants are cached by value.
+OPINFO key_of(const OPINFO *op)
+{
+    OPINFO k{};
+    if (is_op_immediate(op)) {
+        k.otype = OPTYPE_RAWIMMEDIATE;
+        k.dtype = DATA_INT;
+        k.data.offset = get_imm_int_op(op);
+    } else {
+        k.otype = op->otype;
+        k.dtype = op->dtype;
+        k.data.offset = op->data.offset;
+        k.dunit = op->dunit;
+    }
+    return k;
+}
+
+bool same_key(const OPINFO &a, const OPINFO &b)
+{
+    if (a.otype != b.otype || a.data.offset != b.data.offset)
+        return false;
+    if (a.otype == OPTYPE_LOCAL)   // int kinds of one local share its slot
+        return true;
+    return a.dtype == b.dtype;
+}
+
+int find(INSTATTR *ia, const OPINFO &k)
+{
+    if (k.otype == OPTYPE_REGISTER || k.otype == OPTYPE_VACANT)
+        return -1;
+    for (int i = 0; i < N_INT_REGS; i++)
+        if (in_use(ia, i) && same_key(ent(ia, i), k))
+            return i;
+    return -1;
+}
+
+// Writes back a dirty local.
+void write_back(INSTATTR *ia, int i)
+{
+    if (dirty(ia, i) && ent(ia, i).otype == OPTYPE_LOCAL)
+        gen_move_local_ireg(ia, (int)ent(ia, i).data.offset, i, 0, 0);
+    st(ia).dirty &= static_cast<uint8_t>(~bit(i));
+}
+
+void spill(INSTATTR *ia, int i)
+{
+    assert(!hot(ia, i) && "!is_ireg_hot(reg)");
+    write_back(ia, i);
+    empty(ia, i);
+}
+
+// Cost of taking register i away from its content: 0 free, 1 clean cache, 2 dirty local,
+// -1 impossible (held by the current instruction or a work value).
+int eviction_cost(INSTATTR *ia, int i)
+{
+    if (!in_use(ia, i))
+        return 0;
+    if (hot(ia, i) || ia->curr_int_reg == nullptr || ent(ia, i).otype == OPTYPE_REGISTER)
+        return -1;
+    return dirty(ia, i) ? 2 : 1;
+}
+
+// A register of reg_bit, free or made free (never one of avoid), preferring `dedicated`.
+int choose(INSTATTR *ia, int reg_bit, int dedicated, int avoid = 0)
+{
+    int mask = reg_bit & 0x7F & ~avoid;
+    if (dedicated >= 0 && (mask & bit(dedicated)) && !in_use(ia, dedicated))
+        return dedicated;
+    int best = -1, best_cost = 3;
+    for (int i = 0; i < N_INT_REGS; i++) {
+        if (!(mask & bit(i)))
+            continue;
+        int c = eviction_cost(ia, i);
+        if (c >= 0 && c < best_cost) {
+            best = i;
+            best_cost = c;
+        }
+    }
+    if (best < 0) {
+        std::fprintf(stderr, "JIT GENCODE: no register left (mask %#x)\n", reg_bit);
+        std::abort();
+    }
+    if (best_cost > 0)
+        spill(ia, best);
+    return best;
+}
+
+void hold_as(INSTATTR *ia, int i, const OPINFO &k)
+{
+    // The encoder's own tests claim scratch registers without a register model.
+    if (ia->curr_int_reg != nullptr)
+        ent(ia, i) = k;
+    clear_all_bits(ia, i);
+    set_bits(ia, i, {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::hot, &STATUSWORD::valid});
+    if (k.otype == OPTYPE_RAWIMMEDIATE)
+        set_bits(ia, i, {&STATUSWORD::read_only});
+}
+
+void make_work(INSTATTR *ia, int i)
+{
+    OPINFO w{};
+    w.otype = OPTYPE_REGISTER;
+    w.dtype = DATA_INT;
+    w.data.offset = i;
+    hold_as(ia, i, w);
+}
+
+void load_key(INSTATTR *ia, int i, const OPINFO &k)
+{
+    OPINFO tmp = k;
+    _load_int_oprnd(ia, i, &tmp);
+}
+
+// Moves the content of register i elsewhere (not into avoid) or spills it.
+void vacate(INSTATTR *ia, int i, int avoid)
+{
+    if (!in_use(ia, i))
+        return;
+    assert(!hot(ia, i) && "!is_ireg_hot(reg)");
+    int to = -1;
+    for (int j = 0; j < N_INT_REGS; j++)
+        if (j != i && !in_use(ia, j) && !(avoid & bit(j))) {
+            to = j;
+            break;
+        }
+    if (to < 0) {
+        spill(ia, i);
+        return;
+    }
+    gen_move_ireg_ireg(ia, to, i);
+    ent(ia, to) = ent(ia, i);
+    STATUSWORD &s = st(ia);
+    for (uint8_t STATUSWORD::*p : {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::valid, &STATUSWORD::dirty,
+                                   &STATUSWORD::read_only})
+        if (s.*p & bit(i))
+            s.*p |= bit(to);
+    empty(ia, i);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Operand tests
+
+bool is_op_immediate(const OPINFO *op)
+{
+    return op->otype == OPTYPE_RAWIMMEDIATE || op->otype == OPTYPE_MEMIMMEDIATE || op->otype == OPTYPE_NEWIMMEDIATE ||
+           op->otype == OPTYPE_ADDRIMMEDIATE;
+}
+bool is_op_memimmediate(const OPINFO *op)
+{
+    return op->otype == OPTYPE_MEMIMMEDIATE || op->otype == OPTYPE_NEWIMMEDIATE;
+}
+bool is_op_int_kind(const OPINFO *op)
+{
+    return op->dtype == 'I' || op->dtype == 'O' || op->dtype == '1' || op->dtype == '2';
+}
+bool is_same_op(const OPINFO *a, const OPINFO *b)
+{
+    return a->otype == b->otype && a->dtype == b->dtype && a->data.offset == b->data.offset;
+}
+bool is_op_lastuse(const OPINFO *op) { return op->dunit != nullptr && (op->dunit->unit.tag & 0x100u) != 0; }
+
+int32_t get_imm_int_op(const OPINFO *op)
+{
+    if (is_op_memimmediate(op)) {
+        int32_t v;
+        std::memcpy(&v, reinterpret_cast<const void *>(op->data.offset), 4);
+        return v;
+    }
+    return static_cast<int32_t>(op->data.offset);
+}
+
+// ---------------------------------------------------------------------------------------
+// Integer registers
+
+int _num_of_free_int_regs(INSTATTR *ia, int reg_bit)
+{
+    int n = 0;
+    for (int i = 0; i < N_INT_REGS; i++)
+        if ((reg_bit & bit(i)) && !in_use(ia, i))
+            n++;
+    return n;
+}
+
+int ireg_bit_count(int reg_bit, int *lowest)
+{
+    int n = 0;
+    for (int i = 6; i >= 0; i--)
+        if (reg_bit & bit(i)) {
+            n++;
+            if (lowest != nullptr)
+                *lowest = i;
+        }
+    return n;
+}
+
+void _load_int_oprnd(INSTATTR *ia, int idx, OPINFO *op)
+{
+    assert(idx >= 0 && idx < N_INT_REGS && "reg_idx_ok(reg)");
+    switch (op->otype) {
+    case OPTYPE_LOCAL:
+        assert(is_op_int_kind(op) && "is_op_int_kind(op)");
+        gen_move_ireg_local(ia, idx, (int)op->data.offset, 0, 0);
+        break;
+    case OPTYPE_RAWIMMEDIATE:
+    case OPTYPE_ADDRIMMEDIATE:
+        gen_move_ireg_rawimmediate(ia, idx, static_cast<int32_t>(op->data.offset));
+        break;
+    case OPTYPE_MEMIMMEDIATE:
+    case OPTYPE_NEWIMMEDIATE:
+        gen_move_ireg_memimmediate(ia, idx, reinterpret_cast<const void *>(op->data.offset));
+        break;
+    default:
+        assert(0 && "is_op_int_kind(op)");
+    }
+}
+
+int query_int_oprnd(INSTATTR *ia, OPINFO *op)
+{
+    int i = find(ia, key_of(op));
+    return (i >= 0 && valid(ia, i)) ? i : -1;
+}
+
+int is_cached_int_oprnd(INSTATTR *ia, OPINFO *op) { return find(ia, key_of(op)) >= 0 ? 1 : 0; }
+
+int _get_rd_int_oprnd(INSTATTR *ia, OPINFO *op, int is_dest, int dedicated)
+{
+    OPINFO k = key_of(op);
+    int i = find(ia, k);
+    if (i >= 0 && valid(ia, i)) {
+        st(ia).hot |= bit(i);
+        return i;
+    }
+    if (i >= 0 && !hot(ia, i))
+        empty(ia, i);
+    int pref = 0x7F;
+    if (op->otype == OPTYPE_LOCAL && op->dunit != nullptr && (op->dunit->color & 0x7F) != 0)
+        pref = op->dunit->color & 0x7F;
+    int r;
+    if (pref != 0x7F && _num_of_free_int_regs(ia, pref) == 0)
+        r = choose(ia, 0x7F, dedicated);
+    else
+        r = choose(ia, pref, dedicated);
+    if (!is_dest)
+        load_key(ia, r, k);
+    hold_as(ia, r, k);
+    if (is_dest)
+        st(ia).valid &= static_cast<uint8_t>(~bit(r));
+    return r;
+}
+
+int _get_wt_int_oprnd(INSTATTR *ia, OPINFO *op, int is_dest, int as_work)
+{
+    assert(as_work && "as_work");
+    OPINFO k = key_of(op);
+    int i = find(ia, k);
+    if (is_op_immediate(op)) {
+        if (i >= 0 && !hot(ia, i)) {
+            make_work(ia, i);
+            return i;
+        }
+        int w = choose(ia, 0x7F, -1);
+        if (!is_dest)
+            load_key(ia, w, k);
+        make_work(ia, w);
+        return w;
+    }
+    if (i >= 0 && valid(ia, i)) {
+        bool was_hot = hot(ia, i);
+        st(ia).hot |= bit(i);   // keep the cache while the copy's register is chosen
+        int w = choose(ia, 0x7F, -1);
+        if (!was_hot)
+            st(ia).hot &= static_cast<uint8_t>(~bit(i));
+        if (!is_dest)
+            gen_move_ireg_ireg(ia, w, i);
+        make_work(ia, w);
+        return w;
+    }
+    if (!is_dest && _num_of_free_int_regs(ia, 0x7F) >= 2) {
+        int c = choose(ia, 0x7F, -1);
+        load_key(ia, c, k);
+        hold_as(ia, c, k);
+        int w = choose(ia, 0x7F, -1);
+        gen_move_ireg_ireg(ia, w, c);
+        st(ia).hot &= static_cast<uint8_t>(~bit(c));
+        make_work(ia, w);
+        return w;
+    }
+    int w = choose(ia, 0x7F, -1);
+    if (!is_dest)
+        load_key(ia, w, k);
+    make_work(ia, w);
+    return w;
+}
+
+int _set_rd_int_oprnd(INSTATTR *ia, OPINFO *op, int reg_bit, int non_escape_regs, int is_dest)
+{
+    OPINFO k = key_of(op);
+    int i = find(ia, k);
+    if (i >= 0 && valid(ia, i) && (reg_bit & bit(i))) {
+        st(ia).hot |= bit(i);
+        return i;
+    }
+    int t = -1;
+    for (int j = 0; j < N_INT_REGS && t < 0; j++)
+        if ((reg_bit & bit(j)) && !in_use(ia, j))
+            t = j;
+    if (t < 0) {
+        for (int j = 0; j < N_INT_REGS && t < 0; j++)
+            if ((reg_bit & bit(j)) && eviction_cost(ia, j) > 0 && j != i)
+                t = j;
+        assert(t >= 0 && "a register of the set can be taken");
+        vacate(ia, t, non_escape_regs | reg_bit);
+    }
+    if (!is_dest) {
+        if (i >= 0 && valid(ia, i)) {
+            // The value (and the cache with it) moves to t.
+            gen_move_ireg_ireg(ia, t, i);
+            bool d = dirty(ia, i);
+            if (hot(ia, i))
+                make_work(ia, i);   // still held by this instruction as a plain value
+            else
+                empty(ia, i);
+            hold_as(ia, t, k);
+            if (d)
+                st(ia).dirty |= bit(t);
+            return t;
+        }
+        load_key(ia, t, k);
+    }
+    if (i >= 0 && !hot(ia, i))
+        spill(ia, i);
+    hold_as(ia, t, k);
+    if (is_dest)
+        st(ia).valid &= static_cast<uint8_t>(~bit(t));
+    return t;
+}
+
+int _set_wt_int_oprnd(INSTATTR *ia, OPINFO *op, int reg_bit, int non_escape_regs, int is_dest, int as_work)
+{
+    assert(as_work && "as_work");
+    OPINFO k = key_of(op);
+    int i = find(ia, k);
+    int t = -1;
+    for (int j = 0; j < N_INT_REGS && t < 0; j++)
+        if ((reg_bit & bit(j)) && !in_use(ia, j))
+            t = j;
+    if (t < 0) {
+        for (int j = 0; j < N_INT_REGS && t < 0; j++)
+            if ((reg_bit & bit(j)) && eviction_cost(ia, j) > 0)
+                t = j;
+        assert(t >= 0 && "a register of the set can be taken");
+        vacate(ia, t, non_escape_regs | reg_bit);
+        i = find(ia, k);   // the operand's own cache may have moved
+    }
+    if (!is_dest) {
+        if (i >= 0 && valid(ia, i))
+            gen_move_ireg_ireg(ia, t, i);
+        else
+            load_key(ia, t, k);
+    }
+    make_work(ia, t);
+    return t;
+}
+
+void _assoc_int_oprnd(INSTATTR *ia, OPINFO *op, int idx, int write_thru, int with_self)
+{
+    assert((is_op_stack(op) || is_op_local(op) || (is_op_immediate(op) && with_self)) &&
+           "is_op_stack(op) || is_op_local(op) || (is_op_immediate(op) && with_self)");
+    OPINFO k = key_of(op);
+    assert((!with_self || same_key(k, ent(ia, idx))) && "!with_self || is_same_op(op, &ireg_op(reg))");
+    for (int j = 0; j < N_INT_REGS; j++)
+        if (j != idx && in_use(ia, j) && same_key(ent(ia, j), k)) {
+            if (hot(ia, j))
+                make_work(ia, j);   // the instruction still holds it as a plain value
+            else
+                empty(ia, j);
+        }
+    bool was_dirty = dirty(ia, idx);
+    ent(ia, idx) = k;
+    STATUSWORD &s = st(ia);
+    uint8_t m = static_cast<uint8_t>(~bit(idx));
+    s.used |= bit(idx);
+    s.in_use |= bit(idx);
+    s.valid |= bit(idx);
+    s.hot &= m;
+    s.lazy &= m;
+    s.write_first &= m;
+    s.aliased &= m;
+    if (!with_self) {
+        s.dirty |= bit(idx);
+        s.read_only &= m;
+    } else if (!was_dirty) {
+        s.dirty &= m;
+    }
+    if (is_op_immediate(op))
+        s.dirty &= m;
+    if (is_op_local(op) && (write_thru || is_EH_Use(ia, (int)op->data.offset)))
+        write_back(ia, idx);
+}
+
+void _make_work_int_reg(INSTATTR *ia, int idx)
+{
+    assert(in_use(ia, idx) && hot(ia, idx) && "is_ireg_hot(reg)");
+    make_work(ia, idx);
+}
+
+int _alloc_int_reg(INSTATTR *ia, int reg_bit, int non_escape_regs)
+{
+    (void)non_escape_regs;
+    int r = choose(ia, reg_bit, -1);
+    make_work(ia, r);
+    return r;
+}
+
+void _free_int_reg(INSTATTR *ia, int idx, int invalidate, int invalid_regs, int spill_it)
+{
+    assert(in_use(ia, idx) && "is_ireg_in_use(reg)");
+    assert(hot(ia, idx) && "is_ireg_hot(reg)");
+    if (ia->curr_int_reg == nullptr) {
+        empty(ia, idx);
+        return;
+    }
+    OPINFO &e = ent(ia, idx);
+    st(ia).hot &= static_cast<uint8_t>(~bit(idx));
+    st(ia).aliased &= static_cast<uint8_t>(~bit(idx));
+    if (e.otype == OPTYPE_REGISTER || !valid(ia, idx)) {
+        empty(ia, idx);
+        return;
+    }
+    if (invalidate && (invalid_regs & bit(idx))) {
+        if (spill_it)
+            write_back(ia, idx);
+        empty(ia, idx);
+    }
+}
+
+int _spillout_int_oprnd(INSTATTR *ia, OPINFO *op, int invalidate_local, int long_opt)
+{
+    (void)long_opt;
+    int i = find(ia, key_of(op));
+    if (i >= 0) {
+        assert(!hot(ia, i) && "!is_ireg_hot(reg)");
+        write_back(ia, i);
+        if (!(is_op_local(op) && !invalidate_local))
+            empty(ia, i);
+    }
+    if (is_op_local(op) || is_op_stack(op))
+        return (int)op->data.offset;
+    return -1;
+}
+
+void _flush_int_regs(INSTATTR *ia, int reg_bit, int non_escape_regs, int force_spill, int no_force_spill_regs,
+                     int bb_boundary, int curr_bbidx)
+{
+    (void)non_escape_regs;
+    (void)force_spill;
+    (void)no_force_spill_regs;
+    (void)bb_boundary;
+    (void)curr_bbidx;
+    for (int i = 0; i < N_INT_REGS; i++)
+        if ((reg_bit & bit(i)) && in_use(ia, i) && !hot(ia, i))
+            spill(ia, i);
+}
+
+void _flush_cache(INSTATTR *ia, int tentative_only, int a2, int a3)
+{
+    (void)tentative_only;
+    (void)a2;
+    (void)a3;
+    for (int i = 0; i < N_INT_REGS; i++)
+        if (in_use(ia, i))
+            write_back(ia, i);
+}
+
+void _load_lazy_registers(INSTATTR *ia, int a1, int a2)
+{
+    // Loads are never deferred: nothing is pending.
+    (void)ia;
+    (void)a1;
+    (void)a2;
+}
+
+void _invalidate_int_cache_regs(INSTATTR *ia, int keep_mask)
+{
+    for (int i = 0; i < N_INT_REGS; i++) {
+        if ((keep_mask & bit(i)) || !in_use(ia, i) || ent(ia, i).otype != OPTYPE_LOCAL)
+            continue;
+        assert(!hot(ia, i) && "!is_ireg_hot(rdx)");
+        empty(ia, i);
+    }
+}
+
+int is_EH_Use(INSTATTR *ia, int local)
+{
+    (void)local;
+    // Without per-handler liveness every local of a method with handlers is kept current.
+    MinfoT *m = ia->minfo;
+    return m != nullptr && m->n_exception_handler_entry != 0;
+}
+
+void reorder_commutative_int_oprnds(OPINFO **op_wt, OPINFO **op_rd)
+{
+    auto rank = [](const OPINFO *op) {
+        assert(op->otype != OPTYPE_REGISTER && "!is_op_register(*op_wt) && !is_op_register(*op_rd)");
+        if (is_op_local(op))
+            return 3;
+        if (is_op_stack(op))
+            return 2;
+        if (is_op_immediate(op))
+            return 0;
+        return 4;
+    };
+    if (rank(*op_rd) > rank(*op_wt)) {
+        OPINFO *t = *op_wt;
+        *op_wt = *op_rd;
+        *op_rd = t;
+    }
+}
+
+int dynamic_reg_propa_if(INSTATTR *ia, int idx, OPINFO *target)
+{
+    // Preferences are not propagated: the choice of registers stays with the operands' colours.
+    (void)ia;
+    (void)target;
+    return idx;
+}
+
+void invalidate_if_lastuse(INSTATTR *ia, OPINFO *op)
+{
+    if (!is_op_lastuse(op) || !is_op_local(op))
+        return;
+    int i = find(ia, key_of(op));
+    if (i >= 0 && !hot(ia, i))
+        empty(ia, i);
+}
+
+void _TICK(INSTATTR *ia, CattrT cattr, int n)
+{
+    (void)cattr;
+    (void)n;
+    // The quadruple is done: nothing stays held, work values end.
+    for (int i = 0; i < N_INT_REGS; i++)
+        if (in_use(ia, i) && ent(ia, i).otype == OPTYPE_REGISTER)
+            empty(ia, i);
+    st(ia).hot = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Method and block state
+
+void initialize_reg_alloc(INSTATTR *ia, void *wsid)
+{
+    (void)wsid;
+    if (ia->curr_int_reg == nullptr)
+        ia->curr_int_reg = static_cast<OPINFO *>(cg_wmem_alloc(ia, sizeof(OPINFO) * N_INT_REGS));
+    if (ia->curr_fp_reg == nullptr)
+        ia->curr_fp_reg = static_cast<OPINFO *>(cg_wmem_alloc(ia, sizeof(OPINFO) * 8));
+    if (ia->curr_int_reg == nullptr || ia->curr_fp_reg == nullptr) {
+        std::fprintf(stderr, "JIT GENCODE: Out of Memory (2)\n");
+        std::exit(-1);
+    }
+    clear_current_register_info(ia);
+}
+
+void prepare_reg_alloc(INSTATTR *ia) { clear_current_register_info(ia); }
+
+void finalize_reg_alloc(INSTATTR *ia, void *wsid)
+{
+    (void)ia;
+    (void)wsid;
+}
+
+void clear_current_register_info(INSTATTR *ia)
+{
+    for (int i = 0; i < N_INT_REGS; i++)
+        empty(ia, i);
+    std::memset(ia->curr_fp_reg, 0, sizeof(OPINFO) * 8);
+    std::memset(&ia->curr_fp_reg_status, 0, sizeof(STATUSWORD));
+    ia->int_stack_top = 0;
+    ia->fp_stack_top = 0;
+    ia->hw_fp_stack_top = 0;
+    ia->hw_fp_stack_bottom = 0;
+}
+
+void BB_reg_initialize(INSTATTR *ia, int bbidx)
+{
+    REGINFO *r = ia->BB_tbl != nullptr ? ia->BB_tbl[bbidx]->reg_info : nullptr;
+    if (r != nullptr)
+        restore_register_info(ia, r);
+    else
+        clear_current_register_info(ia);
+}
+
+void BB_reg_finalize(INSTATTR *ia, int bbidx, int target_bb, int end_of_bb)
+{
+    (void)bbidx;
+    (void)end_of_bb;
+    for (int i = 0; i < N_INT_REGS; i++)
+        if (in_use(ia, i) && !hot(ia, i))
+            spill(ia, i);
+    (void)target_bb;   // every block entry expects the empty state
+}
+
+void BB_set_register_info(INSTATTR *ia, int bbidx, int target_bb, int end_of_bb)
+{
+    BB_reg_finalize(ia, bbidx, target_bb, end_of_bb);
+}
+
+void BB_change_register_info(INSTATTR *ia, int src_bb, int target_bb, int emit)
+{
+    (void)src_bb;
+    (void)target_bb;
+    (void)emit;
+    // Both sides are the empty state: only pending write-backs remain.
+    for (int i = 0; i < N_INT_REGS; i++)
+        if (in_use(ia, i) && !hot(ia, i))
+            spill(ia, i);
+}
+
+int is_same_register_info(INSTATTR *ia, REGINFO *saved)
+{
+    REGINFO now{};
+    std::memcpy(now.int_reg, ia->curr_int_reg, sizeof now.int_reg);
+    std::memcpy(now.int_status, &ia->curr_int_reg_status, sizeof now.int_status);
+    return std::memcmp(now.int_reg, saved->int_reg, sizeof now.int_reg) == 0 &&
+           std::memcmp(now.int_status, saved->int_status, sizeof now.int_status) == 0;
+}
+
+void free_saved_register_info(INSTATTR *ia) { (void)ia; }
+
+REGINFO *save_register_info(INSTATTR *ia)
+{
+    auto *r = static_cast<REGINFO *>(cg_wmem_alloc(ia, sizeof(REGINFO)));
+    if (r == nullptr) {
+        std::fprintf(stderr, "JIT GENCODE: Out of Memory (2)\n");
+        std::exit(-1);
+    }
+    std::memcpy(r->int_reg, ia->curr_int_reg, sizeof r->int_reg);
+    std::memcpy(r->int_status, &ia->curr_int_reg_status, sizeof r->int_status);
+    std::memcpy(r->fp_reg, ia->curr_fp_reg, sizeof r->fp_reg);
+    std::memcpy(r->fp_status, &ia->curr_fp_reg_status, sizeof r->fp_status);
+    r->int_stack_top = ia->int_stack_top;
+    r->fp_stack_top = ia->fp_stack_top;
+    r->hw_fp_stack_top = ia->hw_fp_stack_top;
+    r->hw_fp_stack_bottom = ia->hw_fp_stack_bottom;
+    return r;
+}
+
+void restore_register_info(INSTATTR *ia, REGINFO *reg_info)
+{
+    assert(reg_info != 0 && "reg_info != 0");
+    std::memcpy(ia->curr_int_reg, reg_info->int_reg, sizeof reg_info->int_reg);
+    std::memcpy(&ia->curr_int_reg_status, reg_info->int_status, sizeof reg_info->int_status);
+    std::memcpy(ia->curr_fp_reg, reg_info->fp_reg, sizeof reg_info->fp_reg);
+    std::memcpy(&ia->curr_fp_reg_status, reg_info->fp_status, sizeof reg_info->fp_status);
+    ia->int_stack_top = reg_info->int_stack_top;
+    ia->fp_stack_top = reg_info->fp_stack_top;
+    ia->hw_fp_stack_top = reg_info->hw_fp_stack_top;
+    ia->hw_fp_stack_bottom = reg_info->hw_fp_stack_bottom;
+}
+
+void free_register_info(INSTATTR *ia, REGINFO *reg_info)
+{
+    (void)ia;
+    (void)reg_info;   // work memory is released with the emission
+}
+
+int used_int_cache_regs(INSTATTR *ia, int bbidx)
+{
+    (void)ia;
+    (void)bbidx;
+    return 0;
+}

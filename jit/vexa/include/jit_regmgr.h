@@ -1,0 +1,92 @@
+// Register manager of the code generator: keeps locals, work values and constants in the
+// seven allocatable integer registers (indices 0..6 = EAX, EDX, ECX, EBX, EBP, ESI, EDI)
+// while one block is emitted, and hands the emitters their operands in registers.
+//
+// Model: every block is entered with all registers empty. Inside a block, a local stays
+// cached in a register (dirty until it is written back) and constants stay cached read-only;
+// at every block end and before every branch the dirty values are written back, so that all
+// successors, joins and linkage stubs agree on the empty state. The choices depend only on
+// the quadruples, so both passes make the same ones.
+#pragma once
+
+#include <cstdint>
+
+#include "jit_quad.h"
+
+struct instgenattribute;
+typedef struct instgenattribute INSTATTR;
+struct bbattribute;
+struct STATUSWORD;
+
+#define N_INT_REGS 7
+#define OPTYPE_REGISTER 'R'   // a work value owned by the current instruction
+
+// A saved register state (integer registers and the x87 slots).
+typedef struct REGINFO {
+    OPINFO int_reg[N_INT_REGS];
+    uint8_t int_status[11];     // the STATUSWORD planes, in their order
+    OPINFO fp_reg[8];
+    uint8_t fp_status[11];
+    int int_stack_top;
+    int fp_stack_top;
+    int hw_fp_stack_top;
+    int hw_fp_stack_bottom;
+} REGINFO;
+
+// Operand tests.
+bool is_same_op(const OPINFO *a, const OPINFO *b);
+bool is_op_immediate(const OPINFO *op);
+bool is_op_memimmediate(const OPINFO *op);
+bool is_op_int_kind(const OPINFO *op);
+bool is_op_lastuse(const OPINFO *op);
+// The 32-bit value of an immediate operand ('C', 'A', 'X', 'Y').
+int32_t get_imm_int_op(const OPINFO *op);
+
+// Integer registers.
+int _get_rd_int_oprnd(INSTATTR *ia, OPINFO *op, int is_dest, int dedicated);
+int _get_wt_int_oprnd(INSTATTR *ia, OPINFO *op, int is_dest, int as_work);
+int _set_rd_int_oprnd(INSTATTR *ia, OPINFO *op, int reg_bit, int non_escape_regs, int is_dest);
+int _set_wt_int_oprnd(INSTATTR *ia, OPINFO *op, int reg_bit, int non_escape_regs, int is_dest, int as_work);
+void _assoc_int_oprnd(INSTATTR *ia, OPINFO *op, int idx, int write_thru, int with_self);
+int _alloc_int_reg(INSTATTR *ia, int reg_bit, int non_escape_regs);
+// The register held by the current instruction stops caching its operand (which dies here)
+// and becomes a work register whose value the caller may overwrite.
+void _make_work_int_reg(INSTATTR *ia, int idx);
+void _free_int_reg(INSTATTR *ia, int idx, int invalidate, int invalid_regs, int spill);
+int _num_of_free_int_regs(INSTATTR *ia, int reg_bit);
+int ireg_bit_count(int reg_bit, int *lowest);
+void _load_int_oprnd(INSTATTR *ia, int idx, OPINFO *op);
+void _load_lazy_registers(INSTATTR *ia, int a1, int a2);
+int _spillout_int_oprnd(INSTATTR *ia, OPINFO *op, int invalidate_local, int long_opt);
+void _flush_int_regs(INSTATTR *ia, int reg_bit, int non_escape_regs, int force_spill, int no_force_spill_regs,
+                     int bb_boundary, int curr_bbidx);
+void _flush_cache(INSTATTR *ia, int tentative_only, int a2, int a3);
+void _invalidate_int_cache_regs(INSTATTR *ia, int keep_mask);
+int is_cached_int_oprnd(INSTATTR *ia, OPINFO *op);
+int query_int_oprnd(INSTATTR *ia, OPINFO *op);
+int is_EH_Use(INSTATTR *ia, int local);
+void reorder_commutative_int_oprnds(OPINFO **op_wt, OPINFO **op_rd);
+int dynamic_reg_propa_if(INSTATTR *ia, int idx, OPINFO *target);
+void invalidate_if_lastuse(INSTATTR *ia, OPINFO *op);
+void _TICK(INSTATTR *ia, CattrT cattr, int n);
+
+// Per method and per block.
+void initialize_reg_alloc(INSTATTR *ia, void *wsid);
+void prepare_reg_alloc(INSTATTR *ia);
+void finalize_reg_alloc(INSTATTR *ia, void *wsid);
+void clear_current_register_info(INSTATTR *ia);
+void BB_reg_initialize(INSTATTR *ia, int bbidx);
+void BB_reg_finalize(INSTATTR *ia, int bbidx, int target_bb, int end_of_bb);
+void BB_set_register_info(INSTATTR *ia, int bbidx, int target_bb, int end_of_bb);
+void BB_change_register_info(INSTATTR *ia, int src_bb, int target_bb, int emit);
+int is_same_register_info(INSTATTR *ia, REGINFO *saved);
+void free_saved_register_info(INSTATTR *ia);
+REGINFO *save_register_info(INSTATTR *ia);
+void restore_register_info(INSTATTR *ia, REGINFO *reg_info);
+void free_register_info(INSTATTR *ia, REGINFO *reg_info);
+int used_int_cache_regs(INSTATTR *ia, int bbidx);
+
+// Division by constants.
+int32_t magic4(int32_t d, int *s);
+int PowerOfTwo(int32_t imm);
+int count_bit_pos(int pos[32], int32_t val);
