@@ -2,8 +2,6 @@ package qd;
 
 // Small methods whose quadruples the end-to-end test compares.
 public class Ops {
-    int count;
-
     static int add(int a, int b) { return a + b; }
 
     static long widen(int a, long b) { return a * b; }
@@ -16,6 +14,4 @@ public class Ops {
     }
 
     static boolean less(double x, float y) { return x < y; }
-
-    int next() { return ++count; }
 }
