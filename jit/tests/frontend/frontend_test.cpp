@@ -763,6 +763,64 @@ TEST_F(frontend, InlinedHandlersAndSubroutinesJoinTheTables)
     EXPECT_EQ(f.minfo.jsr_entry[1].n_dfs_list, 0);
 }
 
+
+// A compilation entered from the interpreter at a loop: the transfer entry block jumps to the
+// loop head, comes last in block 0's list and in the order, and takes the loop head's region.
+uint32_t backward_goto_pc(MethodBlock *mb)
+{
+    for (uint32_t pc = 0; pc < mb->code_length; pc += bytecode_length_at(mb->code, mb->code_length, pc))
+        if (mb->code[pc] == opc_goto && be16(mb->code + pc + 1) < 0)
+            return pc;
+    ADD_FAILURE() << "no backward goto";
+    return 0;
+}
+
+TEST_F(frontend, TransferPointEntryBlock)
+{
+    UseFixtureGenerator gen;
+    struct Case {
+        const char *name;
+        const char *succs, *dfs;
+        int32_t bwdj, head, try_no;
+    } cases[] = {
+        {"loopRet", "1 7|2|3 6|4 5|8|2|8|2", "0 1 2 3 5 4 6 7 8", 5, 2, -1},
+        // 2: try starts | 3: i < n ? | 4: body, back to 3 | 5: leaves the try | 6: handler
+        {"loopTry", "1 6 8|2|3|4 5|3|7|7|9|3", "0 1 2 3 4 5 7 6 8 9", 4, 3, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        MethodBlock *mb = method(cls("fe/Shapes"), k.name);
+        Compilation c(mb);
+        TPentryT e;
+        memset(&e, 0, sizeof e);
+        e.bwd_jump_address = mb->code + backward_goto_pc(mb);
+        c.minfo.transfer_point_info.n_tp_entry = 1;
+        c.minfo.transfer_point_info.tp_table = &e;
+        c.minfo.method_attrib |= MATTR_TRANSFER_POINT;
+        ASSERT_TRUE(run_front_end(c));
+        MinfoT *m = &c.minfo;
+        int32_t entry = m->n_bb - 2;
+        if (getenv("FE_DUMP"))
+            jit_dump_ir(stdout, m, "transfer point");
+        EXPECT_EQ(succs(m), k.succs);
+        EXPECT_EQ(dfs(m), k.dfs);
+        EXPECT_EQ(e._tp_entry_bbattr, c.bb(entry));
+        EXPECT_EQ(e._tp_glue_last_bbattr, c.bb(entry));
+        EXPECT_EQ(e.bwdj_bbattr, c.bb(k.bwdj));
+        EXPECT_EQ(e.tp_bbattr, c.bb(k.head));
+        EXPECT_EQ(e.try_region_no, k.try_no);
+        EXPECT_EQ(c.bb(entry)->try_region_no, k.try_no);
+        EXPECT_EQ((c.bb(entry)->attr & BBATTR_IN_TRY) != 0, k.try_no >= 0);
+        EXPECT_EQ(c.bb(entry)->ext_attr & (BBEXT_RARE_PATH | BBEXT_TRANSFER_ENTRY_POINT | BBEXT_TRANSFER_GLUE_LAST),
+                  BBEXT_RARE_PATH | BBEXT_TRANSFER_ENTRY_POINT | BBEXT_TRANSFER_GLUE_LAST);
+        EXPECT_TRUE(Is_transfer_bwdj_bbattr(c.bb(k.bwdj)));
+        EXPECT_TRUE(Is_transfer_point_bbattr(c.bb(k.head)));
+        ASSERT_EQ(c.bb(entry)->n_code, 1u);
+        EXPECT_EQ(Get_OPC(c.bb(entry)->ca_table[0]), (uint32_t)OPC_GOTO);
+        EXPECT_EQ(c.bb(entry)->ca_table[0]->e.ext_attr, (uintptr_t)k.head);
+    }
+}
+
 // ---- loop tables ----
 
 // A loop over blocks of a compiled method: levels innermost first, each holding the blocks of

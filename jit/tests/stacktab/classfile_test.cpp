@@ -132,6 +132,20 @@ TEST_F(ClassFiles, stacktab_ShufflesOfCompiledAndAssembledMethods)
         bool fp = r.ret == 'F' || r.ret == 'D';
         EXPECT_EQ(m.int_out(1, last), fp ? -1 : r.ret == 'J' ? 1 : 0);
         EXPECT_EQ(m.fp_out(1, last), fp ? 0 : -1);
+
+        // the whole step, handing the traced method to the shuffle lowering
+        Method whole(code.max_stack, code.max_locals, r.desc, ACC_STATIC, "st/T");
+        whole.block(ins);
+        whole.finish();
+        dup2copy_real = true;
+        EXPECT_EQ(method_regalloc(&whole.m), JIT_SUCCESS_RETURN);
+        dup2copy_real = false;
+        int shuffles_left = 0;
+        for (uint32_t i = 0; i < whole.bb(1)->n_code; i++) {
+            uint32_t opc = Get_OPC(whole.ca(1, (int)i));
+            shuffles_left += opc >= OPC_DUP && opc <= OPC_SWAP;
+        }
+        EXPECT_EQ(shuffles_left, 0);   // every shuffle was lowered from its kind word
     }
 }
 

@@ -10,12 +10,15 @@
 
 int dup2copy_calls;
 
-// The shuffle lowering as seen from these tests: counted, and successful.
-__attribute__((weak)) JIT_Result_type dup2copy(MinfoT *minfo)
+bool dup2copy_real;
+
+// The shuffle lowering as the stack-register allocation calls it in these tests (the link wraps
+// the call): counted, and run only when a test asks for the real one.
+extern "C" JIT_Result_type __real__Z8dup2copyP17methodinformation(MinfoT *minfo);
+extern "C" JIT_Result_type __wrap__Z8dup2copyP17methodinformation(MinfoT *minfo)
 {
-    (void)minfo;
     dup2copy_calls++;
-    return JIT_SUCCESS_RETURN;
+    return dup2copy_real ? __real__Z8dup2copyP17methodinformation(minfo) : JIT_SUCCESS_RETURN;
 }
 
 static jit_ee_tmp_ext_t compile_record;
@@ -26,6 +29,7 @@ void stacktab_environment_up()
     memset(&compile_record, 0, sizeof compile_record);
     EE2JITEE(fake_vm_ee())->privateInfo = &compile_record;
     dup2copy_calls = 0;
+    dup2copy_real = false;
 }
 
 void stacktab_environment_down()
@@ -194,13 +198,14 @@ Method::~Method()
 {
     for (jsrinformation &j : jsrs)
         delete[] j.dfs_list;
-    for (BBattrT *b : bbs) {
-        for (uint32_t i = 0; i < b->n_code; i++)
-            delete b->ca_table[i];
-        delete[] b->ca_table;
-        delete[] b->fwd_entry;
+    for (codeattribute *c : owned_attrs)
+        delete c;
+    for (CattrT *t : owned_tables)
+        delete[] t;
+    for (BBidxT *e : owned_edges)
+        delete[] e;
+    for (BBattrT *b : bbs)
         delete b;
-    }
 }
 
 int Method::block(const std::vector<Ins> &code)
@@ -210,8 +215,10 @@ int Method::block(const std::vector<Ins> &code)
     b->mb = &mb;
     b->n_code = (uint32_t)code.size();
     b->ca_table = new CattrT[code.size() + 1]();
+    owned_tables.push_back(b->ca_table);
     for (size_t i = 0; i < code.size(); i++) {
         codeattribute *ca = new codeattribute{};
+        owned_attrs.push_back(ca);
         ca->attr = code[i].opc | (code[i].nib << 16) | code[i].attr;
         ca->u.h.idx1 = (uint16_t)code[i].idx1;
         ca->u.h.idx2 = (uint16_t)code[i].idx2;
@@ -234,9 +241,10 @@ void Method::finish(const std::vector<std::vector<int>> &succ, const std::vector
     int n = (int)bbs.size();
     int t = n - 1;
     term->bb_id = t;
-    auto set_succ = [](BBattrT *b, const std::vector<int> &s) {
+    auto set_succ = [this](BBattrT *b, const std::vector<int> &s) {
         b->n_fwd_entry = (int32_t)s.size();
         b->fwd_entry = new BBidxT[s.size() + 1]();
+        owned_edges.push_back(b->fwd_entry);
         for (size_t i = 0; i < s.size(); i++)
             b->fwd_entry[i] = s[i];
     };

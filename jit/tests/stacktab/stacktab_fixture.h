@@ -37,6 +37,10 @@ struct Method {
     std::vector<BBattrT *> bbs;
     std::vector<int32_t> dfs;
     std::vector<jsrinformation> jsrs;
+    // What the fixture allocated (later passes may replace the blocks' tables).
+    std::vector<codeattribute *> owned_attrs;
+    std::vector<CattrT *> owned_tables;
+    std::vector<BBidxT *> owned_edges;
 
     // maxstack, nlocals, signature, access flags (ACC_STATIC ...), class name.
     Method(int maxstack, int nlocals, const char *signature, uint16_t access, const char *class_name = "T");
@@ -68,5 +72,7 @@ struct Method {
 // Sets up the fake machine and a compile record for the pools.
 void stacktab_environment_up();
 void stacktab_environment_down();
-// Calls of the shuffle lowering made by method_regalloc in these tests.
+// Calls of the shuffle lowering made by method_regalloc in these tests; with dup2copy_real the
+// lowering itself runs, else the call only succeeds.
 extern int dup2copy_calls;
+extern bool dup2copy_real;
