@@ -17,6 +17,7 @@
 #include "fake_vm.h"
 #include "jit_frontend.h"
 #include "jit_loop.h"
+#include "jit_quad.h"
 #include "vm.h"
 
 // A work pool that cannot be made when asked (the catcher builder's temporary pool).
@@ -722,6 +723,93 @@ TEST_F(frontend, CatchFramesRelocatedWithTryRegions)
 }
 
 
+
+// Nested handlers: the inner entry's catchers end with the outer handler's, each catcher is
+// relocated to its own handler block's code, the catch types stay, and a synchronized method's
+// handlers hold its monitor.
+TEST_F(frontend, NestedCatchersRelocated)
+{
+    UseFixtureGenerator gen;
+    MethodBlock *mb = method(cls("fe/Shapes"), "nested");
+    Compilation c(mb);
+    ASSERT_TRUE(run_front_end(c));
+    ASSERT_EQ(eh(&c.minfo), "1-2>3 1-4>5");
+    uint16_t inner_type = c.minfo.exception_handler_table[0].catchType;
+    uint16_t outer_type = c.minfo.exception_handler_table[1].catchType;
+    ASSERT_NE(inner_type, 0);
+    ASSERT_NE(outer_type, 0);
+    ASSERT_NE(inner_type, outer_type);
+    char code[80];
+    void *bb2code[7] = {nullptr, code + 10, code + 20, code + 30, code + 40, code + 50, code + 60};
+    uint16_t access = mb->member.access;
+    mb->member.access |= ACC_SYNCHRONIZED;
+    ASSERT_EQ(JITsetCatchFrame(&c.minfo, bb2code), 0);
+    mb->member.access = access;
+    compiledCatchFrame *f = static_cast<compiledCatchFrame *>(c.minfo.exception_handler_table[0].compiled_CatchFrame);
+    EXPECT_EQ(f, c.minfo.compiled_catch_frame);
+    ASSERT_EQ(f[0].n_catcher, 2u);
+    ASSERT_EQ(f[1].n_catcher, 1u);
+    EXPECT_EQ(f[1].entry_top, f[0].entry_top + 2);   // one block, entry after entry
+    struct {
+        compiledCatchFrameTbl *t;
+        void *code;
+        uint16_t type;
+    } rows[] = {{&f[0].entry_top[0], code + 30, inner_type},
+                {&f[0].entry_top[1], code + 50, outer_type},
+                {&f[1].entry_top[0], code + 50, outer_type}};
+    for (auto &r : rows) {
+        EXPECT_EQ(r.t->handler.code_ptr, r.code);
+        EXPECT_EQ(r.t->cpx, r.type);
+        EXPECT_EQ(r.t->n_sync, 1u);
+        EXPECT_EQ(r.t->use_object, 1);
+    }
+}
+
+// A handler is told it may drop the exception object only when, in quadruple form, its first
+// instruction is an object link whose destination was taken away.
+TEST_F(frontend, HandlersThatDropTheExceptionObject)
+{
+    UseFixtureGenerator gen;
+    // dup: three entries over handler blocks 2, 2 and 3; entry 0's catchers {0,1,2}.
+    struct Case {
+        const char *what;
+        bool quadruple;
+        uint32_t opc;
+        unsigned dest_class;
+        bool empty;
+        int expect;
+    } cases[] = {
+        {"object link without destination", true, OPC_OBJECTLINK, MC_NOT_USE, false, 0},
+        {"object link into the stack top", true, OPC_OBJECTLINK, MC_STACKTOP, false, 1},
+        {"object link into a local", true, OPC_OBJECTLINK, MC_LOCAL, false, 1},
+        {"other first instruction", true, OPC_ASTORE, MC_NOT_USE, false, 1},
+        {"empty handler block", true, OPC_OBJECTLINK, MC_NOT_USE, true, 1},
+        {"records not yet quadruples", false, OPC_OBJECTLINK, MC_NOT_USE, false, 1},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.what);
+        Compilation c(method(cls("fe/FeAsm"), "dup"));
+        ASSERT_TRUE(run_front_end(c));
+        BBattrT *h = c.bb(2);
+        CattrT first = h->ca_table[0];
+        first->attr = tc.opc;
+        memset(&first->q.quadruple, 0, sizeof first->q.quadruple);
+        first->q.quadruple.destination.unit.tag = (uint16_t)(TP_OBJECT << 4 | tc.dest_class);
+        if (tc.empty)
+            h->n_code = 0;
+        if (tc.quadruple)
+            c.minfo.method_attrib |= MATTR_QUADRUPLE;
+        char code[64];
+        void *bb2code[5] = {nullptr, code + 20, code + 30, code + 40, code + 50};
+        ASSERT_EQ(JITsetCatchFrame(&c.minfo, bb2code), 0);
+        compiledCatchFrame *f = static_cast<compiledCatchFrame *>(c.minfo.compiled_catch_frame);
+        ASSERT_EQ(f[0].n_catcher, 3u);
+        EXPECT_EQ(f[0].entry_top[0].handler.code_ptr, code + 30);
+        EXPECT_EQ(f[0].entry_top[0].use_object, tc.expect);
+        EXPECT_EQ(f[0].entry_top[1].use_object, tc.expect);   // the duplicate entry, same block
+        EXPECT_EQ(f[0].entry_top[2].use_object, 1);           // block 3 untouched
+    }
+}
 
 // Grafting a callee's handlers and subroutines as inlining does: the callee's entries follow
 // the caller's, its blocks take the innermost new entry, and its catchers end with the

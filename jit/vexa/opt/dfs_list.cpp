@@ -56,7 +56,7 @@ bool_t refresh_level(MinfoT *minfo, LattrT *a, bool outermost)
     }
     a->top_index = lo;
     a->bot_index = hi;
-    if (a->ent_index <= 0 || a->ent_index >= minfo->n_bb || Is_unreach_bbattr(minfo->bb_table[a->ent_index]))
+    if (a->ent_index > 0 && a->ent_index < minfo->n_bb && Is_unreach_bbattr(minfo->bb_table[a->ent_index]))
         a->ent_index = a->bb_table[0]->bb_id;
     a->n_loop_exit_bb = n_exit;
     a->loop_exit_bb = nullptr;
