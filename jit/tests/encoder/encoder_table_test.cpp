@@ -1,5 +1,6 @@
 // Every encoder primitive, byte-exact in both passes, checked against objdump.
 #include "encoder_test_support.h"
+#include "jit_bytecode.h"
 
 #include <functional>
 
@@ -315,9 +316,8 @@ TEST(EncoderTable, SizePassCountsSameLength) {
         ProcessorType pt(type);
         Emission e;
         e.size_pass();
-        FakeBlock blocks[3];
-        bbattribute* tbl[3] = {reinterpret_cast<bbattribute*>(&blocks[0]), reinterpret_cast<bbattribute*>(&blocks[1]),
-                               reinterpret_cast<bbattribute*>(&blocks[2])};
+        bbattribute blocks[3] = {};
+        bbattribute* tbl[3] = {&blocks[0], &blocks[1], &blocks[2]};
         e.ia.BB_tbl = tbl;
         e.ia.BB_tbl_idx = 2;
         CODEPTR before = e.ia.ccp;

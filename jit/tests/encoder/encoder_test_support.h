@@ -41,11 +41,6 @@ struct ProcessorType {
     }
 };
 
-// A block record as far as the encoder sees it.
-struct FakeBlock {
-    uint32_t native_code_size = 0;
-};
-
 // An emission state over an executable code buffer.
 struct Emission {
     INSTATTR ia{};
