@@ -319,3 +319,44 @@ TEST(Driver, QuadruplesThatCallOut)
         EXPECT_EQ(NeedCall(&slot), r.calls) << r.opc << "/" << r.idx1;
     }
 }
+
+TEST(Driver, ConditionReversal)
+{
+    const int pairs[][2] = {{JMP_EQ, JMP_NE}, {JMP_LT, JMP_GE}, {JMP_LE, JMP_GT}, {JMP_AB, JMP_BE},
+                            {JMP_AE, JMP_BL}, {JMP_C, JMP_NC},  {JMP_SIGN, JMP_NSIGN}, {JMP_O, JMP_NO}};
+    for (auto &p : pairs) {
+        EXPECT_EQ(reverse_jump_cond(p[0]), p[1]);
+        EXPECT_EQ(reverse_jump_cond(p[1]), p[0]);
+    }
+    // swapped operands: a < b is b > a
+    const int swaps[][2] = {{JMP_EQ, JMP_EQ}, {JMP_NE, JMP_NE}, {JMP_LT, JMP_GT}, {JMP_LE, JMP_GE},
+                            {JMP_AB, JMP_BL}, {JMP_AE, JMP_BE}, {JMP_O, JMP_NO}};
+    for (auto &p : swaps) {
+        EXPECT_EQ(reverse_jump_cond_for_operand(p[0]), p[1]);
+        EXPECT_EQ(reverse_jump_cond_for_operand(p[1]), p[0]);
+    }
+}
+
+// The short/long decision between the passes: -128 and 127 are short, 128 and -129 near.
+TEST(Driver, ShortFormDecisionAtTheLimits)
+{
+    BBattrT blocks[2] = {};
+    BBattrT *tbl[2] = {&blocks[0], &blocks[1]};
+    MinfoT minfo{};
+    minfo.n_bb = 2;
+    INSTATTR ia{};
+    ia.minfo = &minfo;
+    ia.BB_tbl = tbl;
+    blocks[1].n_native_code = 1000;
+    BpatchT bp[4] = {};
+    const intptr_t bases[4] = {1000 + 128, 1000 - 127, 1000 - 128, 1000 + 129};
+    const short want[4] = {1, 1, 0, 0};
+    for (int i = 0; i < 4; i++) {
+        bp[i].destbb = 1;
+        bp[i].relative_base = reinterpret_cast<CODEPTR>(bases[i]);
+    }
+    ia.bpNext = bp + 4;
+    JITbackPatch0(&ia, bp);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(bp[i].short_jmp, want[i]) << "distance " << 1000 - bases[i];
+}
