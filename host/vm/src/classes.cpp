@@ -1,6 +1,7 @@
 // Class loading: class-file parsing, linking (fields, method tables, interface tables),
 // initialisation, constant-pool resolution, java.lang.Class objects and strings.
 #include "vm.h"
+#include "threads.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -297,9 +298,9 @@ ClassClass *object_class(HObject *o) {
     }
     int t = array_type(o);
     if (t == T_CLASS) {
-        return array_class_of(main_ee, ref_array_component(o));
+        return array_class_of(current_ee(), ref_array_component(o));
     }
-    return array_class_for_type(main_ee, t);
+    return array_class_for_type(current_ee(), t);
 }
 
 bool is_boot_class(ClassClass *cb) {
@@ -1283,11 +1284,30 @@ static bool init_default_interfaces(ExecEnv *ee, ClassClass *c) {
     return true;
 }
 
+static bool init_class_here(ExecEnv *ee, ClassClass *cb);
+
 bool init_class(ExecEnv *ee, ClassClass *cb) {
     MirroredClassData &m = cb->mirrored_data;
     if (m.mirrored_state & MIRRORED_INITIALIZED) {
         return true;
     }
+    // another thread initialises the class: wait for the end (or the failure) of its work
+    while ((m.mirrored_state & MIRRORED_INITIALIZING) && m.init_thread && m.init_thread != ee) {
+        wait_for_class_init(ee);
+    }
+    if (m.mirrored_state & MIRRORED_INITIALIZED) {
+        return true;
+    }
+    bool starts = !(m.mirrored_state & MIRRORED_INITIALIZING);
+    bool ok = init_class_here(ee, cb);
+    if (starts) {
+        class_init_done();
+    }
+    return ok;
+}
+
+static bool init_class_here(ExecEnv *ee, ClassClass *cb) {
+    MirroredClassData &m = cb->mirrored_data;
     if (m.mirrored_state & MIRRORED_INITIALIZING) {
         return true; // recursive request from the initialising thread
     }

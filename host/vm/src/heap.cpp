@@ -1,6 +1,7 @@
 // The non-moving heap: chunks with a size header, free lists, and a mark-and-sweep collector
 // that scans thread stacks conservatively and classes, statics and strings precisely.
 #include "vm.h"
+#include "threads.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -186,10 +187,19 @@ __attribute__((noinline)) void scan_stacks() {
     scan_range_conservative(&regs, reinterpret_cast<char *>(&regs) + sizeof regs);
     volatile uint32_t here = 0;
     const void *lo = const_cast<uint32_t *>(&here);
-    if (stack_base && lo < stack_base) {
-        scan_range_conservative(lo, stack_base);
+    ExecEnv *self = current_ee();
+    const void *base = self && self->native_stack_base && lo < self->native_stack_base ? self->native_stack_base
+                                                                                      : stack_base;
+    if (base && lo < base) {
+        scan_range_conservative(lo, base);
     }
     for (ExecEnv *ee = main_ee; ee; ee = ee->next) {
+        // another thread: stopped outside the machine, its registers on its stack
+        const void *olo, *ohi;
+        thread_stack_range(ee, &olo, &ohi);
+        if (olo && olo < ohi) {
+            scan_range_conservative(olo, ohi);
+        }
         if (ee->stack_base) {
             Frame *f = static_cast<Frame *>(ee->current_frame);
             // the whole used part of the interpreter stack: from its base to the top frame's end

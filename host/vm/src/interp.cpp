@@ -2,6 +2,7 @@
 // instructions, branch and switch profiles below the bytecode, exceptions and monitors.
 #include "vm.h"
 #include "interp_ops.h"
+#include "threads.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -11,7 +12,6 @@
 namespace vm {
 
 ExecEnv *main_ee;
-ExecEnv *current_ee() { return main_ee; }
 
 namespace {
 
@@ -24,8 +24,6 @@ inline void put_d(uint32_t *p, double v) { memcpy(p, &v, 8); }
 inline int16_t s2(const unsigned char *p) { return int16_t((p[0] << 8) | p[1]); }
 inline uint16_t u2(const unsigned char *p) { return uint16_t((p[0] << 8) | p[1]); }
 inline int32_t s4(const unsigned char *p) { return int32_t((uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]); }
-
-std::unordered_map<HObject *, uint32_t> deep_locks; // recursion beyond the thin lock's 255
 
 inline uint8_t &profile_reg(MethodBlock *mb, const unsigned char *addr) {
     return mb->code[-1 - ((addr - mb->code) >> 2)];
@@ -80,7 +78,7 @@ void throw_exception(ExecEnv *ee, HObject *exc) {
     ee->exceptionKind = EXCKIND_THROW;
 }
 
-static int throw_depth;
+static thread_local int throw_depth;
 
 void throw_new(ExecEnv *ee, const char *className, const char *message) {
     if (throw_depth > 8) {
@@ -161,48 +159,6 @@ void fill_in_stack_trace(ExecEnv *ee, HObject *throwable) {
     }
     memcpy(array_body<uint32_t>(a), words.data(), words.size() * 4);
     field_at<HArray *>(throwable, off_Throwable_backtrace) = a;
-}
-
-// ----- monitors -----------------------------------------------------------------------------
-
-bool monitor_enter(ExecEnv *ee, HObject *o) {
-    uint32_t w = o->lockword;
-    uint32_t owner = w & LOCK_OWNER_MASK;
-    if (owner == 0) {
-        o->lockword = (w & OBJ_FLAGS_MASK) | ee->lock_id;
-    } else if (owner == ee->lock_id) {
-        if ((w & LOCK_RECURSION_MASK) != LOCK_RECURSION_MASK) {
-            o->lockword = w + LOCK_RECURSION_ONE;
-        } else {
-            deep_locks[o]++;
-        }
-    } else {
-        fatal("monitor owned by another thread");
-    }
-    return true;
-}
-
-bool monitor_exit(ExecEnv *ee, HObject *o) {
-    uint32_t w = o->lockword;
-    if ((w & LOCK_OWNER_MASK) != ee->lock_id) {
-        throw_new(ee, "java/lang/IllegalMonitorStateException", nullptr);
-        return false;
-    }
-    if ((w & LOCK_RECURSION_MASK) == LOCK_RECURSION_MASK && !deep_locks.empty()) {
-        auto it = deep_locks.find(o);
-        if (it != deep_locks.end()) {
-            if (--it->second == 0) {
-                deep_locks.erase(it);
-            }
-            return true;
-        }
-    }
-    if (w & LOCK_RECURSION_MASK) {
-        o->lockword = w - LOCK_RECURSION_ONE;
-    } else {
-        o->lockword = w & OBJ_FLAGS_MASK;
-    }
-    return true;
 }
 
 // ----- calls --------------------------------------------------------------------------------
@@ -379,6 +335,7 @@ __attribute__((section("vexa_interp"))) bool execute_java(ExecEnv *ee, MethodBlo
     if (reinterpret_cast<char *>(frame_end + 8) > ee->stack_limit || &probe < ee->native_stack_limit) {
         return stack_overflow(ee);
     }
+    vm_poll(ee);
     Frame frame{static_cast<Frame *>(ee->current_frame), mb, mb->code, locals, frame_end, nullptr};
     ee->current_frame = &frame;
     ClassClass *const cb = mb->member.clazz;
@@ -970,13 +927,16 @@ op_if_quick: {
     }
     record_branch(mb, pc, taken);
     if (taken) {
+        if (s2(pc + 1) < 0) vm_poll(ee);
         NEXT(s2(pc + 1));
     }
     NEXT(3);
 }
 op_goto:
+    if (s2(pc + 1) < 0) vm_poll(ee);
     NEXT(s2(pc + 1));
 op_goto_w:
+    if (s4(pc + 1) < 0) vm_poll(ee);
     NEXT(s4(pc + 1));
 op_jsr:
     *sp++ = uint32_t(pc + 3 - mb->code);

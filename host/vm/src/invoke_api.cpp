@@ -1,8 +1,9 @@
 // The invocation interface: JNI_CreateJavaVM, JNI_GetDefaultJavaVMInitArgs, JNI_GetCreatedJavaVMs
 // and the JavaVM functions (DestroyJavaVM, AttachCurrentThread, DetachCurrentThread, GetEnv).
-// One virtual machine per process; Java code runs on the thread that created it.
+// One virtual machine per process; native threads join it through AttachCurrentThread.
 #include "jni_impl.h"
 #include "jni_init11.h"
+#include "threads.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -194,21 +195,29 @@ bool start_java(ExecEnv *ee) {
     if (!threadClass || !call_static(ee, threadClass, "makeMainThread", "()Ljava/lang/Thread;", nullptr, &r)) {
         return false;
     }
-    ee->thread = reinterpret_cast<HObject *>(uint32_t(r));
+    thread_bind(ee, reinterpret_cast<HObject *>(uint32_t(r)));
     ClassClass *sys = find_class(ee, "java/lang/System");
     return sys && call_static(ee, sys, "initPhase1", "()V", nullptr, &r);
 }
 
-jint JNICALL DestroyJavaVM(JavaVM *) {
+jint JNICALL DestroyJavaVM(JavaVM *vm) {
     std::lock_guard<std::mutex> l(create_lock);
     if (state != VmState::RUNNING) return JNI_ERR;
-    if (!jni_on_java_thread()) return JNI_ERR;
-    // there are no other Java threads to wait for: the machine runs Java on one thread
-    ExecEnv *ee = main_ee;
-    ClassClass *shutdown = find_class_nothrow(ee, "java/lang/Shutdown");
-    if (shutdown) {
+    ExecEnv *ee;
+    if (vm_self()) {
+        ee = current_ee();
+        vm_enter(ee);
+    } else {
+        // a thread of its own waits for the others
+        ee = attach_native_thread(options.java_stack, "DestroyJavaVM", false, nullptr);
+        if (!ee) return JNI_ERR;
+    }
+    // the caller's Java thread ends; then every thread that is not a daemon
+    wait_for_nondaemon_threads(ee);
+    ClassClass *runtime = find_class_nothrow(ee, "java/lang/Runtime");
+    if (runtime) {
         uint64_t r;
-        if (MethodBlock *mb = find_method(shutdown, "shutdown", "()V", false)) call_method(ee, mb, nullptr, &r);
+        if (MethodBlock *mb = find_method(runtime, "shutdown", "()V", false)) call_method(ee, mb, nullptr, &r);
         exception_clear(ee);
     }
     fflush(stdout);
@@ -216,34 +225,69 @@ jint JNICALL DestroyJavaVM(JavaVM *) {
     jni_detach(ee);
     state = VmState::DESTROYED;
     attached = false;
+    // daemon threads stay stopped where they are: the machine's lock is not given back
+    vm_keep_forever();
+    (void)vm;
     return JNI_OK;
 }
 
-jint JNICALL AttachCurrentThread(JavaVM *, void **penv, void *args) {
+jint attach(void **penv, void *args, bool daemon) {
     if (!running()) return JNI_ERR;
-    if (!jni_on_java_thread()) {
-        // Java code runs only on the thread that created the machine
-        return JNI_ERR;
-    }
+    const char *name = nullptr;
+    HObject *group = nullptr;
     if (args) {
-        jint v = static_cast<JavaVMAttachArgs *>(args)->version;
-        if (!jni_version_supported(v)) return JNI_EVERSION;
+        JavaVMAttachArgs *aa = static_cast<JavaVMAttachArgs *>(args);
+        if (!jni_version_supported(aa->version)) return JNI_EVERSION;
+        name = aa->name;
+        group = jni_deref(aa->group);
     }
-    attached = true;
-    *penv = jni_env(main_ee);
+    if (vm_self()) {
+        ExecEnv *ee = current_ee();
+        if (!ee->thread) {
+            // the creating thread, detached before: a Java thread again
+            vm_enter(ee);
+            if (!ee->local_frame) jni_attach(ee);
+            bool ok = make_thread_object(ee, name, daemon, group);
+            vm_leave(ee);
+            if (!ok) return JNI_ERR;
+        }
+        *penv = jni_env(ee);
+        return JNI_OK;
+    }
+    ExecEnv *ee = attach_native_thread(options.java_stack, name, daemon, group);
+    if (!ee) return JNI_ERR;
+    vm_leave(ee);
+    *penv = jni_env(ee);
     return JNI_OK;
 }
+
+jint JNICALL AttachCurrentThread(JavaVM *, void **penv, void *args) { return attach(penv, args, false); }
+
+jint JNICALL AttachCurrentThreadAsDaemon(JavaVM *, void **penv, void *args) { return attach(penv, args, true); }
 
 jint JNICALL DetachCurrentThread(JavaVM *) {
-    if (!running() || !jni_on_java_thread()) return JNI_EDETACHED;
-    // The creating thread stays the machine's main thread (DestroyJavaVM runs on it); detaching it
-    // drops its local references.
-    jni_detach(main_ee);
+    if (!running() || !vm_self()) return JNI_EDETACHED;
+    ExecEnv *ee = current_ee();
+    if (!ee->thread) return JNI_OK;
+    vm_enter(ee);
+    if (ee->current_frame) {
+        // Java code of this thread is still running below the caller
+        vm_leave(ee);
+        return JNI_ERR;
+    }
+    if (ee == main_ee) {
+        // the creating thread keeps its record (DestroyJavaVM may run on it); its Java thread ends
+        detach_thread(ee);
+        jni_detach(ee);
+        vm_leave(ee);
+        return JNI_OK;
+    }
+    detach_thread(ee); // gives the lock back and frees the thread's records
     return JNI_OK;
 }
 
 jint JNICALL GetEnv(JavaVM *, void **penv, jint version) {
-    if (!running() || !jni_on_java_thread()) {
+    if (!running() || !jni_on_java_thread() || !current_ee()->thread) {
         *penv = nullptr;
         return JNI_EDETACHED;
     }
@@ -251,12 +295,8 @@ jint JNICALL GetEnv(JavaVM *, void **penv, jint version) {
         *penv = nullptr;
         return JNI_EVERSION;
     }
-    *penv = jni_env(main_ee);
+    *penv = jni_env(current_ee());
     return JNI_OK;
-}
-
-jint JNICALL AttachCurrentThreadAsDaemon(JavaVM *vm, void **penv, void *args) {
-    return AttachCurrentThread(vm, penv, args);
 }
 
 } // namespace
@@ -334,6 +374,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM **pvm, void **penv, vo
     ExecEnv *ee = new_thread_env(o.java_stack);
     main_ee = ee;
     set_native_stack(ee);
+    threads_init(ee);
     jni_attach(ee);
     boot_core();
     if (!start_java(ee)) {
@@ -342,6 +383,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM **pvm, void **penv, vo
         }
         jni_message("Error occurred during initialization of VM\n");
         state = VmState::DESTROYED; // a half-started machine cannot be used or started again
+        vm_leave(ee);
         return JNI_ERR;
     }
     state = VmState::RUNNING;
@@ -362,10 +404,12 @@ extern "C" JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM **pvm, void **penv, vo
         if (!onLoad || onLoad(jni_java_vm(), const_cast<char *>(x.options.c_str()), nullptr) != JNI_OK) {
             if (onLoad) jni_message("-Xrun library failed to init: %s\n", x.name.c_str());
             state = VmState::DESTROYED;
+            vm_leave(ee);
             return JNI_ERR;
         }
     }
     *pvm = jni_java_vm();
     *penv = jni_env(ee);
+    vm_leave(ee); // native code runs outside the machine; the functions of the table take its lock
     return JNI_OK;
 }

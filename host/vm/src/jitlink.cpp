@@ -3,6 +3,7 @@
 // the interpreter reaches a method (the plain ones interpret, the selecting ones count the
 // calls down and hand the method to the compiler when the count runs out).
 #include "vm.h"
+#include "threads.h"
 #include "jit_execenv.h"
 
 #include <dlfcn.h>
@@ -64,55 +65,18 @@ VARDEN_JITInterface vv;
 GCLinkVector gclv{&jit_gc_lock, &jit_gc_unlock};
 FrameInterface frame_intf;
 
-// ----- host monitors (re-entrant, owned by a sys_thr token) ---------------------------------
-struct HostMonitor {
-    pthread_mutex_t mutex;
-    void *owner;
-    int count;
-};
+// ----- machine monitors (threads.cpp: re-entrant, owned by a sys_thr token) -------------------
+size_t mon_sizeof(void) { return sys_monitor_size(); }
+int mon_init(struct sys_mon *m) { return sys_monitor_init(m); }
+int mon_enter(void *sys_thr, struct sys_mon *m) { return sys_monitor_enter(sys_thr, m); }
+int mon_exit(void *sys_thr, struct sys_mon *m) { return sys_monitor_exit(sys_thr, m); }
+bool_t mon_entered(void *sys_thr, struct sys_mon *m) { return sys_monitor_entered(sys_thr, m) ? TRUE : FALSE; }
+int mon_wait(void *sys_thr, struct sys_mon *m, int64_t millis) { return sys_monitor_wait(sys_thr, m, millis); }
+int mon_notify(void *sys_thr, struct sys_mon *m) { return sys_monitor_notify(sys_thr, m, false); }
+int mon_notify_all(void *sys_thr, struct sys_mon *m) { return sys_monitor_notify(sys_thr, m, true); }
 
-size_t mon_sizeof(void) { return sizeof(HostMonitor); }
-
-int mon_init(struct sys_mon *m) {
-    HostMonitor *hm = reinterpret_cast<HostMonitor *>(m);
-    pthread_mutexattr_t a;
-    pthread_mutexattr_init(&a);
-    pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
-    int rc = pthread_mutex_init(&hm->mutex, &a);
-    pthread_mutexattr_destroy(&a);
-    hm->owner = nullptr;
-    hm->count = 0;
-    return rc;
-}
-
-int mon_enter(void *sys_thr, struct sys_mon *m) {
-    HostMonitor *hm = reinterpret_cast<HostMonitor *>(m);
-    int rc = pthread_mutex_lock(&hm->mutex);
-    if (rc == 0) {
-        hm->owner = sys_thr;
-        hm->count++;
-    }
-    return rc;
-}
-
-int mon_exit(void *sys_thr, struct sys_mon *m) {
-    HostMonitor *hm = reinterpret_cast<HostMonitor *>(m);
-    if (hm->count == 0 || hm->owner != sys_thr) {
-        return -1;
-    }
-    if (--hm->count == 0) {
-        hm->owner = nullptr;
-    }
-    return pthread_mutex_unlock(&hm->mutex);
-}
-
-bool_t mon_entered(void *sys_thr, struct sys_mon *m) {
-    HostMonitor *hm = reinterpret_cast<HostMonitor *>(m);
-    return hm->count > 0 && hm->owner == sys_thr;
-}
-
-HostMonitor binclass_monitor;
-struct sys_mon *binclass_lock = reinterpret_cast<struct sys_mon *>(&binclass_monitor);
+// The class table's monitor, made when the compiler starts.
+struct sys_mon *binclass_lock;
 
 // The code lock is named to the compiler by a key of its own.
 constexpr intptr_t kCodeLockKey = 1;
@@ -125,6 +89,12 @@ char *sys_strdup(const char *s) { return strdup(s); }
 void sys_free(void *p) { free(p); }
 
 ExecEnv *ee_now(void) { return current_ee(); }
+
+// The compiler raises the exceptions of compiled code (faults, throw sites) through this.
+void signal_error(ExecEnv *ee, const char *ename, const char *detail) { throw_new(ee, ename, detail); }
+
+// Runs a class's static initializer for compiled code (an exception is left pending).
+void init_class_for_compiler(ClassClass *cb) { init_class(current_ee(), cb); }
 
 // ----- constant-pool services: names of member references and resolution on request
 
@@ -197,6 +167,14 @@ bool_t verify_class_access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
 
 bool_t monitor_enter2(ExecEnv *ee, void *o) { return monitor_enter(ee, static_cast<HObject *>(o)) ? TRUE : FALSE; }
 bool_t monitor_exit2(ExecEnv *ee, void *o) { return monitor_exit(ee, static_cast<HObject *>(o)) ? TRUE : FALSE; }
+bool_t monitor_wait2(ExecEnv *ee, void *o, int64_t millis) {
+    return monitor_wait(ee, static_cast<HObject *>(o), millis) ? TRUE : FALSE;
+}
+bool_t monitor_notify2(ExecEnv *ee, void *o) { return monitor_notify(ee, static_cast<HObject *>(o), false) ? TRUE : FALSE; }
+bool_t monitor_notify_all2(ExecEnv *ee, void *o) {
+    return monitor_notify(ee, static_cast<HObject *>(o), true) ? TRUE : FALSE;
+}
+void monitor_flat_exit_for_jit(ExecEnv *ee, HObject *o) { monitor_flat_exit(ee, o); }
 
 // Binds a native method. Kind 1: a function of the machine itself, 2: one of a loaded library.
 void *dyno_link(MethodBlock *mb, uint32_t *kind) {
@@ -381,6 +359,8 @@ void fill_link_vector() {
     lv.classJavaLangThrowable = &classJavaLangThrowable;
     lv.interfaceJavaLangCloneable = &classJavaLangCloneable;
     lv.EE = ee_now;
+    lv.SignalError = signal_error;
+    lv.InitClass = init_class_for_compiler;
     lv.dynoLink = dyno_link;
     lv.do_execute_java_method_vararg = execute_vararg;
     lv.invokeJavaMethod = invoke_java;
@@ -395,6 +375,12 @@ void fill_link_vector() {
     lv.sysMonitorEnter = mon_enter;
     lv.sysMonitorExit = mon_exit;
     lv.sysMonitorEntered = mon_entered;
+    lv.monitorWait2 = monitor_wait2;
+    lv.monitorNotify2 = monitor_notify2;
+    lv.monitorNotifyAll2 = monitor_notify_all2;
+    lv.sysMonitorWait = mon_wait;
+    lv.sysMonitorNotify = mon_notify;
+    lv.sysMonitorNotifyAll = mon_notify_all;
     java_stack_size = int32_t(options.java_stack);
     lv.JavaStackSize = &java_stack_size;
     lv.code_lock = kCodeLockKey;
@@ -420,6 +406,9 @@ void fill_link_vector() {
     vv.version = &varden_version_word;
     vv.GCLinkVector = &gclv;
     vv.sysMonitorInit = mon_init;
+    vv.monitorFlatExitForJIT = monitor_flat_exit_for_jit;
+    vv.globalMonitorEnter = global_monitor_enter;
+    vv.globalMonitorExit = global_monitor_exit;
     vv.EnumerateOverLoaderCache = enumerate_classes;
     vv.isCardMarkingRequired = card_marking;
     vv.getGCModes = gc_modes;
@@ -571,6 +560,12 @@ void jit_start(ExecEnv *ee) {
                         "interpreted.\n", name.c_str());
         dlclose(h);
         return;
+    }
+    if (binclass_lock == nullptr) {
+        binclass_lock = static_cast<struct sys_mon *>(malloc(sys_monitor_size()));
+        if (binclass_lock == nullptr) {
+            fatal("out of memory for the class table's monitor");
+        }
     }
     mon_init(binclass_lock);
     ee->jvmP = &the_jvm;

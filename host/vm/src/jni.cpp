@@ -6,6 +6,7 @@
 // process. The heap does not move objects, so the critical and string-critical functions hand out
 // the object's own storage.
 #include "jni_impl.h"
+#include "threads.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -1235,6 +1236,94 @@ const struct JNINativeInterface_ jni_table = {
     GetModule,
 };
 
+// ----- the machine lock around the functions of the table -----------------------------------
+//
+// Native code runs without the machine lock; the table handed to it is one of gates, each of which
+// takes the lock (unless the thread holds it already), runs the function of jni_table with the
+// caller's own arguments (varargs included) and gives the lock back on return. The caller's
+// return address waits on a stack of the thread meanwhile.
+
+constexpr int kTableSlots = int(sizeof(JNINativeInterface_) / sizeof(void *));
+
+struct GateCall {
+    void *ret;
+    bool took;
+};
+thread_local std::vector<GateCall> gate_calls;
+
+extern "C" __attribute__((visibility("hidden"), force_align_arg_pointer, used)) void *
+vexa_jni_gate_enter(JNIEnv *env, void *ret, int slot) {
+    ExecEnv *ee = jni_ee(env);
+    bool took = !vm_holds_lock() && vm_thread(ee) && vm_self() == vm_thread(ee);
+    if (took) vm_enter(ee);
+    gate_calls.push_back({ret, took});
+    return reinterpret_cast<void *const *>(&jni_table)[slot];
+}
+
+extern "C" __attribute__((visibility("hidden"), force_align_arg_pointer, used)) void *vexa_jni_gate_leave() {
+    GateCall c = gate_calls.back();
+    gate_calls.pop_back();
+    if (c.took) vm_leave(vm_self() ? current_ee() : nullptr);
+    return c.ret;
+}
+
+// The gates: 10 bytes each (push slot; jmp to the common part).
+extern "C" char vexa_jni_gates[];
+asm(R"(
+    .pushsection .text
+    .hidden vexa_jni_gates
+    .globl vexa_jni_gates
+    .p2align 4
+vexa_jni_gates:
+    .set slot, 0
+    .rept )" "240" R"(
+    .byte 0x68
+    .long slot
+    .byte 0xE9
+    .long vexa_jni_gate_common - . - 4
+    .set slot, slot + 1
+    .endr
+vexa_jni_gate_common:
+    movl (%esp), %ecx
+    movl 4(%esp), %edx
+    movl 8(%esp), %eax
+    pushl %ecx
+    pushl %edx
+    pushl %eax
+    call vexa_jni_gate_enter
+    addl $16, %esp
+    call 1f
+1:  popl %ecx
+    leal (vexa_jni_gate_return - 1b)(%ecx), %ecx
+    movl %ecx, (%esp)
+    jmp *%eax
+vexa_jni_gate_return:
+    subl $4, %esp
+    pushl %eax
+    pushl %edx
+    subl $108, %esp
+    fnsave (%esp)
+    call vexa_jni_gate_leave
+    frstor (%esp)
+    addl $108, %esp
+    movl %eax, 8(%esp)
+    popl %edx
+    popl %eax
+    ret
+    .popsection
+)");
+static_assert(kTableSlots <= 240, "a gate for every slot of the table");
+
+struct GatedTable {
+    void *slots[kTableSlots];
+    GatedTable() {
+        for (int i = 0; i < kTableSlots; i++) {
+            slots[i] = reinterpret_cast<void *const *>(&jni_table)[i] ? vexa_jni_gates + 10 * i : nullptr;
+        }
+    }
+};
+const GatedTable gated_table;
+
 // ----- native libraries -----------------------------------------------------------------------
 
 struct Library {
@@ -1358,7 +1447,8 @@ uint64_t jni_trampoline(ExecEnv *ee, uint32_t *args) {
     }
     char rt = p[0] == ')' ? p[1] : 'V';
     double fres = 0;
-    uint64_t r = vexa_jni_call(fn, w.data(), int(w.size()), (rt == 'F' || rt == 'D') ? 1 : 0, &fres);
+    uint64_t r = 0;
+    outside_vm(ee, [&] { r = vexa_jni_call(fn, w.data(), int(w.size()), (rt == 'F' || rt == 'D') ? 1 : 0, &fres); });
     uint64_t out = 0;
     switch (rt) {
     case 'V': break;
@@ -1424,19 +1514,13 @@ JavaVM *jni_java_vm() {
 
 bool jni_version_supported(jint v) { return v == JNI_VERSION_1_1 || v == JNI_VERSION_1_2; }
 
-namespace {
-pthread_t java_thread;
-bool have_java_thread;
-} // namespace
-
-bool jni_on_java_thread() { return have_java_thread && pthread_equal(pthread_self(), java_thread); }
+bool jni_on_java_thread() {
+    VmThread *t = vm_self();
+    return t && current_ee()->local_frame;
+}
 
 void jni_attach(ExecEnv *ee) {
-    if (!have_java_thread) {
-        java_thread = pthread_self();
-        have_java_thread = true;
-    }
-    ee->vm_tail[0] = const_cast<JNINativeInterface_ *>(&jni_table);
+    ee->vm_tail[0] = const_cast<GatedTable *>(&gated_table);
     if (!ee->local_frame) {
         JniThread *t = new JniThread;
         t->frames.push_back({0, 16});
@@ -1450,6 +1534,12 @@ void jni_detach(ExecEnv *ee) {
     while (t->frames.size() > 1) pop_frame(t);
     pop_frame(t);
     t->frames.push_back({0, 16});
+}
+
+void jni_release(ExecEnv *ee) {
+    delete jt(ee);
+    ee->local_frame = nullptr;
+    ee->vm_tail[0] = nullptr;
 }
 
 jobject jni_new_local(ExecEnv *ee, HObject *o) { return new_local(ee, o); }

@@ -13,10 +13,10 @@ inline ExecEnv *jni_ee(JNIEnv *env) {
     return reinterpret_cast<ExecEnv *>(reinterpret_cast<char *>(env) - offsetof(ExecEnv, vm_tail));
 }
 
-void jni_attach(ExecEnv *ee);        // gives ee its JNIEnv and reference frames; the calling
-                                     // thread becomes the one that runs Java code
-bool jni_on_java_thread();           // the machine is up and the caller is its Java thread
+void jni_attach(ExecEnv *ee);        // gives ee its JNIEnv and reference frames
+bool jni_on_java_thread();           // the caller is a thread of the machine with a JNIEnv
 void jni_detach(ExecEnv *ee);        // drops its local references
+void jni_release(ExecEnv *ee);       // a thread that ends: its JNIEnv and references go
 JavaVM *jni_java_vm();               // the one virtual machine of the process
 bool jni_version_supported(jint version);
 

@@ -1,6 +1,7 @@
 // Natives of the core classes: Object, Class, System, Runtime, Thread, Throwable, the
 // StrictMath functions, float and double conversions, file streams and jar entries.
 #include "vm.h"
+#include "threads.h"
 #ifdef VEXAVM_HAVE_JNI
 #include "jni_impl.h"
 #endif
@@ -61,30 +62,6 @@ uint64_t Object_clone(ExecEnv *ee, uint32_t *a) {
     memcpy(reinterpret_cast<char *>(c) + 8, reinterpret_cast<char *>(o) + 8, cb->instance_size);
     return ref(c);
 }
-bool owns(ExecEnv *ee, HObject *o) {
-    if ((o->lockword & LOCK_OWNER_MASK) != ee->lock_id) {
-        throw_new(ee, "java/lang/IllegalMonitorStateException", "current thread is not owner");
-        return false;
-    }
-    return true;
-}
-uint64_t Object_notify(ExecEnv *ee, uint32_t *a) { owns(ee, obj(a[0])); return 0; }
-uint64_t Object_wait(ExecEnv *ee, uint32_t *a) {
-    int64_t ms = arg_l(a + 1);
-    if (ms < 0) {
-        throw_new(ee, "java/lang/IllegalArgumentException", "timeout value is negative");
-        return 0;
-    }
-    if (!owns(ee, obj(a[0]))) return 0;
-    // the only thread: nobody can notify, so a timed wait sleeps and an untimed one returns
-    // (a spurious wake-up)
-    if (ms > 0) {
-        struct timespec ts{time_t(ms / 1000), long((ms % 1000) * 1000000)};
-        nanosleep(&ts, nullptr);
-    }
-    return 0;
-}
-
 // ----- Class -----
 ClassClass *cls(uint32_t w) { return class_from_object(obj(w)); }
 uint64_t Class_getName0(ExecEnv *ee, uint32_t *a) {
@@ -353,20 +330,6 @@ uint64_t Runtime_availableProcessors(ExecEnv *, uint32_t *) {
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     return uint32_t(n > 0 ? n : 1);
 }
-uint64_t Thread_holdsLock(ExecEnv *ee, uint32_t *a) {
-    if (!a[0]) return npe(ee);
-    return (obj(a[0])->lockword & LOCK_OWNER_MASK) == ee->lock_id;
-}
-uint64_t Thread_sleep(ExecEnv *ee, uint32_t *a) {
-    int64_t ms = arg_l(a);
-    if (ms < 0) {
-        throw_new(ee, "java/lang/IllegalArgumentException", "timeout value is negative");
-        return 0;
-    }
-    struct timespec ts{time_t(ms / 1000), long((ms % 1000) * 1000000)};
-    nanosleep(&ts, nullptr);
-    return 0;
-}
 
 // ----- Throwable -----
 uint64_t Throwable_fillInStackTrace0(ExecEnv *ee, uint32_t *a) {
@@ -622,10 +585,15 @@ uint64_t FIS_readBytes(ExecEnv *ee, uint32_t *a) {
     }
     if (fd < 0) return io_error(ee, "Stream Closed");
     ssize_t n;
-    do {
-        n = read(fd, array_body<char>(b) + off, size_t(len));
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return io_error(ee, strerror(errno));
+    int err = 0;
+    char *into = array_body<char>(b) + off; // the heap does not move objects; b stays referenced
+    outside_vm(ee, [&] { // a read may wait: other threads run meanwhile
+        do {
+            n = read(fd, into, size_t(len));
+        } while (n < 0 && errno == EINTR);
+        err = errno;
+    });
+    if (n < 0) return io_error(ee, strerror(err));
     return n == 0 ? uint32_t(-1) : uint32_t(n);
 }
 uint64_t FIS_available0(ExecEnv *ee, uint32_t *a) {
@@ -702,7 +670,7 @@ const NativeEntry native_table[] = {
     {"java/lang/Object", "hashCode", "()I", Object_hashCode},
     {"java/lang/Object", "clone", "()Ljava/lang/Object;", Object_clone},
     {"java/lang/Object", "notify", "()V", Object_notify},
-    {"java/lang/Object", "notifyAll", "()V", Object_notify},
+    {"java/lang/Object", "notifyAll", "()V", Object_notifyAll},
     {"java/lang/Object", "wait", "(J)V", Object_wait},
     {"java/lang/Class", "getName0", "()Ljava/lang/String;", Class_getName0},
     {"java/lang/Class", "forName0", "(Ljava/lang/String;Z)Ljava/lang/Class;", Class_forName0},
@@ -736,6 +704,10 @@ const NativeEntry native_table[] = {
     {"java/lang/Runtime", "availableProcessors", "()I", Runtime_availableProcessors},
     {"java/lang/Thread", "sleep", "(J)V", Thread_sleep},
     {"java/lang/Thread", "holdsLock", "(Ljava/lang/Object;)Z", Thread_holdsLock},
+    {"java/lang/Thread", "start0", "()V", Thread_start0},
+    {"java/lang/Thread", "currentThread", "()Ljava/lang/Thread;", Thread_currentThread},
+    {"java/lang/Thread", "yield", "()V", Thread_yield},
+    {"java/lang/Thread", "interrupt0", "()V", Thread_interrupt0},
     {"java/lang/Throwable", "fillInStackTrace0", "()V", Throwable_fillInStackTrace0},
     {"java/lang/Throwable", "getStackTrace0", "()[Ljava/lang/StackTraceElement;", Throwable_getStackTrace0},
 #define SM1(n) {"java/lang/StrictMath", #n, "(D)D", SM_##n}

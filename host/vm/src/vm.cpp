@@ -1,5 +1,6 @@
 // Start-up of the virtual machine and the run of a main class.
 #include "vm.h"
+#include "threads.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +52,10 @@ void *run_thread(void *p) {
         void *addr;
         pthread_attr_getstack(&attr, &addr, &ssize);
         ee->native_stack_limit = static_cast<char *>(addr) + 2 * 1024 * 1024;
+        ee->native_stack_base = static_cast<char *>(addr) + ssize;
         pthread_attr_destroy(&attr);
     }
+    threads_init(ee);
     boot_core();
     uint64_t r = 0;
     ClassClass *threadClass = find_class(ee, "java/lang/Thread");
@@ -60,7 +63,7 @@ void *run_thread(void *p) {
         ra->status = exception_pending(ee) ? uncaught(ee) : 1;
         return nullptr;
     }
-    ee->thread = reinterpret_cast<HObject *>(uint32_t(r));
+    thread_bind(ee, reinterpret_cast<HObject *>(uint32_t(r)));
     ClassClass *sys = find_class(ee, "java/lang/System");
     if (!sys || !call_static(ee, sys, "initPhase1", "()V", nullptr, &r)) {
         ra->status = exception_pending(ee) ? uncaught(ee) : 1;
@@ -117,6 +120,7 @@ void *run_thread(void *p) {
     if (!call_method(ee, mainMb, a, &r)) {
         status = uncaught(ee);
     }
+    wait_for_nondaemon_threads(ee);
     ra->status = exit_via_runtime(ee, status);
     return nullptr;
 }

@@ -161,7 +161,11 @@ static int run_main(Run *r) {
     }
     env->CallStaticVoidMethod(mc, mainId, args);
     int status = env->ExceptionCheck() ? uncaught(env) : 0;
-    return exit_via_runtime(env, status);
+    // the end comes when the last thread that is not a daemon ends
+    vm->DestroyJavaVM();
+    fflush(stdout);
+    fflush(stderr);
+    _exit(status);
 }
 
 static void *run_thread(void *p) {

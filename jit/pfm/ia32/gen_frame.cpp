@@ -361,6 +361,36 @@ void gen_call_method_entry(INSTATTR *ia, MethodBlock *callee)
     _gen_call_indirect_mm(ia, (uint32_t)(uintptr_t)&callee->xe.jit_data.CompiledCode);
 }
 
+void gen_invoke_virtual(INSTATTR *ia, MethodBlock *callee, int scratch)
+{
+    assert(scratch != EAX && scratch != EDX && scratch != ECX && scratch != ESP && "scratch not an argument register");
+    int n = callee->args_size;
+    // The receiver (word 0, highest), its method table (a null receiver faults here: an
+    // exception site), the method block in the callee's slot, the call through its entry.
+    _gen_move_gr_mem(ia, scratch, ESP, 0, 0, 4 * (n - 1), 4, no_override);
+    if (ia->pass == 2)
+        jit_register_exception_site(ia->ccp);
+    _gen_move_gr_mem(ia, scratch, scratch, 0, 0, 0, 4, no_override);
+    _gen_move_gr_mem(ia, scratch, scratch, 0, 0, 4 * (int32_t)callee->member.offset + 4, 4, no_override);
+    gen_load_argument_registers(ia, callee);
+    _gen_call_indirect(ia, scratch, (int32_t)offsetof(MethodBlock, xe.jit_data.CompiledCode));
+}
+
+extern "C" __attribute__((visibility("hidden"))) void jit_interface_lookup(void);
+
+void gen_invoke_interface(INSTATTR *ia, MethodBlock *callee, int scratch)
+{
+    assert(scratch != EAX && scratch != EDX && scratch != ECX && scratch != ESP && "scratch not an argument register");
+    int n = callee->args_size;
+    _gen_push_imm(ia, (int32_t)(uintptr_t)callee);
+    _gen_push_mem(ia, ESP, 4 * (n - 1) + 4, no_override);   // the receiver
+    _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_interface_lookup), ia->mb);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 8, 4);
+    _gen_move_gr_gr(ia, scratch, EAX);
+    gen_load_argument_registers(ia, callee);
+    _gen_call_indirect(ia, scratch, (int32_t)offsetof(MethodBlock, xe.jit_data.CompiledCode));
+}
+
 void gen_load_argument_registers(INSTATTR *ia, MethodBlock *callee)
 {
     uint8_t regs[256];

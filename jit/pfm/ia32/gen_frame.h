@@ -48,6 +48,16 @@ void _gen_rt_regarg_call(INSTATTR *ia, int helper, int jit_last_frame_flag);
 // The call of a method through its method block's current entry (compiled code, or its gate
 // while it has none); the arguments are in their slots already.
 void gen_call_method_entry(INSTATTR *ia, MethodBlock *callee);
+// A virtual call of `callee` (its method-table slot) on the receiver in argument word 0, the
+// arguments in their slots already: the method block comes from the receiver's method table
+// through `scratch` (EBX, EBP, ESI or EDI), the argument registers are loaded, the call goes
+// through the block's entry. A null receiver raises NullPointerException.
+void gen_invoke_virtual(INSTATTR *ia, MethodBlock *callee, int scratch);
+// An interface call of `callee` (a method of an interface, or of a class) on the receiver in
+// argument word 0: the run time finds the implementation in the receiver's class (null
+// receiver, missing interface and missing implementation raise their exceptions), then the
+// call goes as for gen_invoke_virtual.
+void gen_invoke_interface(INSTATTR *ia, MethodBlock *callee, int scratch);
 // Loads the register words of the arguments of `callee` from the slots just pushed.
 void gen_load_argument_registers(INSTATTR *ia, MethodBlock *callee);
 // ESI = the execution environment; stores `mode` into its execution-mode word.

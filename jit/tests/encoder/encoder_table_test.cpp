@@ -1,6 +1,5 @@
 // Every encoder primitive, byte-exact in both passes, checked against objdump.
 #include "encoder_test_support.h"
-#include "jit_bytecode.h"
 
 #include <functional>
 
@@ -316,7 +315,7 @@ TEST(EncoderTable, SizePassCountsSameLength) {
         ProcessorType pt(type);
         Emission e;
         e.size_pass();
-        bbattribute blocks[3] = {};
+        FakeBlock blocks[3];
         bbattribute* tbl[3] = {&blocks[0], &blocks[1], &blocks[2]};
         e.ia.BB_tbl = tbl;
         e.ia.BB_tbl_idx = 2;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gen_cs_int.h"
+#include "jit_bytecode.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
 #include "inst_sched.h"
@@ -39,6 +40,11 @@ struct ProcessorType {
         lumora_processor_mmx_support = saved_mmx;
         lumora_processor_cmov_support = saved_cmov;
     }
+};
+
+// A zeroed block record: the encoder counts the current block's code size in it.
+struct FakeBlock : bbattribute {
+    FakeBlock() { memset(static_cast<bbattribute*>(this), 0, sizeof(bbattribute)); }
 };
 
 // An emission state over an executable code buffer.

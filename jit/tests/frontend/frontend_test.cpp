@@ -15,6 +15,7 @@
 
 #include "fake_vm.h"
 #include "jit_frontend.h"
+#include "jit_loop.h"
 #include "vm.h"
 
 // A work pool that cannot be made when asked (the catcher builder's temporary pool).
@@ -535,6 +536,19 @@ TEST_F(frontend, PreciseOrderNestsHandlersAndRemovesUnreachedOnes)
         EXPECT_EQ(c.bb(3)->n_code, 0u);
     }
     {
+        // A subroutine called only from that kind of handler goes with it.
+        Compilation c(method(cls("fe/FeAsm"), "deadFin"));
+        ASSERT_TRUE(run_front_end(c));
+        EXPECT_EQ(succs(&c.minfo), "1 3 -5|2|6|4|6|6");
+        EXPECT_EQ(c.minfo.n_jsr_entry, 1);
+        ASSERT_TRUE(generate_dfs_list(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), "0 1 2 6");
+        EXPECT_EQ(succs(&c.minfo), "1|2|6|x4|x6|x6");
+        EXPECT_EQ(c.minfo.n_jsr_entry, 0);
+        EXPECT_EQ(c.minfo.n_exception_handler_entry, 0);
+        EXPECT_EQ(links(&c.minfo), "2");
+    }
+    {
         // A finally: the subroutine is called from the body and from the handler.
         Compilation c(method(cls("fe/FeAsm"), "fin"));
         ASSERT_TRUE(run_front_end(c));
@@ -568,6 +582,45 @@ TEST_F(frontend, PreciseOrderNestsHandlersAndRemovesUnreachedOnes)
         EXPECT_EQ(c.bb(3)->n_bwd_entry, 0);
         EXPECT_EQ(c.bb(5)->n_bwd_entry, 0);
     }
+}
+
+// The older builder of option NNEWDFS: ordinary blocks, then the handler blocks (the handler
+// searched last first), subroutines in their own lists, unreached blocks detached.
+TEST_F(frontend, TraditionalOrder)
+{
+    UseFixtureGenerator gen;
+    struct Case {
+        const char *cls, *name;
+        const char *dfs, *jsr, *succs;
+    } cases[] = {
+        {"fe/Shapes", "loopRet", "0 1 2 3 5 4 6 7", "", "1|2|3 6|4 5|7|2|7"},
+        {"fe/Shapes", "nested", "0 1 2 4 6 5 3 7", "", "1 3 5|2|4|4|6|6|7"},
+        {"fe/FeAsm", "fin", "0 1 2 3 4 5 7", "6", "1 4 -6|2|3|7|5|7|7"},
+        {"fe/FeAsm", "nestOrder", "0 1 2 3 4 5 6 7", "", "1 6 3|2|7|4|5|7|7"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.cls) + "." + k.name);
+        Compilation c(method(cls(k.cls), k.name));
+        ASSERT_TRUE(run_front_end(c));
+        ASSERT_TRUE(generate_dfs_list_traditional(&c.minfo));
+        EXPECT_EQ(dfs(&c.minfo), k.dfs);
+        std::string j;
+        for (int32_t i = 0; i < c.minfo.n_jsr_entry; i++)
+            j += ints(c.minfo.jsr_entry[i].dfs_list, c.minfo.jsr_entry[i].n_dfs_list);
+        EXPECT_EQ(j, k.jsr);
+        EXPECT_EQ(succs(&c.minfo), k.succs);
+    }
+    // A block nothing reaches loses its successors, and its successor a predecessor.
+    Compilation c(method(cls("fe/Shapes"), "diamond"));
+    ASSERT_TRUE(run_front_end(c));
+    c.bb(1)->fwd_entry[1] = 2;   // both arms of block 1 lead to 2: block 3 is left alone
+    c.bb(2)->n_bwd_entry++;
+    int32_t n_code = c.minfo.n_code;
+    ASSERT_TRUE(generate_dfs_list_traditional(&c.minfo));
+    EXPECT_EQ(dfs(&c.minfo), "0 1 2 4 5");
+    EXPECT_EQ(succs(&c.minfo), "1|2 2|4|x|5");
+    EXPECT_EQ(c.bb(4)->n_bwd_entry, 1);
+    EXPECT_EQ(c.minfo.n_code, n_code - 2);
 }
 
 // The depth-first builder cannot have its work memory: the front end fails instead of leaving
@@ -665,6 +718,287 @@ TEST_F(frontend, CatchFramesRelocatedWithTryRegions)
     EXPECT_EQ(f[0].entry_top[0].use_object, 1);
     EXPECT_EQ(f[1].n_catcher, CCF_SAME_AS_PREVIOUS);
     EXPECT_EQ(f[2].entry_top, f[0].entry_top + 3);
+}
+
+
+
+// Grafting a callee's handlers and subroutines as inlining does: the callee's entries follow
+// the caller's, its blocks take the innermost new entry, and its catchers end with the
+// catchers of the caller's entry around the call site.
+TEST_F(frontend, InlinedHandlersAndSubroutinesJoinTheTables)
+{
+    UseFixtureGenerator gen;
+    MethodBlock *mb = method(cls("fe/Shapes"), "nested");
+    Compilation c(mb);
+    ASSERT_TRUE(run_front_end(c));
+    MinfoT *m = &c.minfo;
+    bool_t regen = FALSE;
+    table_expansion(m, 0, 2, 0, 0, 0, 0, FALSE, &regen);
+    // The "callee" is the method itself, its blocks standing where the caller's are, called
+    // from inside the caller's entry 1.
+    codeposT *t = generate_pc2bb_table(m, mi_ainfo(m)->_misinfo, 1, m->wsid);
+    EXPECT_EQ(add_exception_handler_table(m, mb, 1, t, 1), 1);
+    EXPECT_EQ(eh(m), "1-2>3 1-4>5 1-2>3 1-4>5");
+    EXPECT_EQ(succs(m).substr(0, 9), "1 3 5 3 5");
+    ASSERT_EQ(m->n_cf_chunk, 2);
+    EXPECT_EQ(m->cf_chunk_info[0]._end_offset, 1);
+    EXPECT_EQ(m->cf_chunk_info[1]._start_offset, 2);
+    EXPECT_EQ(m->cf_chunk_info[1]._end_offset, 3);
+    EXPECT_EQ(c.bb(1)->try_region_no, 2);
+    EXPECT_EQ(c.bb(2)->try_region_no, 3);
+    EXPECT_EQ(c.bb(3)->try_region_no, 3);
+    ASSERT_EQ(generate_ccf(m), 0);
+    EXPECT_EQ(catchers(m), "{0,1} {1} {2,3,1} {3,1}");
+    EXPECT_EQ(m->cf_chunk_info[1]._caller_chunk, 0);
+
+    // A subroutine of a callee joins block 0's list after the handlers.
+    Compilation f(method(cls("fe/FeAsm"), "fin"));
+    ASSERT_TRUE(run_front_end(f));
+    table_expansion(&f.minfo, 0, 0, 0, 0, 1, 0, FALSE, &regen);
+    int32_t entry[1] = {-2};
+    add_jsr_entry(&f.minfo, entry, 1);
+    EXPECT_EQ(succs(&f.minfo).substr(0, 10), "1 4 -6 -2|");
+    ASSERT_EQ(f.minfo.n_jsr_entry, 2);
+    EXPECT_EQ(f.minfo.jsr_entry[1].parent_jindex, -1);
+    EXPECT_EQ(f.minfo.jsr_entry[1].n_dfs_list, 0);
+}
+
+
+// A compilation entered from the interpreter at a loop: the transfer entry block jumps to the
+// loop head, comes last in block 0's list and in the order, and takes the loop head's region.
+uint32_t backward_goto_pc(MethodBlock *mb)
+{
+    for (uint32_t pc = 0; pc < mb->code_length; pc += bytecode_length_at(mb->code, mb->code_length, pc))
+        if (mb->code[pc] == opc_goto && be16(mb->code + pc + 1) < 0)
+            return pc;
+    ADD_FAILURE() << "no backward goto";
+    return 0;
+}
+
+TEST_F(frontend, TransferPointEntryBlock)
+{
+    UseFixtureGenerator gen;
+    struct Case {
+        const char *name;
+        const char *succs, *dfs;
+        int32_t bwdj, head, try_no;
+    } cases[] = {
+        {"loopRet", "1 7|2|3 6|4 5|8|2|8|2", "0 1 2 3 5 4 6 7 8", 5, 2, -1},
+        // 2: try starts | 3: i < n ? | 4: body, back to 3 | 5: leaves the try | 6: handler
+        {"loopTry", "1 6 8|2|3|4 5|3|7|7|9|3", "0 1 2 3 4 5 7 6 8 9", 4, 3, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        MethodBlock *mb = method(cls("fe/Shapes"), k.name);
+        Compilation c(mb);
+        TPentryT e;
+        memset(&e, 0, sizeof e);
+        e.bwd_jump_address = mb->code + backward_goto_pc(mb);
+        c.minfo.transfer_point_info.n_tp_entry = 1;
+        c.minfo.transfer_point_info.tp_table = &e;
+        c.minfo.method_attrib |= MATTR_TRANSFER_POINT;
+        ASSERT_TRUE(run_front_end(c));
+        MinfoT *m = &c.minfo;
+        int32_t entry = m->n_bb - 2;
+        if (getenv("FE_DUMP"))
+            jit_dump_ir(stdout, m, "transfer point");
+        EXPECT_EQ(succs(m), k.succs);
+        EXPECT_EQ(dfs(m), k.dfs);
+        EXPECT_EQ(e._tp_entry_bbattr, c.bb(entry));
+        EXPECT_EQ(e._tp_glue_last_bbattr, c.bb(entry));
+        EXPECT_EQ(e.bwdj_bbattr, c.bb(k.bwdj));
+        EXPECT_EQ(e.tp_bbattr, c.bb(k.head));
+        EXPECT_EQ(e.try_region_no, k.try_no);
+        EXPECT_EQ(c.bb(entry)->try_region_no, k.try_no);
+        EXPECT_EQ((c.bb(entry)->attr & BBATTR_IN_TRY) != 0, k.try_no >= 0);
+        EXPECT_EQ(c.bb(entry)->ext_attr & (BBEXT_RARE_PATH | BBEXT_TRANSFER_ENTRY_POINT | BBEXT_TRANSFER_GLUE_LAST),
+                  BBEXT_RARE_PATH | BBEXT_TRANSFER_ENTRY_POINT | BBEXT_TRANSFER_GLUE_LAST);
+        EXPECT_TRUE(Is_transfer_bwdj_bbattr(c.bb(k.bwdj)));
+        EXPECT_TRUE(Is_transfer_point_bbattr(c.bb(k.head)));
+        ASSERT_EQ(c.bb(entry)->n_code, 1u);
+        EXPECT_EQ(Get_OPC(c.bb(entry)->ca_table[0]), (uint32_t)OPC_GOTO);
+        EXPECT_EQ(c.bb(entry)->ca_table[0]->e.ext_attr, (uintptr_t)k.head);
+    }
+}
+
+// ---- loop tables ----
+
+// A loop over blocks of a compiled method: levels innermost first, each holding the blocks of
+// the levels inside it.
+LinfoT *make_loop(MinfoT *m, int32_t id, std::vector<std::vector<int32_t>> levels, bool invalid = false)
+{
+    LinfoT *l = static_cast<LinfoT *>(jit_wmem_alloc(TRUE, m->wsid, sizeof(LinfoT)));
+    memset(l, 0, sizeof *l);
+    l->loop_id = id;
+    l->attr = invalid ? LINFO_INVALID_LOOP : 0;
+    l->nest_level = (int16_t)levels.size();
+    if (!invalid)
+        l->inner = static_cast<LattrT **>(jit_wmem_alloc(TRUE, m->wsid, levels.size() * sizeof(LattrT *)));
+    for (size_t k = 0; k < levels.size(); k++) {
+        LattrT *a = static_cast<LattrT *>(jit_wmem_alloc(TRUE, m->wsid, sizeof(LattrT)));
+        memset(a, 0, sizeof *a);
+        a->n_bb = a->bb_table_size = (int32_t)levels[k].size();
+        a->bb_table = static_cast<BBattrT **>(jit_wmem_alloc(TRUE, m->wsid, levels[k].size() * sizeof(BBattrT *)));
+        a->top_index = a->ent_index = *std::min_element(levels[k].begin(), levels[k].end());
+        a->bot_index = *std::max_element(levels[k].begin(), levels[k].end());
+        a->nest = (int16_t)k;
+        for (size_t i = 0; i < levels[k].size(); i++) {
+            BBattrT *bb = m->bb_table[levels[k][i]];
+            a->bb_table[i] = bb;
+            if (!(bb->attr & BBATTR_WITHIN_LOOP) || bb->loop_id != id) {
+                bb->attr |= BBATTR_WITHIN_LOOP | (invalid ? BBATTR_WITHIN_INVALID_LOOP : 0);
+                bb->loop_id = (int16_t)id;
+                bb->nest_level = (int16_t)k;
+            }
+        }
+        m->bb_table[a->top_index]->attr |= BBATTR_LOOP_REGION_TOP;
+        if (!invalid)
+            l->inner[k] = a;
+        l->outer = a;
+    }
+    return l;
+}
+
+void set_loops(MinfoT *m, std::vector<LinfoT *> loops)
+{
+    m->loop_table = static_cast<LinfoT **>(jit_wmem_alloc(TRUE, m->wsid, loops.size() * sizeof(LinfoT *)));
+    for (size_t i = 0; i < loops.size(); i++)
+        m->loop_table[i] = loops[i];
+    m->n_loops = m->loop_table_size = (int32_t)loops.size();
+}
+
+std::string level_blocks(LattrT *a)
+{
+    std::vector<int32_t> v;
+    for (int32_t k = 0; k < a->n_bb; k++)
+        v.push_back(a->bb_table[k]->bb_id);
+    std::sort(v.begin(), v.end());
+    return ints(v.data(), (int32_t)v.size());
+}
+
+TEST_F(frontend, LoopTablesSortedAndCleanedWhenBlocksGo)
+{
+    UseFixtureGenerator gen;
+    // loopRet: 1 | 2: i < n ? | 3: s > 100 ? | 4: return -1 | 5: s += i, back to 2 | 6: return s
+    Compilation c(method(cls("fe/Shapes"), "loopRet"));
+    ASSERT_TRUE(run_front_end(c));
+    MinfoT *m = &c.minfo;
+    LinfoT *a = make_loop(m, 0, {{3, 5}, {2, 3, 5}});
+    LinfoT *b = make_loop(m, 1, {{6}}, true);
+    LinfoT *d = make_loop(m, 2, {{4}});
+    set_loops(m, {a, b, d});
+    for (int32_t i = 1; i <= 6; i++)
+        c.bb(i)->tile_id = 7;
+    // Sorted by the first block of each loop: a (2), d (4), b (6); the blocks follow their loop.
+    jit_sort_loop_table(m);
+    EXPECT_EQ(m->loop_table[0], a);
+    EXPECT_EQ(m->loop_table[1], d);
+    EXPECT_EQ(m->loop_table[2], b);
+    EXPECT_EQ(c.bb(4)->loop_id, 1);
+    EXPECT_EQ(c.bb(6)->loop_id, 2);
+    EXPECT_EQ(c.bb(2)->tile_id, 0);
+    EXPECT_EQ(c.bb(6)->tile_id, 0);
+    EXPECT_EQ(c.bb(1)->tile_id, 7);   // outside every loop
+    // Deleting the first loop moves the last into its place with its blocks.
+    LinfoT saved = *a;
+    delete_loop_from_loop_table(m, a);
+    EXPECT_EQ(m->n_loops, 2);
+    EXPECT_EQ(m->loop_table[0], b);
+    EXPECT_EQ(b->loop_id, 0);
+    EXPECT_EQ(c.bb(6)->loop_id, 0);
+    *a = saved;
+    set_loops(m, {a, d, b});
+    a->loop_id = 0, d->loop_id = 1, b->loop_id = 2;
+    c.bb(6)->loop_id = 2;
+    // Deleting the top block of a level passes the region-top mark to the next one.
+    delete_bb_from_bb_table_a_nest(a->outer, c.bb(2));
+    EXPECT_EQ(a->outer->top_index, 3);
+    EXPECT_TRUE(c.bb(3)->attr & BBATTR_LOOP_REGION_TOP);
+    a->outer->bb_table[a->outer->n_bb++] = c.bb(2);
+    a->outer->top_index = 2;
+    // Block 3 now jumps past the inner level: 4 and 5 go; the inner level of loop a is left
+    // empty but for block 3, loop d (block 4 only) goes, block 5 leaves both levels of a.
+    c.bb(3)->fwd_entry[1] = 4;   // was {4 5}: both arms to 4
+    c.bb(3)->fwd_entry[0] = 6;
+    c.bb(6)->n_bwd_entry++;
+    c.bb(5)->n_bwd_entry--;
+    c.bb(4)->n_bwd_entry--;
+    c.bb(3)->fwd_entry[1] = 6;
+    c.bb(6)->n_bwd_entry++;
+    ASSERT_TRUE(generate_dfs_list(m));
+    EXPECT_EQ(dfs(m), "0 1 2 3 6 7");
+    EXPECT_EQ(m->n_loops, 2);
+    EXPECT_EQ(m->loop_table[1], b);   // d went, b took its slot
+    EXPECT_EQ(b->loop_id, 1);
+    EXPECT_EQ(c.bb(6)->loop_id, 1);
+    EXPECT_EQ(level_blocks(a->outer), "2 3");
+    EXPECT_EQ(level_blocks(a->inner[0]), "3");
+    EXPECT_EQ(a->nest_level, 2);
+}
+
+TEST_F(frontend, NestingLevelLeftEmptyIsDropped)
+{
+    UseFixtureGenerator gen;
+    Compilation c(method(cls("fe/Shapes"), "loopRet"));
+    ASSERT_TRUE(run_front_end(c));
+    MinfoT *m = &c.minfo;
+    LinfoT *a = make_loop(m, 0, {{5}, {2, 3, 5}});
+    set_loops(m, {a});
+    EXPECT_EQ(c.bb(5)->nest_level, 0);
+    EXPECT_EQ(c.bb(3)->nest_level, 1);
+    c.bb(3)->fwd_entry[1] = 4;   // block 5 is no longer reached
+    c.bb(5)->n_bwd_entry--;
+    c.bb(4)->n_bwd_entry++;
+    ASSERT_TRUE(generate_dfs_list(m));
+    EXPECT_TRUE(c.bb(5)->attr & BBATTR_UNREACHABLE_CODE);
+    EXPECT_EQ(a->nest_level, 1);
+    EXPECT_EQ(a->inner[0], a->outer);
+    EXPECT_EQ(level_blocks(a->outer), "2 3");
+    EXPECT_EQ(c.bb(3)->nest_level, 0);
+    EXPECT_EQ(c.bb(2)->nest_level, 0);
+}
+
+TEST_F(frontend, TablesGrowForNewBlocksHandlersSubroutinesAndLoops)
+{
+    UseFixtureGenerator gen;
+    Compilation c(method(cls("fe/FeAsm"), "fin"));
+    ASSERT_TRUE(run_front_end(c));
+    MinfoT *m = &c.minfo;
+    ASSERT_TRUE(generate_dfs_list(m));
+    m->jsr_entry[0].attr = JSRATTR_NO_RETURN;
+    m->jsr_entry[0].n_bwd_entry = 2;
+    BBidxT *jsr_list = m->jsr_entry[0].dfs_list;
+    int32_t n_bb = m->n_bb;
+    bool_t regen = FALSE;
+    table_expansion(m, 2, 1, 1, 1, 1, 0, FALSE, &regen);
+    EXPECT_TRUE(regen);
+    EXPECT_EQ(m->bb_table_size, n_bb + 2);
+    EXPECT_EQ(m->n_bb, n_bb);   // counts are the callers'
+    EXPECT_EQ(m->jsr_entry_size, 2);
+    EXPECT_EQ(m->jsr_entry[0].attr, 0);   // only the list survives
+    EXPECT_EQ(m->jsr_entry[0].n_bwd_entry, 0);
+    EXPECT_EQ(m->jsr_entry[0].dfs_list, jsr_list);
+    EXPECT_EQ(m->jsr_entry[1].parent_jindex, -1);
+    EXPECT_EQ(m->exception_handler_table_size, 2);
+    EXPECT_EQ(eh(m), "1-2>4");
+    EXPECT_EQ(m->cf_chunk_size, 2);
+    ASSERT_EQ(m->loop_table_size, 1);
+    EXPECT_EQ(m->loop_table[0]->loop_id, 0);
+    EXPECT_EQ(m->loop_table[0]->attr, 0x80000000u);
+    EXPECT_EQ(succs(m), "1 4 -6|2|3|7|5|7|7");   // block 0's list kept in its larger array
+    // Growth that fits changes nothing.
+    regen = FALSE;
+    BBattrT **t = m->bb_table;
+    table_expansion(m, 1, 0, 0, 0, 0, 0, FALSE, &regen);
+    EXPECT_FALSE(regen);
+    EXPECT_EQ(m->bb_table, t);
+    // The terminal moves to a new index; the blocks linked to it follow.
+    BBattrT *term = m->bb_table[n_bb - 1];
+    relink_terminal_link(m, term, n_bb + 1);
+    EXPECT_EQ(term->bb_id, n_bb + 1);
+    EXPECT_EQ(m->bb_table[n_bb + 1], term);
+    EXPECT_EQ(c.bb(3)->fwd_entry[0], n_bb + 1);
+    EXPECT_EQ(c.bb(6)->fwd_entry[0], n_bb + 1);
 }
 
 } // namespace

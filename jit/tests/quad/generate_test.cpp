@@ -449,8 +449,9 @@ TEST_P(GenerateCase, DumpMatches)
     EXPECT_EQ(q.m.nlocals_orig, NL);
     EXPECT_EQ(q.m.nlocals, NL + MI + MF);
     for (uint32_t i = 0; i < q.bbs[b].n_code; i++) {
-        if (!Get_REMOVED(q.at(b, i)))
+        if (!Get_REMOVED(q.at(b, i))) {
             EXPECT_EQ(q.at(b, i)->q.quadruple.mb, &q.mb) << i;
+        }
     }
 }
 
@@ -718,12 +719,127 @@ TEST_F(quad_generate, DumpOfTheMethodListsEveryBlock)
     char *buf = nullptr;
     size_t len = 0;
     FILE *fp = open_memstream(&buf, &len);
-    jit_dump_quadruples(fp, &q.m);
+    jit_dump_ir(fp, &q.m, "after generation");
     fclose(fp);
-    EXPECT_EQ(std::string(buf, len), "  quadruples: nlocals=12 nlocals_orig=6 max_int_stack=4 max_fp_stack=2\n"
-                                     "  1.0 IMOVE/3 I6 <- I3  ef=F\n"
-                                     "  2.0 IRETURN I:ret <- I6{c=01!}  ef=F\n");
+    std::string text(buf, len);
     free(buf);
+    EXPECT_NE(text.find(" ncode=1\n    [0] IMOVE/3 I6 <- I3  ef=F\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" ncode=1\n    [0] IRETURN I:ret <- I6{c=01!}  ef=F\n"), std::string::npos) << text;
+}
+
+} // namespace
+
+namespace {
+
+using quad_driver = QuadTest;
+
+// The quadruple optimizer's stage of the pipeline generates the quadruple form first (and,
+// until its passes exist, only that); the IR dump then lists the quadruples.
+TEST_F(quad_driver, QuadrupleStageGeneratesAndTheDumpShowsIt)
+{
+    QuadMethod q(NL, MI, MF);
+    int b = q.block();
+    with_u(q.add(b, OPC_ILOAD, -1, 0), 3);
+    q.add(b, OPC_IRETURN, 0, -1);
+    q.finish();
+    ASSERT_EQ(jit_pipeline[JIT_STAGE_QUAD_OPT].run(&q.m, fake_vm_ee()), 0);
+    EXPECT_TRUE(q.m.method_attrib & MATTR_QUADRUPLE);
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *fp = open_memstream(&buf, &len);
+    jit_dump_ir(fp, &q.m, "after the quadruple optimizer");
+    fclose(fp);
+    std::string text(buf, len);
+    free(buf);
+    EXPECT_NE(text.find("---- IR {Fixture}{run()V} after the quadruple optimizer\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("nlocals=12\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    [0] IMOVE/3 I6 <- I3  ef=F\n"
+                        "    [1] IRETURN I:ret <- I6{c=01!}  ef=F\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(quad_driver, QuadrupleStageFailsWhenGenerationFails)
+{
+    QuadMethod q(NL, MI, MF);
+    int b = q.block();
+    q.add(b, kind(OPC_VINVOKE, INVOKE_OP_VIRTUAL), -1, -1);
+    q.finish();
+    EXPECT_EQ(jit_pipeline[JIT_STAGE_QUAD_OPT].run(&q.m, fake_vm_ee()), JIT_FAIL_RETURN);
+}
+
+// The checks can be run after any stage through the driver's verifier hook.
+TEST_F(quad_driver, StageVerifierChecksTheQuadrupleForm)
+{
+    QuadMethod q(NL, MI, MF);
+    int b = q.block();
+    with_u(q.add(b, OPC_ILOAD, -1, 0), 3);
+    q.finish();
+    ASSERT_EQ(generate_quadruple(&q.m), JIT_SUCCESS_RETURN);
+    for (const jit_stage &stage : jit_pipeline)
+        if (stage.id != JIT_STAGE_BYTECODE_OPT)   // bytecode-level checks do not apply to quadruples
+            jit_verify_after_stage(&q.m, &stage);
+}
+
+} // namespace
+
+namespace {
+
+using quad_generate_DeathTest = QuadTest;
+
+// Input the earlier passes never produce stops the debug build (the optimised build fails the
+// generation instead, see the release tests).
+TEST_F(quad_generate_DeathTest, InconsistentInputStopsTheDebugBuild)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_DEATH(
+        {
+            QuadMethod q(NL, MI, MF);
+            int b = q.block();
+            q.add(b, OPC_ANYINVOKE, 0, 0);
+            q.finish();
+            generate_quadruple(&q.m);
+        },
+        "Assertion .*0.* failed");
+    EXPECT_DEATH(
+        {
+            QuadMethod q(65530, 4, 0);
+            q.m.n_expand_locals_by_arg = 4;
+            int b = q.block();
+            q.add(b, OPC_ISTORE, 0, -1)->u.h.idx1 = 2;
+            q.finish();
+            generate_quadruple(&q.m);
+        },
+        "0xFFFF");
+}
+
+} // namespace
+
+namespace {
+
+using quad_generate_calls = QuadTest;
+
+// The largest argument list: 255 words, positions 0..254 without wrapping.
+TEST_F(quad_generate_calls, CallWith255ArgumentWords)
+{
+    static stackmap map[256];
+    map[0].u.n = 255;
+    for (int i = 1; i <= 255; i++)
+        map[i].type = LREG_INT_TYPE;
+    QuadMethod q(300, 256, 0);
+    int b = q.block();
+    CattrT call = q.add(b, (unsigned)OPC_VINVOKE | (INVOKE_OP_NONVIRTUAL_QUICK << 16), 254, -1);
+    call->u.h.idx2 = 255;
+    call->e.ext_attr = (uintptr_t)map;
+    q.finish();
+    ASSERT_EQ(generate_quadruple(&q.m), JIT_SUCCESS_RETURN);
+    int n = 0;
+    for (oprnd_list *p = call->q.quadruple.source.op_list; p != nullptr; p = p->next, n++) {
+        EXPECT_EQ(p->source.unit.tag, 0x12);
+        EXPECT_EQ(p->source.unit.d.data_pair.second, n);
+        EXPECT_EQ(p->source.unit.d.data_pair.first, n);
+    }
+    EXPECT_EQ(n, 255);
 }
 
 } // namespace

@@ -216,3 +216,29 @@ TEST_F(quad_verify, QuadruplesAreCheckedOnlyInQuadrupleForm)
 }
 
 } // namespace
+
+namespace {
+
+// A block that calls a subroutine which never returns has no successor; the pseudo terminal
+// lists it among its predecessors without an edge to it, and the IR is sound.
+TEST_F(quad_verify, CallOfASubroutineThatNeverReturnsIsATerminalLink)
+{
+    QuadMethod q(4, 2, 0);
+    int b1 = q.block(), b2 = q.block();
+    q.add(b1, OPC_JSR, -1, 0)->e.ext_attr = (uintptr_t)b2;
+    q.add(b2, OPC_ATHROW, 0, -1);
+    q.finish();
+    q.m.n_jsr_entry = 1;
+    BBidxT entry[2] = {1, -2};
+    q.bbs[0].fwd_entry = entry;
+    q.bbs[0].n_fwd_entry = 2;
+    q.bbs[b1].n_fwd_entry = 0;          // the subroutine never returns
+    q.bbs[b2].n_fwd_entry = 1;          // its throw ends the method
+    q.succ[b2][0] = 3;
+    BBidxT preds[2] = {1, 2};
+    q.bbs[3].fwd_entry = preds;
+    q.bbs[3].n_bwd_entry = 2;
+    jit_verify_methodinfo(&q.m);
+}
+
+} // namespace

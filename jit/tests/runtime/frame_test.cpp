@@ -11,6 +11,7 @@
 
 #include "committed_code.h"
 #include "gen_frame.h"
+#include "gen_throw.h"
 #include "jit_compile.h"
 #include "rt_fixture.h"
 
@@ -399,6 +400,81 @@ TEST(Frames, AFrameWithHandlersIsLeftByAnExceptionOutsideItsTryRegions)
     EXPECT_EQ(monitor_calls.exit, 1);
     EXPECT_EQ(tb->top, &tb->base);
     EXPECT_EQ(tb->base.sync_top, nullptr);
+    clear_exception();
+}
+
+// int get(int[] a, int i): null check, bounds check, load; the stubs after the body.
+TEST(Frames, ThrowSitesRaiseTheirExceptionsThroughStubs)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    Method m("get", "([II)I");
+    test_and_throw sites[4];
+    m.minfo.test_and_throw_anchor = sites;
+    m.e.md.throw_next = sites;
+    CODEPTR checks = nullptr;
+    m.emit(0, [&](INSTATTR *a) {
+        a->md->throw_next = sites;   // the write pass starts the records again
+        checks = a->ccp;
+        gen_explicit_nullpointer_check(a, EAX);
+        gen_test_and_throw_exception(a, JMP_AE, CMP_GR_MM, EDX, EAX, 0, 4, EXCEPTION_ARRAY_OUTOFBOUNDS, EDX, 0);
+        _gen_move_gr_mem(a, EAX, EAX, EDX, 4, 8, 4, no_override);
+        gen_method_ireturn(a, EAX);
+        gen_call_rtlib_to_throw_exception(a, 0, 0);
+        gen_call_rtlib_to_throw_exception(a, 0, 0);   // nothing left to emit
+    });
+    auto lines = enc_test::objdump(checks, 18);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].text, "test eax,eax");
+    EXPECT_EQ(lines[1].text.substr(0, 3), "je ");
+    EXPECT_EQ(lines[2].text, "cmp edx,DWORD PTR [eax]");
+    EXPECT_EQ(lines[3].text.substr(0, 4), "jae ");
+
+    struct {
+        int32_t length;
+        uint32_t lock;
+        int32_t e[3];
+    } arr = {3, 0, {10, 20, 30}};
+    int64_t r;
+    ASSERT_TRUE(in.invoke(&m.mb, {(uint32_t)(uintptr_t)&arr, 2}, &r));
+    EXPECT_EQ((int32_t)r, 30);
+    struct Case {
+        uint32_t a, i;
+        const char *name;
+        const char *detail;
+    } cases[] = {{0, 1, "java/lang/NullPointerException", ""},
+                 {(uint32_t)(uintptr_t)&arr, 3, "java/lang/ArrayIndexOutOfBoundsException", "3"},
+                 {(uint32_t)(uintptr_t)&arr, (uint32_t)-1, "java/lang/ArrayIndexOutOfBoundsException", "-1"}};
+    for (auto &c : cases) {
+        EXPECT_FALSE(in.invoke(&m.mb, {c.a, c.i}, &r));
+        ASSERT_NE(pending_exception(), nullptr);
+        EXPECT_EQ(pending_exception()->name, c.name);
+        EXPECT_EQ(pending_exception()->detail, c.detail);
+        clear_exception();
+    }
+}
+
+TEST(Frames, AthrowThrowsTheObjectOrNullPointerException)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    Method m("t", "(Ljava/lang/Throwable;)V");
+    test_and_throw sites[2];
+    m.minfo.test_and_throw_anchor = sites;
+    m.e.md.throw_next = sites;
+    m.emit(0, [&](INSTATTR *a) {
+        a->md->throw_next = sites;
+        gen_athrow(a, EAX);
+        gen_call_rtlib_to_throw_exception(a, 0, 0);
+    });
+    HObject thrown{};
+    int64_t r;
+    EXPECT_FALSE(in.invoke(&m.mb, {(uint32_t)(uintptr_t)&thrown}, &r));
+    EXPECT_EQ(ee->exception, &thrown);
+    clear_exception();
+    EXPECT_FALSE(in.invoke(&m.mb, {0}, &r));
+    ASSERT_NE(pending_exception(), nullptr);
+    EXPECT_EQ(pending_exception()->name, "java/lang/NullPointerException");
     clear_exception();
 }
 

@@ -11,6 +11,8 @@
 
 #include "rt_fixture.h"
 
+extern void (*lumora_ExecuteStaticInitializers)(ClassClass *cb);
+
 using namespace rt_test;
 using enc_test::Emission;
 
@@ -27,7 +29,7 @@ TEST(Helpers, TablesHoldEveryNumberedHelperAndTheConstants)
 {
     uint32_t *t = _GET_DECODE_TABLE_BASE();
     const uint32_t missing = t[6];   // a number no Part uses
-    std::vector<int> numbered = {1, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189};
+    std::vector<int> numbered = {1, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189, 196};
     for (int i = 68; i <= 181; i++)
         numbered.push_back(i);
     for (int n : numbered)
@@ -578,6 +580,56 @@ TEST(Helpers, SynchronizedMethodsGoToTheVirtualMachineBeyondTheThinLock)
     EXPECT_EQ(o.h.lockword, 0x02u);
     EXPECT_EQ(monitor_calls.flat_exit, 1);
     EXPECT_EQ(result, 6.5);
+}
+
+// ---------------------------------------------------------------------------------------
+// Static-initializer sites
+
+int initializer_runs;
+void run_initializer(ClassClass *cb)
+{
+    initializer_runs++;
+    cb->mirrored_data.mirrored_state |= MIRRORED_INITIALIZED;
+}
+
+TEST(Helpers, AStaticInitializerSiteRunsTheInitializerOnceAndBecomesANoOp)
+{
+    rt_setup();
+    lumora_ExecuteStaticInitializers = run_initializer;
+    static ClassClass cb{};
+    static double live = 1.5, after;
+    Emission e;
+    CODEPTR site = nullptr;
+    HarnessFn fn = emit_harness(e, [&](INSTATTR *a) {
+        emit_fld64(a, &live);   // an x87 value live across the site
+        site = a->ccp;
+        emit_bytes(a, {0xE8});
+        CODEPTR rel = a->ccp;
+        a->ccp += 4;
+        emit_bytes(a, {0x90});
+        emit_fstp64(a, &after);
+        emit_bytes(a, {0xEB, 0x00});   // jmp over the stub
+        CODEPTR over = a->ccp;
+        int32_t d = (int32_t)(a->ccp - (rel + 4));
+        memcpy(rel, &d, 4);
+        // The stub: push eax; push ecx; mov eax, class; mov ecx, status; call; pop ecx; pop eax; ret
+        emit_bytes(a, {0x50, 0x51, 0xB8});
+        emit_dword(a, (uint32_t)(uintptr_t)&cb);
+        emit_bytes(a, {0xB9});
+        emit_dword(a, 0x01000101);
+        _gen_call(a, 196);
+        emit_bytes(a, {0x59, 0x58, 0xC3});
+        over[-1] = (uint8_t)(a->ccp - over);
+    });
+    for (int run = 0; run < 2; run++) {
+        Regs in = SENTINEL, out{};
+        after = 0;
+        fn(&in, &out);
+        EXPECT_EQ(memcmp(&in, &out, sizeof in), 0) << "run " << run;
+        EXPECT_EQ(after, 1.5);
+        EXPECT_EQ(initializer_runs, 1);
+        EXPECT_EQ(enc_test::hex(std::vector<uint8_t>(site, site + 6)), "8D 80 00 00 00 00");
+    }
 }
 
 }  // namespace

@@ -334,12 +334,44 @@ void analyze_noret_jsr(MinfoT *minfo, BitvectorT visited_bitvector)
 
 void set_mmi2jit_transfer_point(MinfoT *minfo, BBattrT *tp_entry_bb, codeposT *pc2BBtbl)
 {
-    // The method-information record carries no transfer-point entry record yet; compile control
-    // never asks for a transfer point (JITTraverseByteCode refuses such a request).
-    (void)minfo;
-    (void)tp_entry_bb;
-    (void)pc2BBtbl;
-    assert(!"transfer points are not supported");
+    TPentryT *e = &minfo->transfer_point_info.tp_table[0];
+    uint32_t pc = (uint32_t)(static_cast<unsigned char *>(e->bwd_jump_address) - minfo->mb->code);
+    assert(pc < minfo->mb->code_length);
+    BBattrT *bwdj = minfo->bb_table[pc2BBtbl[pc].bb_no];
+    assert(bwdj->n_fwd_entry == 1 || bwdj->n_fwd_entry == 2);
+    BBattrT *tp = minfo->bb_table[bwdj->fwd_entry[bwdj->n_fwd_entry - 1]];
+
+    BBattrT *bb0 = minfo->bb_table[0];
+    bb0->fwd_entry[bb0->n_fwd_entry++] = tp_entry_bb->bb_id;
+    tp_entry_bb->n_bwd_entry = 1;
+    tp_entry_bb->n_fwd_entry = 1;
+    tp_entry_bb->fwd_entry = static_cast<BBidxT *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(BBidxT)));
+    tp_entry_bb->fwd_entry[0] = tp->bb_id;
+    tp->n_bwd_entry++;
+    tp_entry_bb->ext_attr |= BBEXT_RARE_PATH;
+    // One jump to the loop head.
+    alloc_cattr_table(minfo, tp_entry_bb, 1);
+    CattrT ca = tp_entry_bb->ca_table[0];
+    clear_cattr(ca, -1);
+    ca->attr = OPC_GOTO;
+    ca->e.ext_attr = (uintptr_t)tp->bb_id;
+    tp_entry_bb->n_code = 1;
+    minfo->n_code += 1;
+
+    tp_entry_bb->try_region_no = tp->try_region_no;
+    if (tp->try_region_no != -1)
+        tp_entry_bb->attr |= BBATTR_IN_TRY | BBATTR_TRY_START;
+
+    e->_tp_entry_bbattr = tp_entry_bb;
+    e->_tp_glue_last_bbattr = tp_entry_bb;
+    e->bwdj_bbattr = bwdj;
+    e->tp_bbattr = tp;
+    e->entry_code_address = nullptr;
+    e->try_region_no = tp->try_region_no;
+
+    bwdj->ext_attr |= BBEXT_TRANSFER_BWDJ;
+    tp->ext_attr |= BBEXT_TRANSFER_POINT;
+    tp_entry_bb->ext_attr |= BBEXT_TRANSFER_ENTRY_POINT | BBEXT_TRANSFER_GLUE_LAST;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -353,11 +385,8 @@ JIT_Result_type JITTraverseByteCode(MinfoT *minfo, ExecEnv *ee, int32_t inline_a
     MIsinfoT *misinfo = ai->_misinfo;
     if (analyze_root_method(misinfo, minfo) != JIT_SUCCESS_RETURN)
         return JIT_FAIL_RETURN;
-    if (minfo->method_attrib & MATTR_TRANSFER_POINT) {
-        // No transfer-point entry record exists to build the entry block from.
-        minfo->method_attrib |= MATTR_NO_RETRY;
-        return JIT_FAIL_RETURN;
-    }
+    bool_t tp = (minfo->method_attrib & MATTR_TRANSFER_POINT) != 0;
+    assert(!tp || (minfo->transfer_point_info.n_tp_entry == 1 && minfo->transfer_point_info.tp_table != nullptr));
     MethodBlock *mb = minfo->mb;
     int32_t etl = mb->exception_table_length;
     minfo->n_code = 0;
@@ -368,13 +397,13 @@ JIT_Result_type JITTraverseByteCode(MinfoT *minfo, ExecEnv *ee, int32_t inline_a
     BBattrT *term = minfo->bb_table[n_bb - 1];
 
     bb0->fwd_entry = static_cast<BBidxT *>(
-        jit_wmem_alloc(TRUE, minfo->wsid, (size_t)(etl + 1 + misinfo->_n_jsr) * sizeof(BBidxT)));
+        jit_wmem_alloc(TRUE, minfo->wsid, (size_t)(etl + 1 + misinfo->_n_jsr + tp) * sizeof(BBidxT)));
     assert(bb0->fwd_entry != nullptr && "fwdentry_bbattr (bb0) != NULL");
     bb0->fwd_entry[0] = 1;
     minfo->bb_table[1]->n_bwd_entry = 1;
     bb0->n_fwd_entry = etl + 1;
 
-    int32_t n_links = misinfo->_n_jsr + misinfo->_n_terminal_link;
+    int32_t n_links = misinfo->_n_jsr + misinfo->_n_terminal_link + tp;
     int32_t *terminal_link_table = nullptr;
     if (n_links > 0) {
         terminal_link_table = static_cast<int32_t *>(jit_wmem_alloc(TRUE, minfo->wsid, (size_t)n_links * 4));
@@ -416,6 +445,14 @@ JIT_Result_type JITTraverseByteCode(MinfoT *minfo, ExecEnv *ee, int32_t inline_a
         minfo->exception_handler_table = nullptr;
         minfo->exception_handler_table_size = 0;
         minfo->n_try_region = 0;
+    }
+
+    if (tp) {
+        set_mmi2jit_transfer_point(minfo, minfo->bb_table[n_bb - 2], pc2bb);
+        if (!generate_dfs_list(minfo)) {
+            minfo->method_attrib |= MATTR_NO_RETRY;
+            return JIT_FAIL_RETURN;
+        }
     }
 
     minfo->n_loops = minfo->loop_table_size = 0;

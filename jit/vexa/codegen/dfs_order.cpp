@@ -41,7 +41,7 @@ int32_t catcher_owner(compiledCatchFrame *ccf, int32_t e)
 // ---------------------------------------------------------------------------------------
 // One depth-first search
 
-static bool_t dfs_search_next_path(MinfoT *minfo, BitvectorT visited, int32_t bb, int32_t prev_idx, int32_t prev_path,
+bool_t dfs_search_next_path(MinfoT *minfo, BitvectorT visited, int32_t bb, int32_t prev_idx, int32_t prev_path,
                                    int32_t *fwd_bbid, int32_t *new_idx, int32_t *new_path)
 {
     BBattrT *b = minfo->bb_table[bb];
@@ -396,8 +396,7 @@ int32_t remove_unreachable_from_dfs(MinfoT *minfo, BitvectorT pass)
                 continue;
             minfo->n_code -= (int32_t)bb->n_code;
             bb->attr |= BBATTR_UNREACHABLE_CODE;
-            // The front end builds no loop tables; the loop passes clean theirs themselves.
-            assert(!Is_inloop_bbattr(bb) || minfo->n_loops == 0);
+            remove_unreachable_bb_from_loop(minfo, bb, TRUE);
             for (int32_t i = 0; i < bb->n_fwd_entry; i++) {
                 int32_t s = bb->fwd_entry[i];
                 if (s <= 0)

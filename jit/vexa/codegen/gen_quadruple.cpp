@@ -48,10 +48,24 @@ struct walk_state {
     int int_stack_in, int_stack_out, fp_stack_in, fp_stack_in_1, fp_stack_out;
 };
 
+// Set when an operand number does not fit its 16 bits; the walk then fails the generation
+// rather than leave a wrapped number behind (the debug build stops at the assertion).
+thread_local bool number_out_of_range;
+
 inline uint16_t checked16(int v)
 {
     assert(0 <= v && v <= 0xFFFF && "(0 <= (uintfast_t)(varidx)) && ((uintfast_t)(varidx) <= 0xFFFF)");
+    if (v < 0 || v > 0xFFFF)
+        number_out_of_range = true;
     return (uint16_t)v;
+}
+
+// Input that the earlier passes never produce (an opcode without a rule, an unknown kind): the
+// debug build stops; otherwise the generation fails instead of leaving the attribute unconverted.
+inline bool inconsistent()
+{
+    assert(!"0");
+    return false;
 }
 
 // Sets the memory class and type of an operand (the high byte of its tag stays) and its data.
@@ -261,7 +275,6 @@ unsigned zero_tag_of_vmtype(unsigned t)
     case T_FLOAT: return T_FLIT;
     case T_DOUBLE: return T_DLIT;
     }
-    assert(!"0");
     return T_NONE;
 }
 
@@ -330,13 +343,14 @@ bool invocation(walk_state &w, CattrT ca)
             } else if (type == LREG_DOUBLE2_TYPE) {
                 // the double's first word carried it
             } else {
-                assert(!"0");
+                return inconsistent();
             }
             if (r != JIT_SUCCESS_RETURN)
                 return false;
         }
         if (is_virtual) {
-            assert(k != 0 && "0");
+            if (k == 0)
+                return inconsistent();
             QUAD(ca).source.op_list->source.color = k >= 3 ? 0x78 : k == 2 ? 0x7C : 0x7E;
         }
         QUAD(ca).tag_opc = (uint16_t)((QUAD(ca).tag_opc & ~TAG_OPC_SHAPE) | UD_MULTIPLEOPRND);
@@ -377,10 +391,11 @@ void argument_receipt(walk_state &w, CattrT ca, unsigned tag, unsigned low_limit
 }
 
 // Monitors of the synchronisation passes: 1 the lock object is a local, 2 a constant.
-void sync_operation(walk_state &w, CattrT ca)
+bool sync_operation(walk_state &w, CattrT ca)
 {
     unsigned kind = (ca->attr >> 16) & 0xFu;
-    assert((kind == 1 || kind == 2) && "0");
+    if (kind != 1 && kind != 2)
+        return inconsistent();
     int pair = local_var(w, ca->u.h.idx2);
     if (Get_OPC(ca) == OPC_SYNCENTER) {
         put(dest_cattr(ca), T_L, pair);
@@ -405,6 +420,7 @@ void sync_operation(walk_state &w, CattrT ca)
         }
     }
     ef_clear(ca);
+    return true;
 }
 
 void class_init_point(walk_state &w, CattrT ca)
@@ -537,7 +553,10 @@ bool generate_one(walk_state &w, CattrT ca)
             const localvarinfo *local_var_tbl = m->bb_table[0]->BB_locals_tbl;
             assert(local_var_tbl != nullptr && "local_var_tbl != NULL");
             unsigned loaded = prev->u.h.idx1, stored = next->u.h.idx1;
-            auto safe = [&](unsigned i) { return (local_var_tbl[i].attrib & LVAR_NONBOOLEAN) == 0; };
+            // Without the table no local is known to hold only 0 or 1.
+            auto safe = [&](unsigned i) {
+                return local_var_tbl != nullptr && (local_var_tbl[i].attrib & LVAR_NONBOOLEAN) == 0;
+            };
             if (idx1 == OPU_2Z && loaded == stored && safe(loaded)) {
                 remove_quadruple(prev);
                 remove_quadruple(ca);
@@ -717,7 +736,11 @@ bool generate_one(walk_state &w, CattrT ca)
         if (QUAD(ca).tag_opc2 & TAG_OPC2_PRECEDING_LENGTH) {
             CattrT prev = prev_cattr(w);
             assert(prev != nullptr && QUAD(prev).imm.imm32 <= 0xFFFF);
-            op1(ca, T_A, out, T_ILIT, (int)QUAD(prev).imm.imm32);
+            // A length that is not a small constant stays the stack register it was pushed to.
+            if (prev != nullptr && QUAD(prev).imm.imm32 <= 0xFFFF)
+                op1(ca, T_A, out, T_ILIT, (int)QUAD(prev).imm.imm32);
+            else
+                op1(ca, T_A, out, T_I, in);
         } else {
             op1(ca, T_A, out, T_I, in);
         }
@@ -804,7 +827,7 @@ bool generate_one(walk_state &w, CattrT ca)
                 set_opc(ca, OPC_DMOVE); op1(ca, T_D, fout, T_D, fin);
             }
             break;
-        default: assert(!"0"); break;
+        default: return inconsistent();
         }
         ef_set(ca);
         break;
@@ -825,7 +848,7 @@ bool generate_one(walk_state &w, CattrT ca)
             m->method_attrib2 |= MATTR2_CLASS_INIT_CHECK;
             break;
         }
-        default: assert(!"0"); break;
+        default: return inconsistent();
         }
         break;
     case OPC_POP:
@@ -943,8 +966,11 @@ bool generate_one(walk_state &w, CattrT ca)
         bool ok;
         if (preset) {
             int v = w.nlocals + GET_SRC1(ca);
+            unsigned zero = zero_tag_of_vmtype(type);
+            if (zero == T_NONE)
+                return inconsistent();
             QUAD(ca).source.op_list = nullptr;
-            ok = append(ca, m, T_E, v) && append(ca, m, zero_tag_of_vmtype(type), 0) && append(ca, m, T_A, v - 1);
+            ok = append(ca, m, T_E, v) && append(ca, m, zero, 0) && append(ca, m, T_A, v - 1);
         } else {
             QUAD(ca).source.op_list = nullptr;
             ok = append(ca, m, T_E, in + 1);
@@ -954,7 +980,7 @@ bool generate_one(walk_state &w, CattrT ca)
             case T_LONG: ok = ok && append(ca, m, T_L, in - 1) && append(ca, m, T_A, in - 2); break;
             case T_FLOAT: ok = ok && append(ca, m, T_F, fin) && append(ca, m, T_A, in); break;
             case T_DOUBLE: ok = ok && append(ca, m, T_D, fin) && append(ca, m, T_A, in); break;
-            default: assert(!"0"); break;
+            default: return inconsistent();
             }
         }
         if (!ok)
@@ -981,7 +1007,7 @@ bool generate_one(walk_state &w, CattrT ca)
         case T_LONG: set_opc(ca, OPC_LMOVE); move1(ca, T_L, v, T_L, in - 1); break;
         case T_FLOAT: set_opc(ca, OPC_FMOVE); move1(ca, T_F, idx1, T_F, fin); break;
         case T_DOUBLE: set_opc(ca, OPC_DMOVE); move1(ca, T_D, idx1, T_D, fin); break;
-        default: assert(!"0"); break;
+        default: return inconsistent();
         }
         break;
     }
@@ -992,7 +1018,7 @@ bool generate_one(walk_state &w, CattrT ca)
         case T_LONG: op1(ca, T_L, out - 1, T_I, in); break;
         case T_FLOAT: op1(ca, T_F, fout, T_I, in); break;
         case T_DOUBLE: op1(ca, T_D, fout, T_I, in); break;
-        default: assert(!"0"); break;
+        default: return inconsistent();
         }
         ef_set(ca);
         break;
@@ -1025,7 +1051,7 @@ bool generate_one(walk_state &w, CattrT ca)
         break;
     }
     case OPC_SYNCENTER:
-    case OPC_SYNCEXIT: sync_operation(w, ca); break;
+    case OPC_SYNCEXIT: return sync_operation(w, ca);
     case OPC_CHA_PATCH:
         put_none(dest_cattr(ca));
         put_none(src2_cattr(ca));
@@ -1094,8 +1120,7 @@ bool generate_one(walk_state &w, CattrT ca)
 
     default:
         // OPC_ANYINVOKE and the opcodes without a rule never reach this pass.
-        assert(!"0");
-        break;
+        return inconsistent();
     }
     return true;
 }
@@ -1153,7 +1178,8 @@ JIT_Result_type generate_quadruple(MinfoT *minfo)
             w.fp_stack_in_1 = fp_var(w, fp_in_reg - 1);
             w.fp_stack_out = fp_var(w, fp_out_reg);
             QUAD(ca).mb = bb->mb;
-            if (!generate_one(w, ca))
+            number_out_of_range = false;
+            if (!generate_one(w, ca) || number_out_of_range)
                 return JIT_FAIL_RETURN;
         }
     }

@@ -1,5 +1,6 @@
-// Readable dump of the quadruple form: one line per instruction,
-//   <block>.<index> <OPCODE>[/<sub-operation>] <destination> <- <sources>  [flags]
+// Readable line of one instruction in quadruple form (the IR dump lists a block's instructions
+// with it once the method is in quadruple form):
+//   <OPCODE>[.<kind>][/<idx1>] <destination> <- <sources>  ef=<exception-free bits> [t2=..] [imm=..]
 // with operands written as <type><class>: I5 a local, I#7 a literal, I#imm a literal held in
 // the immediate, I@k/w an argument (ordinal k, word w), I:ret the result; {c=..!} a colour
 // (! dedicated).
@@ -110,19 +111,4 @@ void jit_dump_quadruple(FILE *fp, CattrT ca)
     if (q.tag_opc2 & TAG_OPC2_IMM_OPERAND)
         fprintf(fp, " imm=%08" PRIX32, q.imm.imm32);
     fputc('\n', fp);
-}
-
-void jit_dump_quadruples(FILE *fp, MinfoT *minfo)
-{
-    fprintf(fp, "  quadruples: nlocals=%u nlocals_orig=%u max_int_stack=%u max_fp_stack=%u\n", minfo->nlocals,
-            minfo->nlocals_orig, minfo->max_int_stack, minfo->max_fp_stack);
-    for (int32_t b = 1; b <= minfo->n_bb - 2; b++) {
-        BBattrT *bb = minfo->bb_table[b];
-        if (bb == nullptr || Is_unreach_bbattr(bb))
-            continue;
-        for (uint32_t i = 0; i < bb->n_code; i++) {
-            fprintf(fp, "  %d.%u ", b, i);
-            jit_dump_quadruple(fp, bb->ca_table[i]);
-        }
-    }
 }

@@ -222,9 +222,12 @@ typedef union BitVec {
     void *ptr;
 } BitVec;
 
-// Transfer points from the mixed-mode interpreter into the code being compiled.
-typedef struct TPinfoT {
-    void *tp_addr;
+// Transfer points from the mixed-mode interpreter into the code being compiled: compile control
+// fills bwd_jump_address of tp_table[0]; the front end builds the entry block from it.
+struct transfer_point_entry_information;
+typedef struct transfer_point_information {
+    int32_t n_tp_entry;
+    struct transfer_point_entry_information *tp_table;
 } TPinfoT;
 
 // The bytecode optimizer's constant table.

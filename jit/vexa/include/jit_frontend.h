@@ -210,13 +210,52 @@ int32_t new_dfs_search(MinfoT *minfo, int32_t entry_bbid, int32_t sentinel_bbid,
                        int32_t n_visited_flags, int32_t *result_dfs_table, int32_t *n_result_dfs_table,
                        dfs_search_stack_t *search_stack, DfsSearchOrder dfs_search_order, FillOrder fill_order);
 void clear_exception_flags(MinfoT *minfo);
+// The next unvisited successor of block `bb` to search (loop exits, unlikely arms and returning
+// blocks first); FALSE when none is left.
+bool_t dfs_search_next_path(MinfoT *minfo, BitvectorT visited, int32_t bb, int32_t prev_idx, int32_t prev_path,
+                            int32_t *fwd_bbid, int32_t *new_idx, int32_t *new_path);
 
 // The bytecode optimizer's entries to the builders.
 bool_t generate_dfs_list(MinfoT *minfo);
 bool_t regenerate_dfs_list(MinfoT *minfo);
 void eliminate_unreachable_bb_by_dfs_search(MinfoT *minfo);
+// The older builder (option NNEWDFS): handlers after the ordinary blocks, no nesting.
+bool_t generate_dfs_list_traditional(MinfoT *minfo);
+void dfs_search(MinfoT *minfo, int32_t start_bb, BitvectorT visited, int32_t *n_free, dfs_search_stack_t *stack);
+
+// ---------------------------------------------------------------------------------------
+// Block and loop table maintenance (loop records: jit_loop.h)
+
+struct loopinformation;
+struct loopattribute;
+struct bbattr_list_t;
+
+// Makes room in every table for the stated numbers of new entries (counts stay as they are);
+// sets *is_regen_dfs when the block table was replaced. The per-loop growth is each loop's
+// n_inc_bb, set by the caller for the call.
+void table_expansion(MinfoT *minfo, int32_t n_inc_bb, int32_t n_inc_exception_table, int32_t n_inc_loop,
+                     int32_t n_inc_terminal, int32_t n_inc_jsrtbl, int32_t n_inc_cpstbl, bool_t n_inc_in_loop,
+                     bool_t *is_regen_dfs);
+void relink_terminal_link(MinfoT *minfo, BBattrT *term_bb, int32_t new_index);
+void relink_loop_pre_entry_links(struct loopinformation *linfo, BBattrT *entry_bb, BBattrT *new_bb,
+                                 BBattrT *old_bb);
+struct bbattr_list_t *append_a_bbattr_to_bblist(struct bbattr_list_t *list, BBattrT *bbattr, MEM_CTR_ID_T pool);
+struct bbattr_list_t *append_bblist(struct bbattr_list_t *dst, struct bbattr_list_t *src, MEM_CTR_ID_T pool);
+struct loopinformation *search_outer_invalid_loop_id(MinfoT *minfo, int32_t bbidx);
+void jit_sort_loop_table(MinfoT *minfo);
 // Raises nlocals and maxstack to what blocks 1 to n_bb - 2 need.
 void update_maxstack_and_nlocals(MinfoT *minfo, int32_t n_inc_maxstack);
+void delete_bb_from_loop_bb_table(struct loopinformation *linfo, BBattrT *bbattr);
+void delete_bb_from_bb_table_a_nest(struct loopattribute *lattr, BBattrT *bbattr);
+void delete_top_or_bot_bb(struct loopattribute *lattr, BBattrT *bbattr);
+void delete_ent_or_entrypad_bb(struct loopattribute *lattr, BBattrT *bbattr);
+void delete_loop_from_loop_table(MinfoT *minfo, struct loopinformation *linfo);
+void delete_bb_from_loop_exit_table(struct loopinformation *linfo, BBattrT *bbattr);
+// Drops the nesting levels of a loop left without blocks.
+void check_nest_deletion(struct loopinformation *linfo);
+// Takes a block that became unreachable out of its loop's tables (the loop goes when its outer
+// level is left empty; with drop_empty_levels, empty nesting levels go too).
+void remove_unreachable_bb_from_loop(MinfoT *minfo, BBattrT *bb, bool_t drop_empty_levels);
 
 // ---------------------------------------------------------------------------------------
 // The one readable dump of the front end's tables (blocks, successors, exception and subroutine

@@ -197,6 +197,7 @@ extern const char *OPC_names[N_OPC_QUADRUPLE];
 #define OPCQ_ARRAY_LOAD 0x20000u
 #define OPCQ_ARRAY_STORE 0x40000u
 #define OPCQ_INT_XLOCALCOPY 0x400000u
+#define IS_QUADRUPLE_SIMPLE_COPY(opc) ((opc_info_quadruple[opc] & OPCQ_COPY) != 0)
 #define IS_QUADRUPLE_INVOKE(opc) ((opc_info_quadruple[opc] & OPCQ_INVOKE) != 0)
 #define IS_QUADRUPLE_GETFIELD(opc) ((opc_info_quadruple[opc] & OPCQ_GETFIELD) != 0)
 #define IS_QUADRUPLE_GETSTATIC(opc) ((opc_info_quadruple[opc] & OPCQ_GETSTATIC) != 0)
@@ -341,7 +342,5 @@ void jit_verify_loop_pre_entry(MinfoT *minfo, FILE *fp);
 
 // One line for `cattr`: "<OPCODE>[.<kind>][/<idx1>] <dest> <- <sources>  ef=<exception-free bits>".
 void jit_dump_quadruple(FILE *fp, CattrT cattr);
-// Every instruction of the reachable blocks, prefixed "<block>.<index>".
-void jit_dump_quadruples(FILE *fp, MinfoT *minfo);
 // The checks that fit the IR after `stage` (the debug build's stage verifier).
 void jit_verify_after_stage(MinfoT *minfo, const jit_stage *stage);

@@ -116,8 +116,9 @@ typedef struct lumora_thread_block {
 static_assert(offsetof(lumora_thread_block, top) == 0);
 static_assert(offsetof(lumora_thread_block, base) == offsetof(lumora_thread_block, ee) + 4);
 
-// Gives the calling thread its block (once; the same one again later) and answers it. Null
-// when the host refuses a segment for it.
+// Gives the calling thread its block (once; the same one again later) with FS addressing it
+// through a descriptor of the thread's own, and answers it. Null when the host refuses a
+// descriptor.
 lumora_thread_block *jit_thread_block(ExecEnv *ee);
 // The calling thread's block, or null when it has none yet.
 lumora_thread_block *jit_current_thread_block(void);
@@ -160,3 +161,33 @@ bool_t jit_is_exception_site(void *pc);
 // Installs the handlers of processor faults in compiled code (once per process); faults
 // elsewhere go on to the handlers that were there before.
 void jit_install_fault_handlers(void);
+
+// ---------------------------------------------------------------------------------------
+// Throw sites of compiled code
+
+// Compare kinds of a throw site's test.
+enum {
+    CMP_NONE = 0,      // unconditional
+    CMP_GR_I4 = 1,     // cmp reg1, val
+    CMP_GR_GR = 2,     // cmp reg1, reg2
+    CMP_GR_MM = 3,     // cmp reg1, [reg2 + val]
+    ZERO_TEST = 4,     // test reg1, reg1
+    CMP_MM_I4 = 5,     // cmp [reg2 + val], reg1 (reg1 an immediate)
+    TEST_MM_I4 = 6,    // test [reg2 + val], reg1 (reg1 an immediate)
+    OR_GR_GR = 7,      // or reg1, reg2
+    NO_TEST = 10,      // the flags of the preceding instruction
+};
+
+struct jmp_patch;
+
+// One throw site: the jump to its out-of-line stub and what the stub raises. The driver
+// gives one record per quadruple (md throw_next, methodinformation test_and_throw_anchor).
+typedef struct test_and_throw {
+    struct jmp_patch *patch;     // the jump's displacement field (moved by the scheduler)
+    uint32_t exception_type;
+    uint32_t param1;
+    uint32_t param2;
+    int16_t sp_offset;           // stack-pointer offset at the jump
+    uint8_t has_stub;
+    unsigned char *stub;
+} test_and_throw;

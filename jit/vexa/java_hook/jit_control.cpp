@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "jit_compile.h"
+#include "jit_frontend.h"
 #include "jit_hist.h"
 #include "jit_mem.h"
 #include "jit_options.h"
@@ -617,9 +618,14 @@ JIT_Result_type jit_compile_a_method_locked(MethodBlock *mb, void *method_unreso
     jvmpi_info_t *pi = profiler_flags();
     if (pi != nullptr && (pi->varden_flags & (1u << 13)) && lumora_jvmpi_generic_event != nullptr)
         lumora_jvmpi_generic_event(2013, mb);
-    mip->transfer_point_info.tp_addr = mmi2jit_tp_addr;
-    if (mmi2jit_tp_addr != nullptr)
+    TPentryT tp_entry;
+    memset(&tp_entry, 0, sizeof tp_entry);
+    if (mmi2jit_tp_addr != nullptr) {
+        tp_entry.bwd_jump_address = mmi2jit_tp_addr;
+        mip->transfer_point_info.n_tp_entry = 1;
+        mip->transfer_point_info.tp_table = &tp_entry;
         mip->method_attrib |= MATTR_TRANSFER_POINT;
+    }
 
     void *ccp = nullptr;
     jit_code_mem_alloc(&ccp, &mip->m_block_list, sizeof(committed_code));

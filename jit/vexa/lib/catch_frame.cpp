@@ -309,12 +309,11 @@ void updateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, int3
             // Monitors of inlined frames come with the inliner's frame records.
             assert(!(mip->method_attrib & MATTR_SYNCHRONIZED_FRAMES));
             t->handler.code_ptr = bb2code[hbb];
+            // A handler that drops the exception object could be told so (its first
+            // instruction an object link without destination); the operand records that say
+            // so come with the quadruple form, so every handler receives the object.
+            (void)bb;
             t->use_object = 1;
-            if (bb->n_code > 0) {
-                CattrT first = top_code_bbattr(bb);
-                if (Get_OPC(first) == OPC_OBJECTLINK && first->u.index == 0)
-                    t->use_object = 0;
-            }
         }
     }
 }

@@ -1,16 +1,189 @@
 // Entries of the bytecode optimizer to the depth-first list builders, and the raising of the
 // method's local and stack maxima to what its blocks need.
 #include <cassert>
+#include <cstring>
 
 #include "jit_frontend.h"
 
+namespace {
+
+uint32_t words_of(int32_t n) { return ((uint32_t)n + 31) / 32; }
+
+} // namespace
+
 bool_t generate_dfs_list(MinfoT *minfo)
 {
-    // The older two-path builder is not part of this compiler: asking for it fails the
-    // compilation instead of building a different order.
     if (copt("NNEWDFS"))
-        return FALSE;
+        return generate_dfs_list_traditional(minfo);
     return generate_dfs_list_with_precise_ehandler(minfo);
+}
+
+// One search from `start_bb`; every finished block goes into the list's last free slot.
+void dfs_search(MinfoT *minfo, int32_t start_bb, BitvectorT visited, int32_t *n_free, dfs_search_stack_t *stack)
+{
+    if (start_bb <= 0 || bv_test(visited, (uint32_t)start_bb))
+        return;
+    int32_t term = minfo->n_bb - 1;
+    int32_t sp = 0;
+    auto enter = [&](int32_t b) {
+        bv_set(visited, (uint32_t)b);
+        minfo->bb_table[b]->attr &= ~BBATTR_UNREACHABLE_CODE;
+    };
+    enter(start_bb);
+    int32_t cur = start_bb, idx = cur == term ? 0 : minfo->bb_table[cur]->n_fwd_entry, path = 1;
+    for (;;) {
+        int32_t s, nidx, npath;
+        if (cur != term && dfs_search_next_path(minfo, visited, cur, idx, path, &s, &nidx, &npath)) {
+            assert(sp < minfo->n_bb);
+            stack[sp++] = {cur, nidx, npath};
+            enter(s);
+            cur = s;
+            idx = s == term ? 0 : minfo->bb_table[s]->n_fwd_entry;
+            path = 1;
+            continue;
+        }
+        minfo->dfs_list[--*n_free] = cur;
+        if (sp == 0)
+            return;
+        sp--;
+        cur = stack[sp].bb;
+        idx = stack[sp].jmp_idx;
+        path = stack[sp].path;
+    }
+}
+
+bool_t generate_dfs_list_traditional(MinfoT *minfo)
+{
+    int32_t n_bb = minfo->n_bb, term = n_bb - 1;
+    int32_t *list = minfo->dfs_list;
+    BBattrT *bb0 = minfo->bb_table[0];
+    bool_t ok = FALSE;
+    BitvectorT visited =
+        static_cast<BitvectorT>(jit_wmem_alloc(FALSE, minfo->wsid_local, words_of(n_bb) * 4));
+    dfs_search_stack_t *stack = static_cast<dfs_search_stack_t *>(
+        jit_wmem_alloc(FALSE, minfo->wsid_local, (size_t)n_bb * sizeof(dfs_search_stack_t)));
+    int32_t *scratch = static_cast<int32_t *>(jit_wmem_alloc(FALSE, minfo->wsid_local, (size_t)n_bb * 2 * 4));
+    if (visited == nullptr || stack == nullptr || scratch == nullptr)
+        goto done;
+    {
+        memset(visited, 0, words_of(n_bb) * 4);
+        list[n_bb - 1] = term;
+        bv_set(visited, (uint32_t)term);
+        int32_t n_free = n_bb - 1;
+        if (minfo->method_attrib & MATTR_TRANSFER_POINT)
+            dfs_search(minfo, bb0->fwd_entry[bb0->n_fwd_entry - 1], visited, &n_free, stack);
+        dfs_search(minfo, bb0->fwd_entry[0], visited, &n_free, stack);
+        int32_t n_eh = minfo->n_exception_handler_entry;
+        if (n_eh >= 1) {
+            if (n_free <= 1) {
+                for (int32_t k = 1; k <= n_eh; k++)
+                    if (!bv_test(visited, (uint32_t)bb0->fwd_entry[k]))
+                        goto done;
+            } else {
+                // The ordinary blocks wait at the front while the handler regions fill the back.
+                int32_t n_ord = n_bb - 1 - n_free;
+                memmove(&list[1], &list[n_free], (size_t)n_ord * 4);
+                n_free = n_bb - 1;
+                for (int32_t k = 1; k <= n_eh; k++) {
+                    int32_t before = n_free;
+                    dfs_search(minfo, bb0->fwd_entry[k], visited, &n_free, stack);
+                    for (int32_t i = n_free; i < before; i++)
+                        minfo->bb_table[list[i]]->attr |= BBATTR_IN_HANDLER;
+                }
+                memmove(&list[n_free - n_ord], &list[1], (size_t)n_ord * 4);
+                n_free -= n_ord;
+            }
+        }
+        list[--n_free] = 0;
+        bv_set(visited, 0);
+        bb0->n_bwd_entry = 0;
+        minfo->n_dfs_list = n_bb - n_free;
+        memmove(&list[0], &list[n_free], (size_t)minfo->n_dfs_list * 4);
+        minfo->bb_table[term]->n_fwd_entry = 0;
+
+        // Subroutines: each searched alone from the state before this step.
+        if (minfo->n_jsr_entry >= 1) {
+            BitvectorT before =
+                static_cast<BitvectorT>(jit_wmem_alloc(FALSE, minfo->wsid_local, words_of(n_bb) * 4));
+            BitvectorT fresh =
+                static_cast<BitvectorT>(jit_wmem_alloc(FALSE, minfo->wsid_local, words_of(n_bb) * 4));
+            if (before == nullptr || fresh == nullptr)
+                goto done;
+            memcpy(before, visited, words_of(n_bb) * 4);
+            int32_t *saved_list = minfo->dfs_list;
+            minfo->dfs_list = scratch;
+            int32_t first = 1 + n_eh;
+            for (int32_t j = 0; j < minfo->n_jsr_entry; j++) {
+                jsrinformation *ji = &minfo->jsr_entry[j];
+                int32_t head = -bb0->fwd_entry[first + j];
+                int32_t nf = n_bb - 1;
+                memcpy(fresh, before, words_of(n_bb) * 4);
+                bv_set(fresh, (uint32_t)term);
+                if (!bv_test(before, (uint32_t)head)) {
+                    dfs_search(minfo, head, fresh, &nf, stack);
+                } else {
+                    ji->attr |= JSRATTR_BODY_REACHED;
+                    scratch[--nf] = head;
+                }
+                int32_t n = n_bb - 1 - nf;
+                if (ji->dfs_list == nullptr || ji->n_dfs_list < n)
+                    ji->dfs_list = static_cast<BBidxT *>(jit_wmem_alloc(TRUE, minfo->wsid, (size_t)n * 4));
+                for (int32_t i = 0; i < n; i++) {
+                    int32_t b = scratch[nf + i];
+                    if ((minfo->method_attrib & MATTR_TRANSFER_POINT) && Is_transfer_point_bbattr(minfo->bb_table[b])) {
+                        minfo->dfs_list = saved_list;
+                        goto done;
+                    }
+                    ji->dfs_list[i] = b;
+                    bv_set(visited, (uint32_t)b);
+                }
+                ji->n_dfs_list = (ji->attr & JSRATTR_BODY_REACHED) ? 0 : n;
+            }
+            minfo->dfs_list = saved_list;
+        }
+
+        // Blocks nothing reached.
+        if (minfo->n_dfs_list < n_bb) {
+            BBattrT *tb = minfo->bb_table[term];
+            bool_t again;
+            do {
+                again = FALSE;
+                for (int32_t b = 1; b <= n_bb - 2; b++) {
+                    BBattrT *bb = minfo->bb_table[b];
+                    if (Is_unreach_bbattr(bb) || bv_test(visited, (uint32_t)b))
+                        continue;
+                    bb->attr |= BBATTR_UNREACHABLE_CODE;
+                    minfo->n_code -= (int32_t)bb->n_code;
+                    remove_unreachable_bb_from_loop(minfo, bb, FALSE);
+                    for (int32_t i = 0; i < bb->n_fwd_entry; i++) {
+                        int32_t s = bb->fwd_entry[i];
+                        if (s <= 0)
+                            continue;
+                        if (s != term) {
+                            BBattrT *sb = minfo->bb_table[s];
+                            if (--sb->n_bwd_entry <= 0 && bv_test(visited, (uint32_t)s)) {
+                                visited[s >> 5] &= ~(1u << (s & 31));
+                                if (s < b)
+                                    again = TRUE;
+                            }
+                        } else if (bb->tile_id == 0) {
+                            for (int32_t k = 0; k < tb->n_bwd_entry; k++) {
+                                if (tb->fwd_entry[k] == b) {
+                                    tb->fwd_entry[k] = tb->fwd_entry[--tb->n_bwd_entry];
+                                    break;
+                                }
+                            }
+                        }
+                    }
+                    bb->n_fwd_entry = 0;
+                }
+            } while (again);
+        }
+        ok = TRUE;
+    }
+done:
+    minfo->method_attrib &= ~MATTR_JSR_BWD_INITIALIZED;
+    return ok;
 }
 
 bool_t regenerate_dfs_list(MinfoT *minfo)
@@ -21,23 +194,4 @@ bool_t regenerate_dfs_list(MinfoT *minfo)
 void eliminate_unreachable_bb_by_dfs_search(MinfoT *minfo)
 {
     generate_dfs_list_without_care_of_exception(minfo);
-}
-
-void update_maxstack_and_nlocals(MinfoT *minfo, int32_t n_inc_maxstack)
-{
-    assert(n_inc_maxstack >= 0);
-    (void)n_inc_maxstack;
-    uint32_t nlocals = minfo->nlocals, maxstack = minfo->maxstack;
-    for (int32_t b = 1; b <= minfo->n_bb - 2; b++) {
-        BBattrT *bb = minfo->bb_table[b];
-        int32_t l = bb->entry_int_stack_index + bb->entry_fp_stack_index;
-        int32_t s = bb->max_int_stack_index + bb->max_fp_stack_index;
-        if (l > (int32_t)nlocals)
-            nlocals = (uint32_t)l;
-        if (s > (int32_t)maxstack)
-            maxstack = (uint32_t)s;
-    }
-    assert(nlocals >= minfo->nlocals);
-    minfo->nlocals = (uint16_t)nlocals;
-    minfo->maxstack = (uint16_t)maxstack;
 }

@@ -148,23 +148,30 @@ void jit_verify_bb_tail(MinfoT *minfo)
     JIT_VERIFY(tail->n_bwd_entry >= 0, "bbp->n_bwd_entry >= 0");
     JIT_VERIFY(tail->n_code == 0, "bbp->n_code == 0");
 
+    // A block that calls a subroutine which never returns has no successor but is a terminal
+    // link all the same (the pseudo terminal lists it): it is counted without an edge.
+    auto ends_in_jsr_without_successor = [](BBattrT *bb) {
+        return bb->n_fwd_entry == 0 && bb->n_code > 0 && Get_OPC(last_code_bbattr(bb)) == OPC_JSR;
+    };
     int32_t n_terminal_links = 0;
     for (int32_t b = 1; b <= last - 1; b++) {
         BBattrT *bb = minfo->bb_table[b];
         JIT_VERIFY(bb != nullptr, "bbp != NULL");
         if (Is_unreach_bbattr(bb)) {
             JIT_VERIFY(bb->n_fwd_entry >= 0, "bbp->n_fwd_entry >= 0");
-        } else {
-            bool jsr_end = bb->n_code > 0 && Get_OPC(last_code_bbattr(bb)) == OPC_JSR;
-            if (!jsr_end || bb->n_fwd_entry != 0)
-                JIT_VERIFY(bb->n_fwd_entry > 0 && bb->fwd_entry != nullptr, "bbp->n_fwd_entry > 0");
+            continue;
         }
+        if (ends_in_jsr_without_successor(bb)) {
+            n_terminal_links++;
+            continue;
+        }
+        JIT_VERIFY(bb->n_fwd_entry > 0 && bb->fwd_entry != nullptr, "bbp->n_fwd_entry > 0");
         bool to_last = false;
         for (int32_t i = 0; i < bb->n_fwd_entry; i++) {
             JIT_VERIFY(in_range(bb->fwd_entry[i], 1, last), "0 < fwd_entry && fwd_entry <= n_bb - 1");
             to_last = to_last || bb->fwd_entry[i] == last;
         }
-        if (to_last && !Is_unreach_bbattr(bb))
+        if (to_last)
             n_terminal_links++;
     }
     JIT_VERIFY(n_terminal_links == tail->n_bwd_entry, "n_terminal_link == bbp->n_bwd_entry");
@@ -172,6 +179,8 @@ void jit_verify_bb_tail(MinfoT *minfo)
         int32_t p = tail->fwd_entry[i];
         JIT_VERIFY(in_range(p, 1, last - 1), "0 < pred && pred < n_bb - 1");
         BBattrT *bbp = minfo->bb_table[p];
+        if (ends_in_jsr_without_successor(bbp))
+            continue;
         JIT_VERIFY(bbp->fwd_entry != nullptr, "bbp->fwd_entry != NULL");
         int32_t fwd_idx = 0;
         while (fwd_idx < bbp->n_fwd_entry && bbp->fwd_entry[fwd_idx] != last)

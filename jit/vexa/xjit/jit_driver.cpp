@@ -10,9 +10,11 @@
 
 #include "jit_bytecode.h"
 #include "jit_frontend.h"
+#include "jit_loop.h"
 #include "jit_compile.h"
 #include "jit_options.h"
 #include "jit_quad.h"
+#include "jit_stack.h"
 
 bool_t jit_copt_query(const char *name)
 {
@@ -50,7 +52,7 @@ static int front_end(MinfoT *m, ExecEnv *ee)
     return r;
 }
 static int bytecode_optimization(MinfoT *, ExecEnv *) { stage_not_built(10); }
-static int method_regalloc(MinfoT *, ExecEnv *) { stage_not_built(14); }
+static int stack_register_allocation(MinfoT *m, ExecEnv *) { return method_regalloc(m); }
 // The quadruple optimizer: its first step generates the quadruple form; the passes after it
 // are not in the library yet, so generation is all it does.
 static int quadruple_optimization(MinfoT *m, ExecEnv *)
@@ -79,7 +81,7 @@ JIT_Result_type JITGenNativeCode_glue(MinfoT *)
 jit_stage jit_pipeline[JIT_STAGE_COUNT] = {
     {JIT_STAGE_FRONT_END, 8, "front end", front_end},
     {JIT_STAGE_BYTECODE_OPT, 10, "bytecode optimizer", bytecode_optimization},
-    {JIT_STAGE_STACK_REGALLOC, 14, "stack register allocation", method_regalloc},
+    {JIT_STAGE_STACK_REGALLOC, 14, "stack register allocation", stack_register_allocation},
     {JIT_STAGE_QUAD_OPT, 16, "quadruple optimizer", quadruple_optimization},
     {JIT_STAGE_DFS_MAP, 21, "block to depth-first map", setup_bb_to_dfs_map},
     {JIT_STAGE_PREEXISTENCE, 24, "pre-existence registration", regist_preexistence_cha},
@@ -146,14 +148,51 @@ static int step_second_scratch(MinfoT *m, ExecEnv *)
     return 0;
 }
 
-static int step_stack_regs_unused(MinfoT *m, ExecEnv *) { return m->maxstack == 0 ? blocks_walk(m, 13) : 0; }
+static bool reachable_with_code(const BBattrT *bb)
+{
+    return bb->n_code != 0 && !(bb->attr & BBATTR_UNREACHABLE_CODE);
+}
 
+// A method without an operand stack: no instruction uses a stack register.
+static int step_stack_regs_unused(MinfoT *m, ExecEnv *)
+{
+    if (m->maxstack != 0)
+        return 0;
+    for (int32_t b = 1; b < m->n_bb - 1; b++) {
+        BBattrT *bb = m->bb_table[b];
+        if (bb->attr & BBATTR_UNREACHABLE_CODE)
+            continue;
+        for (uint32_t i = 0; i < bb->n_code; i++) {
+            UraQuad *q = &bb->ca_table[i]->q.uraquad;
+            q->d6.d6s.int_in_reg = q->d6.d6s.int_out_reg = -1;
+            q->u1.s1.d13.d13s.fp_in_reg = q->u1.s1.d13.d13s.fp_out_reg = -1;
+        }
+    }
+    return 0;
+}
+
+// The entry depths of every block as its first instruction finds them, and the method's
+// greatest int and fp stack depths.
 static int step_stack_summary(MinfoT *m, ExecEnv *)
 {
     jit_wmem_reset(m->wsid_local);
-    blocks_walk(m, 15);
-    m->max_int_stack = 0;
-    m->max_fp_stack = 0;
+    int16_t max_int = 0, max_fp = 0;
+    for (int32_t b = 1; b < m->n_bb - 1; b++) {
+        BBattrT *bb = m->bb_table[b];
+        if (!reachable_with_code(bb))
+            continue;
+        if (m->maxstack != 0) {
+            const UraQuad *q = &bb->ca_table[0]->q.uraquad;
+            bb->entry_int_stack_index = (int16_t)(q->d6.d6s.int_in_reg + 1);
+            bb->entry_fp_stack_index = (int16_t)(q->u1.s1.d13.d13s.fp_in_reg + 1);
+        }
+        if (bb->max_int_stack_index > max_int)
+            max_int = bb->max_int_stack_index;
+        if (bb->max_fp_stack_index > max_fp)
+            max_fp = bb->max_fp_stack_index;
+    }
+    m->max_int_stack = (uint16_t)max_int;
+    m->max_fp_stack = (uint16_t)max_fp;
     return 0;
 }
 
@@ -170,7 +209,54 @@ static int step_efficiency(MinfoT *m, ExecEnv *)
     return have_efficiency_for_the_current_compilation_request(m) ? 0 : 1;
 }
 
-static int step_loop_tile_summary(MinfoT *m, ExecEnv *) { return blocks_walk(m, 19); }
+#define BBATTR_RETURN_DECIDED 0x20000000u   // BB_return_without_merge has answered for the block
+#define BBEXT_REACHES_RETURN 0x4000u
+#define BBEXT_FOLLOWS_FIRST_SUCCESSOR 0x2000u
+#define BBEXT_SUMMARY_0x20 0x20u
+#define BBEXT_SUMMARY_0x400000 0x400000u
+
+// What the blocks of a loop or tile tell its record: try regions, calls, the block marks
+// 0x20 and 0x400000 of ext_attr, and the most locals live at once.
+static void summarize_block(MinfoT *m, const BBattrT *bb, uint32_t *attr, uint16_t *n_live_locals, bool tile)
+{
+    if (bb->attr & BBATTR_IN_TRY)
+        *attr |= 0x8000u;
+    if (tile && bb->n_invoke != 0)
+        *attr |= 0x1u;
+    if (bb->ext_attr & BBEXT_SUMMARY_0x20) {
+        *attr |= 0x80000u;
+        m->method_attrib |= 0x40000000u;
+    }
+    if (bb->ext_attr & BBEXT_SUMMARY_0x400000)
+        *attr |= 0x20000u;
+    if (bb->n_live_locals > *n_live_locals)
+        *n_live_locals = bb->n_live_locals;
+}
+
+static int step_loop_tile_summary(MinfoT *m, ExecEnv *)
+{
+    for (int32_t b = 1; b < m->n_bb - 1; b++)
+        if (!(m->bb_table[b]->attr & BBATTR_UNREACHABLE_CODE))
+            m->bb_table[b]->attr &= ~BBATTR_RETURN_DECIDED;
+    for (int32_t b = 1; b < m->n_bb - 1; b++) {
+        BBattrT *bb = m->bb_table[b];
+        if (reachable_with_code(bb))
+            BB_return_without_merge(m, b, FALSE);
+        if ((bb->attr & 0x3u) == 1) {
+            if (bb->loop_id >= 0 && bb->loop_id < m->n_loops && m->loop_table[bb->loop_id] != nullptr) {
+                LinfoT *lp = m->loop_table[bb->loop_id];
+                summarize_block(m, bb, &lp->attr, &lp->n_live_locals, false);
+            }
+        } else if (bb->tile_id > 0 && bb->tile_id <= m->n_tiles && m->tile_table != nullptr) {
+            TileinfoT *t = &m->tile_table[bb->tile_id - 1];
+            summarize_block(m, bb, &t->attr, &t->n_live_locals, true);
+        }
+    }
+    for (int32_t b = 1; b < m->n_bb - 1; b++)
+        if (!(m->bb_table[b]->attr & BBATTR_UNREACHABLE_CODE))
+            m->bb_table[b]->attr &= ~BBATTR_RETURN_DECIDED;
+    return 0;
+}
 
 static int step_path_reordering(MinfoT *m, ExecEnv *)
 {
@@ -194,12 +280,40 @@ void path_reordering(MinfoT *m)
     blocks_walk(m, 20);
 }
 
+// Whether every path from the block reaches a method return without passing a join; the
+// answer is kept in the block.
 bool_t BB_return_without_merge(MinfoT *m, int32_t bbidx, bool_t allow_merge)
 {
-    (void)bbidx;
-    (void)allow_merge;
-    blocks_walk(m, 19);
-    return FALSE;
+    BBattrT *bb = m->bb_table[bbidx];
+    if (bb->attr & BBATTR_RETURN_DECIDED)
+        return (bb->ext_attr & BBEXT_REACHES_RETURN) != 0;
+    if (bbidx <= 0 || bbidx >= m->n_bb - 1 || !reachable_with_code(bb))
+        return FALSE;
+    CattrT last = bb->ca_table[bb->n_code - 1];
+    uint32_t opc = Get_OPC(last);
+    bool_t answer;
+    if ((opc >= OPC_IRETURN && opc <= OPC_ARETURN) || (opc == OPC_OTHER && Get_OTHERS_OP(last) == OTHERS_OP_RETURN)) {
+        answer = TRUE;
+    } else if ((bb->n_bwd_entry != 1 && !allow_merge) || opc == OPC_ATHROW || opc == OPC_JSR ||
+               (opc == OPC_OTHER && Get_OTHERS_OP(last) == OTHERS_OP_RET)) {
+        answer = FALSE;
+    } else {
+        // the block is decided while its successors are asked: a cycle answers no
+        bb->attr |= BBATTR_RETURN_DECIDED;
+        bb->ext_attr &= ~BBEXT_REACHES_RETURN;
+        answer = bb->n_fwd_entry > 0 ? TRUE : FALSE;
+        int32_t n = (bb->ext_attr & BBEXT_FOLLOWS_FIRST_SUCCESSOR) ? 1 : bb->n_fwd_entry;
+        for (int32_t s = 0; s < n && answer; s++) {
+            int32_t succ = bb->fwd_entry[s] < 0 ? -bb->fwd_entry[s] : bb->fwd_entry[s];
+            answer = BB_return_without_merge(m, succ, FALSE);
+        }
+    }
+    bb->attr |= BBATTR_RETURN_DECIDED;
+    if (answer)
+        bb->ext_attr |= BBEXT_REACHES_RETURN;
+    else
+        bb->ext_attr &= ~BBEXT_REACHES_RETURN;
+    return answer;
 }
 
 void JIT_fast_compile_method_free_workspace(MinfoT *mip)
@@ -273,6 +387,11 @@ void jit_dump_blocks(FILE *fp, MinfoT *m)
         fprintf(fp, " ncode=%u\n", bb->n_code);
         for (uint32_t i = 0; i < bb->n_code && bb->ca_table != nullptr; i++) {
             CattrT ca = bb->ca_table[i];
+            if ((m->method_attrib & MATTR_QUADRUPLE) && !Is_unreach_bbattr(bb)) {
+                fprintf(fp, "    [%u] ", i);
+                jit_dump_quadruple(fp, ca);
+                continue;
+            }
             fprintf(fp, "    [%u] pc=%d opc=%u attr=%08x ext=%lx idx=%lx\n", i, ca->q.uraquad.u1.s1.data19.pc,
                     Get_OPC(ca), ca->attr, (unsigned long)ca->e.ext_attr, (unsigned long)ca->u.index);
         }
@@ -316,8 +435,6 @@ void jit_dump_ir(FILE *fp, MinfoT *m, const char *when)
     if (m->dfa_attr != nullptr)
         fprintf(fp, "  dfa_attr=%08x big_room=%d\n", m->dfa_attr->dfa_attr, m->dfa_attr->size_big_room);
     jit_dump_blocks(fp, m);
-    if (m->method_attrib & MATTR_QUADRUPLE)
-        jit_dump_quadruples(fp, m);
     jit_ee_tmp_ext_t *rec = lumora_EE != nullptr ? jit_tmp_ext(lumora_EE()) : nullptr;
     if (rec != nullptr && rec->code_start != nullptr) {
         fprintf(fp, "  code %p..%p entry %p:", rec->code_start, rec->code_end, rec->mb_compcode);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,29 +33,102 @@ void jit_fault_throw(void);
 
 namespace {
 
-std::atomic<int> fs_entry{-1};
+// Every thread's block has a descriptor of its own in the process's local descriptor table
+// (a thread-area descriptor would do on one machine, but it is not kept per thread by every
+// host we run on); a thread's slot is reused after the thread ends.
+std::mutex slots_lock;
+std::vector<int> &free_slots()
+{
+    static std::vector<int> v;
+    return v;
+}
+int next_slot = 1;   // slot 0 stays empty
+constexpr int LDT_SLOTS = 8192;
+
+struct SlotHolder {
+    int slot = -1;
+    ~SlotHolder()
+    {
+        if (slot > 0) {
+            std::lock_guard<std::mutex> g(slots_lock);
+            free_slots().push_back(slot);
+        }
+    }
+};
+thread_local SlotHolder tls_slot;
 thread_local lumora_thread_block tls_block;
 thread_local bool tls_block_set;
 
-bool load_fs(lumora_thread_block *b)
+bool write_descriptor(int slot, uintptr_t base, bool empty)
 {
     user_desc d;
     memset(&d, 0, sizeof d);
-    d.entry_number = (unsigned)fs_entry.load();
+    d.entry_number = (unsigned)slot;
+    if (empty) {
+        d.read_exec_only = 1;
+        d.seg_not_present = 1;
+    } else {
+        d.base_addr = (unsigned)base;
+        d.limit = 0xFFFFF;
+        d.seg_32bit = 1;
+        d.limit_in_pages = 1;
+        d.useable = 1;
+    }
+    return syscall(SYS_modify_ldt, 1, &d, sizeof d) == 0;
+}
+
+// The table is made when the library is loaded, before the threads that will run compiled
+// code are started from the loading one.
+__attribute__((constructor)) void make_descriptor_table(void)
+{
+    write_descriptor(0, 0, true);
+}
+
+// A thread-area descriptor, for hosts without a local descriptor table: its slot number is
+// the same in every thread.
+int thread_area_entry = -1;
+
+bool load_fs_thread_area(lumora_thread_block *b)
+{
+    user_desc d;
+    memset(&d, 0, sizeof d);
+    d.entry_number = (unsigned)__atomic_load_n(&thread_area_entry, __ATOMIC_ACQUIRE);
     d.base_addr = (unsigned)(uintptr_t)b;
     d.limit = 0xFFFFF;
     d.seg_32bit = 1;
     d.limit_in_pages = 1;
     d.useable = 1;
-    if (syscall(SYS_set_thread_area, &d) != 0) {
-        // The slot the other threads use is taken here: any free one will do for this thread.
-        d.entry_number = (unsigned)-1;
-        if (syscall(SYS_set_thread_area, &d) != 0)
-            return false;
-    }
-    int expected = -1;
-    fs_entry.compare_exchange_strong(expected, (int)d.entry_number);
+    if (syscall(SYS_set_thread_area, &d) != 0)
+        return false;
+    __atomic_store_n(&thread_area_entry, (int)d.entry_number, __ATOMIC_RELEASE);
     uint16_t selector = (uint16_t)((d.entry_number << 3) | 3);
+    __asm__ volatile("movw %0, %%fs" : : "r"(selector));
+    return true;
+}
+
+bool load_fs(lumora_thread_block *b)
+{
+    int slot;
+    {
+        std::lock_guard<std::mutex> g(slots_lock);
+        if (!free_slots().empty()) {
+            slot = free_slots().back();
+            free_slots().pop_back();
+        } else if (next_slot < LDT_SLOTS) {
+            slot = next_slot++;
+        } else {
+            slot = -1;
+        }
+    }
+    if (slot < 0 || !write_descriptor(slot, (uintptr_t)b, false)) {
+        if (slot > 0) {
+            std::lock_guard<std::mutex> g(slots_lock);
+            free_slots().push_back(slot);
+        }
+        return load_fs_thread_area(b);
+    }
+    tls_slot.slot = slot;
+    uint16_t selector = (uint16_t)((slot << 3) | 7);   // local table, privilege 3
     __asm__ volatile("movw %0, %%fs" : : "r"(selector));
     return true;
 }
@@ -202,6 +274,15 @@ RT_HIDDEN void jit_compiled_frame_exception(lumora_SEHR *rec)
 RT_HIDDEN void jit_throw_exception_c(uint32_t kind, uint32_t param)
 {
     jit_throw_exception(kind, param);
+}
+
+// athrow of a non-null object: it becomes the pending exception and unwinds.
+RT_HIDDEN void jit_athrow_c(HObject *o)
+{
+    ExecEnv *ee = lumora_EE();
+    ee->exception = o;
+    ee->exceptionKind = EXCKIND_THROW;
+    jit_throw_pending();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -68,14 +68,17 @@ END(_ll_mul)
    every register but EAX and EDX. */
 #define LL_THUNK(name, target) \
 HELPER(name) \
+    push ebp; \
+    mov ebp, esp; \
     push ecx; \
-    push dword ptr [esp+20]; \
-    push dword ptr [esp+20]; \
-    push dword ptr [esp+20]; \
-    push dword ptr [esp+20]; \
+    and esp, -16; \
+    push dword ptr [ebp+20]; \
+    push dword ptr [ebp+16]; \
+    push dword ptr [ebp+12]; \
+    push dword ptr [ebp+8]; \
     call target; \
-    add esp, 16; \
-    pop ecx; \
+    mov ecx, [ebp-4]; \
+    leave; \
     ret; \
 END(name)
 
@@ -86,13 +89,17 @@ LL_THUNK(_ll_rem, jit_rt_ll_rem)
    every register but EAX and EDX. */
 #define LI_THUNK(name, target) \
 HELPER(name) \
+    push ebp; \
+    mov ebp, esp; \
     push ecx; \
-    push dword ptr [esp+8]; \
+    and esp, -16; \
+    sub esp, 4; \
+    push dword ptr [ebp+8]; \
     push edx; \
     push eax; \
     call target; \
-    add esp, 12; \
-    pop ecx; \
+    mov ecx, [ebp-4]; \
+    leave; \
     ret; \
 END(name)
 
@@ -274,6 +281,20 @@ COPY_BACK(__lumora_system_arraycopy_4byte_r, 4, movsd, mov ecx, ebx)
 COPY_BACK(__lumora_system_arraycopy_8byte_r, 4, movsd, lea ecx, [ebx+ebx])
 
 /*
+ * A call of a C routine with one argument on a 16-byte aligned stack (compiled code keeps no
+ * alignment; the C side may rely on it). Keeps every register but EAX, ECX and EDX.
+ */
+#define ALIGNED_CALL1(target, argreg) \
+    push esi; \
+    mov esi, esp; \
+    and esp, -16; \
+    sub esp, 12; \
+    push argreg; \
+    call target; \
+    mov esp, esi; \
+    pop esi
+
+/*
  * Synchronized-method entry: object in EAX, EBP = the frame base (the address of the return
  * address into the method's caller). The object is kept at [ebp+key]; the plain and
  * with_try variants link the frame's sync node ([ebp+node] = next, key above it) into the
@@ -308,9 +329,7 @@ HELPER(name) \
     pop ecx; \
     pop eax; \
     ret; \
-2:  push ebx; \
-    call jit_rt_sync_enter_slow; \
-    add esp, 4; \
+2:  ALIGNED_CALL1(jit_rt_sync_enter_slow, ebx); \
     jmp 1b; \
 END(name)
 
@@ -353,9 +372,7 @@ HELPER(name) \
     sub esp, 8; \
     fstp qword ptr [esp]; \
     .endif; \
-    push ebx; \
-    call jit_rt_sync_exit_slow; \
-    add esp, 4; \
+    ALIGNED_CALL1(jit_rt_sync_exit_slow, ebx); \
     .if fp; \
     fld qword ptr [esp]; \
     add esp, 8; \
@@ -365,9 +382,7 @@ HELPER(name) \
     sub esp, 8; \
     fstp qword ptr [esp]; \
     .endif; \
-    push ebx; \
-    call jit_rt_sync_exit_contended; \
-    add esp, 4; \
+    ALIGNED_CALL1(jit_rt_sync_exit_contended, ebx); \
     .if fp; \
     fld qword ptr [esp]; \
     add esp, 8; \
@@ -400,11 +415,63 @@ SYNC_EXITS(__exit_sync_method_wo_node, 0, -4, NOLOCK)
 SYNC_EXITS(__exit_sync_method_mp_wo_node, 0, -4, LOCKED)
 
 /*
+ * 196 __execute_clinit: entered from the stub of a static-initializer site (push eax;
+ * push ecx; mov eax, class; mov ecx, x87 status; call; pop ecx; pop eax; ret) with EAX = the
+ * class block. The C part runs the initializer when the class needs it and turns the 6-byte
+ * site into a no-op; the stub then returns behind the site. The whole x87 state and every
+ * register are kept (the initializer runs Java code). A failure throws the pending exception.
+ * Frame: [ebp+4] into the stub, [ebp+8] saved ecx, [ebp+12] saved eax, [ebp+16] into the site.
+ */
+HELPER(__execute_clinit)
+    push ebp
+    mov ebp, esp
+    push eax
+    push ecx
+    push edx
+    sub esp, 112
+    and esp, -16
+    fnsave [esp]
+    sub esp, 8
+    lea ecx, [ebp+16]
+    push ecx
+    push eax
+    call jit_rt_execute_clinit
+    add esp, 16
+    frstor [esp]
+    lea esp, [ebp-12]
+    pop edx
+    pop ecx
+    pop eax
+    pop ebp
+    ret
+END(__execute_clinit)
+
+/*
+ * The method block an interface call reaches: push interface method; push receiver;
+ * call jit_interface_lookup -> EAX. Keeps EBX, EBP, ESI, EDI; throws for a null receiver or
+ * a class without the interface.
+ */
+HELPER(jit_interface_lookup)
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    sub esp, 8
+    push dword ptr [ebp+12]
+    push dword ptr [ebp+8]
+    call jit_rt_interface_target
+    leave
+    ret
+END(jit_interface_lookup)
+
+/*
  * A helper number without a routine in this library: reports its number and stops the
  * process (compiled code never reaches one; a call to one is a fault of the emitter).
  */
 HELPER(jit_rt_missing_helper)
-    push dword ptr [esp]
+    mov eax, [esp]
+    and esp, -16
+    sub esp, 12
+    push eax
     call jit_rt_report_missing
 END(jit_rt_missing_helper)
 
@@ -424,10 +491,35 @@ END(jit_unwind_to)
  * address as a return address and put the exception kind in EAX.
  */
 HELPER(jit_fault_throw)
+    and esp, -16
+    sub esp, 8
     push 0
     push eax
     call jit_throw_exception_c
 END(jit_fault_throw)
+
+/*
+ * The throw stubs of compiled code: push param; push type; call jit_throw_stub. Does not
+ * return.
+ */
+HELPER(jit_throw_stub)
+    mov eax, [esp+4]
+    mov ecx, [esp+8]
+    and esp, -16
+    sub esp, 8
+    push ecx
+    push eax
+    call jit_throw_exception_c
+END(jit_throw_stub)
+
+/* athrow of a non-null object: push obj; call jit_athrow_stub. Does not return. */
+HELPER(jit_athrow_stub)
+    mov eax, [esp+4]
+    and esp, -16
+    sub esp, 12
+    push eax
+    call jit_athrow_c
+END(jit_athrow_stub)
 
 /*
  * The exception dispatch of a compiled frame with handlers: its stub jumped here with ESP at
@@ -436,6 +528,8 @@ END(jit_fault_throw)
     .globl _lumora_ExceptionHandler; .type _lumora_ExceptionHandler, @function; .p2align 4
 _lumora_ExceptionHandler:
     mov eax, esp
+    and esp, -16
+    sub esp, 12
     push eax
     call jit_compiled_frame_exception
 END(_lumora_ExceptionHandler)

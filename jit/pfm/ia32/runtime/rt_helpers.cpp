@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "gen_native_code.h"
 #include "jit_compile.h"
@@ -14,6 +15,7 @@
 #define RT_HIDDEN extern "C" __attribute__((visibility("hidden")))
 
 extern void (*lumora_monitorFlatExitForJIT)(ExecEnv *ee, HObject *o);
+extern void (*lumora_ExecuteStaticInitializers)(ClassClass *cb);
 
 extern "C" {
 void __lookupswitch(void);
@@ -53,6 +55,7 @@ EXIT_DECL(__exit_sync_method_wo_node)
 EXIT_DECL(__exit_sync_method_mp_wo_node)
 #undef EXIT_DECL
 void jit_rt_missing_helper(void);
+void __execute_clinit(void);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -138,6 +141,80 @@ RT_HIDDEN void jit_rt_sync_exit_contended(HObject *o)
     ExecEnv *ee = lumora_EE();
     if (lumora_monitorFlatExitForJIT != nullptr)
         lumora_monitorFlatExitForJIT(ee, o);
+}
+
+// The site of a static-initializer check: `call rel32` to its stub and one filler byte. Once
+// the class is initialized the site becomes lea eax,[eax+0] (8D 80 00 00 00 00), written so
+// that a thread running into it meanwhile spins on EB FE until the opcode is in place, and
+// the stub returns behind it.
+RT_HIDDEN void jit_rt_execute_clinit(ClassClass *cb, uint8_t **site_return)
+{
+    ExecEnv *ee = lumora_EE();
+    if (!(cb->mirrored_data.mirrored_state & MIRRORED_INITIALIZED)) {
+        lumora_ExecuteStaticInitializers(cb);
+        if (ee->exceptionKind != 0)
+            jit_throw_pending();
+    }
+    uint8_t *site = *site_return - 5;
+    if (site[0] == 0xE8) {
+        static const uint8_t spin[2] = {0xEB, 0xFE};
+        uint16_t s16, lea16;
+        memcpy(&s16, spin, 2);
+        __atomic_store_n(reinterpret_cast<uint16_t *>(site), s16, __ATOMIC_SEQ_CST);
+        memset(site + 2, 0, 4);
+        static const uint8_t lea[2] = {0x8D, 0x80};
+        memcpy(&lea16, lea, 2);
+        __atomic_store_n(reinterpret_cast<uint16_t *>(site), lea16, __ATOMIC_SEQ_CST);
+    }
+    *site_return = site + 6;
+}
+
+// The method an interface call reaches on this receiver (as the interpreter finds it).
+static std::string java_name(const char *internal)
+{
+    std::string n = internal;
+    for (char &c : n)
+        if (c == '/')
+            c = '.';
+    return n;
+}
+
+RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m)
+{
+    ExecEnv *ee = lumora_EE();
+    if (o == nullptr)
+        jit_throw_exception(EXCEPTION_NULL_POINTER, 0);
+    ClassClass *oc = o->methods->classdescriptor;
+    ClassClass *ic = m->member.clazz;
+    MethodBlock *target = nullptr;
+    if (!(ic->access & ACC_INTERFACE)) {
+        target = oc->methodtable->methods[m->member.offset];
+    } else {
+        imethodtable *it = oc->imethodtable;
+        bool found = false;
+        for (int i = it != nullptr ? it->icount - 1 : -1; i >= 0; i--) {
+            if (it->itable[i].classdescriptor == ic) {
+                uint32_t slot = it->itable[i].offsets[m->member.offset];
+                target = slot != 0 ? oc->methodtable->methods[slot] : nullptr;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            std::string text = "Class " + java_name(oc->name) + " does not implement the requested interface " +
+                               java_name(ic->name);
+            lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", text.c_str());
+            jit_throw_pending();
+        }
+    }
+    if (target == nullptr) {
+        std::string text = "Receiver class " + java_name(oc->name) +
+                            " does not define or inherit an implementation of the resolved method '" +
+                            m->member.name + m->member.signature + "' of interface " + java_name(ic->name) + ".";
+        lumora_SignalError(ee, "java/lang/AbstractMethodError", text.c_str());
+        jit_throw_pending();
+    }
+    return target;
 }
 
 RT_HIDDEN void jit_rt_report_missing(void *return_address)
@@ -228,6 +305,7 @@ struct TableInit {
                    __exit_sync_method_wo_node_long, __exit_sync_method_wo_node_fp);
         fill_exits(178, __exit_sync_method_mp_wo_node, __exit_sync_method_mp_wo_node_int,
                    __exit_sync_method_mp_wo_node_long, __exit_sync_method_mp_wo_node_fp);
+        decode_table[196] = addr(__execute_clinit);
         decode_table[186] = addr(__lumora_system_arraycopy_1byte_r);
         decode_table[187] = addr(__lumora_system_arraycopy_2byte_r);
         decode_table[188] = addr(__lumora_system_arraycopy_4byte_r);

@@ -230,9 +230,15 @@ _lumora_gate_compile:
     push eax
     push ecx
     push edx
-    push dword ptr [esp+12]
+    mov eax, [esp+12]
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    sub esp, 12
+    push eax
     call jit_gate_compile
-    add esp, 4
+    mov esp, ebp
+    pop ebp
     test eax, eax
     jz 1f
     mov [esp+12], eax
@@ -254,13 +260,14 @@ _lumora_gate_interpret:
     push ebp
     mov ebp, esp
     sub esp, 8
+    and esp, -16
+    sub esp, 4
     lea eax, [ebp-8]
     push eax
     lea eax, [ebp+12]
     push eax
     push dword ptr [ebp+4]
     call jit_gate_interpret
-    add esp, 12
     cmp eax, 1
     jne 1f
     fld dword ptr [ebp-8]

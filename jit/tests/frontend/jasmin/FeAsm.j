@@ -161,3 +161,27 @@ H2:
 .catch java/lang/ArithmeticException from L2 to L3 using H2
 .catch java/lang/ArithmeticException from L0 to L1 using H1
 .end method
+
+; a finally subroutine called only from the handler of a range over dead code
+.method public static deadFin(I)I
+  .limit stack 2
+  .limit locals 3
+  iload_0
+  goto Live
+D0:
+  iconst_1
+  pop
+D1:
+Live:
+  iload_0
+  ireturn
+H:
+  astore_2
+  jsr Fin
+  aload_2
+  athrow
+Fin:
+  astore_1
+  ret 1
+.catch all from D0 to D1 using H
+.end method

@@ -37,6 +37,17 @@ public class Shapes {
         return a;
     }
 
+    static int loopTry(int n) {
+        int s = 0;
+        try {
+            for (int i = 0; i < n; i++)
+                s += 10 / (i + 1);
+        } catch (ArithmeticException e) {
+            s = -1;
+        }
+        return s;
+    }
+
     static int sw(int a) {
         switch (a) {
         case 1:

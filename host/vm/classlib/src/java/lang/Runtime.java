@@ -13,6 +13,16 @@ public class Runtime {
     }
 
     public void exit(int status) {
+        runHooks();
+        halt(status);
+    }
+
+    // The end of the machine without exit (the last thread that is not a daemon has ended).
+    private static void shutdown() {
+        currentRuntime.runHooks();
+    }
+
+    private void runHooks() {
         Thread[] h;
         synchronized (this) {
             h = exiting ? new Thread[0] : hooks;
@@ -25,7 +35,6 @@ public class Runtime {
                 // a failing hook does not stop the others
             }
         }
-        halt(status);
     }
 
     public synchronized void addShutdownHook(Thread hook) {

@@ -7,21 +7,33 @@ public class Thread implements Runnable {
 
     private static Thread mainThread;
     private static long nextId = 1;
+    private static int threadInitNumber;
 
     private String name;
     private int priority = NORM_PRIORITY;
     private boolean daemon;
     private Runnable target;
     private final long tid;
-    private boolean interrupted;
+    private volatile boolean interrupted;
     private ThreadGroup group;
+    private boolean started;
+    // the machine's record of the running thread; 0 before the start and after the end
+    private volatile int eetop;
+
+    private static synchronized int nextThreadNum() {
+        return threadInitNumber++;
+    }
+
+    private static synchronized long nextThreadId() {
+        return nextId++;
+    }
 
     public Thread() {
-        this(null, null, "Thread-" + (nextId - 1));
+        this(null, null, "Thread-" + nextThreadNum());
     }
 
     public Thread(Runnable target) {
-        this(null, target, "Thread-" + (nextId - 1));
+        this(null, target, "Thread-" + nextThreadNum());
     }
 
     public Thread(String name) {
@@ -32,27 +44,53 @@ public class Thread implements Runnable {
         this(null, target, name);
     }
 
+    public Thread(ThreadGroup group, String name) {
+        this(group, null, name);
+    }
+
+    public Thread(ThreadGroup group, Runnable target) {
+        this(group, target, "Thread-" + nextThreadNum());
+    }
+
     public Thread(ThreadGroup group, Runnable target, String name) {
         if (name == null) {
             throw new NullPointerException("name cannot be null");
         }
+        Thread parent = currentThread();
         this.name = name;
         this.target = target;
-        this.tid = nextId++;
-        this.group = group != null ? group : (mainThread != null ? mainThread.group : null);
+        this.tid = nextThreadId();
+        if (group == null) {
+            group = parent != null ? parent.group : (mainThread != null ? mainThread.group : null);
+        }
+        this.group = group;
+        if (parent != null) {
+            this.daemon = parent.daemon;
+            this.priority = parent.priority;
+        }
+        if (group != null && priority > group.getMaxPriority()) {
+            priority = group.getMaxPriority();
+        }
     }
 
     // The first thread, made by the virtual machine at start-up.
     private static Thread makeMainThread() {
-        Thread t = new Thread(null, null, "main");
-        t.group = new ThreadGroup("main");
+        ThreadGroup system = new ThreadGroup(null, "system");
+        Thread t = new Thread(new ThreadGroup(system, "main"), null, "main");
+        t.started = true;
         mainThread = t;
         return t;
     }
 
-    public static Thread currentThread() {
-        return mainThread;
+    // A native thread that joins the virtual machine.
+    private static Thread makeAttachedThread(String name, boolean daemon, ThreadGroup group) {
+        Thread t = new Thread(group, null, name != null ? name : "Thread-" + nextThreadNum());
+        t.daemon = daemon;
+        t.started = true;
+        return t;
     }
+
+    public static native Thread currentThread();
 
     public void run() {
         if (target != null) {
@@ -60,15 +98,21 @@ public class Thread implements Runnable {
         }
     }
 
-    public void start() {
-        throw new UnsupportedOperationException("threads are not supported yet");
+    public synchronized void start() {
+        if (started) {
+            throw new IllegalThreadStateException();
+        }
+        started = true;
+        start0();
     }
+
+    private native void start0();
 
     public final String getName() {
         return name;
     }
 
-    public final void setName(String name) {
+    public final synchronized void setName(String name) {
         if (name == null) {
             throw new NullPointerException("name cannot be null");
         }
@@ -87,6 +131,9 @@ public class Thread implements Runnable {
         if (p < MIN_PRIORITY || p > MAX_PRIORITY) {
             throw new IllegalArgumentException();
         }
+        if (group != null && p > group.getMaxPriority()) {
+            p = group.getMaxPriority();
+        }
         priority = p;
     }
 
@@ -95,20 +142,26 @@ public class Thread implements Runnable {
     }
 
     public final void setDaemon(boolean on) {
+        if (isAlive()) {
+            throw new IllegalThreadStateException();
+        }
         daemon = on;
     }
 
     public final boolean isAlive() {
-        return this == mainThread;
+        return eetop != 0;
     }
 
     public final ThreadGroup getThreadGroup() {
-        return group;
+        return isAlive() || !started ? group : null;
     }
 
     public void interrupt() {
         interrupted = true;
+        interrupt0();
     }
+
+    private native void interrupt0();
 
     public boolean isInterrupted() {
         return interrupted;
@@ -117,30 +170,66 @@ public class Thread implements Runnable {
     public static boolean interrupted() {
         Thread t = currentThread();
         boolean r = t.interrupted;
-        t.interrupted = false;
+        if (r) {
+            t.interrupted = false;
+        }
         return r;
     }
 
     public final void join() throws InterruptedException {
+        join(0);
     }
 
-    public final void join(long millis) throws InterruptedException {
+    public final synchronized void join(long millis) throws InterruptedException {
+        if (millis < 0) {
+            throw new IllegalArgumentException("timeout value is negative");
+        }
+        if (millis == 0) {
+            while (isAlive()) {
+                wait(0);
+            }
+            return;
+        }
+        long start = System.nanoTime();
+        long delay = millis;
+        while (isAlive() && delay > 0) {
+            wait(delay);
+            delay = millis - (System.nanoTime() - start) / 1000000;
+        }
+    }
+
+    public final void join(long millis, int nanos) throws InterruptedException {
+        if (millis < 0) {
+            throw new IllegalArgumentException("timeout value is negative");
+        }
+        if (nanos < 0 || nanos > 999999) {
+            throw new IllegalArgumentException("nanosecond timeout value out of range");
+        }
+        if (nanos > 0 && millis < Long.MAX_VALUE) {
+            millis++;
+        }
+        join(millis);
     }
 
     public static native void sleep(long millis) throws InterruptedException;
 
     public static void sleep(long millis, int nanos) throws InterruptedException {
+        if (millis < 0) {
+            throw new IllegalArgumentException("timeout value is negative");
+        }
         if (nanos < 0 || nanos > 999999) {
             throw new IllegalArgumentException("nanosecond timeout value out of range");
         }
-        sleep(millis + (nanos >= 500000 ? 1 : 0));
+        if (nanos > 0 && millis < Long.MAX_VALUE) {
+            millis++;
+        }
+        sleep(millis);
     }
 
     // True when the current thread holds the monitor of obj.
     public static native boolean holdsLock(Object obj);
 
-    public static void yield() {
-    }
+    public static native void yield();
 
     public static void onSpinWait() {
     }
@@ -150,7 +239,8 @@ public class Thread implements Runnable {
     }
 
     public String toString() {
-        return "Thread[" + name + "," + priority + "," + (group != null ? group.getName() : "") + "]";
+        ThreadGroup g = getThreadGroup();
+        return "Thread[" + name + "," + priority + "," + (g != null ? g.getName() : "") + "]";
     }
 
     public interface UncaughtExceptionHandler {
@@ -172,9 +262,13 @@ public class Thread implements Runnable {
         handler = h;
     }
 
+    public UncaughtExceptionHandler getUncaughtExceptionHandler() {
+        return handler != null ? handler : group;
+    }
+
     // Called by the virtual machine for an exception that left the thread's run (or main).
     private void dispatchUncaughtException(Throwable e) {
-        UncaughtExceptionHandler h = handler != null ? handler : defaultHandler;
+        UncaughtExceptionHandler h = getUncaughtExceptionHandler();
         if (h != null) {
             h.uncaughtException(this, e);
             return;

@@ -1,0 +1,151 @@
+// Throw sites of compiled code: a test and a conditional jump to an out-of-line stub that
+// raises the exception through the run time; athrow; explicit null checks.
+#include <cassert>
+#include <cstring>
+
+#include "gen_native_code.h"
+#include "gen_services.h"
+#include "gen_throw.h"
+#include "jit_compile.h"
+#include "jit_runtime.h"
+
+// The run time's entries for throw stubs (they align the stack for the C side).
+extern "C" __attribute__((visibility("hidden"))) void jit_throw_stub(void);
+extern "C" __attribute__((visibility("hidden"))) void jit_athrow_stub(void);
+
+static test_and_throw *new_record(INSTATTR *ia)
+{
+    instgenattribute_md *md = ia->md;
+    assert(md->throw_next != nullptr && "no throw-site records");
+    test_and_throw *t = md->throw_next++;
+    memset(t, 0, sizeof *t);
+    return t;
+}
+
+// The emitted test of a throw site.
+static void gen_throw_test(INSTATTR *ia, int cmp_kind, int reg1, int reg2, int32_t val, int size)
+{
+    switch (cmp_kind) {
+    case CMP_NONE:
+    case NO_TEST:
+        break;
+    case CMP_GR_I4:
+        _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, reg1, val, size);
+        break;
+    case CMP_GR_GR:
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_cmp, reg1, reg2, size);
+        break;
+    case CMP_GR_MM:
+        _gen_ARITHMETIC_gr_xmm(ia, gen_cmp, reg1, reg2, 0, 0, val, size);
+        break;
+    case ZERO_TEST:
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_test, reg1, reg1, size);
+        break;
+    case CMP_MM_I4:
+        _gen_ARITHMETIC_xmm_i4(ia, gen_cmp, reg2, 0, 0, val, reg1, size);
+        break;
+    case TEST_MM_I4:
+        _gen_ARITHMETIC_xmm_i4(ia, gen_test, reg2, 0, 0, val, reg1, size);
+        break;
+    case OR_GR_GR:
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_or, reg1, reg2, size);
+        break;
+    default:
+        assert(0 && "unknown compare kind");
+    }
+}
+
+int _gen_test_and_throw_exception(INSTATTR *ia, int cond, int cmp_kind, int reg1, int reg2, int32_t val, int size,
+                                  uint32_t exception_type, uint32_t param1, uint32_t param2)
+{
+    CODEPTR start = ia->ccp;
+    uint32_t before = ia->native_code_size;
+    gen_throw_test(ia, cmp_kind, reg1, reg2, val, size);
+    test_and_throw *t = new_record(ia);
+    t->exception_type = exception_type;
+    t->param1 = param1;
+    t->param2 = param2;
+    t->sp_offset = ia->md->current_sp_offset;
+    _gen_jmpcc(ia, cond, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER), JMP_FORCE_LONG);
+    t->patch = register_jmp_patch(ia, JMP_PATCH_NEAR, ia->ccp - 4);
+    return ia->pass == 2 ? (int)(ia->ccp - start) : (int)(ia->native_code_size - before);
+}
+
+// Exception types whose test may stay inside a scheduling scope.
+static bool stays_in_scope(uint32_t type)
+{
+    return type == EXCEPTION_ARRAY_OUTOFBOUNDS || type == EXCEPTION_THROWN || type == EXCEPTION_ARRAYSTORE ||
+           type == EXCEPTION_NULL_POINTER || type == EXCEPTION_NEGATIVE_ARRAYSIZE;
+}
+
+int gen_test_and_throw_exception(INSTATTR *ia, int cond, int cmp_kind, int reg1, int reg2, int32_t val, int size,
+                                 uint32_t exception_type, uint32_t param1, uint32_t param2)
+{
+    // Throw sites are encoded directly: an open scheduling scope has to be closed by the
+    // caller until sites can travel through the scheduler.
+    assert(!is_CS_scope(ia) && "throw site inside a scheduling scope");
+    (void)stays_in_scope;
+    return _gen_test_and_throw_exception(ia, cond, cmp_kind, reg1, reg2, val, size, exception_type, param1, param2);
+}
+
+void gen_explicit_nullpointer_check(INSTATTR *ia, int reg)
+{
+    gen_test_and_throw_exception(ia, JMP_EQ, ZERO_TEST, reg, 0, 0, 4, EXCEPTION_NULL_POINTER, 0, 0);
+}
+
+void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_offset)
+{
+    (void)reg_bits;
+    (void)spill_offset;
+    instgenattribute_md *md = ia->md;
+    test_and_throw *first = ia->minfo != nullptr ? static_cast<test_and_throw *>(ia->minfo->test_and_throw_anchor)
+                                                 : nullptr;
+    if (first == nullptr)
+        return;
+    int16_t saved = md->current_sp_offset;
+    for (test_and_throw *t = first; t < md->throw_next; t++) {
+        if (t->has_stub)
+            continue;
+        // Sites with the same exception, parameter and stack offset share one stub.
+        test_and_throw *same = nullptr;
+        for (test_and_throw *u = first; u < t; u++)
+            if (u->has_stub && u->exception_type == t->exception_type && u->param1 == t->param1 &&
+                u->sp_offset == t->sp_offset) {
+                same = u;
+                break;
+            }
+        CODEPTR stub = same != nullptr ? same->stub : ia->ccp;
+        if (ia->pass == 2) {
+            CODEPTR field = t->patch->field;
+            int32_t rel = (int32_t)(stub - (field + 4));
+            memcpy(field, &rel, 4);
+        }
+        t->has_stub = 1;
+        t->stub = stub;
+        if (same != nullptr)
+            continue;
+        if (md->current_sp_offset != t->sp_offset) {
+            md->current_sp_offset = t->sp_offset;
+            if (ia->pass == 2 && ia->minfo != nullptr)
+                update_sp_offset_table(ia, t->sp_offset);
+        }
+        // push param1; push type; call the throw routine (it does not return). An index out
+        // of bounds passes the value of the index register that param1 names.
+        if (t->exception_type == EXCEPTION_ARRAY_OUTOFBOUNDS && t->param1 >= EAX && t->param1 <= EDI)
+            _gen_push(ia, (int)t->param1);
+        else
+            _gen_push_imm(ia, (int32_t)t->param1);
+        _gen_push_imm(ia, (int32_t)t->exception_type);
+        _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_throw_stub), ia->mb);
+        md->current_sp_offset = t->sp_offset;
+    }
+    md->current_sp_offset = saved;
+}
+
+void gen_athrow(INSTATTR *ia, int reg)
+{
+    gen_explicit_nullpointer_check(ia, reg);
+    _gen_push(ia, reg);
+    _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_athrow_stub), ia->mb);
+    ia->md->current_sp_offset += 4;   // never returns; the offset of the code after it
+}

@@ -1,0 +1,20 @@
+// Throw sites of compiled code (see gen_throw.cpp).
+#pragma once
+
+#include "gen_instattr.h"
+#include "jit_vm.h"
+
+// A test (compare kind of jit_runtime.h) and a jump under `cond` to the stub that raises
+// `exception_type` with param1 (for an index out of bounds: the register holding the index,
+// whose value the exception reports). JMP_UNCOND with
+// CMP_NONE is the unconditional throw. The first form checks the scheduling scope.
+int gen_test_and_throw_exception(INSTATTR *ia, int cond, int cmp_kind, int reg1, int reg2, int32_t val, int size,
+                                 uint32_t exception_type, uint32_t param1, uint32_t param2);
+int _gen_test_and_throw_exception(INSTATTR *ia, int cond, int cmp_kind, int reg1, int reg2, int32_t val, int size,
+                                  uint32_t exception_type, uint32_t param1, uint32_t param2);
+// The stubs of the throw sites recorded so far that have none.
+void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_offset);
+// Throws the object in `reg` (NullPointerException for null).
+void gen_athrow(INSTATTR *ia, int reg);
+// test reg, reg and a jump to the NullPointerException stub.
+void gen_explicit_nullpointer_check(INSTATTR *ia, int reg);

@@ -1,0 +1,244 @@
+// javac-compiled methods loaded by the host virtual machine, through the front end and the
+// stack-register allocation, whose last step is the prequad lowering: no shuffle is left, the
+// entry receives the arguments, and checks, splits and moves stand where the methods need them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fake_vm.h"
+#include "jit_frontend.h"
+#include "jit_prequad.h"
+#include "jit_quad.h"
+#include "jit_stack.h"
+#include "vm.h"
+
+namespace {
+
+bool_t vm_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
+{
+    switch (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx)) {
+    case CONSTANT_Class:
+        return vm::resolve_class(ee, cb, (int)idx) != nullptr;
+    case CONSTANT_String:
+        return vm::resolve_string(ee, cb, (int)idx) != nullptr;
+    case CONSTANT_Fieldref:
+        if (vm::resolve_field(ee, cb, (int)idx, false) != nullptr)
+            return TRUE;
+        vm::exception_clear(ee);
+        return vm::resolve_field(ee, cb, (int)idx, true) != nullptr;
+    case CONSTANT_Methodref:
+        return vm::resolve_method(ee, cb, (int)idx, false) != nullptr;
+    case CONSTANT_InterfaceMethodref:
+        return vm::resolve_method(ee, cb, (int)idx, true) != nullptr;
+    default:
+        return FALSE;
+    }
+}
+
+void member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **name, char **sig)
+{
+    if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, idx)) {
+        FieldBlock *fb = CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cp, idx) == CONSTANT_Fieldref ? cp[idx].fb : &cp[idx].mb->member;
+        *cbname = fb->clazz->name;
+        *name = fb->name;
+        *sig = fb->signature;
+        return;
+    }
+    unsigned cls = cp[idx].u >> 16, nat = cp[idx].u & 0xFFFF;
+    *cbname = CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, cls) ? cp[cls].clazz->name : cp[cp[cls].u].cp;
+    *name = cp[cp[nat].u >> 16].cp;
+    *sig = cp[cp[nat].u & 0xFFFF].cp;
+}
+
+void vm_names(void *, cp_item_type *cp, uint16_t idx, char **c, char **n, char **s) { member_names(cp, idx, c, n, s); }
+char *vm_field_sig(void *, cp_item_type *cp, uint16_t idx)
+{
+    char *c, *n, *s;
+    member_names(cp, idx, &c, &n, &s);
+    return s;
+}
+bool_t vm_access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
+bool_t vm_special_super(ClassClass *, MethodBlock *) { return FALSE; }
+ExecEnv *vm_ee() { return vm::main_ee; }
+
+ClassClass *object_class, *string_class, *class_class, *throwable_class, *exception_class, *rte_class;
+
+struct prequad_vm : ::testing::Test {
+    static bool booted;
+    static void SetUpTestSuite()
+    {
+        const char *boot = getenv("VEXAVM_BOOTCLASSPATH");
+        if (booted || boot == nullptr)
+            return;
+        fake_vm_start_compiler();
+        vm::options.bootclasspath = {boot};
+        vm::options.classpath.push_back(PREQUAD_CLASSPATH);
+        vm::options.heap_initial = 8u << 20;
+        vm::options.heap_max = 64u << 20;
+        vm::main_ee = vm::new_thread_env(1u << 20);
+        char here;
+        vm::main_ee->native_stack_limit = &here - (4u << 20);
+        vm::boot_core();
+        lumora_EE = vm_ee;
+        lumora_ResolveClassConstantFromClass2 = vm_resolve;
+        lumora_GetClassConstantMethodNames = vm_names;
+        lumora_GetClassConstantFieldNames = vm_names;
+        lumora_GetClassConstantFieldSignature = vm_field_sig;
+        lumora_VerifyClassAccess = vm_access;
+        lumora_isSpecialSuperCall = vm_special_super;
+        object_class = vm::classJavaLangObject;
+        string_class = vm::classJavaLangString;
+        class_class = vm::classJavaLangClass;
+        throwable_class = vm::classJavaLangThrowable;
+        lumora_classJavaLangObject = &object_class;
+        lumora_classJavaLangString = &string_class;
+        lumora_classJavaLangClass = &class_class;
+        lumora_classJavaLangThrowable = &throwable_class;
+        lumora_classJavaLangException = &exception_class;
+        lumora_classJavaLangRuntimeException = &rte_class;
+        lumora_processor_num = 1;
+        lumora_mmiProfileTraceRegistryUnit = VM_PROFILE_REGISTRY_UNIT;
+        lumora_mmiProfileTraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
+        booted = true;
+    }
+    void SetUp() override
+    {
+        if (!booted)
+            GTEST_SKIP() << "no class library";
+        memset(&rec, 0, sizeof rec);
+        EE2JITEE(vm::main_ee)->privateInfo = &rec;
+    }
+    void TearDown() override
+    {
+        if (!booted)
+            return;
+        EE2JITEE(vm::main_ee)->privateInfo = nullptr;
+        jit_wmem_free_all();
+    }
+    static MethodBlock *method(const char *cname, const char *name)
+    {
+        ClassClass *cb = vm::find_class(vm::main_ee, cname);
+        EXPECT_NE(cb, nullptr) << cname;
+        if (cb == nullptr) {
+            vm::exception_clear(vm::main_ee);
+            return nullptr;
+        }
+        vm::link_class(vm::main_ee, cb);
+        for (int i = 0; i < cb->methods_count; i++)
+            if (strcmp(cb->methods[i].member.name, name) == 0)
+                return &cb->methods[i];
+        return nullptr;
+    }
+    jit_ee_tmp_ext_t rec;
+};
+bool prequad_vm::booted;
+
+// Opcodes of the lowered blocks, in block order, "|" between blocks.
+std::vector<unsigned> lowered(MinfoT *m)
+{
+    std::vector<unsigned> ops;
+    for (int32_t b = 1; b <= m->n_bb - 2; b++) {
+        BBattrT *bb = m->bb_table[b];
+        if (b > 1)
+            ops.push_back(1000);
+        for (uint32_t i = 0; i < bb->n_code; i++)
+            ops.push_back(bb->ca_table[i]->attr & 0xFF);
+    }
+    return ops;
+}
+
+bool contains(const std::vector<unsigned> &ops, const std::vector<unsigned> &seq)
+{
+    return std::search(ops.begin(), ops.end(), seq.begin(), seq.end()) != ops.end();
+}
+
+TEST_F(prequad_vm, MethodsThroughTheFrontEndAndTheStackRegisters)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::vector<unsigned>> runs;   // record sequences that must appear
+    } cases[] = {
+        // h.x++: the front end loads the object twice for the dup; the old value goes under the
+        // object (a long over a reference), and each field access has its null check
+        {"incField",
+         {{OPC_AARGRECV, OPC_ALOAD, OPC_ALOAD, OPC_NULLCHECK, OPC_LGETFIELD, OPC_LMOVE, OPC_AMOVE, OPC_LMOVE,
+           OPC_LCONST, OPC_LOP2, OPC_NULLCHECK, OPC_LPUTFIELD, OPC_LRETURN}}},
+        {"incStatic", {{OPC_LGETSTATIC, OPC_LMOVE, OPC_LCONST}}},
+        // a[i] += v: the array and index duplicated, the result put under them (a long over two words)
+        {"arrayAdd",
+         {{OPC_AARGRECV, OPC_IARGRECV, OPC_LARGRECV},
+          {OPC_AMOVE, OPC_IMOVE, OPC_NULLCHECK, OPC_SIZELOAD, OPC_SIZECHECK, OPC_LALOAD}}},
+        {"scale", {{OPC_DALOAD}, {OPC_DASTORE}}},
+        {"divide", {{OPC_IDIVREM, OPC_IDIVREM_QUOTIENT}, {OPC_IDIVREM, OPC_IDIVREM_REMAINDER}}},
+        {"nested", {{OPC_NEW}}},
+        {"small", {{OPC_ICONST, OPC_NEWARRAY, OPC_IASTORE, OPC_IASTORE, OPC_IASTORE}}},
+        {"locked", {{OPC_IARGRECV, OPC_SYNCENTER}, {OPC_SYNCEXIT, OPC_IRETURN}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        MethodBlock *mb = method("pq/Heavy", k.name);
+        ASSERT_NE(mb, nullptr);
+        MinfoT minfo{};
+        MIuresT unresolved{};
+        CRinfoT crinfo{};
+        minfo.mb = mb;
+        minfo.root = &minfo;
+        minfo.wsid = jit_wmem_init(0, FALSE);
+        minfo.wsid_local = jit_wmem_init(0, FALSE);
+        minfo.wsid_localtbl = jit_wmem_init(0, FALSE);
+        minfo.maxstack = mb->maxstack;
+        minfo.nlocals = mb->nlocals;
+        initialize_method_unresolved_info(&unresolved);
+        minfo.unresolved_info = &unresolved;
+        crinfo._mb = mb;
+        crinfo._opt_level = OPTLEVEL_normal_optimization;
+        minfo._crinfo = &crinfo;
+        minfo.miainfo = allocate_miainfo(&minfo, vm::main_ee);
+        minfo.n_syncpairs = (mb->member.access & ACC_SYNCHRONIZED) ? 1 : 0;
+        mb->xe.jit_data.CompiledCodeFlags = 0;
+        void *cc = nullptr;
+        jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
+        jit_preresolve_call_graph(mb, &unresolved, &crinfo, vm::main_ee);
+        ASSERT_EQ(JITTraverseByteCode(&minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
+        auto block_sum = [&] {
+            int n = 0;
+            for (int32_t b = 1; b <= minfo.n_bb - 2; b++)
+                n += (int)minfo.bb_table[b]->n_code;
+            return n;
+        };
+        int n_code_before = minfo.n_code, sum_before = block_sum();
+        ASSERT_EQ(method_regalloc(&minfo), 0);
+        std::vector<unsigned> ops = lowered(&minfo);
+        for (unsigned op : ops)
+            EXPECT_FALSE(op >= OPC_DUP && op <= OPC_SWAP) << "a shuffle is left: " << op;
+        for (const auto &run : k.runs)
+            EXPECT_TRUE(contains(ops, run)) << ::testing::PrintToString(ops);
+        if (getenv("PREQUAD_SHOW"))
+            printf("%s %s\n", k.name, ::testing::PrintToString(ops).c_str());
+        // quadruple generation takes the lowered form (the stack-register summary first)
+        int16_t max_int = 0, max_fp = 0;
+        for (int32_t b = 1; b <= minfo.n_bb - 2; b++) {
+            max_int = std::max(max_int, minfo.bb_table[b]->max_int_stack_index);
+            max_fp = std::max(max_fp, minfo.bb_table[b]->max_fp_stack_index);
+        }
+        minfo.max_int_stack = (uint16_t)max_int;
+        minfo.max_fp_stack = (uint16_t)max_fp;
+        EXPECT_EQ(generate_quadruple(&minfo), JIT_SUCCESS_RETURN);
+        EXPECT_NE(minfo.method_attrib & MATTR_QUADRUPLE, 0u);
+        // the IR checks of the quadruple form (they stop the program on an inconsistency)
+        jit_verify_ncode(&minfo);
+        for (int32_t b = 1; b <= minfo.n_bb - 2; b++)
+            jit_verify_codeattr(&minfo, minfo.bb_table[b]);
+        // the method's count grows with its blocks
+        EXPECT_EQ(minfo.n_code - n_code_before, block_sum() - sum_before);
+        EXPECT_GE(minfo.maxstack, minfo.bb_table[1]->max_int_stack_index);
+    }
+}
+
+}  // namespace

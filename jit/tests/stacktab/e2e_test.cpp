@@ -1,0 +1,287 @@
+// The stack-register step on methods that the front end builds from javac-compiled classes
+// loaded by the host virtual machine: the real front end, then method_regalloc with the real
+// shuffle lowering, then quadruple generation.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "fake_vm.h"
+#include "jit_frontend.h"
+#include "jit_quad.h"
+#include "jit_stack.h"
+#include "vm.h"
+
+namespace {
+
+// ---- the machine's services as start-up would hand them to the compiler ----
+
+bool_t vm_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
+{
+    switch (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx)) {
+    case CONSTANT_Class:
+        return vm::resolve_class(ee, cb, (int)idx) != nullptr;
+    case CONSTANT_String:
+        return vm::resolve_string(ee, cb, (int)idx) != nullptr;
+    case CONSTANT_Fieldref:
+        if (vm::resolve_field(ee, cb, (int)idx, false) != nullptr)
+            return TRUE;
+        if (vm::exception_pending(ee) &&
+            strcmp(vm::object_class(ee->exception)->name, "java/lang/IncompatibleClassChangeError") == 0) {
+            vm::exception_clear(ee);
+            return vm::resolve_field(ee, cb, (int)idx, true) != nullptr;
+        }
+        return FALSE;
+    case CONSTANT_Methodref:
+        return vm::resolve_method(ee, cb, (int)idx, false) != nullptr;
+    case CONSTANT_InterfaceMethodref:
+        return vm::resolve_method(ee, cb, (int)idx, true) != nullptr;
+    default:
+        return FALSE;
+    }
+}
+
+const char *utf8_of(cp_item_type *cp, unsigned i)
+{
+    return cp[i].cp;
+}
+
+// Names of a member reference, resolved or in the packed unresolved form.
+void member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **name, char **sig)
+{
+    if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, idx)) {
+        FieldBlock *fb = CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cp, idx) == CONSTANT_Fieldref ? cp[idx].fb : &cp[idx].mb->member;
+        *cbname = fb->clazz->name;
+        *name = fb->name;
+        *sig = fb->signature;
+        return;
+    }
+    unsigned cls = cp[idx].u >> 16, nat = cp[idx].u & 0xFFFF;
+    *cbname = CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, cls) ? cp[cls].clazz->name
+                                                            : const_cast<char *>(utf8_of(cp, cp[cls].u));
+    *name = const_cast<char *>(utf8_of(cp, cp[nat].u >> 16));
+    *sig = const_cast<char *>(utf8_of(cp, cp[nat].u & 0xFFFF));
+}
+
+void vm_method_names(void *, cp_item_type *cp, uint16_t idx, char **c, char **n, char **s) { member_names(cp, idx, c, n, s); }
+void vm_field_names(void *, cp_item_type *cp, uint16_t idx, char **c, char **n, char **s) { member_names(cp, idx, c, n, s); }
+char *vm_field_sig(void *, cp_item_type *cp, uint16_t idx)
+{
+    char *c, *n, *s;
+    member_names(cp, idx, &c, &n, &s);
+    return s;
+}
+bool_t vm_access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
+bool_t vm_special_super(ClassClass *, MethodBlock *) { return FALSE; }
+ExecEnv *vm_ee() { return vm::main_ee; }
+
+ClassClass *object_class, *string_class, *class_class, *throwable_class, *exception_class, *rte_class;
+
+struct StackE2E : ::testing::Test {
+    static bool booted;
+    static void SetUpTestSuite()
+    {
+        const char *boot = getenv("VEXAVM_BOOTCLASSPATH");
+        const char *cp = STACKTAB_CLASSPATH;
+        if (booted || boot == nullptr)
+            return;
+        fake_vm_start_compiler();
+        vm::options.bootclasspath = {boot};
+        std::stringstream ss(cp);
+        for (std::string item; std::getline(ss, item, ':');)
+            vm::options.classpath.push_back(item);
+        vm::options.heap_initial = 8u << 20;
+        vm::options.heap_max = 64u << 20;
+        vm::main_ee = vm::new_thread_env(1u << 20);
+        char here;
+        vm::main_ee->native_stack_limit = &here - (4u << 20);
+        vm::boot_core();
+        lumora_EE = vm_ee;
+        lumora_ResolveClassConstantFromClass2 = vm_resolve;
+        lumora_GetClassConstantMethodNames = vm_method_names;
+        lumora_GetClassConstantFieldNames = vm_field_names;
+        lumora_GetClassConstantFieldSignature = vm_field_sig;
+        lumora_VerifyClassAccess = vm_access;
+        lumora_isSpecialSuperCall = vm_special_super;
+        object_class = vm::classJavaLangObject;
+        string_class = vm::classJavaLangString;
+        class_class = vm::classJavaLangClass;
+        throwable_class = vm::classJavaLangThrowable;
+        lumora_classJavaLangObject = &object_class;
+        lumora_classJavaLangString = &string_class;
+        lumora_classJavaLangClass = &class_class;
+        lumora_classJavaLangThrowable = &throwable_class;
+        lumora_classJavaLangException = &exception_class;
+        lumora_classJavaLangRuntimeException = &rte_class;
+        lumora_processor_num = 1;
+        lumora_mmiProfileTraceRegistryUnit = VM_PROFILE_REGISTRY_UNIT;
+        lumora_mmiProfileTraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
+        jit_intialize_method_inlining();
+        booted = true;
+    }
+    void SetUp() override
+    {
+        if (!booted)
+            GTEST_SKIP() << "no class library";
+        memset(&rec, 0, sizeof rec);
+        jf.lastpc = nullptr;
+        jlf = {nullptr, (uintptr_t)&jf | 1, 0, 0};
+        EE2JITEE(vm::main_ee)->privateInfo = &rec;
+        EE2JITEE(vm::main_ee)->last_frame = &jlf;
+    }
+    void TearDown() override
+    {
+        if (!booted)
+            return;
+        EE2JITEE(vm::main_ee)->privateInfo = nullptr;
+        EE2JITEE(vm::main_ee)->last_frame = nullptr;
+        jit_wmem_free_all();
+    }
+
+    static MethodBlock *method(const char *cls, const char *name)
+    {
+        ClassClass *cb = vm::find_class(vm::main_ee, cls);
+        EXPECT_NE(cb, nullptr) << cls;
+        if (cb == nullptr)
+            return nullptr;
+        vm::link_class(vm::main_ee, cb);
+        for (int i = 0; i < cb->methods_count; i++)
+            if (strcmp(cb->methods[i].member.name, name) == 0)
+                return &cb->methods[i];
+        ADD_FAILURE() << "no method " << name;
+        return nullptr;
+    }
+
+    // A compilation's records around mb, as the compile loop and set-up leave them.
+    struct Compilation {
+        MinfoT minfo{};
+        MIuresT unresolved{};
+        CRinfoT crinfo{};
+        explicit Compilation(MethodBlock *mb)
+        {
+            mb->xe.jit_data.CompiledCodeFlags = 0;
+            minfo.mb = mb;
+            minfo.root = &minfo;
+            minfo.wsid = jit_wmem_init(0, FALSE);
+            minfo.wsid_local = jit_wmem_init(0, FALSE);
+            minfo.wsid_localtbl = jit_wmem_init(0, FALSE);
+            minfo.maxstack = mb->maxstack;
+            minfo.nlocals = mb->nlocals;
+            initialize_method_unresolved_info(&unresolved);
+            minfo.unresolved_info = &unresolved;
+            crinfo._mb = mb;
+            crinfo._opt_level = OPTLEVEL_quick_optimization;
+            minfo._crinfo = &crinfo;
+            minfo.miainfo = allocate_miainfo(&minfo, vm::main_ee);
+            void *cc = nullptr;
+            jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
+        }
+        BBattrT *bb(int32_t i) { return minfo.bb_table[i]; }
+    };
+
+    jit_ee_tmp_ext_t rec;
+    jitframe jf;
+    jit_last_frame jlf;
+};
+bool StackE2E::booted;
+
+// What the driver does between the stack-register step and the quadruple optimizer: the
+// method's greatest int and fp stack depths.
+void stack_summary(MinfoT *m)
+{
+    int16_t mi = 0, mf = 0;
+    for (int32_t b = 1; b < m->n_bb - 1; b++) {
+        BBattrT *bb = m->bb_table[b];
+        if (bb->n_code == 0 || (bb->attr & BBATTR_UNREACHABLE_CODE))
+            continue;
+        mi = bb->max_int_stack_index > mi ? bb->max_int_stack_index : mi;
+        mf = bb->max_fp_stack_index > mf ? bb->max_fp_stack_index : mf;
+    }
+    m->max_int_stack = (uint16_t)mi;
+    m->max_fp_stack = (uint16_t)mf;
+}
+
+// The block whose first instruction starts at bytecode position pc.
+BBattrT *block_at(MinfoT *m, int32_t pc)
+{
+    for (int32_t b = 1; b < m->n_bb - 1; b++) {
+        BBattrT *bb = m->bb_table[b];
+        if (bb->n_code > 0 && bb->ca_table[0]->q.uraquad.u1.s1.data19.pc == pc)
+            return bb;
+    }
+    return nullptr;
+}
+
+TEST_F(StackE2E, stacktab_FrontEndStackRegistersLoweringAndQuadruples)
+{
+    struct { const char *cls, *name; } rows[] = {
+        {"st/Flow", "loop"}, {"st/Flow", "distance"}, {"st/Flow", "first"}, {"st/Flow", "mixed"},
+        {"st/Flow", "sum"}, {"st/Shuffles", "postInc"}, {"st/Shuffles", "storeLong"},
+        {"st/Shuffles", "chain"}, {"st/Shuffles", "addInPlace"},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        MethodBlock *mb = method(r.cls, r.name);
+        ASSERT_NE(mb, nullptr);
+        Compilation c(mb);
+        ASSERT_EQ(JITTraverseByteCode(&c.minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
+        ASSERT_EQ(method_regalloc(&c.minfo), JIT_SUCCESS_RETURN);
+        EXPECT_GE(c.minfo.nlocals, mb->nlocals);
+        ASSERT_NE(c.minfo.bb_table[0]->BB_locals_tbl, nullptr);
+        stack_summary(&c.minfo);
+        ASSERT_EQ(generate_quadruple(&c.minfo), JIT_SUCCESS_RETURN);
+    }
+}
+
+TEST_F(StackE2E, stacktab_JoinsAndHandlersOfCompiledMethods)
+{
+    {
+        // distance: a ? : join receives the value on the int stack
+        MethodBlock *mb = method("st/Flow", "distance");
+        ASSERT_NE(mb, nullptr);
+        Compilation c(mb);
+        ASSERT_EQ(JITTraverseByteCode(&c.minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
+        ASSERT_EQ(method_regalloc(&c.minfo), JIT_SUCCESS_RETURN);
+        // iload_0 iload_1 if_icmple L; iload_0 iload_1 isub goto R; L: iload_1 iload_0 isub; R: ireturn
+        BBattrT *join = block_at(&c.minfo, 14);
+        ASSERT_NE(join, nullptr);
+        EXPECT_EQ(join->entry_trace_stack_index, 1);
+        EXPECT_EQ(join->entry_int_stack_index, 1);
+        EXPECT_GE(join->n_bwd_entry, 2);
+        localvarinfo *mt = c.minfo.bb_table[0]->BB_locals_tbl;
+        EXPECT_TRUE(mt[0].attrib & LVAR_READ);
+        EXPECT_TRUE(mt[0].attrib & LVAR_NONBOOLEAN);
+    }
+    {
+        // first: the handler of the try block starts with the caught exception
+        MethodBlock *mb = method("st/Flow", "first");
+        ASSERT_NE(mb, nullptr);
+        Compilation c(mb);
+        ASSERT_EQ(JITTraverseByteCode(&c.minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
+        ASSERT_EQ(method_regalloc(&c.minfo), JIT_SUCCESS_RETURN);
+        BBattrT *b0 = c.minfo.bb_table[0];
+        ASSERT_GE(b0->n_fwd_entry, 2);
+        int32_t h = b0->fwd_entry[1] < 0 ? -b0->fwd_entry[1] : b0->fwd_entry[1];
+        BBattrT *hb = c.minfo.bb_table[h];
+        EXPECT_EQ(hb->entry_trace_stack_index, 1);
+        EXPECT_EQ(hb->entry_int_stack_index, 1);
+        EXPECT_EQ(hb->entry_trace_stack[0].attrib, LREG_REF_TYPE);
+    }
+    {
+        // mixed: an int and a float local, one double-free fp stack
+        MethodBlock *mb = method("st/Flow", "mixed");
+        ASSERT_NE(mb, nullptr);
+        Compilation c(mb);
+        ASSERT_EQ(JITTraverseByteCode(&c.minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
+        ASSERT_EQ(method_regalloc(&c.minfo), JIT_SUCCESS_RETURN);
+        ASSERT_NE(c.minfo.double_vector, nullptr);
+        for (int k = 0; k < c.minfo.maxstack; k++)
+            EXPECT_EQ(c.minfo.double_vector[k], 0) << k;
+        ASSERT_NE(c.minfo.fptable, nullptr);
+        EXPECT_EQ(c.minfo.fptable[1], 1);   // the float parameter keeps its number
+    }
+}
+
+} // namespace
