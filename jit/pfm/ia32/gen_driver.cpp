@@ -38,6 +38,25 @@ constexpr int OPC_PINDOWN = OPC_CSTORE;       // a value pinned to a local's fra
 int onepass_codegen_inited = 0;
 int onepass_codegen = 0;
 
+// One-pass mode sizes the code memory by an estimate. The memory gets this reserve beyond the
+// estimate, and the emission stops as soon as the estimate is passed, so that no quadruple's
+// code (far shorter than the reserve) is ever written beyond the allocation.
+constexpr uint32_t ONEPASS_RESERVE = 1024;
+uint32_t onepass_limit = 0;
+
+void check_onepass_room(INSTATTR *ia)
+{
+    if (!(ia->status & ONE_PASS_CODEGEN) || ia->pass != 2)
+        return;
+    uint32_t used = static_cast<uint32_t>(ia->ccp - ia->md->code_area_top);
+    if (used > onepass_limit) {
+        MethodBlock *mb = ia->mb;
+        std::fprintf(stderr, "Code buffer is not enough at %s.%s%s. Allocated=%x, Needed=%x\n", "", mb->member.name,
+                     mb->member.signature, onepass_limit, used);
+        std::exit(-1);
+    }
+}
+
 CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
 
 BBattrT *BB(INSTATTR *ia, int b) { return ia->BB_tbl[b]; }
@@ -461,6 +480,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             ia->n_codeattr = 1;
             CattrT *next_slot = k + 1 < bb->n_code ? &bb->ca_table[k + 1] : nullptr;
             dispatch(ia, b, slot, next_slot, next);
+            check_onepass_room(ia);
             if (!(m->method_attrib & 0x200000u))
                 _TICK(ia, *slot, 3);
         }
@@ -479,6 +499,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             gen_jmp_and_patch(ia, JMP_UNCOND, target, b, next, 1);
         }
         bb->attr |= BBATTR_EMITTED;
+        check_onepass_room(ia);
     }
     return 0;
 }
@@ -574,6 +595,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
         code_length = 45u * static_cast<uint32_t>(minfo->n_code) + 256u;
         int a = minfo->mb->args_size < 3 ? minfo->mb->args_size : 3;
         glue = 3 * a + 25;
+        // Without a size pass nobody knows which callee-saved registers the body uses.
+        md.used_regs = static_cast<uint8_t>(reg_bit[EBX] | reg_bit[ESI] | reg_bit[EDI] | reg_bit[EBP]);
     } else {
         ia.status |= IS_NO_SCHEDULING;
         ia.status &= ~IS_CS_SCOPE;
@@ -595,7 +618,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     ia.status &= ~IS_CS_SCOPE;
 
     void *mem = nullptr;
-    jit_code_mem_alloc(&mem, &minfo->m_block_list, code_length);
+    onepass_limit = code_length;
+    jit_code_mem_alloc(&mem, &minfo->m_block_list, onepass_codegen ? code_length + ONEPASS_RESERVE : code_length);
     if (mem == nullptr) {
         std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
         jit_wmem_free(pool);

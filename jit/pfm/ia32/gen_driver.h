@@ -39,6 +39,9 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo);
 int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf, int *GlueSize4Interpreter);
 int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode);
 void gen_spset(INSTATTR *ia, CattrT cattr);
+// 1 when the code of the quadruple in this slot calls out (allocation, invocation, class
+// initialization, the floating operations done by helpers).
+int NeedCall(CattrT *cattr);
 
 int reverse_jump_cond(int cond);
 int reverse_jump_cond_for_operand(int cond);

@@ -406,3 +406,36 @@ TEST(Moves, LocalsWithoutAccessGetNoSlot)
     EXPECT_EQ(f.spill[5].spill_ofst, 3);
     EXPECT_EQ(call(fn, {10, 3}), -7);
 }
+
+TEST(Moves, LocalCopiedIntoOperandStackSlots)
+{
+    // slot 0 from a local not in a register: one push of the frame slot; slot 1 from a cached
+    // local: its register is stored; the values read back from the slots.
+    Frame f(2, 3);
+    void *fn = f.emit(
+        [](INSTATTR *a, Ops &o) {
+            OPINFO x = o.L(0), y = o.L(1);
+            gen_move_stack_local(a, 0, &x);
+            int r = _get_rd_int_oprnd(a, &y, 0, -1);
+            _free_int_reg(a, r, 0, 0, 1);
+            gen_move_stack_local(a, 1, &y);
+            _TICK(a, nullptr, 3);
+            int w = _alloc_int_reg(a, 0x7F, 0);
+            gen_pop_ireg(a, w);                      // slot 1
+            OPINFO t = o.L(2);
+            _assoc_int_oprnd(a, &t, w, 0, 0);
+            _TICK(a, nullptr, 3);
+            int v = _alloc_int_reg(a, 0x7F, 0);
+            gen_pop_ireg(a, v);                      // slot 0
+            OPINFO t2 = o.L(2);
+            int tr = _get_rd_int_oprnd(a, &t2, 0, -1);
+            gen_arithmetic_gr_gr(a, gen_sub, reg_num[tr], reg_num[v]);
+            _free_int_reg(a, v, 0, 0, 1);
+            _assoc_int_oprnd(a, &t2, tr, 0, 1);
+            a->curr_int_reg_status.dirty |= static_cast<uint8_t>(1u << tr);
+        },
+        2);
+    EXPECT_EQ(call(fn, {10, 3}), 3 - 10);
+    std::string d = disasm(f);
+    EXPECT_NE(d.find("push DWORD PTR [esp"), std::string::npos) << d;
+}

@@ -1,5 +1,5 @@
 // Entry points of compiler parts that are not in the library yet: the trivial
-// method judge, class unloading, the code generator's set-up and the
+// method judge, class unloading and the
 // class-hierarchy database. Each does what its part does when that part is switched off:
 // the class-hierarchy database registers nothing (as under option
 // NCHA: no class is registered and no assumption is recorded), class unloading has no
@@ -17,11 +17,6 @@ void trivJudgeTrivialInvokers(ClassClass *cb)
 
 void jit_init_class_unloading(void)
 {
-}
-
-int jit_InitializeCodeGen(void)
-{
-    return 0;
 }
 
 // The class-hierarchy lock exists from start-up on: compilations and the collector's lock
