@@ -93,6 +93,34 @@ ExecEnv *ee_now(void) { return current_ee(); }
 // The compiler raises the exceptions of compiled code (faults, throw sites) through this.
 void signal_error(ExecEnv *ee, const char *ename, const char *detail) { throw_new(ee, ename, detail); }
 
+bool_t resolve_cp_entry(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t);
+
+// Resolves an entry of the constant pool `cp` (found through the class that owns it).
+bool_t resolve_in_pool(cp_item_type *cp, unsigned idx, ExecEnv *ee, unsigned mask, bool_t init) {
+    struct Find {
+        cp_item_type *cp;
+        ClassClass *owner;
+    } f{cp, nullptr};
+    for_each_class([](ClassClass *cb, void *v) {
+        auto *x = static_cast<Find *>(v);
+        if (cb->constantpool == x->cp) {
+            x->owner = cb;
+        }
+    }, &f);
+    if (f.owner == nullptr) {
+        throw_new(ee, "java/lang/InternalError", "constant pool of no loaded class");
+        return FALSE;
+    }
+    return resolve_cp_entry(f.owner, idx, ee, mask, init);
+}
+
+// Allocation and type tests for the run-time helpers of compiled code.
+HObject *alloc_object_for_compiler(ExecEnv *ee, ClassClass *cb) { return alloc_object(ee, cb); }
+HObject *alloc_array_for_compiler(ExecEnv *ee, int type, int32_t length) {
+    return reinterpret_cast<HObject *>(alloc_array(ee, type, length));
+}
+bool_t is_instance_for_compiler(HObject *o, ClassClass *cb, ExecEnv *) { return is_instance_of(o, cb); }
+
 // Runs a class's static initializer for compiled code (an exception is left pending).
 void init_class_for_compiler(ClassClass *cb) { init_class(current_ee(), cb); }
 
@@ -361,6 +389,10 @@ void fill_link_vector() {
     lv.EE = ee_now;
     lv.SignalError = signal_error;
     lv.InitClass = init_class_for_compiler;
+    lv.allocObject = alloc_object_for_compiler;
+    lv.allocArray = alloc_array_for_compiler;
+    lv.is_instance_of = is_instance_for_compiler;
+    lv.ResolveClassConstant2 = resolve_in_pool;
     lv.dynoLink = dyno_link;
     lv.do_execute_java_method_vararg = execute_vararg;
     lv.invokeJavaMethod = invoke_java;

@@ -231,13 +231,17 @@ int getFrameSizeWithoutLocals(INSTATTR *ia)
     return sync_unwind_area(ia) + float_spill_area(ia) + 4 * n_this_callee_saved_regs(ia);
 }
 
-// Bytes of the local object area and of the locals that are not arguments.
+// Bytes of the local object area and of the locals that are not arguments: every local in the
+// size pass, the squeezed ones (those with a frame slot) in the write pass.
 static int locals_area(INSTATTR *ia)
 {
     if (ia->minfo == nullptr)
         return 0;
-    int words = (int)ia->minfo->nlocals - (int)ia->mb->args_size;
-    return ia->minfo->local_object_size + 4 * (words > 0 ? words : 0);
+    MinfoT *m = ia->minfo;
+    int bytes = m->local_object_size + 4 * ((int)m->nlocals - (int)ia->mb->args_size);
+    if (ia->pass == 2 || (ia->status & ONE_PASS_CODEGEN))
+        bytes -= 4 * ((int)m->nlocals - ia->n_spilled_locals);
+    return bytes > 0 ? bytes : 0;
 }
 
 // ESP-relative displacement of an entry offset.

@@ -316,8 +316,7 @@ TEST(EncoderTable, SizePassCountsSameLength) {
         Emission e;
         e.size_pass();
         FakeBlock blocks[3];
-        bbattribute* tbl[3] = {reinterpret_cast<bbattribute*>(&blocks[0]), reinterpret_cast<bbattribute*>(&blocks[1]),
-                               reinterpret_cast<bbattribute*>(&blocks[2])};
+        bbattribute* tbl[3] = {&blocks[0], &blocks[1], &blocks[2]};
         e.ia.BB_tbl = tbl;
         e.ia.BB_tbl_idx = 2;
         CODEPTR before = e.ia.ccp;

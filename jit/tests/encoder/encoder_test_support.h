@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gen_cs_int.h"
+#include "jit_bytecode.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
 #include "inst_sched.h"
@@ -41,9 +42,9 @@ struct ProcessorType {
     }
 };
 
-// A block record as far as the encoder sees it.
-struct FakeBlock {
-    uint32_t native_code_size = 0;
+// A zeroed block record: the encoder counts the current block's code size in it.
+struct FakeBlock : bbattribute {
+    FakeBlock() { memset(static_cast<bbattribute*>(this), 0, sizeof(bbattribute)); }
 };
 
 // An emission state over an executable code buffer.

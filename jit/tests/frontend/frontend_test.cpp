@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "fake_vm.h"
 #include "jit_frontend.h"
 #include "jit_loop.h"
+#include "jit_quad.h"
 #include "vm.h"
 
 // A work pool that cannot be made when asked (the catcher builder's temporary pool).
@@ -722,6 +724,93 @@ TEST_F(frontend, CatchFramesRelocatedWithTryRegions)
 
 
 
+// Nested handlers: the inner entry's catchers end with the outer handler's, each catcher is
+// relocated to its own handler block's code, the catch types stay, and a synchronized method's
+// handlers hold its monitor.
+TEST_F(frontend, NestedCatchersRelocated)
+{
+    UseFixtureGenerator gen;
+    MethodBlock *mb = method(cls("fe/Shapes"), "nested");
+    Compilation c(mb);
+    ASSERT_TRUE(run_front_end(c));
+    ASSERT_EQ(eh(&c.minfo), "1-2>3 1-4>5");
+    uint16_t inner_type = c.minfo.exception_handler_table[0].catchType;
+    uint16_t outer_type = c.minfo.exception_handler_table[1].catchType;
+    ASSERT_NE(inner_type, 0);
+    ASSERT_NE(outer_type, 0);
+    ASSERT_NE(inner_type, outer_type);
+    char code[80];
+    void *bb2code[7] = {nullptr, code + 10, code + 20, code + 30, code + 40, code + 50, code + 60};
+    uint16_t access = mb->member.access;
+    mb->member.access |= ACC_SYNCHRONIZED;
+    ASSERT_EQ(JITsetCatchFrame(&c.minfo, bb2code), 0);
+    mb->member.access = access;
+    compiledCatchFrame *f = static_cast<compiledCatchFrame *>(c.minfo.exception_handler_table[0].compiled_CatchFrame);
+    EXPECT_EQ(f, c.minfo.compiled_catch_frame);
+    ASSERT_EQ(f[0].n_catcher, 2u);
+    ASSERT_EQ(f[1].n_catcher, 1u);
+    EXPECT_EQ(f[1].entry_top, f[0].entry_top + 2);   // one block, entry after entry
+    struct {
+        compiledCatchFrameTbl *t;
+        void *code;
+        uint16_t type;
+    } rows[] = {{&f[0].entry_top[0], code + 30, inner_type},
+                {&f[0].entry_top[1], code + 50, outer_type},
+                {&f[1].entry_top[0], code + 50, outer_type}};
+    for (auto &r : rows) {
+        EXPECT_EQ(r.t->handler.code_ptr, r.code);
+        EXPECT_EQ(r.t->cpx, r.type);
+        EXPECT_EQ(r.t->n_sync, 1u);
+        EXPECT_EQ(r.t->use_object, 1);
+    }
+}
+
+// A handler is told it may drop the exception object only when, in quadruple form, its first
+// instruction is an object link whose destination was taken away.
+TEST_F(frontend, HandlersThatDropTheExceptionObject)
+{
+    UseFixtureGenerator gen;
+    // dup: three entries over handler blocks 2, 2 and 3; entry 0's catchers {0,1,2}.
+    struct Case {
+        const char *what;
+        bool quadruple;
+        uint32_t opc;
+        unsigned dest_class;
+        bool empty;
+        int expect;
+    } cases[] = {
+        {"object link without destination", true, OPC_OBJECTLINK, MC_NOT_USE, false, 0},
+        {"object link into the stack top", true, OPC_OBJECTLINK, MC_STACKTOP, false, 1},
+        {"object link into a local", true, OPC_OBJECTLINK, MC_LOCAL, false, 1},
+        {"other first instruction", true, OPC_ASTORE, MC_NOT_USE, false, 1},
+        {"empty handler block", true, OPC_OBJECTLINK, MC_NOT_USE, true, 1},
+        {"records not yet quadruples", false, OPC_OBJECTLINK, MC_NOT_USE, false, 1},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.what);
+        Compilation c(method(cls("fe/FeAsm"), "dup"));
+        ASSERT_TRUE(run_front_end(c));
+        BBattrT *h = c.bb(2);
+        CattrT first = h->ca_table[0];
+        first->attr = tc.opc;
+        memset(&first->q.quadruple, 0, sizeof first->q.quadruple);
+        first->q.quadruple.destination.unit.tag = (uint16_t)(TP_OBJECT << 4 | tc.dest_class);
+        if (tc.empty)
+            h->n_code = 0;
+        if (tc.quadruple)
+            c.minfo.method_attrib |= MATTR_QUADRUPLE;
+        char code[64];
+        void *bb2code[5] = {nullptr, code + 20, code + 30, code + 40, code + 50};
+        ASSERT_EQ(JITsetCatchFrame(&c.minfo, bb2code), 0);
+        compiledCatchFrame *f = static_cast<compiledCatchFrame *>(c.minfo.compiled_catch_frame);
+        ASSERT_EQ(f[0].n_catcher, 3u);
+        EXPECT_EQ(f[0].entry_top[0].handler.code_ptr, code + 30);
+        EXPECT_EQ(f[0].entry_top[0].use_object, tc.expect);
+        EXPECT_EQ(f[0].entry_top[1].use_object, tc.expect);   // the duplicate entry, same block
+        EXPECT_EQ(f[0].entry_top[2].use_object, 1);           // block 3 untouched
+    }
+}
+
 // Grafting a callee's handlers and subroutines as inlining does: the callee's entries follow
 // the caller's, its blocks take the innermost new entry, and its catchers end with the
 // catchers of the caller's entry around the call site.
@@ -956,6 +1045,134 @@ TEST_F(frontend, NestingLevelLeftEmptyIsDropped)
     EXPECT_EQ(level_blocks(a->outer), "2 3");
     EXPECT_EQ(c.bb(3)->nest_level, 0);
     EXPECT_EQ(c.bb(2)->nest_level, 0);
+}
+
+// One loop's levels after the clean-up: blocks, region, entry and exits per level (the outer
+// level's exit blocks in brackets), then each remaining block's nesting level.
+std::string loop_state(MinfoT *m, LinfoT *l)
+{
+    std::string s;
+    int32_t n = (l->attr & LINFO_INVALID_LOOP) ? 1 : l->nest_level;
+    for (int32_t k = 0; k < n; k++) {
+        LattrT *a = (l->attr & LINFO_INVALID_LOOP) ? l->outer : l->inner[k];
+        if (k > 0)
+            s += " / ";
+        s += "{" + level_blocks(a) + "} " + std::to_string(a->top_index) + "-" + std::to_string(a->bot_index) +
+             " e" + std::to_string(a->ent_index) + " x" + std::to_string(a->n_loop_exit_bb);
+        if (!(l->attr & LINFO_INVALID_LOOP) && a->nest != k)
+            s += " nest" + std::to_string(a->nest);
+        if (a == l->outer && a->loop_exit_bb != nullptr) {
+            std::vector<int32_t> v;
+            for (int32_t i = 0; i < a->n_loop_exit_bb; i++)
+                v.push_back(a->loop_exit_bb[i]->bb_id);
+            std::sort(v.begin(), v.end());
+            s += " [" + ints(v.data(), (int32_t)v.size()) + "]";
+        }
+    }
+    s += " |";
+    for (int32_t b = 1; b < m->n_bb - 1; b++)
+        if (Is_inloop_bbattr(m->bb_table[b]) && !Is_unreach_bbattr(m->bb_table[b]))
+            s += " " + std::to_string(b) + ":" + std::to_string(m->bb_table[b]->nest_level);
+    return s;
+}
+
+// A pass left blocks unreachable (marked, still in the loop tables): the clean-up takes them
+// out, renews each level's region, entry and exits, and drops the inner levels left empty.
+TEST_F(frontend, UnreachableBlocksLeaveTheLoopTables)
+{
+    UseFixtureGenerator gen;
+    // loopRet: 1 | 2: i < n ? (3, 6) | 3: s > 100 ? (4, 5) | 4: return -1 | 5: back to 2 | 6: return s
+    struct Case {
+        const char *what;
+        std::vector<std::vector<int32_t>> levels;
+        bool invalid;
+        std::vector<int32_t> unreachable;
+        int32_t loop_id;
+        const char *expect;
+    } cases[] = {
+        {"inner level keeps a block", {{3, 5}, {2, 3, 5}}, false, {5}, 0,
+         "{3} 3-3 e3 x1 / {2 3} 2-3 e2 x2 [2 3] | 2:1 3:0"},
+        {"inner level emptied", {{5}, {2, 3, 5}}, false, {5}, 0, "{2 3} 2-3 e2 x2 [2 3] | 2:0 3:0"},
+        {"middle of three levels survives", {{5}, {3, 5}, {2, 3, 5}}, false, {5}, 0,
+         "{3} 3-3 e3 x1 / {2 3} 2-3 e2 x2 [2 3] | 2:1 3:0"},
+        {"two inner levels emptied", {{5}, {3, 5}, {2, 3, 5}}, false, {3, 5}, 0, "{2} 2-2 e2 x1 [2] | 2:0"},
+        {"entry unreachable", {{2, 3, 5}}, false, {2}, 0, "{3 5} 3-5 e5 x2 [3 5] | 3:0 5:0"},
+        {"whole loop unreachable", {{2, 3, 5}}, false, {2, 3, 5}, 0, "{} 2-5 e2 x0 |"},
+        {"invalid loop", {{3, 4, 5}}, true, {4}, 0, "{3 5} 3-5 e3 x0 | 3:0 5:0"},
+        {"loop ids beyond the small set", {{3, 5}, {2, 3, 5}}, false, {5}, 300,
+         "{3} 3-3 e3 x1 / {2 3} 2-3 e2 x2 [2 3] | 2:1 3:0"},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.what);
+        Compilation c(method(cls("fe/Shapes"), "loopRet"));
+        ASSERT_TRUE(run_front_end(c));
+        MinfoT *m = &c.minfo;
+        LinfoT *l = make_loop(m, tc.loop_id, tc.levels, tc.invalid);
+        std::vector<LinfoT *> loops((size_t)tc.loop_id + 1, nullptr);
+        loops[(size_t)tc.loop_id] = l;
+        set_loops(m, loops);
+        for (int32_t b : tc.unreachable)
+            c.bb(b)->attr |= BBATTR_UNREACHABLE_CODE;
+        ASSERT_TRUE(eliminate_unreachable_bb_from_loop_table(m));
+        EXPECT_EQ(loop_state(m, l), tc.expect);
+        for (int32_t b : tc.unreachable)
+            EXPECT_TRUE(c.bb(b)->attr & BBATTR_REMOVED_FROM_LOOP) << b;
+        if (!tc.invalid)
+            EXPECT_EQ(l->inner[l->nest_level - 1], l->outer);
+        // A second clean-up finds nothing left to do.
+        ASSERT_TRUE(eliminate_unreachable_bb_from_loop_table(m));
+        EXPECT_EQ(loop_state(m, l), tc.expect);
+    }
+}
+
+// A pass turned instructions into no-operations: each reachable block moves its other records
+// to the front, keeps one record when nothing else is left, and the freed records go to the
+// method's free list.
+TEST_F(frontend, NoOperationsRemovedFromReachableBlocks)
+{
+    UseFixtureGenerator gen;
+    // loopRet: block 1 pcs 0 1 2 3 | 4: 15 16 | 5: 17 18 19 20 21 24 | 6: 27 28
+    Compilation c(method(cls("fe/Shapes"), "loopRet"));
+    ASSERT_TRUE(run_front_end(c));
+    MinfoT *m = &c.minfo;
+    auto pcs = [&](int32_t b) {
+        std::string s;
+        for (uint32_t k = 0; k < c.bb(b)->n_code; k++)
+            s += (k ? " " : "") + std::to_string(c.bb(b)->ca_table[k]->q.uraquad.u1.s1.data19.pc) +
+                 (c.bb(b)->ca_table[k]->attr == (uint32_t)OTHERS_OP_NOP << 16 ? "n" : "");
+        return s;
+    };
+    auto make_nop = [&](int32_t b, uint32_t k) {
+        CattrT ca = c.bb(b)->ca_table[k];
+        clear_cattr(ca, ca->q.uraquad.u1.s1.data19.pc);
+        ca->attr = (uint32_t)OTHERS_OP_NOP << 16;
+    };
+    ASSERT_EQ(pcs(1), "0 1 2 3");
+    ASSERT_EQ(pcs(5), "17 18 19 20 21 24");
+    make_nop(1, 1), make_nop(1, 3);
+    make_nop(4, 0), make_nop(4, 1);
+    make_nop(5, 0), make_nop(5, 2);
+    make_nop(6, 0);
+    c.bb(6)->attr |= BBATTR_UNREACHABLE_CODE;   // left as it is
+    codeattribute last5 = *c.bb(5)->ca_table[5];
+    std::set<CattrT> freed = {c.bb(1)->ca_table[2], c.bb(1)->ca_table[3], c.bb(4)->ca_table[1],
+                              c.bb(5)->ca_table[4], c.bb(5)->ca_table[5]};
+    int32_t n_code = m->n_code;
+    m->top_free_cattr_single = nullptr;
+    remove_nop(m);
+    EXPECT_EQ(pcs(1), "0 2");
+    EXPECT_EQ(pcs(4), "15n");
+    EXPECT_EQ(pcs(5), "18 20 21 24");
+    EXPECT_EQ(pcs(6), "27n 28");
+    EXPECT_EQ(m->n_code, n_code - 5);
+    EXPECT_EQ(memcmp(c.bb(5)->ca_table[3], &last5, sizeof last5), 0);   // the whole record moved
+    EXPECT_EQ(c.bb(5)->ca_table[4], nullptr);
+    std::set<CattrT> listed;
+    for (void *p = m->top_free_cattr_single; p != nullptr; p = *static_cast<void **>(p))
+        listed.insert(static_cast<CattrT>(p));
+    EXPECT_EQ(listed, freed);
+    // The free list hands them out again.
+    EXPECT_TRUE(freed.count(alloc_a_cattr_single(m)));
 }
 
 TEST_F(frontend, TablesGrowForNewBlocksHandlersSubroutinesAndLoops)

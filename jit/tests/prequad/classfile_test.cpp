@@ -295,6 +295,7 @@ TEST_F(prequad_classfiles, ShufflesOfCompiledAndAssembledMethodsComputeTheirStac
             uint32_t n;
             ~GiveBack() { b->ca_table = t, b->n_code = n; }
         } give_back{m.bb(1), own_table, own_n};
+        dup2copy_real = true;   // the shared fixture's link wraps the lowering
         ASSERT_EQ(dup2copy(&m.m), FALSE);
         std::vector<CattrT> out(m.bb(1)->ca_table, m.bb(1)->ca_table + m.bb(1)->n_code);
         if (!r.ops.empty()) {

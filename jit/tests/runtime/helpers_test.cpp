@@ -12,6 +12,12 @@
 #include "rt_fixture.h"
 
 extern void (*lumora_ExecuteStaticInitializers)(ClassClass *cb);
+extern HObject *(*lumora_AllocObject)(ExecEnv *ee, ClassClass *cb);
+extern HObject *(*lumora_AllocArray)(ExecEnv *ee, int type, int32_t length);
+extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
+extern bool_t (*lumora_ResolveClassConstant2)(cp_item_type *cp, unsigned idx, ExecEnv *ee, unsigned mask, bool_t init);
+extern bool_t (*lumora_ResolveClassConstantFromClass2)(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned mask,
+                                                        bool_t init);
 
 using namespace rt_test;
 using enc_test::Emission;
@@ -29,7 +35,7 @@ TEST(Helpers, TablesHoldEveryNumberedHelperAndTheConstants)
 {
     uint32_t *t = _GET_DECODE_TABLE_BASE();
     const uint32_t missing = t[6];   // a number no Part uses
-    std::vector<int> numbered = {1, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189, 196};
+    std::vector<int> numbered = {0, 1, 2, 3, 4, 5, 10, 11, 12, 14, 15, 16, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 186, 187, 188, 189, 196};
     for (int i = 68; i <= 181; i++)
         numbered.push_back(i);
     for (int n : numbered)
@@ -630,6 +636,505 @@ TEST(Helpers, AStaticInitializerSiteRunsTheInitializerOnceAndBecomesANoOp)
         EXPECT_EQ(initializer_runs, 1);
         EXPECT_EQ(enc_test::hex(std::vector<uint8_t>(site, site + 6)), "8D 80 00 00 00 00");
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Allocation and type tests
+
+// Two classes, B extends A, with method tables, in a constant pool (index 1: B, 2: A).
+struct Classes {
+    ClassClass a{}, b{};
+    methodtable mt_a{}, mt_b{};
+    cp_item_type cp[3]{};
+    unsigned char types[3] = {0, CONSTANT_Class, CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED};
+    MethodBlock caller{};
+    Classes()
+    {
+        a.name = const_cast<char *>("t/A");
+        b.name = const_cast<char *>("t/B");
+        b.superclass = &a;
+        mt_a.classdescriptor = &a;
+        mt_b.classdescriptor = &b;
+        a.methodtable = &mt_a;
+        b.methodtable = &mt_b;
+        a.instance_size = 8;
+        b.instance_size = 12;
+        a.mirrored_data.mirrored_state = MIRRORED_INITIALIZED;
+        cp[0].type = types;
+        cp[2].clazz = &a;
+        b.constantpool = cp;
+        caller.member.clazz = &b;
+    }
+};
+Classes *classes;
+int resolutions, allocations;
+
+HObject *fake_alloc(ExecEnv *, ClassClass *cb)
+{
+    allocations++;
+    auto *mem = static_cast<uint32_t *>(calloc(1, 8 + cb->instance_size + 4));
+    auto *o = reinterpret_cast<HObject *>(mem + 1);
+    o->methods = cb->methodtable;
+    return o;
+}
+HObject *fake_alloc_array(ExecEnv *, int type, int32_t length)
+{
+    auto *mem = static_cast<uint32_t *>(calloc(1, 12 + 8 * (size_t)length));
+    auto *a = reinterpret_cast<HArray *>(mem + 1);
+    a->length = length;
+    a->lockword = ((uint32_t)type << OBJ_ARRAY_TYPE_SHIFT) | OBJ_FLAG_ARRAY;
+    return reinterpret_cast<HObject *>(a);
+}
+bool_t fake_instance(HObject *o, ClassClass *cb, ExecEnv *)
+{
+    for (ClassClass *c = o->methods->classdescriptor; c != nullptr; c = c->superclass)
+        if (c == cb)
+            return TRUE;
+    return FALSE;
+}
+bool_t fake_resolve(ClassClass *cb, unsigned idx, ExecEnv *, unsigned, bool_t)
+{
+    resolutions++;
+    cb->constantpool[idx].clazz = &classes->b;
+    cb->constantpool[0].type[idx] |= CONSTANT_POOL_ENTRY_RESOLVED;
+    return TRUE;
+}
+
+void use_fake_allocation(Classes &c)
+{
+    classes = &c;
+    lumora_AllocObject = fake_alloc;
+    lumora_AllocArray = fake_alloc_array;
+    lumora_is_instance_of = fake_instance;
+    lumora_ResolveClassConstantFromClass2 = fake_resolve;
+    lumora_ExecuteStaticInitializers = run_initializer;
+}
+
+void expect_callee_saved(const Regs &in, const Regs &out)
+{
+    EXPECT_EQ(out.ebx, in.ebx);
+    EXPECT_EQ(out.ebp, in.ebp);
+    EXPECT_EQ(out.esi, in.esi);
+    EXPECT_EQ(out.edi, in.edi);
+}
+
+TEST(Helpers, AllocationHelpersMakeObjectsAndArrays)
+{
+    ExecEnv *ee = rt_setup();
+    Classes c;
+    use_fake_allocation(c);
+    initializer_runs = 0;
+    Emission e;
+    HarnessFn object = emit_harness(e, [&](INSTATTR *a) { _gen_call(a, 20); });
+    HarnessFn array = emit_harness(e, [&](INSTATTR *a) {
+        _gen_push(a, ESI);
+        _gen_call(a, 21);
+        _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 4, 4);
+    });
+    Regs in = SENTINEL, out{};
+    in.eax = (uint32_t)(uintptr_t)&c.b;   // not initialized yet
+    object(&in, &out);
+    ASSERT_NE(out.eax, 0u);
+    EXPECT_EQ(reinterpret_cast<HObject *>(out.eax)->methods, &c.mt_b);
+    EXPECT_EQ(initializer_runs, 1);
+    expect_callee_saved(in, out);
+    object(&in, &out);
+    EXPECT_EQ(initializer_runs, 1);
+
+    in = SENTINEL;
+    in.eax = T_INT;
+    in.edx = 5;
+    array(&in, &out);
+    ASSERT_NE(out.eax, 0u);
+    EXPECT_EQ(reinterpret_cast<HArray *>(out.eax)->length, 5);
+    expect_callee_saved(in, out);
+    in.edx = (uint32_t)-1;
+    array(&in, &out);
+    EXPECT_EQ(out.eax, 0u);
+    ASSERT_NE(pending_exception(), nullptr);
+    EXPECT_EQ(pending_exception()->name, "java/lang/NegativeArraySizeException");
+    EXPECT_EQ(pending_exception()->detail, "-1");
+    clear_exception();
+    (void)ee;
+}
+
+TEST(Helpers, UnresolvedNewResolvesOnceAndRepointsItsCall)
+{
+    rt_setup();
+    Classes c;
+    use_fake_allocation(c);
+    resolutions = allocations = 0;
+    c.types[1] = CONSTANT_Class;   // index 1 unresolved
+    c.b.mirrored_data.mirrored_state = MIRRORED_INITIALIZED;
+    Emission e;
+    CODEPTR call_end = nullptr;
+    HarnessFn fn = emit_harness(e, [&](INSTATTR *a) {
+        _gen_call(a, 10);
+        call_end = a->ccp;
+    });
+    for (int run = 0; run < 2; run++) {
+        Regs in = SENTINEL, out{};
+        in.eax = 1;
+        in.edx = (uint32_t)(uintptr_t)&c.caller;
+        in.ecx = (uint32_t)(uintptr_t)c.cp;
+        fn(&in, &out);
+        ASSERT_NE(out.eax, 0u);
+        EXPECT_EQ(reinterpret_cast<HObject *>(out.eax)->methods, &c.mt_b);
+        int32_t rel;
+        memcpy(&rel, call_end - 4, 4);
+        EXPECT_EQ((uint32_t)(uintptr_t)call_end + (uint32_t)rel, _GET_DECODE_TABLE_BASE()[14]) << run;
+        expect_callee_saved(in, out);
+    }
+    EXPECT_EQ(resolutions, 1);
+    EXPECT_EQ(allocations, 2);
+}
+
+TEST(Helpers, TypeTestsAndCastFailures)
+{
+    ExecEnv *ee = rt_setup();
+    Classes c;
+    use_fake_allocation(c);
+    c.cp[1].clazz = &c.b;
+    c.types[1] = CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED;
+    HObject *an_a = fake_alloc(ee, &c.a), *a_b = fake_alloc(ee, &c.b);
+    Emission e;
+    HarnessFn instanceof = emit_harness(e, [&](INSTATTR *a) { _gen_call(a, 16); });
+    HarnessFn checkcast = emit_harness(e, [&](INSTATTR *a) { _gen_call(a, 15); });
+    HarnessFn jit_checkcast = emit_harness(e, [&](INSTATTR *a) {
+        _gen_push(a, EDI);   // the fourth argument, above a home area of three
+        _gen_ARITHMETIC_xgr_i4(a, gen_sub, ESP, 12, 4);
+        _gen_call(a, 19);
+        _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 16, 4);
+    });
+    struct Case {
+        HObject *o;
+        int32_t index;
+        uint32_t is;
+    } cases[] = {{a_b, 1, 1}, {a_b, 2, 1}, {an_a, 2, 1}, {an_a, 1, 0}, {nullptr, 1, 0}};
+    for (auto &k : cases) {
+        Regs in = SENTINEL, out{};
+        in.eax = (uint32_t)(uintptr_t)k.o;
+        in.edx = (uint32_t)k.index;
+        in.ecx = (uint32_t)(uintptr_t)c.cp;
+        instanceof(&in, &out);
+        EXPECT_EQ(out.eax, k.is);
+        EXPECT_EQ(out.ecx, in.ecx);
+        EXPECT_EQ(out.edx, in.edx);
+        expect_callee_saved(in, out);
+        if (k.is || k.o == nullptr) {
+            checkcast(&in, &out);
+            EXPECT_EQ(memcmp(&in, &out, sizeof in), 0) << "checkcast changed a register";
+        }
+        in.edx = (uint32_t)(uintptr_t)c.cp[k.index].clazz;
+        jit_checkcast(&in, &out);
+        EXPECT_EQ(out.eax, k.o == nullptr ? 1u : k.is);
+        expect_callee_saved(in, out);
+        if (out.eax == 0) {
+            ASSERT_NE(pending_exception(), nullptr);
+            EXPECT_EQ(pending_exception()->name, "java/lang/ClassCastException");
+            EXPECT_EQ(pending_exception()->detail, "t.A cannot be cast to t.B");
+            clear_exception();
+        }
+    }
+    // A failing quick checkcast throws: under an entry record the exception comes back.
+    Regs in = SENTINEL, out{};
+    in.eax = (uint32_t)(uintptr_t)an_a;
+    in.edx = 1;
+    in.ecx = (uint32_t)(uintptr_t)c.cp;
+    uint32_t args[2] = {(uint32_t)(uintptr_t)&out, (uint32_t)(uintptr_t)&in};   // the last word lowest
+    int64_t r;
+    EXPECT_EQ(jit_enter_compiled(ee, reinterpret_cast<void *>(checkcast), args, 2, 0, nullptr, &r), 1);
+    ASSERT_NE(pending_exception(), nullptr);
+    EXPECT_EQ(pending_exception()->detail, "t.A cannot be cast to t.B");
+    clear_exception();
+}
+
+// ---------------------------------------------------------------------------------------
+// Field resolution sites
+
+fieldblock *field_to_resolve;
+int field_resolutions;
+bool_t fake_resolve_field(ClassClass *cb, unsigned idx, ExecEnv *, unsigned, bool_t)
+{
+    field_resolutions++;
+    cb->constantpool[idx].fb = field_to_resolve;
+    cb->constantpool[0].type[idx] |= CONSTANT_POOL_ENTRY_RESOLVED;
+    return TRUE;
+}
+
+// A site of `site_len` bytes calling a stub (index with flags, helper) followed by `tmpl`.
+HarnessFn emit_field_site(Emission &e, MethodBlock *mb, uint32_t index, int helper, int site_len,
+                          std::vector<uint8_t> tmpl, CODEPTR *site)
+{
+    return emit_harness(e, [=](INSTATTR *a) {
+        *site = a->ccp;
+        emit_bytes(a, {0xE8});
+        CODEPTR rel = a->ccp;
+        a->ccp += 4;
+        _gen_nop(a, site_len - 5);
+        emit_bytes(a, {0xE9});
+        CODEPTR over = a->ccp;
+        a->ccp += 4;
+        int32_t d = (int32_t)(a->ccp - (rel + 4));
+        memcpy(rel, &d, 4);
+        emit_bytes(a, {0x50, 0x51, 0x53, 0xB8});
+        emit_dword(a, index);
+        emit_bytes(a, {0xB9});
+        emit_dword(a, 0);
+        emit_bytes(a, {0xBB});
+        emit_dword(a, (uint32_t)(uintptr_t)mb);
+        _gen_call(a, helper);
+        emit_bytes(a, {0x5B, 0x59, 0x58, 0xC3});
+        for (uint8_t b : tmpl)
+            emit_bytes(a, {b});
+        d = (int32_t)(a->ccp - (over + 4));
+        memcpy(over, &d, 4);
+    });
+}
+
+TEST(Helpers, FieldSitesAreResolvedAndRewrittenFromTheirTemplates)
+{
+    rt_setup();
+    lumora_ResolveClassConstantFromClass2 = fake_resolve_field;
+    lumora_ExecuteStaticInitializers = run_initializer;
+    static ClassClass cb{};
+    static cp_item_type cp[4];
+    static unsigned char types[4];
+    cp[0].type = types;
+    cb.constantpool = cp;
+    static MethodBlock mb{};
+    mb.member.clazz = &cb;
+    static fieldblock fint{}, flong{}, fstatic{};
+    fint.clazz = flong.clazz = fstatic.clazz = &cb;
+    fint.signature = const_cast<char *>("I");
+    fint.offset = 4;
+    flong.signature = const_cast<char *>("J");
+    flong.offset = 8;
+    fstatic.signature = const_cast<char *>("I");
+    fstatic.access = ACC_STATIC;
+    static int32_t static_storage = 0;
+    fstatic.nonshared_static = &static_storage;
+    cb.mirrored_data.mirrored_state = MIRRORED_INITIALIZED;
+    int32_t object[6] = {0, 0, 11, 22, 0x33, 0x44};   // fields from +8: int at +4, long at +8
+    struct Case {
+        const char *what;
+        fieldblock *fb;
+        uint32_t index;
+        int helper, site_len;
+        std::vector<uint8_t> tmpl;
+        std::string rewritten;
+    } cases[] = {
+        {"int getfield", &fint, 1, 4, 6, {0x8B, 0x90, 0xEF, 0xBE, 0xAD, 0xDE}, "8B 90 0C 00 00 00"},
+        {"long getfield", &flong, 2, 4, 12, {0x8B, 0x90, 0xEF, 0xBE, 0xAD, 0xDE, 0x8B, 0x88, 0xEF, 0xBE, 0xAD, 0xDE},
+         "8B 90 10 00 00 00 8B 88 14 00 00 00"},
+        {"dead getfield", &fint, 1 | 0x80000000u, 4, 6, {}, "8D 80 00 00 00 00"},
+        {"putstatic", &fstatic, 3, 3, 6, {0x89, 0x1D, 0xEF, 0xBE, 0xAD, 0xDE}, ""},
+    };
+    for (auto &c : cases) {
+        memset(types, CONSTANT_Fieldref, sizeof types);
+        field_to_resolve = c.fb;
+        field_resolutions = 0;
+        Emission e;
+        CODEPTR site;
+        HarnessFn fn = emit_field_site(e, &mb, c.index, c.helper, c.site_len, c.tmpl, &site);
+        for (int run = 0; run < 2; run++) {
+            Regs in = SENTINEL, out{};
+            in.eax = (uint32_t)(uintptr_t)object;
+            in.ebx = 0x1234;
+            fn(&in, &out);
+            if (c.fb == &fint && c.tmpl.size() > 0) {
+                EXPECT_EQ(out.edx, 22u) << c.what;
+            } else if (c.fb == &flong) {
+                EXPECT_EQ(out.edx, 0x33u);
+                EXPECT_EQ(out.ecx, 0x44u);
+            } else if (c.fb == &fstatic) {
+                EXPECT_EQ(static_storage, 0x1234);
+            } else {
+                EXPECT_EQ(out.edx, in.edx);
+            }
+            EXPECT_EQ(out.eax, in.eax) << c.what;
+            EXPECT_EQ(out.esi, in.esi);
+            EXPECT_EQ(out.edi, in.edi);
+        }
+        EXPECT_EQ(field_resolutions, 1) << c.what;
+        std::string want = c.rewritten;
+        if (want.empty()) {
+            uint32_t addr = (uint32_t)(uintptr_t)&static_storage;
+            char buf[64];
+            snprintf(buf, sizeof buf, "89 1D %02X %02X %02X %02X", addr & 0xFF, (addr >> 8) & 0xFF, (addr >> 16) & 0xFF,
+                     addr >> 24);
+            want = buf;
+        }
+        EXPECT_EQ(enc_test::hex(std::vector<uint8_t>(site, site + want.size() / 3 + 1)), want) << c.what;
+    }
+}
+
+// An unresolved ldc: the string is resolved once, then the leading short jump skips the call.
+int string_resolutions;
+HObject the_string;
+bool_t fake_resolve_string(ClassClass *cb, unsigned idx, ExecEnv *, unsigned, bool_t)
+{
+    string_resolutions++;
+    cb->constantpool[idx].p = &the_string;
+    cb->constantpool[0].type[idx] |= CONSTANT_POOL_ENTRY_RESOLVED;
+    return TRUE;
+}
+
+TEST(Helpers, AnUnresolvedLdcResolvesOnceAndSkipsItsCallAfterwards)
+{
+    rt_setup();
+    lumora_ResolveClassConstantFromClass2 = fake_resolve_string;
+    static ClassClass cb{};
+    static cp_item_type cp[3];
+    static unsigned char types[3] = {0, CONSTANT_Utf8, CONSTANT_String};
+    cp[0].type = types;
+    cb.constantpool = cp;
+    static MethodBlock mb{};
+    mb.member.clazz = &cb;
+    Emission e;
+    CODEPTR jump = nullptr;
+    HarnessFn fn = emit_harness(e, [&](INSTATTR *a) {
+        jump = a->ccp;
+        emit_bytes(a, {0xEB, 0x00, 0x50, 0x51, 0x53, 0xB8});
+        emit_dword(a, 2);
+        emit_bytes(a, {0xB9});
+        emit_dword(a, 0);
+        emit_bytes(a, {0xBB});
+        emit_dword(a, (uint32_t)(uintptr_t)&mb);
+        _gen_call(a, 0);
+        emit_bytes(a, {0x5B, 0x59, 0x58});
+        _gen_move_gr_mem(a, EDX, 0, 0, 0, (int32_t)(uintptr_t)&cp[2], 4, no_override);
+    });
+    for (int run = 0; run < 3; run++) {
+        Regs in = SENTINEL, out{};
+        fn(&in, &out);
+        EXPECT_EQ(out.edx, (uint32_t)(uintptr_t)&the_string);
+        EXPECT_EQ(out.eax, in.eax);
+        EXPECT_EQ(out.ecx, in.ecx);
+        EXPECT_EQ(out.ebx, in.ebx);
+        EXPECT_EQ(jump[1], 0x1A);
+    }
+    EXPECT_EQ(string_resolutions, 1);
+}
+
+// Unresolved type tests resolve through the pool once and repoint their calls; reference
+// arrays carry their component class behind the last element.
+bool_t fake_resolve_in_pool(cp_item_type *cp, unsigned idx, ExecEnv *, unsigned, bool_t)
+{
+    resolutions++;
+    cp[idx].clazz = &classes->b;
+    cp[0].type[idx] |= CONSTANT_POOL_ENTRY_RESOLVED;
+    return TRUE;
+}
+
+TEST(Helpers, UnresolvedTypeTestsAndReferenceArrays)
+{
+    ExecEnv *ee = rt_setup();
+    Classes c;
+    use_fake_allocation(c);
+    lumora_ResolveClassConstant2 = fake_resolve_in_pool;
+    HObject *a_b = fake_alloc(ee, &c.b), *an_a = fake_alloc(ee, &c.a);
+    for (int helper : {11, 12}) {
+        c.types[1] = CONSTANT_Class;
+        resolutions = 0;
+        Emission e;
+        CODEPTR end = nullptr;
+        HarnessFn fn = emit_harness(e, [&](INSTATTR *a) {
+            _gen_call(a, helper);
+            end = a->ccp;
+        });
+        for (int run = 0; run < 2; run++) {
+            Regs in = SENTINEL, out{};
+            in.eax = (uint32_t)(uintptr_t)a_b;
+            in.edx = 1;
+            in.ecx = (uint32_t)(uintptr_t)c.cp;
+            fn(&in, &out);
+            EXPECT_EQ(out.eax, helper == 12 ? 1u : in.eax);
+            EXPECT_EQ(out.ecx, in.ecx);
+            EXPECT_EQ(out.edx, in.edx);
+            int32_t rel;
+            memcpy(&rel, end - 4, 4);
+            EXPECT_EQ((uint32_t)(uintptr_t)end + (uint32_t)rel, _GET_DECODE_TABLE_BASE()[helper + 4]);
+        }
+        EXPECT_EQ(resolutions, 1);
+    }
+    // instanceof of an A against B through the quick form it now calls.
+    Emission e;
+    HarnessFn inst = emit_harness(e, [&](INSTATTR *a) { _gen_call(a, 12); });
+    Regs in = SENTINEL, out{};
+    in.eax = (uint32_t)(uintptr_t)an_a;
+    in.edx = 1;
+    in.ecx = (uint32_t)(uintptr_t)c.cp;
+    inst(&in, &out);
+    EXPECT_EQ(out.eax, 0u);
+
+    HarnessFn arr = emit_harness(e, [&](INSTATTR *a) {
+        _gen_push(a, EBP);
+        _gen_push(a, EDI);
+        _gen_call(a, 23);
+        _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 8, 4);
+    });
+    in = SENTINEL;
+    in.eax = 2;   // element class A
+    in.edx = 3;
+    in.ecx = (uint32_t)(uintptr_t)c.cp;
+    arr(&in, &out);
+    ASSERT_NE(out.eax, 0u);
+    auto *words = reinterpret_cast<uint32_t *>(out.eax);
+    EXPECT_EQ(words[0], 3u);
+    EXPECT_EQ(words[2 + 3], (uint32_t)(uintptr_t)&c.a);
+    expect_callee_saved(in, out);
+}
+
+// new int[2][3]: the sizes pushed outermost first, the home-area convention.
+TEST(Helpers, MultiDimensionalArrays)
+{
+    ExecEnv *ee = rt_setup();
+    Classes c;
+    use_fake_allocation(c);
+    static ClassClass ints{}, ints2{};
+    ints.name = const_cast<char *>("[I");
+    ints.element_type = T_INT;
+    ints2.name = const_cast<char *>("[[I");
+    ints2.element_type = T_CLASS;
+    ints2.component_class = &ints;
+    c.cp[1].clazz = &ints2;
+    c.types[1] = CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED;
+    Emission e;
+    HarnessFn fn = emit_harness(e, [&](INSTATTR *a) {
+        _gen_push(a, ESI);   // outer size
+        _gen_push(a, EDI);   // inner size
+        _gen_move_gr_gr(a, EBX, ESP);
+        _gen_push(a, EBX);   // fourth argument: the sizes
+        _gen_ARITHMETIC_xgr_i4(a, gen_sub, ESP, 12, 4);
+        _gen_call(a, 25);
+        _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 24, 4);
+    });
+    Regs in = SENTINEL, out{};
+    in.eax = 1;
+    in.edx = 2;
+    in.ecx = (uint32_t)(uintptr_t)c.cp;
+    in.esi = 2;
+    in.edi = 3;
+    fn(&in, &out);
+    ASSERT_NE(out.eax, 0u);
+    auto *outer = reinterpret_cast<uint32_t *>(out.eax);
+    EXPECT_EQ(outer[0], 2u);
+    EXPECT_EQ(outer[2 + 2], (uint32_t)(uintptr_t)&ints);
+    for (int i = 0; i < 2; i++) {
+        auto *inner = reinterpret_cast<HArray *>(outer[2 + i]);
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->length, 3);
+        EXPECT_EQ((inner->lockword & OBJ_ARRAY_TYPE_MASK) >> OBJ_ARRAY_TYPE_SHIFT, (uint32_t)T_INT);
+    }
+    in.edi = (uint32_t)-4;
+    fn(&in, &out);
+    EXPECT_EQ(out.eax, 0u);
+    ASSERT_NE(pending_exception(), nullptr);
+    EXPECT_EQ(pending_exception()->name, "java/lang/NegativeArraySizeException");
+    EXPECT_EQ(pending_exception()->detail, "-4");
+    clear_exception();
+    (void)ee;
 }
 
 }  // namespace

@@ -146,11 +146,7 @@ TEST(CompileControl, CountdownThenEveryStandInFailsAndTheMethodStaysInterpreted)
     std::string cname = cb->name;
     EXPECT_NE(err.find("Compiling\t{" + cname + "}{m}  \n"), std::string::npos) << err;
     EXPECT_NE(err.find("0x00000000 F\t{" + cname + "}{m}\n"), std::string::npos) << err;
-    // The first stage not built yet: the front end's per-block generator (-8) until it is in
-    // the library, then the bytecode optimizer (-10).
-    EXPECT_TRUE(out.find("Failed longjmp=-8, optlevel=2, by Thread EE=") != std::string::npos ||
-                out.find("Failed longjmp=-10, optlevel=2, by Thread EE=") != std::string::npos)
-        << out;
+    EXPECT_NE(out.find("Failed longjmp=-10, optlevel=2, by Thread EE="), std::string::npos) << out;
     EXPECT_NE(out.find("{" + cname + "/m}"), std::string::npos) << out;
     // Never asked again.
     EXPECT_EQ(fixture_call(mb, {}), 7);

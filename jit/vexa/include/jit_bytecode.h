@@ -285,6 +285,7 @@ typedef struct bbattribute {
 #define BBATTR_INLINE_STACK_BASE 0x200000u
 #define BBATTR_HAS_INVOCATIONS 0x1000000u
 #define BBATTR_PRIOR_JUMP_PATH 0x8000000u
+#define BBATTR_REMOVED_FROM_LOOP 0x80000000u     // already taken out of its loop's tables
 
 #define BBEXT_TRANSFER_POINT 0x4u
 #define BBEXT_TRANSFER_BWDJ 0x8u

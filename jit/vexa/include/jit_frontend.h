@@ -222,6 +222,11 @@ void eliminate_unreachable_bb_by_dfs_search(MinfoT *minfo);
 // The older builder (option NNEWDFS): handlers after the ordinary blocks, no nesting.
 bool_t generate_dfs_list_traditional(MinfoT *minfo);
 void dfs_search(MinfoT *minfo, int32_t start_bb, BitvectorT visited, int32_t *n_free, dfs_search_stack_t *stack);
+// Takes the blocks marked unreachable out of the loop tables (levels left empty go, exits are
+// recounted); FALSE only when work memory cannot be had.
+bool_t eliminate_unreachable_bb_from_loop_table(MinfoT *minfo);
+// Compacts every reachable block over its no-operations, keeping at least one instruction.
+void remove_nop(MinfoT *minfo);
 
 // ---------------------------------------------------------------------------------------
 // Block and loop table maintenance (loop records: jit_loop.h)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "jit_frontend.h"
+#include "jit_quad.h"
 
 namespace {
 
@@ -257,6 +258,17 @@ void regist_try_region(MinfoT *mip, void *cp, int32_t tr_id)
 
 namespace {
 
+// A handler drops the exception object when its first instruction links the object to nothing:
+// an object link whose destination the optimizer took away. Before the method is in quadruple
+// form the records hold no operands, and every handler receives the object.
+bool handler_uses_object(const MinfoT *mip, const BBattrT *bb)
+{
+    if (!(mip->method_attrib & MATTR_QUADRUPLE) || bb->n_code == 0)
+        return true;
+    CattrT first = bb->ca_table[0];
+    return !(Get_OPC(first) == OPC_OBJECTLINK && GET_MEMCLASS_DEST(first) == MC_NOT_USE);
+}
+
 void updateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, int32_t size, void **bb2code)
 {
     (void)cp;
@@ -309,11 +321,7 @@ void updateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, int3
             // Monitors of inlined frames come with the inliner's frame records.
             assert(!(mip->method_attrib & MATTR_SYNCHRONIZED_FRAMES));
             t->handler.code_ptr = bb2code[hbb];
-            // A handler that drops the exception object could be told so (its first
-            // instruction an object link without destination); the operand records that say
-            // so come with the quadruple form, so every handler receives the object.
-            (void)bb;
-            t->use_object = 1;
+            t->use_object = handler_uses_object(mip, bb) ? 1 : 0;
         }
     }
 }

@@ -1,13 +1,101 @@
-// Entries of the bytecode optimizer to the depth-first list builders, and the raising of the
-// method's local and stack maxima to what its blocks need.
+// Entries of the bytecode optimizer to the depth-first list builders, the older list builder,
+// the clean-up of the loop tables after blocks became unreachable, and the removal of
+// no-operation instructions.
 #include <cassert>
 #include <cstring>
 
 #include "jit_frontend.h"
+#include "jit_loop.h"
 
 namespace {
 
 uint32_t words_of(int32_t n) { return ((uint32_t)n + 31) / 32; }
+
+// Takes the unreachable blocks out of one level's table (the last entry fills each hole).
+void drop_unreachable_blocks(LattrT *a)
+{
+    for (int32_t k = 0; k < a->n_bb;) {
+        BBattrT *b = a->bb_table[k];
+        if (Is_unreach_bbattr(b)) {
+            b->attr |= BBATTR_REMOVED_FROM_LOOP;
+            a->bb_table[k] = a->bb_table[--a->n_bb];
+        } else {
+            k++;
+        }
+    }
+}
+
+bool level_holds(const LattrT *a, int32_t bbidx)
+{
+    for (int32_t k = 0; k < a->n_bb; k++)
+        if (a->bb_table[k]->bb_id == bbidx)
+            return true;
+    return false;
+}
+
+bool leaves_level(const LattrT *a, const BBattrT *b)
+{
+    for (int32_t i = 0; i < b->n_fwd_entry; i++)
+        if (!level_holds(a, b->fwd_entry[i]))
+            return true;
+    return false;
+}
+
+// Region bounds, entry and exits of a level that kept blocks; the outermost level gets a new
+// exit table, the others only the count.
+bool_t refresh_level(MinfoT *minfo, LattrT *a, bool outermost)
+{
+    BBidxT lo = a->bb_table[0]->bb_id, hi = lo;
+    int32_t n_exit = 0;
+    for (int32_t k = 0; k < a->n_bb; k++) {
+        BBattrT *b = a->bb_table[k];
+        lo = b->bb_id < lo ? b->bb_id : lo;
+        hi = b->bb_id > hi ? b->bb_id : hi;
+        if (leaves_level(a, b))
+            n_exit++;
+    }
+    a->top_index = lo;
+    a->bot_index = hi;
+    if (a->ent_index > 0 && a->ent_index < minfo->n_bb && Is_unreach_bbattr(minfo->bb_table[a->ent_index]))
+        a->ent_index = a->bb_table[0]->bb_id;
+    a->n_loop_exit_bb = n_exit;
+    a->loop_exit_bb = nullptr;
+    if (!outermost)
+        return TRUE;
+    a->loop_exit_bb = static_cast<BBattrT **>(
+        jit_wmem_alloc(TRUE, minfo->wsid, (size_t)(n_exit > 0 ? n_exit : 1) * sizeof(BBattrT *)));
+    if (a->loop_exit_bb == nullptr)
+        return FALSE;
+    int32_t n = 0;
+    for (int32_t k = 0; k < a->n_bb; k++)
+        if (leaves_level(a, a->bb_table[k]))
+            a->loop_exit_bb[n++] = a->bb_table[k];
+    return TRUE;
+}
+
+// Drops the empty levels below the outermost one; every block takes the new position of its
+// innermost level.
+void drop_empty_levels(LinfoT *l)
+{
+    LattrT *outer = l->inner[l->nest_level - 1];
+    for (int32_t k = 0; k < outer->n_bb; k++) {
+        BBattrT *b = outer->bb_table[k];
+        int32_t gone = 0;
+        for (int32_t lv = 0; lv < b->nest_level && lv < l->nest_level - 1; lv++)
+            if (l->inner[lv]->n_bb == 0)
+                gone++;
+        b->nest_level = (int16_t)(b->nest_level - gone);
+    }
+    int32_t p = 0;
+    for (int32_t lv = 0; lv < l->nest_level; lv++) {
+        LattrT *a = l->inner[lv];
+        if (a->n_bb == 0 && lv != l->nest_level - 1)
+            continue;
+        a->nest = (int16_t)p;
+        l->inner[p++] = a;
+    }
+    l->nest_level = (int16_t)p;
+}
 
 } // namespace
 
@@ -194,4 +282,77 @@ bool_t regenerate_dfs_list(MinfoT *minfo)
 void eliminate_unreachable_bb_by_dfs_search(MinfoT *minfo)
 {
     generate_dfs_list_without_care_of_exception(minfo);
+}
+
+bool_t eliminate_unreachable_bb_from_loop_table(MinfoT *minfo)
+{
+    int32_t n_loops = minfo->n_loops;
+    if (n_loops < 1)
+        return TRUE;
+    uint32_t small[256 / 32] = {};
+    BitvectorT handled = small;
+    if (n_loops >= 256) {
+        handled = static_cast<BitvectorT>(jit_wmem_alloc(FALSE, minfo->wsid_local, words_of(n_loops) * 4));
+        if (handled == nullptr)
+            return FALSE;
+        memset(handled, 0, words_of(n_loops) * 4);
+    }
+    for (int32_t i = 0; i < minfo->n_bb; i++) {
+        BBattrT *bb = minfo->bb_table[i];
+        if (!Is_inloop_bbattr(bb) || !Is_unreach_bbattr(bb) || (bb->attr & BBATTR_REMOVED_FROM_LOOP))
+            continue;
+        int32_t id = bb->loop_id;
+        if (id < 0 || id >= n_loops || bv_test(handled, (uint32_t)id))
+            continue;
+        LinfoT *l = minfo->loop_table[id];
+        if ((l->attr & LINFO_INVALID_LOOP) || l->inner == nullptr) {
+            drop_unreachable_blocks(l->outer);
+        } else {
+            int32_t last = l->nest_level - 1;
+            for (int32_t lv = 0; lv <= last; lv++)
+                drop_unreachable_blocks(l->inner[lv]);
+            for (int32_t lv = 0; lv <= last; lv++) {
+                LattrT *a = l->inner[lv];
+                if (a->n_bb > 0) {
+                    if (!refresh_level(minfo, a, lv == last))
+                        return FALSE;
+                } else if (lv == last) {
+                    // The whole loop went: no block of it is left to leave it.
+                    a->n_loop_exit_bb = 0;
+                    a->loop_exit_bb = nullptr;
+                }
+            }
+            drop_empty_levels(l);
+        }
+        bv_set(handled, (uint32_t)id);
+    }
+    return TRUE;
+}
+
+void remove_nop(MinfoT *minfo)
+{
+    for (int32_t i = 0; i < minfo->n_bb; i++) {
+        BBattrT *bb = minfo->bb_table[i];
+        if (bb == nullptr || bb->n_code == 0 || Is_unreach_bbattr(bb))
+            continue;
+        uint32_t kept = 0;
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT ca = bb->ca_table[k];
+            if (Get_OPC(ca) == OPC_OTHER && Get_OTHERS_OP(ca) == OTHERS_OP_NOP)
+                continue;
+            if (k != kept)
+                *bb->ca_table[kept] = *ca;
+            kept++;
+        }
+        if (kept == 0)
+            kept = 1;
+        // The freed records go to the free list; their slots are cleared so that the block
+        // never shares a record with a later user of the list.
+        for (uint32_t k = kept; k < bb->n_code; k++) {
+            free_a_cattr_single(minfo, bb->ca_table[k]);
+            bb->ca_table[k] = nullptr;
+        }
+        minfo->n_code -= (int32_t)(bb->n_code - kept);
+        bb->n_code = kept;
+    }
 }

@@ -447,6 +447,276 @@ HELPER(__execute_clinit)
 END(__execute_clinit)
 
 /*
+ * Allocation and type-test helpers. Each keeps EBX, EBP, ESI and EDI (and what its line
+ * says); the C side runs on a 16-aligned stack.
+ * Frame of the thunks: [ebp+4] the return address, [ebp+8] the first stack word.
+ */
+#define C_THUNK3(name, target) \
+HELPER(name) \
+    push ebp; \
+    mov ebp, esp; \
+    and esp, -16; \
+    sub esp, 4; \
+    push ecx; \
+    push edx; \
+    push eax; \
+    call target; \
+    leave; \
+    ret; \
+END(name)
+
+/* 20 object allocation: EAX class, EDX frame pointer, ECX address -> EAX object or 0. */
+C_THUNK3(_jit_new_object, jit_rt_new_object)
+/* 14 __new_quick: EAX constant-pool index, EDX method block, ECX constant pool -> EAX. */
+C_THUNK3(__new_quick, jit_rt_new_quick)
+
+/* 21 primitive array: EAX type code, EDX length, ECX frame pointer, one pushed address. */
+HELPER(_jit_new_array)
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    push dword ptr [ebp+8]
+    push ecx
+    push edx
+    push eax
+    call jit_rt_new_array
+    leave
+    ret
+END(_jit_new_array)
+
+/* 10 __new: as 14, and the calling call is pointed at 14 (the C side gets the saved EBP: the
+   return address is the word above it). */
+HELPER(__new)
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    push ebp
+    push ecx
+    push edx
+    push eax
+    call jit_rt_new
+    leave
+    ret
+END(__new)
+
+/* 15 __checkcast_quick: EAX object, EDX index, ECX constant pool; throws ClassCastException;
+   keeps every register. */
+HELPER(__checkcast_quick)
+    push ebp
+    mov ebp, esp
+    push eax
+    push ecx
+    push edx
+    and esp, -16
+    sub esp, 4
+    push ecx
+    push edx
+    push eax
+    call jit_rt_checkcast_quick
+    lea esp, [ebp-12]
+    pop edx
+    pop ecx
+    pop eax
+    pop ebp
+    ret
+END(__checkcast_quick)
+
+/* 11 __checkcast: as 15, resolving the class first; the call is pointed at 15. */
+HELPER(__checkcast)
+    push ebp
+    mov ebp, esp
+    push eax
+    push ecx
+    push edx
+    and esp, -16
+    push ebp
+    push ecx
+    push edx
+    push eax
+    call jit_rt_checkcast_unresolved
+    lea esp, [ebp-12]
+    pop edx
+    pop ecx
+    pop eax
+    pop ebp
+    ret
+END(__checkcast)
+
+/* 12 __instanceof: as 16, resolving the class first; the call is pointed at 16. */
+HELPER(__instanceof)
+    push ebp
+    mov ebp, esp
+    push ecx
+    push edx
+    and esp, -16
+    push ebp
+    push ecx
+    push edx
+    push eax
+    call jit_rt_instanceof_unresolved
+    movzx eax, al
+    lea esp, [ebp-8]
+    pop edx
+    pop ecx
+    pop ebp
+    ret
+END(__instanceof)
+
+/* 23 reference array (quick): EAX index of the element class, EDX length, ECX constant pool,
+   the frame pointer and an address pushed -> EAX array or 0. 22: the same, resolving first. */
+HELPER(_jit_new_ref_array_quick)
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    sub esp, 4
+    push ecx
+    push edx
+    push eax
+    call jit_rt_new_ref_array_quick
+    leave
+    ret
+END(_jit_new_ref_array_quick)
+
+HELPER(_jit_new_ref_array)
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    sub esp, 4
+    push ecx
+    push edx
+    push eax
+    call jit_rt_new_ref_array
+    leave
+    ret
+END(_jit_new_ref_array)
+
+/* 24 _jit_multianewarray, 25 _jit_multianewarray_quick: EAX index of the array class, EDX
+   dimensions, ECX constant pool, in the home-area convention the address of the pushed sizes
+   ([esp+16]: the innermost size lowest), the frame pointer and the return-slot address ->
+   EAX array or 0 with the exception pending. */
+#define MULTI_THUNK(name, target) \
+HELPER(name) \
+    push ebp; \
+    mov ebp, esp; \
+    and esp, -16; \
+    push dword ptr [ebp+20]; \
+    push ecx; \
+    push edx; \
+    push eax; \
+    call target; \
+    leave; \
+    ret; \
+END(name)
+
+MULTI_THUNK(_jit_multianewarray, jit_rt_multianewarray)
+MULTI_THUNK(_jit_multianewarray_quick, jit_rt_multianewarray_quick)
+
+/* 16 __instanceof_quick: EAX object, EDX index, ECX constant pool -> EAX 0 or 1; keeps ECX,
+   EDX. */
+HELPER(__instanceof_quick)
+    push ebp
+    mov ebp, esp
+    push ecx
+    push edx
+    and esp, -16
+    sub esp, 4
+    push ecx
+    push edx
+    push eax
+    call jit_rt_instanceof_quick
+    movzx eax, al
+    lea esp, [ebp-8]
+    pop edx
+    pop ecx
+    pop ebp
+    ret
+END(__instanceof_quick)
+
+/* 19 _jit_checkcast: EAX object, EDX class, ECX frame pointer, the address in the fourth
+   argument's home slot ([esp+16]) -> EAX 1, or 0 with ClassCastException pending. */
+HELPER(_jit_checkcast)
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    push dword ptr [ebp+20]
+    push ecx
+    push edx
+    push eax
+    call jit_rt_checkcast
+    leave
+    ret
+END(_jit_checkcast)
+
+/*
+ * 2 __getstatic, 3 __putstatic, 4 __getfield, 5 __putfield: entered from a resolver stub
+ * (push eax; push ecx; push ebx; mov eax, index and flags; mov ecx, x87 status; mov ebx, method
+ * block; call; pop ebx; pop ecx; pop eax; ret; template) with its pushes above the return
+ * address into the site. The whole x87 state is kept (saved exactly, not by the status word),
+ * every register is kept; the C side resolves the field, rewrites the site from the template
+ * and moves the site's return address back onto it. A failure throws.
+ * Frame: [ebp+4] into the stub, [ebp+8] ebx, [ebp+12] ecx, [ebp+16] eax, [ebp+20] into the site.
+ */
+#define FIELD_HELPER(name, kind) \
+HELPER(name) \
+    push ebp; \
+    mov ebp, esp; \
+    push eax; \
+    push ecx; \
+    push edx; \
+    sub esp, 112; \
+    and esp, -16; \
+    fnsave [esp]; \
+    push ebp; \
+    push ebx; \
+    push eax; \
+    push kind; \
+    call jit_rt_resolve_field; \
+    add esp, 16; \
+    frstor [esp]; \
+    lea esp, [ebp-12]; \
+    pop edx; \
+    pop ecx; \
+    pop eax; \
+    pop ebp; \
+    ret; \
+END(name)
+
+/*
+ * 0 __ldc: entered from an unresolved ldc (EB 00, push eax; push ecx; push ebx; mov eax,
+ * index; mov ecx, x87 status; mov ebx, method block; call; pop ebx; pop ecx; pop eax; then
+ * the load of the pool slot): resolves the string and turns EB 00 into the jump straight to
+ * the load. Keeps every register and the x87 state; a failure throws.
+ */
+HELPER(__ldc)
+    push ebp
+    mov ebp, esp
+    push eax
+    push ecx
+    push edx
+    sub esp, 112
+    and esp, -16
+    fnsave [esp]
+    sub esp, 4
+    push ebp
+    push ebx
+    push eax
+    call jit_rt_ldc
+    add esp, 16
+    frstor [esp]
+    lea esp, [ebp-12]
+    pop edx
+    pop ecx
+    pop eax
+    pop ebp
+    ret
+END(__ldc)
+
+FIELD_HELPER(__getstatic, 2)
+FIELD_HELPER(__putstatic, 3)
+FIELD_HELPER(__getfield, 4)
+FIELD_HELPER(__putfield, 5)
+
+/*
  * The method block an interface call reaches: push interface method; push receiver;
  * call jit_interface_lookup -> EAX. Keeps EBX, EBP, ESI, EDI; throws for a null receiver or
  * a class without the interface.

@@ -16,6 +16,12 @@
 
 extern void (*lumora_monitorFlatExitForJIT)(ExecEnv *ee, HObject *o);
 extern void (*lumora_ExecuteStaticInitializers)(ClassClass *cb);
+extern HObject *(*lumora_AllocObject)(ExecEnv *ee, ClassClass *cb);
+extern HObject *(*lumora_AllocArray)(ExecEnv *ee, int type, int32_t length);
+extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
+extern bool_t (*lumora_ResolveClassConstant2)(cp_item_type *cp, unsigned idx, ExecEnv *ee, unsigned mask, bool_t init);
+extern bool_t (*lumora_ResolveClassConstantFromClass2)(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned mask,
+                                                        bool_t init);
 
 extern "C" {
 void __lookupswitch(void);
@@ -56,10 +62,33 @@ EXIT_DECL(__exit_sync_method_mp_wo_node)
 #undef EXIT_DECL
 void jit_rt_missing_helper(void);
 void __execute_clinit(void);
+void _jit_new_object(void);
+void _jit_new_array(void);
+void __new(void);
+void __new_quick(void);
+void __checkcast_quick(void);
+void __instanceof_quick(void);
+void _jit_checkcast(void);
+void __checkcast(void);
+void __instanceof(void);
+void _jit_new_ref_array(void);
+void _jit_new_ref_array_quick(void);
+void _jit_multianewarray(void);
+void _jit_multianewarray_quick(void);
+void __ldc(void);
+void __getstatic(void);
+void __putstatic(void);
+void __getfield(void);
+void __putfield(void);
 }
 
 // ---------------------------------------------------------------------------------------
 // C parts
+
+static uint32_t decode_table_entry(int n)
+{
+    return _GET_DECODE_TABLE_BASE()[n];
+}
 
 RT_HIDDEN int64_t jit_rt_ll_div(int64_t a, int64_t b)
 {
@@ -169,7 +198,7 @@ RT_HIDDEN void jit_rt_execute_clinit(ClassClass *cb, uint8_t **site_return)
     *site_return = site + 6;
 }
 
-// The method an interface call reaches on this receiver (as the interpreter finds it).
+// A class name with dots.
 static std::string java_name(const char *internal)
 {
     std::string n = internal;
@@ -179,6 +208,7 @@ static std::string java_name(const char *internal)
     return n;
 }
 
+// The method an interface call reaches on this receiver (as the interpreter finds it).
 RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m)
 {
     ExecEnv *ee = lumora_EE();
@@ -215,6 +245,318 @@ RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m)
         jit_throw_pending();
     }
     return target;
+}
+
+// ---------------------------------------------------------------------------------------
+// Allocation and type tests
+
+
+
+// A class ready for instances: initialized (its initializer run now when needed).
+static bool ready_class(ExecEnv *ee, ClassClass *cb)
+{
+    if (!(cb->mirrored_data.mirrored_state & MIRRORED_INITIALIZED))
+        lumora_ExecuteStaticInitializers(cb);
+    return ee->exceptionKind == 0;
+}
+
+RT_HIDDEN HObject *jit_rt_new_object(ClassClass *cb, void *frame, void *address)
+{
+    (void)frame;
+    (void)address;
+    ExecEnv *ee = lumora_EE();
+    if (!ready_class(ee, cb))
+        return nullptr;
+    return lumora_AllocObject(ee, cb);
+}
+
+RT_HIDDEN HObject *jit_rt_new_array(int type, int32_t length, void *frame, void *address)
+{
+    (void)frame;
+    (void)address;
+    ExecEnv *ee = lumora_EE();
+    if (length < 0) {
+        char text[16];
+        snprintf(text, sizeof text, "%d", length);
+        lumora_SignalError(ee, "java/lang/NegativeArraySizeException", text);
+        return nullptr;
+    }
+    return lumora_AllocArray(ee, type, length);
+}
+
+RT_HIDDEN HObject *jit_rt_new_quick(int32_t index, MethodBlock *mb, cp_item_type *cp)
+{
+    (void)mb;
+    return jit_rt_new_object(cp[index].clazz, nullptr, nullptr);
+}
+
+// Points the call that returns to `ret` at helper `helper`.
+static void repoint_call(uint8_t *ret, int helper)
+{
+    int32_t rel = (int32_t)(decode_table_entry(helper) - (uint32_t)(uintptr_t)ret);
+    uint8_t *field = ret - 4;
+    if (((uintptr_t)field & 3) == 0)
+        __atomic_store_n(reinterpret_cast<int32_t *>(field), rel, __ATOMIC_SEQ_CST);
+    else
+        memcpy(field, &rel, 4);
+}
+
+RT_HIDDEN HObject *jit_rt_new(int32_t index, MethodBlock *mb, cp_item_type *cp, uint8_t **frame)
+{
+    ExecEnv *ee = lumora_EE();
+    if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) &&
+        !lumora_ResolveClassConstantFromClass2(mb->member.clazz, (unsigned)index, ee, 1u << CONSTANT_Class, TRUE))
+        return nullptr;
+    HObject *o = jit_rt_new_object(cp[index].clazz, nullptr, nullptr);
+    if (o != nullptr)
+        repoint_call(frame[1], 14);
+    return o;
+}
+
+static std::string cast_text(HObject *o, ClassClass *cb)
+{
+    return java_name(o->methods->classdescriptor->name) + " cannot be cast to " + java_name(cb->name);
+}
+
+RT_HIDDEN void jit_rt_checkcast_quick(HObject *o, int32_t index, cp_item_type *cp)
+{
+    if (o == nullptr)
+        return;
+    ExecEnv *ee = lumora_EE();
+    ClassClass *cb = cp[index].clazz;
+    if (lumora_is_instance_of(o, cb, ee))
+        return;
+    lumora_SignalError(ee, "java/lang/ClassCastException", cast_text(o, cb).c_str());
+    jit_throw_pending();
+}
+
+RT_HIDDEN int jit_rt_instanceof_quick(HObject *o, int32_t index, cp_item_type *cp)
+{
+    return o != nullptr && lumora_is_instance_of(o, cp[index].clazz, lumora_EE()) ? 1 : 0;
+}
+
+RT_HIDDEN int jit_rt_checkcast(HObject *o, ClassClass *cb, void *frame, void *address)
+{
+    (void)frame;
+    (void)address;
+    ExecEnv *ee = lumora_EE();
+    if (o == nullptr || lumora_is_instance_of(o, cb, ee))
+        return 1;
+    lumora_SignalError(ee, "java/lang/ClassCastException", cast_text(o, cb).c_str());
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Field resolution sites
+
+enum { FIELD_GETSTATIC = 2, FIELD_PUTSTATIC = 3, FIELD_GETFIELD = 4, FIELD_PUTFIELD = 5 };
+#define SITE_TARGET_VACANT 0x80000000u
+#define SITE_HIGH_VACANT 0x40000000u
+
+// Length of one template instruction and where its 32-bit displacement lies (0: none).
+static int template_length(const uint8_t *t, int *disp_at)
+{
+    switch (t[0]) {
+    case 0xA1:
+    case 0xA3:
+        *disp_at = 1;
+        return 5;
+    case 0x8B:
+    case 0x89:
+    case 0xD9:
+    case 0xDD:
+        *disp_at = 2;
+        return 6;
+    case 0xC7:
+        *disp_at = 2;
+        return 10;
+    default:
+        *disp_at = 0;
+        return 0;
+    }
+}
+
+static bool template_fits(int kind, uint8_t op)
+{
+    switch (kind) {
+    case FIELD_GETFIELD: return op == 0x8B || op == 0xD9 || op == 0xDD;
+    case FIELD_GETSTATIC: return op == 0x8B || op == 0xA1 || op == 0xD9 || op == 0xDD;
+    case FIELD_PUTFIELD: return op == 0xC7 || op == 0x89 || op == 0xD9 || op == 0xDD;
+    default: return op == 0xC7 || op == 0x89 || op == 0xA3 || op == 0xD9 || op == 0xDD;
+    }
+}
+
+// Rewrites the site: EB FE over its first two bytes, the rest, then its first two bytes.
+static void write_site(uint8_t *site, const uint8_t *bytes, int n)
+{
+    uint16_t spin = 0xFEEB, head;
+    __atomic_store_n(reinterpret_cast<uint16_t *>(site), spin, __ATOMIC_SEQ_CST);
+    memcpy(site + 2, bytes + 2, (size_t)(n - 2));
+    memcpy(&head, bytes, 2);
+    __atomic_store_n(reinterpret_cast<uint16_t *>(site), head, __ATOMIC_SEQ_CST);
+}
+
+RT_HIDDEN void jit_rt_resolve_field(int kind, uint32_t index_flags, MethodBlock *mb, uint8_t **frame)
+{
+    ExecEnv *ee = lumora_EE();
+    unsigned index = index_flags & ~(SITE_TARGET_VACANT | SITE_HIGH_VACANT);
+    ClassClass *cb = mb->member.clazz;
+    cp_item_type *cp = cb->constantpool;
+    if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) &&
+        !lumora_ResolveClassConstantFromClass2(cb, index, ee, 1u << CONSTANT_Fieldref, FALSE))
+        jit_throw_pending();
+    fieldblock *fb = cp[index].fb;
+    bool is_static = (fb->access & ACC_STATIC) != 0;
+    bool wants_static = kind == FIELD_GETSTATIC || kind == FIELD_PUTSTATIC;
+    if (is_static != wants_static) {
+        lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", nullptr);
+        jit_throw_pending();
+    }
+    if ((kind == FIELD_PUTFIELD || kind == FIELD_PUTSTATIC) && (fb->access & ACC_FINAL) && fb->clazz != cb) {
+        char text[512];
+        snprintf(text, sizeof text, "%s: field %s is final", java_name(fb->clazz->name).c_str(), fb->name);
+        lumora_SignalError(ee, "java/lang/IllegalAccessError", text);
+        jit_throw_pending();
+    }
+    if (is_static && !ready_class(ee, fb->clazz))
+        jit_throw_pending();
+
+    uint8_t *site = frame[5] - 5;
+    frame[5] = site;   // the stub returns onto the rewritten site
+    if (site[0] != 0xE8)
+        return;        // another thread rewrote it meanwhile
+    bool load = kind == FIELD_GETFIELD || kind == FIELD_GETSTATIC;
+    if (load && (index_flags & SITE_TARGET_VACANT)) {
+        static const uint8_t nop6[6] = {0x8D, 0x80, 0, 0, 0, 0};
+        write_site(site, nop6, 6);
+        return;
+    }
+    const uint8_t *t = frame[1] + 4;   // behind pop ebx; pop ecx; pop eax; ret
+    if (t[0] == 0x3E)
+        t++;
+    uint32_t base = is_static ? (uint32_t)(uintptr_t)fb->nonshared_static : fb->offset + OBJ_HEADER_SIZE;
+    bool wide = fb->signature[0] == 'J' && !(load && (index_flags & SITE_HIGH_VACANT));
+    uint8_t bytes[32];
+    int n = 0;
+    for (int i = 0; i < (wide ? 2 : 1); i++) {
+        int disp_at;
+        int len = template_length(t, &disp_at);
+        if (len == 0 || disp_at == 0 || !template_fits(kind, t[0])) {
+            std::fprintf(stderr, "JIT RUNTIME: unknown field template %02x at %p\n", t[0], (void *)t);
+            std::abort();
+        }
+        memcpy(bytes + n, t, (size_t)len);
+        uint32_t disp = base + 4u * (uint32_t)i;
+        memcpy(bytes + n + disp_at, &disp, 4);
+        n += len;
+        t += len;
+    }
+    write_site(site, bytes, n);
+}
+
+// The string of an ldc: resolved into its pool slot, then the EB 00 that ends 23 bytes before
+// the return address jumps 3 bytes behind it (over the pops, onto the load).
+RT_HIDDEN void jit_rt_ldc(uint32_t index, MethodBlock *mb, uint8_t **frame)
+{
+    ExecEnv *ee = lumora_EE();
+    ClassClass *cb = mb->member.clazz;
+    if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cb->constantpool, index) &&
+        !lumora_ResolveClassConstantFromClass2(cb, index, ee, 1u << CONSTANT_String, FALSE))
+        jit_throw_pending();
+    uint8_t *ret = frame[1];
+    uint8_t *disp = ret - 24;
+    if (disp[-1] == 0xEB)
+        __atomic_store_n(disp, (uint8_t)26, __ATOMIC_SEQ_CST);
+}
+
+// The class at `index` of the pool, resolved now when needed (false: exception pending).
+static bool resolve_class_entry(ExecEnv *ee, cp_item_type *cp, int32_t index)
+{
+    return CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) ||
+           lumora_ResolveClassConstant2(cp, (unsigned)index, ee, 1u << CONSTANT_Class, FALSE);
+}
+
+RT_HIDDEN void jit_rt_checkcast_unresolved(HObject *o, int32_t index, cp_item_type *cp, uint8_t **frame)
+{
+    ExecEnv *ee = lumora_EE();
+    if (!resolve_class_entry(ee, cp, index))
+        jit_throw_pending();
+    repoint_call(frame[1], 15);
+    jit_rt_checkcast_quick(o, index, cp);
+}
+
+RT_HIDDEN int jit_rt_instanceof_unresolved(HObject *o, int32_t index, cp_item_type *cp, uint8_t **frame)
+{
+    ExecEnv *ee = lumora_EE();
+    if (!resolve_class_entry(ee, cp, index))
+        jit_throw_pending();
+    repoint_call(frame[1], 16);
+    return jit_rt_instanceof_quick(o, index, cp);
+}
+
+// A reference array: its component class in the word after the last element.
+RT_HIDDEN HObject *jit_rt_new_ref_array_quick(int32_t index, int32_t length, cp_item_type *cp)
+{
+    HObject *a = jit_rt_new_array(T_CLASS, length, nullptr, nullptr);
+    if (a != nullptr)
+        reinterpret_cast<ClassClass **>(reinterpret_cast<uint8_t *>(a) + OBJ_HEADER_SIZE)[length] = cp[index].clazz;
+    return a;
+}
+
+RT_HIDDEN HObject *jit_rt_new_ref_array(int32_t index, int32_t length, cp_item_type *cp)
+{
+    if (!resolve_class_entry(lumora_EE(), cp, index))
+        return nullptr;
+    return jit_rt_new_ref_array_quick(index, length, cp);
+}
+
+// One level of a multi-dimensional array: `cls` is an array class; sizes[0] is its length.
+static HObject *new_multi_level(ExecEnv *ee, ClassClass *cls, const int32_t *sizes, int levels)
+{
+    int32_t length = sizes[0];
+    if (cls->element_type != T_CLASS)
+        return lumora_AllocArray(ee, cls->element_type, length);
+    HObject *a = lumora_AllocArray(ee, T_CLASS, length);
+    if (a == nullptr)
+        return nullptr;
+    auto **elements = reinterpret_cast<HObject **>(reinterpret_cast<uint8_t *>(a) + OBJ_HEADER_SIZE);
+    reinterpret_cast<ClassClass **>(elements)[length] = cls->component_class;
+    if (levels > 1) {
+        for (int32_t i = 0; i < length; i++) {
+            elements[i] = new_multi_level(ee, cls->component_class, sizes + 1, levels - 1);
+            if (elements[i] == nullptr)
+                return nullptr;
+        }
+    }
+    return a;
+}
+
+RT_HIDDEN HObject *jit_rt_multianewarray_quick(int32_t index, int32_t dims, cp_item_type *cp, const int32_t *pushed)
+{
+    ExecEnv *ee = lumora_EE();
+    int32_t sizes[256];
+    if (dims < 1 || dims > 255)
+        return nullptr;
+    for (int d = 0; d < dims; d++)
+        sizes[d] = pushed[dims - 1 - d];   // the outermost size was pushed first
+    for (int d = 0; d < dims; d++)
+        if (sizes[d] < 0) {
+            char text[16];
+            snprintf(text, sizeof text, "%d", sizes[d]);
+            lumora_SignalError(ee, "java/lang/NegativeArraySizeException", text);
+            return nullptr;
+        }
+    HObject *a = new_multi_level(ee, cp[index].clazz, sizes, dims);
+    if (a == nullptr && ee->exceptionKind == 0)
+        lumora_SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
+    return a;
+}
+
+RT_HIDDEN HObject *jit_rt_multianewarray(int32_t index, int32_t dims, cp_item_type *cp, const int32_t *pushed)
+{
+    if (!resolve_class_entry(lumora_EE(), cp, index))
+        return nullptr;
+    return jit_rt_multianewarray_quick(index, dims, cp, pushed);
 }
 
 RT_HIDDEN void jit_rt_report_missing(void *return_address)
@@ -305,6 +647,24 @@ struct TableInit {
                    __exit_sync_method_wo_node_long, __exit_sync_method_wo_node_fp);
         fill_exits(178, __exit_sync_method_mp_wo_node, __exit_sync_method_mp_wo_node_int,
                    __exit_sync_method_mp_wo_node_long, __exit_sync_method_mp_wo_node_fp);
+        decode_table[0] = addr(__ldc);
+        decode_table[2] = addr(__getstatic);
+        decode_table[3] = addr(__putstatic);
+        decode_table[4] = addr(__getfield);
+        decode_table[5] = addr(__putfield);
+        decode_table[10] = addr(__new);
+        decode_table[11] = addr(__checkcast);
+        decode_table[12] = addr(__instanceof);
+        decode_table[14] = addr(__new_quick);
+        decode_table[15] = addr(__checkcast_quick);
+        decode_table[16] = addr(__instanceof_quick);
+        decode_table[19] = addr(_jit_checkcast);
+        decode_table[20] = addr(_jit_new_object);
+        decode_table[21] = addr(_jit_new_array);
+        decode_table[22] = addr(_jit_new_ref_array);
+        decode_table[23] = addr(_jit_new_ref_array_quick);
+        decode_table[24] = addr(_jit_multianewarray);
+        decode_table[25] = addr(_jit_multianewarray_quick);
         decode_table[196] = addr(__execute_clinit);
         decode_table[186] = addr(__lumora_system_arraycopy_1byte_r);
         decode_table[187] = addr(__lumora_system_arraycopy_2byte_r);
