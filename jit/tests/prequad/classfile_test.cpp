@@ -218,7 +218,11 @@ void check_shuffle(unsigned opc, uint32_t word, int int_in, int fp_in, const std
 
 class prequad_classfiles : public ::testing::Test {
 protected:
-    void SetUp() override { stacktab_environment_up(); }
+    void SetUp() override
+    {
+        stacktab_environment_up();
+        dup2copy_real = true;   // the shared fixture wraps the lowering; here it runs for real
+    }
     void TearDown() override { stacktab_environment_down(); }
 };
 

@@ -69,6 +69,14 @@ TEST_F(prequad_lowering, EntryReceivesTheArguments)
                               {OPC_DARGRECV, 3, 0, 3, 0x41, 0x42},
                               {OPC_AARGRECV, 5, 3, 5, 0x21, 0x22}});
         EXPECT_EQ(out[4], first);
+        // the receipts leave both stacks as the method starts: empty
+        for (int i = 0; i < 4; i++) {
+            const UraQuad &q = out[i]->q.uraquad;
+            EXPECT_EQ(q.d6.d6s.int_in_reg, -1) << i;
+            EXPECT_EQ(q.d6.d6s.int_out_reg, -1) << i;
+            EXPECT_EQ(q.u1.s1.d13.d13s.fp_in_reg, -1) << i;
+            EXPECT_EQ(q.u1.s1.d13.d13s.fp_out_reg, -1) << i;
+        }
         // the first attribute keeps the register of the long it pushes
         EXPECT_EQ(first->q.uraquad.d6.d6s.int_out_reg, 1);
         EXPECT_EQ(m.minfo.n_expand_locals_by_arg, 0);

@@ -3,10 +3,12 @@
 // shuffle lowering, then quadruple generation.
 #include <gtest/gtest.h>
 
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fake_vm.h"
 #include "jit_frontend.h"
@@ -282,6 +284,105 @@ TEST_F(StackE2E, stacktab_JoinsAndHandlersOfCompiledMethods)
         ASSERT_NE(c.minfo.fptable, nullptr);
         EXPECT_EQ(c.minfo.fptable[1], 1);   // the float parameter keeps its number
     }
+}
+
+// ---- the driver around the stack-register step: entry depths of the blocks ----
+
+struct Depths {
+    int16_t i, f;
+    bool operator==(const Depths &o) const { return i == o.i && f == o.f; }
+};
+std::ostream &operator<<(std::ostream &os, const Depths &d) { return os << d.i << "/" << d.f; }
+
+std::vector<Depths> traced, summarized;
+MinfoT *summarized_minfo;
+
+std::vector<Depths> entry_depths(MinfoT *m)
+{
+    std::vector<Depths> v;
+    for (int32_t b = 0; b < m->n_bb; b++)
+        v.push_back({m->bb_table[b]->entry_int_stack_index, m->bb_table[b]->entry_fp_stack_index});
+    return v;
+}
+
+// The stack-register step as the pipeline runs it, remembering the depths the trace gave.
+int regalloc_and_remember(MinfoT *m, ExecEnv *)
+{
+    int r = method_regalloc(m);
+    traced = entry_depths(m);
+    return r;
+}
+
+// Stands for the quadruple optimizer: it looks at what the driver's summary left and ends
+// the attempt.
+int look_after_summary(MinfoT *m, ExecEnv *)
+{
+    summarized = entry_depths(m);
+    summarized_minfo = m;
+    struct { int32_t pc; Depths want; } joins[] = {
+        {5, {0, 1}}, {9, {0, 1}}, {10, {0, 2}}, {21, {1, 0}}, {25, {1, 0}}, {26, {2, 0}},
+    };
+    for (auto &j : joins) {
+        BBattrT *bb = block_at(m, j.pc);
+        if (bb == nullptr) {
+            ADD_FAILURE() << "no block at " << j.pc;
+            continue;
+        }
+        EXPECT_EQ((Depths{bb->entry_int_stack_index, bb->entry_fp_stack_index}), j.want) << "pc " << j.pc;
+    }
+    BBattrT *b0 = m->bb_table[0];
+    BBattrT *entry = m->bb_table[b0->fwd_entry[0]];
+    // the method's entry block starts with the argument receipts: this, k, d, l, o
+    EXPECT_EQ(entry->ca_table[0]->attr & 0xFF, (uint32_t)OPC_APARAM);
+    EXPECT_EQ((Depths{entry->entry_int_stack_index, entry->entry_fp_stack_index}), (Depths{0, 0}));
+    EXPECT_GE(b0->n_fwd_entry, 2);
+    if (b0->n_fwd_entry >= 2) {
+        // the handler starts with the caught exception on the int stack
+        BBattrT *hb = m->bb_table[b0->fwd_entry[1] < 0 ? -b0->fwd_entry[1] : b0->fwd_entry[1]];
+        EXPECT_EQ(hb->ca_table[0]->attr & 0xFF, (uint32_t)OPC_OBJECTLINK);
+        EXPECT_EQ((Depths{hb->entry_int_stack_index, hb->entry_fp_stack_index}), (Depths{1, 0}));
+    }
+    EXPECT_EQ(m->max_int_stack, 3);   // an int under the long of (int) l
+    EXPECT_EQ(m->max_fp_stack, 2);
+    // the summary agrees with the depths the trace recorded for every reached block
+    EXPECT_EQ(traced.size(), summarized.size());
+    for (int32_t b = 1; b + 1 < m->n_bb && b < (int32_t)traced.size(); b++) {
+        BBattrT *bb = m->bb_table[b];
+        if (bb->n_code == 0 || (bb->attr & BBATTR_UNREACHABLE_CODE))
+            continue;
+        EXPECT_EQ(summarized[b], traced[b]) << "block " << b;
+    }
+    return 1;
+}
+
+int pass_stage(MinfoT *, ExecEnv *) { return 0; }
+
+TEST_F(StackE2E, stacktab_DriverEntryDepthsOfAMethodWithArgumentsAndAHandler)
+{
+    MethodBlock *mb = method("st/Flow", "entry");
+    ASSERT_NE(mb, nullptr);
+    Compilation c(mb);
+    jit_stage_fn bc = jit_set_stage(JIT_STAGE_BYTECODE_OPT, pass_stage);
+    jit_stage_fn sr = jit_set_stage(JIT_STAGE_STACK_REGALLOC, regalloc_and_remember);
+    jit_stage_fn qo = jit_set_stage(JIT_STAGE_QUAD_OPT, look_after_summary);
+    traced.clear();
+    summarized.clear();
+    summarized_minfo = nullptr;
+    jmp_buf env;
+    rec.p_env = &env;
+    MinfoT *m = &c.minfo;
+    intfast_t level = 2;
+    volatile JIT_Result_type r = JIT_SUCCESS_RETURN;
+    if (setjmp(env) == 0)
+        r = JITGenNativeCode(mb, &m, &level, 0);
+    else
+        ADD_FAILURE() << "the attempt left through the exit point";
+    rec.p_env = nullptr;
+    jit_set_stage(JIT_STAGE_BYTECODE_OPT, bc);
+    jit_set_stage(JIT_STAGE_STACK_REGALLOC, sr);
+    jit_set_stage(JIT_STAGE_QUAD_OPT, qo);
+    EXPECT_EQ(r, JIT_FAIL_RETURN);   // the stand-in optimizer ends it
+    EXPECT_EQ(summarized_minfo, m);   // the summary was looked at
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "fake_vm.h"
+#include "jit_options.h"
 #include "stacktab_fixture.h"
 
 namespace {
@@ -651,6 +653,38 @@ TEST_F(StackTab, stacktab_StackMapsOfCallsAndThrows)
     ASSERT_NE(tmap, nullptr);
     ASSERT_EQ(tmap[0].u.n, 2u);
     EXPECT_EQ(tmap[2].type, LREG_REF_TYPE);
+}
+
+TEST_F(StackTab, stacktab_DebugCheckOfTraceStackKinds)
+{
+    const uint32_t valid[] = {LREG_INT_TYPE, LREG_REF_TYPE, LREG_REF_TYPE | LREG_OBJ_TYPE,
+                              LREG_REF_TYPE | LREG_ARRAY_TYPE, LREG_LONG1_TYPE, LREG_LONG2_TYPE,
+                              LREG_FLOAT_TYPE, LREG_DOUBLE1_TYPE, LREG_DOUBLE2_TYPE};
+    std::vector<stackinfo> ts;
+    for (uint32_t k : valid)
+        ts.push_back({k, -1, NO_ORG_PC, {nullptr}});
+    EXPECT_EQ(dump_trace_stack(nullptr, ts.data(), (int32_t)ts.size()), JIT_SUCCESS_RETURN);
+    for (uint32_t bad : {0u, LREG_OBJ_TYPE, LREG_INT_TYPE | LREG_REF_TYPE, LREG_LONG1_TYPE | LREG_LONG2_TYPE, 0x2000u}) {
+        SCOPED_TRACE(bad);
+        std::vector<stackinfo> t = ts;
+        t[4].attrib = bad;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dump_trace_stack(nullptr, t.data(), (int32_t)t.size()), JIT_FAIL_RETURN);
+        testing::internal::GetCapturedStderr();
+        // entries above the traced depth are not looked at
+        EXPECT_EQ(dump_trace_stack(nullptr, t.data(), 4), JIT_SUCCESS_RETURN);
+    }
+    // with the option a call's stack is checked and the trace is the same
+    setDebugOptions("stack_regs");
+    Method m(8, 2, "(I)V", ACC_STATIC);
+    m.block({{OPC_ICONST, 0, 0, 0, 5}, producer('F'), invoke(OPC_VINVOKE, 1, 2)});
+    m.finish();
+    JIT_Result_type r = m.trace();
+    jit_options_discard();
+    ASSERT_EQ(r, JIT_SUCCESS_RETURN);
+    stackmapT map = reinterpret_cast<stackmapT>(m.ca(1, 2)->e.ext_attr);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map[0].u.n, 2u);
 }
 
 TEST_F(StackTab, stacktab_WholeStackCallMapsFromTheTop)

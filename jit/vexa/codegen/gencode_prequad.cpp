@@ -614,9 +614,19 @@ void lower_entry(Lowering &L)
     MethodBlock *mb = minfo->mb;
     // The receipts are copies of the block's first attribute with its quadruple part cleared;
     // the attribute itself keeps its stack registers for its own lowering and generation.
+    // Like a handler's binding record, every entry record leaves both stacks as the first
+    // attribute finds them (empty at method entry): clearing would leave registers 0 behind,
+    // which reads as one value on each stack (the block's entry depths are taken from its
+    // first record).
     codeattribute tmpl;
     memcpy(&tmpl, *L.cattr, sizeof tmpl);
     clear_quadruple_part(&tmpl);
+    {
+        const UraQuad &fq = (*L.cattr)->q.uraquad;
+        UraQuad &tq = tmpl.q.uraquad;
+        tq.d6.d6s.int_in_reg = tq.d6.d6s.int_out_reg = fq.d6.d6s.int_in_reg;
+        tq.u1.s1.d13.d13s.fp_in_reg = tq.u1.s1.d13.d13s.fp_out_reg = fq.u1.s1.d13.d13s.fp_in_reg;
+    }
 
     unsigned arg_idx = 0, int_idx = 0, fp_idx = 0;
     if (!(mb->member.access & ACC_STATIC)) {

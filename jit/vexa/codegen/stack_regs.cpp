@@ -8,6 +8,7 @@
 
 #include "jit_frontend.h"
 #include "jit_stack.h"
+#include "jit_options.h"
 
 // ---------------------------------------------------------------------------------------
 // Check marks
@@ -553,6 +554,8 @@ static JIT_Result_type flush_trace_stack(MinfoT *minfo, stackinfo *trace_stack, 
 int tracer::invoke(uint32_t result_kind)
 {
     count_invoke();
+    if (optionsSet.debug && queryOption("stack_regs") && dump_trace_stack(minfo, ts, tsi) != JIT_SUCCESS_RETURN)
+        return JIT_FAIL_RETURN;
     if (create_stack_save(minfo, slot, ts, tsi) != JIT_SUCCESS_RETURN)
         return JIT_FAIL_RETURN;
     int n = ca->u.h.idx2 & 0xFF;
@@ -1104,6 +1107,21 @@ static bool is_initial_handler_image(BBattrT *h)
         return false;
     const stackinfo *e = &h->entry_trace_stack[0];
     return e->attrib == LREG_REF_TYPE && e->index == -1 && e->org_pc == NO_ORG_PC && e->u.name == nullptr;
+}
+
+JIT_Result_type dump_trace_stack(MinfoT *, const stackinfo *trace_stack, int32_t trace_stack_index)
+{
+    for (int32_t k = 0; k < trace_stack_index; k++) {
+        switch (trace_stack[k].attrib) {
+        case LREG_INT_TYPE: case LREG_REF_TYPE: case LREG_REF_TYPE | LREG_OBJ_TYPE: case LREG_REF_TYPE | LREG_ARRAY_TYPE:
+        case LREG_LONG1_TYPE: case LREG_LONG2_TYPE:
+        case LREG_FLOAT_TYPE: case LREG_DOUBLE1_TYPE: case LREG_DOUBLE2_TYPE:
+            break;
+        default:
+            TRACE_CHECK(0);
+        }
+    }
+    return JIT_SUCCESS_RETURN;
 }
 
 JIT_Result_type BB_stack_trace(MinfoT *minfo, BBattrT **BB_tbl, int32_t BB_index, int16_t *trace_stack_top,

@@ -193,7 +193,11 @@ JIT_Result_type pass_jsr_trace(MinfoT *minfo, struct jsrinformation *jsr_tbl, in
 JIT_Result_type jsr_regalloc(MinfoT *minfo, struct jsrinformation *jsr_info, stackinfo *pending_trace_stack,
                              int16_t pending_trace_stack_index, int16_t pending_int_stack_index,
                              int16_t pending_fp_stack_index);
+// Debug check of a trace stack ("stack_regs"): every entry must hold one of the nine kinds.
+JIT_Result_type dump_trace_stack(MinfoT *minfo, const stackinfo *trace_stack, int32_t trace_stack_index);
 JIT_Result_type regenerate_locals_tbl(MinfoT *minfo);
+// At a transfer point: refreshes the slots of fp aliases from their locals (renumbered locals).
+void gen_copy_data_for_alias_local(struct instgenattribute *inst_attr, uint16_t *fptable, TPinfoT *tpinfo);
 void rewrite_instructions(MinfoT *minfo, uint16_t *fp_alias_table);
 JIT_Result_type count_n_invoke(MinfoT *minfo, bool_t comp_java_lang_string);
 void bool_type_init_for_local_vars(MinfoT *minfo, localvarinfo *local_var_tbl);

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "gen_instattr.h"
+#include "gen_mem_ops.h"
+#include "gen_native_code.h"
 #include "jit_bytecode.h"
 #include "jit_stack.h"
 
@@ -299,4 +302,40 @@ JIT_Result_type do_shrinking_and_sorting_lvar_tbl(MinfoT *minfo)
         jit_wmem_free(minfo->wsid_localtbl);
     minfo->wsid_localtbl = pool;
     return JIT_SUCCESS_RETURN;
+}
+
+// ---------------------------------------------------------------------------------------
+// Transfer points: the interpreter's frame holds a local that the compiled code also keeps in an
+// fp alias; after the locals were renumbered the alias slot is refreshed from the local's slot.
+
+void gen_copy_data_for_alias_local(INSTATTR *inst_attr, uint16_t *fptable, TPinfoT *)
+{
+    MinfoT *minfo = inst_attr->minfo;
+    const int32_t *shrink_table = minfo->shrink_table;
+    if (fptable == nullptr || shrink_table == nullptr || minfo->lrange_chain != nullptr)
+        return;
+    const int n = minfo->nlocals_before_first_shrink;
+    for (int i = 0; i < inst_attr->mb->nlocals && i < n; i++) {
+        int s = fptable[i];
+        if (s == i || s >= n)
+            continue;
+        int t = shrink_table[i], u = shrink_table[s];
+        if (t == -1 || u == -1 || t >= minfo->nlocals || u >= minfo->nlocals)
+            continue;
+        if (inst_attr->pass == 1) {
+            // Sizing: the alias slot's use is not known before the squeeze, so the copy is
+            // counted at its longest without claiming the slot; the write pass emits it only
+            // when the slot exists, never more than counted here.
+            _gen_move_gr_mem(inst_attr, EAX, ESP, 0, 0,
+                             C_Style_local(inst_attr, t, acc32Bit) - inst_attr->md->current_sp_offset, 4, no_override);
+            _gen_move_mem_gr(inst_attr, ESP, 0, 0, 0x10000, EAX, 4, no_override);
+            continue;
+        }
+        if (inst_attr->local_spill_offset[u].spill_count == 0)
+            continue;
+        _gen_move_gr_mem(inst_attr, EAX, ESP, 0, 0,
+                         C_Style_local(inst_attr, t, acc32Bit) - inst_attr->md->current_sp_offset, 4, no_override);
+        _gen_move_mem_gr(inst_attr, ESP, 0, 0,
+                         C_Style_local(inst_attr, u, acc32Bit) - inst_attr->md->current_sp_offset, EAX, 4, no_override);
+    }
 }

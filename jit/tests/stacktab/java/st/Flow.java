@@ -27,6 +27,17 @@ public class Flow {
         return g + j;
     }
 
+    // An instance method with int, double, long and reference arguments, a handler and two
+    // joins that carry values (one on the fp stack, one on the int stack).
+    int entry(int k, double d, long l, Object o) {
+        try {
+            double x = d + (k > 0 ? d : 1.0);
+            return (int) x + (o == null ? 1 : 2) + (int) l;
+        } catch (RuntimeException e) {
+            return -1;
+        }
+    }
+
     static long sum(long[] a) {
         long s = 0;
         for (long v : a)
