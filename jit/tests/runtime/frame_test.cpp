@@ -13,6 +13,7 @@
 #include "gen_frame.h"
 #include "gen_throw.h"
 #include "jit_compile.h"
+#include "jit_frontend.h"
 #include "rt_fixture.h"
 
 using namespace rt_test;
@@ -479,3 +480,297 @@ TEST(Frames, AthrowThrowsTheObjectOrNullPointerException)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Handlers inside compiled frames
+
+extern "C" __attribute__((visibility("hidden"))) void jit_throw_stub(void);
+extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
+extern bool_t (*lumora_ResolveClassConstant2)(cp_item_type *cp, unsigned idx, ExecEnv *ee, unsigned mask, bool_t init);
+
+namespace {
+
+// Catch classes: each one names the exceptions that are instances of it.
+ClassClass arithmetic_class, runtime_class, io_class;
+bool_t catch_instance(HObject *o, ClassClass *cb, ExecEnv *)
+{
+    const std::string &name = reinterpret_cast<FakeException *>(o)->name;
+    if (cb == &arithmetic_class)
+        return name == "java/lang/ArithmeticException";
+    if (cb == &runtime_class)
+        return name == "java/lang/ArithmeticException" || name == "java/lang/NullPointerException";
+    return FALSE;
+}
+int catch_resolutions;
+bool_t resolve_to_arithmetic(cp_item_type *cp, unsigned idx, ExecEnv *, unsigned, bool_t)
+{
+    catch_resolutions++;
+    cp[idx].clazz = &arithmetic_class;
+    cp[0].type[idx] |= CONSTANT_POOL_ENTRY_RESOLVED;
+    return TRUE;
+}
+
+// What the handlers saw.
+HObject *caught_object;
+uint32_t handler_esp, body_esp;
+
+// A method with handlers: the body stores its try-region word, then throws the exception of
+// kind EDX unless it is 0; with EAX = -1 it calls `callee` (which throws) instead. Handler k
+// records the object and ESP and returns 100 + k. Every handler of a synchronized method
+// gives its monitor back first.
+struct HandlerMethod : Method {
+    CODEPTR handlers[3] = {};
+    int32_t body_offset = 0;
+    bool sync;
+    HandlerMethod(bool synchronized, int n_entries)
+        : Method("h", synchronized ? "(Ljava/lang/Object;III)I" : "(III)I",
+                 synchronized ? ACC_STATIC | ACC_SYNCHRONIZED : ACC_STATIC),
+          sync(synchronized)
+    {
+        minfo.n_exception_handler_entry = n_entries;
+    }
+    void emit_all(int n_try_region, MethodBlock *callee)
+    {
+        emit(0, [&](INSTATTR *a) {
+            int16_t body = a->md->current_sp_offset;
+            body_offset = body;
+            if (sync) {
+                _gen_lea_gr_mm(a, EBP, ESP, 0, 0, -a->md->current_sp_offset);
+                _gen_rt_regarg_call(a, 83, 0);   // the object is in EAX
+                _gen_move_gr_gr(a, EAX, EDX);    // then the arguments move down one
+                _gen_move_gr_gr(a, EDX, ECX);
+                _gen_move_gr_mem(a, ECX, ESP, 0, 0, arg(3), 4, no_override);
+            }
+            // try-region word = ECX
+            _gen_move_mem_gr(a, ESP, 0, 0, -4 - a->md->current_sp_offset, ECX, 4, no_override);
+            _gen_move_mem_gr(a, 0, 0, 0, (int32_t)(uintptr_t)&body_esp, ESP, 4, no_override);
+            if (callee != nullptr) {
+                _gen_ARITHMETIC_xgr_i4(a, gen_cmp, EAX, -1, 4);
+                emit_bytes(a, {0x75});   // jne over the call
+                CODEPTR over = a->ccp++;
+                CODEPTR from = a->ccp;
+                emit_call(a, callee, {push_imm(7), push_imm(0)});
+                *over = (uint8_t)(a->ccp - from);
+            }
+            _gen_ARITHMETIC_xgr_i4(a, gen_cmp, EDX, 0, 4);
+            emit_bytes(a, {0x74});   // je: no throw
+            CODEPTR skip = a->ccp++;
+            CODEPTR from = a->ccp;
+            _gen_push_imm(a, 0);
+            _gen_push(a, EDX);
+            _gen_call_(a, reinterpret_cast<CODEPTR>(jit_throw_stub), &mb);
+            a->md->current_sp_offset = body;   // the throw does not come back
+            *skip = (uint8_t)(a->ccp - from);
+            if (sync)
+                _gen_rt_regarg_call(a, 133, 0);
+            _gen_move_gr_i4(a, EAX, 1);
+            gen_method_ireturn(a, EAX);
+            for (int k = 0; k < 3; k++) {
+                a->md->current_sp_offset = body;
+                handlers[k] = a->ccp;
+                _gen_move_mem_gr(a, 0, 0, 0, (int32_t)(uintptr_t)&caught_object, EAX, 4, no_override);
+                _gen_move_mem_gr(a, 0, 0, 0, (int32_t)(uintptr_t)&handler_esp, ESP, 4, no_override);
+                if (sync) {
+                    _gen_lea_gr_mm(a, EBP, ESP, 0, 0, -a->md->current_sp_offset);
+                    _gen_rt_regarg_call(a, 133, 0);
+                }
+                _gen_move_gr_i4(a, EAX, 100 + k);
+                gen_method_ireturn(a, EAX);
+            }
+            emit_bytes(a, {0xB8, 0, 0, 0, 0, 0xB8});
+            emit_dword(a, (uint32_t)n_try_region);
+            emit_bytes(a, {0xB8});
+            emit_dword(a, (uint32_t)(uintptr_t)&cc);
+            uint32_t stub = (uint32_t)(uintptr_t)a->ccp;
+            memcpy(a->md->exc_stub_slot, &stub, 4);
+            emit_bytes(a, {0xE9});
+            emit_dword(a, (uint32_t)(uintptr_t)_lumora_ExceptionHandler - (stub + 5));
+        });
+        cc.cc_md.init_spo = body_offset;   // the body's stack-pointer offset
+    }
+};
+
+// The method's catch tables as the compiler lays them out: the region header when `regions`,
+// then one catch frame per exception-table entry; catchers {handler, class index}.
+struct CatchTables {
+    std::vector<CatchFrame> vm_table;
+    std::vector<uint8_t> area;
+    std::vector<compiledCatchFrameTbl> catchers;
+    uint8_t types[8] = {};
+    cp_item_type cp[8] = {};
+
+    CatchTables(HandlerMethod &m, const std::vector<std::vector<std::pair<int, int>>> &entries, bool regions)
+    {
+        cp[0].type = types;
+        ClassClass *resolved[] = {nullptr, &arithmetic_class, &runtime_class, &io_class};
+        for (int i = 1; i < 4; i++) {
+            types[i] = CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED;
+            cp[i].clazz = resolved[i];
+        }
+        types[4] = CONSTANT_Class;   // resolved when first needed
+        size_t n = 0;
+        for (auto &e : entries)
+            n += e.size();
+        catchers.resize(n);
+        size_t head = regions ? sizeof(compiledCatchRegion) + 2 * sizeof(compiledCatchRegionTbl) : 0;
+        area.resize(head + entries.size() * sizeof(compiledCatchFrame));
+        auto *frames = reinterpret_cast<compiledCatchFrame *>(area.data() + head);
+        if (regions) {
+            auto *h = reinterpret_cast<compiledCatchRegion *>(area.data());
+            h->n_region = 2;
+            h->region_top = reinterpret_cast<compiledCatchRegionTbl *>(h + 1);
+        }
+        size_t c = 0;
+        for (size_t i = 0; i < entries.size(); i++) {
+            if (entries[i].empty()) {
+                frames[i].n_catcher = CCF_SAME_AS_PREVIOUS;
+                continue;
+            }
+            frames[i].n_catcher = (uint32_t)entries[i].size();
+            frames[i].entry_top = &catchers[c];
+            for (auto [handler, cpx] : entries[i]) {
+                catchers[c].n_sync = m.sync ? 1 : 0;
+                catchers[c].handler.code_ptr = m.handlers[handler];
+                catchers[c].cp = cp;
+                catchers[c].cpx = (uint16_t)cpx;
+                catchers[c].use_object = 1;
+                c++;
+            }
+        }
+        vm_table.resize(entries.size());
+        vm_table[0].compiled_CatchFrame = area.data();
+        m.mb.exception_table = vm_table.data();
+        m.mb.exception_table_length = (uint16_t)entries.size();
+    }
+};
+
+void use_catch_classes()
+{
+    lumora_is_instance_of = catch_instance;
+    lumora_ResolveClassConstant2 = resolve_to_arithmetic;
+}
+
+}  // namespace
+
+// One method, six try regions: nested (the inner's catchers first, then the outer's), a
+// catch-all, a region whose catcher takes another class, one sharing its predecessor's list
+// and one whose catch class is resolved when first needed. Handlers get the exception in EAX
+// and the body's stack pointer; a miss leaves the frame to the caller.
+TEST(Frames, ExceptionsInTryRegionsReachTheirHandlers)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    use_catch_classes();
+    for (bool regions : {false, true}) {
+        HandlerMethod m(false, 6);
+        m.emit_all(6, nullptr);
+        CatchTables t(m, {{{0, 1}, {1, 2}},   // inner: arithmetic, then the outer's runtime
+                          {{1, 2}},           // outer
+                          {{2, 0}},           // catch-all
+                          {{0, 3}},           // another class only
+                          {},                 // same as the previous entry
+                          {{0, 4}}},          // resolved at the first throw
+                      regions);
+        constexpr uint32_t DIV = EXCEPTION_DIV0, NPE = EXCEPTION_NULL_POINTER;
+        struct Case {
+            int32_t region;
+            uint32_t kind;
+            int32_t handler;   // -1: the exception leaves the method
+            const char *name;
+        } cases[] = {
+            {0, DIV, 0, "java/lang/ArithmeticException"},  {0, NPE, 1, "java/lang/NullPointerException"},
+            {1, DIV, 1, "java/lang/ArithmeticException"},  {2, NPE, 2, "java/lang/NullPointerException"},
+            {3, DIV, -1, "java/lang/ArithmeticException"}, {4, NPE, -1, "java/lang/NullPointerException"},
+            {-1, DIV, -1, "java/lang/ArithmeticException"}, {5, NPE, -1, "java/lang/NullPointerException"},
+            {5, DIV, 0, "java/lang/ArithmeticException"},  {5, DIV, 0, "java/lang/ArithmeticException"},
+        };
+        catch_resolutions = 0;
+        for (auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << "regions " << regions << " region " << c.region << " kind " << c.kind);
+            caught_object = nullptr;
+            handler_esp = 0;
+            int64_t r = 0;
+            bool_t ok = in.invoke(&m.mb, {0, c.kind, (uint32_t)c.region}, &r);
+            EXPECT_EQ(jit_current_thread_block()->top, &jit_current_thread_block()->base);
+            if (c.handler < 0) {
+                EXPECT_FALSE(ok);
+                ASSERT_NE(pending_exception(), nullptr);
+                EXPECT_EQ(pending_exception()->name, c.name);
+                EXPECT_EQ(caught_object, nullptr);
+                clear_exception();
+                continue;
+            }
+            ASSERT_TRUE(ok);
+            EXPECT_EQ((int32_t)r, 100 + c.handler);
+            EXPECT_EQ(pending_exception(), nullptr);
+            ASSERT_NE(caught_object, nullptr);
+            EXPECT_EQ(reinterpret_cast<FakeException *>(caught_object)->name, c.name);
+            EXPECT_EQ(handler_esp, body_esp);
+        }
+        EXPECT_EQ(catch_resolutions, 1);
+        EXPECT_EQ(t.types[4], CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED);
+        int64_t r = 0;
+        ASSERT_TRUE(in.invoke(&m.mb, {0, 0, 0}, &r)) << "no throw";
+        EXPECT_EQ((int32_t)r, 1);
+    }
+}
+
+// An exception thrown by a compiled callee (a divide by zero) is caught by the caller's try
+// region with the caller's stack pointer back.
+TEST(Frames, AnExceptionOfACalleeIsCaughtInTheCallersTryRegion)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    use_catch_classes();
+    Method callee("div", "(II)I");
+    callee.emit(0, [&](INSTATTR *a) {
+        _gen_push(a, ECX);   // the divisor's word is in EDX
+        _gen_move_gr_gr(a, ECX, EDX);
+        _gen_cdq(a);
+        _gen_div_gr(a, ECX);
+        _gen_pop(a, ECX);
+        gen_method_ireturn(a, EAX);
+    });
+    HandlerMethod m(false, 1);
+    m.emit_all(1, &callee.mb);
+    CatchTables t(m, {{{2, 2}}}, false);
+    int64_t r = 0;
+    ASSERT_TRUE(in.invoke(&m.mb, {(uint32_t)-1, 0, 0}, &r));
+    EXPECT_EQ((int32_t)r, 102);
+    ASSERT_NE(caught_object, nullptr);
+    EXPECT_EQ(reinterpret_cast<FakeException *>(caught_object)->detail, "/ by zero");
+    EXPECT_EQ(handler_esp, body_esp);
+    EXPECT_EQ(jit_current_thread_block()->top, &jit_current_thread_block()->base);
+}
+
+// A synchronized method: its handler runs with the method's monitor still held (and gives
+// it back itself); a miss releases it on the way out.
+TEST(Frames, AHandlerOfASynchronizedMethodKeepsItsMonitor)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    use_catch_classes();
+    HandlerMethod m(true, 2);
+    m.emit_all(2, nullptr);
+    CatchTables t(m, {{{1, 1}}, {{0, 3}}}, false);
+    struct alignas(8) {
+        uint32_t header;
+        HObject h;
+    } o{};
+    o.h.lockword = 0x20;
+    monitor_calls = MonitorCalls();
+    int64_t r = 0;
+    ASSERT_TRUE(in.invoke(&m.mb, {(uint32_t)(uintptr_t)&o.h, 0, EXCEPTION_DIV0, 0}, &r));
+    EXPECT_EQ((int32_t)r, 101);
+    EXPECT_EQ(handler_esp, body_esp);
+    EXPECT_EQ(monitor_calls.exit, 0) << "the handler released it in line";
+    EXPECT_EQ(o.h.lockword, 0x20u);
+    EXPECT_EQ(jit_current_thread_block()->base.sync_top, nullptr);
+
+    EXPECT_FALSE(in.invoke(&m.mb, {(uint32_t)(uintptr_t)&o.h, 0, EXCEPTION_DIV0, 1}, &r));
+    ASSERT_NE(pending_exception(), nullptr);
+    EXPECT_EQ(monitor_calls.exit, 1) << "released when the exception left the frame";
+    EXPECT_EQ(o.h.lockword, 0x20u);
+    EXPECT_EQ(jit_current_thread_block()->top, &jit_current_thread_block()->base);
+    clear_exception();
+}

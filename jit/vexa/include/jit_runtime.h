@@ -56,9 +56,11 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
 // The interpreter's own invoker for a method (what "interpret it" means for its kind).
 invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb);
 void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr);
-// Where the exception-dispatch stub of a compiled frame with handlers jumps, with ESP at the
-// frame's registration record (the stub's immediates lie 14, 9 and 4 bytes before the address
-// the record holds).
+// Where the exception-dispatch stub of a compiled frame with handlers jumps, with the frame's
+// registration record the innermost one and ESP below the frame (the stub's immediates lie
+// 14, 9 and 4 bytes before the address the record holds: frame supplement, number of try
+// regions, committed-code record). A handler of the frame's try region gets control with the
+// exception object in EAX and ESP = the record's end + the committed code's init_spo.
 extern "C" void _lumora_ExceptionHandler(void);
 void _lumora_ThreadPostException(ExecEnv *ee, void *sys_thr);
 

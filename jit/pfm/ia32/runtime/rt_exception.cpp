@@ -16,15 +16,21 @@
 
 #include "committed_code.h"
 #include "jit_compile.h"
+#include "jit_frontend.h"
 #include "jit_runtime.h"
 #include "lumora_services.h"
 
 #define RT_HIDDEN extern "C" __attribute__((visibility("hidden")))
 
+extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
+extern bool_t (*lumora_ResolveClassConstant2)(cp_item_type *cp, unsigned idx, ExecEnv *ee, unsigned mask, bool_t init);
+
 extern "C" {
 int jit_enter_compiled_asm(void *entry, const uint32_t *args, int nwords, int fp_kind, double *fp, int64_t *result,
                            ExecEnv *ee);
 [[noreturn]] void jit_unwind_to(lumora_SEHR *rec, void *handler);
+[[noreturn]] void jit_enter_handler(void *sp, void *pc, HObject *exc);
+[[noreturn]] void jit_jump_to(void *pc);
 void jit_fault_throw(void);
 }
 
@@ -182,22 +188,89 @@ namespace {
 
 // Releases the monitors of the sync nodes linked into `rec` (frames the exception leaves),
 // with the pending exception kept aside meanwhile.
-void release_sync_nodes(ExecEnv *ee, lumora_SEHR *rec)
+void release_sync_nodes(ExecEnv *ee, lumora_SEHR *rec, uint32_t keep = 0)
 {
     auto *n = static_cast<lumora_sync_node *>(rec->sync_top);
-    if (n == nullptr)
+    uint32_t count = 0;
+    for (auto *m = n; m != nullptr; m = m->next)
+        count++;
+    if (count <= keep)
         return;
     uint8_t kind = ee->exceptionKind;
     HObject *exc = ee->exception;
-    for (; n != nullptr; n = n->next) {
+    for (uint32_t i = 0; i < count - keep; i++, n = n->next) {
         ee->exceptionKind = 0;
         ee->exception = nullptr;
         if (n->key != nullptr)
             lumora_monitorExit2(ee, n->key);
     }
-    rec->sync_top = nullptr;
+    rec->sync_top = n;
     ee->exceptionKind = kind;
     ee->exception = exc;
+}
+
+// The dispatch stub of a compiled frame with handlers: three MOV EAX, imm32 and a jump to
+// _lumora_ExceptionHandler; `pc` is the jump.
+bool is_dispatch_stub(const void *pc)
+{
+    auto *p = static_cast<const uint8_t *>(pc);
+    if (p == nullptr || p[-15] != 0xB8 || p[-10] != 0xB8 || p[-5] != 0xB8)
+        return false;
+    const uint8_t *target;
+    if (p[0] == 0xE9) {
+        int32_t d;
+        memcpy(&d, p + 1, 4);
+        target = p + 5 + d;
+    } else if (p[0] == 0xEB) {
+        target = p + 2 + (int8_t)p[1];
+    } else {
+        return false;
+    }
+    return target == reinterpret_cast<const uint8_t *>(_lumora_ExceptionHandler);
+}
+
+// The catcher list of try region `id` in the method's compiled catch tables (null when it
+// has none). The tables start either with the region header, whose record pointer points
+// right behind it, or with the catch-frame array.
+const compiledCatchFrame *catch_frame_of(MethodBlock *mb, uint32_t id, uint32_t n_try_region)
+{
+    if (mb == nullptr || mb->exception_table == nullptr || id >= n_try_region ||
+        id >= mb->exception_table_length)
+        return nullptr;
+    void *top = mb->exception_table[0].compiled_CatchFrame;
+    if (top == nullptr)
+        return nullptr;
+    auto *frames = static_cast<const compiledCatchFrame *>(top);
+    auto *h = static_cast<const compiledCatchRegion *>(top);
+    if (h->region_top == reinterpret_cast<const compiledCatchRegionTbl *>(h + 1))
+        frames = reinterpret_cast<const compiledCatchFrame *>(h->region_top + h->n_region);
+    // An entry identical to its predecessor shares the predecessor's list.
+    while (id > 0 && frames[id].n_catcher == CCF_SAME_AS_PREVIOUS)
+        id--;
+    return frames[id].n_catcher == CCF_SAME_AS_PREVIOUS ? nullptr : &frames[id];
+}
+
+// The class of catcher `t`, resolved now when needed; null with the resolution's exception
+// pending when it cannot be.
+ClassClass *catch_class(ExecEnv *ee, const compiledCatchFrameTbl *t)
+{
+    cp_item_type *cp = t->cp;
+    if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, t->cpx))
+        return cp[t->cpx].clazz;
+    uint8_t kind = ee->exceptionKind;
+    HObject *exc = ee->exception;
+    ee->exceptionKind = 0;
+    ee->exception = nullptr;
+    if (!lumora_ResolveClassConstant2(cp, t->cpx, ee, 1u << CONSTANT_Class, FALSE)) {
+        if (ee->exceptionKind == 0) {
+            ee->exceptionKind = kind;
+            ee->exception = exc;
+        }
+        return nullptr;
+    }
+    ee->exceptionKind = kind;
+    ee->exception = exc;
+    return cp[t->cpx].clazz;
 }
 
 struct ExceptionKindText {
@@ -231,6 +304,10 @@ const ExceptionKindText exception_texts[] = {
         std::fprintf(stderr, "JIT RUNTIME: exception thrown outside compiled code\n");
         std::abort();
     }
+    // A compiled frame's dispatch decides itself which of its monitors stay held; it runs
+    // on this stack, below the frame, which must stay intact when a handler takes over.
+    if (is_dispatch_stub(rec->handler))
+        jit_jump_to(rec->handler);
     release_sync_nodes(ee, rec);
     jit_unwind_to(rec, rec->handler);
 }
@@ -254,17 +331,41 @@ const ExceptionKindText exception_texts[] = {
     jit_throw_pending();
 }
 
-// An exception reached the registration record of a compiled frame with handlers. Outside
-// its try regions (try-region word -1) the frame is left: its monitors are released, its
-// record is unlinked and the exception goes on outwards.
+// An exception reached the registration record of a compiled frame with handlers. Inside a
+// try region the region's catchers are tried innermost first; the first whose class the
+// exception is an instance of (or a catch-all) gets control with the exception object in
+// EAX, the frame's stack pointer of its body and the frame's own monitors still held.
+// Otherwise (outside its try regions too, try-region word -1) the frame is left: its monitors
+// are released, its record is unlinked and the exception goes on outwards.
 RT_HIDDEN void jit_compiled_frame_exception(lumora_SEHR *rec)
 {
     ExecEnv *ee = lumora_EE();
     lumora_thread_block *b = jit_current_thread_block();
-    if ((int32_t)rec->id != -1) {
-        std::fprintf(stderr, "JIT RUNTIME: exception inside try region %d of compiled code at %p: its catch tables "
-                     "cannot be read by this run time\n", (int32_t)rec->id, rec->handler);
-        std::abort();
+    if ((int32_t)rec->id != -1 && ee->exceptionKind != 0) {
+        // The stub's immediates: frame supplement, number of try regions, committed code.
+        auto *stub = static_cast<const uint8_t *>(rec->handler);
+        uint32_t n_try_region;
+        committed_code *cc;
+        memcpy(&n_try_region, stub - 9, 4);
+        memcpy(&cc, stub - 4, 4);
+        const compiledCatchFrame *cf = cc != nullptr ? catch_frame_of(cc->mb, rec->id, n_try_region) : nullptr;
+        for (uint32_t i = 0; cf != nullptr && i < cf->n_catcher; i++) {
+            const compiledCatchFrameTbl *t = &cf->entry_top[i];
+            if (t->cpx != 0) {
+                ClassClass *c = catch_class(ee, t);
+                if (c == nullptr)
+                    break;   // the resolution's exception leaves the frame
+                if (!lumora_is_instance_of(ee->exception, c, ee))
+                    continue;
+            }
+            HObject *exc = ee->exception;
+            release_sync_nodes(ee, rec, t->n_sync);
+            ee->exceptionKind = 0;
+            ee->exception = nullptr;
+            rec->id = (uint32_t)-1;   // the handler stores its own region when it has one
+            uint8_t *sp = reinterpret_cast<uint8_t *>(rec) + sizeof(lumora_SEHR) + cc->cc_md.init_spo;
+            jit_enter_handler(sp, t->handler.code_ptr, exc);
+        }
     }
     release_sync_nodes(ee, rec);
     b->top = rec->prev;

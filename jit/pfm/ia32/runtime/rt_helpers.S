@@ -756,6 +756,28 @@ HELPER(jit_unwind_to)
     jmp ecx
 END(jit_unwind_to)
 
+/* Continuing at `pc` on the current stack. jit_jump_to(pc) */
+HELPER(jit_jump_to)
+    mov eax, [esp+4]
+    jmp eax
+END(jit_jump_to)
+
+/*
+ * Entering an exception handler of a compiled frame: ESP = `sp`, the exception object in EAX,
+ * an empty x87 stack with the control word kept. jit_enter_handler(sp, pc, exc)
+ */
+HELPER(jit_enter_handler)
+    mov ecx, [esp+8]
+    mov eax, [esp+12]
+    mov edx, [esp+4]
+    sub esp, 4
+    fnstcw [esp]
+    fninit
+    fldcw [esp]
+    mov esp, edx
+    jmp ecx
+END(jit_enter_handler)
+
 /*
  * Where a processor fault in compiled code continues: the fault handler pushed the faulting
  * address as a return address and put the exception kind in EAX.
@@ -792,12 +814,13 @@ HELPER(jit_athrow_stub)
 END(jit_athrow_stub)
 
 /*
- * The exception dispatch of a compiled frame with handlers: its stub jumped here with ESP at
- * the frame's registration record. The C part does not return.
+ * The exception dispatch of a compiled frame with handlers: its stub jumped here with the
+ * frame's registration record the innermost one and ESP below the frame (the frame stays
+ * intact while its handlers are looked up). The C part does not return.
  */
     .globl _lumora_ExceptionHandler; .type _lumora_ExceptionHandler, @function; .p2align 4
 _lumora_ExceptionHandler:
-    mov eax, esp
+    mov eax, fs:[0]
     and esp, -16
     sub esp, 12
     push eax
