@@ -1,0 +1,110 @@
+#include "vm_host.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "fake_vm.h"
+
+bool_t vm_host_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
+{
+    switch (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx)) {
+    case CONSTANT_Class:
+        return vm::resolve_class(ee, cb, (int)idx) != nullptr;
+    case CONSTANT_String:
+        return vm::resolve_string(ee, cb, (int)idx) != nullptr;
+    case CONSTANT_Fieldref:
+        if (vm::resolve_field(ee, cb, (int)idx, false) != nullptr)
+            return TRUE;
+        if (vm::exception_pending(ee) &&
+            strcmp(vm::object_class(ee->exception)->name, "java/lang/IncompatibleClassChangeError") == 0) {
+            vm::exception_clear(ee);
+            return vm::resolve_field(ee, cb, (int)idx, true) != nullptr;
+        }
+        return FALSE;
+    case CONSTANT_Methodref:
+        return vm::resolve_method(ee, cb, (int)idx, false) != nullptr;
+    case CONSTANT_InterfaceMethodref:
+        return vm::resolve_method(ee, cb, (int)idx, true) != nullptr;
+    default:
+        return FALSE;
+    }
+}
+
+void vm_host_member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **name, char **sig)
+{
+    if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, idx)) {
+        FieldBlock *fb = CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cp, idx) == CONSTANT_Fieldref ? cp[idx].fb : &cp[idx].mb->member;
+        *cbname = fb->clazz->name;
+        *name = fb->name;
+        *sig = fb->signature;
+        return;
+    }
+    unsigned cls = cp[idx].u >> 16, nat = cp[idx].u & 0xFFFF;
+    *cbname = CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, cls) ? cp[cls].clazz->name : cp[cp[cls].u].cp;
+    *name = cp[cp[nat].u >> 16].cp;
+    *sig = cp[cp[nat].u & 0xFFFF].cp;
+}
+
+namespace {
+
+void member_names(void *, cp_item_type *cp, uint16_t idx, char **c, char **n, char **s)
+{
+    vm_host_member_names(cp, idx, c, n, s);
+}
+char *field_sig(void *, cp_item_type *cp, uint16_t idx)
+{
+    char *c, *n, *s;
+    vm_host_member_names(cp, idx, &c, &n, &s);
+    return s;
+}
+bool_t access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
+bool_t special_super(ClassClass *, MethodBlock *) { return FALSE; }
+ExecEnv *main_ee() { return vm::main_ee; }
+
+ClassClass *object_class, *string_class, *class_class, *throwable_class, *exception_class, *rte_class;
+bool booted;
+
+}  // namespace
+
+bool vm_host_boot(const char *classpath)
+{
+    const char *boot = getenv("VEXAVM_BOOTCLASSPATH");
+    if (booted || boot == nullptr || classpath == nullptr)
+        return booted;
+    fake_vm_start_compiler();
+    vm::options.bootclasspath = {boot};
+    std::stringstream ss(classpath);
+    for (std::string item; std::getline(ss, item, ':');)
+        vm::options.classpath.push_back(item);
+    vm::options.heap_initial = 8u << 20;
+    vm::options.heap_max = 64u << 20;
+    vm::main_ee = vm::new_thread_env(1u << 20);
+    char here;
+    vm::main_ee->native_stack_limit = &here - (4u << 20);
+    vm::boot_core();
+    lumora_EE = main_ee;
+    lumora_ResolveClassConstantFromClass2 = vm_host_resolve;
+    lumora_GetClassConstantMethodNames = member_names;
+    lumora_GetClassConstantFieldNames = member_names;
+    lumora_GetClassConstantFieldSignature = field_sig;
+    lumora_VerifyClassAccess = access;
+    lumora_isSpecialSuperCall = special_super;
+    object_class = vm::classJavaLangObject;
+    string_class = vm::classJavaLangString;
+    class_class = vm::classJavaLangClass;
+    throwable_class = vm::classJavaLangThrowable;
+    lumora_classJavaLangObject = &object_class;
+    lumora_classJavaLangString = &string_class;
+    lumora_classJavaLangClass = &class_class;
+    lumora_classJavaLangThrowable = &throwable_class;
+    lumora_classJavaLangException = &exception_class;
+    lumora_classJavaLangRuntimeException = &rte_class;
+    lumora_processor_num = 1;
+    lumora_mmiProfileTraceRegistryUnit = VM_PROFILE_REGISTRY_UNIT;
+    lumora_mmiProfileTraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
+    jit_intialize_method_inlining();
+    booted = true;
+    return true;
+}
