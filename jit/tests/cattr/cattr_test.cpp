@@ -15,62 +15,13 @@
 #include <vector>
 
 #include "fake_vm.h"
+#include "vm_host.h"
 #include "jit_frontend.h"
 #include "jit_cattr_gen.h"
 #include "vm.h"
 
 namespace {
 
-// ---- the machine's services as start-up would hand them to the compiler ----
-
-bool_t vm_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
-{
-    switch (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx)) {
-    case CONSTANT_Class:
-        return vm::resolve_class(ee, cb, (int)idx) != nullptr;
-    case CONSTANT_String:
-        return vm::resolve_string(ee, cb, (int)idx) != nullptr;
-    case CONSTANT_Fieldref:
-        if (vm::resolve_field(ee, cb, (int)idx, false) != nullptr)
-            return TRUE;
-        vm::exception_clear(ee);
-        return vm::resolve_field(ee, cb, (int)idx, true) != nullptr;
-    case CONSTANT_Methodref:
-        return vm::resolve_method(ee, cb, (int)idx, false) != nullptr;
-    case CONSTANT_InterfaceMethodref:
-        return vm::resolve_method(ee, cb, (int)idx, true) != nullptr;
-    default:
-        return FALSE;
-    }
-}
-
-void member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **name, char **sig)
-{
-    if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, idx)) {
-        FieldBlock *fb = CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cp, idx) == CONSTANT_Fieldref ? cp[idx].fb : &cp[idx].mb->member;
-        *cbname = fb->clazz->name;
-        *name = fb->name;
-        *sig = fb->signature;
-        return;
-    }
-    unsigned cls = cp[idx].u >> 16, nat = cp[idx].u & 0xFFFF;
-    *cbname = CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, cls) ? cp[cls].clazz->name : cp[cp[cls].u].cp;
-    *name = cp[cp[nat].u >> 16].cp;
-    *sig = cp[cp[nat].u & 0xFFFF].cp;
-}
-
-void vm_names(void *, cp_item_type *cp, uint16_t idx, char **c, char **n, char **s) { member_names(cp, idx, c, n, s); }
-char *vm_field_sig(void *, cp_item_type *cp, uint16_t idx)
-{
-    char *c, *n, *s;
-    member_names(cp, idx, &c, &n, &s);
-    return s;
-}
-bool_t vm_access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
-bool_t vm_special_super(ClassClass *, MethodBlock *) { return FALSE; }
-ExecEnv *vm_ee() { return vm::main_ee; }
-
-ClassClass *object_class, *string_class, *class_class, *throwable_class, *exception_class, *rte_class;
 
 // ---- the dump of a method's blocks ----
 
@@ -92,7 +43,7 @@ static_assert(sizeof opc_names / sizeof opc_names[0] == OPC_GOTO + 1);
 std::string member_class(cp_item_type *cp, unsigned idx)
 {
     char *c, *n, *s;
-    member_names(cp, (uint16_t)idx, &c, &n, &s);
+    vm_host_member_names(cp, (uint16_t)idx, &c, &n, &s);
     return c;
 }
 
@@ -193,42 +144,7 @@ struct cattr : ::testing::Test {
     static bool booted;
     static void SetUpTestSuite()
     {
-        const char *boot = getenv("VEXAVM_BOOTCLASSPATH");
-        const char *cp = CATTR_CLASSPATH;
-        if (booted || boot == nullptr || cp == nullptr)
-            return;
-        fake_vm_start_compiler();
-        vm::options.bootclasspath = {boot};
-        std::stringstream ss(cp);
-        for (std::string item; std::getline(ss, item, ':');)
-            vm::options.classpath.push_back(item);
-        vm::options.heap_initial = 8u << 20;
-        vm::options.heap_max = 64u << 20;
-        vm::main_ee = vm::new_thread_env(1u << 20);
-        char here;
-        vm::main_ee->native_stack_limit = &here - (4u << 20);
-        vm::boot_core();
-        lumora_EE = vm_ee;
-        lumora_ResolveClassConstantFromClass2 = vm_resolve;
-        lumora_GetClassConstantMethodNames = vm_names;
-        lumora_GetClassConstantFieldNames = vm_names;
-        lumora_GetClassConstantFieldSignature = vm_field_sig;
-        lumora_VerifyClassAccess = vm_access;
-        lumora_isSpecialSuperCall = vm_special_super;
-        object_class = vm::classJavaLangObject;
-        string_class = vm::classJavaLangString;
-        class_class = vm::classJavaLangClass;
-        throwable_class = vm::classJavaLangThrowable;
-        lumora_classJavaLangObject = &object_class;
-        lumora_classJavaLangString = &string_class;
-        lumora_classJavaLangClass = &class_class;
-        lumora_classJavaLangThrowable = &throwable_class;
-        lumora_classJavaLangException = &exception_class;
-        lumora_classJavaLangRuntimeException = &rte_class;
-        lumora_processor_num = 1;
-        lumora_mmiProfileTraceRegistryUnit = VM_PROFILE_REGISTRY_UNIT;
-        lumora_mmiProfileTraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
-        booted = true;
+        booted = vm_host_boot(CATTR_CLASSPATH, false);
     }
     void SetUp() override
     {
@@ -634,7 +550,7 @@ TEST_F(cattr, FinalStatics)
     for (unsigned i = 1; i < cb->constantpool_count; i++) {
         if (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, i) == CONSTANT_Fieldref &&
             member_class(cb->constantpool, i) == "ca/Lazy") {
-            ASSERT_TRUE(vm_resolve(cb, i, vm::main_ee, 0, FALSE));
+            ASSERT_TRUE(vm_host_resolve(cb, i, vm::main_ee, 0, FALSE));
         }
     }
     ClassClass *lz = cls("ca/Lazy");
@@ -690,7 +606,7 @@ TEST_F(cattr, FinalFieldStores)
     ClassClass *cb = set->member.clazz;
     for (unsigned i = 1; i < cb->constantpool_count; i++) {
         if (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, i) == CONSTANT_Fieldref) {
-            ASSERT_TRUE(vm_resolve(cb, i, vm::main_ee, 0, FALSE));
+            ASSERT_TRUE(vm_host_resolve(cb, i, vm::main_ee, 0, FALSE));
         }
     }
     EXPECT_EQ(blocks_of(set), "B1 p0: ALOAD; ICONST 5; IPUTFIELD e=4 U; OTHER/1 -> 2\nT 1");
@@ -699,7 +615,7 @@ TEST_F(cattr, FinalFieldStores)
     ClassClass *holder = init->member.clazz;
     for (unsigned i = 1; i < holder->constantpool_count; i++) {
         if (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(holder->constantpool, i) == CONSTANT_Fieldref) {
-            ASSERT_TRUE(vm_resolve(holder, i, vm::main_ee, 0, FALSE));
+            ASSERT_TRUE(vm_host_resolve(holder, i, vm::main_ee, 0, FALSE));
         }
     }
     EXPECT_EQ(blocks_of(init), "B1 p0 I: ALOAD; VINVOKE/4 <init> cp0 a1; ALOAD; ICONST 1; IPUTFIELD f:v; OTHER/1 -> 2\nT 1");
@@ -851,8 +767,8 @@ TEST_F(cattr, ConcatenationSite)
     CattrT ca = c.minfo.bb_table[2]->ca_table[0];
     EXPECT_EQ(Get_OPC(ca), (uint32_t)OPC_NEW);
     EXPECT_EQ(ca->u.h.idx1, 0);
-    EXPECT_EQ(ca->e.ext_attr, (uintptr_t)string_class);
-    EXPECT_EQ(ca->u2.cb, string_class);
+    EXPECT_EQ(ca->e.ext_attr, (uintptr_t)vm_host_string_class);
+    EXPECT_EQ(ca->u2.cb, vm_host_string_class);
     EXPECT_FALSE(Is_UnResolve(ca));
 }
 
@@ -1063,12 +979,12 @@ TEST_F(cattr, ClassLookupByName)
     longer.member.signature = const_cast<char *>("(Ljava/lang/String;ZLjava/lang/ClassLoader;)Ljava/lang/Class;");
     longer.member.access = ACC_STATIC | ACC_PRIVATE | ACC_NATIVE;
     longer.args_size = 3;
-    ClassClass *saved = class_class;
-    class_class = &longer_class;
+    ClassClass *saved = vm_host_class_class;
+    vm_host_class_class = &longer_class;
     Compilation c(mb);
     ASSERT_TRUE(c.prepare());
     ASSERT_EQ(c.translate(c.root_calls()), JIT_SUCCESS_RETURN);
-    class_class = saved;
+    vm_host_class_class = saved;
     EXPECT_EQ(c.dump(), "B1 p0 I: ALOAD; ICONST 1; ACONST class:ca/Ops i1=1 +8; AINVOKE/2 forName0 cp0 a3; ARETURN -> 2\nT 1");
     EXPECT_EQ(c.pc2bb[4].offset, 4u);
     EXPECT_GE(c.n_inc_maxstack, 2);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_vm.h"
+#include "vm_host.h"
 #include "jit_bytecode.h"
 #include "vm.h"
 
@@ -227,54 +228,6 @@ TEST_F(Control, ReportOfTheSettings)
 // ---------------------------------------------------------------------------------------
 // Call sites of loaded classes
 
-bool_t vm_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
-{
-    switch (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx)) {
-    case CONSTANT_Class:
-        return vm::resolve_class(ee, cb, (int)idx) != nullptr;
-    case CONSTANT_String:
-        return vm::resolve_string(ee, cb, (int)idx) != nullptr;
-    case CONSTANT_Fieldref:
-        if (vm::resolve_field(ee, cb, (int)idx, false) != nullptr)
-            return TRUE;
-        vm::exception_clear(ee);
-        return vm::resolve_field(ee, cb, (int)idx, true) != nullptr;
-    case CONSTANT_Methodref:
-        return vm::resolve_method(ee, cb, (int)idx, false) != nullptr;
-    case CONSTANT_InterfaceMethodref:
-        return vm::resolve_method(ee, cb, (int)idx, true) != nullptr;
-    default:
-        return FALSE;
-    }
-}
-
-void member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **name, char **sig)
-{
-    if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, idx)) {
-        FieldBlock *fb =
-            CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cp, idx) == CONSTANT_Fieldref ? cp[idx].fb : &cp[idx].mb->member;
-        *cbname = fb->clazz->name;
-        *name = fb->name;
-        *sig = fb->signature;
-        return;
-    }
-    unsigned cls = cp[idx].u >> 16, nat = cp[idx].u & 0xFFFF;
-    *cbname = CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, cls) ? cp[cls].clazz->name : cp[cp[cls].u].cp;
-    *name = cp[cp[nat].u >> 16].cp;
-    *sig = cp[cp[nat].u & 0xFFFF].cp;
-}
-void vm_names(void *, cp_item_type *cp, uint16_t idx, char **c, char **n, char **s) { member_names(cp, idx, c, n, s); }
-char *vm_field_sig(void *, cp_item_type *cp, uint16_t idx)
-{
-    char *c, *n, *s;
-    member_names(cp, idx, &c, &n, &s);
-    return s;
-}
-bool_t vm_access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
-bool_t vm_special_super(ClassClass *, MethodBlock *) { return FALSE; }
-ExecEnv *vm_ee() { return vm::main_ee; }
-
-ClassClass *object_class, *string_class, *class_class, *throwable_class, *exception_class, *rte_class;
 
 // What a test names of a site: its target, call kind and verdict bits.
 std::string site(const MIilistT *mp)
@@ -318,39 +271,7 @@ struct Machine : ::testing::Test {
     static bool booted;
     static void SetUpTestSuite()
     {
-        const char *boot = getenv("VEXAVM_BOOTCLASSPATH");
-        if (booted || boot == nullptr)
-            return;
-        fake_vm_start_compiler();
-        vm::options.bootclasspath = {boot};
-        vm::options.classpath.push_back(INLCTL_CLASSPATH);
-        vm::options.heap_initial = 8u << 20;
-        vm::options.heap_max = 64u << 20;
-        vm::main_ee = vm::new_thread_env(1u << 20);
-        char here;
-        vm::main_ee->native_stack_limit = &here - (4u << 20);
-        vm::boot_core();
-        lumora_EE = vm_ee;
-        lumora_ResolveClassConstantFromClass2 = vm_resolve;
-        lumora_GetClassConstantMethodNames = vm_names;
-        lumora_GetClassConstantFieldNames = vm_names;
-        lumora_GetClassConstantFieldSignature = vm_field_sig;
-        lumora_VerifyClassAccess = vm_access;
-        lumora_isSpecialSuperCall = vm_special_super;
-        object_class = vm::classJavaLangObject;
-        string_class = vm::classJavaLangString;
-        class_class = vm::classJavaLangClass;
-        throwable_class = vm::classJavaLangThrowable;
-        lumora_classJavaLangObject = &object_class;
-        lumora_classJavaLangString = &string_class;
-        lumora_classJavaLangClass = &class_class;
-        lumora_classJavaLangThrowable = &throwable_class;
-        lumora_classJavaLangException = &exception_class;
-        lumora_classJavaLangRuntimeException = &rte_class;
-        lumora_processor_num = 1;
-        lumora_mmiProfileTraceRegistryUnit = VM_PROFILE_REGISTRY_UNIT;
-        lumora_mmiProfileTraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
-        booted = true;
+        booted = vm_host_boot(INLCTL_CLASSPATH, false);
     }
     void SetUp() override
     {

@@ -63,12 +63,14 @@ bool_t access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
 bool_t special_super(ClassClass *, MethodBlock *) { return FALSE; }
 ExecEnv *main_ee() { return vm::main_ee; }
 
-ClassClass *object_class, *string_class, *class_class, *throwable_class, *exception_class, *rte_class;
 bool booted;
 
 }  // namespace
 
-bool vm_host_boot(const char *classpath)
+ClassClass *vm_host_object_class, *vm_host_string_class, *vm_host_class_class, *vm_host_throwable_class,
+    *vm_host_exception_class, *vm_host_rte_class;
+
+bool vm_host_boot(const char *classpath, bool inlining_settings)
 {
     const char *boot = getenv("VEXAVM_BOOTCLASSPATH");
     if (booted || boot == nullptr || classpath == nullptr)
@@ -91,20 +93,21 @@ bool vm_host_boot(const char *classpath)
     lumora_GetClassConstantFieldSignature = field_sig;
     lumora_VerifyClassAccess = access;
     lumora_isSpecialSuperCall = special_super;
-    object_class = vm::classJavaLangObject;
-    string_class = vm::classJavaLangString;
-    class_class = vm::classJavaLangClass;
-    throwable_class = vm::classJavaLangThrowable;
-    lumora_classJavaLangObject = &object_class;
-    lumora_classJavaLangString = &string_class;
-    lumora_classJavaLangClass = &class_class;
-    lumora_classJavaLangThrowable = &throwable_class;
-    lumora_classJavaLangException = &exception_class;
-    lumora_classJavaLangRuntimeException = &rte_class;
+    vm_host_object_class = vm::classJavaLangObject;
+    vm_host_string_class = vm::classJavaLangString;
+    vm_host_class_class = vm::classJavaLangClass;
+    vm_host_throwable_class = vm::classJavaLangThrowable;
+    lumora_classJavaLangObject = &vm_host_object_class;
+    lumora_classJavaLangString = &vm_host_string_class;
+    lumora_classJavaLangClass = &vm_host_class_class;
+    lumora_classJavaLangThrowable = &vm_host_throwable_class;
+    lumora_classJavaLangException = &vm_host_exception_class;
+    lumora_classJavaLangRuntimeException = &vm_host_rte_class;
     lumora_processor_num = 1;
     lumora_mmiProfileTraceRegistryUnit = VM_PROFILE_REGISTRY_UNIT;
     lumora_mmiProfileTraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
-    jit_intialize_method_inlining();
+    if (inlining_settings)
+        jit_intialize_method_inlining();
     booted = true;
     return true;
 }
