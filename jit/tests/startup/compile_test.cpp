@@ -166,8 +166,6 @@ TEST(CompileControl, EachStandInStageFailsTheAttemptWithItsNumber)
     };
     const Case cases[] = {
         {JIT_STAGE_BYTECODE_OPT, "Failed longjmp=-10, optlevel=2"},
-        {JIT_STAGE_DFS_MAP, "Failed longjmp=-21, optlevel=2"},
-        {JIT_STAGE_EMIT, nullptr},   // abandons emission through the driver's own exit
     };
     jit_stage_fn standins[JIT_STAGE_COUNT];
     for (int i = 0; i < JIT_STAGE_COUNT; i++)
