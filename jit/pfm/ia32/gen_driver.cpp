@@ -325,6 +325,16 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
             gen_init_try_region(ia);
         break;
     }
+    case OPC_ICMOVE_A:
+    case OPC_ACMOVE_A:
+    case OPC_ACMOVE_I:
+    case OPC_ICMOVE_I: {
+        OPINFO list[4]{};
+        set_3ioperands(ia, slot, &t, nullptr, nullptr);
+        set_operand_list(ia, slot, list, 4);
+        gen_cmove_IIIII(ia, &t, &list[0], &list[1], &list[2], &list[3], ca);
+        break;
+    }
     case OPC_JSR: {
         set_3ioperands(ia, slot, &t, &s1, &s2);
         gen_jsr(ia, &t, static_cast<int>(ca->e.ext_attr));
@@ -363,7 +373,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case 114: case 116: case 122: case 123: case 124: case 125: case 126: case 127: case 128: case 129:
     case 130: case 135: case 136: case 137: case 138: case 139: case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155: case 157:
-    case 158: case 165: case 166: case 168: case 169: case 172: case 173: case 177: case 179: case 180:
+    case 158: case 165: case 166: case 168: case 169: case 172:
     case 184: case 200: case 201: case 202:
         not_built(ia, opc);
         break;
