@@ -654,7 +654,9 @@ BBattrT *block(INSTATTR *ia, int b) { return ia->BB_tbl != nullptr ? ia->BB_tbl[
 // handlers, interpreter transfer points, switch tables) expect every value in memory.
 bool enters_from_memory(BBattrT *bb)
 {
-    return (bb->attr & (0x4000u | 0x10000000u)) != 0 || (bb->ext_attr & 0x1000u) != 0;
+    if ((bb->attr & (0x4000u | 0x10000000u)) != 0 || (bb->ext_attr & 0x1000u) != 0)
+        return true;
+    return bb->n_code > 0 && bb->ca_table != nullptr && Get_OPC(bb->ca_table[0]) == OPC_OBJECTLINK;
 }
 
 // What a block's entry may keep of the current state: valid cached locals. Constants are
