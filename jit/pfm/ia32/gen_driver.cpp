@@ -643,6 +643,7 @@ void gen_bb_linkage(INSTATTR *ia, int end_of_method)
             continue;
         }
         gen_jmp_and_patch(ia, JMP_UNCOND, t, n_bb + i, -1, 1);
+        check_onepass_room(ia);
         // Later branches to the same target from the same state share the stub. (Compared
         // with the state the stub starts from: its moves are right only for that state.)
         for (int j = i + 1; j <= n_bb - 2; j++) {
