@@ -58,5 +58,6 @@ struct gen_emitted_code {
     CODEPTR code_end;
     CODEPTR entry;
     CODEPTR body;
+    int32_t init_spo;   // the body's stack-pointer offset, where handlers start
 };
 extern gen_emitted_code gen_last_emitted;
