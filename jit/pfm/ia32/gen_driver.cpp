@@ -15,6 +15,7 @@
 #include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_invoke.h"
+#include "gen_throw.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
@@ -640,6 +641,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     adjust_method_entry_point(ia, ia->mb, *GlueSize4Interpreter);
     if (pass == 2)
         *codebuf = ia->ccp;
+    ia->md->throw_next = static_cast<test_and_throw *>(mip->test_and_throw_anchor);
     if (has_handlers(ia)) {
         // Handlers are reached through the frame's registration record only; the try
         // regions of inlined frames need their frame records.
@@ -672,6 +674,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
             return -1;
     }
     gen_bb_linkage(ia, 1);
+    gen_call_rtlib_to_throw_exception(ia, 0, 0);
     ia->BB_tbl_idx = 0;
     if (has_handlers(ia) && !jit_unwind_stack)
         gen_exception_dispatch_stub(ia);
@@ -686,8 +689,10 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
 {
     int n_bb = minfo->n_bb;
     int patch_size = 3 * n_bb + minfo->n_jmp_table;
+    // Throw sites: a few per quadruple at most (null, bounds and store checks) and the entry's.
+    int n_throw = 4 * minfo->n_code + 4;
     size_t total = sizeof(CODEPTR) * 2 * n_bb + sizeof(BpatchT) * patch_size + sizeof(bblink) * n_bb +
-                   sizeof(local_spill_table) * (minfo->nlocals + 1) + 64;
+                   sizeof(local_spill_table) * (minfo->nlocals + 1) + sizeof(test_and_throw) * n_throw + 64;
     MEM_CTR_ID_T pool = jit_wmem_init(total, TRUE);
     if (pool == nullptr) {
         std::fprintf(stderr, "JIT GENCODE: Out of Memory (1)\n");
@@ -698,7 +703,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     auto *links = static_cast<bblink *>(jit_wmem_alloc(FALSE, pool, sizeof(bblink) * n_bb));
     auto *spill = static_cast<local_spill_table *>(
         jit_wmem_alloc(FALSE, pool, sizeof(local_spill_table) * (minfo->nlocals + 1)));
-    if (bb2code == nullptr || bp == nullptr || links == nullptr || spill == nullptr) {
+    auto *throws = static_cast<test_and_throw *>(jit_wmem_alloc(FALSE, pool, sizeof(test_and_throw) * n_throw));
+    if (bb2code == nullptr || bp == nullptr || links == nullptr || spill == nullptr || throws == nullptr) {
         jit_wmem_free(pool);
         return JIT_FAIL_RETURN;
     }
@@ -719,6 +725,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     ia.bpBase = ia.bpNext = bp;
     ia.BB_link = links;
     ia.local_spill_offset = spill;
+    md.throw_next = throws;
+    minfo->test_and_throw_anchor = throws;
 
     if (!onepass_codegen_inited) {
         onepass_codegen_inited = 1;
@@ -821,6 +829,7 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
         if (mb->exception_table != nullptr && mb->exception_table_length > 0)
             mb->exception_table[0].compiled_CatchFrame = cf[0].compiled_CatchFrame;
     }
+    minfo->test_and_throw_anchor = nullptr;
     jit_wmem_free(pool);
     return JIT_SUCCESS_RETURN;
 }
