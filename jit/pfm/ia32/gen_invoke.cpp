@@ -142,15 +142,19 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand)
         gen_give_up(ia, "invocation with a long or floating result");
     else if (kind >= INVOKE_OP_VIRTUAL)
         gen_give_up(ia, "virtual or interface invocation");
-    else if (!(callee->member.access & ACC_STATIC))
-        gen_give_up(ia, "invocation of an instance method");
-    else if (callee->member.clazz != ia->mb->member.clazz && !cbIsInitialized(callee->member.clazz))
+    bool is_static = (callee->member.access & ACC_STATIC) != 0;
+    if (is_static && callee->member.clazz != ia->mb->member.clazz && !cbIsInitialized(callee->member.clazz))
         gen_give_up(ia, "invocation into a class not yet initialized");
     int n = argument_words(ca);
     assert(n == callee->args_size && "argument words of the callee");
     if (n > 0 && !ia->spset)
         gen_give_up(ia, "invocation without its argument copies");
     _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);
+    if (!is_static) {
+        // A call of a constructor, a private or a superclass method on a null receiver
+        // (argument word 0, the highest of the area) raises NullPointerException.
+        gen_test_and_throw_exception(ia, JMP_EQ, CMP_MM_I4, 0, ESP, 4 * (n - 1), 4, EXCEPTION_NULL_POINTER, 0, 0);
+    }
     gen_load_argument_registers(ia, callee);
     gen_call_method_entry(ia, callee);
     move_sp(ia, 4 * n);
