@@ -531,8 +531,8 @@ int stage_ten_then_look(MinfoT *m, ExecEnv *ee)
 
 } // namespace
 
-// Under NALL every shape passes the stage (the attempt goes on to the next stage not yet in the
-// library); without options a pass not yet in the library ends it at the stage's number; the
+// Under NALL every shape passes the stage (the attempt goes on to the later stages); without
+// options a pass not yet in the library ends it at the stage's number; the
 // stage's own failure makes the attempt fail by return at a lower level.
 TEST_F(BcoptTest, StageTenInThePipeline)
 {
@@ -549,14 +549,20 @@ TEST_F(BcoptTest, StageTenInThePipeline)
         SCOPED_TRACE(r.name);
         MethodBlock *mb = method(r.cls, r.name);
         ASSERT_NE(mb, nullptr);
+        // past the stage: on to the later stages (which end the attempt, or finish it once they
+        // are all in the library)
         seen_special_entry = false;
         Attempt all_off(mb, "NALL");
-        EXPECT_EQ(all_off.exit_value, -jit_pipeline[JIT_STAGE_DFS_MAP].number);
         EXPECT_TRUE(seen_special_entry);
+        EXPECT_TRUE(all_off.exit_value < -10 || (all_off.exit_value == 0 && all_off.result == JIT_SUCCESS_RETURN))
+            << all_off.exit_value;
+        seen_special_entry = false;
+        Attempt level1(mb, "NINLINING;NPSEUDOOP;NSWOPT;NBBDFSSORT;NPRIVATIZE;NDATAFLOW", 1);
+        EXPECT_TRUE(seen_special_entry);
+        EXPECT_TRUE(level1.exit_value < -10 || (level1.exit_value == 0 && level1.result == JIT_SUCCESS_RETURN))
+            << level1.exit_value;
         Attempt none(mb, "");
         EXPECT_EQ(none.exit_value, -10);
-        Attempt level1(mb, "NINLINING;NPSEUDOOP;NSWOPT;NBBDFSSORT;NPRIVATIZE;NDATAFLOW", 1);
-        EXPECT_EQ(level1.exit_value, -jit_pipeline[JIT_STAGE_DFS_MAP].number);
     }
     // a failing pass: the attempt returns failure, one level lower, its scratch pool freed
     passes.mode = PassMode::record;
