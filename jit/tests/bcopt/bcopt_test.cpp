@@ -520,6 +520,12 @@ int32_t seen_n_bb;
 bool seen_special_entry;
 jit_stage_fn real_stage_ten;
 
+// The stages after the quadruple optimizer are not this test's: the attempt ends where they begin.
+int end_before_the_dfs_map(MinfoT *, ExecEnv *)
+{
+    jit_stage_exit(-jit_pipeline[JIT_STAGE_DFS_MAP].number);
+}
+
 int stage_ten_then_look(MinfoT *m, ExecEnv *ee)
 {
     int r = real_stage_ten(m, ee);
@@ -531,13 +537,15 @@ int stage_ten_then_look(MinfoT *m, ExecEnv *ee)
 
 } // namespace
 
-// Under NALL every shape passes the stage (the attempt goes on to the later stages); without
-// options a pass not yet in the library ends it at the stage's number; the
+// Under NALL every shape passes the stage and the stack-register and quadruple stages after it;
+// without options a pass not yet in the library ends it at the stage's number; the
 // stage's own failure makes the attempt fail by return at a lower level.
 TEST_F(BcoptTest, StageTenInThePipeline)
 {
     real_stage_ten = jit_pipeline[JIT_STAGE_BYTECODE_OPT].run;
     jit_set_stage(JIT_STAGE_BYTECODE_OPT, stage_ten_then_look);
+    jit_stage_fn dfs_map = jit_set_stage(JIT_STAGE_DFS_MAP, end_before_the_dfs_map);
+    const int after_quadruples = -jit_pipeline[JIT_STAGE_DFS_MAP].number;
     struct Row {
         const char *cls, *name;
     } rows[] = {
@@ -549,18 +557,15 @@ TEST_F(BcoptTest, StageTenInThePipeline)
         SCOPED_TRACE(r.name);
         MethodBlock *mb = method(r.cls, r.name);
         ASSERT_NE(mb, nullptr);
-        // past the stage: on to the later stages (which end the attempt, or finish it once they
-        // are all in the library)
+        // past the stage, through the stack registers and the quadruples
         seen_special_entry = false;
         Attempt all_off(mb, "NALL");
         EXPECT_TRUE(seen_special_entry);
-        EXPECT_TRUE(all_off.exit_value < -10 || (all_off.exit_value == 0 && all_off.result == JIT_SUCCESS_RETURN))
-            << all_off.exit_value;
+        EXPECT_EQ(all_off.exit_value, after_quadruples);
         seen_special_entry = false;
         Attempt level1(mb, "NINLINING;NPSEUDOOP;NSWOPT;NBBDFSSORT;NPRIVATIZE;NDATAFLOW", 1);
         EXPECT_TRUE(seen_special_entry);
-        EXPECT_TRUE(level1.exit_value < -10 || (level1.exit_value == 0 && level1.result == JIT_SUCCESS_RETURN))
-            << level1.exit_value;
+        EXPECT_EQ(level1.exit_value, after_quadruples);
         Attempt none(mb, "");
         EXPECT_EQ(none.exit_value, -10);
     }
@@ -573,6 +578,7 @@ TEST_F(BcoptTest, StageTenInThePipeline)
     EXPECT_EQ(failed.level, 1);
     EXPECT_TRUE(failed.wsid_local_freed);
     jit_set_stage(JIT_STAGE_BYTECODE_OPT, real_stage_ten);
+    jit_set_stage(JIT_STAGE_DFS_MAP, dfs_map);
 }
 
 // ---- what the passes ask of the driver -------------------------------------------------------
