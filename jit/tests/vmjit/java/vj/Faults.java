@@ -51,6 +51,13 @@ public class Faults {
         return r * 2 + x - y + z;
     }
 
+    // A null reference in compiled code.
+    static final class Box {
+        int v;
+        Box(int v) { this.v = v; }
+    }
+    static int field(Box b, int k) { return b.v * k + 1; }
+
     static void row(String name, int op) {
         StringBuilder line = new StringBuilder(name).append(':');
         for (int a : IntOps.EDGES) {
@@ -115,6 +122,18 @@ public class Faults {
                 row(IntOps.BIN[op], op);
         }
         faultsOnThreads();
+        Box[] boxes = {new Box(3), null, new Box(-5), null};
+        StringBuilder fields = new StringBuilder("fields:");
+        for (int round = 0; round < 3; round++) {
+            for (Box b : boxes) {
+                try {
+                    fields.append(' ').append(field(b, round));
+                } catch (NullPointerException e) {
+                    fields.append(" NPE");
+                }
+            }
+        }
+        System.out.println(fields);
         for (int n = 0; n < 4; n++) {
             try {
                 System.out.println(down(n, 1) + " " + down(n + 2, 0));
