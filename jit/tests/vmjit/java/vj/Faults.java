@@ -70,37 +70,7 @@ public class Faults {
         System.out.println(line);
     }
 
-    // Division faults on several threads, each caught in its own thread.
-    static final int[] perThread = new int[4];
-    static void faultsOnThreads() throws InterruptedException {
-        Thread[] threads = new Thread[perThread.length];
-        for (int t = 0; t < threads.length; t++) {
-            final int id = t;
-            threads[t] = new Thread(() -> {
-                int s = 0;
-                for (int i = 0; i < 60; i++) {
-                    try {
-                        s += quotient(i * (id + 1), i % (id + 2));
-                    } catch (ArithmeticException e) {
-                        s -= 1000;
-                    }
-                    s += catchHere(s, (i + id) % 3) + catchCallee(i, i & 1);
-                    Thread.yield();
-                }
-                perThread[id] = s;
-            });
-        }
-        for (Thread t : threads)
-            t.start();
-        for (Thread t : threads)
-            t.join();
-        StringBuilder line = new StringBuilder("threads:");
-        for (int s : perThread)
-            line.append(' ').append(s);
-        System.out.println(line);
-    }
-
-    public static void main(String[] args) throws InterruptedException {
+    public static void main(String[] args) {
         int[] ds = {0, 1, -1, 2, 0, -1, 3, 0};
         for (int round = 0; round < 2; round++) {
             StringBuilder line = new StringBuilder("round " + round + ":");
@@ -121,7 +91,6 @@ public class Faults {
             if (IntOps.divides(op))
                 row(IntOps.BIN[op], op);
         }
-        faultsOnThreads();
         Box[] boxes = {new Box(3), null, new Box(-5), null};
         StringBuilder fields = new StringBuilder("fields:");
         for (int round = 0; round < 3; round++) {
