@@ -23,7 +23,9 @@
 
 #include "gen_frame.h"
 #include "gen_native_code.h"
+#include "jit_bytecode.h"
 #include "jit_compile.h"
+#include "jit_regmgr.h"
 #include "jit_runtime.h"
 
 uint8_t bit_int_regpass;
@@ -409,4 +411,21 @@ void gen_change_execmode(INSTATTR *ia, int mode)
     assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
     _gen_get_ee(ia, ESI);
     _gen_move_mm_i4(ia, ESI, 0, 0, (int32_t)offsetof(ExecEnv, jit_execenv), mode, 4);
+}
+
+// ---------------------------------------------------------------------------------------
+// Handler entries and try regions (frames with a registration record)
+
+void gen_init_try_region(INSTATTR *ia)
+{
+    // The try-region word is the record's last word, just below the frame's entry.
+    int32_t region = ia->BB_tbl != nullptr ? ia->BB_tbl[ia->BB_tbl_idx]->try_region_no : -1;
+    _gen_move_mm_i4(ia, ESP, 0, 0, frame_disp(ia, -4), region, 4);
+}
+
+void gen_load_exception_object(INSTATTR *ia, OPINFO *target)
+{
+    // The frame's exception dispatch enters a handler with the caught object in EAX, which
+    // is register index 0 of the register manager; the block starts with every register free.
+    _assoc_int_oprnd(ia, target, 0, 0, 0);
 }
