@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs one Java program on vmrun with the compiler (every optimisation off, a method compiled at its
-# third call, methods named i_* of the test classes kept interpreted) and checks it.
+# Runs one Java program on vmrun with the compiler (a method compiled at its third call, methods
+# named i_* of the test classes kept interpreted) and checks it. The compile options are NALL
+# (every optimisation off) unless --copt gives others (separated by ";" or ",").
 #
-#   vmjit_check.sh same --vm "[EMULATOR] VMRUN" --cp CLASSES [--ref "JAVA COMMAND"]... MAIN
-#       the compiled run, the interpreted run (-Djava.compiler=NONE) and every reference Java
-#       runtime give the same standard output, standard error and exit status.
-#   vmjit_check.sh compiled --vm "[EMULATOR] VMRUN" --cp CLASSES --list FILE MAIN
+#   vmjit_check.sh same --vm "[EMULATOR] VMRUN" --cp CLASSES [--copt OPTIONS]... [--ref "JAVA COMMAND"]... MAIN
+#       the compiled run (one per --copt), the interpreted run (-Djava.compiler=NONE) and every
+#       reference Java runtime give the same standard output, standard error and exit status.
+#   vmjit_check.sh compiled --vm "[EMULATOR] VMRUN" --cp CLASSES [--copt OPTIONS] --list FILE MAIN
 #       the compile history lists every method of FILE (lines "{class}{method}") as compiled and
 #       none as failed, and no method named i_* of the test classes was attempted.
 set -u
@@ -13,18 +14,20 @@ mode=$1
 shift
 vm= cp= list=
 refs=()
+copts=()
 while [ $# -gt 0 ]; do
     case $1 in
     --vm) vm=$2; shift 2 ;;
     --cp) cp=$2; shift 2 ;;
     --ref) refs+=("$2"); shift 2 ;;
     --list) list=$2; shift 2 ;;
+    --copt) copts+=("${2//,/;}"); shift 2 ;;
     -*) echo "vmjit_check.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
 done
 if [ -z "$vm" ] || [ -z "$cp" ] || [ $# -ne 1 ]; then
-    echo "usage: vmjit_check.sh same|compiled --vm \"[EMULATOR] VMRUN\" --cp CLASSES [--ref CMD]... [--list FILE] MAIN" >&2
+    echo "usage: vmjit_check.sh same|compiled --vm \"[EMULATOR] VMRUN\" --cp CLASSES [--copt OPTIONS]... [--ref CMD]... [--list FILE] MAIN" >&2
     exit 2
 fi
 main=$1
@@ -32,8 +35,9 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/vmjit.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+[ ${#copts[@]} -gt 0 ] || copts=(NALL)
 export VARDEN_MIXED_MODE_THRESHOLD=2
-compileopt='NALL;SKIP(quiet){vj/*}{i_*}'
+keep_interpreted='SKIP(quiet){vj/*}{i_*}'
 
 run() { # run <tag> <command...>: output in $tmp/<tag>.out/.err/.rc
     local tag=$1
@@ -55,20 +59,23 @@ same() { # same <tag1> <tag2> <what>
 
 case $mode in
 same)
-    LUMORA_COMPILEOPT=$compileopt run jit $vm -cp "$cp" "$main"
     run int $vm -Djava.compiler=NONE -cp "$cp" "$main"
-    same int jit "compiled against interpreted"
     n=0
     for r in "${refs[@]}"; do
         n=$((n + 1))
         run ref$n $r -XX:-ShowCodeDetailsInExceptionMessages -cp "$cp" "$main"
-        same ref$n jit "compiled against the reference $r"
+        same ref$n int "interpreted against the reference $r"
     done
-    echo "$main: same output ($(wc -l <"$tmp/jit.out") lines), same errors, exit status $(cat "$tmp/jit.rc"); $n reference runtime(s)"
+    for o in "${copts[@]}"; do
+        LUMORA_COMPILEOPT="$o;$keep_interpreted" run jit $vm -cp "$cp" "$main"
+        same int jit "compiled ($o) against interpreted"
+    done
+    echo "$main: same output ($(wc -l <"$tmp/int.out") lines), same errors, exit status $(cat "$tmp/int.rc")," \
+         "compiled with ${copts[*]}, interpreted, $n reference runtime(s)"
     ;;
 compiled)
     [ -r "$list" ] || fail "no method list $list"
-    LUMORA_COMPILEOPT=$compileopt LUMORA_COMPILING="$tmp/history.txt" run hist $vm -cp "$cp" "$main"
+    LUMORA_COMPILEOPT="${copts[0]};$keep_interpreted" LUMORA_COMPILING="$tmp/history.txt" run hist $vm -cp "$cp" "$main"
     run int $vm -Djava.compiler=NONE -cp "$cp" "$main"
     cmp -s "$tmp/hist.rc" "$tmp/int.rc" || fail "exit status $(cat "$tmp/hist.rc"), interpreted $(cat "$tmp/int.rc")"
     h=$tmp/history.txt
@@ -92,7 +99,7 @@ compiled)
         grep '^Compiling	{vj/[^}]*}{i_' "$h" | head
         fail "a method kept interpreted was compiled"
     fi
-    echo "$main: the listed methods were compiled; the i_* methods stayed interpreted"
+    echo "$main: the $count listed methods were compiled (${copts[0]}); the i_* methods stayed interpreted"
     ;;
 *)
     fail "unknown mode $mode"
