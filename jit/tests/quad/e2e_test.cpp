@@ -1,7 +1,8 @@
-// Quadruple generation of javac-compiled methods of classes loaded by the host virtual machine:
+// Quadruple generation of javac-compiled (and assembled) methods of classes loaded by the host
+// virtual machine, one or more per bytecode family: the compile request's pre-resolution, then
 // the front end, the stack-register allocation with the stack-shuffle lowering and the
 // quadruple stage run through the pipeline driver (the bytecode optimizer passed over); the
-// generated quadruples are compared by their dump lines.
+// generated quadruples are compared by their dump lines, block by block.
 #include <gtest/gtest.h>
 
 #include <csetjmp>
@@ -12,59 +13,44 @@
 #include <vector>
 
 #include "fake_vm.h"
+#include "vm_host.h"
 #include "jit_frontend.h"
 #include "jit_quad.h"
 #include "vm.h"
 
 namespace {
 
-bool_t vm_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
-{
-    switch (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx)) {
-    case CONSTANT_Class: return vm::resolve_class(ee, cb, (int)idx) != nullptr;
-    case CONSTANT_String: return vm::resolve_string(ee, cb, (int)idx) != nullptr;
-    case CONSTANT_Fieldref: return vm::resolve_field(ee, cb, (int)idx, false) != nullptr;
-    case CONSTANT_Methodref: return vm::resolve_method(ee, cb, (int)idx, false) != nullptr;
-    case CONSTANT_InterfaceMethodref: return vm::resolve_method(ee, cb, (int)idx, true) != nullptr;
-    default: return FALSE;
-    }
-}
-
-void member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **name, char **sig)
-{
-    if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, idx)) {
-        FieldBlock *fb = cp[idx].fb;
-        *cbname = fb->clazz->name;
-        *name = fb->name;
-        *sig = fb->signature;
-        return;
-    }
-    unsigned cls = cp[idx].u >> 16, nat = cp[idx].u & 0xFFFF;
-    *cbname = CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, cls) ? cp[cls].clazz->name : cp[cp[cls].u].cp;
-    *name = cp[cp[nat].u >> 16].cp;
-    *sig = cp[cp[nat].u & 0xFFFF].cp;
-}
-void vm_method_names(void *, cp_item_type *cp, uint16_t idx, char **c, char **n, char **s) { member_names(cp, idx, c, n, s); }
-void vm_field_names(void *, cp_item_type *cp, uint16_t idx, char **c, char **n, char **s) { member_names(cp, idx, c, n, s); }
-char *vm_field_sig(void *, cp_item_type *cp, uint16_t idx)
-{
-    char *c, *n, *s;
-    member_names(cp, idx, &c, &n, &s);
-    return s;
-}
-bool_t vm_access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
-bool_t vm_special_super(ClassClass *, MethodBlock *) { return FALSE; }
-ExecEnv *vm_ee() { return vm::main_ee; }
-
-ClassClass *object_class, *string_class, *class_class, *throwable_class, *exception_class, *rte_class;
-
 std::string captured;   // the IR dump taken right after the quadruple stage
 
 int skip_stage(MinfoT *, ExecEnv *) { return 0; }
-jit_stage_fn quadruple_stage;
+
+// The stages before generation, run as the driver runs them; a failure is named in the capture.
+jit_stage_fn front_end_stage, stack_stage, quadruple_stage;
+int front_end_then_note(MinfoT *m, ExecEnv *ee)
+{
+    int r = front_end_stage(m, ee);
+    if (r != 0)
+        captured = "---- front end failed: " + std::to_string(r) + "\n";
+    return r;
+}
+int stack_stage_then_note(MinfoT *m, ExecEnv *ee)
+{
+    int r = stack_stage(m, ee);
+    if (r != 0)
+        captured = "---- stack register allocation failed: " + std::to_string(r) + "\n";
+    return r;
+}
 int quadruple_stage_then_dump(MinfoT *m, ExecEnv *ee)
 {
     int r = quadruple_stage(m, ee);
+    if (r == 0) {
+        // The consistency checks that hold once the method is in quadruple form (they stop the
+        // test on a broken invariant).
+        jit_verify_methodinfo(m);
+        jit_verify_ncode(m);
+        jit_verify_quadruple(m);
+        jit_verify_loop_pre_entry(m, stderr);
+    }
     char *buf = nullptr;
     size_t len = 0;
     FILE *fp = open_memstream(&buf, &len);
@@ -79,41 +65,10 @@ struct quad_e2e : ::testing::Test {
     static bool booted;
     static void SetUpTestSuite()
     {
-        const char *boot = getenv("VEXAVM_BOOTCLASSPATH");
-        if (booted || boot == nullptr)
-            return;
-        fake_vm_start_compiler();
-        vm::options.bootclasspath = {boot};
-        vm::options.classpath.push_back(QUAD_CLASSPATH);
-        vm::options.heap_initial = 8u << 20;
-        vm::options.heap_max = 64u << 20;
-        vm::main_ee = vm::new_thread_env(1u << 20);
-        char here;
-        vm::main_ee->native_stack_limit = &here - (4u << 20);
-        vm::boot_core();
-        lumora_EE = vm_ee;
-        lumora_ResolveClassConstantFromClass2 = vm_resolve;
-        lumora_GetClassConstantMethodNames = vm_method_names;
-        lumora_GetClassConstantFieldNames = vm_field_names;
-        lumora_GetClassConstantFieldSignature = vm_field_sig;
-        lumora_VerifyClassAccess = vm_access;
-        lumora_isSpecialSuperCall = vm_special_super;
-        object_class = vm::classJavaLangObject;
-        string_class = vm::classJavaLangString;
-        class_class = vm::classJavaLangClass;
-        throwable_class = vm::classJavaLangThrowable;
-        lumora_classJavaLangObject = &object_class;
-        lumora_classJavaLangString = &string_class;
-        lumora_classJavaLangClass = &class_class;
-        lumora_classJavaLangThrowable = &throwable_class;
-        lumora_classJavaLangException = &exception_class;
-        lumora_classJavaLangRuntimeException = &rte_class;
-        lumora_processor_num = 1;
-        lumora_mmiProfileTraceRegistryUnit = VM_PROFILE_REGISTRY_UNIT;
-        lumora_mmiProfileTraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
-        jit_intialize_method_inlining();
-        jit_quadruple_initialize();
-        booted = true;
+        if (!booted && vm_host_boot(QUAD_CLASSPATH)) {
+            jit_quadruple_initialize();
+            booted = true;
+        }
     }
     void SetUp() override
     {
@@ -125,6 +80,8 @@ struct quad_e2e : ::testing::Test {
         EE2JITEE(vm::main_ee)->privateInfo = &rec;
         EE2JITEE(vm::main_ee)->last_frame = &jlf;
         saved[0] = jit_set_stage(JIT_STAGE_BYTECODE_OPT, skip_stage);
+        front_end_stage = jit_set_stage(JIT_STAGE_FRONT_END, front_end_then_note);
+        stack_stage = jit_set_stage(JIT_STAGE_STACK_REGALLOC, stack_stage_then_note);
         quadruple_stage = jit_pipeline[JIT_STAGE_QUAD_OPT].run;
         saved[1] = jit_set_stage(JIT_STAGE_QUAD_OPT, quadruple_stage_then_dump);
     }
@@ -134,16 +91,18 @@ struct quad_e2e : ::testing::Test {
             return;
         jit_set_stage(JIT_STAGE_BYTECODE_OPT, saved[0]);
         jit_set_stage(JIT_STAGE_QUAD_OPT, saved[1]);
+        jit_set_stage(JIT_STAGE_FRONT_END, front_end_stage);
+        jit_set_stage(JIT_STAGE_STACK_REGALLOC, stack_stage);
         EE2JITEE(vm::main_ee)->privateInfo = nullptr;
         EE2JITEE(vm::main_ee)->last_frame = nullptr;
         jit_wmem_free_all();
     }
 
     // Runs the pipeline over the method; the dump lines of its instructions after generation.
-    std::vector<std::string> quadruples(const char *name)
+    std::vector<std::string> quadruples(const char *cls, const char *name)
     {
-        ClassClass *cb = vm::find_class(vm::main_ee, "qd/Ops");
-        EXPECT_NE(cb, nullptr);
+        ClassClass *cb = vm::find_class(vm::main_ee, cls);
+        EXPECT_NE(cb, nullptr) << cls;
         if (cb == nullptr)
             return {};
         vm::link_class(vm::main_ee, cb);
@@ -157,8 +116,11 @@ struct quad_e2e : ::testing::Test {
         mb->xe.jit_data.CompiledCodeFlags = 0;
         MIuresT unresolved{};
         initialize_method_unresolved_info(&unresolved);
+        // The request of a first compilation at full optimisation, with resolution enabled.
         CRinfoT crinfo{};
         crinfo._mb = mb;
+        crinfo._opt_level = OPTLEVEL_full_optimization;
+        crinfo._cmp_attr = CMPATTR_first_compilation | CMPATTR_enable_resolution;
         MinfoT *pre = static_cast<MinfoT *>(calloc(1, sizeof(MinfoT)));
         pre->_crinfo = &crinfo;
         pre->unresolved_info = &unresolved;
@@ -169,16 +131,57 @@ struct quad_e2e : ::testing::Test {
         intfast_t level = 2;
         jmp_buf env;
         rec.p_env = &env;
-        if (setjmp(env) == 0)
+        // As the compile request does: the names of the references the method's code reaches are
+        // taken (and what can be resolved is resolved) before the compilation starts.
+        int left = setjmp(env);
+        if (left == 0) {
+            jit_preresolve_call_graph(mb, &unresolved, &crinfo, vm::main_ee);
             JITGenNativeCode(mb, &mip, &level, 0);
+        }
+        if (captured.empty())
+            captured = "---- stopped before generation: " + std::to_string(left) + "\n";
         rec.p_env = nullptr;
         free(pre);
         std::vector<std::string> lines;
         std::stringstream in(captured);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("    [", 0) == 0 || line.rfind("---- IR", 0) == 0)
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("    [", 0) == 0)
+                lines.push_back(with_constant_values(line));
+            else if (line.rfind("---- ", 0) == 0)
                 lines.push_back(line);
+            else if (line.rfind("  BB ", 0) == 0 && line.find(" ncode=0") == std::string::npos)
+                lines.push_back(line.substr(0, line.find(" attr=")));   // a block with code
+        }
         return lines;
+    }
+
+    // A long, float or double literal held in the immediate is the address of its constant:
+    // the line shows the constant's value there instead; a reference or raw address only as such.
+    static std::string with_constant_values(const std::string &line)
+    {
+        size_t at = line.find(" imm=");
+        if (at == std::string::npos)
+            return line;
+        uintptr_t addr = (uintptr_t)strtoull(line.c_str() + at + 5, nullptr, 16);
+        char value[64];
+        if (line.find("L#imm") != std::string::npos) {
+            int64_t v;
+            memcpy(&v, reinterpret_cast<const void *>(addr), sizeof v);
+            snprintf(value, sizeof value, "%lld", (long long)v);
+        } else if (line.find("D#imm") != std::string::npos) {
+            double v;
+            memcpy(&v, reinterpret_cast<const void *>(addr), sizeof v);
+            snprintf(value, sizeof value, "%.17g", v);
+        } else if (line.find("F#imm") != std::string::npos) {
+            float v;
+            memcpy(&v, reinterpret_cast<const void *>(addr), sizeof v);
+            snprintf(value, sizeof value, "%.9g", (double)v);
+        } else if (line.find("A#imm") != std::string::npos || line.find("S#imm") != std::string::npos) {
+            snprintf(value, sizeof value, "<address>");
+        } else {
+            return line;
+        }
+        return line.substr(0, at) + " imm=" + value;
     }
 
     jit_ee_tmp_ext_t rec;
@@ -189,40 +192,1135 @@ struct quad_e2e : ::testing::Test {
 bool quad_e2e::booted;
 
 struct E2ECase {
+    const char *cls;
     const char *method;
     std::vector<std::string> expected;   // the dump header, then one line per instruction
 };
 
 const E2ECase e2e_cases[] = {
-    {"add",
-     {"---- IR {qd/Ops}{add(II)I} generated", "    [0] IPARAM I4 <- I@0/0  ef=0", "    [1] IPARAM I5 <- I@1/1  ef=0",
-      "    [2] IMOVE I2 <- I4  ef=F", "    [3] IMOVE/1 I3 <- I5  ef=F", "    [4] IOP2/1 I2 <- I2, I3  ef=F",
+    // ---- arithmetic, arrays, compares and argument receipts
+    {"qd/Ops", "add",
+     {"---- IR {qd/Ops}{add(II)I} generated",
+      "  BB 1",
+      "    [0] IPARAM I4 <- I@0/0  ef=0",
+      "    [1] IPARAM I5 <- I@1/1  ef=0",
+      "    [2] IMOVE I2 <- I4  ef=F",
+      "    [3] IMOVE/1 I3 <- I5  ef=F",
+      "    [4] IOP2/1 I2 <- I2, I3  ef=F",
       "    [5] IRETURN I:ret <- I2{c=01!}  ef=F"}},
-    {"widen",
-     {"---- IR {qd/Ops}{widen(IJ)J} generated", "    [0] IPARAM I7 <- I@0/0  ef=0", "    [1] LPARAM L8 <- L@1/1  ef=0",
-      "    [2] IMOVE I3 <- I7  ef=F", "    [3] I2L/47 L3 <- I3  ef=F", "    [4] LMOVE/1 L5 <- L8  ef=F",
-      "    [5] LOP2/3 L3 <- L3, L5  ef=F", "    [6] LRETURN L:ret <- L3  ef=F"}},
-    {"sum",
-     {"---- IR {qd/Ops}{sum([I)I} generated", "    [0] APARAM A7 <- A@0/0  ef=0", "    [1] IMOVE I3 <- I#0  ef=F",
-      "    [2] IMOVE/1 I1 <- I3  ef=F", "    [3] IMOVE I3 <- I#0  ef=F", "    [4] IMOVE/2 I2 <- I3  ef=F",
-      "    [0] IMOVE/2 I3 <- I2  ef=F", "    [1] AMOVE A4 <- A7  ef=F", "    [2] NULLCHECK - <- A4  ef=1 t2=0001",
-      "    [3] ARRAYLENGTH I4 <- A4  ef=F", "    [4] ICMP2/7 - <- I3, I4  ef=F", "    [0] IMOVE/1 I3 <- I1  ef=F",
-      "    [1] AMOVE A4 <- A7  ef=F", "    [2] IMOVE/2 I5 <- I2  ef=F", "    [3] ARRAYLENGTH/1 I6 <- A4  ef=F",
-      "    [4] SIZECHECK/1 - <- I5, I6  ef=2", "    [5] IALOAD/1 I4 <- A4, I5  ef=F", "    [6] IOP2/1 I3 <- I3, I4  ef=F",
-      "    [7] IMOVE/1 I1 <- I3  ef=F", "    [8] IOP2/1 I2 <- I2, I#1  ef=F", "    [9] GOTO - <-  ef=F",
-      "    [0] IMOVE/1 I3 <- I1  ef=F", "    [1] IRETURN I:ret <- I3{c=01!}  ef=F"}},
-    {"less",
-     {"---- IR {qd/Ops}{less(DF)Z} generated", "    [0] DPARAM D0 <- D@0/0  ef=F", "    [1] FPARAM F2 <- F@1/2  ef=F",
-      "    [2] DMOVE D4 <- D0  ef=F", "    [3] FMOVE/2 F6 <- F2  ef=F", "    [4] F2D/49 D6 <- F6  ef=F",
-      "    [5] DCMP_BRANCH/7 - <- D4, D6  ef=F", "    [0] IMOVE I3 <- I#1  ef=F", "    [1] GOTO - <-  ef=F",
-      "    [0] IMOVE I3 <- I#0  ef=F", "    [0] IRETURN I:ret <- I3{c=01!}  ef=F"}},
+    {"qd/Ops", "widen",
+     {"---- IR {qd/Ops}{widen(IJ)J} generated",
+      "  BB 1",
+      "    [0] IPARAM I7 <- I@0/0  ef=0",
+      "    [1] LPARAM L8 <- L@1/1  ef=0",
+      "    [2] IMOVE I3 <- I7  ef=F",
+      "    [3] I2L/47 L3 <- I3  ef=F",
+      "    [4] LMOVE/1 L5 <- L8  ef=F",
+      "    [5] LOP2/3 L3 <- L3, L5  ef=F",
+      "    [6] LRETURN L:ret <- L3  ef=F"}},
+    {"qd/Ops", "sum",
+     {"---- IR {qd/Ops}{sum([I)I} generated",
+      "  BB 1",
+      "    [0] APARAM A7 <- A@0/0  ef=0",
+      "    [1] IMOVE I3 <- I#0  ef=F",
+      "    [2] IMOVE/1 I1 <- I3  ef=F",
+      "    [3] IMOVE I3 <- I#0  ef=F",
+      "    [4] IMOVE/2 I2 <- I3  ef=F",
+      "  BB 2",
+      "    [0] IMOVE/2 I3 <- I2  ef=F",
+      "    [1] AMOVE A4 <- A7  ef=F",
+      "    [2] NULLCHECK - <- A4  ef=1 t2=0001",
+      "    [3] ARRAYLENGTH I4 <- A4  ef=F",
+      "    [4] ICMP2/7 - <- I3, I4  ef=F",
+      "  BB 3",
+      "    [0] IMOVE/1 I3 <- I1  ef=F",
+      "    [1] AMOVE A4 <- A7  ef=F",
+      "    [2] IMOVE/2 I5 <- I2  ef=F",
+      "    [3] ARRAYLENGTH/1 I6 <- A4  ef=F",
+      "    [4] SIZECHECK/1 - <- I5, I6  ef=2",
+      "    [5] IALOAD/1 I4 <- A4, I5  ef=F",
+      "    [6] IOP2/1 I3 <- I3, I4  ef=F",
+      "    [7] IMOVE/1 I1 <- I3  ef=F",
+      "    [8] IOP2/1 I2 <- I2, I#1  ef=F",
+      "    [9] GOTO - <-  ef=F",
+      "  BB 4",
+      "    [0] IMOVE/1 I3 <- I1  ef=F",
+      "    [1] IRETURN I:ret <- I3{c=01!}  ef=F"}},
+    {"qd/Ops", "less",
+     {"---- IR {qd/Ops}{less(DF)Z} generated",
+      "  BB 1",
+      "    [0] DPARAM D0 <- D@0/0  ef=F",
+      "    [1] FPARAM F2 <- F@1/2  ef=F",
+      "    [2] DMOVE D4 <- D0  ef=F",
+      "    [3] FMOVE/2 F6 <- F2  ef=F",
+      "    [4] F2D/49 D6 <- F6  ef=F",
+      "    [5] DCMP_BRANCH/7 - <- D4, D6  ef=F",
+      "  BB 2",
+      "    [0] IMOVE I3 <- I#1  ef=F",
+      "    [1] GOTO - <-  ef=F",
+      "  BB 3",
+      "    [0] IMOVE I3 <- I#0  ef=F",
+      "  BB 4",
+      "    [0] IRETURN I:ret <- I3{c=01!}  ef=F"}},
+    // ---- instance fields and the increment of a field
+    {"qd/Fam", "run",
+     {"---- IR {qd/Fam}{run()V} generated",
+      "  BB 1",
+      "    [0] APARAM A3 <- A@0/0  ef=0",
+      "    [1] AMOVE A1 <- A3  ef=F",
+      "    [2] IMOVE I2 <- I#0  ef=F",
+      "    [3] IPUTFIELD - <- A1, I2  ef=F",
+      "    [4] OTHER.1 - <-  ef=F"}},
+    {"qd/Fam", "next",
+     {"---- IR {qd/Fam}{next()I} generated",
+      "  BB 1",
+      "    [0] APARAM A5 <- A@0/0  ef=0",
+      "    [1] AMOVE A2 <- A5  ef=F",
+      "    [2] removed",
+      "    [3] IGETFIELD I3 <- A5  ef=F",
+      "    [4] IMOVE I4 <- I#1  ef=F",
+      "    [5] IOP2/1 I3 <- I3, I4  ef=F",
+      "    [6] IMOVE.10/1 I1 <- I3  ef=F",
+      "    [7] IMOVE I4 <- I3  ef=F",
+      "    [8] AMOVE A3 <- A2  ef=F",
+      "    [9] IMOVE I2 <- I4  ef=F",
+      "    [10] NULLCHECK - <- A3  ef=1 t2=0001",
+      "    [11] IPUTFIELD - <- A3, I4  ef=F",
+      "    [12] IRETURN I:ret <- I2{c=01!}  ef=F"}},
+    // ---- invocations
+    {"qd/Fam", "take",
+     {"---- IR {qd/Fam}{take(IJFLjava/lang/Object;)I} generated",
+      "  BB 1",
+      "    [0] IPARAM I0 <- I@0/0  ef=0",
+      "    [1] LPARAM L1 <- L@1/1  ef=0",
+      "    [2] FPARAM F3 <- F@0/3  ef=F",
+      "    [3] APARAM A4 <- A@3/4  ef=0",
+      "    [4] IMOVE I5 <- I0  ef=F",
+      "    [5] IRETURN I:ret <- I5{c=01!}  ef=F"}},
+    {"qd/Fam", "callStatic",
+     {"---- IR {qd/Fam}{callStatic(IJFLjava/lang/Object;)I} generated",
+      "  BB 1",
+      "    [0] IPARAM I0 <- I@0/0  ef=0",
+      "    [1] LPARAM L1 <- L@1/1  ef=0",
+      "    [2] FPARAM F3 <- F@0/3  ef=F",
+      "    [3] APARAM A4 <- A@3/4  ef=0",
+      "    [4] IMOVE I5 <- I0  ef=F",
+      "    [5] LMOVE/1 L6 <- L1  ef=F",
+      "    [6] FMOVE/3 F9 <- F3  ef=F",
+      "    [7] AMOVE/4 A8 <- A4  ef=F",
+      "    [8] CLSINIT.1/13 - <-  ef=0",
+      "    [9] AARGCOPY.1/13 A@3/4 <- A8  ef=F",
+      "    [10] FARGCOPY.1/13 F@0/3 <- F9  ef=F",
+      "    [11] removed",
+      "    [12] LARGCOPY.1/13 L@1/1 <- L6  ef=F",
+      "    [13] IARGCOPY.1/13 I@0/0 <- I5{c=01!}  ef=F",
+      "    [14] IINVOKE.1/13 I5 <- [I@0/0, L@1/1, F@0/3, A@3/4]  ef=3",
+      "    [15] IRETURN I:ret <- I5{c=01!}  ef=F"}},
+    {"qd/Fam", "touch",
+     {"---- IR {qd/Fam}{touch()V} generated",
+      "  BB 1",
+      "    [0] CLSINIT - <-  ef=0",
+      "    [1] IGETSTATIC I1 <-  ef=F",
+      "    [2] IMOVE I2 <- I#1  ef=F",
+      "    [3] IOP2/1 I1 <- I1, I2  ef=F",
+      "    [4] CLSINIT - <-  ef=0",
+      "    [5] IPUTSTATIC - <- I1  ef=F",
+      "    [6] OTHER.1 - <-  ef=F"}},
+    {"qd/Fam", "callNoArgs",
+     {"---- IR {qd/Fam}{callNoArgs()V} generated",
+      "  BB 1",
+      "    [0] CLSINIT.1/20 - <-  ef=0",
+      "    [1] VINVOKE.1/20 - <-  ef=3",
+      "    [2] OTHER.1 - <-  ef=F"}},
+    {"qd/Fam", "virt1",
+     {"---- IR {qd/Fam}{virt1(I)I} generated",
+      "  BB 1",
+      "    [0] APARAM/1 A3 <- A@0/0  ef=0",
+      "    [1] IPARAM/1 I4 <- I@1/1  ef=0",
+      "    [2] IMOVE/1 I2 <- I4  ef=F",
+      "    [3] IRETURN I:ret <- I2{c=01!}  ef=F"}},
+    {"qd/Fam", "virt2",
+     {"---- IR {qd/Fam}{virt2(IJF)J} generated",
+      "  BB 1",
+      "    [0] APARAM/2 A0 <- A@0/0  ef=0",
+      "    [1] IPARAM/2 I1 <- I@1/1  ef=0",
+      "    [2] LPARAM/2 L2 <- L@2/2  ef=0",
+      "    [3] FPARAM/2 F4 <- F@0/4  ef=F",
+      "    [4] LMOVE/2 L5 <- L2  ef=F",
+      "    [5] LRETURN L:ret <- L5  ef=F"}},
+    {"qd/Fam", "callVirtualInt",
+     {"---- IR {qd/Fam}{callVirtualInt(I)I} generated",
+      "  BB 1",
+      "    [0] APARAM A6 <- A@0/0  ef=0",
+      "    [1] IPARAM I7 <- I@1/1  ef=0",
+      "    [2] AMOVE A2 <- A6  ef=F",
+      "    [3] IMOVE/1 I3 <- I7  ef=F",
+      "    [4] LOAD_METHODTABLE.6/23 S4 <- A2  ef=F",
+      "    [5] LOAD_METHODBLOCK.6/23 S5 <- S4, S#14  ef=F",
+      "    [6] IARGCOPY.6/23 I@1/1 <- I3{c=02!}  ef=F",
+      "    [7] AARGCOPY.6/23 A@0/0 <- A2{c=01!}  ef=F",
+      "    [8] IINVOKE.6/23 I2 <- [S5{c=7c}, A@0/0, I@1/1]  ef=3",
+      "    [9] IRETURN I:ret <- I2{c=01!}  ef=F"}},
+    {"qd/Fam", "callVirtualMany",
+     {"---- IR {qd/Fam}{callVirtualMany(IJF)J} generated",
+      "  BB 1",
+      "    [0] APARAM A0 <- A@0/0  ef=0",
+      "    [1] IPARAM I1 <- I@1/1  ef=0",
+      "    [2] LPARAM L2 <- L@2/2  ef=0",
+      "    [3] FPARAM F4 <- F@0/4  ef=F",
+      "    [4] AMOVE A5 <- A0  ef=F",
+      "    [5] IMOVE/1 I6 <- I1  ef=F",
+      "    [6] LMOVE/2 L7 <- L2  ef=F",
+      "    [7] FMOVE/4 F11 <- F4  ef=F",
+      "    [8] LOAD_METHODTABLE.6/27 S9 <- A5  ef=F",
+      "    [9] LOAD_METHODBLOCK.6/27 S10 <- S9, S#15  ef=F",
+      "    [10] FARGCOPY.6/27 F@0/4 <- F11  ef=F",
+      "    [11] removed",
+      "    [12] LARGCOPY.6/27 L@2/2 <- L7  ef=F",
+      "    [13] IARGCOPY.6/27 I@1/1 <- I6{c=02!}  ef=F",
+      "    [14] AARGCOPY.6/27 A@0/0 <- A5{c=01!}  ef=F",
+      "    [15] LINVOKE.6/27 L5 <- [S10{c=78}, A@0/0, I@1/1, L@2/2, F@0/4]  ef=3",
+      "    [16] LRETURN L:ret <- L5  ef=F"}},
+    {"qd/Fam", "callInterfaceArgs",
+     {"---- IR {qd/Fam}{callInterfaceArgs(Ljava/lang/Comparable;Ljava/lang/Object;)I} generated",
+      "  BB 1",
+      "    [0] APARAM A4 <- A@0/0  ef=0",
+      "    [1] APARAM A5 <- A@1/1  ef=0",
+      "    [2] AMOVE A2 <- A4  ef=F",
+      "    [3] AMOVE/1 A3 <- A5  ef=F",
+      "    [4] NULLCHECK.11/31 - <- A2  ef=1 t2=0001",
+      "    [5] AARGCOPY.11/31 A@1/1 <- A3{c=02!}  ef=F",
+      "    [6] AARGCOPY.11/31 A@0/0 <- A2{c=01!}  ef=F",
+      "    [7] IINVOKE.11/31 I2 <- [A@0/0, A@1/1]  ef=3",
+      "    [8] IRETURN I:ret <- I2{c=01!}  ef=F"}},
+    {"qd/Fam", "callSuper",
+     {"---- IR {qd/Fam}{callSuper()Ljava/lang/String;} generated",
+      "  BB 1",
+      "    [0] APARAM A2 <- A@0/0  ef=0",
+      "    [1] AMOVE A1 <- A2  ef=F",
+      "    [2] AARGCOPY.4/37 A@0/0 <- A1{c=01!}  ef=F",
+      "    [3] AINVOKE.4/37 A1 <- [A@0/0]  ef=3",
+      "    [4] ARETURN A:ret <- A1{c=01!}  ef=F"}},
+    {"qd/Fam", "own",
+     {"---- IR {qd/Fam}{own(ID)I} generated",
+      "  BB 1",
+      "    [0] APARAM/1 A0 <- A@0/0  ef=0",
+      "    [1] IPARAM/1 I1 <- I@1/1  ef=0",
+      "    [2] DPARAM/1 D2 <- D@0/2  ef=F",
+      "    [3] IMOVE/1 I4 <- I1  ef=F",
+      "    [4] removed",
+      "    [5] IGETFIELD I5 <- A0  ef=F",
+      "    [6] IOP2/1 I4 <- I4, I5  ef=F",
+      "    [7] IRETURN I:ret <- I4{c=01!}  ef=F"}},
+    {"qd/Fam", "callSpecial",
+     {"---- IR {qd/Fam}{callSpecial(I)I} generated",
+      "  BB 1",
+      "    [0] APARAM A6 <- A@0/0  ef=0",
+      "    [1] IPARAM I7 <- I@1/1  ef=0",
+      "    [2] AMOVE A2 <- A6  ef=F",
+      "    [3] IMOVE/1 I3 <- I7  ef=F",
+      "    [4] DMOVE D4 <- D#1  ef=F",
+      "    [5] removed",
+      "    [6] DARGCOPY.4/41 D@0/2 <- D4  ef=F",
+      "    [7] IARGCOPY.4/41 I@1/1 <- I3{c=02!}  ef=F",
+      "    [8] AARGCOPY.4/41 A@0/0 <- A2{c=01!}  ef=F",
+      "    [9] IINVOKE.4/41 I2 <- [A@0/0, I@1/1, D@0/2]  ef=3",
+      "    [10] IRETURN I:ret <- I2{c=01!}  ef=F"}},
+    {"qd/Fam", "callVirtual",
+     {"---- IR {qd/Fam}{callVirtual()I} generated",
+      "  BB 1",
+      "    [0] APARAM A4 <- A@0/0  ef=0",
+      "    [1] AMOVE A1 <- A4  ef=F",
+      "    [2] LOAD_METHODTABLE.6/45 S2 <- A1  ef=F",
+      "    [3] LOAD_METHODBLOCK.6/45 S3 <- S2, S#13  ef=F",
+      "    [4] AARGCOPY.6/45 A@0/0 <- A1{c=01!}  ef=F",
+      "    [5] IINVOKE.6/45 I1 <- [S3{c=7e}, A@0/0]  ef=3",
+      "    [6] IRETURN I:ret <- I1{c=01!}  ef=F"}},
+    {"qd/Fam", "callInterface",
+     {"---- IR {qd/Fam}{callInterface(Ljava/lang/Runnable;)V} generated",
+      "  BB 1",
+      "    [0] APARAM A2 <- A@0/0  ef=0",
+      "    [1] AMOVE A1 <- A2  ef=F",
+      "    [2] NULLCHECK.11/49 - <- A1  ef=1 t2=0001",
+      "    [3] AARGCOPY.11/49 A@0/0 <- A1{c=01!}  ef=F",
+      "    [4] VINVOKE.11/49 - <- [A@0/0]  ef=3",
+      "    [5] OTHER.1 - <-  ef=F"}},
+    {"qd/Fam", "construct",
+     {"---- IR {qd/Fam}{construct()Lqd/Fam;} generated",
+      "  BB 1",
+      "    [0] CLSINIT/8 - <-  ef=0",
+      "    [1] NEW/8 A2 <-  ef=F",
+      "    [2] AMOVE.2/1 A1 <- A2  ef=F",
+      "    [3] AMOVE A3 <- A2  ef=F",
+      "    [4] NULLCHECK.4/54 - <- A3  ef=1 t2=0001",
+      "    [5] AARGCOPY.4/54 A@0/0 <- A3{c=01!}  ef=F",
+      "    [6] VINVOKE.4/54 - <- [A@0/0]  ef=3",
+      "    [7] ARETURN A:ret <- A2{c=01!}  ef=F"}},
+    // ---- fields
+    {"qd/Fam", "putFields",
+     {"---- IR {qd/Fam}{putFields(IJDFLjava/lang/Object;)V} generated",
+      "  BB 1",
+      "    [0] APARAM A0 <- A@0/0  ef=0",
+      "    [1] IPARAM I1 <- I@1/1  ef=0",
+      "    [2] LPARAM L2 <- L@2/2  ef=0",
+      "    [3] DPARAM D4 <- D@0/4  ef=F",
+      "    [4] FPARAM F6 <- F@1/6  ef=F",
+      "    [5] APARAM A7 <- A@4/7  ef=0",
+      "    [6] AMOVE A8 <- A0  ef=F",
+      "    [7] IMOVE/1 I9 <- I1  ef=F",
+      "    [8] IPUTFIELD - <- A8, I9  ef=F",
+      "    [9] AMOVE A8 <- A0  ef=F",
+      "    [10] LMOVE/2 L9 <- L2  ef=F",
+      "    [11] LPUTFIELD - <- A8, L9  ef=F",
+      "    [12] AMOVE A8 <- A0  ef=F",
+      "    [13] DMOVE/4 D11 <- D4  ef=F",
+      "    [14] DPUTFIELD - <- A8, D11  ef=F",
+      "    [15] AMOVE A8 <- A0  ef=F",
+      "    [16] FMOVE/6 F11 <- F6  ef=F",
+      "    [17] FPUTFIELD - <- A8, F11  ef=F",
+      "    [18] AMOVE A8 <- A0  ef=F",
+      "    [19] AMOVE/7 A9 <- A7  ef=F",
+      "    [20] APUTFIELD - <- A8, A9  ef=F",
+      "    [21] OTHER.1 - <-  ef=F"}},
+    {"qd/Fam", "getLong",
+     {"---- IR {qd/Fam}{getLong()J} generated",
+      "  BB 1",
+      "    [0] APARAM A3 <- A@0/0  ef=0",
+      "    [1] AMOVE A1 <- A3  ef=F",
+      "    [2] LGETFIELD L1 <- A1  ef=F",
+      "    [3] LRETURN L:ret <- L1  ef=F"}},
+    {"qd/Fam", "getDouble",
+     {"---- IR {qd/Fam}{getDouble()D} generated",
+      "  BB 1",
+      "    [0] APARAM A4 <- A@0/0  ef=0",
+      "    [1] AMOVE A1 <- A4  ef=F",
+      "    [2] DGETFIELD D2 <- A1  ef=F",
+      "    [3] DRETURN D:ret <- D2  ef=F"}},
+    {"qd/Fam", "getFloat",
+     {"---- IR {qd/Fam}{getFloat()F} generated",
+      "  BB 1",
+      "    [0] APARAM A3 <- A@0/0  ef=0",
+      "    [1] AMOVE A1 <- A3  ef=F",
+      "    [2] FGETFIELD F2 <- A1  ef=F",
+      "    [3] FRETURN F:ret <- F2  ef=F"}},
+    {"qd/Fam", "getRef",
+     {"---- IR {qd/Fam}{getRef()Ljava/lang/Object;} generated",
+      "  BB 1",
+      "    [0] APARAM A2 <- A@0/0  ef=0",
+      "    [1] removed",
+      "    [2] AGETFIELD A1 <- A2  ef=F",
+      "    [3] ARETURN A:ret <- A1{c=01!}  ef=F"}},
+    {"qd/Fam", "putStatics",
+     {"---- IR {qd/Fam}{putStatics(IJDFLjava/lang/String;)V} generated",
+      "  BB 1",
+      "    [0] IPARAM I0 <- I@0/0  ef=0",
+      "    [1] LPARAM L1 <- L@1/1  ef=0",
+      "    [2] DPARAM D3 <- D@0/3  ef=F",
+      "    [3] FPARAM F5 <- F@1/5  ef=F",
+      "    [4] APARAM A6 <- A@3/6  ef=0",
+      "    [5] IMOVE I7 <- I0  ef=F",
+      "    [6] CLSINIT - <-  ef=0",
+      "    [7] IPUTSTATIC - <- I7  ef=F",
+      "    [8] LMOVE/1 L7 <- L1  ef=F",
+      "    [9] CLSINIT - <-  ef=0",
+      "    [10] LPUTSTATIC - <- L7  ef=F",
+      "    [11] DMOVE/3 D9 <- D3  ef=F",
+      "    [12] CLSINIT - <-  ef=0",
+      "    [13] DPUTSTATIC - <- D9  ef=F",
+      "    [14] FMOVE/5 F9 <- F5  ef=F",
+      "    [15] CLSINIT - <-  ef=0",
+      "    [16] FPUTSTATIC - <- F9  ef=F",
+      "    [17] AMOVE/6 A7 <- A6  ef=F",
+      "    [18] CLSINIT - <-  ef=0",
+      "    [19] APUTSTATIC - <- A7  ef=F",
+      "    [20] OTHER.1 - <-  ef=F"}},
+    {"qd/Fam", "getStatics",
+     {"---- IR {qd/Fam}{getStatics()J} generated",
+      "  BB 1",
+      "    [0] CLSINIT - <-  ef=0",
+      "    [1] IGETSTATIC I1 <-  ef=F",
+      "    [2] I2L/47 L1 <- I1  ef=F",
+      "    [3] CLSINIT - <-  ef=0",
+      "    [4] LGETSTATIC L3 <-  ef=F",
+      "    [5] LOP2/1 L1 <- L1, L3  ef=F",
+      "    [6] CLSINIT - <-  ef=0",
+      "    [7] DGETSTATIC D5 <-  ef=F",
+      "    [8] D2L/47 L3 <- D5  ef=F",
+      "    [9] LOP2/1 L1 <- L1, L3  ef=F",
+      "    [10] CLSINIT - <-  ef=0",
+      "    [11] FGETSTATIC F5 <-  ef=F",
+      "    [12] F2L/47 L3 <- F5  ef=F",
+      "    [13] LOP2/1 L1 <- L1, L3  ef=F",
+      "    [14] CLSINIT - <-  ef=0",
+      "    [15] AGETSTATIC A3 <-  ef=F",
+      "    [16] NULLCHECK.4/84 - <- A3  ef=1 t2=0001",
+      "    [17] AARGCOPY.4/84 A@0/0 <- A3{c=01!}  ef=F",
+      "    [18] IINVOKE.4/84 I3 <- [A@0/0]  ef=3",
+      "    [19] I2L/47 L3 <- I3  ef=F",
+      "    [20] LOP2/1 L1 <- L1, L3  ef=F",
+      "    [21] LRETURN L:ret <- L1  ef=F"}},
+    // ---- switches
+    {"qd/Fam", "table",
+     {"---- IR {qd/Fam}{table(I)I} generated",
+      "  BB 1",
+      "    [0] IPARAM I2 <- I@0/0  ef=0",
+      "    [1] IMOVE I1 <- I2  ef=F",
+      "    [2] SWITCH - <- I1  ef=F",
+      "  BB 2",
+      "    [0] IMOVE I1 <- I#10  ef=F",
+      "    [1] IRETURN I:ret <- I1{c=01!}  ef=F",
+      "  BB 3",
+      "    [0] IMOVE I1 <- I#20  ef=F",
+      "    [1] IRETURN I:ret <- I1{c=01!}  ef=F",
+      "  BB 4",
+      "    [0] IMOVE I1 <- I#30  ef=F",
+      "    [1] IRETURN I:ret <- I1{c=01!}  ef=F",
+      "  BB 5",
+      "    [0] IMOVE I1 <- I#0  ef=F",
+      "    [1] IRETURN I:ret <- I1{c=01!}  ef=F"}},
+    {"qd/Fam", "lookup",
+     {"---- IR {qd/Fam}{lookup(I)I} generated",
+      "  BB 1",
+      "    [0] IPARAM I2 <- I@0/0  ef=0",
+      "    [1] IMOVE I1 <- I2  ef=F",
+      "    [2] SWITCH/1 - <- I1  ef=F",
+      "  BB 2",
+      "    [0] IMOVE I1 <- I#1  ef=F",
+      "    [1] IRETURN I:ret <- I1{c=01!}  ef=F",
+      "  BB 3",
+      "    [0] IMOVE I1 <- I#2  ef=F",
+      "    [1] IRETURN I:ret <- I1{c=01!}  ef=F",
+      "  BB 4",
+      "    [0] IMOVE I1 <- I#3  ef=F",
+      "    [1] IRETURN I:ret <- I1{c=01!}  ef=F",
+      "  BB 5",
+      "    [0] IMOVE I1 <- I#4  ef=F",
+      "    [1] IRETURN I:ret <- I1{c=01!}  ef=F"}},
+    // ---- monitors
+    {"qd/Fam", "locked",
+     {"---- IR {qd/Fam}{locked(Ljava/lang/Object;I)I} generated",
+      "  BB 1",
+      "    [0] APARAM A6 <- A@0/0  ef=0",
+      "    [1] IPARAM I7 <- I@1/1  ef=0",
+      "    [2] AMOVE A4 <- A6  ef=F",
+      "    [3] removed",
+      "    [4] AMOVE/2 A2 <- A6  ef=F",
+      "    [5] NULLCHECK - <- A4  ef=1 t2=0001",
+      "    [6] MONITOR - <- A4  ef=3",
+      "  BB 2",
+      "    [0] IMOVE/1 I4 <- I7  ef=F",
+      "    [1] IMOVE I5 <- I#1  ef=F",
+      "    [2] IOP2/1 I4 <- I4, I5  ef=F",
+      "    [3] AMOVE/2 A5 <- A2  ef=F",
+      "    [4] NULLCHECK/1 - <- A5  ef=1 t2=0001",
+      "    [5] MONITOR/1 - <- A5  ef=3",
+      "  BB 3",
+      "    [0] IRETURN I:ret <- I4{c=01!}  ef=F",
+      "  BB 4",
+      "    [0] OBJECTLINK A4 <-  ef=0",
+      "    [1] AMOVE/3 A3 <- A4  ef=F",
+      "    [2] AMOVE/2 A4 <- A2  ef=F",
+      "    [3] NULLCHECK/1 - <- A4  ef=1 t2=0001",
+      "    [4] MONITOR/1 - <- A4  ef=3",
+      "  BB 5",
+      "    [0] AMOVE/3 A4 <- A3  ef=F",
+      "    [1] NULLCHECK - <- A4  ef=1 t2=0001",
+      "    [2] ATHROW - <- A4  ef=3"}},
+    {"qd/Fam", "lockedMethod",
+     {"---- IR {qd/Fam}{lockedMethod(I)I} generated",
+      "  BB 1",
+      "    [0] APARAM/1 A6 <- A@0/0  ef=0",
+      "    [1] IPARAM/1 I7 <- I@1/1  ef=0",
+      "    [2] SYNCENTER.1/0 L2 <- A6  ef=0",
+      "    [3] IMOVE/1 I4 <- I7  ef=F",
+      "    [4] IMOVE I5 <- I#2  ef=F",
+      "    [5] IOP2/3 I4 <- I4, I5  ef=F",
+      "    [6] SYNCEXIT.1/0 - <- L2  ef=0",
+      "    [7] IRETURN I:ret <- I4{c=01!}  ef=F"}},
+    // ---- arrays
+    {"qd/Fam", "intArray",
+     {"---- IR {qd/Fam}{intArray([III)I} generated",
+      "  BB 1",
+      "    [0] APARAM A7 <- A@0/0  ef=0",
+      "    [1] IPARAM I8 <- I@1/1  ef=0",
+      "    [2] IPARAM I9 <- I@2/2  ef=0",
+      "    [3] AMOVE A3 <- A7  ef=F",
+      "    [4] IMOVE/1 I4 <- I8  ef=F",
+      "    [5] IMOVE/2 I5 <- I9  ef=F",
+      "    [6] NULLCHECK/1 - <- A3  ef=1 t2=0001",
+      "    [7] ARRAYLENGTH/1 I6 <- A3  ef=F",
+      "    [8] SIZECHECK/1 - <- I4, I6  ef=2",
+      "    [9] IASTORE/1 - <- [A3, I4, I5]  ef=F",
+      "    [10] AMOVE A3 <- A7  ef=F",
+      "    [11] IMOVE/1 I4 <- I8  ef=F",
+      "    [12] IMOVE I5 <- I#1  ef=F",
+      "    [13] IOP2/1 I4 <- I4, I5  ef=F",
+      "    [14] ARRAYLENGTH/1 I5 <- A3  ef=F",
+      "    [15] SIZECHECK/1 - <- I4, I5  ef=2",
+      "    [16] IALOAD/1 I3 <- A3, I4  ef=F",
+      "    [17] IRETURN I:ret <- I3{c=01!}  ef=F"}},
+    {"qd/Fam", "longArray",
+     {"---- IR {qd/Fam}{longArray([JIJ)J} generated",
+      "  BB 1",
+      "    [0] APARAM A0 <- A@0/0  ef=0",
+      "    [1] IPARAM I1 <- I@1/1  ef=0",
+      "    [2] LPARAM L2 <- L@2/2  ef=0",
+      "    [3] AMOVE A4 <- A0  ef=F",
+      "    [4] IMOVE/1 I5 <- I1  ef=F",
+      "    [5] LMOVE/2 L6 <- L2  ef=F",
+      "    [6] NULLCHECK - <- A4  ef=1 t2=0001",
+      "    [7] ARRAYLENGTH I8 <- A4  ef=F",
+      "    [8] SIZECHECK - <- I5, I8  ef=2",
+      "    [9] LASTORE - <- [A4, I5, L6]  ef=F",
+      "    [10] AMOVE A4 <- A0  ef=F",
+      "    [11] IMOVE/1 I5 <- I1  ef=F",
+      "    [12] IMOVE I6 <- I#1  ef=F",
+      "    [13] IOP2/1 I5 <- I5, I6  ef=F",
+      "    [14] ARRAYLENGTH I6 <- A4  ef=F",
+      "    [15] SIZECHECK - <- I5, I6  ef=2",
+      "    [16] LALOAD L4 <- A4, I5  ef=F",
+      "    [17] LRETURN L:ret <- L4  ef=F"}},
+    {"qd/Fam", "floatArray",
+     {"---- IR {qd/Fam}{floatArray([FIF)F} generated",
+      "  BB 1",
+      "    [0] APARAM A0 <- A@0/0  ef=0",
+      "    [1] IPARAM I1 <- I@1/1  ef=0",
+      "    [2] FPARAM F2 <- F@0/2  ef=F",
+      "    [3] AMOVE A3 <- A0  ef=F",
+      "    [4] IMOVE/1 I4 <- I1  ef=F",
+      "    [5] FMOVE/2 F6 <- F2  ef=F",
+      "    [6] NULLCHECK - <- A3  ef=1 t2=0001",
+      "    [7] ARRAYLENGTH I5 <- A3  ef=F",
+      "    [8] SIZECHECK - <- I4, I5  ef=2",
+      "    [9] FASTORE - <- [A3, I4, F6]  ef=F",
+      "    [10] AMOVE A3 <- A0  ef=F",
+      "    [11] IMOVE/1 I4 <- I1  ef=F",
+      "    [12] IMOVE I5 <- I#1  ef=F",
+      "    [13] IOP2/1 I4 <- I4, I5  ef=F",
+      "    [14] ARRAYLENGTH I5 <- A3  ef=F",
+      "    [15] SIZECHECK - <- I4, I5  ef=2",
+      "    [16] FALOAD F6 <- A3, I4  ef=F",
+      "    [17] FRETURN F:ret <- F6  ef=F"}},
+    {"qd/Fam", "doubleArray",
+     {"---- IR {qd/Fam}{doubleArray([DID)D} generated",
+      "  BB 1",
+      "    [0] APARAM A0 <- A@0/0  ef=0",
+      "    [1] IPARAM I1 <- I@1/1  ef=0",
+      "    [2] DPARAM D2 <- D@0/2  ef=F",
+      "    [3] AMOVE A4 <- A0  ef=F",
+      "    [4] IMOVE/1 I5 <- I1  ef=F",
+      "    [5] DMOVE/2 D7 <- D2  ef=F",
+      "    [6] NULLCHECK - <- A4  ef=1 t2=0001",
+      "    [7] ARRAYLENGTH I6 <- A4  ef=F",
+      "    [8] SIZECHECK - <- I5, I6  ef=2",
+      "    [9] DASTORE - <- [A4, I5, D7]  ef=F",
+      "    [10] AMOVE A4 <- A0  ef=F",
+      "    [11] IMOVE/1 I5 <- I1  ef=F",
+      "    [12] IMOVE I6 <- I#1  ef=F",
+      "    [13] IOP2/1 I5 <- I5, I6  ef=F",
+      "    [14] ARRAYLENGTH I6 <- A4  ef=F",
+      "    [15] SIZECHECK - <- I5, I6  ef=2",
+      "    [16] DALOAD D7 <- A4, I5  ef=F",
+      "    [17] DRETURN D:ret <- D7  ef=F"}},
+    {"qd/Fam", "refArray",
+     {"---- IR {qd/Fam}{refArray([Ljava/lang/Object;ILjava/lang/Object;)Ljava/lang/Object;} generated",
+      "  BB 1",
+      "    [0] APARAM A7 <- A@0/0  ef=0",
+      "    [1] IPARAM I8 <- I@1/1  ef=0",
+      "    [2] APARAM A9 <- A@2/2  ef=0",
+      "    [3] AMOVE A3 <- A7  ef=F",
+      "    [4] IMOVE/1 I4 <- I8  ef=F",
+      "    [5] AMOVE/2 A5 <- A9  ef=F",
+      "    [6] NULLCHECK/2 - <- A3  ef=1 t2=0001",
+      "    [7] ARRAYLENGTH/2 I6 <- A3  ef=F",
+      "    [8] SIZECHECK/2 - <- I4, I6  ef=2",
+      "    [9] ELEMCLASSLOAD/2 S6 <- A3, I6  ef=F",
+      "    [10] AASTORE_INSTANCEOF/2 - <- S6, A5  ef=3",
+      "    [11] AASTORE/2 - <- [A3, I4, A5]  ef=F",
+      "    [12] AMOVE A3 <- A7  ef=F",
+      "    [13] IMOVE/1 I4 <- I8  ef=F",
+      "    [14] IMOVE I5 <- I#1  ef=F",
+      "    [15] IOP2/1 I4 <- I4, I5  ef=F",
+      "    [16] ARRAYLENGTH/2 I5 <- A3  ef=F",
+      "    [17] SIZECHECK/2 - <- I4, I5  ef=2",
+      "    [18] AALOAD/2 A3 <- A3, I4  ef=F",
+      "    [19] ARETURN A:ret <- A3{c=01!}  ef=F"}},
+    {"qd/Fam", "byteArray",
+     {"---- IR {qd/Fam}{byteArray([BIB)I} generated",
+      "  BB 1",
+      "    [0] APARAM A7 <- A@0/0  ef=0",
+      "    [1] IPARAM I8 <- I@1/1  ef=0",
+      "    [2] IPARAM I9 <- I@2/2  ef=0",
+      "    [3] AMOVE A3 <- A7  ef=F",
+      "    [4] IMOVE/1 I4 <- I8  ef=F",
+      "    [5] IMOVE/2 I5 <- I9  ef=F",
+      "    [6] NULLCHECK/3 - <- A3  ef=1 t2=0001",
+      "    [7] ARRAYLENGTH/3 I6 <- A3  ef=F",
+      "    [8] SIZECHECK/3 - <- I4, I6  ef=2",
+      "    [9] IASTORE/3 - <- [A3, I4, I5]  ef=F",
+      "    [10] AMOVE A3 <- A7  ef=F",
+      "    [11] IMOVE/1 I4 <- I8  ef=F",
+      "    [12] IMOVE I5 <- I#1  ef=F",
+      "    [13] IOP2/1 I4 <- I4, I5  ef=F",
+      "    [14] ARRAYLENGTH/3 I5 <- A3  ef=F",
+      "    [15] SIZECHECK/3 - <- I4, I5  ef=2",
+      "    [16] IALOAD/3 I3 <- A3, I4  ef=F",
+      "    [17] IRETURN I:ret <- I3{c=01!}  ef=F"}},
+    {"qd/Fam", "charArray",
+     {"---- IR {qd/Fam}{charArray([CIC)I} generated",
+      "  BB 1",
+      "    [0] APARAM A7 <- A@0/0  ef=0",
+      "    [1] IPARAM I8 <- I@1/1  ef=0",
+      "    [2] IPARAM I9 <- I@2/2  ef=0",
+      "    [3] AMOVE A3 <- A7  ef=F",
+      "    [4] IMOVE/1 I4 <- I8  ef=F",
+      "    [5] IMOVE/2 I5 <- I9  ef=F",
+      "    [6] NULLCHECK/5 - <- A3  ef=1 t2=0001",
+      "    [7] ARRAYLENGTH/5 I6 <- A3  ef=F",
+      "    [8] SIZECHECK/5 - <- I4, I6  ef=2",
+      "    [9] IASTORE/5 - <- [A3, I4, I5]  ef=F",
+      "    [10] AMOVE A3 <- A7  ef=F",
+      "    [11] IMOVE/1 I4 <- I8  ef=F",
+      "    [12] IMOVE I5 <- I#1  ef=F",
+      "    [13] IOP2/1 I4 <- I4, I5  ef=F",
+      "    [14] ARRAYLENGTH/5 I5 <- A3  ef=F",
+      "    [15] SIZECHECK/5 - <- I4, I5  ef=2",
+      "    [16] IALOAD/5 I3 <- A3, I4  ef=F",
+      "    [17] IRETURN I:ret <- I3{c=01!}  ef=F"}},
+    {"qd/Fam", "shortArray",
+     {"---- IR {qd/Fam}{shortArray([SIS)I} generated",
+      "  BB 1",
+      "    [0] APARAM A7 <- A@0/0  ef=0",
+      "    [1] IPARAM I8 <- I@1/1  ef=0",
+      "    [2] IPARAM I9 <- I@2/2  ef=0",
+      "    [3] AMOVE A3 <- A7  ef=F",
+      "    [4] IMOVE/1 I4 <- I8  ef=F",
+      "    [5] IMOVE/2 I5 <- I9  ef=F",
+      "    [6] NULLCHECK/4 - <- A3  ef=1 t2=0001",
+      "    [7] ARRAYLENGTH/4 I6 <- A3  ef=F",
+      "    [8] SIZECHECK/4 - <- I4, I6  ef=2",
+      "    [9] IASTORE/4 - <- [A3, I4, I5]  ef=F",
+      "    [10] AMOVE A3 <- A7  ef=F",
+      "    [11] IMOVE/1 I4 <- I8  ef=F",
+      "    [12] IMOVE I5 <- I#1  ef=F",
+      "    [13] IOP2/1 I4 <- I4, I5  ef=F",
+      "    [14] ARRAYLENGTH/4 I5 <- A3  ef=F",
+      "    [15] SIZECHECK/4 - <- I4, I5  ef=2",
+      "    [16] IALOAD/4 I3 <- A3, I4  ef=F",
+      "    [17] IRETURN I:ret <- I3{c=01!}  ef=F"}},
+    {"qd/Fam", "boolArray",
+     {"---- IR {qd/Fam}{boolArray([ZIZ)Z} generated",
+      "  BB 1",
+      "    [0] APARAM A7 <- A@0/0  ef=0",
+      "    [1] IPARAM I8 <- I@1/1  ef=0",
+      "    [2] IPARAM I9 <- I@2/2  ef=0",
+      "    [3] AMOVE A3 <- A7  ef=F",
+      "    [4] IMOVE/1 I4 <- I8  ef=F",
+      "    [5] IMOVE/2 I5 <- I9  ef=F",
+      "    [6] NULLCHECK/3 - <- A3  ef=1 t2=0001",
+      "    [7] ARRAYLENGTH/3 I6 <- A3  ef=F",
+      "    [8] SIZECHECK/3 - <- I4, I6  ef=2",
+      "    [9] IASTORE/3 - <- [A3, I4, I5]  ef=F",
+      "    [10] AMOVE A3 <- A7  ef=F",
+      "    [11] IMOVE/1 I4 <- I8  ef=F",
+      "    [12] IMOVE I5 <- I#1  ef=F",
+      "    [13] IOP2/1 I4 <- I4, I5  ef=F",
+      "    [14] ARRAYLENGTH/3 I5 <- A3  ef=F",
+      "    [15] SIZECHECK/3 - <- I4, I5  ef=2",
+      "    [16] IALOAD/3 I3 <- A3, I4  ef=F",
+      "    [17] IRETURN I:ret <- I3{c=01!}  ef=F"}},
+    {"qd/Fam", "length",
+     {"---- IR {qd/Fam}{length([Ljava/lang/Object;)I} generated",
+      "  BB 1",
+      "    [0] APARAM A2 <- A@0/0  ef=0",
+      "    [1] AMOVE A1 <- A2  ef=F",
+      "    [2] NULLCHECK - <- A1  ef=1 t2=0001",
+      "    [3] ARRAYLENGTH I1 <- A1  ef=F",
+      "    [4] IRETURN I:ret <- I1{c=01!}  ef=F"}},
+    {"qd/Fam", "newInts",
+     {"---- IR {qd/Fam}{newInts(I)[I} generated",
+      "  BB 1",
+      "    [0] IPARAM I2 <- I@0/0  ef=0",
+      "    [1] IMOVE I1 <- I2  ef=F",
+      "    [2] NEWARRAY/10 A1 <- I1  ef=3",
+      "    [3] ARETURN A:ret <- A1{c=01!}  ef=F"}},
+    {"qd/Fam", "newRefs",
+     {"---- IR {qd/Fam}{newRefs(I)[Ljava/lang/String;} generated",
+      "  BB 1",
+      "    [0] IPARAM I2 <- I@0/0  ef=0",
+      "    [1] IMOVE I1 <- I2  ef=F",
+      "    [2] ANEWARRAY/85 A1 <- I1  ef=3",
+      "    [3] ARETURN A:ret <- A1{c=01!}  ef=F"}},
+    {"qd/Fam", "newCube",
+     {"---- IR {qd/Fam}{newCube(III)[[[I} generated",
+      "  BB 1",
+      "    [0] IPARAM I6 <- I@0/0  ef=0",
+      "    [1] IPARAM I7 <- I@1/1  ef=0",
+      "    [2] IPARAM I8 <- I@2/2  ef=0",
+      "    [3] IMOVE I3 <- I6  ef=F",
+      "    [4] IMOVE/1 I4 <- I7  ef=F",
+      "    [5] IMOVE/2 I5 <- I8  ef=F",
+      "    [6] MULTIANEWARRAY/89 A3 <- [I3, I4, I5]  ef=3",
+      "    [7] ARETURN A:ret <- A3{c=01!}  ef=F"}},
+    {"qd/Fam", "newPlane",
+     {"---- IR {qd/Fam}{newPlane(II)[[J} generated",
+      "  BB 1",
+      "    [0] IPARAM I4 <- I@0/0  ef=0",
+      "    [1] IPARAM I5 <- I@1/1  ef=0",
+      "    [2] IMOVE I2 <- I4  ef=F",
+      "    [3] IMOVE/1 I3 <- I5  ef=F",
+      "    [4] MULTIANEWARRAY/91 A2 <- I2, I3  ef=3",
+      "    [5] ARETURN A:ret <- A2{c=01!}  ef=F"}},
+    // ---- type checks
+    {"qd/Fam", "cast",
+     {"---- IR {qd/Fam}{cast(Ljava/lang/Object;)Ljava/lang/String;} generated",
+      "  BB 1",
+      "    [0] APARAM A2 <- A@0/0  ef=0",
+      "    [1] AMOVE A1 <- A2  ef=F",
+      "    [2] CHECKCAST/85 - <- A1  ef=1",
+      "    [3] ARETURN A:ret <- A1{c=01!}  ef=F"}},
+    {"qd/Fam", "isString",
+     {"---- IR {qd/Fam}{isString(Ljava/lang/Object;)Z} generated",
+      "  BB 1",
+      "    [0] APARAM A2 <- A@0/0  ef=0",
+      "    [1] removed",
+      "    [2] INSTANCEOF/85 I1 <- A2  ef=F",
+      "    [3] IRETURN I:ret <- I1{c=01!}  ef=F"}},
+    // ---- long, float and double arithmetic and conversions
+    {"qd/Fam", "longOps",
+     {"---- IR {qd/Fam}{longOps(JJI)J} generated",
+      "  BB 1",
+      "    [0] LPARAM L0 <- L@0/0  ef=0",
+      "    [1] LPARAM L2 <- L@2/2  ef=0",
+      "    [2] IPARAM I4 <- I@4/4  ef=0",
+      "    [3] LMOVE L5 <- L0  ef=F",
+      "    [4] LMOVE/2 L7 <- L2  ef=F",
+      "    [5] LOP2/1 L5 <- L5, L7  ef=F",
+      "    [6] LMOVE L7 <- L0  ef=F",
+      "    [7] LOP2/3 L5 <- L5, L7  ef=F",
+      "    [8] LMOVE/2 L7 <- L2  ef=F",
+      "    [9] LOP2/12 L5 <- L5, L7  ef=3",
+      "    [10] LMOVE L7 <- L0  ef=F",
+      "    [11] LOP2/13 L5 <- L5, L7  ef=3",
+      "    [12] IMOVE/4 I7 <- I4  ef=F",
+      "    [13] LSHIFT/14 L5 <- L5, I7  ef=F",
+      "    [14] IMOVE/4 I7 <- I4  ef=F",
+      "    [15] LSHIFT/16 L5 <- L5, I7  ef=F",
+      "    [16] IMOVE/4 I7 <- I4  ef=F",
+      "    [17] LSHIFT/15 L5 <- L5, I7  ef=F",
+      "    [18] LMOVE L7 <- L0  ef=F",
+      "    [19] LOP2/4 L5 <- L5, L7  ef=F",
+      "    [20] LMOVE/2 L7 <- L2  ef=F",
+      "    [21] LMOVE L9 <- L0  ef=F",
+      "    [22] LOP1/22 L9 <- L9  ef=F",
+      "    [23] LOP2/6 L7 <- L7, L9  ef=F",
+      "    [24] LOP2/5 L5 <- L5, L7  ef=F",
+      "    [25] LRETURN L:ret <- L5  ef=F"}},
+    {"qd/Fam", "floatOps",
+     {"---- IR {qd/Fam}{floatOps(FF)F} generated",
+      "  BB 1",
+      "    [0] FPARAM F0 <- F@0/0  ef=F",
+      "    [1] FPARAM F1 <- F@1/1  ef=F",
+      "    [2] FMOVE F2 <- F0  ef=F",
+      "    [3] FMOVE/1 F3 <- F1  ef=F",
+      "    [4] FOP2/1 F2 <- F2, F3  ef=F",
+      "    [5] FMOVE F3 <- F0  ef=F",
+      "    [6] FOP2/3 F2 <- F2, F3  ef=F",
+      "    [7] FMOVE/1 F3 <- F1  ef=F",
+      "    [8] FOP2/12 F2 <- F2, F3  ef=F",
+      "    [9] FMOVE F3 <- F0  ef=F",
+      "    [10] FOP2/13 F2 <- F2, F3  ef=F",
+      "    [11] FMOVE F3 <- F0  ef=F",
+      "    [12] FOP1/22 F3 <- F3  ef=F",
+      "    [13] FOP2/2 F2 <- F2, F3  ef=F",
+      "    [14] FRETURN F:ret <- F2  ef=F"}},
+    {"qd/Fam", "doubleOps",
+     {"---- IR {qd/Fam}{doubleOps(DD)D} generated",
+      "  BB 1",
+      "    [0] DPARAM D0 <- D@0/0  ef=F",
+      "    [1] DPARAM D2 <- D@1/2  ef=F",
+      "    [2] DMOVE D4 <- D0  ef=F",
+      "    [3] DMOVE/2 D6 <- D2  ef=F",
+      "    [4] DOP2/1 D4 <- D4, D6  ef=F",
+      "    [5] DMOVE D6 <- D0  ef=F",
+      "    [6] DOP2/3 D4 <- D4, D6  ef=F",
+      "    [7] DMOVE/2 D6 <- D2  ef=F",
+      "    [8] DOP2/12 D4 <- D4, D6  ef=F",
+      "    [9] DMOVE D6 <- D0  ef=F",
+      "    [10] DOP2/13 D4 <- D4, D6  ef=F",
+      "    [11] DMOVE D6 <- D0  ef=F",
+      "    [12] DOP1/22 D6 <- D6  ef=F",
+      "    [13] DOP2/2 D4 <- D4, D6  ef=F",
+      "    [14] DRETURN D:ret <- D4  ef=F"}},
+    {"qd/Fam", "intOps",
+     {"---- IR {qd/Fam}{intOps(II)I} generated",
+      "  BB 1",
+      "    [0] IPARAM I6 <- I@0/0  ef=0",
+      "    [1] IPARAM I7 <- I@1/1  ef=0",
+      "    [2] IMOVE I2 <- I6  ef=F",
+      "    [3] IMOVE/1 I3 <- I7  ef=F",
+      "    [4] IOP2/1 I2 <- I2, I3  ef=F",
+      "    [5] IMOVE I3 <- I6  ef=F",
+      "    [6] IOP2/3 I2 <- I2, I3  ef=F",
+      "    [7] IMOVE/1 I3 <- I7  ef=F",
+      "    [8] IDIVREM/12 L4 <- I2, I3  ef=3",
+      "    [9] IMOVE/12 I2 <- I5  ef=F",
+      "    [10] IMOVE I3 <- I6  ef=F",
+      "    [11] IDIVREM/13 L4 <- I2, I3  ef=3",
+      "    [12] IMOVE/13 I2 <- I4  ef=F",
+      "    [13] IMOVE/1 I3 <- I7  ef=F",
+      "    [14] IOP2/14 I2 <- I2, I3  ef=F",
+      "    [15] IMOVE/1 I3 <- I7  ef=F",
+      "    [16] IOP2/16 I2 <- I2, I3  ef=F",
+      "    [17] IMOVE/1 I3 <- I7  ef=F",
+      "    [18] IOP2/15 I2 <- I2, I3  ef=F",
+      "    [19] IMOVE I3 <- I6  ef=F",
+      "    [20] IOP2/4 I2 <- I2, I3  ef=F",
+      "    [21] IMOVE/1 I3 <- I7  ef=F",
+      "    [22] removed",
+      "    [23] IOP1/22 I4 <- I6  ef=F",
+      "    [24] IOP2/6 I3 <- I3, I4  ef=F",
+      "    [25] IOP2/5 I2 <- I2, I3  ef=F",
+      "    [26] IRETURN I:ret <- I2{c=01!}  ef=F"}},
+    {"qd/Fam", "convert",
+     {"---- IR {qd/Fam}{convert(IJFD)D} generated",
+      "  BB 1",
+      "    [0] IPARAM I0 <- I@0/0  ef=0",
+      "    [1] LPARAM L1 <- L@1/1  ef=0",
+      "    [2] FPARAM F3 <- F@0/3  ef=F",
+      "    [3] DPARAM D4 <- D@1/4  ef=F",
+      "    [4] IMOVE I6 <- I0  ef=F",
+      "    [5] I2D/49 D8 <- I6  ef=F",
+      "    [6] LMOVE/1 L6 <- L1  ef=F",
+      "    [7] L2F/48 F10 <- L6  ef=F",
+      "    [8] F2D/49 D10 <- F10  ef=F",
+      "    [9] DOP2/1 D8 <- D8, D10  ef=F",
+      "    [10] FMOVE/3 F10 <- F3  ef=F",
+      "    [11] F2L/47 L6 <- F10  ef=F",
+      "    [12] L2D/49 D10 <- L6  ef=F",
+      "    [13] DOP2/1 D8 <- D8, D10  ef=F",
+      "    [14] DMOVE/4 D10 <- D4  ef=F",
+      "    [15] D2I/40 I6 <- D10  ef=F",
+      "    [16] I2D/49 D10 <- I6  ef=F",
+      "    [17] DOP2/1 D8 <- D8, D10  ef=F",
+      "    [18] IMOVE I6 <- I0  ef=F",
+      "    [19] I2F/48 F10 <- I6  ef=F",
+      "    [20] F2D/49 D10 <- F10  ef=F",
+      "    [21] DOP2/1 D8 <- D8, D10  ef=F",
+      "    [22] LMOVE/1 L6 <- L1  ef=F",
+      "    [23] L2D/49 D10 <- L6  ef=F",
+      "    [24] DOP2/1 D8 <- D8, D10  ef=F",
+      "    [25] FMOVE/3 F10 <- F3  ef=F",
+      "    [26] F2I/40 I6 <- F10  ef=F",
+      "    [27] I2D/49 D10 <- I6  ef=F",
+      "    [28] DOP2/1 D8 <- D8, D10  ef=F",
+      "    [29] DMOVE/4 D10 <- D4  ef=F",
+      "    [30] D2L/47 L6 <- D10  ef=F",
+      "    [31] L2D/49 D10 <- L6  ef=F",
+      "    [32] DOP2/1 D8 <- D8, D10  ef=F",
+      "    [33] DMOVE/4 D10 <- D4  ef=F",
+      "    [34] D2F/48 F10 <- D10  ef=F",
+      "    [35] F2D/49 D10 <- F10  ef=F",
+      "    [36] DOP2/1 D8 <- D8, D10  ef=F",
+      "    [37] removed",
+      "    [38] IOP1/42 I6 <- I0  ef=F",
+      "    [39] I2D/49 D10 <- I6  ef=F",
+      "    [40] DOP2/1 D8 <- D8, D10  ef=F",
+      "    [41] removed",
+      "    [42] IOP1/44 I6 <- I0  ef=F",
+      "    [43] I2D/49 D10 <- I6  ef=F",
+      "    [44] DOP2/1 D8 <- D8, D10  ef=F",
+      "    [45] removed",
+      "    [46] IOP1/43 I6 <- I0  ef=F",
+      "    [47] I2D/49 D10 <- I6  ef=F",
+      "    [48] DOP2/1 D8 <- D8, D10  ef=F",
+      "    [49] LMOVE/1 L6 <- L1  ef=F",
+      "    [50] L2I/40 I6 <- L6  ef=F",
+      "    [51] I2D/49 D10 <- I6  ef=F",
+      "    [52] DOP2/1 D8 <- D8, D10  ef=F",
+      "    [53] DRETURN D:ret <- D8  ef=F"}},
+    {"qd/Fam", "compares",
+     {"---- IR {qd/Fam}{compares(JJFFDD)I} generated",
+      "  BB 1",
+      "    [0] LPARAM L0 <- L@0/0  ef=0",
+      "    [1] LPARAM L2 <- L@2/2  ef=0",
+      "    [2] FPARAM F4 <- F@0/4  ef=F",
+      "    [3] FPARAM F5 <- F@1/5  ef=F",
+      "    [4] DPARAM D6 <- D@2/6  ef=F",
+      "    [5] DPARAM D8 <- D@3/8  ef=F",
+      "    [6] IMOVE I11 <- I#0  ef=F",
+      "    [7] IMOVE/10 I10 <- I11  ef=F",
+      "    [8] LMOVE L11 <- L0  ef=F",
+      "    [9] LMOVE/2 L13 <- L2  ef=F",
+      "    [10] LCMP_BRANCH/7 - <- L11, L13  ef=F",
+      "  BB 2",
+      "    [0] IOP2/1 I10 <- I10, I#1  ef=F",
+      "  BB 3",
+      "    [0] FMOVE/4 F15 <- F4  ef=F",
+      "    [1] FMOVE/5 F17 <- F5  ef=F",
+      "    [2] FCMP_BRANCH/5 - <- F15, F17  ef=F",
+      "  BB 4",
+      "    [0] IOP2/1 I10 <- I10, I#1  ef=F",
+      "  BB 5",
+      "    [0] DMOVE/6 D15 <- D6  ef=F",
+      "    [1] DMOVE/8 D17 <- D8  ef=F",
+      "    [2] DCMP_BRANCH/6 - <- D15, D17  ef=F",
+      "  BB 6",
+      "    [0] IOP2/1 I10 <- I10, I#1  ef=F",
+      "  BB 7",
+      "    [0] IMOVE/10 I11 <- I10  ef=F",
+      "    [1] IRETURN I:ret <- I11{c=01!}  ef=F"}},
+    // ---- constants
+    {"qd/Fam", "ints",
+     {"---- IR {qd/Fam}{ints(I)I} generated",
+      "  BB 1",
+      "    [0] IPARAM I3 <- I@0/0  ef=0",
+      "    [1] IMOVE I1 <- I3  ef=F",
+      "    [2] IMOVE I2 <- I#-1  ef=F",
+      "    [3] IOP2/1 I1 <- I1, I2  ef=F",
+      "    [4] IMOVE I2 <- I#5  ef=F",
+      "    [5] IOP2/1 I1 <- I1, I2  ef=F",
+      "    [6] IMOVE I2 <- I#100  ef=F",
+      "    [7] IOP2/1 I1 <- I1, I2  ef=F",
+      "    [8] IMOVE I2 <- I#1000  ef=F",
+      "    [9] IOP2/1 I1 <- I1, I2  ef=F",
+      "    [10] IMOVE I2 <- I#65535  ef=F",
+      "    [11] IOP2/1 I1 <- I1, I2  ef=F",
+      "    [12] IMOVE I2 <- I#imm  ef=F t2=0008 imm=00011170",
+      "    [13] IOP2/1 I1 <- I1, I2  ef=F",
+      "    [14] IMOVE I2 <- I#-65535  ef=F",
+      "    [15] IOP2/1 I1 <- I1, I2  ef=F",
+      "    [16] IMOVE I2 <- I#imm  ef=F t2=0008 imm=FFFF0000",
+      "    [17] IOP2/1 I1 <- I1, I2  ef=F",
+      "    [18] IRETURN I:ret <- I1{c=01!}  ef=F"}},
+    {"qd/Fam", "longs",
+     {"---- IR {qd/Fam}{longs(J)J} generated",
+      "  BB 1",
+      "    [0] LPARAM L6 <- L@0/0  ef=0",
+      "    [1] LMOVE L2 <- L6  ef=F",
+      "    [2] LMOVE L4 <- I#0  ef=F",
+      "    [3] LOP2/1 L2 <- L2, L4  ef=F",
+      "    [4] LMOVE L4 <- I#1  ef=F",
+      "    [5] LOP2/1 L2 <- L2, L4  ef=F",
+      "    [6] LMOVE L4 <- I#2  ef=F",
+      "    [7] LOP2/1 L2 <- L2, L4  ef=F",
+      "    [8] LMOVE L4 <- I#65535  ef=F",
+      "    [9] LOP2/1 L2 <- L2, L4  ef=F",
+      "    [10] LMOVE L4 <- L#imm  ef=F t2=0008 imm=65536",
+      "    [11] LOP2/1 L2 <- L2, L4  ef=F",
+      "    [12] LMOVE L4 <- I#-1  ef=F",
+      "    [13] LOP2/1 L2 <- L2, L4  ef=F",
+      "    [14] LMOVE L4 <- I#-65535  ef=F",
+      "    [15] LOP2/1 L2 <- L2, L4  ef=F",
+      "    [16] LMOVE L4 <- L#imm  ef=F t2=0008 imm=-65536",
+      "    [17] LOP2/1 L2 <- L2, L4  ef=F",
+      "    [18] LRETURN L:ret <- L2  ef=F"}},
+    {"qd/Fam", "floats",
+     {"---- IR {qd/Fam}{floats(F)F} generated",
+      "  BB 1",
+      "    [0] FPARAM F0 <- F@0/0  ef=F",
+      "    [1] FMOVE F1 <- F0  ef=F",
+      "    [2] FMOVE F2 <- F#0  ef=F",
+      "    [3] FOP2/1 F1 <- F1, F2  ef=F",
+      "    [4] FMOVE F2 <- F#1  ef=F",
+      "    [5] FOP2/1 F1 <- F1, F2  ef=F",
+      "    [6] FMOVE F2 <- F#2  ef=F",
+      "    [7] FOP2/1 F1 <- F1, F2  ef=F",
+      "    [8] FMOVE F2 <- F#imm  ef=F t2=0008 imm=3",
+      "    [9] FOP2/1 F1 <- F1, F2  ef=F",
+      "    [10] FMOVE F2 <- F#imm  ef=F t2=0008 imm=1.5",
+      "    [11] FOP2/1 F1 <- F1, F2  ef=F",
+      "    [12] FRETURN F:ret <- F1  ef=F"}},
+    {"qd/Fam", "doubles",
+     {"---- IR {qd/Fam}{doubles(D)D} generated",
+      "  BB 1",
+      "    [0] DPARAM D0 <- D@0/0  ef=F",
+      "    [1] DMOVE D2 <- D0  ef=F",
+      "    [2] DMOVE D4 <- D#0  ef=F",
+      "    [3] DOP2/1 D2 <- D2, D4  ef=F",
+      "    [4] DMOVE D4 <- D#1  ef=F",
+      "    [5] DOP2/1 D2 <- D2, D4  ef=F",
+      "    [6] DMOVE D4 <- D#imm  ef=F t2=0008 imm=2",
+      "    [7] DOP2/1 D2 <- D2, D4  ef=F",
+      "    [8] DMOVE D4 <- D#imm  ef=F t2=0008 imm=1.5",
+      "    [9] DOP2/1 D2 <- D2, D4  ef=F",
+      "    [10] DRETURN D:ret <- D2  ef=F"}},
+    {"qd/Fam", "string",
+     {"---- IR {qd/Fam}{string()Ljava/lang/String;} generated",
+      "  BB 1",
+      "    [0] CLSINIT - <-  ef=0",
+      "    [1] SCONST A1 <- A#imm  ef=F t2=0008 imm=<address>",
+      "    [2] ARETURN A:ret <- A1{c=01!}  ef=F"}},
+    {"qd/Fam", "nothingAtAll",
+     {"---- IR {qd/Fam}{nothingAtAll()Ljava/lang/Object;} generated",
+      "  BB 1",
+      "    [0] AMOVE A1 <- A#0  ef=F",
+      "    [1] ARETURN A:ret <- A1{c=01!}  ef=F"}},
+    // ---- iinc (wide forms too)
+    {"qd/Fam", "incs",
+     {"---- IR {qd/Fam}{incs(I)I} generated",
+      "  BB 1",
+      "    [0] IPARAM/0 I2 <- I@0/0  ef=0",
+      "    [1] IOP2/1 I2 <- I2, I#3  ef=F",
+      "    [2] IOP2/1 I2 <- I2, I#-3  ef=F",
+      "    [3] IOP2/1 I2 <- I2, I#1000  ef=F",
+      "    [4] IOP2/1 I2 <- I2, I#-32768  ef=F",
+      "    [5] IMOVE I1 <- I2  ef=F",
+      "    [6] IRETURN I:ret <- I1{c=01!}  ef=F"}},
+    // ---- athrow
+    {"qd/Fam", "raise",
+     {"---- IR {qd/Fam}{raise(Ljava/lang/RuntimeException;)V} generated",
+      "  BB 1",
+      "    [0] APARAM A2 <- A@0/0  ef=0",
+      "    [1] AMOVE A1 <- A2  ef=F",
+      "    [2] NULLCHECK - <- A1  ef=1 t2=0001",
+      "    [3] ATHROW - <- A1  ef=3"}},
+    {"qd/Fam", "caught",
+     {"---- IR {qd/Fam}{caught([I)I} generated",
+      "  BB 1",
+      "    [0] APARAM A5 <- A@0/0  ef=0",
+      "    [1] AMOVE A2 <- A5  ef=F",
+      "    [2] IMOVE I3 <- I#0  ef=F",
+      "    [3] NULLCHECK/1 - <- A2  ef=1 t2=0001",
+      "    [4] ARRAYLENGTH/1 I4 <- A2  ef=F",
+      "    [5] SIZECHECK/1 - <- I3, I4  ef=2",
+      "    [6] IALOAD/1 I2 <- A2, I3  ef=F",
+      "  BB 2",
+      "    [0] IRETURN I:ret <- I2{c=01!}  ef=F",
+      "  BB 3",
+      "    [0] OBJECTLINK A2 <-  ef=0",
+      "    [1] AMOVE/1 A1 <- A2  ef=F",
+      "    [2] IMOVE I2 <- I#-1  ef=F",
+      "    [3] IRETURN I:ret <- I2{c=01!}  ef=F"}},
+    // ---- every return kind
+    {"qd/Fam", "returnVoid",
+     {"---- IR {qd/Fam}{returnVoid()V} generated",
+      "  BB 1",
+      "    [0] OTHER.1 - <-  ef=F"}},
+    {"qd/Fam", "returnInt",
+     {"---- IR {qd/Fam}{returnInt(I)I} generated",
+      "  BB 1",
+      "    [0] IPARAM I2 <- I@0/0  ef=0",
+      "    [1] IMOVE I1 <- I2  ef=F",
+      "    [2] IRETURN I:ret <- I1{c=01!}  ef=F"}},
+    {"qd/Fam", "returnLong",
+     {"---- IR {qd/Fam}{returnLong(J)J} generated",
+      "  BB 1",
+      "    [0] LPARAM L4 <- L@0/0  ef=0",
+      "    [1] LMOVE L2 <- L4  ef=F",
+      "    [2] LRETURN L:ret <- L2  ef=F"}},
+    {"qd/Fam", "returnFloat",
+     {"---- IR {qd/Fam}{returnFloat(F)F} generated",
+      "  BB 1",
+      "    [0] FPARAM F0 <- F@0/0  ef=F",
+      "    [1] FMOVE F1 <- F0  ef=F",
+      "    [2] FRETURN F:ret <- F1  ef=F"}},
+    {"qd/Fam", "returnDouble",
+     {"---- IR {qd/Fam}{returnDouble(D)D} generated",
+      "  BB 1",
+      "    [0] DPARAM D0 <- D@0/0  ef=F",
+      "    [1] DMOVE D2 <- D0  ef=F",
+      "    [2] DRETURN D:ret <- D2  ef=F"}},
+    {"qd/Fam", "returnRef",
+     {"---- IR {qd/Fam}{returnRef(Ljava/lang/Object;)Ljava/lang/Object;} generated",
+      "  BB 1",
+      "    [0] APARAM A2 <- A@0/0  ef=0",
+      "    [1] AMOVE A1 <- A2  ef=F",
+      "    [2] ARETURN A:ret <- A1{c=01!}  ef=F"}},
+    // ---- assembled: a subroutine, wide local access, wide constants, shuffles, compares kept as values
+    {"qd/QAsm", "sub",
+     {"---- IR {qd/QAsm}{sub(I)I} generated",
+      "  BB 1",
+      "    [0] IPARAM I4 <- I@0/0  ef=0",
+      "    [1] IMOVE I3 <- I4  ef=F",
+      "    [2] ICMP1/2 - <- I3  ef=F",
+      "  BB 2",
+      "    [0] JSR A3 <-  ef=F",
+      "  BB 3",
+      "    [0] IMOVE I3 <- I4  ef=F",
+      "    [1] IRETURN I:ret <- I3{c=01!}  ef=F",
+      "  BB 4",
+      "    [0] JSR A3 <-  ef=F",
+      "  BB 5",
+      "    [0] IMOVE I3 <- I#0  ef=F",
+      "    [1] IRETURN I:ret <- I3{c=01!}  ef=F",
+      "  BB 6",
+      "    [0] AMOVE/1 A1 <- A3  ef=F",
+      "    [1] IOP2/1 I4 <- I4, I#1  ef=F",
+      "    [2] OTHER.2/1 - <- A1  ef=F"}},
+    {"qd/QAsm", "wide",
+     {"---- IR {qd/QAsm}{wide(I)I} generated",
+      "  BB 1",
+      "    [0] IPARAM I302 <- I@0/0  ef=0",
+      "    [1] removed",
+      "    [2] IMOVE/290 I290 <- I302  ef=F",
+      "    [3] IOP2/1 I290 <- I290, I#-300  ef=F",
+      "    [4] IMOVE/290 I300 <- I290  ef=F",
+      "    [5] IMOVE I301 <- I#imm  ef=F t2=0008 imm=0001E240",
+      "    [6] IOP2/1 I300 <- I300, I301  ef=F",
+      "    [7] IRETURN I:ret <- I300{c=01!}  ef=F"}},
+    {"qd/QAsm", "constants",
+     {"---- IR {qd/QAsm}{constants()D} generated",
+      "  BB 1",
+      "    [0] FMOVE F3 <- F#imm  ef=F t2=0008 imm=2.5",
+      "    [1] F2D/49 D3 <- F3  ef=F",
+      "    [2] DMOVE D5 <- D#imm  ef=F t2=0008 imm=1.25",
+      "    [3] DOP2/1 D3 <- D3, D5  ef=F",
+      "    [4] LMOVE L1 <- L#imm  ef=F t2=0008 imm=1234567890123",
+      "    [5] L2D/49 D5 <- L1  ef=F",
+      "    [6] DOP2/1 D3 <- D3, D5  ef=F",
+      "    [7] CLSINIT - <-  ef=0",
+      "    [8] SCONST A1 <- A#imm  ef=F t2=0008 imm=<address>",
+      "    [9] removed",
+      "    [10] DRETURN D:ret <- D3  ef=F"}},
+    {"qd/QAsm", "shuffle",
+     {"---- IR {qd/QAsm}{shuffle(II)I} generated",
+      "  BB 1",
+      "    [0] IPARAM I5 <- I@0/0  ef=0",
+      "    [1] IPARAM I6 <- I@1/1  ef=0",
+      "    [2] IMOVE I2 <- I5  ef=F",
+      "    [3] IMOVE/1 I3 <- I6  ef=F",
+      "    [4] IMOVE I4 <- I3  ef=F",
+      "    [5] IMOVE I3 <- I2  ef=F",
+      "    [6] IMOVE I2 <- I4  ef=F",
+      "    [7] IMOVE I4 <- I3  ef=F",
+      "    [8] IMOVE I3 <- I2  ef=F",
+      "    [9] IMOVE I2 <- I4  ef=F",
+      "    [10] IOP2/2 I3 <- I3, I4  ef=F",
+      "    [11] IOP2/1 I2 <- I2, I3  ef=F",
+      "    [12] IMOVE I3 <- I5  ef=F",
+      "    [13] IMOVE/1 I4 <- I6  ef=F",
+      "    [14] removed",
+      "    [15] IRETURN I:ret <- I2{c=01!}  ef=F"}},
+    {"qd/QAsm", "compareValues",
+     {"---- IR {qd/QAsm}{compareValues(JJFFDD)I} generated",
+      "  BB 1",
+      "    [0] LPARAM L0 <- L@0/0  ef=0",
+      "    [1] LPARAM L2 <- L@2/2  ef=0",
+      "    [2] FPARAM F4 <- F@0/4  ef=F",
+      "    [3] FPARAM F5 <- F@1/5  ef=F",
+      "    [4] DPARAM D6 <- D@2/6  ef=F",
+      "    [5] DPARAM D8 <- D@3/8  ef=F",
+      "    [6] LMOVE L10 <- L0  ef=F",
+      "    [7] LMOVE/2 L12 <- L2  ef=F",
+      "    [8] LCMP I10 <- L10, L12  ef=F",
+      "    [9] FMOVE/4 F14 <- F4  ef=F",
+      "    [10] FMOVE/5 F16 <- F5  ef=F",
+      "    [11] FCMP/4 I11 <- F14, F16  ef=F",
+      "    [12] IOP2/1 I10 <- I10, I11  ef=F",
+      "    [13] DMOVE/6 D14 <- D6  ef=F",
+      "    [14] DMOVE/8 D16 <- D8  ef=F",
+      "    [15] DCMP/6 I11 <- D14, D16  ef=F",
+      "    [16] IOP2/1 I10 <- I10, I11  ef=F",
+      "    [17] IRETURN I:ret <- I10{c=01!}  ef=F"}},
 };
 
-// Every case also passes the quadruple checks, which generation runs in the debug build.
+// Every case also passes the consistency checks of the quadruple form (run after the stage; a
+// broken invariant stops the test).
 TEST_F(quad_e2e, JavacMethodsBecomeQuadruples)
 {
     for (const E2ECase &c : e2e_cases)
-        EXPECT_EQ(quadruples(c.method), c.expected) << c.method << "\n" << captured;
+        EXPECT_EQ(quadruples(c.cls, c.method), c.expected) << c.cls << "." << c.method << "\n" << captured;
 }
 
 } // namespace
