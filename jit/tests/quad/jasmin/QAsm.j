@@ -82,3 +82,30 @@ Body:
   iadd
   ireturn
 .end method
+
+; a load and the store of its value in two blocks
+.method public static split(I)I
+  .limit stack 2
+  .limit locals 2
+  iload_0
+  iload_0
+  ifeq Next
+  iinc 0 1
+Next:
+  istore_1
+  iload_1
+  ireturn
+.end method
+
+; references to a class that is not there
+.method public static unresolved(I)I
+  .limit stack 2
+  .limit locals 1
+  iload_0
+  ifeq Skip
+  getstatic qd/Nowhere/value I
+  ireturn
+Skip:
+  iconst_0
+  ireturn
+.end method
