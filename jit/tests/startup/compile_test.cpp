@@ -165,7 +165,6 @@ TEST(CompileControl, EachStandInStageFailsTheAttemptWithItsNumber)
         const char *failed_line;   // printed for exits to the compile loop
     };
     const Case cases[] = {
-        {JIT_STAGE_BYTECODE_OPT, "Failed longjmp=-10, optlevel=2"},
         {JIT_STAGE_DFS_MAP, "Failed longjmp=-21, optlevel=2"},
         {JIT_STAGE_EMIT, nullptr},   // abandons emission through the driver's own exit
     };

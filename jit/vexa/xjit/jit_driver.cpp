@@ -51,7 +51,7 @@ static int front_end(MinfoT *m, ExecEnv *ee)
         jit_dump_ir(stdout, m, "after the front end");
     return r;
 }
-static int bytecode_optimization(MinfoT *, ExecEnv *) { stage_not_built(10); }
+static int bytecode_optimizer(MinfoT *m, ExecEnv *) { return bytecode_optimization(m); }
 static int stack_register_allocation(MinfoT *m, ExecEnv *) { return method_regalloc(m); }
 // The quadruple optimizer: its first step generates the quadruple form; the passes after it
 // are not in the library yet, so generation is all it does.
@@ -80,7 +80,7 @@ JIT_Result_type JITGenNativeCode_glue(MinfoT *)
 
 jit_stage jit_pipeline[JIT_STAGE_COUNT] = {
     {JIT_STAGE_FRONT_END, 8, "front end", front_end},
-    {JIT_STAGE_BYTECODE_OPT, 10, "bytecode optimizer", bytecode_optimization},
+    {JIT_STAGE_BYTECODE_OPT, 10, "bytecode optimizer", bytecode_optimizer},
     {JIT_STAGE_STACK_REGALLOC, 14, "stack register allocation", stack_register_allocation},
     {JIT_STAGE_QUAD_OPT, 16, "quadruple optimizer", quadruple_optimization},
     {JIT_STAGE_DFS_MAP, 21, "block to depth-first map", setup_bb_to_dfs_map},
