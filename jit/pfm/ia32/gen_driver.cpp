@@ -622,6 +622,18 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     }
     if (mip->method_attrib & 0x8000u)
         gen_give_up(ia, "transfer points");
+    if (has_handlers(ia)) {
+        // A subroutine may lie in another try region than its call: the return point stores
+        // its own region again when the subroutine returns.
+        for (int b = 1; b < mip->n_bb - 1; b++) {
+            BBattrT *bb = mip->bb_table[b];
+            if (bb->n_code == 0 || Get_OPC(bb->ca_table[bb->n_code - 1]) != OPC_JSR || bb->n_fwd_entry < 1)
+                continue;
+            int r = bb->fwd_entry[0];
+            if (r > 0 && r < mip->n_bb - 1)
+                mip->bb_table[r]->attr |= BBATTR_SET_TRY_REGION_NO;
+        }
+    }
     initialize_reg_alloc(ia, nullptr);
     prepare_reg_alloc(ia);
     assert(mip->dfs_list[0] == 0 && "dfs_list[0] == 0");

@@ -168,3 +168,36 @@ TEST(Entries, SubroutinesReturnToEachCallSite)
             EXPECT_EQ(r, model(a, b)) << a << " " << b;
         }
 }
+
+// A subroutine outside the try region of its call: the return point, still inside the region,
+// stores the region again, so that a fault after the return is caught by the region's handler.
+TEST(Entries, TheTryRegionHoldsAgainAfterASubroutineReturns)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    lumora_is_instance_of = catch_instance;
+    // int m(int a, int b) { try { q = 5; S(); return a / b; } catch (Throwable e) { return -7; } }
+    QuadMethod m(2, 6, 4);
+    m.quad(1, OPC_IMOVE, 0, local(2), konst(5), none());
+    m.quad(1, OPC_JSR, 0, local(3), none(), none(), 4);
+    m.edges(1, {2});
+    m.quad(2, OPC_IOP2, OPB_DIV, local(2), local(0), local(1));
+    m.quad(2, OPC_IRETURN, 0, none(), local(2), none());
+    m.quad(3, OPC_OBJECTLINK, 0, local(4), none(), none());
+    m.quad(3, OPC_IMOVE, 0, local(2), konst(-7), none());
+    m.quad(3, OPC_IRETURN, 0, none(), local(2), none());
+    m.quad(4, OPC_IMOVE, 0, local(5), local(3), none());
+    m.quad(4, OPC_OTHER | (OTHERS_OP_RET << 16), 0, none(), local(5), none());
+    m.dfs = {0, 1, 2, 3, 5};
+    m.sub_lists = {{4}};
+    m.entries = {{1, 3, 3, 0}};
+    ASSERT_TRUE(m.install()) << m.given_up;
+    for (int32_t b : {3, 0, -1}) {
+        int32_t r = 0;
+        ASSERT_TRUE(in.invoke(&m.mb, {100, static_cast<uint32_t>(b)}, &r)) << b;
+        EXPECT_EQ(r, b == 0 ? -7 : 100 / b);
+        EXPECT_EQ(pending_exception(), nullptr);
+        EXPECT_EQ(jit_current_thread_block()->top, &jit_current_thread_block()->base);
+        clear_exception();
+    }
+}
