@@ -14,6 +14,7 @@
 #include "gen_cs_int.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
+#include "gen_invoke.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
@@ -21,8 +22,8 @@
 #include "jit_execenv.h"
 #include "jit_frontend.h"
 #include "jit_mem.h"
-#include "jit_quad.h"
 #include "jit_runtime.h"
+#include "jit_quad.h"
 #include "jit_wmem.h"
 #include "lumora_services.h"
 
@@ -356,6 +357,38 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         set_3ioperands(ia, slot, &t, &s1, &s2);
         gen_pindown(ia, &t, &s1);
         break;
+    case OPC_IPARAM:
+    case OPC_APARAM:
+        set_3ioperands(ia, slot, &t, &s1, &s2);
+        gen_localcopy(ia, slot, &t, &s1);
+        break;
+    case OPC_IARGCOPY:
+    case OPC_AARGCOPY:
+        set_3ioperands(ia, slot, &t, &s1, &s2);
+        gen_argcopy(ia, slot, &t, &s1);
+        break;
+    case OPC_IINVOKE: case OPC_LINVOKE: case OPC_FINVOKE: case OPC_DINVOKE: case OPC_AINVOKE: case OPC_VINVOKE:
+        if (Get_OPC(ca) == OPC_IINVOKE || Get_OPC(ca) == OPC_AINVOKE)
+            set_ioperand(ia, slot, &t, dest_cattr(ca));
+        else
+            t.otype = OPTYPE_VACANT;
+        gen_invoke(ia, slot, &t);
+        break;
+    case 200: {   // quotient into the low word of the pair, remainder into the high word
+        OPINFO q{}, r{};
+        set_loperand(ia, slot, &q, &r, dest_cattr(ca));
+        set_3ioperands(ia, slot, nullptr, &s1, &s2);
+        gen_div_rem_LII(ia, &q, &r, &s1, &s2, ca);
+        break;
+    }
+    case 201:
+    case 202: {
+        OPINFO lo{}, hi{};
+        set_ioperand(ia, slot, &t, dest_cattr(ca));
+        set_loperand(ia, slot, &lo, &hi, src1_cattr(ca));
+        gen_move_II(ia, &t, opc == 201 ? &lo : &hi, 1);
+        break;
+    }
     case OPC_JVMPI_HOOK: {
         // Kinds other than 0 (inlined methods) have no notification: the compilation is given up.
         int kind = ca->u.h.idx1;
@@ -370,16 +403,15 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
     case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
     case OPC_AALOAD: case OPC_AASTORE: case OPC_LRETURN: case OPC_FRETURN: case OPC_DRETURN: case OPC_SWITCH:
-    case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case OPC_MONITOR: case 53: case 54: case 55:
-    case 56: case 57: case 58: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
+    case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case OPC_MONITOR: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
     case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
     case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
     case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 106: case 110: case 113:
-    case 114: case 116: case 122: case 123: case 124: case 125: case 126: case 127: case 128: case 129:
-    case 130: case 135: case 136: case 137: case 138: case 139: case 141: case 142: case 143:
+    case 114: case 116: case 123: case 124: case 125: case 127: case 128: case 129:
+    case 135: case 136: case 137: case 139: case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155: case 157:
     case 158: case 165: case 166: case 168: case 169: case 172:
-    case 184: case 200: case 201: case 202:
+    case 184:
         not_built(ia, opc);
         break;
     default:
@@ -791,6 +823,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
         if (jit_ee_tmp_ext_t *rec = jit_tmp_ext(lumora_EE())) {
             rec->code_start = mem_top;
             rec->code_end = cp;
+            rec->mb_compcode = gen_last_emitted.entry;
+            rec->mb_invoker = jit_invokeCompiledEntryMethod;
             rec->init_spo = gen_last_emitted.init_spo;
         }
     }
