@@ -255,6 +255,9 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         case 2: {
             // Subroutine return: a jump through the register that holds the return address.
             set_3ioperands(ia, slot, &t, &s1, &s2);
+            // The return points take the body's stack pointer.
+            if (ia->md->current_sp_offset != -frame_size(ia))
+                gen_give_up(ia, "subroutine return below the frame");
             int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
             int reg = reg_num[r];
             BB_reg_finalize(ia, b, -1, 1);
@@ -571,7 +574,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         else if (bb->attr & BBATTR_EXCEPTION_ENTRY)
             set_sp_offset(ia, -frame_size(ia));
         else
-            assert(0 && "0");
+            gen_give_up(ia, "a block entered without a known stack pointer");
         bb->cumulative_native_code_size = ia->native_code_size;
         BB_reg_initialize(ia, b);
         // Entering a try region, or leaving one: the frame's try-region word follows.
@@ -651,6 +654,10 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
             gen_give_up(ia, "try regions without a registration record");
         if (mip->method_attrib & 0x200u)
             gen_give_up(ia, "handlers with inlined frames");
+        // The run time's catch lookup sees the method's own exception table only: the entries
+        // that inlined methods add have no counterpart there.
+        if (mip->n_cf_chunk > 0 || mip->n_exception_handler_entry > ia->mb->exception_table_length)
+            gen_give_up(ia, "handlers of inlined methods");
     }
     if (mip->method_attrib & 0x8000u)
         gen_give_up(ia, "transfer points");
