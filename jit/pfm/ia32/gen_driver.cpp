@@ -18,6 +18,7 @@
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
+#include "inst_sched.h"
 #include "gen_switch.h"
 #include "jit_execenv.h"
 #include "jit_frontend.h"
@@ -516,6 +517,24 @@ void gen_bb_linkage(INSTATTR *ia, int end_of_method)
 
 void gen_spset(INSTATTR *, CattrT) {}
 
+void gen_low_stack_space_probe(INSTATTR *ia)
+{
+    // test byte [esp - 0x800], 0 in its 32-bit displacement form, never reordered.
+    bool closed = false;
+    if (is_CS_scope(ia) && !is_no_scheduling(ia)) {
+        ia->status &= ~IS_CS_SCOPE;
+        ia->ccp = cs_bb_finalize(ia);
+        closed = true;
+    }
+    static const uint8_t probe[] = {0xF6, 0x84, 0x24, 0x00, 0xF8, 0xFF, 0xFF, 0x00};
+    for (uint8_t byte : probe)
+        _gen_addr1(ia, byte);
+    if (closed) {
+        ia->status |= IS_CS_SCOPE;
+        cs_bb_initialize(ia, ia->ccp);
+    }
+}
+
 void JITbackPatch0(INSTATTR *ia, BpatchT *bpBase)
 {
     for (BpatchT *p = ia->bpNext - 1; p >= bpBase; p--) {
@@ -563,6 +582,9 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             continue;
         if (bb->ext_attr & 0x1000u)
             gen_give_up(ia, "transfer points");
+        // The head of an innermost loop marked for it starts on a 16-byte boundary.
+        if ((bb->attr & BBATTR_WITHIN_INNERMOST_LOOP) && (bb->attr & BBATTR_ALIGN_BLOCK))
+            _make_code_align(ia, 0, 16);
         if (ia->pass == 1)
             bb->n_native_code = ia->native_code_size;
         ia->bb2code[b] = ia->ccp;
