@@ -20,6 +20,7 @@
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
+#include "inst_sched.h"
 #include "gen_switch.h"
 #include "jit_execenv.h"
 #include "jit_frontend.h"
@@ -273,6 +274,9 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         case 2: {
             // Subroutine return: a jump through the register that holds the return address.
             quad_operands(ia, slot, &t, &s1, &s2);
+            // The return points take the body's stack pointer.
+            if (ia->md->current_sp_offset != -frame_size(ia))
+                gen_give_up(ia, "subroutine return below the frame");
             int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
             int reg = reg_num[r];
             BB_reg_finalize(ia, b, -1, 1);
@@ -540,6 +544,24 @@ void gen_bb_linkage(INSTATTR *ia, int end_of_method)
 
 void gen_spset(INSTATTR *, CattrT) {}
 
+void gen_low_stack_space_probe(INSTATTR *ia)
+{
+    // test byte [esp - 0x800], 0 in its 32-bit displacement form, never reordered.
+    bool closed = false;
+    if (is_CS_scope(ia) && !is_no_scheduling(ia)) {
+        ia->status &= ~IS_CS_SCOPE;
+        ia->ccp = cs_bb_finalize(ia);
+        closed = true;
+    }
+    static const uint8_t probe[] = {0xF6, 0x84, 0x24, 0x00, 0xF8, 0xFF, 0xFF, 0x00};
+    for (uint8_t byte : probe)
+        _gen_addr1(ia, byte);
+    if (closed) {
+        ia->status |= IS_CS_SCOPE;
+        cs_bb_initialize(ia, ia->ccp);
+    }
+}
+
 void JITbackPatch0(INSTATTR *ia, BpatchT *bpBase)
 {
     for (BpatchT *p = ia->bpNext - 1; p >= bpBase; p--) {
@@ -587,6 +609,9 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             continue;
         if (bb->ext_attr & 0x1000u)
             gen_give_up(ia, "transfer points");
+        // The head of an innermost loop marked for it starts on a 16-byte boundary.
+        if ((bb->attr & BBATTR_WITHIN_INNERMOST_LOOP) && (bb->attr & BBATTR_ALIGN_BLOCK))
+            _make_code_align(ia, 0, 16);
         if (ia->pass == 1)
             bb->n_native_code = ia->native_code_size;
         ia->bb2code[b] = ia->ccp;
@@ -598,7 +623,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         else if (bb->attr & BBATTR_EXCEPTION_ENTRY)
             set_sp_offset(ia, -frame_size(ia));
         else
-            assert(0 && "0");
+            gen_give_up(ia, "a block entered without a known stack pointer");
         bb->cumulative_native_code_size = ia->native_code_size;
         BB_reg_initialize(ia, b);
         // Entering a try region, or leaving one: the frame's try-region word follows.
@@ -679,9 +704,25 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
             gen_give_up(ia, "try regions without a registration record");
         if (mip->method_attrib & 0x200u)
             gen_give_up(ia, "handlers with inlined frames");
+        // The run time's catch lookup sees the method's own exception table only: the entries
+        // that inlined methods add have no counterpart there.
+        if (mip->n_cf_chunk > 0 || mip->n_exception_handler_entry > ia->mb->exception_table_length)
+            gen_give_up(ia, "handlers of inlined methods");
     }
     if (mip->method_attrib & 0x8000u)
         gen_give_up(ia, "transfer points");
+    if (has_handlers(ia)) {
+        // A subroutine may lie in another try region than its call: the return point stores
+        // its own region again when the subroutine returns.
+        for (int b = 1; b < mip->n_bb - 1; b++) {
+            BBattrT *bb = mip->bb_table[b];
+            if (bb->n_code == 0 || Get_OPC(bb->ca_table[bb->n_code - 1]) != OPC_JSR || bb->n_fwd_entry < 1)
+                continue;
+            int r = bb->fwd_entry[0];
+            if (r > 0 && r < mip->n_bb - 1)
+                mip->bb_table[r]->attr |= BBATTR_SET_TRY_REGION_NO;
+        }
+    }
     initialize_reg_alloc(ia, nullptr);
     prepare_reg_alloc(ia);
     assert(mip->dfs_list[0] == 0 && "dfs_list[0] == 0");

@@ -23,6 +23,7 @@
 
 #include "gen_frame.h"
 #include "gen_invoke.h"
+#include "gen_int_ops.h"
 #include "gen_native_code.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
@@ -429,5 +430,7 @@ void gen_load_exception_object(INSTATTR *ia, OPINFO *target)
 {
     // The frame's exception dispatch enters a handler with the caught object in EAX, which
     // is register index 0 of the register manager; the block starts with every register free.
+    if (ia->curr_int_reg_status.in_use & 1u)
+        gen_give_up(ia, "handler entry with EAX taken");
     _assoc_int_oprnd(ia, target, 0, 0, 0);
 }
