@@ -237,9 +237,12 @@ TEST(Entries, AnInnermostLoopHeadIsAligned)
         std::vector<enc_test::DisasmLine> lines =
             enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body);
         uintptr_t head = 0;
-        for (auto &l : lines)
+        for (auto &l : lines) {
+            if (l.text == "int3")
+                break;   // the trailer: the method block's address that follows is no code
             if (l.text.rfind("jmp 0x", 0) == 0)
                 head = reinterpret_cast<uintptr_t>(gen_last_emitted.body) + std::stoul(l.text.substr(4), nullptr, 16);
+        }
         ASSERT_NE(head, 0u);
         if (aligned)
             EXPECT_EQ(head % 16, 0u) << std::hex << head;
