@@ -26,7 +26,6 @@
 #include "jit_mem.h"
 #include "jit_runtime.h"
 #include "jit_quad.h"
-#include "jit_runtime.h"
 #include "jit_wmem.h"
 #include "lumora_services.h"
 
@@ -417,10 +416,15 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         gen_move_II(ia, &t, opc == 201 ? &lo : &hi, 1);
         break;
     }
-    case OPC_JVMPI_HOOK:
-        if (jit_jvmpi_internal_flags & 1u)
+    case OPC_JVMPI_HOOK: {
+        // Kinds other than 0 (inlined methods) have no notification: the compilation is given up.
+        int kind = ca->u.h.idx1;
+        if ((jit_jvmpi_internal_flags & 1u) && kind != 0)
             not_built(ia, opc);
+        MethodBlock *hmb = QUAD(ca).mb != nullptr ? QUAD(ca).mb : ia->mb;
+        gen_jvmpi_hook(ia, hmb, kind, ca->u.h.idx2);
         break;
+    }
     // Quadruples whose emitters come later: the method stays interpreted.
     case OPC_IALOAD: case OPC_IASTORE: case OPC_LOP2: case OPC_LSHIFT: case OPC_LOP1: case OPC_LALOAD:
     case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:

@@ -43,6 +43,14 @@ void gen_spset(INSTATTR *ia, CattrT cattr);
 // initialization, the floating operations done by helpers).
 int NeedCall(CattrT *cattr);
 
+// Profiler notifications of method entry (op 0) and exit (op != 0) at the current position,
+// when the profiler asks for them (bit 0 of jit_jvmpi_internal_flags); kind 0 is a method
+// compiled as itself, 1 and 2 inlined ones (not defined).
+enum { JVMPI_TYPE_INLINED_METHOD = 1, JVMPI_TYPE_PARTIAL_INLINED_METHOD = 2 };
+void gen_jvmpi_hook(INSTATTR *ia, MethodBlock *mb, int type, int op);
+void gen_jvmpi_normal_method_hook(INSTATTR *ia, MethodBlock *mb, int op);
+void gen_jvmpi_inlined_method_hook(INSTATTR *ia, MethodBlock *mb, int type, int op);
+
 int reverse_jump_cond(int cond);
 int reverse_jump_cond_for_operand(int cond);
 int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb);
