@@ -1014,3 +1014,15 @@ void gen_cmove_IIIII(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand11, OPINFO 
         drop_lastuse_unless(ia, s, toperand);
     bind(ia, toperand, t);
 }
+
+void gen_move_LL(INSTATTR *ia, OPINFO *t_lo, OPINFO *t_hi, OPINFO *s_lo, OPINFO *s_hi)
+{
+    // Word by word; when the pairs overlap, the word the other move still reads goes last.
+    if (is_op_local(t_hi) && is_op_local(s_lo) && is_same_op(t_hi, s_lo)) {
+        gen_move_II(ia, t_lo, s_lo, 1);
+        gen_move_II(ia, t_hi, s_hi, 1);
+    } else {
+        gen_move_II(ia, t_hi, s_hi, 1);
+        gen_move_II(ia, t_lo, s_lo, 1);
+    }
+}

@@ -40,6 +40,8 @@ bool gen_mul_gr_i4_by_shift(INSTATTR *ia, int treg, int32_t val);
 void gen_cmp_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, int *cond, CattrT cattr, int invalidate);
 void gen_test_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, CattrT cattr);
 void gen_move_II(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, int invalidate);
+// A long pair (low and high words) moved word by word.
+void gen_move_LL(INSTATTR *ia, OPINFO *t_lo, OPINFO *t_hi, OPINFO *s_lo, OPINFO *s_hi);
 void gen_pindown(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand);
 void gen_move_gr_I(INSTATTR *ia, int treg, OPINFO *soperand);
 
