@@ -10,14 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "gen_cs_int.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_invoke.h"
+#include "gen_throw.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
+#include "inst_sched.h"
 #include "gen_switch.h"
 #include "jit_execenv.h"
 #include "jit_frontend.h"
@@ -173,6 +176,22 @@ bool is_cmp_branch(int opc)
     return opc == OPC_ICMP1 || opc == OPC_ICMP2 || opc == OPC_ACMP1 || opc == OPC_ACMP2 || opc == OPC_IOP2_BRANCH;
 }
 
+// The operands a quadruple has by its shape; the data units of the others hold no operand
+// (a single-operand quadruple's second source may be anything) and become vacant.
+void quad_operands(INSTATTR *ia, CattrT *slot, OPINFO *t, OPINFO *s1, OPINFO *s2)
+{
+    unsigned shape = Get_UD_SHAPE(*slot);
+    bool first = shape == UD_SINGLEOPRND || shape == UD_DOUBLEOPRND, second = shape == UD_DOUBLEOPRND;
+    set_3ioperands(ia, slot, t, first ? s1 : nullptr, second ? s2 : nullptr);
+    for (OPINFO *op : {first ? nullptr : s1, second ? nullptr : s2}) {
+        if (op == nullptr)
+            continue;
+        *op = OPINFO{};
+        op->otype = OPTYPE_VACANT;
+        op->data.offset = -1;
+    }
+}
+
 // A quadruple whose emitter is not built yet: the compilation is given up.
 void not_built(INSTATTR *ia, int opc)
 {
@@ -186,7 +205,7 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
 {
     CattrT ca = *slot;
     OPINFO t{}, s1{}, s2{};
-    set_3ioperands(ia, slot, &t, &s1, &s2);
+    quad_operands(ia, slot, &t, &s1, &s2);
     int cond = ca->u.h.idx1;
     if (opc == OPC_ICMP1 || opc == OPC_ACMP1) {
         OPINFO zero{};
@@ -254,7 +273,10 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
             break;
         case 2: {
             // Subroutine return: a jump through the register that holds the return address.
-            set_3ioperands(ia, slot, &t, &s1, &s2);
+            quad_operands(ia, slot, &t, &s1, &s2);
+            // The return points take the body's stack pointer.
+            if (ia->md->current_sp_offset != -frame_size(ia))
+                gen_give_up(ia, "subroutine return below the frame");
             int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
             int reg = reg_num[r];
             BB_reg_finalize(ia, b, -1, 1);
@@ -269,7 +291,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_IOP2:
         if (QUAD(ca).tag_opc2 & 0x200u)
             not_built(ia, opc);   // absorbed by a memory operand: folding is not built
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_op2_III(ia, ca->u.h.idx1, &t, &s1, &s2, ca);
         break;
     case OPC_IOP1: {
@@ -277,13 +299,13 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         if (!(op == OPU_NEG || op == OPU_ABS || op == OPU_NOT || op == OPU_BNOT || op == OPU_2S || op == OPU_2C ||
               op == OPU_2B || op == OPU_2Z))
             not_built(ia, opc);
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_op1_II(ia, op, ca, next_slot, &t, &s1);
         break;
     }
     case OPC_IRETURN:
     case OPC_ARETURN: {
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, nullptr, &s1, &s2);   // the target is the result register
         int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
         _free_int_reg(ia, r, 0, 0, 1);
         int reg = reg_num[r];
@@ -319,7 +341,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_OBJECTLINK: {
         // A handler's head: the dispatch enters here with the caught object in EAX and the
         // body's stack pointer. Inlined frames' entries (frame supplement) are refused up front.
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         if (QUAD(ca).destination.unit.tag & 0xFu)
             gen_load_exception_object(ia, &t);
         if (has_handlers(ia))
@@ -337,12 +359,12 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         break;
     }
     case OPC_JSR: {
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_jsr(ia, &t, static_cast<int>(ca->e.ext_attr));
         break;
     }
     case OPC_IRENAME: {
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         int r = (QUAD(ca).source.s.first.unit.tag & 0x100u) ? _get_rd_int_oprnd(ia, &s1, 0, -1)
                                                               : _get_wt_int_oprnd(ia, &s1, 0, 1);
         _assoc_int_oprnd(ia, &t, r, 0, 0);
@@ -350,21 +372,21 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     }
     case OPC_IMOVE:
     case OPC_AMOVE:
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_move_II(ia, &t, &s1, 1);
         break;
     case OPC_PINDOWN:
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_pindown(ia, &t, &s1);
         break;
     case OPC_IPARAM:
     case OPC_APARAM:
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        set_3ioperands(ia, slot, &t, &s1, nullptr);
         gen_localcopy(ia, slot, &t, &s1);
         break;
     case OPC_IARGCOPY:
     case OPC_AARGCOPY:
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        set_3ioperands(ia, slot, &t, &s1, nullptr);
         gen_argcopy(ia, slot, &t, &s1);
         break;
     case OPC_IINVOKE: case OPC_LINVOKE: case OPC_FINVOKE: case OPC_DINVOKE: case OPC_AINVOKE: case OPC_VINVOKE:
@@ -373,6 +395,15 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         else
             t.otype = OPTYPE_VACANT;
         gen_invoke(ia, slot, &t);
+        break;
+    case OPC_NULLCHECK:
+        set_3ioperands(ia, slot, nullptr, &s1, nullptr);
+        if (QUAD(ca).tag_opc2 & 0x1u) {
+            int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
+            _assoc_int_oprnd(ia, &s1, r, 0, 1);
+            gen_explicit_nullpointer_check(ia, reg_num[r]);
+        }
+        invalidate_if_lastuse(ia, &s1);
         break;
     case 200: {   // quotient into the low word of the pair, remainder into the high word
         OPINFO q{}, r{};
@@ -408,7 +439,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
     case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 106: case 110: case 113:
     case 114: case 116: case 123: case 124: case 125: case 127: case 128: case 129:
-    case 135: case 136: case 137: case 139: case 141: case 142: case 143:
+    case 135: case 136: case 137: case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155: case 157:
     case 158: case 165: case 166: case 168: case 169: case 172:
     case 184:
@@ -513,6 +544,24 @@ void gen_bb_linkage(INSTATTR *ia, int end_of_method)
 
 void gen_spset(INSTATTR *, CattrT) {}
 
+void gen_low_stack_space_probe(INSTATTR *ia)
+{
+    // test byte [esp - 0x800], 0 in its 32-bit displacement form, never reordered.
+    bool closed = false;
+    if (is_CS_scope(ia) && !is_no_scheduling(ia)) {
+        ia->status &= ~IS_CS_SCOPE;
+        ia->ccp = cs_bb_finalize(ia);
+        closed = true;
+    }
+    static const uint8_t probe[] = {0xF6, 0x84, 0x24, 0x00, 0xF8, 0xFF, 0xFF, 0x00};
+    for (uint8_t byte : probe)
+        _gen_addr1(ia, byte);
+    if (closed) {
+        ia->status |= IS_CS_SCOPE;
+        cs_bb_initialize(ia, ia->ccp);
+    }
+}
+
 void JITbackPatch0(INSTATTR *ia, BpatchT *bpBase)
 {
     for (BpatchT *p = ia->bpNext - 1; p >= bpBase; p--) {
@@ -560,6 +609,9 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             continue;
         if (bb->ext_attr & 0x1000u)
             gen_give_up(ia, "transfer points");
+        // The head of an innermost loop marked for it starts on a 16-byte boundary.
+        if ((bb->attr & BBATTR_WITHIN_INNERMOST_LOOP) && (bb->attr & BBATTR_ALIGN_BLOCK))
+            _make_code_align(ia, 0, 16);
         if (ia->pass == 1)
             bb->n_native_code = ia->native_code_size;
         ia->bb2code[b] = ia->ccp;
@@ -571,7 +623,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         else if (bb->attr & BBATTR_EXCEPTION_ENTRY)
             set_sp_offset(ia, -frame_size(ia));
         else
-            assert(0 && "0");
+            gen_give_up(ia, "a block entered without a known stack pointer");
         bb->cumulative_native_code_size = ia->native_code_size;
         BB_reg_initialize(ia, b);
         // Entering a try region, or leaving one: the frame's try-region word follows.
@@ -644,6 +696,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     adjust_method_entry_point(ia, ia->mb, *GlueSize4Interpreter);
     if (pass == 2)
         *codebuf = ia->ccp;
+    ia->md->throw_next = static_cast<test_and_throw *>(mip->test_and_throw_anchor);
     if (has_handlers(ia)) {
         // Handlers are reached through the frame's registration record only; the try
         // regions of inlined frames need their frame records.
@@ -651,9 +704,25 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
             gen_give_up(ia, "try regions without a registration record");
         if (mip->method_attrib & 0x200u)
             gen_give_up(ia, "handlers with inlined frames");
+        // The run time's catch lookup sees the method's own exception table only: the entries
+        // that inlined methods add have no counterpart there.
+        if (mip->n_cf_chunk > 0 || mip->n_exception_handler_entry > ia->mb->exception_table_length)
+            gen_give_up(ia, "handlers of inlined methods");
     }
     if (mip->method_attrib & 0x8000u)
         gen_give_up(ia, "transfer points");
+    if (has_handlers(ia)) {
+        // A subroutine may lie in another try region than its call: the return point stores
+        // its own region again when the subroutine returns.
+        for (int b = 1; b < mip->n_bb - 1; b++) {
+            BBattrT *bb = mip->bb_table[b];
+            if (bb->n_code == 0 || Get_OPC(bb->ca_table[bb->n_code - 1]) != OPC_JSR || bb->n_fwd_entry < 1)
+                continue;
+            int r = bb->fwd_entry[0];
+            if (r > 0 && r < mip->n_bb - 1)
+                mip->bb_table[r]->attr |= BBATTR_SET_TRY_REGION_NO;
+        }
+    }
     initialize_reg_alloc(ia, nullptr);
     prepare_reg_alloc(ia);
     assert(mip->dfs_list[0] == 0 && "dfs_list[0] == 0");
@@ -676,6 +745,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
             return -1;
     }
     gen_bb_linkage(ia, 1);
+    gen_call_rtlib_to_throw_exception(ia, 0, 0);
     ia->BB_tbl_idx = 0;
     if (has_handlers(ia) && !jit_unwind_stack)
         gen_exception_dispatch_stub(ia);
@@ -690,8 +760,10 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
 {
     int n_bb = minfo->n_bb;
     int patch_size = 3 * n_bb + minfo->n_jmp_table;
+    // Throw sites: a few per quadruple at most (null, bounds and store checks) and the entry's.
+    int n_throw = 4 * minfo->n_code + 4;
     size_t total = sizeof(CODEPTR) * 2 * n_bb + sizeof(BpatchT) * patch_size + sizeof(bblink) * n_bb +
-                   sizeof(local_spill_table) * (minfo->nlocals + 1) + 64;
+                   sizeof(local_spill_table) * (minfo->nlocals + 1) + sizeof(test_and_throw) * n_throw + 64;
     MEM_CTR_ID_T pool = jit_wmem_init(total, TRUE);
     if (pool == nullptr) {
         std::fprintf(stderr, "JIT GENCODE: Out of Memory (1)\n");
@@ -702,7 +774,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     auto *links = static_cast<bblink *>(jit_wmem_alloc(FALSE, pool, sizeof(bblink) * n_bb));
     auto *spill = static_cast<local_spill_table *>(
         jit_wmem_alloc(FALSE, pool, sizeof(local_spill_table) * (minfo->nlocals + 1)));
-    if (bb2code == nullptr || bp == nullptr || links == nullptr || spill == nullptr) {
+    auto *throws = static_cast<test_and_throw *>(jit_wmem_alloc(FALSE, pool, sizeof(test_and_throw) * n_throw));
+    if (bb2code == nullptr || bp == nullptr || links == nullptr || spill == nullptr || throws == nullptr) {
         jit_wmem_free(pool);
         return JIT_FAIL_RETURN;
     }
@@ -723,6 +796,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     ia.bpBase = ia.bpNext = bp;
     ia.BB_link = links;
     ia.local_spill_offset = spill;
+    md.throw_next = throws;
+    minfo->test_and_throw_anchor = throws;
 
     if (!onepass_codegen_inited) {
         onepass_codegen_inited = 1;
@@ -825,6 +900,7 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
         if (mb->exception_table != nullptr && mb->exception_table_length > 0)
             mb->exception_table[0].compiled_CatchFrame = cf[0].compiled_CatchFrame;
     }
+    minfo->test_and_throw_anchor = nullptr;
     jit_wmem_free(pool);
     return JIT_SUCCESS_RETURN;
 }

@@ -33,12 +33,15 @@ struct bblink {
 #define BBATTR_EXCEPTION_ENTRY 0x4000u
 #define BBATTR_SWITCH_TARGET 0x10000000u
 #define BBATTR_EMITTED 0x20000000u
+#define BBATTR_ALIGN_BLOCK 0x400000u
 #define CATTR_BRANCH_INVERTED 0x80000000u
 
 JIT_Result_type JITGenNativeCode_state(MinfoT *minfo);
 int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf, int *GlueSize4Interpreter);
 int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode);
 void gen_spset(INSTATTR *ia, CattrT cattr);
+// The stack probe after a synchronized method's entry: test byte [esp - 0x800], 0.
+void gen_low_stack_space_probe(INSTATTR *ia);
 // 1 when the code of the quadruple in this slot calls out (allocation, invocation, class
 // initialization, the floating operations done by helpers).
 int NeedCall(CattrT *cattr);

@@ -22,6 +22,8 @@
 #include <cstring>
 
 #include "gen_frame.h"
+#include "gen_invoke.h"
+#include "gen_int_ops.h"
 #include "gen_native_code.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
@@ -288,6 +290,7 @@ void gen_method_prolog(INSTATTR *ia, int *glue_size)
     int locals = locals_area(ia);
     if (locals > 0)
         _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, locals, 4);
+    gen_stack_limit_check(ia);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -427,5 +430,7 @@ void gen_load_exception_object(INSTATTR *ia, OPINFO *target)
 {
     // The frame's exception dispatch enters a handler with the caught object in EAX, which
     // is register index 0 of the register manager; the block starts with every register free.
+    if (ia->curr_int_reg_status.in_use & 1u)
+        gen_give_up(ia, "handler entry with EAX taken");
     _assoc_int_oprnd(ia, target, 0, 0, 0);
 }

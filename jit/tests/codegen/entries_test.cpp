@@ -168,3 +168,94 @@ TEST(Entries, SubroutinesReturnToEachCallSite)
             EXPECT_EQ(r, model(a, b)) << a << " " << b;
         }
 }
+
+// A subroutine outside the try region of its call: the return point, still inside the region,
+// stores the region again, so that a fault after the return is caught by the region's handler.
+TEST(Entries, TheTryRegionHoldsAgainAfterASubroutineReturns)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    lumora_is_instance_of = catch_instance;
+    // int m(int a, int b) { try { q = 5; S(); return a / b; } catch (Throwable e) { return -7; } }
+    QuadMethod m(2, 6, 4);
+    m.quad(1, OPC_IMOVE, 0, local(2), konst(5), none());
+    m.quad(1, OPC_JSR, 0, local(3), none(), none(), 4);
+    m.edges(1, {2});
+    m.quad(2, OPC_IOP2, OPB_DIV, local(2), local(0), local(1));
+    m.quad(2, OPC_IRETURN, 0, none(), local(2), none());
+    m.quad(3, OPC_OBJECTLINK, 0, local(4), none(), none());
+    m.quad(3, OPC_IMOVE, 0, local(2), konst(-7), none());
+    m.quad(3, OPC_IRETURN, 0, none(), local(2), none());
+    m.quad(4, OPC_IMOVE, 0, local(5), local(3), none());
+    m.quad(4, OPC_OTHER | (OTHERS_OP_RET << 16), 0, none(), local(5), none());
+    m.dfs = {0, 1, 2, 3, 5};
+    m.sub_lists = {{4}};
+    m.entries = {{1, 3, 3, 0}};
+    ASSERT_TRUE(m.install()) << m.given_up;
+    for (int32_t b : {3, 0, -1}) {
+        int32_t r = 0;
+        ASSERT_TRUE(in.invoke(&m.mb, {100, static_cast<uint32_t>(b)}, &r)) << b;
+        EXPECT_EQ(r, b == 0 ? -7 : 100 / b);
+        EXPECT_EQ(pending_exception(), nullptr);
+        EXPECT_EQ(jit_current_thread_block()->top, &jit_current_thread_block()->base);
+        clear_exception();
+    }
+}
+
+// The head of an innermost loop marked for alignment starts on a 16-byte boundary (padding
+// counted in full by the size pass), and the loop runs as before.
+TEST(Entries, AnInnermostLoopHeadIsAligned)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    // int m(int n) { int s = 0; int i = 0; while (i < n) { s = s + i * 3; i = i + 1; } return s; }
+    for (bool aligned : {false, true}) {
+        QuadMethod m(1, 4, 4);
+        m.quad(1, OPC_IMOVE, 0, local(1), konst(0), none());
+        m.quad(1, OPC_IMOVE, 0, local(2), konst(0), none());
+        m.edges(1, {2});
+        m.quad(2, OPC_ICMP2, JMP_GE, none(), local(2), local(0), 4);
+        m.edges(2, {3, 4});
+        m.quad(3, OPC_IOP2, OPB_MUL, local(3), local(2), konst(3));
+        m.quad(3, OPC_IOP2, OPB_ADD, local(1), local(1), local(3));
+        m.quad(3, OPC_IOP2, OPB_ADD, local(2), local(2), konst(1));
+        m.quad(3, OPC_GOTO, 0, none(), none(), none(), 2);
+        m.edges(3, {2});
+        m.quad(4, OPC_IRETURN, 0, none(), local(1), none());
+        if (aligned)
+            m.table[2]->attr |= BBATTR_WITHIN_INNERMOST_LOOP | BBATTR_ALIGN_BLOCK;
+        ASSERT_TRUE(m.install()) << m.given_up;
+        for (int32_t n : {0, 1, 10, 1000}) {
+            int32_t r = 0;
+            ASSERT_TRUE(in.invoke(&m.mb, {static_cast<uint32_t>(n)}, &r));
+            int32_t s = 0;
+            for (int32_t i = 0; i < n; i++)
+                s += i * 3;
+            EXPECT_EQ(r, s) << n;
+        }
+        // the loop's jump back goes to the head
+        std::vector<enc_test::DisasmLine> lines =
+            enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body);
+        uintptr_t head = 0;
+        for (auto &l : lines)
+            if (l.text.rfind("jmp 0x", 0) == 0)
+                head = reinterpret_cast<uintptr_t>(gen_last_emitted.body) + std::stoul(l.text.substr(4), nullptr, 16);
+        ASSERT_NE(head, 0u);
+        if (aligned)
+            EXPECT_EQ(head % 16, 0u) << std::hex << head;
+    }
+}
+
+TEST(Entries, StackProbeBytes)
+{
+    enc_test::Emission e;
+    e.size_pass();
+    gen_low_stack_space_probe(&e.ia);
+    EXPECT_EQ(e.ia.native_code_size, 8u);
+    e.write_pass();
+    CODEPTR start = e.ia.ccp;
+    gen_low_stack_space_probe(&e.ia);
+    auto lines = enc_test::objdump(start, e.ia.ccp - start);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "test BYTE PTR [esp-0x800],0x0");
+}

@@ -206,6 +206,8 @@ struct QuadMethod {
         mb.exception_table = vm_table.data();
         mb.exception_table_length = static_cast<uint16_t>(ne);
         setBBSetTryRegionNo(&minfo, table.data(), n, ne, 0);
+        for (auto &l : sub_lists)   // subroutine entries, as the pseudo entry block lists them
+            table[l[0]]->attr |= BBATTR_SET_TRY_REGION_NO;
         minfo.wsid = jit_wmem_init(0, FALSE);
         ASSERT_EQ(generate_ccf(&minfo), 0);
     }
