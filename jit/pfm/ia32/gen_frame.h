@@ -62,3 +62,10 @@ void gen_invoke_interface(INSTATTR *ia, MethodBlock *callee, int scratch);
 void gen_load_argument_registers(INSTATTR *ia, MethodBlock *callee);
 // ESI = the execution environment; stores `mode` into its execution-mode word.
 void gen_change_execmode(INSTATTR *ia, int mode);
+
+// Stores the try-region number of the block being emitted into the frame's try-region word
+// (the registration record's last word), so that the frame's exception dispatch looks for
+// catchers of that region (-1: none).
+void gen_init_try_region(INSTATTR *ia);
+// At a handler's head: `target` takes the caught exception object (in EAX on entry).
+void gen_load_exception_object(INSTATTR *ia, struct OPINFO *target);

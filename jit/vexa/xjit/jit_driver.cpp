@@ -8,12 +8,14 @@
 #include <cassert>
 #include <cstring>
 
+#include "gen_driver.h"
 #include "jit_bytecode.h"
 #include "jit_frontend.h"
 #include "jit_loop.h"
 #include "jit_compile.h"
 #include "jit_options.h"
 #include "jit_quad.h"
+#include "jit_regmgr.h"
 #include "jit_stack.h"
 
 bool_t jit_copt_query(const char *name)
@@ -64,8 +66,8 @@ static int quadruple_optimization(MinfoT *m, ExecEnv *)
 #endif
     return JIT_SUCCESS_RETURN;
 }
-static int setup_bb_to_dfs_map(MinfoT *, ExecEnv *) { stage_not_built(21); }
-static int JITGenNativeCode_state(MinfoT *, ExecEnv *) { stage_not_built(25); }
+static int bb_to_dfs_map(MinfoT *m, ExecEnv *) { return setup_bb_to_dfs_map(m); }
+static int code_emission(MinfoT *m, ExecEnv *) { return JITGenNativeCode_state(m) == JIT_SUCCESS_RETURN ? 0 : 1; }
 
 // Pre-existence registration with the class-hierarchy database switched off: nothing to
 // register, so it succeeds at once.
@@ -83,9 +85,9 @@ jit_stage jit_pipeline[JIT_STAGE_COUNT] = {
     {JIT_STAGE_BYTECODE_OPT, 10, "bytecode optimizer", bytecode_optimizer},
     {JIT_STAGE_STACK_REGALLOC, 14, "stack register allocation", stack_register_allocation},
     {JIT_STAGE_QUAD_OPT, 16, "quadruple optimizer", quadruple_optimization},
-    {JIT_STAGE_DFS_MAP, 21, "block to depth-first map", setup_bb_to_dfs_map},
+    {JIT_STAGE_DFS_MAP, 21, "block to depth-first map", bb_to_dfs_map},
     {JIT_STAGE_PREEXISTENCE, 24, "pre-existence registration", regist_preexistence_cha},
-    {JIT_STAGE_EMIT, 25, "code emission", JITGenNativeCode_state},
+    {JIT_STAGE_EMIT, 25, "code emission", code_emission},
 };
 
 jit_stage_fn jit_set_stage(jit_stage_id id, jit_stage_fn fn)
