@@ -67,3 +67,10 @@ void gen_change_execmode(INSTATTR *ia, int mode);
 // glue that calls its JNI function. The bytes it may take for a method.
 void gen_JNInativemethod_glue(INSTATTR *ia, int estimate);
 int getNativeMethodGlueSize(MethodBlock *mb);
+
+// Stores the try-region number of the block being emitted into the frame's try-region word
+// (the registration record's last word), so that the frame's exception dispatch looks for
+// catchers of that region (-1: none).
+void gen_init_try_region(INSTATTR *ia);
+// At a handler's head: `target` takes the caught exception object (in EAX on entry).
+void gen_load_exception_object(INSTATTR *ia, struct OPINFO *target);
