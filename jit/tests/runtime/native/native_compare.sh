@@ -1,7 +1,7 @@
 #!/bin/sh
 # native_compare.sh <vmrun> <jvm32> <classpath> <libdir>: NatDemo on our machine with the
 # compiler (every method compiled at its first call) prints what the reference machine
-# prints, and its natives ran through compiled glue.
+# prints, and its natives ran through compiled glue (viaJava: compiled Java code calling them).
 vm=$1 ref=$2 cp=$3 lib=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -20,7 +20,7 @@ if ! cmp -s "$tmp/vm.out" "$tmp/ref.out"; then
     exit 1
 fi
 for m in add mix scale halve negate isNull lowByte lowChar lowShort greet pick sum squares thrower callTwice \
-         callThrowing manyLocals lockedStatic plusBase lockedInstance wide; do
+         callThrowing manyLocals lockedStatic plusBase lockedInstance wide viaJava; do
     grep -q "^0x[0-9a-f]*[1-9a-f][0-9a-f]* *	{NatDemo}{$m}\$" "$tmp/hist" ||
         { grep "NatDemo" "$tmp/hist" | head -60; echo "FAIL: NatDemo.$m did not get compiled glue"; exit 1; }
 done

@@ -34,6 +34,10 @@ public class NatDemo {
         return n;
     }
     static boolean holds(Object o) { return Thread.holdsLock(o); }
+    // Java code that calls natives (compiled itself when the compiler takes it).
+    static int viaJava(int a, int b) { return add(add(a, b), b) + lowByte(a); }
+    static long viaJavaWide(long x, double d) { return negate(x) + (long) scale(d, 2f); }
+    int viaJavaInstance(int x) { return plusBase(x) + plusBase(1); }
 
     public static void main(String[] args) {
         System.out.println("add " + add(40, 2) + " " + add(Integer.MAX_VALUE, 1));
@@ -81,5 +85,6 @@ public class NatDemo {
         System.out.println("lockedInstance " + d.lockedInstance());
         System.out.println("wide " + d.wide(1L << 40, 3, -5L, 0.5, 7, Long.MAX_VALUE));
         System.out.println("holds after " + holds(d) + " " + holds(NatDemo.class));
+        System.out.println("viaJava " + viaJava(300, 5) + " " + viaJavaWide(-40L, 2.25) + " " + d.viaJavaInstance(7));
     }
 }
