@@ -473,6 +473,7 @@ TEST(Frames, ThrowSitesInsideASchedulingWindowReachTheirStubs)
     CODEPTR body_start = nullptr, body_end = nullptr;
     m.emit(reg_bit[EBX], [&](INSTATTR *a) {
         a->md->throw_next = sites;
+        jmp_patch *before_body = a->md->jmp_patch_list;   // the prolog's own sites
         ASSERT_EQ(cs_method_initialize(a), 0);
         a->status = IS_CS_SCOPE;
         body_start = a->ccp;
@@ -491,9 +492,11 @@ TEST(Frames, ThrowSitesInsideASchedulingWindowReachTheirStubs)
         a->status = IS_NO_SCHEDULING;
         gen_method_ireturn(a, EBX);
         gen_call_rtlib_to_throw_exception(a, 0, 0);
-        // Every jump's field ended up in the method's code, not in a scheduling record.
-        for (jmp_patch *p = a->md->jmp_patch_list; p != nullptr; p = p->next)
+        // Every jump's field of the body ended up in the method's code, not in a scheduling record.
+        int n_sites = 0;
+        for (jmp_patch *p = a->md->jmp_patch_list; p != before_body; p = p->next, n_sites++)
             EXPECT_TRUE(p->field >= body_start && p->field + 4 <= body_end) << (void *)p->field;
+        EXPECT_EQ(n_sites, 3);
     });
     int64_t r;
     ASSERT_TRUE(in.invoke(&m.mb, {5, 7, 2}, &r));
