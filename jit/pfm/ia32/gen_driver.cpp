@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "gen_cs_int.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_invoke.h"
+#include "gen_throw.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
@@ -174,6 +176,22 @@ bool is_cmp_branch(int opc)
     return opc == OPC_ICMP1 || opc == OPC_ICMP2 || opc == OPC_ACMP1 || opc == OPC_ACMP2 || opc == OPC_IOP2_BRANCH;
 }
 
+// The operands a quadruple has by its shape; the data units of the others hold no operand
+// (a single-operand quadruple's second source may be anything) and become vacant.
+void quad_operands(INSTATTR *ia, CattrT *slot, OPINFO *t, OPINFO *s1, OPINFO *s2)
+{
+    unsigned shape = Get_UD_SHAPE(*slot);
+    bool first = shape == UD_SINGLEOPRND || shape == UD_DOUBLEOPRND, second = shape == UD_DOUBLEOPRND;
+    set_3ioperands(ia, slot, t, first ? s1 : nullptr, second ? s2 : nullptr);
+    for (OPINFO *op : {first ? nullptr : s1, second ? nullptr : s2}) {
+        if (op == nullptr)
+            continue;
+        *op = OPINFO{};
+        op->otype = OPTYPE_VACANT;
+        op->data.offset = -1;
+    }
+}
+
 // A quadruple whose emitter is not built yet: the compilation is given up.
 void not_built(INSTATTR *ia, int opc)
 {
@@ -187,7 +205,7 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
 {
     CattrT ca = *slot;
     OPINFO t{}, s1{}, s2{};
-    set_3ioperands(ia, slot, &t, &s1, &s2);
+    quad_operands(ia, slot, &t, &s1, &s2);
     int cond = ca->u.h.idx1;
     if (opc == OPC_ICMP1 || opc == OPC_ACMP1) {
         OPINFO zero{};
@@ -255,7 +273,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
             break;
         case 2: {
             // Subroutine return: a jump through the register that holds the return address.
-            set_3ioperands(ia, slot, &t, &s1, &s2);
+            quad_operands(ia, slot, &t, &s1, &s2);
             // The return points take the body's stack pointer.
             if (ia->md->current_sp_offset != -frame_size(ia))
                 gen_give_up(ia, "subroutine return below the frame");
@@ -273,7 +291,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_IOP2:
         if (QUAD(ca).tag_opc2 & 0x200u)
             not_built(ia, opc);   // absorbed by a memory operand: folding is not built
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_op2_III(ia, ca->u.h.idx1, &t, &s1, &s2, ca);
         break;
     case OPC_IOP1: {
@@ -281,13 +299,13 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         if (!(op == OPU_NEG || op == OPU_ABS || op == OPU_NOT || op == OPU_BNOT || op == OPU_2S || op == OPU_2C ||
               op == OPU_2B || op == OPU_2Z))
             not_built(ia, opc);
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_op1_II(ia, op, ca, next_slot, &t, &s1);
         break;
     }
     case OPC_IRETURN:
     case OPC_ARETURN: {
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, nullptr, &s1, &s2);   // the target is the result register
         int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
         _free_int_reg(ia, r, 0, 0, 1);
         int reg = reg_num[r];
@@ -323,7 +341,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_OBJECTLINK: {
         // A handler's head: the dispatch enters here with the caught object in EAX and the
         // body's stack pointer. Inlined frames' entries (frame supplement) are refused up front.
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         if (QUAD(ca).destination.unit.tag & 0xFu)
             gen_load_exception_object(ia, &t);
         if (has_handlers(ia))
@@ -341,12 +359,12 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         break;
     }
     case OPC_JSR: {
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_jsr(ia, &t, static_cast<int>(ca->e.ext_attr));
         break;
     }
     case OPC_IRENAME: {
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         int r = (QUAD(ca).source.s.first.unit.tag & 0x100u) ? _get_rd_int_oprnd(ia, &s1, 0, -1)
                                                               : _get_wt_int_oprnd(ia, &s1, 0, 1);
         _assoc_int_oprnd(ia, &t, r, 0, 0);
@@ -354,21 +372,21 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     }
     case OPC_IMOVE:
     case OPC_AMOVE:
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_move_II(ia, &t, &s1, 1);
         break;
     case OPC_PINDOWN:
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_pindown(ia, &t, &s1);
         break;
     case OPC_IPARAM:
     case OPC_APARAM:
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        set_3ioperands(ia, slot, &t, &s1, nullptr);
         gen_localcopy(ia, slot, &t, &s1);
         break;
     case OPC_IARGCOPY:
     case OPC_AARGCOPY:
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        set_3ioperands(ia, slot, &t, &s1, nullptr);
         gen_argcopy(ia, slot, &t, &s1);
         break;
     case OPC_IINVOKE: case OPC_LINVOKE: case OPC_FINVOKE: case OPC_DINVOKE: case OPC_AINVOKE: case OPC_VINVOKE:
@@ -377,6 +395,15 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         else
             t.otype = OPTYPE_VACANT;
         gen_invoke(ia, slot, &t);
+        break;
+    case OPC_NULLCHECK:
+        set_3ioperands(ia, slot, nullptr, &s1, nullptr);
+        if (QUAD(ca).tag_opc2 & 0x1u) {
+            int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
+            _assoc_int_oprnd(ia, &s1, r, 0, 1);
+            gen_explicit_nullpointer_check(ia, reg_num[r]);
+        }
+        invalidate_if_lastuse(ia, &s1);
         break;
     case 200: {   // quotient into the low word of the pair, remainder into the high word
         OPINFO q{}, r{};
@@ -412,7 +439,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
     case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 106: case 110: case 113:
     case 114: case 116: case 123: case 124: case 125: case 127: case 128: case 129:
-    case 135: case 136: case 137: case 139: case 141: case 142: case 143:
+    case 135: case 136: case 137: case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155: case 157:
     case 158: case 165: case 166: case 168: case 169: case 172:
     case 184:
@@ -669,6 +696,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     adjust_method_entry_point(ia, ia->mb, *GlueSize4Interpreter);
     if (pass == 2)
         *codebuf = ia->ccp;
+    ia->md->throw_next = static_cast<test_and_throw *>(mip->test_and_throw_anchor);
     if (has_handlers(ia)) {
         // Handlers are reached through the frame's registration record only; the try
         // regions of inlined frames need their frame records.
@@ -717,6 +745,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
             return -1;
     }
     gen_bb_linkage(ia, 1);
+    gen_call_rtlib_to_throw_exception(ia, 0, 0);
     ia->BB_tbl_idx = 0;
     if (has_handlers(ia) && !jit_unwind_stack)
         gen_exception_dispatch_stub(ia);
@@ -731,8 +760,10 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
 {
     int n_bb = minfo->n_bb;
     int patch_size = 3 * n_bb + minfo->n_jmp_table;
+    // Throw sites: a few per quadruple at most (null, bounds and store checks) and the entry's.
+    int n_throw = 4 * minfo->n_code + 4;
     size_t total = sizeof(CODEPTR) * 2 * n_bb + sizeof(BpatchT) * patch_size + sizeof(bblink) * n_bb +
-                   sizeof(local_spill_table) * (minfo->nlocals + 1) + 64;
+                   sizeof(local_spill_table) * (minfo->nlocals + 1) + sizeof(test_and_throw) * n_throw + 64;
     MEM_CTR_ID_T pool = jit_wmem_init(total, TRUE);
     if (pool == nullptr) {
         std::fprintf(stderr, "JIT GENCODE: Out of Memory (1)\n");
@@ -743,7 +774,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     auto *links = static_cast<bblink *>(jit_wmem_alloc(FALSE, pool, sizeof(bblink) * n_bb));
     auto *spill = static_cast<local_spill_table *>(
         jit_wmem_alloc(FALSE, pool, sizeof(local_spill_table) * (minfo->nlocals + 1)));
-    if (bb2code == nullptr || bp == nullptr || links == nullptr || spill == nullptr) {
+    auto *throws = static_cast<test_and_throw *>(jit_wmem_alloc(FALSE, pool, sizeof(test_and_throw) * n_throw));
+    if (bb2code == nullptr || bp == nullptr || links == nullptr || spill == nullptr || throws == nullptr) {
         jit_wmem_free(pool);
         return JIT_FAIL_RETURN;
     }
@@ -764,6 +796,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     ia.bpBase = ia.bpNext = bp;
     ia.BB_link = links;
     ia.local_spill_offset = spill;
+    md.throw_next = throws;
+    minfo->test_and_throw_anchor = throws;
 
     if (!onepass_codegen_inited) {
         onepass_codegen_inited = 1;
@@ -866,6 +900,7 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
         if (mb->exception_table != nullptr && mb->exception_table_length > 0)
             mb->exception_table[0].compiled_CatchFrame = cf[0].compiled_CatchFrame;
     }
+    minfo->test_and_throw_anchor = nullptr;
     jit_wmem_free(pool);
     return JIT_SUCCESS_RETURN;
 }

@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "gen_frame.h"
+#include "gen_invoke.h"
 #include "gen_int_ops.h"
 #include "gen_native_code.h"
 #include "jit_bytecode.h"
@@ -289,6 +290,7 @@ void gen_method_prolog(INSTATTR *ia, int *glue_size)
     int locals = locals_area(ia);
     if (locals > 0)
         _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, locals, 4);
+    gen_stack_limit_check(ia);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -10,11 +10,13 @@
 #include "gen_invoke.h"
 
 #include <cassert>
+#include <cstddef>
 
 #include "gen_driver.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_native_code.h"
+#include "gen_throw.h"
 #include "jit_bytecode.h"
 #include "jit_regmgr.h"
 #include "jit_runtime.h"
@@ -74,7 +76,8 @@ bool only_receipts_before(INSTATTR *ia, CattrT *slot)
     BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
     for (CattrT *p = bb->ca_table; p < slot; p++) {
         int opc = Get_OPC(*p);
-        if (opc != OPC_IPARAM && opc != OPC_APARAM)
+        bool nop = opc == OPC_OTHER && Get_OTHERS_OP(*p) == OTHERS_OP_NOP;
+        if (opc != OPC_IPARAM && opc != OPC_APARAM && !nop)
             return false;
     }
     return true;
@@ -139,19 +142,39 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand)
         gen_give_up(ia, "invocation with a long or floating result");
     else if (kind >= INVOKE_OP_VIRTUAL)
         gen_give_up(ia, "virtual or interface invocation");
-    else if (!(callee->member.access & ACC_STATIC))
-        gen_give_up(ia, "invocation of an instance method");
-    else if (callee->member.clazz != ia->mb->member.clazz && !cbIsInitialized(callee->member.clazz))
+    bool is_static = (callee->member.access & ACC_STATIC) != 0;
+    if (is_static && callee->member.clazz != ia->mb->member.clazz && !cbIsInitialized(callee->member.clazz))
         gen_give_up(ia, "invocation into a class not yet initialized");
     int n = argument_words(ca);
     assert(n == callee->args_size && "argument words of the callee");
     if (n > 0 && !ia->spset)
         gen_give_up(ia, "invocation without its argument copies");
     _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);
+    if (!is_static) {
+        // A call of a constructor, a private or a superclass method on a null receiver
+        // (argument word 0, the highest of the area) raises NullPointerException.
+        gen_test_and_throw_exception(ia, JMP_EQ, CMP_MM_I4, 0, ESP, 4 * (n - 1), 4, EXCEPTION_NULL_POINTER, 0, 0);
+    }
     gen_load_argument_registers(ia, callee);
     gen_call_method_entry(ia, callee);
     move_sp(ia, 4 * n);
     ia->spset = 0;
     if (opc != OPC_VINVOKE && !is_op_vacant(toperand))
         _assoc_int_oprnd(ia, toperand, 0, 0, 0);   // EAX
+}
+
+void gen_stack_limit_check(INSTATTR *ia)
+{
+    // push eax; eax = the execution environment (in front of the innermost registration
+    // record); cmp esp, [eax + native_stack_limit]; pop eax; jb -> StackOverflowError. The
+    // arguments in EAX, EDX and ECX stay as they are. Code made without throw-site records
+    // (outside the emission driver) has no check.
+    if (ia->md->throw_next == nullptr)
+        return;
+    _gen_push(ia, EAX);
+    _gen_move_gr_fs(ia, EAX, 0);
+    _gen_move_gr_mem(ia, EAX, EAX, 0, 0, -4, 4, no_override);
+    _gen_ARITHMETIC_gr_xmm(ia, gen_cmp, ESP, EAX, 0, 0, static_cast<int32_t>(offsetof(ExecEnv, native_stack_limit)), 4);
+    _gen_pop(ia, EAX);
+    gen_test_and_throw_exception(ia, JMP_BL, CMP_NONE, 0, 0, 0, 4, EXCEPTION_STACK_OVERFLOW, 0, 0);
 }

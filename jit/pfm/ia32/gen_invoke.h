@@ -13,3 +13,6 @@ void gen_argcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperand)
 // The invocation in `slot` with its result bound to toperand; calls that are not built give the
 // compilation up.
 void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand);
+// The entry's check that the stack has room: a stack pointer below the thread's limit raises
+// StackOverflowError (deep recursion of compiled code ends like that of interpreted code).
+void gen_stack_limit_check(INSTATTR *ia);

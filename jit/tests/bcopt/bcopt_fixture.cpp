@@ -42,9 +42,11 @@ uint32_t construct_loops(MinfoT *minfo)
     return passes.loops_result;
 }
 
-bool_t do_field_privatization(MinfoT *, bool_t *)
+bool_t do_field_privatization(MinfoT *minfo, bool_t *regenerate)
 {
     enter("field_privatization");
+    if (passes.privatization_work != nullptr)
+        passes.privatization_work(minfo, regenerate);
     return passes.privatization_result;
 }
 
@@ -56,6 +58,8 @@ int dataflow_classflow(MinfoT *minfo, DFA_ATTR_TYPE *dfa, bool_t create_stackmap
     EXPECT_FALSE(distinguish_rare);
     passes.dfa_attr_at_classflow = dfa->dfa_attr;
     passes.old_nlocals_at_classflow = dfa->old_nlocals;
+    for (int32_t i = 0; i < minfo->n_dfs_list; i++)
+        passes.dfs_at_classflow.push_back(minfo->bb_table[minfo->dfs_list[i]]);
     return 0;
 }
 
@@ -72,9 +76,11 @@ int dataflow_privatize(MinfoT *, DFA_ATTR_TYPE *)
     return 0;
 }
 
-int dataflow_typeflow(MinfoT *, DFA_ATTR_TYPE *)
+int dataflow_typeflow(MinfoT *minfo, DFA_ATTR_TYPE *)
 {
     enter("typeflow");
+    if (passes.typeflow_work != nullptr)
+        passes.typeflow_work(minfo);
     return 0;
 }
 

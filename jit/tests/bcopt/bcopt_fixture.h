@@ -31,6 +31,12 @@ struct PassDoubles {
     bool_t privatization_result = TRUE;
     // what construct_loops does in record mode (null: nothing)
     void (*build_loops)(MinfoT *) = nullptr;
+    // work done by field privatization (it may add blocks) and by type flow (it may ask for a
+    // new depth-first list and the removal of no-operations)
+    void (*privatization_work)(MinfoT *, bool_t *regenerate) = nullptr;
+    void (*typeflow_work)(MinfoT *) = nullptr;
+    // the depth-first list as class flow found it
+    std::vector<BBattrT *> dfs_at_classflow;
     // method_attrib bit 0x80000 as each null-check run found it
     std::vector<bool> nullchecked_flag_at_nullcheck;
     uint32_t dfa_attr_at_classflow = 0;

@@ -520,6 +520,12 @@ int32_t seen_n_bb;
 bool seen_special_entry;
 jit_stage_fn real_stage_ten;
 
+// The stages after the quadruple optimizer are not this test's: the attempt ends where they begin.
+int end_before_the_dfs_map(MinfoT *, ExecEnv *)
+{
+    jit_stage_exit(-jit_pipeline[JIT_STAGE_DFS_MAP].number);
+}
+
 int stage_ten_then_look(MinfoT *m, ExecEnv *ee)
 {
     int r = real_stage_ten(m, ee);
@@ -531,13 +537,15 @@ int stage_ten_then_look(MinfoT *m, ExecEnv *ee)
 
 } // namespace
 
-// Under NALL every shape passes the stage (the attempt goes on to the next stage not yet in the
-// library); without options a pass not yet in the library ends it at the stage's number; the
+// Under NALL every shape passes the stage and the stack-register and quadruple stages after it;
+// without options a pass not yet in the library ends it at the stage's number; the
 // stage's own failure makes the attempt fail by return at a lower level.
 TEST_F(BcoptTest, StageTenInThePipeline)
 {
     real_stage_ten = jit_pipeline[JIT_STAGE_BYTECODE_OPT].run;
     jit_set_stage(JIT_STAGE_BYTECODE_OPT, stage_ten_then_look);
+    jit_stage_fn dfs_map = jit_set_stage(JIT_STAGE_DFS_MAP, end_before_the_dfs_map);
+    const int after_quadruples = -jit_pipeline[JIT_STAGE_DFS_MAP].number;
     struct Row {
         const char *cls, *name;
     } rows[] = {
@@ -549,14 +557,17 @@ TEST_F(BcoptTest, StageTenInThePipeline)
         SCOPED_TRACE(r.name);
         MethodBlock *mb = method(r.cls, r.name);
         ASSERT_NE(mb, nullptr);
+        // past the stage, through the stack registers and the quadruples
         seen_special_entry = false;
         Attempt all_off(mb, "NALL");
-        EXPECT_EQ(all_off.exit_value, -jit_pipeline[JIT_STAGE_DFS_MAP].number);
         EXPECT_TRUE(seen_special_entry);
+        EXPECT_EQ(all_off.exit_value, after_quadruples);
+        seen_special_entry = false;
+        Attempt level1(mb, "NINLINING;NPSEUDOOP;NSWOPT;NBBDFSSORT;NPRIVATIZE;NDATAFLOW", 1);
+        EXPECT_TRUE(seen_special_entry);
+        EXPECT_EQ(level1.exit_value, after_quadruples);
         Attempt none(mb, "");
         EXPECT_EQ(none.exit_value, -10);
-        Attempt level1(mb, "NINLINING;NPSEUDOOP;NSWOPT;NBBDFSSORT;NPRIVATIZE;NDATAFLOW", 1);
-        EXPECT_EQ(level1.exit_value, -jit_pipeline[JIT_STAGE_DFS_MAP].number);
     }
     // a failing pass: the attempt returns failure, one level lower, its scratch pool freed
     passes.mode = PassMode::record;
@@ -567,4 +578,117 @@ TEST_F(BcoptTest, StageTenInThePipeline)
     EXPECT_EQ(failed.level, 1);
     EXPECT_TRUE(failed.wsid_local_freed);
     jit_set_stage(JIT_STAGE_BYTECODE_OPT, real_stage_ten);
+    jit_set_stage(JIT_STAGE_DFS_MAP, dfs_map);
+}
+
+// ---- what the passes ask of the driver -------------------------------------------------------
+
+namespace {
+
+BBattrT *inserted, *thinned;
+uint32_t thinned_n_code;
+
+// Field privatization's kind of edit: a block between the method's first block and its first
+// successor (a jump to it when the first block ends in one, else a no-operation it falls through),
+// recorded as an insertion and renumbered into place.
+void insert_block_after_first(MinfoT *m, bool_t *regenerate)
+{
+    inserted = nullptr;
+    BBattrT *first = m->bb_table[m->bb_table[0]->fwd_entry[0]];
+    ASSERT_EQ(first->n_fwd_entry, 1);
+    CattrT last = last_code_bbattr(first);
+    bool jumps = Get_OPC(last) == OPC_GOTO;
+    bool_t grown = FALSE;
+    table_expansion(m, 1, 0, 0, 0, 0, 0, FALSE, &grown);
+    int32_t at = m->n_bb - 1;
+    BBattrT *term = m->bb_table[at];
+    BBattrT *bb = pool_new<BBattrT>(m);
+    bb->bb_id = at;
+    bb->try_region_no = -1;
+    bb->rsfs_idx = SF_SUPPL_NOT_SET;
+    bb->mb = m->mb;
+    bb->n_fwd_entry = bb->n_bwd_entry = 1;
+    bb->fwd_entry = pool_new<BBidxT>(m);
+    bb->fwd_entry[0] = first->fwd_entry[0];
+    CattrT ca = pool_new<codeattribute>(m);
+    ca->q.uraquad.u1.s1.data19.pc = -1;
+    if (jumps) {
+        ca->attr = OPC_GOTO;
+        ca->e.ext_attr = (uintptr_t)first->fwd_entry[0];
+        last->e.ext_attr = (uintptr_t)at;
+    } else {
+        ca->attr = (uint32_t)OTHERS_OP_NOP << 16;
+    }
+    bb->ca_table = pool_new<CattrT>(m);
+    bb->ca_table[0] = ca;
+    bb->n_code = bb->ca_table_size = 1;
+    m->n_code++;
+    m->bb_table[at] = bb;
+    first->fwd_entry[0] = at;
+    ASSERT_TRUE(gen_cins_info(m, first->bb_id, at, at, FALSE));
+    relink_terminal_link(m, term, at + 1);
+    m->n_bb++;
+    ASSERT_TRUE(bb_renumbering(m, FALSE));
+    *regenerate = TRUE;
+    inserted = bb;
+}
+
+// Type flow's kind of edit: an instruction deleted in place (it becomes a no-operation), with
+// the requests for a new depth-first list and for the removal of no-operations.
+void delete_an_instruction(MinfoT *m)
+{
+    thinned = nullptr;
+    for (int32_t b = 1; b < m->n_bb - 1; b++)
+        if (!Is_unreach_bbattr(m->bb_table[b]) && (thinned == nullptr || m->bb_table[b]->n_code > thinned->n_code))
+            thinned = m->bb_table[b];
+    ASSERT_GT(thinned->n_code, 2u);
+    thinned_n_code = thinned->n_code;
+    CattrT ca = thinned->ca_table[0];
+    memset(ca, 0, sizeof(codeattribute));
+    ca->attr = (uint32_t)OTHERS_OP_NOP << 16;
+    ca->q.uraquad.u1.s1.data19.pc = -1;
+    m->dfa_attr->dfa_attr |= DFA_REGENERATE_DFS | DFA_REMOVE_NOP;
+}
+
+} // namespace
+
+// Blocks added by field privatization are in the depth-first list the flow analyses walk, and
+// in the table and list the stage leaves; no-operations left by a flow analysis go.
+TEST_F(BcoptTest, BlocksAndNoOperationsLeftByThePasses)
+{
+    passes.mode = PassMode::record;
+    passes.build_loops = one_invalid_loop;
+    passes.privatization_work = insert_block_after_first;
+    passes.typeflow_work = delete_an_instruction;
+    Optimized o(method("bo/Shapes", "sumField"), "NINLINING;NPSEUDOOP;NSWOPT");
+    ASSERT_EQ(o.result, JIT_SUCCESS_RETURN);
+    ASSERT_NE(inserted, nullptr);
+    ASSERT_NE(thinned, nullptr);
+    MinfoT *m = &o.c.minfo;
+    EXPECT_EQ(passes.calls, (std::vector<std::string>{"loops", "field_privatization", "classflow", "nullcheck",
+                                                      "privatize", "typeflow", "nullcheck", "arraycheck"}));
+    EXPECT_EQ(std::count(passes.dfs_at_classflow.begin(), passes.dfs_at_classflow.end(), inserted), 1);
+    EXPECT_EQ(m->n_bb, o.n_bb_before + 2);
+    EXPECT_TRUE(is_special_entry(m->bb_table[1]));
+    EXPECT_EQ(inserted->bb_id, 3);   // after the former first block, now at 2
+    EXPECT_EQ(m->bb_table[3], inserted);
+    EXPECT_EQ(std::count(m->dfs_list, m->dfs_list + m->n_dfs_list, 3), 1);
+    EXPECT_EQ(thinned->n_code, thinned_n_code - 1);
+    EXPECT_NE(m->top_free_cattr_single, nullptr);
+    EXPECT_EQ(m->n_code, o.n_code_before + 2 - 1);
+}
+
+// The method attribute for more than 64 locals follows the count either way.
+TEST_F(BcoptTest, ManyLocalsAttribute)
+{
+    struct Row {
+        const char *cls, *name;
+        bool many;
+    } rows[] = {{"bo/BoSub", "wide", true}, {"bo/Shapes", "cond", false}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        Optimized o(method(r.cls, r.name), "NALL");
+        ASSERT_EQ(o.result, JIT_SUCCESS_RETURN);
+        EXPECT_EQ((o.c.minfo.method_attrib & MATTR_MANY_LOCALS) != 0, r.many);
+    }
 }

@@ -197,3 +197,45 @@ TEST_F(BcoptTest, SubroutineListsAreCompacted)
     EXPECT_EQ(js->bwd_entry[1], b->bb_id);
     js->dfs_list = js->bwd_entry = nullptr;
 }
+
+// A loop level loses its unreachable blocks; its bounds come from the blocks that stay, and the
+// indices it keeps follow their blocks.
+TEST_F(BcoptTest, LoopLevelsFollowTheRenumbering)
+{
+    FrontEnd fe(method("bo/Shapes", "cond"));
+    MinfoT *m = fe.m();
+    ASSERT_EQ(m->n_bb, 5);
+    BBattrT *b2 = m->bb_table[2], *b3 = m->bb_table[3];
+    std::vector<BBattrT *> n = append_blocks(m, 2);   // 4 (reachable, placed after B1), 5 (dead)
+    n[1]->attr |= BBATTR_UNREACHABLE_CODE;
+    ASSERT_TRUE(gen_cins_info(m, 1, 4, 4, FALSE));
+    // one valid loop of one level over B2, B3, the new block and the dead one (its bottom)
+    LattrT level{};
+    BBattrT *blocks[] = {b2, b3, n[0], n[1]};
+    level.bb_table = blocks;
+    level.n_bb = level.bb_table_size = 4;
+    level.top_index = 2;
+    level.ent_index = 3;
+    level.bot_index = 5;
+    LattrT *levels[] = {&level};
+    LinfoT loop{};
+    loop.nest_level = 1;
+    loop.inner = levels;
+    loop.outer = &level;
+    LinfoT *table[] = {&loop};
+    m->loop_table = table;
+    m->n_loops = m->loop_table_size = 1;
+
+    ASSERT_TRUE(bb_renumbering(m, FALSE));
+    expect_positions(m);
+    // new order: 0, B1, N, B2, B3, terminal
+    EXPECT_EQ(n[0]->bb_id, 2);
+    EXPECT_EQ(level.n_bb, 3);
+    for (int32_t k = 0; k < level.n_bb; k++)
+        EXPECT_NE(level.bb_table[k], n[1]);
+    EXPECT_EQ(level.top_index, 2);     // the new block now lies before B2
+    EXPECT_EQ(level.ent_index, b3->bb_id);
+    EXPECT_EQ(level.bot_index, b3->bb_id);
+    m->loop_table = nullptr;
+    m->n_loops = 0;
+}

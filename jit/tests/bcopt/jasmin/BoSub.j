@@ -38,6 +38,21 @@ Boom:
   athrow
 .end method
 
+; more than 64 locals
+.method public static wide(I)I
+  .limit stack 2
+  .limit locals 70
+  iload_0
+  istore 69
+  iload 69
+  ifeq Zero
+  iload_0
+  ireturn
+Zero:
+  iconst_1
+  ireturn
+.end method
+
 .method public static main([Ljava/lang/String;)V
   .limit stack 3
   .limit locals 1
