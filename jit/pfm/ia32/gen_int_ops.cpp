@@ -521,6 +521,19 @@ void gen_op1_II(INSTATTR *ia, int op, CattrT cattr, CattrT *next_cattr, OPINFO *
 {
     (void)cattr;
     assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
+    if ((op == OPU_2S || op == OPU_2C || op == OPU_2B) && lumora_processor_type >= 4 && is_op_local(soperand) &&
+        !is_same_op(toperand, soperand) && !is_cached_int_oprnd(ia, soperand)) {
+        // Narrowing straight from the local's frame slot: the load itself extends.
+        int treg = target_reg(ia, toperand);
+        int32_t disp = local_disp(ia, (int)soperand->data.offset);
+        if (op == OPU_2C)
+            gen_movezx_gr_xmm(ia, R(treg), ESP, REG_NONE, 0, disp, 2, MEMCLASS_LOCAL_READ);
+        else
+            gen_movesx_gr_xmm(ia, R(treg), ESP, REG_NONE, 0, disp, op == OPU_2B ? 1 : 2, MEMCLASS_LOCAL_READ);
+        bind(ia, toperand, treg);
+        drop_lastuse_unless(ia, soperand, toperand);
+        return;
+    }
     int reg;
     if (is_same_op(toperand, soperand))
         reg = _get_rd_int_oprnd(ia, soperand, 0, -1);

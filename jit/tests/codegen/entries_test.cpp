@@ -237,9 +237,14 @@ TEST(Entries, AnInnermostLoopHeadIsAligned)
         std::vector<enc_test::DisasmLine> lines =
             enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body);
         uintptr_t head = 0;
-        for (auto &l : lines)
-            if (l.text.rfind("jmp 0x", 0) == 0)
+        for (auto &l : lines) {
+            if (l.text.rfind("int3", 0) == 0)
+                break;   // the trailer: its method-block word is no instruction
+            if (l.text.rfind("jmp 0x", 0) == 0) {
                 head = reinterpret_cast<uintptr_t>(gen_last_emitted.body) + std::stoul(l.text.substr(4), nullptr, 16);
+                break;
+            }
+        }
         ASSERT_NE(head, 0u);
         if (aligned)
             EXPECT_EQ(head % 16, 0u) << std::hex << head;
@@ -308,4 +313,35 @@ TEST(Entries, LocalsUsedInTheirFrameSlots)
     EXPECT_TRUE(has("add ", ",DWORD PTR [esp+")) << d;
     EXPECT_TRUE(has("cmp ", "cmp DWORD PTR [esp+")) << d;
     EXPECT_TRUE(has("and ", ",DWORD PTR [esp+")) << d;
+}
+
+// Narrowing conversions of a local that no register holds load the narrow value from its slot
+// with the extension.
+TEST(Entries, NarrowingFromFrameSlots)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    const int ops[] = {OPU_2B, OPU_2S, OPU_2C};
+    for (int op : ops) {
+        // int m(int a) { int t = (narrow) a; return t + a; }
+        QuadMethod m(1, 2, 1);
+        m.quad(1, OPC_IOP1, op, local(1), local(0), none());
+        m.quad(1, OPC_IOP2, OPB_ADD, local(1), local(1), local(0));
+        m.quad(1, OPC_IRETURN, 0, none(), local(1), none());
+        ASSERT_TRUE(m.install()) << m.given_up;
+        for (int32_t a : {0, 127, 128, -129, 255, 32767, 32768, 65535, -65536, INT_MIN, INT_MAX, 0x1234ABCD}) {
+            int32_t narrow = op == OPU_2B ? static_cast<int8_t>(a) : op == OPU_2S ? static_cast<int16_t>(a)
+                                                                                    : static_cast<uint16_t>(a);
+            int32_t r = 0;
+            ASSERT_TRUE(in.invoke(&m.mb, {static_cast<uint32_t>(a)}, &r));
+            EXPECT_EQ(r, wrap_add(narrow, a)) << op << " " << a;
+        }
+        std::string d;
+        for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body))
+            d += l.text + "\n";
+        const char *want = op == OPU_2C ? "movzx" : "movsx";
+        size_t at = d.find(want);
+        ASSERT_NE(at, std::string::npos) << d;
+        EXPECT_NE(d.substr(at, d.find('\n', at) - at).find("PTR [esp+"), std::string::npos) << d;
+    }
 }
