@@ -970,6 +970,19 @@ void check_value(INSTATTR *ia, const OPINFO *s)
         gen_give_up(ia, "conditional move of this operand kind");
 }
 
+// A constant of another kind (a reference constant, a constant held in memory) becomes the
+// raw constant of its value.
+void as_raw_constant(OPINFO *op)
+{
+    if (is_op_vacant(op) || !is_op_immediate(op) || is_op_rawimmediate(op))
+        return;
+    int32_t v = get_imm_int_op(op);
+    *op = OPINFO{};
+    op->otype = OPTYPE_RAWIMMEDIATE;
+    op->dtype = DATA_INT;
+    op->data.offset = v;
+}
+
 // Reads a local into its register now (cached for the moves after the compare); the register
 // is released unless the quadruple already held it.
 void preload(INSTATTR *ia, OPINFO *s)
@@ -1125,6 +1138,8 @@ void gen_cmove_IIIII(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand11, OPINFO 
     assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
     if (!is_op_local(toperand))
         gen_give_up(ia, "conditional move into this operand kind");
+    as_raw_constant(soperand21);
+    as_raw_constant(soperand22);
     if (is_op_vacant(soperand21) || is_same_op(soperand21, toperand)) {
         if (is_op_vacant(soperand22) || is_same_op(soperand22, toperand))
             return;   // the target keeps its value either way
