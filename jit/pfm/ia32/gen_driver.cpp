@@ -486,12 +486,56 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         gen_argcopy(ia, slot, &t, &s1);
         break;
     case OPC_IINVOKE: case OPC_LINVOKE: case OPC_FINVOKE: case OPC_DINVOKE: case OPC_AINVOKE: case OPC_VINVOKE:
-        if (Get_OPC(ca) == OPC_IINVOKE || Get_OPC(ca) == OPC_AINVOKE)
+        if (Get_OPC(ca) == OPC_IINVOKE || Get_OPC(ca) == OPC_AINVOKE) {
             set_ioperand(ia, slot, &t, dest_cattr(ca));
-        else
+            s2.otype = OPTYPE_VACANT;
+        } else if (Get_OPC(ca) == OPC_LINVOKE) {
+            set_loperand(ia, slot, &t, &s2, dest_cattr(ca));   // s2: the result's high word
+        } else {
             t.otype = OPTYPE_VACANT;
-        gen_invoke(ia, slot, &t);
+            s2.otype = OPTYPE_VACANT;
+        }
+        gen_invoke(ia, slot, &t, &s2);
         break;
+    case OPC_LPARAM: {   // high word first, then the low word
+        OPINFO t_hi{}, s_hi{};
+        set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
+        set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
+        gen_localcopy(ia, slot, &t_hi, &s_hi);
+        gen_localcopy(ia, slot, &t, &s1);
+        break;
+    }
+    case OPC_LARGCOPY: {
+        OPINFO t_hi{}, s_hi{};
+        set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
+        set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
+        assert(!is_op_vacant(&s_hi) && "!is_op_vacant(oprnd+1)");
+        gen_argcopy(ia, slot, &t_hi, &s_hi);
+        gen_argcopy(ia, slot, &t, &s1);
+        break;
+    }
+    case OPC_LMOVE: {
+        OPINFO t_hi{}, s_hi{};
+        set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
+        set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
+        if (is_op_vacant(&s_hi))
+            not_built(ia, opc);   // an int source widened in place: the sign word is I2L's
+        gen_move_LL(ia, &t, &t_hi, &s1, &s_hi);
+        break;
+    }
+    case OPC_LRETURN: {
+        OPINFO s_hi{};
+        set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
+        if (is_op_vacant(&s_hi))
+            not_built(ia, opc);
+        int lo = _get_rd_int_oprnd(ia, &s1, 0, -1);
+        int hi = _get_wt_int_oprnd(ia, &s_hi, 0, 1);   // a register of its own even for one constant
+        _free_int_reg(ia, lo, 0, 0, 1);
+        _free_int_reg(ia, hi, 0, 0, 1);
+        BB_reg_finalize(ia, b, -1, 0);
+        gen_method_lreturn(ia, reg_num[lo], reg_num[hi]);
+        break;
+    }
     case OPC_NULLCHECK:
         set_3ioperands(ia, slot, nullptr, &s1, nullptr);
         if (QUAD(ca).tag_opc2 & 0x1u) {
@@ -529,13 +573,13 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_IALOAD: case OPC_IASTORE: case OPC_LOP2: case OPC_LSHIFT: case OPC_LOP1: case OPC_LALOAD:
     case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
     case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
-    case OPC_AALOAD: case OPC_AASTORE: case OPC_LRETURN: case OPC_FRETURN: case OPC_DRETURN: case OPC_SWITCH:
+    case OPC_AALOAD: case OPC_AASTORE: case OPC_FRETURN: case OPC_DRETURN: case OPC_SWITCH:
     case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case OPC_MONITOR: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
     case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
     case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
     case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 106: case 110: case 113:
-    case 114: case 116: case 123: case 124: case 125: case 127: case 128: case 129:
-    case 135: case 136: case 137: case 141: case 142: case 143:
+    case 114: case 116: case 123: case 125: case 127: case 129:
+    case 135: case 137: case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155: case 157:
     case 158: case 165: case 166: case 168: case 169: case 172:
     case 184:

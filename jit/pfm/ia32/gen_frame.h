@@ -63,6 +63,11 @@ void gen_load_argument_registers(INSTATTR *ia, MethodBlock *callee);
 // ESI = the execution environment; stores `mode` into its execution-mode word.
 void gen_change_execmode(INSTATTR *ia, int mode);
 
+// The code of a native method: the interpreter glue (padded to `estimate`), the header and the
+// glue that calls its JNI function. The bytes it may take for a method.
+void gen_JNInativemethod_glue(INSTATTR *ia, int estimate);
+int getNativeMethodGlueSize(MethodBlock *mb);
+
 // Stores the try-region number of the block being emitted into the frame's try-region word
 // (the registration record's last word), so that the frame's exception dispatch looks for
 // catchers of that region (-1: none).
