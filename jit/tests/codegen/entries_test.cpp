@@ -312,7 +312,9 @@ TEST(Entries, LocalsUsedInTheirFrameSlots)
     };
     EXPECT_TRUE(has("add ", ",DWORD PTR [esp+")) << d;
     EXPECT_TRUE(has("cmp ", "cmp DWORD PTR [esp+")) << d;
-    EXPECT_TRUE(has("and ", ",DWORD PTR [esp+")) << d;
+    // a stays cached across the branch: the join takes it from its register
+    EXPECT_TRUE(has("and ", "and e")) << d;
+    EXPECT_FALSE(has("and ", ",DWORD PTR [esp+")) << d;
 }
 
 // Narrowing conversions of a local that no register holds load the narrow value from its slot
