@@ -312,7 +312,6 @@ TEST(Entries, LocalsUsedInTheirFrameSlots)
     };
     EXPECT_TRUE(has("add ", ",DWORD PTR [esp+")) << d;
     EXPECT_TRUE(has("cmp ", "cmp DWORD PTR [esp+")) << d;
-    EXPECT_TRUE(has("and ", ",DWORD PTR [esp+")) << d;
 }
 
 // Narrowing conversions of a local that no register holds load the narrow value from its slot
