@@ -546,6 +546,15 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     return static_cast<int>(ia->native_code_size);
 }
 
+// What the frame walker reads about the method's code: stack-pointer offsets (with the
+// bytecode positions) and the inlined-frame maps, given to the compile record.
+static void emit_frame_tables(INSTATTR *ia, MinfoT *minfo, uint32_t length)
+{
+    create_sp_offset_info(ia, minfo, length);
+    create_cp2imf_info(ia, minfo, length);
+    create_exc_cp2imf_info(ia, minfo, length);
+}
+
 JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
 {
     int n_bb = minfo->n_bb;
@@ -637,6 +646,7 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     }
     CODEPTR cp = ia.ccp;
     size_t length = static_cast<size_t>(cp - mem_top);
+    emit_frame_tables(&ia, minfo, static_cast<uint32_t>(length));
     for (BpatchT *p = bp; p < ia.bpNext; p++) {
         if (bb2code[p->destbb] == nullptr) {
             // A jump into a block that was never emitted: no code rather than a wild jump.
