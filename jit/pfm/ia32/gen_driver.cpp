@@ -10,15 +10,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "gen_cs_int.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
+#include "gen_invoke.h"
+#include "gen_throw.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
+#include "inst_sched.h"
+#include "gen_switch.h"
 #include "jit_execenv.h"
+#include "jit_frontend.h"
 #include "jit_mem.h"
+#include "jit_runtime.h"
 #include "jit_quad.h"
 #include "jit_wmem.h"
 #include "lumora_services.h"
@@ -60,6 +67,9 @@ void check_onepass_room(INSTATTR *ia)
 CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
 
 BBattrT *BB(INSTATTR *ia, int b) { return ia->BB_tbl[b]; }
+
+// The frame has a registration record, a try-region word and an exception-dispatch stub.
+bool has_handlers(INSTATTR *ia) { return ia->minfo->n_exception_handler_entry > 0; }
 
 int frame_size(INSTATTR *ia)
 {
@@ -133,10 +143,53 @@ void jump_cond(INSTATTR *ia, int cond, int target, int curr_bb)
     }
 }
 
+// The subroutine whose first block is `entry` (null when none is recorded).
+const jsrinformation *subroutine_of(MinfoT *m, int entry)
+{
+    for (int i = 0; i < m->n_jsr_entry; i++)
+        if (m->jsr_entry[i].n_dfs_list > 0 && m->jsr_entry[i].dfs_list[0] == entry)
+            return &m->jsr_entry[i];
+    return nullptr;
+}
+
+// The exception dispatch of a frame with a registration record: the record's handler is
+// this stub, three moves whose immediates the run time reads (frame-supplement table,
+// number of try regions, committed-code record) and the jump to the common dispatch.
+void gen_exception_dispatch_stub(INSTATTR *ia)
+{
+    MinfoT *m = ia->minfo;
+    uint32_t sf = (m->method_attrib & 0x200u) ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m->sf_supplement_info)) : 0;
+    _gen_move_gr_i4(ia, EAX, static_cast<int32_t>(sf));
+    _gen_move_gr_i4(ia, EAX, m->n_try_region);
+    _gen_move_gr_i4(ia, EAX, static_cast<int32_t>(reinterpret_cast<uintptr_t>(m->cc)));
+    if (ia->pass == 2) {
+        CODEPTR here = ia->ccp;
+        std::memcpy(ia->md->exc_stub_slot, &here, 4);
+        ia->md->exc_stub = here;
+    }
+    gen_jmp(ia, JMP_UNCOND, reinterpret_cast<CODEPTR>(_lumora_ExceptionHandler));
+}
+
 bool is_return(int opc) { return opc >= OPC_IRETURN && opc <= OPC_ARETURN; }
 bool is_cmp_branch(int opc)
 {
     return opc == OPC_ICMP1 || opc == OPC_ICMP2 || opc == OPC_ACMP1 || opc == OPC_ACMP2 || opc == OPC_IOP2_BRANCH;
+}
+
+// The operands a quadruple has by its shape; the data units of the others hold no operand
+// (a single-operand quadruple's second source may be anything) and become vacant.
+void quad_operands(INSTATTR *ia, CattrT *slot, OPINFO *t, OPINFO *s1, OPINFO *s2)
+{
+    unsigned shape = Get_UD_SHAPE(*slot);
+    bool first = shape == UD_SINGLEOPRND || shape == UD_DOUBLEOPRND, second = shape == UD_DOUBLEOPRND;
+    set_3ioperands(ia, slot, t, first ? s1 : nullptr, second ? s2 : nullptr);
+    for (OPINFO *op : {first ? nullptr : s1, second ? nullptr : s2}) {
+        if (op == nullptr)
+            continue;
+        *op = OPINFO{};
+        op->otype = OPTYPE_VACANT;
+        op->data.offset = -1;
+    }
 }
 
 // A quadruple whose emitter is not built yet: the compilation is given up.
@@ -152,7 +205,7 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
 {
     CattrT ca = *slot;
     OPINFO t{}, s1{}, s2{};
-    set_3ioperands(ia, slot, &t, &s1, &s2);
+    quad_operands(ia, slot, &t, &s1, &s2);
     int cond = ca->u.h.idx1;
     if (opc == OPC_ICMP1 || opc == OPC_ACMP1) {
         OPINFO zero{};
@@ -218,9 +271,18 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         case 4:
         case 5:
             break;
-        case 2:
-            not_built(ia, opc);
+        case 2: {
+            // Subroutine return: a jump through the register that holds the return address.
+            quad_operands(ia, slot, &t, &s1, &s2);
+            // The return points take the body's stack pointer.
+            if (ia->md->current_sp_offset != -frame_size(ia))
+                gen_give_up(ia, "subroutine return below the frame");
+            int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
+            int reg = reg_num[r];
+            BB_reg_finalize(ia, b, -1, 1);
+            gen_jmp_gr(ia, JMP_UNCOND, 0, reg);
             break;
+        }
         default:
             std::fprintf(stderr, "Bad SUBOPCODE for OPC_OTHER no=%d\n", Get_OTHERS_OP(ca));
             std::exit(-1);
@@ -229,7 +291,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_IOP2:
         if (QUAD(ca).tag_opc2 & 0x200u)
             not_built(ia, opc);   // absorbed by a memory operand: folding is not built
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_op2_III(ia, ca->u.h.idx1, &t, &s1, &s2, ca);
         break;
     case OPC_IOP1: {
@@ -237,13 +299,13 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         if (!(op == OPU_NEG || op == OPU_ABS || op == OPU_NOT || op == OPU_BNOT || op == OPU_2S || op == OPU_2C ||
               op == OPU_2B || op == OPU_2Z))
             not_built(ia, opc);
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_op1_II(ia, op, ca, next_slot, &t, &s1);
         break;
     }
     case OPC_IRETURN:
     case OPC_ARETURN: {
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, nullptr, &s1, &s2);   // the target is the result register
         int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
         _free_int_reg(ia, r, 0, 0, 1);
         int reg = reg_num[r];
@@ -276,8 +338,33 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     }
     case OPC_GOTO:
         break;   // the block end emits the jump
+    case OPC_OBJECTLINK: {
+        // A handler's head: the dispatch enters here with the caught object in EAX and the
+        // body's stack pointer. Inlined frames' entries (frame supplement) are refused up front.
+        quad_operands(ia, slot, &t, &s1, &s2);
+        if (QUAD(ca).destination.unit.tag & 0xFu)
+            gen_load_exception_object(ia, &t);
+        if (has_handlers(ia))
+            gen_init_try_region(ia);
+        break;
+    }
+    case OPC_ICMOVE_A:
+    case OPC_ACMOVE_A:
+    case OPC_ACMOVE_I:
+    case OPC_ICMOVE_I: {
+        OPINFO list[4]{};
+        set_3ioperands(ia, slot, &t, nullptr, nullptr);
+        set_operand_list(ia, slot, list, 4);
+        gen_cmove_IIIII(ia, &t, &list[0], &list[1], &list[2], &list[3], ca);
+        break;
+    }
+    case OPC_JSR: {
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_jsr(ia, &t, static_cast<int>(ca->e.ext_attr));
+        break;
+    }
     case OPC_IRENAME: {
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         int r = (QUAD(ca).source.s.first.unit.tag & 0x100u) ? _get_rd_int_oprnd(ia, &s1, 0, -1)
                                                               : _get_wt_int_oprnd(ia, &s1, 0, 1);
         _assoc_int_oprnd(ia, &t, r, 0, 0);
@@ -285,32 +372,77 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     }
     case OPC_IMOVE:
     case OPC_AMOVE:
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_move_II(ia, &t, &s1, 1);
         break;
     case OPC_PINDOWN:
-        set_3ioperands(ia, slot, &t, &s1, &s2);
+        quad_operands(ia, slot, &t, &s1, &s2);
         gen_pindown(ia, &t, &s1);
         break;
-    case OPC_JVMPI_HOOK:
-        if (jit_jvmpi_internal_flags & 1u)
-            not_built(ia, opc);
+    case OPC_IPARAM:
+    case OPC_APARAM:
+        set_3ioperands(ia, slot, &t, &s1, nullptr);
+        gen_localcopy(ia, slot, &t, &s1);
         break;
+    case OPC_IARGCOPY:
+    case OPC_AARGCOPY:
+        set_3ioperands(ia, slot, &t, &s1, nullptr);
+        gen_argcopy(ia, slot, &t, &s1);
+        break;
+    case OPC_IINVOKE: case OPC_LINVOKE: case OPC_FINVOKE: case OPC_DINVOKE: case OPC_AINVOKE: case OPC_VINVOKE:
+        if (Get_OPC(ca) == OPC_IINVOKE || Get_OPC(ca) == OPC_AINVOKE)
+            set_ioperand(ia, slot, &t, dest_cattr(ca));
+        else
+            t.otype = OPTYPE_VACANT;
+        gen_invoke(ia, slot, &t);
+        break;
+    case OPC_NULLCHECK:
+        set_3ioperands(ia, slot, nullptr, &s1, nullptr);
+        if (QUAD(ca).tag_opc2 & 0x1u) {
+            int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
+            _assoc_int_oprnd(ia, &s1, r, 0, 1);
+            gen_explicit_nullpointer_check(ia, reg_num[r]);
+        }
+        invalidate_if_lastuse(ia, &s1);
+        break;
+    case 200: {   // quotient into the low word of the pair, remainder into the high word
+        OPINFO q{}, r{};
+        set_loperand(ia, slot, &q, &r, dest_cattr(ca));
+        set_3ioperands(ia, slot, nullptr, &s1, &s2);
+        gen_div_rem_LII(ia, &q, &r, &s1, &s2, ca);
+        break;
+    }
+    case 201:
+    case 202: {
+        OPINFO lo{}, hi{};
+        set_ioperand(ia, slot, &t, dest_cattr(ca));
+        set_loperand(ia, slot, &lo, &hi, src1_cattr(ca));
+        gen_move_II(ia, &t, opc == 201 ? &lo : &hi, 1);
+        break;
+    }
+    case OPC_JVMPI_HOOK: {
+        // Kinds other than 0 (inlined methods) have no notification: the compilation is given up.
+        int kind = ca->u.h.idx1;
+        if ((jit_jvmpi_internal_flags & 1u) && kind != 0)
+            not_built(ia, opc);
+        MethodBlock *hmb = QUAD(ca).mb != nullptr ? QUAD(ca).mb : ia->mb;
+        gen_jvmpi_hook(ia, hmb, kind, ca->u.h.idx2);
+        break;
+    }
     // Quadruples whose emitters come later: the method stays interpreted.
     case OPC_IALOAD: case OPC_IASTORE: case OPC_LOP2: case OPC_LSHIFT: case OPC_LOP1: case OPC_LALOAD:
     case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
     case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
     case OPC_AALOAD: case OPC_AASTORE: case OPC_LRETURN: case OPC_FRETURN: case OPC_DRETURN: case OPC_SWITCH:
-    case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case OPC_MONITOR: case 53: case 54: case 55:
-    case 56: case 57: case 58: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
+    case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case OPC_MONITOR: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
     case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
     case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
-    case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 106: case 107: case 110: case 113:
-    case 114: case 116: case 122: case 123: case 124: case 125: case 126: case 127: case 128: case 129:
-    case 130: case 135: case 136: case 137: case 138: case 139: case 141: case 142: case 143: case 144:
+    case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 106: case 110: case 113:
+    case 114: case 116: case 123: case 124: case 125: case 127: case 128: case 129:
+    case 135: case 136: case 137: case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155: case 157:
-    case 158: case 165: case 166: case 168: case 169: case 172: case 173: case 177: case 179: case 180:
-    case 184: case 200: case 201: case 202:
+    case 158: case 165: case 166: case 168: case 169: case 172:
+    case 184:
         not_built(ia, opc);
         break;
     default:
@@ -412,6 +544,24 @@ void gen_bb_linkage(INSTATTR *ia, int end_of_method)
 
 void gen_spset(INSTATTR *, CattrT) {}
 
+void gen_low_stack_space_probe(INSTATTR *ia)
+{
+    // test byte [esp - 0x800], 0 in its 32-bit displacement form, never reordered.
+    bool closed = false;
+    if (is_CS_scope(ia) && !is_no_scheduling(ia)) {
+        ia->status &= ~IS_CS_SCOPE;
+        ia->ccp = cs_bb_finalize(ia);
+        closed = true;
+    }
+    static const uint8_t probe[] = {0xF6, 0x84, 0x24, 0x00, 0xF8, 0xFF, 0xFF, 0x00};
+    for (uint8_t byte : probe)
+        _gen_addr1(ia, byte);
+    if (closed) {
+        ia->status |= IS_CS_SCOPE;
+        cs_bb_initialize(ia, ia->ccp);
+    }
+}
+
 void JITbackPatch0(INSTATTR *ia, BpatchT *bpBase)
 {
     for (BpatchT *p = ia->bpNext - 1; p >= bpBase; p--) {
@@ -457,6 +607,11 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         BBattrT *bb = BB(ia, b);
         if (bb->n_code == 0 || (bb->attr & (BBATTR_NOT_EMITTED | BBATTR_EMITTED)))
             continue;
+        if (bb->ext_attr & 0x1000u)
+            gen_give_up(ia, "transfer points");
+        // The head of an innermost loop marked for it starts on a 16-byte boundary.
+        if ((bb->attr & BBATTR_WITHIN_INNERMOST_LOOP) && (bb->attr & BBATTR_ALIGN_BLOCK))
+            _make_code_align(ia, 0, 16);
         if (ia->pass == 1)
             bb->n_native_code = ia->native_code_size;
         ia->bb2code[b] = ia->ccp;
@@ -468,9 +623,12 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         else if (bb->attr & BBATTR_EXCEPTION_ENTRY)
             set_sp_offset(ia, -frame_size(ia));
         else
-            assert(0 && "0");
+            gen_give_up(ia, "a block entered without a known stack pointer");
         bb->cumulative_native_code_size = ia->native_code_size;
         BB_reg_initialize(ia, b);
+        // Entering a try region, or leaving one: the frame's try-region word follows.
+        if (has_handlers(ia) && (bb->attr & BBATTR_SET_TRY_REGION_NO))
+            gen_init_try_region(ia);
 
         for (uint32_t k = 0; k < bb->n_code; k++) {
             CattrT *slot = &bb->ca_table[k];
@@ -490,6 +648,21 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         int opc = Get_OPC(last);
         if (is_return(opc) || (opc == OPC_OTHER && (Get_OTHERS_OP(last) == 1 || Get_OTHERS_OP(last) == 2))) {
             // no fall-through
+        } else if (opc == OPC_JSR) {
+            // The jump to the subroutine is emitted; its return comes back to the return
+            // point through the return address, with the frame's stack pointer and no values
+            // in registers.
+            const jsrinformation *sub = subroutine_of(m, static_cast<int>(last->e.ext_attr));
+            if (sub != nullptr && (sub->attr & JSRATTR_NO_RETURN)) {
+                assert(bb->fwd_entry[0] == m->n_bb - 1 && "the subroutine never returns");
+            } else {
+                int r = bb->fwd_entry[0];
+                clear_current_register_info(ia);
+                set_sp_offset(ia, -frame_size(ia));
+                BB_reg_finalize(ia, b, r, 1);
+                BB(ia, r)->sp_offset_initialized = 1;
+                BB(ia, r)->initial_sp_offset = ia->md->current_sp_offset;
+            }
         } else if (is_cmp_branch(opc)) {
             assert(bb->n_fwd_entry == 2 && "two successors");
             gen_jmp_and_patch(ia, JMP_UNCOND, bb->fwd_entry[0], b, next, 1);
@@ -523,11 +696,42 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     adjust_method_entry_point(ia, ia->mb, *GlueSize4Interpreter);
     if (pass == 2)
         *codebuf = ia->ccp;
+    ia->md->throw_next = static_cast<test_and_throw *>(mip->test_and_throw_anchor);
+    if (has_handlers(ia)) {
+        // Handlers are reached through the frame's registration record only; the try
+        // regions of inlined frames need their frame records.
+        if (jit_unwind_stack)
+            gen_give_up(ia, "try regions without a registration record");
+        if (mip->method_attrib & 0x200u)
+            gen_give_up(ia, "handlers with inlined frames");
+        // The run time's catch lookup sees the method's own exception table only: the entries
+        // that inlined methods add have no counterpart there.
+        if (mip->n_cf_chunk > 0 || mip->n_exception_handler_entry > ia->mb->exception_table_length)
+            gen_give_up(ia, "handlers of inlined methods");
+    }
+    if (mip->method_attrib & 0x8000u)
+        gen_give_up(ia, "transfer points");
+    if (has_handlers(ia)) {
+        // A subroutine may lie in another try region than its call: the return point stores
+        // its own region again when the subroutine returns.
+        for (int b = 1; b < mip->n_bb - 1; b++) {
+            BBattrT *bb = mip->bb_table[b];
+            if (bb->n_code == 0 || Get_OPC(bb->ca_table[bb->n_code - 1]) != OPC_JSR || bb->n_fwd_entry < 1)
+                continue;
+            int r = bb->fwd_entry[0];
+            if (r > 0 && r < mip->n_bb - 1)
+                mip->bb_table[r]->attr |= BBATTR_SET_TRY_REGION_NO;
+        }
+    }
     initialize_reg_alloc(ia, nullptr);
     prepare_reg_alloc(ia);
     assert(mip->dfs_list[0] == 0 && "dfs_list[0] == 0");
     assert(mip->dfs_list[mip->n_dfs_list - 1] == mip->n_bb - 1 && "dfs_list[n_dfs-1] == (n_bb-1)");
     gen_method_prolog(ia, GlueSize4Interpreter);
+    // Handlers, subroutine return points and transfer points take the body's stack pointer
+    // from the frame size; the prolog must have made exactly that frame.
+    if (ia->md->current_sp_offset != -frame_size(ia))
+        gen_give_up(ia, "frame size");
     int first = mip->dfs_list[1];
     BB_reg_finalize(ia, 0, first, 1);
     BBattrT *fb = mip->bb_table[first];
@@ -535,10 +739,16 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     fb->initial_sp_offset = ia->md->current_sp_offset;
     if (gen_rule_match(ia, mip->dfs_list + 1, mip->n_dfs_list - 2, 0) != 0)
         return -1;
-    if (mip->n_jsr_entry > 0)
-        gen_give_up(ia, "subroutines");
+    for (int i = 0; i < mip->n_jsr_entry; i++) {
+        jsrinformation *j = &mip->jsr_entry[i];
+        if (gen_rule_match(ia, j->dfs_list, j->n_dfs_list, 0) != 0)
+            return -1;
+    }
     gen_bb_linkage(ia, 1);
+    gen_call_rtlib_to_throw_exception(ia, 0, 0);
     ia->BB_tbl_idx = 0;
+    if (has_handlers(ia) && !jit_unwind_stack)
+        gen_exception_dispatch_stub(ia);
     // Trailer: 0xCCCCCCCC and the method block, 4-aligned.
     _make_code_align(ia, 0, 4);
     _gen_addr(ia, 0xCCCCCCCCu);
@@ -559,8 +769,10 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
 {
     int n_bb = minfo->n_bb;
     int patch_size = 3 * n_bb + minfo->n_jmp_table;
+    // Throw sites: a few per quadruple at most (null, bounds and store checks) and the entry's.
+    int n_throw = 4 * minfo->n_code + 4;
     size_t total = sizeof(CODEPTR) * 2 * n_bb + sizeof(BpatchT) * patch_size + sizeof(bblink) * n_bb +
-                   sizeof(local_spill_table) * (minfo->nlocals + 1) + 64;
+                   sizeof(local_spill_table) * (minfo->nlocals + 1) + sizeof(test_and_throw) * n_throw + 64;
     MEM_CTR_ID_T pool = jit_wmem_init(total, TRUE);
     if (pool == nullptr) {
         std::fprintf(stderr, "JIT GENCODE: Out of Memory (1)\n");
@@ -571,7 +783,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     auto *links = static_cast<bblink *>(jit_wmem_alloc(FALSE, pool, sizeof(bblink) * n_bb));
     auto *spill = static_cast<local_spill_table *>(
         jit_wmem_alloc(FALSE, pool, sizeof(local_spill_table) * (minfo->nlocals + 1)));
-    if (bb2code == nullptr || bp == nullptr || links == nullptr || spill == nullptr) {
+    auto *throws = static_cast<test_and_throw *>(jit_wmem_alloc(FALSE, pool, sizeof(test_and_throw) * n_throw));
+    if (bb2code == nullptr || bp == nullptr || links == nullptr || spill == nullptr || throws == nullptr) {
         jit_wmem_free(pool);
         return JIT_FAIL_RETURN;
     }
@@ -592,6 +805,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     ia.bpBase = ia.bpNext = bp;
     ia.BB_link = links;
     ia.local_spill_offset = spill;
+    md.throw_next = throws;
+    minfo->test_and_throw_anchor = throws;
 
     if (!onepass_codegen_inited) {
         onepass_codegen_inited = 1;
@@ -654,6 +869,15 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
             return JIT_FAIL_RETURN;
         }
     }
+    // Every handler must have been emitted: a catcher without code would send the exception
+    // to a wild address.
+    CatchFrameJIT *cf = minfo->exception_handler_table;
+    for (int i = 0; cf != nullptr && i < minfo->n_exception_handler_entry; i++) {
+        if (cf[i].handler_pc >= n_bb || bb2code[cf[i].handler_pc] == nullptr) {
+            jit_wmem_free(pool);
+            return JIT_FAIL_RETURN;
+        }
+    }
     JITbackPatch(bp, ia.bpNext, bb2code);
     if (length > code_length) {
         std::fprintf(stderr, "Code buffer is not enough at %s.%s%s. Allocated=%x, Needed=%x\n",
@@ -665,13 +889,28 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     gen_last_emitted.code_end = cp;
     gen_last_emitted.body = codebuf;
     gen_last_emitted.entry = codebuf + glue + 10;
+    // The body's stack pointer relative to the end of the frame's registration record, where
+    // the exception dispatch puts ESP before entering a handler.
+    gen_last_emitted.init_spo = -frame_size(&ia);
     if (lumora_EE != nullptr && lumora_EE() != nullptr) {
         if (jit_ee_tmp_ext_t *rec = jit_tmp_ext(lumora_EE())) {
             rec->code_start = mem_top;
             rec->code_end = cp;
+            rec->mb_compcode = gen_last_emitted.entry;
+            rec->mb_invoker = jit_invokeCompiledEntryMethod;
+            rec->init_spo = gen_last_emitted.init_spo;
         }
     }
     jit_code_mem_partial_free(mem_top, cp);
+    if (minfo->n_exception_handler_entry > 0 && cf != nullptr) {
+        JITsetCatchFrame(minfo, reinterpret_cast<void **>(bb2code));
+        // The run-time catch lookup finds the tables through the method's first entry of the
+        // virtual machine's exception table.
+        MethodBlock *mb = minfo->mb;
+        if (mb->exception_table != nullptr && mb->exception_table_length > 0)
+            mb->exception_table[0].compiled_CatchFrame = cf[0].compiled_CatchFrame;
+    }
+    minfo->test_and_throw_anchor = nullptr;
     jit_wmem_free(pool);
     return JIT_SUCCESS_RETURN;
 }

@@ -33,15 +33,26 @@ struct bblink {
 #define BBATTR_EXCEPTION_ENTRY 0x4000u
 #define BBATTR_SWITCH_TARGET 0x10000000u
 #define BBATTR_EMITTED 0x20000000u
+#define BBATTR_ALIGN_BLOCK 0x400000u
 #define CATTR_BRANCH_INVERTED 0x80000000u
 
 JIT_Result_type JITGenNativeCode_state(MinfoT *minfo);
 int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf, int *GlueSize4Interpreter);
 int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode);
 void gen_spset(INSTATTR *ia, CattrT cattr);
+// The stack probe after a synchronized method's entry: test byte [esp - 0x800], 0.
+void gen_low_stack_space_probe(INSTATTR *ia);
 // 1 when the code of the quadruple in this slot calls out (allocation, invocation, class
 // initialization, the floating operations done by helpers).
 int NeedCall(CattrT *cattr);
+
+// Profiler notifications of method entry (op 0) and exit (op != 0) at the current position,
+// when the profiler asks for them (bit 0 of jit_jvmpi_internal_flags); kind 0 is a method
+// compiled as itself, 1 and 2 inlined ones (not defined).
+enum { JVMPI_TYPE_INLINED_METHOD = 1, JVMPI_TYPE_PARTIAL_INLINED_METHOD = 2 };
+void gen_jvmpi_hook(INSTATTR *ia, MethodBlock *mb, int type, int op);
+void gen_jvmpi_normal_method_hook(INSTATTR *ia, MethodBlock *mb, int op);
+void gen_jvmpi_inlined_method_hook(INSTATTR *ia, MethodBlock *mb, int type, int op);
 
 int reverse_jump_cond(int cond);
 int reverse_jump_cond_for_operand(int cond);
@@ -58,5 +69,6 @@ struct gen_emitted_code {
     CODEPTR code_end;
     CODEPTR entry;
     CODEPTR body;
+    int32_t init_spo;   // the body's stack-pointer offset, where handlers start
 };
 extern gen_emitted_code gen_last_emitted;

@@ -27,11 +27,14 @@
 #include <vector>
 
 #include "gen_frame.h"
+#include "gen_invoke.h"
+#include "gen_int_ops.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_mem.h"
+#include "jit_regmgr.h"
 #include "jit_runtime.h"
 
 uint8_t bit_int_regpass;
@@ -294,6 +297,7 @@ void gen_method_prolog(INSTATTR *ia, int *glue_size)
     int locals = locals_area(ia);
     if (locals > 0)
         _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, locals, 4);
+    gen_stack_limit_check(ia);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -561,4 +565,23 @@ void create_sp_offset_info(INSTATTR* inst_attr, MinfoT* minfo, uint32_t length)
         if (first != nullptr && first->sp_offset_initialized)
             rec->init_spo = first->initial_sp_offset;
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Handler entries and try regions (frames with a registration record)
+
+void gen_init_try_region(INSTATTR *ia)
+{
+    // The try-region word is the record's last word, just below the frame's entry.
+    int32_t region = ia->BB_tbl != nullptr ? ia->BB_tbl[ia->BB_tbl_idx]->try_region_no : -1;
+    _gen_move_mm_i4(ia, ESP, 0, 0, frame_disp(ia, -4), region, 4);
+}
+
+void gen_load_exception_object(INSTATTR *ia, OPINFO *target)
+{
+    // The frame's exception dispatch enters a handler with the caught object in EAX, which
+    // is register index 0 of the register manager; the block starts with every register free.
+    if (ia->curr_int_reg_status.in_use & 1u)
+        gen_give_up(ia, "handler entry with EAX taken");
+    _assoc_int_oprnd(ia, target, 0, 0, 0);
 }

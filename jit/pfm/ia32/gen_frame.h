@@ -78,3 +78,10 @@ void register_bytecode_position(INSTATTR* inst_attr, int32_t bcpos, CODEPTR cp);
 // bytecode positions, in the code area, given to the compile record for the method's
 // committed code (with the body's stack-pointer offset when the first block recorded it).
 void create_sp_offset_info(INSTATTR* inst_attr, struct methodinformation* minfo, uint32_t length);
+
+// Stores the try-region number of the block being emitted into the frame's try-region word
+// (the registration record's last word), so that the frame's exception dispatch looks for
+// catchers of that region (-1: none).
+void gen_init_try_region(INSTATTR *ia);
+// At a handler's head: `target` takes the caught exception object (in EAX on entry).
+void gen_load_exception_object(INSTATTR *ia, struct OPINFO *target);

@@ -6,8 +6,10 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "gen_cs_int.h"
+#include "gen_driver.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "inst_sched.h"
@@ -775,3 +777,240 @@ static void max_min_i4(INSTATTR *ia, int treg, int32_t imm, int cmov_cond, int j
 
 void gen_max_gr_i4(INSTATTR *ia, int treg, int32_t imm) { max_min_i4(ia, treg, imm, JMP_LT, JMP_GT); }
 void gen_min_gr_i4(INSTATTR *ia, int treg, int32_t imm) { max_min_i4(ia, treg, imm, JMP_GT, JMP_LT); }
+
+// ---------------------------------------------------------------------------------------
+// Conditional moves
+//
+// Between the compare and the conditional moves nothing may change the flags: every value
+// and constant the moves need is in a register before the compare, or is read from its frame
+// slot by the move itself; the register manager only spills and loads with mov.
+
+namespace {
+
+bool is_source_of(const OPINFO *t, std::initializer_list<const OPINFO *> sources)
+{
+    for (const OPINFO *s : sources)
+        if (present(s) && is_same_op(t, s))
+            return true;
+    return false;
+}
+
+// A value operand of a conditional move must be a constant or a local.
+void check_value(INSTATTR *ia, const OPINFO *s)
+{
+    if (!is_op_rawimmediate(s) && !is_op_local(s))
+        gen_give_up(ia, "conditional move of this operand kind");
+}
+
+// Reads a local into its register now (cached for the moves after the compare); the register
+// is released unless the quadruple already held it.
+void preload(INSTATTR *ia, OPINFO *s)
+{
+    if (!is_op_local(s))
+        return;
+    uint8_t hot_before = ia->curr_int_reg_status.hot;
+    int r = _get_rd_int_oprnd(ia, s, 0, -1);
+    if (!(hot_before & (1 << r)))
+        release(ia, r);
+}
+
+// Patches the 8-bit displacement of the short jump that ends at `after` to reach here.
+void patch_short(INSTATTR *ia, CODEPTR after)
+{
+    if (ia->pass != 2)
+        return;
+    intptr_t d = ia->ccp - after;
+    assert(d >= -128 && d <= 127 && "IS_IMM8(offset)");
+    after[-1] = static_cast<unsigned char>(d);
+}
+
+CODEPTR short_jump(INSTATTR *ia, int cond)
+{
+    gen_jmp_short(ia, cond, reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)));
+    return ia->ccp;
+}
+
+}  // namespace
+
+void gen_cmove_gr_I(INSTATTR *ia, int cond, int treg, OPINFO *soperand)
+{
+    assert(is_op_local(soperand) && "is_op_local(soperand)");
+    if (query_int_oprnd(ia, soperand) >= 0) {
+        int sreg = _get_rd_int_oprnd(ia, soperand, 0, -1);
+        gen_cmove_gr_gr(ia, cond, R(treg), R(sreg));
+        if (sreg != treg)
+            release(ia, sreg);
+        return;
+    }
+    bool closed = close_scope(ia);
+    _gen_cmove_gr_mm(ia, cond, R(treg), ESP, REG_NONE, 0, local_disp(ia, (int)soperand->data.offset), 4);
+    reopen_scope(ia, closed);
+}
+
+void gen_jmp_move_gr_I(INSTATTR *ia, int cond, int treg, OPINFO *soperand)
+{
+    assert(cond != JMP_UNCOND && "cond != JMP_UNCOND");
+    bool closed = close_scope(ia);
+    CODEPTR over = short_jump(ia, reverse_jump_cond(cond));
+    gen_move_gr_I(ia, treg, soperand);
+    patch_short(ia, over);
+    reopen_scope(ia, closed);
+}
+
+void gen_jmp_move_gr_II(INSTATTR *ia, int cond, int treg, OPINFO *soperand1, OPINFO *soperand2)
+{
+    assert(cond != JMP_UNCOND && "cond != JMP_UNCOND");
+    bool closed = close_scope(ia);
+    CODEPTR to_l1 = short_jump(ia, reverse_jump_cond(cond));
+    gen_move_gr_I(ia, treg, soperand1);
+    CODEPTR to_l2 = short_jump(ia, JMP_UNCOND);
+    patch_short(ia, to_l1);
+    gen_move_gr_I(ia, treg, soperand2);
+    patch_short(ia, to_l2);
+    reopen_scope(ia, closed);
+}
+
+// if (soperand11 cond soperand12) toperand := soperand2; otherwise toperand keeps its value.
+void gen_cmove_IIII(INSTATTR *ia, int cond, OPINFO *toperand, OPINFO *soperand11, OPINFO *soperand12,
+                    OPINFO *soperand2, CattrT cattr)
+{
+    check_value(ia, soperand2);
+    // The target keeps its value when the condition fails: it is read before the compare.
+    int t = _get_rd_int_oprnd(ia, toperand, 0, -1);
+    preload(ia, soperand2);
+    if (!lumora_processor_cmov_support) {
+        gen_cmp_II(ia, soperand11, soperand12, &cond, cattr, 0);
+        gen_jmp_move_gr_I(ia, cond, t, soperand2);
+    } else if (!is_op_immediate(soperand2)) {
+        gen_cmp_II(ia, soperand11, soperand12, &cond, cattr, 0);
+        gen_cmove_gr_I(ia, cond, t, soperand2);
+    } else {
+        int c = _alloc_int_reg(ia, 0x7F, 0);
+        gen_move_gr_i4(ia, R(c), get_imm_int_op(soperand2));
+        gen_cmp_II(ia, soperand11, soperand12, &cond, cattr, 0);
+        gen_cmove_gr_gr(ia, cond, R(t), R(c));
+        release(ia, c);
+    }
+    bind(ia, toperand, t);
+    for (OPINFO *s : {soperand11, soperand12, soperand2})
+        drop_lastuse_unless(ia, s, toperand);
+}
+
+namespace {
+
+// toperand := cond ? val1 : val2 for two constants: setcc and at most three arithmetic steps.
+void cmove_imm_imm(INSTATTR *ia, int cond, OPINFO *toperand, OPINFO *soperand11, OPINFO *soperand12,
+                   int32_t val1, int32_t val2, CattrT cattr)
+{
+    int32_t diff = static_cast<int32_t>(static_cast<uint32_t>(val1) - static_cast<uint32_t>(val2));
+    assert(diff != 0 && "diffval != 0");
+    // The result register has a byte form and is 0 before the compare.
+    int r = _alloc_int_reg(ia, 0x0F, 0);
+    gen_move_gr_i4(ia, R(r), 0);
+    gen_cmp_II(ia, soperand11, soperand12, &cond, cattr, 1);
+    int rev = reverse_jump_cond(cond);
+    auto add = [&](int32_t v) {
+        if (v != 0)
+            gen_arithmetic_gr_i4(ia, gen_add, R(r), v);
+    };
+    // With the condition set in R (0 or 1), the value for "set" is base + k and otherwise base.
+    auto scaled = [&](int setcond, int32_t k, int32_t base) {
+        gen_setcc_gr(ia, R(r), setcond, 1);
+        if (k == 1) {
+            add(base);
+        } else if (k == 2 && base == 0) {
+            gen_arithmetic_gr_gr(ia, gen_add, R(r), R(r));
+        } else if (k == 2 || k == 4 || k == 8) {
+            gen_lea_gr_mm(ia, R(r), REG_NONE, R(r), k, base);
+        } else {
+            gen_lea_gr_mm(ia, R(r), R(r), R(r), k - 1, base);
+        }
+    };
+    auto masked = [&](int setcond, int32_t mask, int32_t base) {
+        gen_setcc_gr(ia, R(r), setcond, 1);
+        gen_arithmetic_gr_i4(ia, gen_add, R(r), -1);
+        gen_arithmetic_gr_i4(ia, gen_and, R(r), mask);
+        add(base);
+    };
+    auto lea_form = [](int32_t k) { return k == 1 || k == 2 || k == 3 || k == 4 || k == 5 || k == 8 || k == 9; };
+    int32_t neg = static_cast<int32_t>(0u - static_cast<uint32_t>(diff));
+    if (diff > 0 && lea_form(diff))
+        scaled(cond, diff, val2);
+    else if (diff > 0)
+        masked(rev, diff, val2);
+    else if (diff != INT32_MIN && lea_form(neg))
+        scaled(rev, neg, val1);
+    else
+        masked(cond, neg, val1);
+    for (OPINFO *s : {soperand11, soperand12})
+        drop_lastuse_unless(ia, s, toperand);
+    bind(ia, toperand, r);
+}
+
+}  // namespace
+
+void gen_cmove_IIIII(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand11, OPINFO *soperand12, OPINFO *soperand21,
+                     OPINFO *soperand22, CattrT cattr)
+{
+    int cond = cattr->u.h.idx1;
+    assert(cond != JMP_UNCOND && "cond != JMP_UNCOND");
+    assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
+    if (!is_op_local(toperand))
+        gen_give_up(ia, "conditional move into this operand kind");
+    if (is_op_vacant(soperand21) || is_same_op(soperand21, toperand)) {
+        if (is_op_vacant(soperand22) || is_same_op(soperand22, toperand))
+            return;   // the target keeps its value either way
+        gen_cmove_IIII(ia, reverse_jump_cond(cond), toperand, soperand11, soperand12, soperand22, cattr);
+        return;
+    }
+    if (is_op_vacant(soperand22) || is_same_op(soperand22, toperand)) {
+        gen_cmove_IIII(ia, cond, toperand, soperand11, soperand12, soperand21, cattr);
+        return;
+    }
+    check_value(ia, soperand21);
+    check_value(ia, soperand22);
+    bool among = is_source_of(toperand, {soperand11, soperand12});
+    if (is_op_immediate(soperand21) && is_op_immediate(soperand22)) {
+        int32_t v1 = get_imm_int_op(soperand21), v2 = get_imm_int_op(soperand22);
+        if (v1 != v2) {
+            cmove_imm_imm(ia, cond, toperand, soperand11, soperand12, v1, v2, cattr);
+            return;
+        }
+        // Both values equal: the compare decides nothing.
+        int t = among ? _alloc_int_reg(ia, 0x7F, 0) : target_reg(ia, toperand);
+        gen_move_gr_i4(ia, R(t), v1);
+        for (OPINFO *s : {soperand11, soperand12})
+            drop_lastuse_unless(ia, s, toperand);
+        bind(ia, toperand, t);
+        return;
+    }
+    if (lumora_processor_cmov_support && (is_op_immediate(soperand21) || is_op_immediate(soperand22))) {
+        // One constant: it is loaded into the result register before the compare, and the
+        // other value is moved in when its condition holds.
+        bool first_imm = is_op_immediate(soperand21);
+        OPINFO *imm = first_imm ? soperand21 : soperand22;
+        OPINFO *other = first_imm ? soperand22 : soperand21;
+        preload(ia, other);
+        int t = among ? _alloc_int_reg(ia, 0x7F, 0) : target_reg(ia, toperand);
+        gen_move_gr_i4(ia, R(t), get_imm_int_op(imm));
+        gen_cmp_II(ia, soperand11, soperand12, &cond, cattr, 0);
+        gen_cmove_gr_I(ia, first_imm ? reverse_jump_cond(cond) : cond, t, other);
+        for (OPINFO *s : {soperand11, soperand12, other})
+            drop_lastuse_unless(ia, s, toperand);
+        bind(ia, toperand, t);
+        return;
+    }
+    preload(ia, soperand21);
+    preload(ia, soperand22);
+    int t = among ? _alloc_int_reg(ia, 0x7F, 0) : target_reg(ia, toperand);
+    gen_cmp_II(ia, soperand11, soperand12, &cond, cattr, 0);
+    if (lumora_processor_cmov_support) {
+        gen_cmove_gr_I(ia, cond, t, soperand21);
+        gen_cmove_gr_I(ia, reverse_jump_cond(cond), t, soperand22);
+    } else {
+        gen_jmp_move_gr_II(ia, cond, t, soperand21, soperand22);
+    }
+    for (OPINFO *s : {soperand11, soperand12, soperand21, soperand22})
+        drop_lastuse_unless(ia, s, toperand);
+    bind(ia, toperand, t);
+}

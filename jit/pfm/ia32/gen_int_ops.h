@@ -42,6 +42,19 @@ void gen_test_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, CattrT cattr)
 void gen_move_II(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, int invalidate);
 void gen_pindown(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand);
 void gen_move_gr_I(INSTATTR *ia, int treg, OPINFO *soperand);
+
+// Conditional moves: toperand = (soperand11 cond soperand12) ? soperand21 : soperand22 with
+// the quadruple's condition; a vacant value, or the target itself, keeps the target's value.
+void gen_cmove_IIIII(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand11, OPINFO *soperand12, OPINFO *soperand21,
+                     OPINFO *soperand22, CattrT cattr);
+// if (soperand11 cond soperand12) toperand := soperand2.
+void gen_cmove_IIII(INSTATTR *ia, int cond, OPINFO *toperand, OPINFO *soperand11, OPINFO *soperand12,
+                    OPINFO *soperand2, CattrT cattr);
+// cmovcc treg, local (its register, or its frame slot when it has none).
+void gen_cmove_gr_I(INSTATTR *ia, int cond, int treg, OPINFO *soperand);
+// The same without cmov: a short jump over a move, and a two-way choice with two jumps.
+void gen_jmp_move_gr_I(INSTATTR *ia, int cond, int treg, OPINFO *soperand);
+void gen_jmp_move_gr_II(INSTATTR *ia, int cond, int treg, OPINFO *soperand1, OPINFO *soperand2);
 void gen_max_gr_gr(INSTATTR *ia, int treg, int sreg);
 void gen_min_gr_gr(INSTATTR *ia, int treg, int sreg);
 void gen_max_gr_i4(INSTATTR *ia, int treg, int32_t imm);

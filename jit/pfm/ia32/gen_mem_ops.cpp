@@ -126,3 +126,178 @@ void gen_move_stack_local(INSTATTR *ia, int vindex, OPINFO *soperand)
     _free_int_reg(ia, w, 0, 0, 1);
     gen_move_stack_ireg(ia, vindex, w, 0, 0);
 }
+
+// ---------------------------------------------------------------------------------------
+// x87 moves. x87 registers are the register manager's slot numbers; the caller keeps
+// hw_fp_stack_top (a register being loaded is already counted, its slot is the top).
+
+namespace {
+
+// The method-wide local table entry of a local (null when the table does not exist).
+localvarinfo *local_entry(INSTATTR *ia, int vindex)
+{
+    if (ia->BB_tbl == nullptr || ia->BB_tbl[0] == nullptr || ia->BB_tbl[0]->BB_locals_tbl == nullptr)
+        return nullptr;
+    return &ia->BB_tbl[0]->BB_locals_tbl[vindex];
+}
+
+constexpr uint32_t LVAR_STRICT_STORED = 0x2000u;
+
+uint8_t fp_bit(int reg) { return static_cast<uint8_t>(1u << (reg & 7)); }
+
+// ESP displacement of a float (one word) or double (two words, at the lower address) local.
+int32_t flocal_disp(INSTATTR *ia, int vindex, int is_double)
+{
+    return C_Style_local(ia, vindex, is_double ? acc64Bit : acc32Bit) - ia->md->current_sp_offset;
+}
+
+void fload(INSTATTR *ia, int treg, int breg, int32_t disp, int is_double, int32_t cls)
+{
+    if (is_double)
+        gen_move_fr8_mm(ia, treg, breg, REG_NONE, 0, disp, cls);
+    else
+        gen_move_fr_mm(ia, treg, breg, REG_NONE, 0, disp, cls);
+}
+
+void fstore(INSTATTR *ia, int sreg, int breg, int32_t disp, int is_double, int32_t cls, int pop)
+{
+    if (is_double)
+        gen_move_mm_fr8(ia, breg, REG_NONE, 0, disp, sreg, cls, pop);
+    else
+        gen_move_mm_fr(ia, breg, REG_NONE, 0, disp, sreg, cls, pop);
+}
+
+}  // namespace
+
+void gen_move_freg_local(INSTATTR *ia, int treg, int vindex, int is_double)
+{
+    fload(ia, treg, ESP, flocal_disp(ia, vindex, is_double), is_double, MEMCLASS_LOCAL_READ);
+    localvarinfo *e = local_entry(ia, vindex);
+    if (e != nullptr && (e->attrib & LVAR_STRICT_STORED))
+        ia->curr_fp_reg_status.strict |= fp_bit(treg);
+}
+
+void gen_move_fregi_local(INSTATTR *ia, int treg, int vindex, int is_double)
+{
+    // vindex names the word at the lower address: its 32-bit offset addresses the whole value.
+    gen_move_fri_mm(ia, treg, ESP, REG_NONE, 0, local_disp(ia, vindex), is_double ? SZ_QWORD : SZ_DWORD,
+                    MEMCLASS_LOCAL_READ);
+}
+
+void gen_move_fregi_memimmediate(INSTATTR *ia, int treg, const void *cpaddr, int is_double)
+{
+    gen_move_fri_mm(ia, treg, REG_NONE, REG_NONE, 0, static_cast<int32_t>(reinterpret_cast<uintptr_t>(cpaddr)),
+                    is_double ? SZ_QWORD : SZ_DWORD, MEMCLASS_CONST_READ);
+}
+
+void gen_move_freg_idximmediate(INSTATTR *ia, int treg, const void *cpaddr, int is_double)
+{
+    fload(ia, treg, REG_NONE, static_cast<int32_t>(reinterpret_cast<uintptr_t>(cpaddr)), is_double,
+          MEMCLASS_CONST_READ);
+}
+
+void gen_move_freg_rawimmediate(INSTATTR *ia, int treg, int immval, int is_double)
+{
+    (void)is_double;
+    switch (immval) {
+    case 0:
+    case 1:
+        gen_move_fr_imm(ia, treg, immval);
+        break;
+    case 2:
+        gen_move_fr_mm(ia, treg, REG_NONE, REG_NONE, 0,
+                       static_cast<int32_t>(reinterpret_cast<uintptr_t>(_GET_FCONST_BASE())) + 8, MEMCLASS_CONST_READ);
+        break;
+    default:
+        assert(0 && "0");
+    }
+}
+
+void gen_move_local_freg_p(INSTATTR *ia, int vindex, int sreg, int is_double, int pop)
+{
+    fstore(ia, sreg, ESP, flocal_disp(ia, vindex, is_double), is_double, write_class(ia, MEMCLASS_LOCAL_WRITE), pop);
+    localvarinfo *e = local_entry(ia, vindex);
+    if (e != nullptr && (ia->curr_fp_reg_status.strict & fp_bit(sreg)))
+        e->attrib |= LVAR_STRICT_STORED;
+}
+
+void gen_move_local_freg(INSTATTR *ia, int vindex, int sreg, int is_double)
+{
+    gen_move_local_freg_p(ia, vindex, sreg, is_double, 1);
+}
+
+void gen_move_freg_stack(INSTATTR *ia, int treg, int vindex, int is_double)
+{
+    int c_ofst = C_Style_stack(ia, vindex, is_double ? acc64Bit : acc32Bit);
+    assert(ia->md->current_sp_offset == c_ofst && "GET_SP_OFFSET(inst_attr) == c_ofst");
+    (void)c_ofst;
+    fload(ia, treg, ESP, 0, is_double, MEMCLASS_STACK_READ);
+    gen_arithmetic_gr_i4(ia, gen_add, ESP, is_double ? 8 : 4);
+}
+
+void gen_move_stack_freg0(INSTATTR *ia, int vindex, int sreg, int is_double, int pop)
+{
+    assert(st_f86(ia, sreg) == FPR0 && "st_f86(inst_attr, sreg) == FPR0");
+    int off = C_Style_stack(ia, vindex, is_double ? acc64Bit : acc32Bit);
+    int dist = off - ia->md->current_sp_offset;
+    if (dist < 0) {
+        assert(dist <= -4 && "dist <= -4");
+        gen_arithmetic_gr_i4(ia, gen_sub, ESP, -dist);
+    }
+    fstore(ia, sreg, ESP, off - ia->md->current_sp_offset, is_double, write_class(ia, MEMCLASS_STACK_WRITE), pop);
+}
+
+void gen_move_stack_freg(INSTATTR *ia, int vindex, int sreg, int is_double)
+{
+    gen_move_stack_freg0(ia, vindex, sreg, is_double, 1);
+}
+
+void gen_spillin_freg_stack(INSTATTR *ia, int treg, int vindex, int is_double)
+{
+    // The register manager never reloads a spilled x87 value from the operand stack.
+    (void)ia;
+    (void)treg;
+    (void)vindex;
+    (void)is_double;
+    assert(0 && "0");
+}
+
+void gen_spillout_stack_freg(INSTATTR *ia, int num, const int *vindex, const int *reg, const int *is_double)
+{
+    int t = ia->hw_fp_stack_top - 1;
+    for (int i = 0; i < num; i++) {
+        gen_xchg_fr_fr(ia, t, reg[i]);
+        gen_move_stack_freg(ia, vindex[i], t, is_double[i]);
+        ia->hw_fp_stack_bottom++;
+    }
+    // The values above the spilled ones come back to their former order.
+    int st = t - reg[0];
+    for (int i = 0; i < 8 - 2 * num; i++)
+        gen_move_fr_fr_p(ia, t - st, t, 1);
+}
+
+void gen_move_freg_freg(INSTATTR *ia, int reg1, int reg2)
+{
+    assert((st_f86(ia, reg1) == FPR0 || st_f86(ia, reg2) == FPR0) &&
+           "(st_f86(inst_attr, reg1) == FPR0) || (st_f86(inst_attr, reg2) == FPR0)");
+    int t = ia->hw_fp_stack_top - 1;
+    if (st_f86(ia, reg1) == FPR0)
+        _gen_move_fr_fr(ia, FPR0, t - reg2 - 1, 0);   // fld st(i): reg1 is counted, not yet pushed
+    else
+        gen_move_fr_fr_p(ia, reg1, reg2, 0);        // fst st(i)
+}
+
+void gen_swap_freg_freg(INSTATTR *ia, int reg1, int reg2) { gen_xchg_fr_fr(ia, reg1, reg2); }
+
+void gen_push_freg(INSTATTR *ia)
+{
+    gen_push_fr(ia);
+    ia->hw_fp_stack_top++;
+}
+
+void gen_pop_freg(INSTATTR *ia)
+{
+    assert(ia->hw_fp_stack_top > ia->hw_fp_stack_bottom && "inst_attr->hw_fp_stack_top > inst_attr->hw_fp_stack_bottom");
+    gen_pop_fr(ia);
+    ia->hw_fp_stack_top--;
+}

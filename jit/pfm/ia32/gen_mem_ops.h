@@ -36,3 +36,26 @@ void gen_pop_ireg(INSTATTR *ia, int reg);
 void gen_move_stack_ireg(INSTATTR *ia, int vindex, int sreg, int is_long, int is_low_word);
 void gen_move_stack_ival(INSTATTR *ia, int vindex, int32_t val);
 void gen_move_stack_local(INSTATTR *ia, int vindex, struct OPINFO *soperand);
+
+// x87 moves (registers are the register manager's x87 numbers; a register being loaded is
+// already counted in hw_fp_stack_top and is the top).
+void gen_move_freg_local(INSTATTR *ia, int treg, int vindex, int is_double);
+void gen_move_fregi_local(INSTATTR *ia, int treg, int vindex, int is_double);
+void gen_move_fregi_memimmediate(INSTATTR *ia, int treg, const void *cpaddr, int is_double);
+void gen_move_freg_idximmediate(INSTATTR *ia, int treg, const void *cpaddr, int is_double);
+// 0.0, 1.0 or the run-time constant table's third float.
+void gen_move_freg_rawimmediate(INSTATTR *ia, int treg, int immval, int is_double);
+void gen_move_local_freg_p(INSTATTR *ia, int vindex, int sreg, int is_double, int pop);
+void gen_move_local_freg(INSTATTR *ia, int vindex, int sreg, int is_double);
+// Reload from the operand-stack slot at ESP, which is released.
+void gen_move_freg_stack(INSTATTR *ia, int treg, int vindex, int is_double);
+void gen_move_stack_freg0(INSTATTR *ia, int vindex, int sreg, int is_double, int pop);
+void gen_move_stack_freg(INSTATTR *ia, int vindex, int sreg, int is_double);
+void gen_spillin_freg_stack(INSTATTR *ia, int treg, int vindex, int is_double);
+// With all eight x87 registers in use: the registers reg[0..num) go to their operand-stack
+// slots and the others keep their order.
+void gen_spillout_stack_freg(INSTATTR *ia, int num, const int *vindex, const int *reg, const int *is_double);
+void gen_move_freg_freg(INSTATTR *ia, int reg1, int reg2);
+void gen_swap_freg_freg(INSTATTR *ia, int reg1, int reg2);
+void gen_push_freg(INSTATTR *ia);
+void gen_pop_freg(INSTATTR *ia);

@@ -68,6 +68,9 @@ void squeeze_local_variable_index(INSTATTR *ia)
         if (e.spill_count == 0)
             continue;
         e.spill_ofst = static_cast<uint16_t>(ia->n_spilled_locals++);
+        // The mark "stored from a strict x87 register" does not outlive the size pass.
+        if (ia->BB_tbl != nullptr && ia->BB_tbl[0] != nullptr && ia->BB_tbl[0]->BB_locals_tbl != nullptr)
+            ia->BB_tbl[0]->BB_locals_tbl[i].attrib &= ~0x2000u;
     }
 }
 

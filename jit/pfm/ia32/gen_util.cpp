@@ -1,8 +1,18 @@
 // Set-up of the code generator and the question which quadruples call out in their code.
+#include <cassert>
+
+#include "gen_driver.h"
 #include "gen_frame.h"
+#include "gen_native_code.h"
+#include "inst_sched.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
+#include "jit_link.h"
 #include "jit_quad.h"
+
+// The virtual machine's profiler notifications (filled at start-up from its link vector).
+extern decltype(JITInterface6::jvmpi_method_entry) lumora_jvmpi_method_entry;
+extern decltype(JITInterface6::jvmpi_method_exit) lumora_jvmpi_method_exit;
 
 int jit_InitializeCodeGen(void) { return init_regcall(); }
 
@@ -23,5 +33,73 @@ int NeedCall(CattrT *cattr)
         return (ca->u.h.idx1 == 28 || ca->u.h.idx1 == 29 || ca->u.h.idx1 == 31) ? 1 : 0;
     default:
         return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Profiler hooks: method entry and exit notifications
+
+void gen_jvmpi_normal_method_hook(INSTATTR *ia, MethodBlock *mb, int op)
+{
+    // The argument and result registers are saved around the call; the notification gets its
+    // arguments both in EAX, EDX, ECX and on the stack.
+    _gen_push(ia, EAX);
+    _gen_push(ia, EDX);
+    _gen_push(ia, ECX);
+    _gen_push_imm(ia, static_cast<int32_t>(reinterpret_cast<uintptr_t>(mb)));
+    if (op == 0) {
+        if (mb->member.access & ACC_STATIC)
+            _gen_push_imm(ia, static_cast<int32_t>(reinterpret_cast<uintptr_t>(mb->member.clazz)));
+        else
+            _gen_push(ia, EAX);   // the receiver
+    }
+    _gen_push_ee(ia, EAX);
+    if (op == 0) {
+        _gen_move_gr_mem(ia, ECX, ESP, 0, 0, 8, 4, no_override);
+        _gen_move_gr_mem(ia, EDX, ESP, 0, 0, 4, 4, no_override);
+        _gen_move_gr_mem(ia, EAX, ESP, 0, 0, 0, 4, no_override);
+        _gen_call_(ia, reinterpret_cast<CODEPTR>(lumora_jvmpi_method_entry), mb);
+        _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 12, 4);
+    } else {
+        _gen_move_gr_mem(ia, EDX, ESP, 0, 0, 4, 4, no_override);
+        _gen_move_gr_mem(ia, EAX, ESP, 0, 0, 0, 4, no_override);
+        _gen_call_(ia, reinterpret_cast<CODEPTR>(lumora_jvmpi_method_exit), mb);
+        _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 8, 4);
+    }
+    _gen_pop(ia, ECX);
+    _gen_pop(ia, EDX);
+    _gen_pop(ia, EAX);
+}
+
+void gen_jvmpi_inlined_method_hook(INSTATTR *ia, MethodBlock *mb, int type, int op)
+{
+    // No notification is defined for inlined methods; the quadruple builder makes none.
+    (void)ia;
+    (void)mb;
+    (void)type;
+    (void)op;
+    assert(0 && "0");
+}
+
+void gen_jvmpi_hook(INSTATTR *ia, MethodBlock *mb, int type, int op)
+{
+    if (!(jit_jvmpi_internal_flags & 1u))
+        return;
+    bool closed = false;
+    if (is_CS_scope(ia) && !is_no_scheduling(ia)) {
+        ia->status &= ~IS_CS_SCOPE;
+        ia->ccp = cs_bb_finalize(ia);
+        closed = true;
+    }
+    if (type == 0) {
+        gen_jvmpi_normal_method_hook(ia, mb, op);
+    } else {
+        assert((type == JVMPI_TYPE_INLINED_METHOD || type == JVMPI_TYPE_PARTIAL_INLINED_METHOD) &&
+               "(type == JVMPI_TYPE_INLINED_METHOD) || (type == JVMPI_TYPE_PARTIAL_INLINED_METHOD)");
+        gen_jvmpi_inlined_method_hook(ia, mb, type, op);
+    }
+    if (closed && !is_no_scheduling(ia) && !is_CS_scope(ia)) {
+        ia->status |= IS_CS_SCOPE;
+        cs_bb_initialize(ia, ia->ccp);
     }
 }

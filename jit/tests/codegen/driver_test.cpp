@@ -16,6 +16,7 @@
 #include "fake_vm.h"
 #include "gen_driver.h"
 #include "jit_mem.h"
+#include "jit_runtime.h"
 
 using namespace cg_test;
 
@@ -125,6 +126,9 @@ void start_vm()
     if (!done) {
         fake_vm_install();
         fake_vm_start_compiler();
+        // Compiled code runs on a thread with its block: the entry checks the stack limit of
+        // the environment there.
+        ASSERT_NE(jit_thread_block(lumora_EE()), nullptr);
         done = true;
     }
 }

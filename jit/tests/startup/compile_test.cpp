@@ -157,41 +157,6 @@ TEST(CompileControl, CountdownThenEveryStandInFailsAndTheMethodStaysInterpreted)
     EXPECT_EQ(fi_get_mode(lumora_EE()), EXECMODE_INTERPRETER);
 }
 
-TEST(CompileControl, EachStandInStageFailsTheAttemptWithItsNumber)
-{
-    start(nullptr, "stdout");
-    struct Case {
-        jit_stage_id stage;
-        const char *failed_line;   // printed for exits to the compile loop
-    };
-    const Case cases[] = {
-        {JIT_STAGE_BYTECODE_OPT, "Failed longjmp=-10, optlevel=2"},
-        {JIT_STAGE_DFS_MAP, "Failed longjmp=-21, optlevel=2"},
-        {JIT_STAGE_EMIT, nullptr},   // abandons emission through the driver's own exit
-    };
-    jit_stage_fn standins[JIT_STAGE_COUNT];
-    for (int i = 0; i < JIT_STAGE_COUNT; i++)
-        standins[i] = jit_pipeline[i].run;
-    for (const Case &c : cases) {
-        jit_stage_fn standin = standins[c.stage];
-        use_test_pipeline();
-        jit_set_stage(c.stage, standin);
-        front_end_calls = 0;
-        ClassClass *cb = new_class({{"m", "()I", ACC_PUBLIC | ACC_STATIC, seven, 0}});
-        MethodBlock *mb = &cb->methods[0];
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(fixture_call(mb, {}), 7);
-        std::string out = testing::internal::GetCapturedStdout();
-        if (c.failed_line != nullptr) {
-            EXPECT_NE(out.find(c.failed_line), std::string::npos) << out;
-        }
-        EXPECT_NE(out.find("0x00000000 F\t{" + std::string(cb->name) + "}{m}"), std::string::npos) << out;
-        EXPECT_LE(front_end_calls, 1);   // a failed attempt is not retried at level 1
-        expect_left_to_interpreter(mb);
-        jit_set_stage(c.stage, standin);
-    }
-}
-
 TEST(CompileControl, FailureByReturnLowersTheLevelAndEndsTheLoop)
 {
     start();

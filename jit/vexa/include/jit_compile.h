@@ -208,7 +208,7 @@ struct tileinformation;
 struct jsrinformation;
 struct CatchFrameJIT;
 struct CFinfoT;
-struct CinfoT;
+struct code_insertion_info;
 struct SFsuppT;
 struct preexistT;
 struct codeinfo;
@@ -342,7 +342,7 @@ typedef struct methodinformation {
     void *allocation_slow_path_anchor;           // 74
     int32_t bytecode_types;                      // 75
     int32_t fop_count_in_a_method;               // 76
-    struct CinfoT *cins_list;                    // 77
+    struct code_insertion_info *cins_list;       // 77
     uint8_t after_bb_straightening;              // 78
     uint32_t actual_code_size;                   // 79
     uint32_t estimate_code_size;                 // 80

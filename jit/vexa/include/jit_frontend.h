@@ -263,6 +263,81 @@ void check_nest_deletion(struct loopinformation *linfo);
 void remove_unreachable_bb_from_loop(MinfoT *minfo, BBattrT *bb, bool_t drop_empty_levels);
 
 // ---------------------------------------------------------------------------------------
+// Block renumbering: pending insertions of new blocks and the pass that puts the block table
+// back into layout order
+
+// One run of new blocks (top_bb .. bot_bb, appended at the end of the table) and where it
+// belongs: right after block pred_bb (mode FALSE) or right before it (mode TRUE).
+typedef struct code_insertion_info {
+    struct code_insertion_info *next;
+    bool_t mode;
+    int32_t pred_bb;
+    int32_t top_bb;
+    int32_t bot_bb;
+} code_insertion_info, CinfoT;
+
+// Records one insertion at the head of cins_list; FALSE when no record can be had.
+bool_t gen_cins_info(MinfoT *minfo, int32_t pred_bb_index, int32_t top_bb_index, int32_t bot_bb_index, bool_t mode);
+// Places every recorded run, drops the unreachable blocks and rewrites every block index of the
+// method (the depth-first list too when asked). FALSE only when the new table cannot be had.
+// Empties cins_list and the pool wsid_local.
+bool_t bb_renumbering(MinfoT *minfo, bool_t do_renumbering_dfs_list);
+// Sorts cins_list (by anchor; before-insertions first; then by first block) and answers the
+// first appended block index.
+int32_t sort_cins_list_and_get_first_insert_bbid(MinfoT *minfo);
+// The table in layout order (from wsid_local); every block's bb_id becomes its new index, an
+// unreachable block's the index of the block kept before it. Null when no table can be had.
+BBattrT **change_bb_id_and_gen_new_bb_table(MinfoT *minfo, int32_t last_bb, int32_t *new_n_bb);
+void bb_renumbering_renumber_index(MinfoT *minfo, BBattrT **old_bb_table, int32_t new_n_bb,
+                                   bool_t do_renumbering_dfs_list);
+void copy_back_bb_table(MinfoT *minfo, BBattrT **new_bb_table, int32_t new_n_bb);
+
+// ---------------------------------------------------------------------------------------
+// Bytecode optimizer: the driver of the bytecode-level passes and the passes it runs
+
+// Runs the bytecode-level passes in their order; JIT_FAIL_RETURN as soon as one fails.
+JIT_Result_type bytecode_optimization(MinfoT *minfo);
+JIT_Result_type bytecode_optimization_driver(MinfoT *minfo);
+// Puts a block holding one no-operation between the pseudo entry block and the first block.
+JIT_Result_type alloc_a_special_entry_bbattr(MinfoT *minfo);
+void set_compile_status_for_method_inlining(MinfoT *minfo);
+
+// Per-method option bits (of _compileOptionMask) the bytecode optimizer tests.
+#define CROPT_NINLINING 0
+#define CROPT_NDATAFLOW 47
+#define CROPT_NSWOPT 48
+#define CROPT_NPRIVATIZE 60
+
+// method_attrib bits of the bytecode optimizer.
+#define MATTR_NO_BC_DEADSTORE 0x00020000u      // bytecode-level dead-store and dead-load deletion off
+#define MATTR_NO_NULLCHECKED 0x00080000u       // Is_no_nullchecked_minfo
+#define MATTR_MANY_LOCALS 0x00100000u          // more than 64 locals
+#define MATTR_NO_FIELD_PRIVATIZATION 0x01000000u
+
+// dfa_attr flags the bytecode optimizer sets or tests.
+#define DFA_NULLCHECK 0x001u
+#define DFA_ARRAYCHECK 0x002u
+#define DFA_0x004 0x004u
+#define DFA_ARRAYINFO_BUILT 0x008u
+#define DFA_REGENERATE_DFS 0x020u
+#define DFA_TYPEFLOW 0x040u
+#define DFA_REMOVE_NOP 0x080u
+#define DFA_PRIVATIZE 0x200u
+
+// The passes the driver runs (inlining, idioms, switches, loops, field privatization and the
+// flow analyses).
+JIT_Result_type mi2_driver(MinfoT *minfo);
+void check_and_replace_ideom_pattern(MinfoT *minfo);
+void switch_optimization(MinfoT *minfo);
+uint32_t construct_loops(MinfoT *minfo);
+bool_t do_field_privatization(MinfoT *minfo, bool_t *do_regenerate_dfs);
+int dataflow_classflow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, bool_t create_stackmap, bool_t distinguish_rare);
+int dataflow_nullcheck(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
+int dataflow_privatize(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
+int dataflow_typeflow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
+int dataflow_arraycheck(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
+
+// ---------------------------------------------------------------------------------------
 // The one readable dump of the front end's tables (blocks, successors, exception and subroutine
 // tables, depth-first orders), part of jit_dump_ir.
 void jit_dump_blocks(FILE *fp, MinfoT *minfo);

@@ -90,3 +90,6 @@ int used_int_cache_regs(INSTATTR *ia, int bbidx);
 int32_t magic4(int32_t d, int *s);
 int PowerOfTwo(int32_t imm);
 int count_bit_pos(int pos[32], int32_t val);
+
+// The block-to-depth-first-position map of the method (bb_to_dfs_map); 1 when it could not be made.
+int setup_bb_to_dfs_map(MinfoT *minfo);

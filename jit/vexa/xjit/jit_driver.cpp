@@ -8,12 +8,14 @@
 #include <cassert>
 #include <cstring>
 
+#include "gen_driver.h"
 #include "jit_bytecode.h"
 #include "jit_frontend.h"
 #include "jit_loop.h"
 #include "jit_compile.h"
 #include "jit_options.h"
 #include "jit_quad.h"
+#include "jit_regmgr.h"
 #include "jit_stack.h"
 
 bool_t jit_copt_query(const char *name)
@@ -51,7 +53,7 @@ static int front_end(MinfoT *m, ExecEnv *ee)
         jit_dump_ir(stdout, m, "after the front end");
     return r;
 }
-static int bytecode_optimization(MinfoT *, ExecEnv *) { stage_not_built(10); }
+static int bytecode_optimizer(MinfoT *m, ExecEnv *) { return bytecode_optimization(m); }
 static int stack_register_allocation(MinfoT *m, ExecEnv *) { return method_regalloc(m); }
 // The quadruple optimizer: its first step generates the quadruple form; the passes after it
 // are not in the library yet, so generation is all it does.
@@ -64,8 +66,8 @@ static int quadruple_optimization(MinfoT *m, ExecEnv *)
 #endif
     return JIT_SUCCESS_RETURN;
 }
-static int setup_bb_to_dfs_map(MinfoT *, ExecEnv *) { stage_not_built(21); }
-static int JITGenNativeCode_state(MinfoT *, ExecEnv *) { stage_not_built(25); }
+static int bb_to_dfs_map(MinfoT *m, ExecEnv *) { return setup_bb_to_dfs_map(m); }
+static int code_emission(MinfoT *m, ExecEnv *) { return JITGenNativeCode_state(m) == JIT_SUCCESS_RETURN ? 0 : 1; }
 
 // Pre-existence registration with the class-hierarchy database switched off: nothing to
 // register, so it succeeds at once.
@@ -80,12 +82,12 @@ JIT_Result_type JITGenNativeCode_glue(MinfoT *)
 
 jit_stage jit_pipeline[JIT_STAGE_COUNT] = {
     {JIT_STAGE_FRONT_END, 8, "front end", front_end},
-    {JIT_STAGE_BYTECODE_OPT, 10, "bytecode optimizer", bytecode_optimization},
+    {JIT_STAGE_BYTECODE_OPT, 10, "bytecode optimizer", bytecode_optimizer},
     {JIT_STAGE_STACK_REGALLOC, 14, "stack register allocation", stack_register_allocation},
     {JIT_STAGE_QUAD_OPT, 16, "quadruple optimizer", quadruple_optimization},
-    {JIT_STAGE_DFS_MAP, 21, "block to depth-first map", setup_bb_to_dfs_map},
+    {JIT_STAGE_DFS_MAP, 21, "block to depth-first map", bb_to_dfs_map},
     {JIT_STAGE_PREEXISTENCE, 24, "pre-existence registration", regist_preexistence_cha},
-    {JIT_STAGE_EMIT, 25, "code emission", JITGenNativeCode_state},
+    {JIT_STAGE_EMIT, 25, "code emission", code_emission},
 };
 
 jit_stage_fn jit_set_stage(jit_stage_id id, jit_stage_fn fn)

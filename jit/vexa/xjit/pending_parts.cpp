@@ -67,18 +67,6 @@ void UnRegistCodeInfo(MinfoT *minfo)
     (void)minfo;
 }
 
-// The quadruple optimizer's expansion of trivial callees: no callee is expanded.
-int trivGenerateQuadruple(MinfoT *minfo, CattrT cattr, struct bbattribute *BB, int new_nlocals,
-                          unsigned short n_expand_locals_by_arg)
-{
-    (void)minfo;
-    (void)cattr;
-    (void)BB;
-    (void)new_nlocals;
-    (void)n_expand_locals_by_arg;
-    return 0;
-}
-
 // ---------------------------------------------------------------------------------------
 // Services of the inliner used by the invocation translation. No site is inlined, replaced by a
 // trivial or empty body or by a Math operation yet: the replacements are refused, which fails

@@ -7,6 +7,7 @@
 #       LUMORA_COMPILING=stderr: one "Compiling" line and one failure line per attempt, the
 #       failing stage on standard output; a history file starts with its header.
 #   jitcheck.sh missing "<vm command>" <classpath> <program>
+# JITCHECK_VM_OPTIONS (environment): further vm options for every run (heap limits).
 #       -Djava.compiler=NoSuchJit: a warning, then the program runs interpreted.
 mode=$1 vm=$2 cp=$3
 shift 3
@@ -17,7 +18,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 run() { # run <tag> <program> [vm options...] ; output in $tmp/<tag>.out/.err/.rc
     tag=$1 prog=$2
     shift 2
-    $vm "$@" -cp "$cp" "$prog.Main" >"$tmp/$tag.out" 2>"$tmp/$tag.err"
+    $vm "$@" $JITCHECK_VM_OPTIONS -cp "$cp" "$prog.Main" >"$tmp/$tag.out" 2>"$tmp/$tag.err"
     echo $? >"$tmp/$tag.rc"
 }
 

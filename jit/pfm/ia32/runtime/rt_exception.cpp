@@ -289,6 +289,7 @@ const ExceptionKindText exception_texts[] = {
     {EXCEPTION_NEGATIVE_ARRAYSIZE, "java/lang/NegativeArraySizeException", nullptr},
     {EXCEPTION_OUT_OF_MEMORY, "java/lang/OutOfMemoryError", nullptr},
     {EXCEPTION_ILLEGAL_MONITOR_STATE, "java/lang/IllegalMonitorStateException", nullptr},
+    {EXCEPTION_STACK_OVERFLOW, "java/lang/StackOverflowError", nullptr},
     {EXCEPTION_ABSTRACT_METHOD, "java/lang/AbstractMethodError", nullptr},
     {EXCEPTION_ABSTRACT_METHOD_NAMED, "java/lang/AbstractMethodError", nullptr},
 };
@@ -327,7 +328,15 @@ void signal_kind(ExecEnv *ee, uint32_t kind, uint32_t param)
         std::snprintf(number, sizeof number, "%d", (int32_t)param);
         detail = number;
     }
-    lumora_SignalError(ee, t != nullptr ? t->name : "java/lang/InternalError", detail);
+    if (kind == EXCEPTION_STACK_OVERFLOW) {
+        // Making the error runs code that checks the same limit: it gets the reserve below.
+        char *limit = ee->native_stack_limit;
+        ee->native_stack_limit -= 256 * 1024;
+        lumora_SignalError(ee, t->name, detail);
+        ee->native_stack_limit = limit;
+    } else {
+        lumora_SignalError(ee, t != nullptr ? t->name : "java/lang/InternalError", detail);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// Argument receipt, outgoing arguments and invocations of compiled code.
+#pragma once
+
+#include "gen_instattr.h"
+#include "jit_quad.h"
+
+// Receipt of an incoming argument (soperand: the argument, its word in uoffset and its
+// register ordinal in data) into the local toperand.
+void gen_localcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperand);
+// Copy of an outgoing argument word (toperand: the argument, its word in uoffset) of the call
+// that follows in the block; the first copy of a call makes its argument area.
+void gen_argcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperand);
+// The invocation in `slot` with its result bound to toperand; calls that are not built give the
+// compilation up.
+void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand);
+// The entry's check that the stack has room: a stack pointer below the thread's limit raises
+// StackOverflowError (deep recursion of compiled code ends like that of interpreted code).
+void gen_stack_limit_check(INSTATTR *ia);

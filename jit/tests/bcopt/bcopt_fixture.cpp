@@ -1,0 +1,197 @@
+#include "bcopt_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+PassDoubles passes;
+
+// ---- the passes the optimizer runs that the library does not hold yet ------------------
+
+namespace {
+
+void enter(const char *name)
+{
+    if (passes.mode == PassMode::standin)
+        jit_stage_exit(-10);
+    passes.calls.push_back(name);
+}
+
+} // namespace
+
+JIT_Result_type mi2_driver(MinfoT *)
+{
+    enter("mi2_driver");
+    return passes.mi2_result;
+}
+
+void check_and_replace_ideom_pattern(MinfoT *)
+{
+    enter("idioms");
+}
+
+void switch_optimization(MinfoT *)
+{
+    enter("switches");
+}
+
+uint32_t construct_loops(MinfoT *minfo)
+{
+    enter("loops");
+    if (passes.build_loops != nullptr)
+        passes.build_loops(minfo);
+    return passes.loops_result;
+}
+
+bool_t do_field_privatization(MinfoT *minfo, bool_t *regenerate)
+{
+    enter("field_privatization");
+    if (passes.privatization_work != nullptr)
+        passes.privatization_work(minfo, regenerate);
+    return passes.privatization_result;
+}
+
+int dataflow_classflow(MinfoT *minfo, DFA_ATTR_TYPE *dfa, bool_t create_stackmap, bool_t distinguish_rare)
+{
+    enter("classflow");
+    EXPECT_EQ(dfa, minfo->dfa_attr);
+    EXPECT_FALSE(create_stackmap);
+    EXPECT_FALSE(distinguish_rare);
+    passes.dfa_attr_at_classflow = dfa->dfa_attr;
+    passes.old_nlocals_at_classflow = dfa->old_nlocals;
+    for (int32_t i = 0; i < minfo->n_dfs_list; i++)
+        passes.dfs_at_classflow.push_back(minfo->bb_table[minfo->dfs_list[i]]);
+    return 0;
+}
+
+int dataflow_nullcheck(MinfoT *minfo, DFA_ATTR_TYPE *)
+{
+    enter("nullcheck");
+    passes.nullchecked_flag_at_nullcheck.push_back((minfo->method_attrib & MATTR_NO_NULLCHECKED) != 0);
+    return 0;
+}
+
+int dataflow_privatize(MinfoT *, DFA_ATTR_TYPE *)
+{
+    enter("privatize");
+    return 0;
+}
+
+int dataflow_typeflow(MinfoT *minfo, DFA_ATTR_TYPE *)
+{
+    enter("typeflow");
+    if (passes.typeflow_work != nullptr)
+        passes.typeflow_work(minfo);
+    return 0;
+}
+
+int dataflow_arraycheck(MinfoT *, DFA_ATTR_TYPE *)
+{
+    enter("arraycheck");
+    return 0;
+}
+
+// ---- records and options ---------------------------------------------------------------
+
+Compilation::Compilation(MethodBlock *mb)
+{
+    mb->xe.jit_data.CompiledCodeFlags = 0;
+    initialize_method_unresolved_info(&unresolved);
+    minfo.unresolved_info = &unresolved;
+    crinfo._mb = mb;
+    crinfo._opt_level = OPTLEVEL_quick_optimization;
+    minfo._crinfo = &crinfo;
+    jit_preresolve_call_graph(mb, &unresolved, &crinfo, vm::main_ee);
+    void *cc = nullptr;
+    jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
+    MinfoT *mip = &minfo;
+    EXPECT_EQ(gencode_driver_setup(&mip, mb, nullptr, vm::main_ee), 0);
+    minfo.dfa_attr = static_cast<DFA_ATTR_TYPE *>(jit_wmem_alloc(TRUE, minfo.wsid_dataflow, sizeof(DFA_ATTR_TYPE)));
+    memset(minfo.dfa_attr, 0, sizeof(DFA_ATTR_TYPE));
+}
+
+Compilation::~Compilation()
+{
+    jit_wmem_free_all();
+}
+
+void use_options(const char *options, MethodBlock *mb, CRinfoT *crinfo)
+{
+    jit_options_discard();
+    if (options != nullptr && *options != '\0')
+        setCompileOptions(options);
+    activateOptions(mb->member.clazz->name, mb->member.name, mb->member.signature);
+    crinfo->_compileOptionMask[0] = crinfo->_compileOptionMask[1] = 0;
+    if (!optionsSet.compile)
+        return;
+    for (int i = 0; i < CR_SAVE_OPTIONS; i++)
+        if (queryOption(crSaveOptions[i]))
+            crinfo->_compileOptionMask[i / 32] |= 1u << (i % 32);
+}
+
+// ---- fixture ---------------------------------------------------------------------------
+
+bool BcoptTest::booted;
+
+void BcoptTest::SetUpTestSuite()
+{
+    if (!booted) {
+        booted = vm_host_boot(BCOPT_CLASSPATH);
+        if (booted)
+            jit_quadruple_initialize();
+    }
+}
+
+void BcoptTest::SetUp()
+{
+    if (!booted)
+        GTEST_SKIP() << "no class library";
+    memset(&rec, 0, sizeof rec);
+    jf.lastpc = nullptr;
+    jlf = {nullptr, (uintptr_t)&jf | 1, 0, 0};
+    EE2JITEE(vm::main_ee)->privateInfo = &rec;
+    EE2JITEE(vm::main_ee)->last_frame = &jlf;
+    passes = PassDoubles{};
+}
+
+void BcoptTest::TearDown()
+{
+    if (!booted)
+        return;
+    jit_options_discard();
+    EE2JITEE(vm::main_ee)->privateInfo = nullptr;
+    EE2JITEE(vm::main_ee)->last_frame = nullptr;
+    jit_wmem_free_all();
+    passes = PassDoubles{};
+}
+
+MethodBlock *BcoptTest::method(const char *cls, const char *name)
+{
+    ClassClass *cb = vm::find_class(vm::main_ee, cls);
+    EXPECT_NE(cb, nullptr) << cls;
+    if (cb == nullptr)
+        return nullptr;
+    vm::link_class(vm::main_ee, cb);
+    for (int i = 0; i < cb->methods_count; i++)
+        if (strcmp(cb->methods[i].member.name, name) == 0)
+            return &cb->methods[i];
+    ADD_FAILURE() << "no method " << name;
+    return nullptr;
+}
+
+Optimized::Optimized(MethodBlock *mb, const char *options, bool skip_opt) : c(mb)
+{
+    use_options(options, mb, &c.crinfo);
+    if (skip_opt || copt("NBCOPT"))
+        c.minfo.method_attrib |= MATTR_SKIP_OPT;
+    EXPECT_EQ(JITTraverseByteCode(&c.minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
+    n_bb_before = c.minfo.n_bb;
+    n_code_before = c.minfo.n_code;
+    jit_ee_tmp_ext_t *rec = jit_tmp_ext(vm::main_ee);
+    jmp_buf env;
+    rec->p_env = &env;
+    volatile int v = setjmp(env);
+    if (v == 0)
+        result = bytecode_optimization(&c.minfo);
+    exit_value = v;
+    rec->p_env = nullptr;
+}

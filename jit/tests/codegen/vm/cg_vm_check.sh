@@ -1,0 +1,36 @@
+#!/bin/sh
+# Runs a program on our virtual machine interpreted and with the compiler, and checks both
+# outputs against the expected one and the compile history for the methods that must have been
+# compiled (and those that must have been given up).
+#   cg_vm_check.sh "<vm command>" <classpath> <class> <expected output> "<compile options>" \
+#                  <method>... [-- <method given up>...]
+vm=$1 cp=$2 cls=$3 expected=$4 opts=$5
+shift 5
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+$vm -Djava.compiler=NONE -cp "$cp" "$cls" >"$tmp/int.out" 2>"$tmp/int.err" || fail "interpreted run: $(cat "$tmp/int.err")"
+[ "$(cat "$tmp/int.out")" = "$expected" ] || fail "interpreted output $(cat "$tmp/int.out"), expected $expected"
+
+VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILEOPT="$opts" LUMORA_COMPILING="$tmp/hist" \
+    $vm -cp "$cp" "$cls" >"$tmp/jit.raw" 2>"$tmp/jit.err" || fail "compiled run: $(cat "$tmp/jit.err")"
+# a compilation left at a stage prints its exit on standard output
+grep -v '^Failed longjmp=' "$tmp/jit.raw" >"$tmp/jit.out"
+[ "$(cat "$tmp/jit.out")" = "$expected" ] || fail "output with the compiler $(cat "$tmp/jit.out"), expected $expected"
+
+want=compiled
+for m in "$@"; do
+    if [ "$m" = "--" ]; then
+        want=failed
+        continue
+    fi
+    line=$(grep -F "{$cls}{$m}" "$tmp/hist" | grep -v '^Compiling' | head -1)
+    case "$want:$line" in
+    compiled:0x00000000*|compiled:) fail "$cls.$m not compiled: '$line'" ;;
+    failed:0x00000000*) ;;
+    failed:*) fail "$cls.$m should have been given up: '$line'" ;;
+    esac
+    echo "$cls.$m $want"
+done
+echo "$cls: $expected both ways"

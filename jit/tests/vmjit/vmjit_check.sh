@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Runs one Java program on vmrun with the compiler (a method compiled at its third call, methods
+# named i_* of the test classes kept interpreted) and checks it. The compile options are NALL
+# (every optimisation off) unless --copt gives others (separated by ";" or ",").
+#
+#   vmjit_check.sh same --vm "[EMULATOR] VMRUN" --cp CLASSES [--copt OPTIONS]... [--ref "JAVA COMMAND"]... MAIN
+#       the compiled run (one per --copt), the interpreted run (-Djava.compiler=NONE) and every
+#       reference Java runtime give the same standard output, standard error and exit status.
+#   vmjit_check.sh compiled --vm "[EMULATOR] VMRUN" --cp CLASSES [--copt OPTIONS] --list FILE MAIN
+#       the compile history lists every method of FILE (lines "{class}{method}") as compiled and
+#       none as failed, and no method named i_* of the test classes was attempted.
+set -u
+mode=$1
+shift
+vm= cp= list=
+refs=()
+copts=()
+while [ $# -gt 0 ]; do
+    case $1 in
+    --vm) vm=$2; shift 2 ;;
+    --cp) cp=$2; shift 2 ;;
+    --ref) refs+=("$2"); shift 2 ;;
+    --list) list=$2; shift 2 ;;
+    --copt) copts+=("${2//,/;}"); shift 2 ;;
+    -*) echo "vmjit_check.sh: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+    esac
+done
+if [ -z "$vm" ] || [ -z "$cp" ] || [ $# -ne 1 ]; then
+    echo "usage: vmjit_check.sh same|compiled --vm \"[EMULATOR] VMRUN\" --cp CLASSES [--copt OPTIONS]... [--ref CMD]... [--list FILE] MAIN" >&2
+    exit 2
+fi
+main=$1
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/vmjit.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+[ ${#copts[@]} -gt 0 ] || copts=(NALL)
+export VARDEN_MIXED_MODE_THRESHOLD=2
+keep_interpreted='SKIP(quiet){vj/*}{i_*}'
+
+run() { # run <tag> <command...>: output in $tmp/<tag>.out/.err/.rc
+    local tag=$1
+    shift
+    # shellcheck disable=SC2068 # the emulator and the runner are separate words
+    timeout -k 5 300 $@ >"$tmp/$tag.out" 2>"$tmp/$tag.err" </dev/null
+    echo $? >"$tmp/$tag.rc"
+}
+
+same() { # same <tag1> <tag2> <what>
+    local s
+    for s in out err rc; do
+        if ! cmp -s "$tmp/$1.$s" "$tmp/$2.$s"; then
+            diff -u --label "$1" --label "$2" "$tmp/$1.$s" "$tmp/$2.$s" | head -40
+            fail "$3: standard ${s/rc/exit status} differs"
+        fi
+    done
+}
+
+case $mode in
+same)
+    run int $vm -Djava.compiler=NONE -cp "$cp" "$main"
+    n=0
+    for r in "${refs[@]}"; do
+        n=$((n + 1))
+        run ref$n $r -XX:-ShowCodeDetailsInExceptionMessages -cp "$cp" "$main"
+        same ref$n int "interpreted against the reference $r"
+    done
+    for o in "${copts[@]}"; do
+        LUMORA_COMPILEOPT="$o;$keep_interpreted" run jit $vm -cp "$cp" "$main"
+        same int jit "compiled ($o) against interpreted"
+    done
+    echo "$main: same output ($(wc -l <"$tmp/int.out") lines), same errors, exit status $(cat "$tmp/int.rc")," \
+         "compiled with ${copts[*]}, interpreted, $n reference runtime(s)"
+    ;;
+compiled)
+    [ -r "$list" ] || fail "no method list $list"
+    LUMORA_COMPILEOPT="${copts[0]};$keep_interpreted" LUMORA_COMPILING="$tmp/history.txt" run hist $vm -cp "$cp" "$main"
+    run int $vm -Djava.compiler=NONE -cp "$cp" "$main"
+    cmp -s "$tmp/hist.rc" "$tmp/int.rc" || fail "exit status $(cat "$tmp/hist.rc"), interpreted $(cat "$tmp/int.rc")"
+    h=$tmp/history.txt
+    grep -q '^\*\*\*\* LUMORA Compile History \*\*\*\* ' "$h" || fail "no compile history"
+    missing=0 count=0
+    while IFS= read -r m; do
+        case $m in '' | '#'*) continue ;; esac
+        count=$((count + 1))
+        if grep -qxF "0x00000000 F	$m" "$h"; then
+            echo "failed: $m"
+            missing=$((missing + 1))
+        elif ! grep -q "^0x[0-9a-f]\{8\}  	$(printf '%s' "$m" | sed 's/[][\.*^$]/\\&/g')\$" "$h" ||
+             grep -qxF "0x00000000  	$m" "$h"; then
+            echo "not compiled: $m"
+            missing=$((missing + 1))
+        fi
+    done <"$list"
+    [ "$count" -gt 0 ] || fail "the list $list names no method"
+    [ "$missing" -eq 0 ] || { grep -F '{vj/' "$h" | head -40; fail "$missing of the listed methods were not compiled"; }
+    if grep -q '^Compiling	{vj/[^}]*}{i_' "$h"; then
+        grep '^Compiling	{vj/[^}]*}{i_' "$h" | head
+        fail "a method kept interpreted was compiled"
+    fi
+    echo "$main: the $count listed methods were compiled (${copts[0]}); the i_* methods stayed interpreted"
+    ;;
+*)
+    fail "unknown mode $mode"
+    ;;
+esac
