@@ -35,6 +35,16 @@ gen_emitted_code gen_last_emitted;
 // The size-pass length of the block being emitted (the encoder counts into it).
 void bbattr_add_native_code_size(struct bbattribute *bb, uint32_t n) { bb->native_code_size += n; }
 
+// The code from here on comes from the record's bytecode instruction (source lines of
+// compiled frames); code of inlined methods and records without a position are left unnamed.
+static void note_bytecode_position(INSTATTR *ia, CattrT ca)
+{
+    if (ia->pass != 2)
+        return;
+    bool own = ca->q.quadruple.mb == nullptr || ca->q.quadruple.mb == ia->mb;
+    register_bytecode_position(ia, own && ca->bc_pos != 0 ? ca->bc_pos - 1 : -1, ia->ccp);
+}
+
 namespace {
 
 // Quadruple kinds under the names the code generator uses for them.
@@ -637,6 +647,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             ia->codeattr_idx = static_cast<CodeidxT>(k);
             ia->n_codeattr = 1;
             CattrT *next_slot = k + 1 < bb->n_code ? &bb->ca_table[k + 1] : nullptr;
+            note_bytecode_position(ia, *slot);
             dispatch(ia, b, slot, next_slot, next);
             check_onepass_room(ia);
             if (!(m->method_attrib & 0x200000u))

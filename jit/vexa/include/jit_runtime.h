@@ -267,6 +267,7 @@ typedef struct test_and_throw {
     uint32_t param1;
     uint32_t param2;
     int16_t sp_offset;           // stack-pointer offset at the jump
+    int32_t bc_position;         // bytecode position of the site (-1: none)
     uint8_t has_stub;
     unsigned char *stub;
 } test_and_throw;

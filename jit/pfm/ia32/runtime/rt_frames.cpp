@@ -247,6 +247,8 @@ int32_t jit_CompiledCodePCtoLineNo(unsigned char *pc)
     if (i < 0)
         return -1;
     uint32_t bcpos = jit_code_position_value(map, i);
+    if ((int32_t)bcpos < 0)
+        return -1;   // code whose bytecode position was not known
     const SFsuppT *leaf = leaf_frame_at(cc, off);
     MethodBlock *mb = leaf != nullptr ? leaf->mb : cc->mb;
     int32_t line = -1;
