@@ -206,27 +206,41 @@ bool_t monitor_notify_all2(ExecEnv *ee, void *o) {
 void monitor_flat_exit_for_jit(ExecEnv *ee, HObject *o) { monitor_flat_exit(ee, o); }
 
 // Binds a native method. Kind 1: a function of the machine itself, 2: one of a loaded library.
+// Binds a native method. Kind 1: a native of the machine, called as NativeFn (ee, argument
+// words); kind 2: the function of a JNI library itself, by the JNI calling convention (the
+// interpreter reaches it through the trampoline kept in native_code). A static JNI native's
+// class gets its Class object here: compiled callers pass it as the class handle.
 void *dyno_link(MethodBlock *mb, uint32_t *kind) {
     *kind = 0;
-    if (mb->native_code != nullptr) {
-        *kind = 1;
-        return mb->native_code;
-    }
-    NativeFn fn = lookup_native(mb->member.clazz, mb);
-    uint32_t k = 1;
+    if (mb->native_code == nullptr) {
+        NativeFn fn = lookup_native(mb->member.clazz, mb);
 #ifdef VEXAVM_HAVE_JNI
-    if (fn == nullptr) {
-        fn = jni_bind_native(current_ee(), mb);
-        k = 2;
+        if (fn == nullptr) {
+            fn = jni_bind_native(current_ee(), mb);
+        }
+#endif
+        if (fn == nullptr) {
+            return nullptr;
+        }
+        mb->native_code = reinterpret_cast<void *>(fn);
+    }
+#ifdef VEXAVM_HAVE_JNI
+    if (void *f = jni_library_function(mb)) {
+        if ((mb->member.access & ACC_STATIC) && class_object(current_ee(), mb->member.clazz) == nullptr) {
+            return nullptr;
+        }
+        *kind = 2;
+        return f;
     }
 #endif
-    if (fn == nullptr) {
-        return nullptr;
-    }
-    mb->native_code = reinterpret_cast<void *>(fn);
-    *kind = k;
+    *kind = 1;
     return mb->native_code;
 }
+
+// Compiled code calling a native library gives the machine lock up around the call, as the
+// machine's own calls of native libraries do.
+void blocking_enter(void *) { vm_leave(current_ee()); }
+void blocking_exit(void *) { vm_enter(current_ee()); }
 
 // Runs a Java method for native code: the receiver (unless static) and the argument words.
 int64_t execute_vararg(ExecEnv *ee, HObject *obj, const char *name, const char *sig, MethodBlock *mb,
@@ -439,6 +453,8 @@ void fill_link_vector() {
     vv.version = &varden_version_word;
     vv.GCLinkVector = &gclv;
     vv.sysMonitorInit = mon_init;
+    vv.sysThreadEnterBlockingSection = blocking_enter;
+    vv.sysThreadExitBlockingSection = blocking_exit;
     vv.monitorFlatExitForJIT = monitor_flat_exit_for_jit;
     vv.globalMonitorEnter = global_monitor_enter;
     vv.globalMonitorExit = global_monitor_exit;

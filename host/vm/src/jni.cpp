@@ -1560,6 +1560,13 @@ NativeFn jni_bind_native(ExecEnv *ee, MethodBlock *mb) {
     return jni_trampoline;
 }
 
+void *jni_library_function(MethodBlock *mb) {
+    if (mb->native_code != reinterpret_cast<void *>(jni_trampoline)) return nullptr;
+    std::lock_guard<std::mutex> l(native_lock);
+    auto it = bound.find(mb);
+    return it == bound.end() ? nullptr : it->second;
+}
+
 bool jni_load_library(ExecEnv *ee, const std::string &name, bool absolute) {
     if (!ee->local_frame) jni_attach(ee);
     std::vector<std::string> candidates;

@@ -28,6 +28,8 @@ inline HObject *jni_deref(jobject r) { return r ? *reinterpret_cast<HObject **>(
 // by System.load/loadLibrary or registered with RegisterNatives. Null: not found (an
 // UnsatisfiedLinkError may then be pending when the search itself failed).
 NativeFn jni_bind_native(ExecEnv *ee, MethodBlock *mb);
+// The JNI function of a native method bound from a library (null for the other natives).
+void *jni_library_function(MethodBlock *mb);
 // Loads a JNI library (absolute path, or a library name looked up in java.library.path) and runs its
 // JNI_OnLoad. False with UnsatisfiedLinkError pending on failure.
 bool jni_load_library(ExecEnv *ee, const std::string &name, bool absolute);

@@ -140,6 +140,7 @@ void natives_init();
 // jni.cpp: a trampoline for a native method bound from a loaded library; null with nothing pending
 // when no library defines it.
 NativeFn jni_bind_native(ExecEnv *ee, MethodBlock *mb);
+void *jni_library_function(MethodBlock *mb);           // the JNI function of a bound library native
 void jni_mark_roots(void (*mark)(HObject *));         // local, global and pending references
 void jni_process_weak(bool (*is_live)(HObject *));    // clears weak references to dead objects
 #endif

@@ -1,9 +1,12 @@
 // Code-generation driver: size pass, code memory, write pass and back-patching of one method;
 // the walk over its blocks that hands every quadruple to its emitter; jumps between blocks.
 //
-// The register manager enters every block with all registers empty and writes dirty values
-// back before every jump, so no edge needs reconciliation code: a pending conditional branch
-// goes straight to its target and no linkage stub is ever emitted.
+// Locals stay cached in registers across blocks: each block expects the register state of the
+// first edge that reached it, and every other edge is reconciled to it. An unconditional jump
+// reconciles in place; a conditional branch goes through a linkage stub (the moves and a jump
+// to the target) placed between blocks, at the target's head, or, for a loop's back edge,
+// inline behind a short branch over the moves. A stub without moves is dropped and the branch
+// goes straight to its target.
 #include "gen_driver.h"
 
 #include <cassert>
@@ -102,6 +105,27 @@ void set_sp_offset(INSTATTR *ia, int off)
 
 BpatchT *next_record(INSTATTR *ia) { return ia->bpNext++; }
 
+// The emission position: the size pass counts, the write pass writes.
+uintptr_t code_pos(INSTATTR *ia)
+{
+    return ia->pass == 1 ? ia->native_code_size : reinterpret_cast<uintptr_t>(ia->ccp);
+}
+
+// Emits a jump whose displacement is patched later, into record bp.
+void emit_patched_jump(INSTATTR *ia, BpatchT *bp, int cond)
+{
+    if (ia->pass == 1) {
+        gen_jmp(ia, cond, placeholder());
+        bp->relative_base = reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(ia->native_code_size));
+    } else {
+        if (bp->short_jmp)
+            gen_jmp_short(ia, cond, placeholder());
+        else
+            gen_jmp(ia, cond, placeholder());
+        bp->cp = bp->relative_base = ia->ccp;
+    }
+}
+
 // Unconditional jump to a block (nothing when it falls through).
 void jump_uncond(INSTATTR *ia, int target, int curr_bb, int next_bb, int end_of_bb)
 {
@@ -118,38 +142,114 @@ void jump_uncond(INSTATTR *ia, int target, int curr_bb, int next_bb, int end_of_
     }
     BpatchT *bp = next_record(ia);
     bp->destbb = target;
-    if (ia->pass == 1) {
-        gen_jmp(ia, JMP_UNCOND, placeholder());
-        bp->relative_base = reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(ia->native_code_size));
-    } else {
-        if (bp->short_jmp)
-            gen_jmp_short(ia, JMP_UNCOND, placeholder());
-        else
-            gen_jmp(ia, JMP_UNCOND, placeholder());
-        bp->cp = bp->relative_base = ia->ccp;
-    }
+    emit_patched_jump(ia, bp, JMP_UNCOND);
 }
 
-// Conditional jump (the flags are set); the register state has been written back already.
+bool in_valid_loop(const BBattrT *bb) { return (bb->attr & 3u) == 1u; }
+
+// A conditional back edge to the aligned head of its own loop: a short branch with the negated
+// condition over the moves that give the head its state, then the jump to the head.
+bool inline_back_edge(INSTATTR *ia, int cond, int target, int curr_bb)
+{
+    BBattrT *cb = BB(ia, curr_bb), *tb = BB(ia, target);
+    if ((ia->status & ONE_PASS_CODEGEN) || !(tb->attr & 0x400000u) || !in_valid_loop(cb) || !in_valid_loop(tb) ||
+        cb->loop_id != tb->loop_id || tb->nest_level < cb->nest_level)
+        return false;
+    int opc = Get_OPC(cb->ca_table[ia->codeattr_idx + ia->n_codeattr - 1]);
+    if (opc == 146 || opc == 147 || opc == 148)
+        return false;
+    assert(((curr_bb == target) || (tb->attr & BBATTR_EMITTED)) &&
+           "(curr_bb == target_bb) || is_BB_VISIT(BB_tbl[target_bb]->attr)");
+    assert(ia->BB_link[curr_bb].reg_info == nullptr && "reg_info == 0");
+    assert(tb->reg_info != nullptr && "REG_INFO(target_bb)");
+    BpatchT *bp = next_record(ia);
+    REGINFO *saved = save_register_info(ia);
+    if (ia->pass == 1) {
+        gen_jmp(ia, cond, placeholder());
+        uintptr_t before = code_pos(ia);
+        BB_change_register_info(ia, curr_bb, target, 0);
+        bp->linkage_code = code_pos(ia) != before ? 1 : 0;
+        if (bp->linkage_code)
+            gen_jmp_short(ia, cond, placeholder());
+        bp->relative_base = reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(ia->native_code_size));
+    } else {
+        CODEPTR skip = nullptr;
+        if (bp->linkage_code) {
+            gen_jmp_short(ia, reverse_jump_cond(cond), placeholder());
+            skip = ia->ccp;
+            BB_change_register_info(ia, curr_bb, target, 0);
+            cond = JMP_UNCOND;
+        }
+        if (bp->short_jmp)
+            gen_jmp_short(ia, cond, placeholder());
+        else
+            gen_jmp(ia, cond, placeholder());
+        if (skip != nullptr) {
+            assert(skip[-1] == static_cast<unsigned char>(JIT_PLACEHOLDER) && "the skip's placeholder");
+            skip[-1] = static_cast<unsigned char>(ia->ccp - skip);
+        }
+        bp->cp = bp->relative_base = ia->ccp;
+    }
+    bp->destbb = target;
+    restore_register_info(ia, saved);
+    free_register_info(ia, saved);
+    return true;
+}
+
+// Conditional jump (the flags are set): through the source block's linkage stub, whose moves
+// bring the registers into the state the target expects.
 void jump_cond(INSTATTR *ia, int cond, int target, int curr_bb)
 {
     BBattrT *t = BB(ia, target);
     assert((!t->sp_offset_initialized || t->initial_sp_offset == ia->md->current_sp_offset) &&
            "sp offset at the branch");
+    BB_set_register_info(ia, curr_bb, target, 0);
     t->sp_offset_initialized = 1;
     t->initial_sp_offset = ia->md->current_sp_offset;
-    (void)curr_bb;
+    if (inline_back_edge(ia, cond, target, curr_bb))
+        return;
+    bblink &l = ia->BB_link[curr_bb];
+    assert(l.reg_info == nullptr && "inst_attr->BB_link[curr_bb].reg_info == 0");
+    l.reg_info = save_register_info(ia);
+    l.target_bb = target;
+    l.bpNext = ia->bpNext;
+    l.bpNext1 = nullptr;
+    ia->BB_link[target].src_bb = curr_bb;
+    assert((!l.sp_offset_initialized || l.initial_sp_offset == ia->md->current_sp_offset) &&
+           "the link's sp offset");
+    l.sp_offset_initialized = 1;
+    l.initial_sp_offset = ia->md->current_sp_offset;
     BpatchT *bp = next_record(ia);
-    bp->destbb = target;
-    if (ia->pass == 1) {
-        gen_jmp(ia, cond, placeholder());
-        bp->relative_base = reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(ia->native_code_size));
-    } else {
-        if (bp->short_jmp)
-            gen_jmp_short(ia, cond, placeholder());
-        else
-            gen_jmp(ia, cond, placeholder());
-        bp->cp = bp->relative_base = ia->ccp;
+    bp->destbb = ia->minfo->n_bb + curr_bb;
+    emit_patched_jump(ia, bp, cond);
+}
+
+// The pending branch of src lands at dest's head: its moves go here, the branch comes here.
+void gen_single_bb_linkage(INSTATTR *ia, int src_bb, int dest_bb, int delete_linkage)
+{
+    if (src_bb == 0)
+        return;
+    bblink &l = ia->BB_link[src_bb];
+    if (l.sp_offset_initialized)
+        set_sp_offset(ia, l.initial_sp_offset);
+    if (l.reg_info != nullptr && l.target_bb == dest_bb) {
+        if (ia->pass == 1)
+            BB(ia, src_bb)->n_linkage_native_code = ia->native_code_size;
+        ia->bb2code[ia->minfo->n_bb + src_bb] = ia->ccp;
+        restore_register_info(ia, l.reg_info);
+        free_register_info(ia, l.reg_info);
+        l.reg_info = nullptr;
+        BB_change_register_info(ia, src_bb, dest_bb, 1);
+        if (delete_linkage) {
+            if (l.bpNext != nullptr)
+                l.bpNext->destbb = dest_bb;
+            if (l.bpNext1 != nullptr)
+                l.bpNext1->destbb = dest_bb;
+        }
+    }
+    if (l.sp_offset_initialized) {
+        BB(ia, dest_bb)->sp_offset_initialized = 1;
+        BB(ia, dest_bb)->initial_sp_offset = ia->md->current_sp_offset;
     }
 }
 
@@ -332,12 +432,8 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         BBattrT *bb = BB(ia, b);
         assert(bb->n_fwd_entry == 2 && skip == bb->fwd_entry[1] && "skip == BB_tbl[bbidx]->fwd_entry[1]");
         ia->codeattr_idx_jmp = ia->codeattr_idx;
-        // Dirty values are written back before the compare (mov keeps no flags to spoil, but the
-        // register manager may also need registers for the compare itself).
-        BB_reg_finalize(ia, b, skip, 0);
         int cond = emit_compare(ia, slot, opc);
         _TICK(ia, ca, 3);
-        BB_reg_finalize(ia, b, skip, 0);
         if (skip == next_bb) {
             // Branch to the next block: invert it so that the other successor is jumped to.
             cond = reverse_jump(ia, cond, b, next_bb);
@@ -400,12 +496,56 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         gen_argcopy(ia, slot, &t, &s1);
         break;
     case OPC_IINVOKE: case OPC_LINVOKE: case OPC_FINVOKE: case OPC_DINVOKE: case OPC_AINVOKE: case OPC_VINVOKE:
-        if (Get_OPC(ca) == OPC_IINVOKE || Get_OPC(ca) == OPC_AINVOKE)
+        if (Get_OPC(ca) == OPC_IINVOKE || Get_OPC(ca) == OPC_AINVOKE) {
             set_ioperand(ia, slot, &t, dest_cattr(ca));
-        else
+            s2.otype = OPTYPE_VACANT;
+        } else if (Get_OPC(ca) == OPC_LINVOKE) {
+            set_loperand(ia, slot, &t, &s2, dest_cattr(ca));   // s2: the result's high word
+        } else {
             t.otype = OPTYPE_VACANT;
-        gen_invoke(ia, slot, &t);
+            s2.otype = OPTYPE_VACANT;
+        }
+        gen_invoke(ia, slot, &t, &s2);
         break;
+    case OPC_LPARAM: {   // high word first, then the low word
+        OPINFO t_hi{}, s_hi{};
+        set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
+        set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
+        gen_localcopy(ia, slot, &t_hi, &s_hi);
+        gen_localcopy(ia, slot, &t, &s1);
+        break;
+    }
+    case OPC_LARGCOPY: {
+        OPINFO t_hi{}, s_hi{};
+        set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
+        set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
+        assert(!is_op_vacant(&s_hi) && "!is_op_vacant(oprnd+1)");
+        gen_argcopy(ia, slot, &t_hi, &s_hi);
+        gen_argcopy(ia, slot, &t, &s1);
+        break;
+    }
+    case OPC_LMOVE: {
+        OPINFO t_hi{}, s_hi{};
+        set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
+        set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
+        if (is_op_vacant(&s_hi))
+            not_built(ia, opc);   // an int source widened in place: the sign word is I2L's
+        gen_move_LL(ia, &t, &t_hi, &s1, &s_hi);
+        break;
+    }
+    case OPC_LRETURN: {
+        OPINFO s_hi{};
+        set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
+        if (is_op_vacant(&s_hi))
+            not_built(ia, opc);
+        int lo = _get_rd_int_oprnd(ia, &s1, 0, -1);
+        int hi = _get_wt_int_oprnd(ia, &s_hi, 0, 1);   // a register of its own even for one constant
+        _free_int_reg(ia, lo, 0, 0, 1);
+        _free_int_reg(ia, hi, 0, 0, 1);
+        BB_reg_finalize(ia, b, -1, 0);
+        gen_method_lreturn(ia, reg_num[lo], reg_num[hi]);
+        break;
+    }
     case OPC_NULLCHECK:
         set_3ioperands(ia, slot, nullptr, &s1, nullptr);
         if (QUAD(ca).tag_opc2 & 0x1u) {
@@ -443,13 +583,13 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_IALOAD: case OPC_IASTORE: case OPC_LOP2: case OPC_LSHIFT: case OPC_LOP1: case OPC_LALOAD:
     case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
     case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
-    case OPC_AALOAD: case OPC_AASTORE: case OPC_LRETURN: case OPC_FRETURN: case OPC_DRETURN: case OPC_SWITCH:
+    case OPC_AALOAD: case OPC_AASTORE: case OPC_FRETURN: case OPC_DRETURN: case OPC_SWITCH:
     case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case OPC_MONITOR: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
     case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
     case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
     case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 106: case 110: case 113:
-    case 114: case 116: case 123: case 124: case 125: case 127: case 128: case 129:
-    case 135: case 136: case 137: case 141: case 142: case 143:
+    case 114: case 116: case 123: case 125: case 127: case 129:
+    case 135: case 137: case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155: case 157:
     case 158: case 165: case 166: case 168: case 169: case 172:
     case 184:
@@ -547,9 +687,71 @@ void gen_jmp_and_patch(INSTATTR *ia, int cond, int target_bb, int curr_bb, int n
 
 void gen_bb_linkage(INSTATTR *ia, int end_of_method)
 {
-    // Every edge carries the empty register state: no pending linkage exists.
-    (void)ia;
-    (void)end_of_method;
+    int n_bb = ia->minfo->n_bb;
+    for (int i = 1; i <= n_bb - 2; i++) {
+        bblink &l = ia->BB_link[i];
+        if (l.reg_info == nullptr)
+            continue;
+        if (ia->pass == 1)
+            BB(ia, i)->n_linkage_native_code = ia->native_code_size;
+        int t = l.target_bb;
+        BBattrT *tb = BB(ia, t);
+        if (tb->attr & BBATTR_SWITCH_TARGET) {
+            if (end_of_method) {
+                free_register_info(ia, l.reg_info);
+                l.reg_info = nullptr;
+            }
+            continue;
+        }
+        // A target with this single entry takes the moves at its head.
+        if (!end_of_method && tb->n_bwd_entry == 1 && !(tb->attr & BBATTR_EMITTED))
+            continue;
+        REGINFO *at_branch = l.reg_info;
+        l.reg_info = nullptr;
+        restore_register_info(ia, at_branch);
+        ia->bb2code[n_bb + i] = ia->ccp;
+        assert(l.sp_offset_initialized && "the link's sp offset");
+        set_sp_offset(ia, l.initial_sp_offset);
+        assert(tb->reg_info != nullptr && "REG_INFO(target_bb)");
+        uintptr_t before = code_pos(ia);
+        BB_change_register_info(ia, i, t, 1);
+        if (code_pos(ia) == before) {
+            // No move needed: the branch goes straight to its target.
+            if (l.bpNext != nullptr) {
+                l.bpNext->destbb = t;
+                if (l.bpNext1 != nullptr)
+                    l.bpNext1->destbb = t;
+            } else {
+                ia->bb2code[n_bb + i] = nullptr;
+            }
+            free_register_info(ia, at_branch);
+            continue;
+        }
+        gen_jmp_and_patch(ia, JMP_UNCOND, t, n_bb + i, -1, 1);
+        check_onepass_room(ia);
+        // Later branches to the same target from the same state share the stub. (Compared
+        // with the state the stub starts from: its moves are right only for that state.)
+        for (int j = i + 1; j <= n_bb - 2; j++) {
+            bblink &lj = ia->BB_link[j];
+            if (lj.reg_info == nullptr)
+                continue;
+            if (lj.target_bb != t || lj.initial_sp_offset != l.initial_sp_offset)
+                break;
+            REGINFO *now = save_register_info(ia);
+            restore_register_info(ia, at_branch);
+            int same = is_same_register_info(ia, lj.reg_info);
+            restore_register_info(ia, now);
+            free_register_info(ia, now);
+            if (!same)
+                break;
+            free_register_info(ia, lj.reg_info);
+            lj.reg_info = nullptr;
+            ia->bb2code[n_bb + j] = ia->bb2code[n_bb + i];
+            if (ia->pass == 1)
+                BB(ia, j)->n_linkage_native_code = BB(ia, i)->n_linkage_native_code;
+        }
+        free_register_info(ia, at_branch);
+    }
 }
 
 void gen_spset(INSTATTR *, CattrT) {}
@@ -628,6 +830,8 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         ia->bb2code[m->n_bb + b] = nullptr;
         ia->BB_tbl_idx = b;
         ia->md->push_count = static_cast<int16_t>(m->nlocals + m->maxstack + 11);
+        if (!(bb->attr & BBATTR_SWITCH_TARGET) && bb->n_bwd_entry == 1)
+            gen_single_bb_linkage(ia, ia->BB_link[b].src_bb, b, 1);
         if (bb->sp_offset_initialized)
             set_sp_offset(ia, bb->initial_sp_offset);
         else if (bb->attr & BBATTR_EXCEPTION_ENTRY)
@@ -657,6 +861,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         // Block end.
         CattrT last = bb->ca_table[bb->n_code - 1];
         int opc = Get_OPC(last);
+        bool falls_through = false;
         if (is_return(opc) || (opc == OPC_OTHER && (Get_OTHERS_OP(last) == 1 || Get_OTHERS_OP(last) == 2))) {
             // no fall-through
         } else if (opc == OPC_JSR) {
@@ -676,13 +881,19 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             }
         } else if (is_cmp_branch(opc)) {
             assert(bb->n_fwd_entry == 2 && "two successors");
-            gen_jmp_and_patch(ia, JMP_UNCOND, bb->fwd_entry[0], b, next, 1);
+            int fall = bb->fwd_entry[0];
+            gen_jmp_and_patch(ia, JMP_UNCOND, fall, b, next, 1);
+            falls_through = fall == next;
         } else {
             assert(bb->n_fwd_entry == 1 && "one successor");
             int target = opc == OPC_GOTO ? static_cast<int>(last->e.ext_attr) : bb->fwd_entry[0];
             gen_jmp_and_patch(ia, JMP_UNCOND, target, b, next, 1);
+            falls_through = target == next;
         }
         bb->attr |= BBATTR_EMITTED;
+        // Pending linkage stubs go between blocks, near their branches (not into a loop).
+        if (!falls_through && next != 0 && !(BB(ia, next)->ext_attr & 0x100u) && (BB(ia, next)->attr & 3u) != 1u)
+            gen_bb_linkage(ia, 0);
         check_onepass_room(ia);
     }
     return 0;
@@ -701,6 +912,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         bb->attr &= ~BBATTR_EMITTED;
         bb->sp_offset_initialized = 0;
         bb->native_code_size = 0;
+        bb->reg_info = nullptr;   // the entry states are found again in each pass
         ia->BB_link[b] = bblink{};
     }
     init_use_regs(ia);

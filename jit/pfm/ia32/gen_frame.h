@@ -79,6 +79,11 @@ void register_bytecode_position(INSTATTR* inst_attr, int32_t bcpos, CODEPTR cp);
 // committed code (with the body's stack-pointer offset when the first block recorded it).
 void create_sp_offset_info(INSTATTR* inst_attr, struct methodinformation* minfo, uint32_t length);
 
+// The code of a native method: the interpreter glue (padded to `estimate`), the header and the
+// glue that calls its JNI function. The bytes it may take for a method.
+void gen_JNInativemethod_glue(INSTATTR *ia, int estimate);
+int getNativeMethodGlueSize(MethodBlock *mb);
+
 // Stores the try-region number of the block being emitted into the frame's try-region word
 // (the registration record's last word), so that the frame's exception dispatch looks for
 // catchers of that region (-1: none).

@@ -88,15 +88,109 @@ static void default_give_up(INSTATTR *, const char *) { jit_stage_exit(-25); }
 void (*gen_give_up)(INSTATTR *ia, const char *what) = default_give_up;
 
 // ---------------------------------------------------------------------------------------
-// Operand shapes: values are worked on in registers; constants stay immediates.
+// Operand shapes: which operands are worked on in registers, which are used in place from
+// their frame slots (a local that no register holds: its slot is current), which stay
+// immediates. Without liveness at block ends and without folded memory operands.
 
 int use_ireg_oprnd1(INSTATTR *, OPINFO *, CattrT) { return 1; }
 
-int use_ireg_oprnd2(INSTATTR *, OPINFO *op1, OPINFO *op2, CattrT)
+namespace {
+
+// Operand-stack registers and locals that a register holds count as being in registers.
+bool in_register(INSTATTR *ia, OPINFO *op)
 {
-    if (is_op_immediate(op2) && !(is_op_immediate(op1) && get_imm_int_op(op1) == get_imm_int_op(op2)))
-        return OPERAND1_REG | OPERAND2_IMM;
-    return BOTH_OPERANDS_REG;
+    return is_op_stack(op) || (is_op_local(op) && is_cached_int_oprnd(ia, op));
+}
+
+bool is_constant_operand(const OPINFO *op)
+{
+    return op->otype == OPTYPE_RAWIMMEDIATE || op->otype == OPTYPE_MEMIMMEDIATE || op->otype == OPTYPE_NEWIMMEDIATE;
+}
+
+}  // namespace
+
+int use_ireg_oprnd2(INSTATTR *ia, OPINFO *op1, OPINFO *op2, CattrT)
+{
+    int imm = is_constant_operand(op2) ? OPERAND2_IMM : 0;
+    if (is_op_immediate(op1)) {
+        if (is_op_immediate(op2) && get_imm_int_op(op1) == get_imm_int_op(op2))
+            return BOTH_OPERANDS_REG;
+        return imm ? imm | OPERAND1_REG : BOTH_OPERANDS_REG;
+    }
+    if (is_op_immediate(op2) && !imm)
+        return BOTH_OPERANDS_REG;   // a reference constant
+    if (lumora_processor_type == 3 || is_same_op(op1, op2) || !is_op_local(op1))
+        return imm | BOTH_OPERANDS_REG;
+    if (!imm && !is_op_local(op2))
+        return BOTH_OPERANDS_REG;
+    int shape;
+    bool r1 = in_register(ia, op1), r2 = !imm && in_register(ia, op2);
+    if (r1 && r2)
+        shape = BOTH_OPERANDS_REG;
+    else if (r1)
+        shape = OPERAND1_REG;
+    else if (r2)
+        shape = OPERAND2_REG;
+    else if (!imm && is_op_lastuse(op2))
+        shape = OPERAND1_REG;
+    else if (is_op_lastuse(op1))
+        shape = OPERAND2_REG;
+    else
+        shape = OPERAND1_REG;
+    if (imm)
+        shape &= ~OPERAND2_REG;
+    return imm | shape;
+}
+
+namespace {
+
+// The frame slot of a local as a memory operand.
+int32_t slot_disp(INSTATTR *ia, const OPINFO *op) { return local_disp(ia, (int)op->data.offset); }
+
+int alu_kind(int op)
+{
+    switch (op) {
+    case OPB_ADD: return gen_add;
+    case OPB_SUB: return gen_sub;
+    case OPB_AND: return gen_and;
+    case OPB_OR: return gen_or;
+    case OPB_XOR: return gen_xor;
+    }
+    return -1;
+}
+
+int32_t local_write_class(INSTATTR *ia)
+{
+    int32_t cls = MEMCLASS_LOCAL_WRITE;
+    if (ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & 0x20000u))
+        cls |= MEMCLASS_IN_TRY;
+    return cls;
+}
+
+}  // namespace
+
+void gen_op_gr_local(INSTATTR *ia, int op, int treg, OPINFO *soperand)
+{
+    assert(is_op_local(soperand) && !is_cached_int_oprnd(ia, soperand) && "is_op_local(soperand)");
+    gen_arithmetic_gr_mm(ia, alu_kind(op), R(treg), ESP, REG_NONE, 0, slot_disp(ia, soperand), MEMCLASS_LOCAL_READ);
+}
+
+void gen_op_local_i4(INSTATTR *ia, int op, OPINFO *toperand, int32_t imm)
+{
+    assert(is_op_local(toperand) && !is_cached_int_oprnd(ia, toperand) && "is_op_local(toperand)");
+    int kind = alu_kind(op);
+    if (imm == 128 && (kind == gen_add || kind == gen_sub)) {
+        kind = kind == gen_add ? gen_sub : gen_add;
+        imm = -128;
+    }
+    gen_arithmetic_xmm_i4(ia, kind, ESP, REG_NONE, 0, slot_disp(ia, toperand), imm, 4, local_write_class(ia) | 0x80);
+}
+
+void gen_op_local_gr(INSTATTR *ia, int op, OPINFO *toperand, int sreg)
+{
+    assert(is_op_local(toperand) && !is_cached_int_oprnd(ia, toperand) && "is_op_local(toperand)");
+    gen_arithmetic_xmm_gr(ia, alu_kind(op), ESP, REG_NONE, 0, slot_disp(ia, toperand), R(sreg), 4,
+                          local_write_class(ia) | 0x80);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -211,7 +305,36 @@ bool gen_mul_gr_i4_by_shift(INSTATTR *ia, int treg, int32_t val)
 
 void gen_op2_II(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
 {
-    int optype = use_ireg_oprnd2(ia, toperand, soperand, cattr) | OPERAND1_REG;
+    int optype = use_ireg_oprnd2(ia, toperand, soperand, cattr);
+    if (alu_kind(op) < 0)
+        optype |= OPERAND1_REG;   // multiply, max and min work in registers
+    if (!(optype & OPERAND1_REG)) {
+        // The target is updated in its frame slot.
+        if (optype & OPERAND2_IMM) {
+            gen_op_local_i4(ia, op, toperand, get_imm_int_op(soperand));
+        } else {
+            int sreg = _get_rd_int_oprnd(ia, soperand, 0, -1);
+            gen_op_local_gr(ia, op, toperand, sreg);
+            release(ia, sreg);
+        }
+        drop_lastuse_unless(ia, soperand, toperand);
+        return;
+    }
+    if (!(optype & (OPERAND2_REG | OPERAND2_IMM))) {
+        // The source is read from its frame slot.
+        int treg = _get_rd_int_oprnd(ia, toperand, 0, -1);
+        if (alu_kind(op) >= 0) {
+            gen_op_gr_local(ia, op, treg, soperand);
+        } else {
+            int sreg = _get_rd_int_oprnd(ia, soperand, 0, -1);
+            gen_op_gr_gr(ia, op, treg, sreg);
+            if (sreg != treg)
+                release(ia, sreg);
+        }
+        bind(ia, toperand, treg);
+        drop_lastuse_unless(ia, soperand, toperand);
+        return;
+    }
     int treg = _get_rd_int_oprnd(ia, toperand, 0, -1);
     if (optype & OPERAND2_IMM) {
         assert(is_op_immediate(soperand) && "is_op_immediate(soperand)");
@@ -295,6 +418,9 @@ void gen_op2_III(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
     int treg = own_or_copy(ia, soperand1, true);
     if (is_op_immediate(soperand2) && (optype & OPERAND2_IMM)) {
         gen_op_gr_i4(ia, op, treg, get_imm_int_op(soperand2));
+    } else if (!(optype & (OPERAND2_REG | OPERAND2_IMM)) && alu_kind(op) >= 0 && is_op_local(soperand2) &&
+               !is_cached_int_oprnd(ia, soperand2)) {
+        gen_op_gr_local(ia, op, treg, soperand2);   // the second source from its frame slot
     } else {
         int sreg = _get_rd_int_oprnd(ia, soperand2, 0, -1);
         gen_op_gr_gr(ia, op, treg, sreg);
@@ -395,6 +521,19 @@ void gen_op1_II(INSTATTR *ia, int op, CattrT cattr, CattrT *next_cattr, OPINFO *
 {
     (void)cattr;
     assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
+    if ((op == OPU_2S || op == OPU_2C || op == OPU_2B) && lumora_processor_type >= 4 && is_op_local(soperand) &&
+        !is_same_op(toperand, soperand) && !is_cached_int_oprnd(ia, soperand)) {
+        // Narrowing straight from the local's frame slot: the load itself extends.
+        int treg = target_reg(ia, toperand);
+        int32_t disp = local_disp(ia, (int)soperand->data.offset);
+        if (op == OPU_2C)
+            gen_movezx_gr_xmm(ia, R(treg), ESP, REG_NONE, 0, disp, 2, MEMCLASS_LOCAL_READ);
+        else
+            gen_movesx_gr_xmm(ia, R(treg), ESP, REG_NONE, 0, disp, op == OPU_2B ? 1 : 2, MEMCLASS_LOCAL_READ);
+        bind(ia, toperand, treg);
+        drop_lastuse_unless(ia, soperand, toperand);
+        return;
+    }
     int reg;
     if (is_same_op(toperand, soperand))
         reg = _get_rd_int_oprnd(ia, soperand, 0, -1);
@@ -632,11 +771,8 @@ void gen_div_rem_LII(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
 // ---------------------------------------------------------------------------------------
 // Compares, tests, moves
 
-void gen_cmp_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, int *cond, CattrT cattr, int invalidate)
+static void compare_in_registers(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, int optype, uint8_t keep)
 {
-    (void)cond;
-    uint8_t keep = invalidate ? 0 : ia->curr_int_reg_status.hot;
-    int optype = use_ireg_oprnd2(ia, operand1, operand2, cattr) | OPERAND1_REG;
     int reg1 = _get_rd_int_oprnd(ia, operand1, 0, -1);
     if (optype & OPERAND2_IMM) {
         gen_cmp_gr_i4(ia, R(reg1), get_imm_int_op(operand2));
@@ -650,11 +786,43 @@ void gen_cmp_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, int *cond, Cat
         if (reg1 != reg2 && !(keep & (1 << reg1)))
             release(ia, reg1);
     }
+}
+
+void gen_cmp_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, int *cond, CattrT cattr, int invalidate)
+{
+    (void)cond;
+    uint8_t keep = invalidate ? 0 : ia->curr_int_reg_status.hot;
+    int optype = use_ireg_oprnd2(ia, operand1, operand2, cattr);
+    if (!(optype & OPERAND1_REG) && is_op_local(operand1) && !is_cached_int_oprnd(ia, operand1)) {
+        // The first operand compared in its frame slot.
+        int32_t disp = slot_disp(ia, operand1);
+        if (optype & OPERAND2_IMM) {
+            gen_cmp_mm_imm(ia, ESP, REG_NONE, 0, disp, get_imm_int_op(operand2), 4, MEMCLASS_LOCAL_READ);
+        } else {
+            int reg2 = _get_rd_int_oprnd(ia, operand2, 0, -1);
+            gen_cmp_xmm_gr(ia, ESP, REG_NONE, 0, disp, R(reg2), 4, MEMCLASS_LOCAL_READ);
+            if (!(keep & (1 << reg2)))
+                release(ia, reg2);
+        }
+    } else if (!(optype & (OPERAND2_REG | OPERAND2_IMM)) && is_op_local(operand2) &&
+               !is_cached_int_oprnd(ia, operand2)) {
+        // The second operand compared in its frame slot.
+        int reg1 = _get_rd_int_oprnd(ia, operand1, 0, -1);
+        gen_cmp_gr_xmm(ia, R(reg1), ESP, REG_NONE, 0, slot_disp(ia, operand2), 4, MEMCLASS_LOCAL_READ);
+        if (!(keep & (1 << reg1)))
+            release(ia, reg1);
+    } else {
+        optype |= OPERAND1_REG;
+        if (!(optype & OPERAND2_IMM))
+            optype |= OPERAND2_REG;
+        compare_in_registers(ia, operand1, operand2, optype, keep);
+    }
     if (invalidate) {
         drop_lastuse_unless(ia, operand1, nullptr);
         drop_lastuse_unless(ia, operand2, nullptr);
     }
 }
+
 
 void gen_test_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, CattrT cattr)
 {
@@ -800,6 +968,19 @@ void check_value(INSTATTR *ia, const OPINFO *s)
 {
     if (!is_op_rawimmediate(s) && !is_op_local(s))
         gen_give_up(ia, "conditional move of this operand kind");
+}
+
+// A constant of another kind (a reference constant, a constant held in memory) becomes the
+// raw constant of its value.
+void as_raw_constant(OPINFO *op)
+{
+    if (is_op_vacant(op) || !is_op_immediate(op) || is_op_rawimmediate(op))
+        return;
+    int32_t v = get_imm_int_op(op);
+    *op = OPINFO{};
+    op->otype = OPTYPE_RAWIMMEDIATE;
+    op->dtype = DATA_INT;
+    op->data.offset = v;
 }
 
 // Reads a local into its register now (cached for the moves after the compare); the register
@@ -957,6 +1138,8 @@ void gen_cmove_IIIII(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand11, OPINFO 
     assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
     if (!is_op_local(toperand))
         gen_give_up(ia, "conditional move into this operand kind");
+    as_raw_constant(soperand21);
+    as_raw_constant(soperand22);
     if (is_op_vacant(soperand21) || is_same_op(soperand21, toperand)) {
         if (is_op_vacant(soperand22) || is_same_op(soperand22, toperand))
             return;   // the target keeps its value either way
@@ -1013,4 +1196,16 @@ void gen_cmove_IIIII(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand11, OPINFO 
     for (OPINFO *s : {soperand11, soperand12, soperand21, soperand22})
         drop_lastuse_unless(ia, s, toperand);
     bind(ia, toperand, t);
+}
+
+void gen_move_LL(INSTATTR *ia, OPINFO *t_lo, OPINFO *t_hi, OPINFO *s_lo, OPINFO *s_hi)
+{
+    // Word by word; when the pairs overlap, the word the other move still reads goes last.
+    if (is_op_local(t_hi) && is_op_local(s_lo) && is_same_op(t_hi, s_lo)) {
+        gen_move_II(ia, t_lo, s_lo, 1);
+        gen_move_II(ia, t_hi, s_hi, 1);
+    } else {
+        gen_move_II(ia, t_hi, s_hi, 1);
+        gen_move_II(ia, t_lo, s_lo, 1);
+    }
 }

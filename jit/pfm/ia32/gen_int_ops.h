@@ -40,8 +40,15 @@ bool gen_mul_gr_i4_by_shift(INSTATTR *ia, int treg, int32_t val);
 void gen_cmp_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, int *cond, CattrT cattr, int invalidate);
 void gen_test_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, CattrT cattr);
 void gen_move_II(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, int invalidate);
+// A long pair (low and high words) moved word by word.
+void gen_move_LL(INSTATTR *ia, OPINFO *t_lo, OPINFO *t_hi, OPINFO *s_lo, OPINFO *s_hi);
 void gen_pindown(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand);
 void gen_move_gr_I(INSTATTR *ia, int treg, OPINFO *soperand);
+// Memory forms on a local's frame slot (no register holds the local): treg op= [slot],
+// [slot] op= imm, [slot] op= sreg; op is add, sub, and, or or xor.
+void gen_op_gr_local(INSTATTR *ia, int op, int treg, OPINFO *soperand);
+void gen_op_local_i4(INSTATTR *ia, int op, OPINFO *toperand, int32_t imm);
+void gen_op_local_gr(INSTATTR *ia, int op, OPINFO *toperand, int sreg);
 
 // Conditional moves: toperand = (soperand11 cond soperand12) ? soperand21 : soperand22 with
 // the quadruple's condition; a vacant value, or the target itself, keeps the target's value.

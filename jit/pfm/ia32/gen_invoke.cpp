@@ -50,10 +50,12 @@ CattrT invocation_of(INSTATTR *ia, CattrT *slot)
     BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
     CattrT *end = bb->ca_table + bb->n_code;
     for (CattrT *p = slot + 1; p < end; p++) {
+        if (Get_REMOVED(*p))
+            continue;
         int opc = Get_OPC(*p);
         if (is_invoke(opc))
             return *p;
-        if (opc != OPC_IARGCOPY && opc != OPC_AARGCOPY)
+        if (opc != OPC_IARGCOPY && opc != OPC_AARGCOPY && opc != OPC_LARGCOPY)
             return nullptr;
     }
     return nullptr;
@@ -75,9 +77,11 @@ bool only_receipts_before(INSTATTR *ia, CattrT *slot)
         return false;
     BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
     for (CattrT *p = bb->ca_table; p < slot; p++) {
+        if (Get_REMOVED(*p))
+            continue;
         int opc = Get_OPC(*p);
         bool nop = opc == OPC_OTHER && Get_OTHERS_OP(*p) == OTHERS_OP_NOP;
-        if (opc != OPC_IPARAM && opc != OPC_APARAM && !nop)
+        if (opc != OPC_IPARAM && opc != OPC_APARAM && opc != OPC_LPARAM && !nop)
             return false;
     }
     return true;
@@ -130,7 +134,7 @@ void gen_argcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperand)
     invalidate_if_lastuse(ia, soperand);
 }
 
-void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand)
+void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_hi)
 {
     CattrT ca = *slot;
     int opc = Get_OPC(ca);
@@ -138,8 +142,8 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand)
     unsigned kind = Get_INVOKE_OP(ca);
     if (callee == nullptr)
         gen_give_up(ia, "unresolved invocation");
-    else if (opc != OPC_IINVOKE && opc != OPC_AINVOKE && opc != OPC_VINVOKE)
-        gen_give_up(ia, "invocation with a long or floating result");
+    else if (opc == OPC_FINVOKE || opc == OPC_DINVOKE)
+        gen_give_up(ia, "invocation with a floating result");
     else if (kind >= INVOKE_OP_VIRTUAL)
         gen_give_up(ia, "virtual or interface invocation");
     bool is_static = (callee->member.access & ACC_STATIC) != 0;
@@ -161,6 +165,8 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand)
     ia->spset = 0;
     if (opc != OPC_VINVOKE && !is_op_vacant(toperand))
         _assoc_int_oprnd(ia, toperand, 0, 0, 0);   // EAX
+    if (opc == OPC_LINVOKE && toperand_hi != nullptr && !is_op_vacant(toperand_hi))
+        _assoc_int_oprnd(ia, toperand_hi, 1, 0, 0);   // EDX
 }
 
 void gen_stack_limit_check(INSTATTR *ia)

@@ -3,8 +3,10 @@
 #include <cassert>
 #include <cstring>
 
+#include "gen_cs_int.h"
 #include "gen_frame.h"
 #include "gen_native_code.h"
+#include "inst_sched.h"
 #include "gen_services.h"
 #include "gen_throw.h"
 #include "jit_bytecode.h"
@@ -95,14 +97,78 @@ static bool stays_in_scope(uint32_t type)
            type == EXCEPTION_NULL_POINTER || type == EXCEPTION_NEGATIVE_ARRAYSIZE;
 }
 
+// A throw site handed to the scheduler: the compare through the scheduling-aware layer, the
+// jump as a scheduled record whose displacement field the scheduler moves with it (the
+// record's patch entry is keyed by the field's place in the record).
+static int scheduled_test_and_throw(INSTATTR *ia, int cond, int cmp_kind, int reg1, int reg2, int32_t val, int size,
+                                    uint32_t exception_type, uint32_t param1, uint32_t param2)
+{
+    switch (cmp_kind) {
+    case CMP_NONE:
+    case NO_TEST:
+        break;
+    case CMP_GR_I4:
+        gen_cmp_gr_i4(ia, reg1, val);
+        break;
+    case CMP_GR_GR:
+        gen_cmp_gr_gr(ia, reg1, reg2);
+        break;
+    case ZERO_TEST:
+        gen_test_gr_gr(ia, reg1, reg1, size);
+        break;
+    case OR_GR_GR:
+        gen_arithmetic_gr_gr(ia, gen_or, reg1, reg2);
+        break;
+    default:
+        assert(0 && "compare kind with a memory operand inside a scheduling scope");
+    }
+    test_and_throw *t = new_record(ia);
+    t->exception_type = exception_type;
+    t->param1 = param1;
+    t->param2 = param2;
+    t->sp_offset = ia->md->current_sp_offset;
+    inst_buf *in = ia->cs_ctrl->input_buf_ptr;
+    int len = cond == JMP_UNCOND ? 5 : 6;
+    gen_jmp_schedule(ia, cond, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER), JMP_FORCE_LONG);
+    if (ia->pass == 2)
+        t->patch = register_jmp_patch(ia, JMP_PATCH_NEAR, in->code_buf + len - 4);
+    return len;
+}
+
+// Compare kinds that the scheduling-aware layer takes with their operands as given.
+static bool schedulable_kind(int cmp_kind, int size)
+{
+    switch (cmp_kind) {
+    case CMP_NONE:
+    case NO_TEST:
+        return true;
+    case ZERO_TEST:
+        return size == 4 || size == 2 || size == 1;
+    case CMP_GR_I4:
+    case CMP_GR_GR:
+    case OR_GR_GR:
+        return size == 4;
+    default:
+        return false;   // memory operands: kept in order, outside the window
+    }
+}
+
 int gen_test_and_throw_exception(INSTATTR *ia, int cond, int cmp_kind, int reg1, int reg2, int32_t val, int size,
                                  uint32_t exception_type, uint32_t param1, uint32_t param2)
 {
-    // Throw sites are encoded directly: an open scheduling scope has to be closed by the
-    // caller until sites can travel through the scheduler.
-    assert(!is_CS_scope(ia) && "throw site inside a scheduling scope");
-    (void)stays_in_scope;
-    return _gen_test_and_throw_exception(ia, cond, cmp_kind, reg1, reg2, val, size, exception_type, param1, param2);
+    if (!is_CS_scope(ia))
+        return _gen_test_and_throw_exception(ia, cond, cmp_kind, reg1, reg2, val, size, exception_type, param1,
+                                             param2);
+    if (stays_in_scope(exception_type) && schedulable_kind(cmp_kind, size))
+        return scheduled_test_and_throw(ia, cond, cmp_kind, reg1, reg2, val, size, exception_type, param1, param2);
+    // Any other site keeps its place: the window is written out before it and opened again
+    // behind it.
+    ia->status &= ~IS_CS_SCOPE;
+    ia->ccp = cs_bb_finalize(ia);
+    int n = _gen_test_and_throw_exception(ia, cond, cmp_kind, reg1, reg2, val, size, exception_type, param1, param2);
+    ia->status |= IS_CS_SCOPE;
+    cs_bb_initialize(ia, ia->ccp);
+    return n;
 }
 
 void gen_explicit_nullpointer_check(INSTATTR *ia, int reg)

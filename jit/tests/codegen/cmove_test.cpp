@@ -178,3 +178,30 @@ TEST(CondMoves, SequencesDisassemble)
         EXPECT_EQ(d.find("0xcafebabe"), std::string::npos) << d;
     }
 }
+
+// A reference constant among the values (the quadruple's address literal) is moved by value.
+TEST(CondMoves, AReferenceConstantValue)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    const int32_t ref = 0x13572468;
+    for (int cmov : {1, 0})
+        for (bool constant_first : {true, false}) {
+            CmovSetting setting(cmov);
+            QuadMethod m(4, 5, 1);
+            data_unit addr{};
+            addr.unit.tag = static_cast<uint16_t>(MC_IdxLITERAL | (TP_OBJECT << 4));
+            m.quad(1, OPC_IMOVE, 0, local(4), konst(TARGET_BEFORE), none());
+            codeattribute &ca = m.quad_list(1, OPC_ACMOVE_A, JMP_LT, local(4),
+                                            {local(0), local(1), constant_first ? addr : local(2), constant_first ? local(2) : addr});
+            ca.q.quadruple.imm.imm32 = ref;
+            m.quad(1, OPC_IRETURN, 0, none(), local(4), none());
+            ASSERT_TRUE(m.install()) << m.given_up;
+            for (auto &x : inputs) {
+                int32_t r = 0;
+                ASSERT_TRUE(in.invoke(&m.mb, {static_cast<uint32_t>(x[0]), static_cast<uint32_t>(x[1]), 1000u, 0u}, &r));
+                bool lt = x[0] < x[1];
+                EXPECT_EQ(r, (lt == constant_first) ? ref : 1000) << x[0] << " " << x[1] << " cmov " << cmov;
+            }
+        }
+}

@@ -105,6 +105,9 @@ struct QuadMethod {
             bb->n_fwd_entry = static_cast<int32_t>(succ[b].size());
             bb->bb_id = b;
         }
+        for (int b = 0; b < n; b++)
+            for (BBidxT t : succ[b])
+                table[t]->n_bwd_entry++;
         minfo.n_bb = n;
         minfo.bb_table = table.data();
         minfo.dfs_list = dfs.data();
@@ -159,6 +162,44 @@ void *emit(QuadMethod &m)
               static_cast<uint32_t>(gen_last_emitted.code_end - gen_last_emitted.code_start))
         << "the size pass bounds the write pass";
     return gen_last_emitted.entry;
+}
+
+// The method's code as objdump lists it (offsets from the body's start).
+std::vector<enc_test::DisasmLine> listing()
+{
+    return enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body);
+}
+
+// The target offset of a jump line ("jne 0x3a"), or -1.
+long jump_target(const std::string &text)
+{
+    if (text.empty() || text[0] != 'j')
+        return -1;
+    size_t x = text.find(" 0x");
+    return x == std::string::npos ? -1 : std::stol(text.substr(x + 3), nullptr, 16);
+}
+
+// A store into the frame ("mov DWORD PTR [esp+0x8],eax").
+bool is_store(const std::string &text)
+{
+    size_t ptr = text.find("PTR [");
+    size_t comma = text.find(',');
+    return ptr != std::string::npos && comma != std::string::npos && ptr < comma && text.rfind("cmp", 0) != 0 &&
+           text.rfind("test", 0) != 0;
+}
+bool is_load(const std::string &text)
+{
+    size_t ptr = text.find("PTR [");
+    size_t comma = text.find(',');
+    return ptr != std::string::npos && comma != std::string::npos && ptr > comma;
+}
+
+size_t index_at(const std::vector<enc_test::DisasmLine> &l, long offset)
+{
+    for (size_t i = 0; i < l.size(); i++)
+        if (static_cast<long>(l[i].offset) == offset)
+            return i;
+    return l.size();
 }
 
 std::string disasm_method()
@@ -363,4 +404,192 @@ TEST(Driver, ShortFormDecisionAtTheLimits)
     JITbackPatch0(&ia, bp);
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(bp[i].short_jmp, want[i]) << "distance " << 1000 - bases[i];
+}
+
+// int f(int n) { int s = 0, i = 0; while (i < n) { s = s + i; i = i + 1; } return s; }
+// s and i stay in registers around the loop: its body stores nothing and loads only n.
+TEST(Driver, LoopCarriesLocalsInRegistersAcrossTheBackEdge)
+{
+    QuadMethod m(1, 3, 4);
+    m.quad(1, OPC_IMOVE, 0, local(1), konst(0), none());
+    m.quad(1, OPC_IMOVE, 0, local(2), konst(0), none());
+    m.edges(1, {2});
+    m.quad(2, OPC_ICMP2, JMP_GE, none(), local(2), local(0), 4);
+    m.edges(2, {3, 4});
+    m.quad(3, OPC_IOP2, OPB_ADD, local(1), local(1), local(2));
+    m.quad(3, OPC_IOP2, OPB_ADD, local(2), local(2), konst(1));
+    m.quad(3, OPC_GOTO, 0, none(), none(), none(), 2);
+    m.edges(3, {2});
+    m.quad(4, OPC_IRETURN, 0, none(), local(1), none());
+    void *entry = emit(m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    for (int32_t n : {-1, 0, 1, 2, 7, 1000, 70000}) {
+        int32_t want = 0;
+        for (int32_t i = 0; i < n; i++)
+            want = static_cast<int32_t>(static_cast<uint32_t>(want) + static_cast<uint32_t>(i));
+        ASSERT_EQ(call(entry, {n}), want) << n;
+    }
+    auto l = listing();
+    std::string d = disasm_method();
+    size_t back = l.size();
+    for (size_t i = 0; i < l.size(); i++)
+        if (l[i].text.rfind("jmp", 0) == 0 && jump_target(l[i].text) >= 0 &&
+            jump_target(l[i].text) < static_cast<long>(l[i].offset))
+            back = i;
+    ASSERT_LT(back, l.size()) << "a jump back to the loop head\n" << d;
+    size_t head = index_at(l, jump_target(l[back].text));
+    ASSERT_LT(head, back) << d;
+    int loads = 0;
+    for (size_t i = head; i <= back; i++) {
+        EXPECT_FALSE(is_store(l[i].text)) << "the loop keeps s and i in registers: " << l[i].text << "\n" << d;
+        loads += is_load(l[i].text) || (l[i].text.find("PTR [") != std::string::npos && !is_store(l[i].text));
+    }
+    EXPECT_LE(loads, 1) << "only n is read from the frame\n" << d;
+}
+
+// A diamond whose arms leave different registers at the join: each edge brings the state the
+// join expects; a conditional branch that needs moves goes through a stub placed out of line
+// (its moves, then a jump to the join), and a second branch from the same state shares it.
+//   int f(int a) { int x = a + 10; if (a == 0) goto J; int z = a * 3; x = x + z;
+//                  if (a == 1) goto J; if (a == 2) goto J; x = x - 1; J: return x + a; }
+TEST(Driver, JoinWithDifferentStatesGoesThroughAReconciliationStub)
+{
+    QuadMethod m(1, 3, 5);
+    m.quad(1, OPC_IOP2, OPB_ADD, local(1), local(0), konst(10));
+    m.quad(1, OPC_ICMP1, JMP_EQ, none(), local(0), none(), 5);
+    m.edges(1, {2, 5});
+    m.quad(2, OPC_IOP2, OPB_MUL, local(2), local(0), konst(3));
+    m.quad(2, OPC_IOP2, OPB_ADD, local(1), local(1), local(2));
+    m.quad(2, OPC_ICMP2, JMP_EQ, none(), local(0), konst(1), 5);
+    m.edges(2, {3, 5});
+    m.quad(3, OPC_ICMP2, JMP_EQ, none(), local(0), konst(2), 5);
+    m.edges(3, {4, 5});
+    m.quad(4, OPC_IOP2, OPB_SUB, local(1), local(1), konst(1));
+    m.edges(4, {5});
+    m.quad(5, OPC_IOP2, OPB_ADD, local(1), local(1), local(0));
+    m.quad(5, OPC_IRETURN, 0, none(), local(1), none());
+    void *entry = emit(m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    for (int32_t a : {0, 1, 2, 3, -1, 100, INT_MAX, INT_MIN}) {
+        uint32_t x = static_cast<uint32_t>(a) + 10u;
+        if (a != 0) {
+            x += static_cast<uint32_t>(a) * 3u;
+            if (a != 1 && a != 2)
+                x -= 1u;
+        }
+        ASSERT_EQ(call(entry, {a}), static_cast<int32_t>(x + static_cast<uint32_t>(a))) << a;
+    }
+    auto l = listing();
+    std::string d = disasm_method();
+    size_t ret = l.size();
+    for (size_t i = 0; i < l.size() && ret == l.size(); i++)
+        if (l[i].text == "ret")
+            ret = i;
+    ASSERT_LT(ret, l.size()) << d;
+    // The branches of B2 and B3 (a == 1, a == 2) go to one stub behind the return.
+    std::vector<long> to_stub;
+    for (size_t i = 0; i < ret; i++) {
+        long t = jump_target(l[i].text);
+        if (l[i].text.rfind("je", 0) == 0 && t > static_cast<long>(l[ret].offset))
+            to_stub.push_back(t);
+    }
+    ASSERT_EQ(to_stub.size(), 2u) << "two branches into the stub\n" << d;
+    EXPECT_EQ(to_stub[0], to_stub[1]) << "one shared stub\n" << d;
+    size_t stub = index_at(l, to_stub[0]);
+    ASSERT_LT(stub, l.size()) << d;
+    // The stub: at least one move (z written back), then a jump back to the join.
+    size_t j = stub;
+    while (j < l.size() && l[j].text.rfind("jmp", 0) != 0)
+        j++;
+    ASSERT_LT(j, l.size()) << d;
+    EXPECT_GT(j, stub) << "the stub has moves\n" << d;
+    EXPECT_LT(jump_target(l[j].text), static_cast<long>(l[ret].offset)) << "the stub jumps to the join\n" << d;
+    for (size_t k = stub; k < j; k++)
+        EXPECT_TRUE(l[k].text.rfind("mov", 0) == 0 || l[k].text.rfind("xchg", 0) == 0) << l[k].text << "\n" << d;
+    // B1's branch needs no moves: it goes straight to the join.
+    long first = -1;
+    for (size_t i = 0; i < ret && first < 0; i++)
+        if (l[i].text.rfind("je", 0) == 0)
+            first = jump_target(l[i].text);
+    EXPECT_LT(first, static_cast<long>(l[ret].offset)) << "B1 branches to the join itself\n" << d;
+}
+
+// do { s = s + i * 3; i = i - 1; } while (i != 0): the bottom test branches back to the aligned
+// loop head. The body leaves t cached, which the head does not expect: a short branch with the
+// negated condition skips the store that gives the head its state, then a jump goes back.
+TEST(Driver, LoopBackEdgeCarriesItsReconciliationInline)
+{
+    QuadMethod m(1, 4, 3);
+    m.quad(1, OPC_IMOVE, 0, local(1), konst(0), none());
+    m.quad(1, OPC_IMOVE, 0, local(2), local(0), none());
+    m.edges(1, {2});
+    m.quad(2, OPC_IOP2, OPB_MUL, local(3), local(2), konst(3));
+    m.quad(2, OPC_IOP2, OPB_ADD, local(1), local(1), local(3));
+    m.quad(2, OPC_IOP2, OPB_SUB, local(2), local(2), konst(1));
+    m.quad(2, OPC_ICMP1, JMP_NE, none(), local(2), none(), 2);
+    m.edges(2, {3, 2});
+    m.quad(3, OPC_IRETURN, 0, none(), local(1), none());
+    BBattrT *head = m.table[2];
+    head->attr |= 1u | 0x8000u | 0x400000u;
+    head->loop_id = 1;
+    head->nest_level = 1;
+    void *entry = emit(m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    for (int32_t n : {1, 2, 5, 100, 65537}) {
+        uint32_t s = 0;
+        for (int32_t i = n; i != 0; i--)
+            s += static_cast<uint32_t>(i) * 3u;
+        ASSERT_EQ(call(entry, {n}), static_cast<int32_t>(s)) << n;
+    }
+    if (std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr)
+        return;   // one pass: the back edge goes through a stub
+    auto l = listing();
+    std::string d = disasm_method();
+    size_t back = l.size();
+    for (size_t i = 0; i < l.size(); i++)
+        if (l[i].text.rfind("jmp", 0) == 0 && jump_target(l[i].text) >= 0 &&
+            jump_target(l[i].text) < static_cast<long>(l[i].offset))
+            back = i;
+    ASSERT_LT(back, l.size()) << d;
+    // je over the moves, the moves, jmp to the head.
+    size_t skip = back;
+    while (skip > 0 && l[skip].text.rfind("je ", 0) != 0)
+        skip--;
+    ASSERT_EQ(l[skip].text.rfind("je ", 0), 0u) << d;
+    EXPECT_EQ(jump_target(l[skip].text), static_cast<long>(l[back + 1].offset)) << "je skips to after the jmp\n" << d;
+    EXPECT_EQ(l[skip + 1].offset - l[skip].offset, 2u) << "the skip is a 2-byte branch\n" << d;
+    ASSERT_LT(skip + 1, back) << "moves between the skip and the jump\n" << d;
+    for (size_t k = skip + 1; k < back; k++)
+        EXPECT_TRUE(is_store(l[k].text) || l[k].text.rfind("mov", 0) == 0) << l[k].text << "\n" << d;
+}
+
+// int gcd(int a, int b) { while (b != 0) { int t = a % b; a = b; b = t; } return a; }
+// The locals exchange their values around the loop: the back edge must bring each of them to
+// the register (or the memory) the head expects, whatever the moves' order.
+TEST(Driver, LoopExchangingLocalsKeepsEveryValue)
+{
+    QuadMethod m(2, 3, 4);
+    m.edges(1, {2});
+    m.quad(1, OPC_GOTO, 0, none(), none(), none(), 2);
+    m.quad(2, OPC_ICMP1, JMP_EQ, none(), local(1), none(), 4);
+    m.edges(2, {3, 4});
+    m.quad(3, OPC_IOP2, OPB_REM, local(2), local(0), local(1));
+    m.quad(3, OPC_IMOVE, 0, local(0), local(1), none());
+    m.quad(3, OPC_IMOVE, 0, local(1), local(2, true), none());
+    m.quad(3, OPC_GOTO, 0, none(), none(), none(), 2);
+    m.edges(3, {2});
+    m.quad(4, OPC_IRETURN, 0, none(), local(0), none());
+    void *entry = emit(m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    auto gcd = [](int32_t a, int32_t b) {
+        while (b != 0) {
+            int32_t t = (a == INT_MIN && b == -1) ? 0 : a % b;
+            a = b;
+            b = t;
+        }
+        return a;
+    };
+    for (int32_t a : {12, 18, 7, 1, 0, -36, 1000000007})
+        for (int32_t b : {18, 12, 1, 7, 0, -8, 65536})
+            ASSERT_EQ(call(entry, {a, b}), gcd(a, b)) << a << " " << b << "\n" << disasm_method();
 }

@@ -237,9 +237,14 @@ TEST(Entries, AnInnermostLoopHeadIsAligned)
         std::vector<enc_test::DisasmLine> lines =
             enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body);
         uintptr_t head = 0;
-        for (auto &l : lines)
-            if (l.text.rfind("jmp 0x", 0) == 0)
+        for (auto &l : lines) {
+            if (l.text.rfind("int3", 0) == 0)
+                break;   // the trailer: its method-block word is no instruction
+            if (l.text.rfind("jmp 0x", 0) == 0) {
                 head = reinterpret_cast<uintptr_t>(gen_last_emitted.body) + std::stoul(l.text.substr(4), nullptr, 16);
+                break;
+            }
+        }
         ASSERT_NE(head, 0u);
         if (aligned)
             EXPECT_EQ(head % 16, 0u) << std::hex << head;
@@ -258,4 +263,85 @@ TEST(Entries, StackProbeBytes)
     auto lines = enc_test::objdump(start, e.ia.ccp - start);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "test BYTE PTR [esp-0x800],0x0");
+}
+
+// Locals that no register holds are used in place: read as the second operand of an
+// operation, updated in their slots, compared in their slots; the results stay those of the
+// language.
+TEST(Entries, LocalsUsedInTheirFrameSlots)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    // int m(int a, int b, int c) { int s = a + b; int x = a ^ 5; a = a - x; if (c < 100) s = s - 7;
+    //                              return s & a; } with b and c at their last uses
+    QuadMethod m(3, 5, 3);
+    data_unit b_last = local(1), c_last = local(2);
+    b_last.unit.tag |= 0x100;
+    c_last.unit.tag |= 0x100;
+    m.quad(1, OPC_IOP2, OPB_ADD, local(3), local(0), b_last);   // add reg, [b]
+    m.quad(1, OPC_IOP2, OPB_XOR, local(4), local(0), konst(5));
+    m.quad(1, OPC_IOP2, OPB_SUB, local(0), local(0), local(4));
+    m.quad(1, OPC_ICMP2, JMP_GE, none(), c_last, konst(100), 3);   // cmp [c], 100
+    m.edges(1, {2, 3});
+    m.quad(2, OPC_IOP2, OPB_SUB, local(3), local(3), konst(7));
+    m.edges(2, {3});
+    m.quad(3, OPC_IOP2, OPB_AND, local(3), local(3), local(0));
+    m.quad(3, OPC_IRETURN, 0, none(), local(3), none());
+    ASSERT_TRUE(m.install()) << m.given_up;
+    for (int32_t a : {0, 3, -77, INT_MAX, INT_MIN})
+        for (int32_t b : {1, -1, 1 << 20})
+            for (int32_t c : {99, 100, -5}) {
+                int32_t r = 0;
+                ASSERT_TRUE(in.invoke(&m.mb, {static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)}, &r));
+                int32_t s = wrap_add(a, b);
+                int32_t a2 = static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(a ^ 5));
+                if (c < 100)
+                    s = static_cast<int32_t>(static_cast<uint32_t>(s) - 7u);
+                EXPECT_EQ(r, s & a2) << a << " " << b << " " << c;
+            }
+    std::string d;
+    for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body))
+        d += l.text + "\n";
+    auto has = [&](const std::string &op, const std::string &form) {
+        for (size_t at = d.find(op); at != std::string::npos; at = d.find(op, at + 1)) {
+            size_t eol = d.find('\n', at);
+            if (d.substr(at, eol - at).find(form) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has("add ", ",DWORD PTR [esp+")) << d;
+    EXPECT_TRUE(has("cmp ", "cmp DWORD PTR [esp+")) << d;
+    EXPECT_TRUE(has("and ", ",DWORD PTR [esp+")) << d;
+}
+
+// Narrowing conversions of a local that no register holds load the narrow value from its slot
+// with the extension.
+TEST(Entries, NarrowingFromFrameSlots)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    const int ops[] = {OPU_2B, OPU_2S, OPU_2C};
+    for (int op : ops) {
+        // int m(int a) { int t = (narrow) a; return t + a; }
+        QuadMethod m(1, 2, 1);
+        m.quad(1, OPC_IOP1, op, local(1), local(0), none());
+        m.quad(1, OPC_IOP2, OPB_ADD, local(1), local(1), local(0));
+        m.quad(1, OPC_IRETURN, 0, none(), local(1), none());
+        ASSERT_TRUE(m.install()) << m.given_up;
+        for (int32_t a : {0, 127, 128, -129, 255, 32767, 32768, 65535, -65536, INT_MIN, INT_MAX, 0x1234ABCD}) {
+            int32_t narrow = op == OPU_2B ? static_cast<int8_t>(a) : op == OPU_2S ? static_cast<int16_t>(a)
+                                                                                    : static_cast<uint16_t>(a);
+            int32_t r = 0;
+            ASSERT_TRUE(in.invoke(&m.mb, {static_cast<uint32_t>(a)}, &r));
+            EXPECT_EQ(r, wrap_add(narrow, a)) << op << " " << a;
+        }
+        std::string d;
+        for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body))
+            d += l.text + "\n";
+        const char *want = op == OPU_2C ? "movzx" : "movsx";
+        size_t at = d.find(want);
+        ASSERT_NE(at, std::string::npos) << d;
+        EXPECT_NE(d.substr(at, d.find('\n', at) - at).find("PTR [esp+"), std::string::npos) << d;
+    }
 }

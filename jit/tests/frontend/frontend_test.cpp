@@ -675,6 +675,59 @@ TEST_F(frontend, NestedCatchersRelocated)
     }
 }
 
+// A method with inlined frames: a handler inside an inlined synchronized method (two deep)
+// holds those monitors too, on top of the method's own; one in the root holds only its own.
+TEST_F(frontend, HandlersOfInlinedFramesHoldTheirMonitors)
+{
+    UseFixtureGenerator gen;
+    MethodBlock *mb = method(cls("fe/Shapes"), "nested");
+    Compilation c(mb);
+    ASSERT_TRUE(run_front_end(c));
+    ASSERT_EQ(eh(&c.minfo), "1-2>3 1-4>5");
+    // root <- A (synchronized) <- B (synchronized) <- C (not synchronized)
+    SFsuppT frames[4] = {};
+    frames[0].mb = mb;
+    for (int i = 1; i < 4; i++) {
+        frames[i].mb = mb;
+        frames[i].parent = &frames[i - 1];
+    }
+    frames[1].u.sync.syncentered = 1;
+    frames[1].u.sync.n_syncentered = 1;
+    frames[2].u.sync.syncentered = 1;
+    frames[2].u.sync.n_syncentered = 2;
+    frames[3].u.sync.n_syncentered = 2;
+    c.minfo.sf_supplement_info = frames;
+    c.minfo.n_sf_supplement_info = 4;
+    c.minfo.method_attrib |= MATTR_SYNCHRONIZED_FRAMES;
+    struct Case {
+        bool synchronized;
+        uint16_t inner_frame, outer_frame;   // the frames of the two handlers' first instructions
+        uint32_t inner_sync, outer_sync;
+    } cases[] = {
+        {false, 3, 0, 2, 0},
+        {true, 3, 0, 3, 1},
+        {true, 1, 2, 2, 3},
+        {false, 0, 0, 0, 0},
+    };
+    uint16_t access = mb->member.access;
+    for (const Case &k : cases) {
+        c.minfo.bb_table[3]->ca_table[0]->info_offset = k.inner_frame;
+        c.minfo.bb_table[5]->ca_table[0]->info_offset = k.outer_frame;
+        char code[80];
+        void *bb2code[7] = {nullptr, code + 10, code + 20, code + 30, code + 40, code + 50, code + 60};
+        mb->member.access = k.synchronized ? (uint16_t)(access | ACC_SYNCHRONIZED) : access;
+        c.minfo.compiled_catch_frame = nullptr;
+        ASSERT_EQ(generate_ccf(&c.minfo), 0);
+        ASSERT_EQ(JITsetCatchFrame(&c.minfo, bb2code), 0);
+        mb->member.access = access;
+        compiledCatchFrame *f = static_cast<compiledCatchFrame *>(c.minfo.exception_handler_table[0].compiled_CatchFrame);
+        ASSERT_EQ(f[0].n_catcher, 2u);
+        EXPECT_EQ(f[0].entry_top[0].n_sync, k.inner_sync);
+        EXPECT_EQ(f[0].entry_top[1].n_sync, k.outer_sync);
+        EXPECT_EQ(f[1].entry_top[0].n_sync, k.outer_sync);
+    }
+}
+
 // A handler is told it may drop the exception object only when, in quadruple form, its first
 // instruction is an object link whose destination was taken away.
 TEST_F(frontend, HandlersThatDropTheExceptionObject)

@@ -198,14 +198,14 @@ const std::vector<TrivCase> &cases()
              call(q, b, OPC_VINVOKE, RECEIVER_CALL, 2, map_receiver_int, -1, -1,
                   callees.with(7, 0, {0x2A, 0x1B, 0xB5, 0, 8, 0xB1}), 0);
          },
-         {"removed", "LGETFIELD/9 L6 <- A7  ef=F", "removed", "removed", "IPUTFIELD/8 - <- A7, I8  ef=F"}},
+         {"removed", "LGETFIELD L6 <- A7  ef=F", "removed", "removed", "IPUTFIELD - <- A7, I8  ef=F"}},
         {"SynchronizedGetterOfTheReceiver",
          [](QuadMethod &q, int b) {
              copy(q, b, OPC_AARGCOPY, 0x21, 0, 1);
              call(q, b, OPC_IINVOKE, RECEIVER_CALL, 1, map_receiver, 0, -1,
                   callees.with(6, ACC_SYNCHRONIZED, {0x2A, 0xB4, 0, 8, 0xAC}), 2);
          },
-         {"removed", "SYNCENTER.1/1 L12 <- A7  ef=F", "IGETFIELD/8 I6 <- A7  ef=F", "SYNCEXIT.1/1 - <- L12  ef=F"}},
+         {"removed", "SYNCENTER.1/1 L12 <- A7  ef=F", "IGETFIELD I6 <- A7  ef=F", "SYNCEXIT.1/1 - <- L12  ef=F"}},
     };
     return table;
 }
@@ -284,6 +284,32 @@ TEST_F(quad_trivial, CallsThatStay)
         EXPECT_EQ(lines[0], "AARGCOPY A@0/0 <- A7{c=01!}  ef=F");
         EXPECT_EQ(lines[1], option ? "IINVOKE.4/0 I6 <- [A@0/0]  ef=F" : "IINVOKE.6/0 I6 <- [S9{c=7e}, A@0/0]  ef=F");
     }
+}
+
+// The expanded accesses are resolved ones: their field block, no constant-pool index, and the
+// callee as the method they come from.
+TEST_F(quad_trivial, ExpandedAccessesNameTheirFieldBlock)
+{
+    init_maps();
+    QuadMethod q(NL, MI, MF);
+    int b = q.block();
+    copy(q, b, OPC_AARGCOPY, 0x21, 0, 1);
+    MethodBlock *getter = callees.with(6, 0, {0x2A, 0xB4, 0, 9, 0xAD});
+    call(q, b, OPC_LINVOKE, RECEIVER_CALL, 1, map_receiver, 1, -1, getter, 0);
+    MethodBlock *other = callees.with(4, ACC_STATIC, {0xB2, 0, 6, 0xAC});
+    call(q, b, OPC_IINVOKE, STATIC_CALL, 0, nullptr, 0, -1, other, 1);
+    q.finish();
+    ASSERT_EQ(generate_quadruple(&q.m), JIT_SUCCESS_RETURN);
+    CattrT load = q.at(b, 1), check = q.at(b, 2), load_static = q.at(b, 3);
+    EXPECT_EQ(load->u2.fb, &callees.long_field);
+    EXPECT_EQ(load->u.index, 0u);
+    EXPECT_EQ(load->e.ext_attr, 0u);
+    EXPECT_EQ(load->q.quadruple.mb, getter);
+    EXPECT_EQ(check->q.quadruple.imm.ptr, &callees.other);
+    EXPECT_EQ(check->u2.fb, &callees.other_static);
+    EXPECT_EQ(load_static->u2.fb, &callees.other_static);
+    EXPECT_EQ(load_static->u.index, 0u);
+    EXPECT_EQ(load_static->q.quadruple.mb, other);
 }
 
 } // namespace

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "committed_code.h"
+#include "gen_cs_int.h"
 #include "gen_frame.h"
+#include "gen_services.h"
+#include "inst_sched.h"
 #include "gen_throw.h"
 #include "jit_compile.h"
 #include "jit_frontend.h"
@@ -476,6 +479,67 @@ TEST(Frames, ThrowSitesRaiseTheirExceptionsThroughStubs)
     }
 }
 
+// int f(int a, int b, int c) with its checks inside an open scheduling window: the null
+// check of a and the bounds check of c against b travel through the scheduler with their
+// jumps; the divide check of b keeps its place (the window is written out around it). The
+// stubs after the body must be reached from wherever the scheduler put the jumps.
+TEST(Frames, ThrowSitesInsideASchedulingWindowReachTheirStubs)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    Method m("f", "(III)I");
+    test_and_throw sites[4];
+    m.minfo.test_and_throw_anchor = sites;
+    m.e.md.throw_next = sites;
+    CODEPTR body_start = nullptr, body_end = nullptr;
+    m.emit(reg_bit[EBX], [&](INSTATTR *a) {
+        a->md->throw_next = sites;
+        jmp_patch *before_body = a->md->jmp_patch_list;   // the prolog's own sites
+        ASSERT_EQ(cs_method_initialize(a), 0);
+        a->status = IS_CS_SCOPE;
+        body_start = a->ccp;
+        cs_bb_initialize(a, a->ccp);
+        gen_test_and_throw_exception(a, JMP_EQ, ZERO_TEST, EAX, 0, 0, 4, EXCEPTION_NULL_POINTER, 0, 0);
+        EXPECT_TRUE(is_CS_scope(a));
+        gen_move_gr_gr(a, EBX, EAX);
+        gen_arithmetic_gr_gr(a, gen_add, EBX, EDX);
+        gen_test_and_throw_exception(a, JMP_EQ, ZERO_TEST, EDX, 0, 0, 4, EXCEPTION_DIV0, 0, 0);
+        EXPECT_TRUE(is_CS_scope(a)) << "reopened behind the site";
+        gen_test_and_throw_exception(a, JMP_AE, CMP_GR_GR, ECX, EDX, 0, 4, EXCEPTION_ARRAY_OUTOFBOUNDS, ECX, 0);
+        gen_arithmetic_gr_gr(a, gen_add, EBX, ECX);
+        a->status &= ~IS_CS_SCOPE;
+        a->ccp = cs_bb_finalize(a);
+        body_end = a->ccp;
+        a->status = IS_NO_SCHEDULING;
+        gen_method_ireturn(a, EBX);
+        gen_call_rtlib_to_throw_exception(a, 0, 0);
+        // Every jump's field of the body ended up in the method's code, not in a scheduling record.
+        int n_sites = 0;
+        for (jmp_patch *p = a->md->jmp_patch_list; p != before_body; p = p->next, n_sites++)
+            EXPECT_TRUE(p->field >= body_start && p->field + 4 <= body_end) << (void *)p->field;
+        EXPECT_EQ(n_sites, 3);
+    });
+    int64_t r;
+    ASSERT_TRUE(in.invoke(&m.mb, {5, 7, 2}, &r));
+    EXPECT_EQ((int32_t)r, 14);
+    struct Case {
+        uint32_t a, b, c;
+        const char *name, *detail;
+    } cases[] = {
+        {0, 7, 2, "java/lang/NullPointerException", ""},
+        {5, 0, 2, "java/lang/ArithmeticException", "/ by zero"},
+        {5, 7, 7, "java/lang/ArrayIndexOutOfBoundsException", "7"},
+        {5, 7, (uint32_t)-3, "java/lang/ArrayIndexOutOfBoundsException", "-3"},
+    };
+    for (auto &c : cases) {
+        EXPECT_FALSE(in.invoke(&m.mb, {c.a, c.b, c.c}, &r));
+        ASSERT_NE(pending_exception(), nullptr);
+        EXPECT_EQ(pending_exception()->name, c.name);
+        EXPECT_EQ(pending_exception()->detail, c.detail);
+        clear_exception();
+    }
+}
+
 TEST(Frames, AthrowThrowsTheObjectOrNullPointerException)
 {
     ExecEnv *ee = rt_setup();
@@ -543,6 +607,7 @@ struct HandlerMethod : Method {
     CODEPTR handlers[3] = {};
     int32_t body_offset = 0;
     bool sync;
+    HObject *inner = nullptr;   // the monitor of an inlined synchronized method, held in the body
     HandlerMethod(bool synchronized, int n_entries)
         : Method("h", synchronized ? "(Ljava/lang/Object;III)I" : "(III)I",
                  synchronized ? ACC_STATIC | ACC_SYNCHRONIZED : ACC_STATIC),
@@ -565,6 +630,13 @@ struct HandlerMethod : Method {
             // try-region word = ECX
             _gen_move_mem_gr(a, ESP, 0, 0, -4 - a->md->current_sp_offset, ECX, 4, no_override);
             _gen_move_mem_gr(a, 0, 0, 0, (int32_t)(uintptr_t)&body_esp, ESP, 4, no_override);
+            if (inner != nullptr) {
+                // The inlined method's sync node on the stack, linked above the method's own.
+                _gen_push_imm(a, (int32_t)(uintptr_t)inner);
+                _gen_move_gr_fs(a, EBX, 0);
+                _gen_push_mem(a, EBX, 8, no_override);
+                _gen_move_mem_gr(a, EBX, 0, 0, 8, ESP, 4, no_override);
+            }
             if (callee != nullptr) {
                 _gen_ARITHMETIC_xgr_i4(a, gen_cmp, EAX, -1, 4);
                 emit_bytes(a, {0x75});   // jne over the call
@@ -906,6 +978,141 @@ TEST(Frames, StackWalksFindCompiledFramesWithTheirMethodsAndLines)
         clear_exception();
         on_signal_error = nullptr;
         EXPECT_EQ(EE2JITEE(ee)->last_frame, nullptr) << "every link taken down again";
+    }
+}
+
+
+// A synchronized method that inlined a synchronized callee holds two monitors in its body.
+// A handler inside the inlined code holds both (its catcher counts 2), one outside it only the
+// method's own (the callee's is released by the dispatch), and an exception that leaves the
+// frame releases both.
+TEST(Frames, AHandlerKeepsTheMonitorsOfItsInlinedFrames)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    use_catch_classes();
+    struct alignas(8) Obj {
+        uint32_t header;
+        HObject h;
+    };
+    struct Case {
+        uint32_t region;   // 0: the handler counts 2 monitors, 1: it counts 1
+        int32_t kind;      // the exception thrown
+        bool caught;
+        int dispatch_exits;
+        bool inner_held_after;
+    } cases[] = {
+        {0, (int32_t)EXCEPTION_DIV0, true, 0, true},
+        {1, (int32_t)EXCEPTION_DIV0, true, 1, false},
+        {1, (int32_t)EXCEPTION_NULL_POINTER, false, 2, false},   // no catcher: both go
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.region);
+        Obj outer{}, inner{};
+        outer.h.lockword = 0x20;
+        inner.h.lockword = ee->lock_id | 0x20;   // entered by the inlined code
+        HandlerMethod m(true, 2);
+        m.inner = &inner.h;
+        m.emit_all(2, nullptr);
+        CatchTables t(m, {{{0, 1}}, {{1, 1}}}, false);
+        t.catchers[0].n_sync = 2;
+        t.catchers[1].n_sync = 1;
+        monitor_calls = MonitorCalls();
+        int64_t r = 0;
+        bool_t ok = in.invoke(&m.mb, {(uint32_t)(uintptr_t)&outer.h, 0, (uint32_t)c.kind, c.region}, &r);
+        EXPECT_EQ(ok, c.caught ? TRUE : FALSE);
+        if (c.caught) {
+            EXPECT_EQ((int32_t)r, 100 + (int32_t)c.region);
+            EXPECT_EQ(outer.h.lockword, 0x20u) << "the handler released the method's own monitor";
+        } else {
+            ASSERT_NE(pending_exception(), nullptr);
+            EXPECT_EQ(pending_exception()->name, "java/lang/NullPointerException");
+            clear_exception();
+            EXPECT_EQ(outer.h.lockword, 0x20u);
+        }
+        EXPECT_EQ(monitor_calls.exit, c.dispatch_exits);
+        EXPECT_EQ((inner.h.lockword & LOCK_OWNER_MASK) == ee->lock_id, c.inner_held_after);
+        EXPECT_EQ(jit_current_thread_block()->top, &jit_current_thread_block()->base);
+        jit_current_thread_block()->base.sync_top = nullptr;
+    }
+}
+
+// The compiler's question before emission: which handler of a try region certainly catches
+// an object of a class. Classes: Exception > RuntimeException > {Arithmetic, NullPointer};
+// Exception > IOException.
+TEST(Frames, TheCatchQueryAnswersOnlyHandlersThatCertainlyCatch)
+{
+    ExecEnv *ee = rt_setup();
+    ClassClass exception_c{}, runtime_c{}, arith_c{}, npe_c{}, io_c{};
+    runtime_c.superclass = &exception_c;
+    arith_c.superclass = &runtime_c;
+    npe_c.superclass = &runtime_c;
+    io_c.superclass = &exception_c;
+    uint8_t types[8] = {};
+    cp_item_type cp[8] = {};
+    cp[0].type = types;
+    ClassClass *classes[] = {nullptr, &arith_c, &runtime_c, &io_c, nullptr, &exception_c};
+    for (int i = 1; i < 6; i++) {
+        types[i] = (uint8_t)(CONSTANT_Class | (classes[i] != nullptr ? CONSTANT_POOL_ENTRY_RESOLVED : 0));
+        cp[i].clazz = classes[i];
+    }
+    struct Catcher {
+        uint32_t index;   // exception-table entry of the handler
+        uint16_t cpx;     // 0: any
+        uint16_t use_object;
+        uint32_t n_sync;
+    };
+    std::vector<std::vector<Catcher>> regions = {
+        {{5, 1, 1, 0}, {7, 2, 1, 0}},   // arithmetic, then runtime
+        {},                             // the same as region 0
+        {{2, 3, 1, 0}, {3, 0, 0, 1}},   // io, then any
+        {{4, 4, 1, 0}, {6, 5, 1, 0}},   // a class not loaded yet, then exception
+        {{8, 1, 1, 2}},                 // arithmetic only
+    };
+    std::vector<compiledCatchFrameTbl> catchers(16);
+    std::vector<compiledCatchFrame> frames(regions.size());
+    size_t c = 0;
+    for (size_t r = 0; r < regions.size(); r++) {
+        if (regions[r].empty()) {
+            frames[r].n_catcher = CCF_SAME_AS_PREVIOUS;
+            continue;
+        }
+        frames[r].n_catcher = (uint32_t)regions[r].size();
+        frames[r].entry_top = &catchers[c];
+        for (const Catcher &k : regions[r]) {
+            catchers[c].handler.cf_jit_index = k.index;
+            catchers[c].cp = cp;
+            catchers[c].cpx = k.cpx;
+            catchers[c].use_object = k.use_object;
+            catchers[c].n_sync = k.n_sync;
+            c++;
+        }
+    }
+    std::vector<CatchFrameJIT> table(regions.size());
+    table[0].compiled_CatchFrame = frames.data();
+    struct Case {
+        int32_t region;
+        ClassClass *thrown;
+        int32_t length;
+        int32_t want, use_object, n_sync;
+    } cases[] = {
+        {0, &arith_c, 0, 5, 1, 0},
+        {0, &npe_c, 0, 7, 1, 0},        // arithmetic never catches it, runtime always does
+        {0, &runtime_c, 0, -1, -1, -1}, // arithmetic catches some runtime exceptions only
+        {1, &arith_c, 0, 5, 1, 0},      // the list of its predecessor
+        {2, &arith_c, 0, 3, 0, 1},      // the catch-all with its own flags
+        {3, &arith_c, 0, -1, -1, -1},   // a catcher before it is not resolved
+        {4, &io_c, 0, -1, -1, -1},      // nothing catches it
+        {4, &arith_c, 5, 8, 1, 2},
+        {4, &arith_c, 4, -1, -1, -1},   // beyond the table
+        {-1, &arith_c, 0, -1, -1, -1},  // outside every try region
+    };
+    for (const Case &k : cases) {
+        int32_t use_object = -1, n_sync = -1;
+        EXPECT_EQ(testCatcher(ee, k.region, table.data(), k.length, k.thrown, &use_object, &n_sync), k.want)
+            << "region " << k.region;
+        EXPECT_EQ(use_object, k.use_object) << "region " << k.region;
+        EXPECT_EQ(n_sync, k.n_sync) << "region " << k.region;
     }
 }
 

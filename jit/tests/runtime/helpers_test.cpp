@@ -588,6 +588,56 @@ TEST(Helpers, SynchronizedMethodsGoToTheVirtualMachineBeyondTheThinLock)
     EXPECT_EQ(result, 6.5);
 }
 
+TEST(Helpers, TheMonitorExitStubsCallPathReleasesThroughTheVirtualMachine)
+{
+    ExecEnv *ee = rt_setup();
+    uint32_t other = ee->lock_id + (1u << LOCK_OWNER_SHIFT);
+    struct Case {
+        uint32_t lockword;    // before the exit
+        uint32_t after;
+        const char *exception;
+    } cases[] = {
+        {ee->lock_id | 0x42, 0x42, nullptr},                            // held once: released
+        {ee->lock_id | LOCK_RECURSION_ONE | 0x42, ee->lock_id | 0x42, nullptr},   // one hold less
+        {other | 0x42, other | 0x42, "java/lang/IllegalMonitorStateException"},   // not ours
+        {0x42, 0x42, "java/lang/IllegalMonitorStateException"},        // not held at all
+    };
+    // The call path as the stubs emit it.
+    Emission e;
+    HarnessFn exit = emit_harness(e, [&](INSTATTR *a) {
+        _gen_lea_gr_mm(a, ECX, ESP, 0, 0, -20);
+        _gen_push(a, ECX);
+        _gen_move_gr_gr(a, ECX, EBP);
+        _gen_ARITHMETIC_xgr_i4(a, gen_sub, ESP, 12, 4);
+        _gen_call_(a, reinterpret_cast<CODEPTR>(_jit_monitorExitQuicker), nullptr);
+        _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 16, 4);
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lockword);
+        FakeObject o{};
+        o.h.lockword = c.lockword;
+        monitor_calls = MonitorCalls();
+        Regs in = SENTINEL, out{};
+        in.eax = (uint32_t)(uintptr_t)&o.h;
+        in.edx = (uint32_t)(uintptr_t)ee;
+        exit(&in, &out);
+        EXPECT_EQ(o.h.lockword, c.after);
+        EXPECT_EQ(monitor_calls.exit, 1);
+        EXPECT_EQ(out.ebx, in.ebx);
+        EXPECT_EQ(out.esi, in.esi);
+        EXPECT_EQ(out.edi, in.edi);
+        EXPECT_EQ(out.ebp, in.ebp);
+        FakeException *x = pending_exception();
+        if (c.exception == nullptr) {
+            EXPECT_EQ(x, nullptr);
+        } else {
+            ASSERT_NE(x, nullptr) << "left pending for the caller's test";
+            EXPECT_EQ(x->name, c.exception);
+        }
+        clear_exception();
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Static-initializer sites
 

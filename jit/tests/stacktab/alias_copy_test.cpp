@@ -83,3 +83,42 @@ TEST(AliasCopy, ColouredLocalsGetNoCopies)
     g.emit(body_of(c, shrink, fptable, false), 2);
     EXPECT_EQ(f.written(), g.written());
 }
+
+// Locals not squeezed: the alias slots are refreshed in the interpreter's numbering.
+TEST(AliasCopy, UnsqueezedLocalsRefreshTheirAliasSlots)
+{
+    struct Row {
+        const char *what;
+        std::vector<uint16_t> fptable;
+        int store_to, result;
+        int copies;   // copies emitted
+    } rows[] = {
+        {"local 2 aliased by 4", {0, 1, 4, 3, 4}, 2, 4, 1},
+        {"a chain: 2 to 3, then 3 to 4", {0, 1, 3, 4, 4}, 2, 4, 2},
+        {"alias slot never used", {0, 1, 4, 3, 4}, 2, 2, 0},
+        {"no aliases", {}, 2, 2, 0},
+        {"alias beyond the frame", {0, 1, 9, 3, 4}, 2, 2, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<uint16_t> fptable = r.fptable;
+        auto body = [&](bool with_copy) {
+            return [&r, &fptable, with_copy](INSTATTR *a, Ops &) {
+                gen_move_gr_mem(a, EAX, ESP, 0, 0, local_disp(a, 0), 4, MEMCLASS_LOCAL_READ);
+                gen_move_mm_gr(a, ESP, 0, 0, local_disp(a, r.store_to), EAX, 4, MEMCLASS_LOCAL_WRITE);
+                if (with_copy)
+                    gen_copy_data_for_alias_local_nshrinklvar(a, fptable.empty() ? nullptr : fptable.data());
+            };
+        };
+        Frame f(2, 5), g(2, 5);
+        f.mb.nlocals = g.mb.nlocals = 5;
+        void *fn = f.emit(body(true), r.result);
+        g.emit(body(false), r.result);
+        EXPECT_LE(f.written(), f.size_pass_bytes);
+        for (int32_t x : {5, -77, 123456})
+            EXPECT_EQ(call(fn, {x, 1}), x);
+        // each copy: mov eax,[esp+d8]; mov [esp+d8],eax (7 or 8 bytes)
+        EXPECT_GE(f.written(), g.written() + 7 * (size_t)r.copies);
+        EXPECT_LE(f.written(), g.written() + 8 * (size_t)r.copies);
+    }
+}

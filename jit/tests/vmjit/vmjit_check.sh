@@ -60,10 +60,12 @@ same() { # same <tag1> <tag2> <what>
 case $mode in
 same)
     run int $vm -Djava.compiler=NONE -cp "$cp" "$main"
+    # The references run in the scratch folder, where a crash report of theirs is thrown away.
+    abscp=$(IFS=:; for e in $cp; do printf '%s:' "$(realpath "$e")"; done)
     n=0
     for r in "${refs[@]}"; do
         n=$((n + 1))
-        run ref$n $r -XX:-ShowCodeDetailsInExceptionMessages -cp "$cp" "$main"
+        (cd "$tmp" && run ref$n $r -XX:-ShowCodeDetailsInExceptionMessages -cp "${abscp%:}" "$main")
         same ref$n int "interpreted against the reference $r"
     done
     for o in "${copts[@]}"; do
@@ -80,19 +82,23 @@ compiled)
     cmp -s "$tmp/hist.rc" "$tmp/int.rc" || fail "exit status $(cat "$tmp/hist.rc"), interpreted $(cat "$tmp/int.rc")"
     h=$tmp/history.txt
     grep -q '^\*\*\*\* LUMORA Compile History \*\*\*\* ' "$h" || fail "no compile history"
-    missing=0 count=0
-    while IFS= read -r m; do
-        case $m in '' | '#'*) continue ;; esac
-        count=$((count + 1))
-        if grep -qxF "0x00000000 F	$m" "$h"; then
-            echo "failed: $m"
-            missing=$((missing + 1))
-        elif ! grep -q "^0x[0-9a-f]\{8\}  	$(printf '%s' "$m" | sed 's/[][\.*^$]/\\&/g')\$" "$h" ||
-             grep -qxF "0x00000000  	$m" "$h"; then
-            echo "not compiled: $m"
-            missing=$((missing + 1))
-        fi
-    done <"$list"
+    # One pass over the list and the history: "failed:" and "not compiled:" lines for the methods
+    # of the list without a compiled line or with a failure line; the count of listed methods last.
+    awk -F'\t' '
+        FNR == NR { if ($0 != "" && $0 !~ /^#/) { want[$0] = 1; order[++n] = $0 } next }
+        /^0x00000000 F\t/ { failed[$2] = 1; next }
+        /^0x[0-9a-f]+  \t/ && $1 != "0x00000000  " { compiled[$2] = 1 }
+        END {
+            for (i = 1; i <= n; i++) {
+                m = order[i]
+                if (m in failed) print "failed: " m
+                else if (!(m in compiled)) print "not compiled: " m
+            }
+            print n
+        }' "$list" "$h" >"$tmp/check.txt"
+    count=$(tail -n 1 "$tmp/check.txt")
+    missing=$(($(wc -l <"$tmp/check.txt") - 1))
+    head -n -1 "$tmp/check.txt"
     [ "$count" -gt 0 ] || fail "the list $list names no method"
     [ "$missing" -eq 0 ] || { grep -F '{vj/' "$h" | head -40; fail "$missing of the listed methods were not compiled"; }
     if grep -q '^Compiling	{vj/[^}]*}{i_' "$h"; then

@@ -307,8 +307,7 @@ void body(const call_site &c, unsigned kind, int s0)
         unsigned ti = type_letter_index(get_field_signature_type(own, index, c.m, FALSE));
         data_unit receiver = arg_source(c, 0);
         fresh(ca, OPC_IGETFIELD + ti, callee);
-        ca->u2.cb = own;
-        ca->u.h.idx1 = (uint16_t)index;
+        ca->u2.fb = own->constantpool[index].fb;   // a resolved access: its field block, index 0
         QUAD(ca).destination = c.result;
         QUAD(ca).source.s.first = receiver;
         shape(ca, UD_SINGLEOPRND);
@@ -330,8 +329,7 @@ void body(const call_site &c, unsigned kind, int s0)
             break;
         }
         fresh(ca, OPC_IPUTFIELD + ti, callee);
-        ca->u2.cb = own;
-        ca->u.h.idx1 = (uint16_t)index;
+        ca->u2.fb = own->constantpool[index].fb;
         QUAD(ca).source.s.first = receiver;
         QUAD(ca).source.s.second = value;
         shape(ca, UD_DOUBLEOPRND);

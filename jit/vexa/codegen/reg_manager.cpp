@@ -1,6 +1,5 @@
-// Register manager: integer registers for locals, work values and constants within a block.
-// See jit_regmgr.h for the model (blocks start empty; dirty values are written back at every
-// block end and branch).
+// Register manager: integer registers for locals, work values and constants, within and across blocks.
+// See jit_regmgr.h for the model (entry snapshots per block, reconciliation at the edges).
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "gen_cs_int.h"
 #include "gen_instattr.h"
+#include "gen_int_ops.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
@@ -643,51 +643,245 @@ void clear_current_register_info(INSTATTR *ia)
     ia->hw_fp_stack_bottom = 0;
 }
 
+// ---------------------------------------------------------------------------------------
+// Register state at block edges
+
+namespace {
+
+BBattrT *block(INSTATTR *ia, int b) { return ia->BB_tbl != nullptr ? ia->BB_tbl[b] : nullptr; }
+
+// Blocks that are entered other than by the ordinary edges the emitter sees (exception
+// handlers, interpreter transfer points, switch tables) expect every value in memory.
+bool enters_from_memory(BBattrT *bb)
+{
+    if ((bb->attr & (0x4000u | 0x10000000u)) != 0 || (bb->ext_attr & 0x1000u) != 0)
+        return true;
+    return bb->n_code > 0 && bb->ca_table != nullptr && Get_OPC(bb->ca_table[0]) == OPC_OBJECTLINK;
+}
+
+// What a block's entry may keep of the current state: valid cached locals. Constants are
+// dropped (no code), anything else is written back and emptied. Emits only stores.
+void settle_for_edge(INSTATTR *ia)
+{
+    for (int i = 0; i < N_INT_REGS; i++) {
+        if (!in_use(ia, i) || hot(ia, i))
+            continue;
+        if (ent(ia, i).otype == OPTYPE_LOCAL && valid(ia, i))
+            continue;
+        if (ent(ia, i).otype == OPTYPE_RAWIMMEDIATE)
+            empty(ia, i);
+        else
+            spill(ia, i);
+    }
+}
+
+bool snapshot_holds_local(const REGINFO *r, int j)
+{
+    return (r->int_status[1] & bit(j)) && (r->int_status[3] & bit(j)) && r->int_reg[j].otype == OPTYPE_LOCAL;
+}
+bool snapshot_dirty(const REGINFO *r, int j) { return (r->int_status[5] & bit(j)) != 0; }
+
+// The register where the snapshot wants the local cached in register i, or -1.
+int wanted_at(INSTATTR *ia, const REGINFO *want, int i)
+{
+    for (int j = 0; j < N_INT_REGS; j++)
+        if (snapshot_holds_local(want, j) && same_key(want->int_reg[j], ent(ia, i)))
+            return j;
+    return -1;
+}
+
+void move_entry(INSTATTR *ia, int to, int from)
+{
+    ent(ia, to) = ent(ia, from);
+    STATUSWORD &s = st(ia);
+    for (uint8_t STATUSWORD::*p : {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::valid, &STATUSWORD::dirty,
+                                   &STATUSWORD::read_only})
+        if (s.*p & bit(from))
+            s.*p |= bit(to);
+    empty(ia, from);
+}
+
+void swap_entries(INSTATTR *ia, int a, int b)
+{
+    OPINFO t = ent(ia, a);
+    ent(ia, a) = ent(ia, b);
+    ent(ia, b) = t;
+    STATUSWORD &s = st(ia);
+    for (uint8_t STATUSWORD::*p : {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::hot, &STATUSWORD::valid,
+                                   &STATUSWORD::lazy, &STATUSWORD::dirty, &STATUSWORD::read_only,
+                                   &STATUSWORD::write_first, &STATUSWORD::aliased, &STATUSWORD::truncated,
+                                   &STATUSWORD::strict}) {
+        bool ba = s.*p & bit(a), bb = s.*p & bit(b);
+        s.*p = static_cast<uint8_t>((s.*p & ~(bit(a) | bit(b))) | (ba ? bit(b) : 0) | (bb ? bit(a) : 0));
+    }
+}
+
+bool fp_state_matches(INSTATTR *ia, const REGINFO *want)
+{
+    return ia->curr_fp_reg_status.in_use == 0 && (want->fp_status[1] == 0);
+}
+
+REGINFO *empty_snapshot(INSTATTR *ia)
+{
+    auto *r = static_cast<REGINFO *>(cg_wmem_alloc(ia, sizeof(REGINFO)));
+    if (r == nullptr) {
+        std::fprintf(stderr, "JIT GENCODE: Out of Memory (2)\n");
+        std::exit(-1);
+    }
+    std::memset(r, 0, sizeof(REGINFO));
+    return r;
+}
+
+}  // namespace
+
+REGINFO *create_default_register_info(INSTATTR *ia) { return empty_snapshot(ia); }
+
+void gen_change_registers(INSTATTR *ia, REGINFO *want, int bb_boundary, int curr_bbidx, int succ_bbidx,
+                          int no_force_spill_iregs, int no_force_spill_fregs)
+{
+    (void)bb_boundary;
+    (void)curr_bbidx;
+    (void)succ_bbidx;
+    (void)no_force_spill_iregs;
+    (void)no_force_spill_fregs;
+    assert(want != nullptr && "reg_info != 0");
+    if (!fp_state_matches(ia, want)) {
+        gen_give_up(ia, "x87 register state at a join");
+        return;
+    }
+    // 1. Values the snapshot does not keep go to memory; so do all but valid locals.
+    for (int i = 0; i < N_INT_REGS; i++) {
+        if (!in_use(ia, i))
+            continue;
+        assert(!hot(ia, i) && "!is_ireg_hot(reg)");
+        if (ent(ia, i).otype != OPTYPE_LOCAL || !valid(ia, i) || wanted_at(ia, want, i) < 0)
+            spill(ia, i);
+    }
+    // 2. Locals in the wrong register move to the wanted one: into a free register first,
+    //    then the remaining cycles by exchanges.
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (int i = 0; i < N_INT_REGS; i++) {
+            if (!in_use(ia, i))
+                continue;
+            int j = wanted_at(ia, want, i);
+            if (j != i && !in_use(ia, j)) {
+                gen_move_ireg_ireg(ia, j, i);
+                move_entry(ia, j, i);
+                progress = true;
+            }
+        }
+    }
+    for (int i = 0; i < N_INT_REGS; i++) {
+        while (in_use(ia, i)) {
+            int j = wanted_at(ia, want, i);
+            if (j == i)
+                break;
+            gen_swap_ireg_ireg(ia, i, j);   // j receives its local; i gets j's, to place next
+            swap_entries(ia, i, j);
+        }
+    }
+    // 3. Locals wanted but not cached are loaded; the wanted dirty/clean state is reached
+    //    (a value the snapshot keeps clean must be in memory).
+    for (int j = 0; j < N_INT_REGS; j++) {
+        if (!snapshot_holds_local(want, j))
+            continue;
+        if (!in_use(ia, j)) {
+            load_key(ia, j, want->int_reg[j]);
+        } else if (dirty(ia, j) && !snapshot_dirty(want, j)) {
+            write_back(ia, j);
+        }
+    }
+    restore_register_info(ia, want);
+}
+
 void BB_reg_initialize(INSTATTR *ia, int bbidx)
 {
-    REGINFO *r = ia->BB_tbl != nullptr ? ia->BB_tbl[bbidx]->reg_info : nullptr;
-    if (r != nullptr)
-        restore_register_info(ia, r);
-    else
+    BBattrT *bb = block(ia, bbidx);
+    if (bb == nullptr) {
         clear_current_register_info(ia);
+        return;
+    }
+    if (bb->reg_info == nullptr || enters_from_memory(bb)) {
+        // No edge reached the block yet (or it is entered from elsewhere): every value is in
+        // memory, and every later edge must bring it so.
+        clear_current_register_info(ia);
+        if (bb->reg_info == nullptr)
+            bb->reg_info = empty_snapshot(ia);
+        return;
+    }
+    restore_register_info(ia, bb->reg_info);
 }
 
 void BB_reg_finalize(INSTATTR *ia, int bbidx, int target_bb, int end_of_bb)
 {
     (void)bbidx;
     (void)end_of_bb;
-    for (int i = 0; i < N_INT_REGS; i++)
-        if (in_use(ia, i) && !hot(ia, i))
-            spill(ia, i);
-    (void)target_bb;   // every block entry expects the empty state
+    BBattrT *t = target_bb >= 0 ? block(ia, target_bb) : nullptr;
+    if (t == nullptr) {
+        for (int i = 0; i < N_INT_REGS; i++)
+            if (in_use(ia, i) && !hot(ia, i))
+                spill(ia, i);
+        return;
+    }
+    settle_for_edge(ia);
+    if (t->reg_info == nullptr && enters_from_memory(t))
+        t->reg_info = empty_snapshot(ia);
+    if (t->reg_info == nullptr)
+        t->reg_info = save_register_info(ia);
+    else
+        gen_change_registers(ia, t->reg_info, 1, bbidx, target_bb, 0, 0);
 }
 
 void BB_set_register_info(INSTATTR *ia, int bbidx, int target_bb, int end_of_bb)
 {
-    BB_reg_finalize(ia, bbidx, target_bb, end_of_bb);
+    (void)bbidx;
+    (void)end_of_bb;
+    settle_for_edge(ia);
+    BBattrT *t = block(ia, target_bb);
+    if (t != nullptr && t->reg_info == nullptr)
+        t->reg_info = enters_from_memory(t) ? empty_snapshot(ia) : save_register_info(ia);
 }
 
 void BB_change_register_info(INSTATTR *ia, int src_bb, int target_bb, int emit)
 {
-    (void)src_bb;
-    (void)target_bb;
     (void)emit;
-    // Both sides are the empty state: only pending write-backs remain.
-    for (int i = 0; i < N_INT_REGS; i++)
-        if (in_use(ia, i) && !hot(ia, i))
-            spill(ia, i);
+    BBattrT *t = target_bb >= 0 ? block(ia, target_bb) : nullptr;
+    if (t == nullptr) {
+        _load_lazy_registers(ia, 0, 0);
+        for (int i = 0; i < N_INT_REGS; i++)
+            if (in_use(ia, i) && !hot(ia, i))
+                spill(ia, i);
+        return;
+    }
+    assert(t->reg_info != nullptr && "REG_INFO(target_bb)");
+    gen_change_registers(ia, t->reg_info, 1, src_bb, target_bb, 0, 0);
 }
 
 int is_same_register_info(INSTATTR *ia, REGINFO *saved)
 {
-    REGINFO now{};
-    std::memcpy(now.int_reg, ia->curr_int_reg, sizeof now.int_reg);
-    std::memcpy(now.int_status, &ia->curr_int_reg_status, sizeof now.int_status);
-    return std::memcmp(now.int_reg, saved->int_reg, sizeof now.int_reg) == 0 &&
-           std::memcmp(now.int_status, saved->int_status, sizeof now.int_status) == 0;
+    const STATUSWORD &s = ia->curr_int_reg_status;
+    const uint8_t now[] = {s.used, s.in_use, s.hot, s.valid, s.lazy, s.dirty, s.read_only};
+    for (int p = 0; p < 7; p++)
+        if ((now[p] & 0x7F) != (saved->int_status[p] & 0x7F))
+            return 0;
+    for (int i = 0; i < N_INT_REGS; i++)
+        if (in_use(ia, i) && !same_key(ent(ia, i), saved->int_reg[i]))
+            return 0;
+    if (std::memcmp(&ia->curr_fp_reg_status, saved->fp_status, sizeof saved->fp_status) != 0)
+        return 0;
+    return 1;
 }
 
-void free_saved_register_info(INSTATTR *ia) { (void)ia; }
+void free_saved_register_info(INSTATTR *ia)
+{
+    // The snapshots live in the emission's work memory; the blocks forget them.
+    MinfoT *m = ia->minfo;
+    if (m == nullptr || ia->BB_tbl == nullptr)
+        return;
+    for (int b = 0; b < m->n_bb; b++)
+        ia->BB_tbl[b]->reg_info = nullptr;
+}
 
 REGINFO *save_register_info(INSTATTR *ia)
 {

@@ -38,6 +38,25 @@ typedef struct jsrinformation {
 #define MATTR_JSR_BWD_INITIALIZED 0x40u  // Is_jsr_bwd_initialized_minfo
 #define MATTR_SYNCHRONIZED_FRAMES 0x200u // the method has inlined-frame supplement records
 
+// One Java frame of a compiled method that inlined others (the method record's
+// sf_supplement_info table): record 0 is the root, every inlined method's record names its
+// caller's. n_syncentered counts the monitors of synchronized inlined methods held from record
+// 0 down to this frame (the root's own monitor is not counted); syncentered: this frame's
+// method holds its monitor while its body runs.
+typedef struct SFsuppT {
+    MethodBlock *mb;
+    struct SFsuppT *parent;
+    union {
+        uint32_t attr;
+        struct {
+            uint32_t n_syncentered : 16;
+            uint32_t syncentered : 1;
+            uint32_t : 15;
+        } sync;
+    } u;
+} SFsuppT, stackframe_supplementaion_info_t;
+static_assert(sizeof(SFsuppT) == 12 && offsetof(SFsuppT, u) == 8);
+
 // ---------------------------------------------------------------------------------------
 // Exception table and compiled catch frames
 

@@ -1,12 +1,14 @@
 // Register manager of the code generator: keeps locals, work values and constants in the
 // seven allocatable integer registers (indices 0..6 = EAX, EDX, ECX, EBX, EBP, ESI, EDI)
-// while one block is emitted, and hands the emitters their operands in registers.
+// and hands the emitters their operands in registers.
 //
-// Model: every block is entered with all registers empty. Inside a block, a local stays
-// cached in a register (dirty until it is written back) and constants stay cached read-only;
-// at every block end and before every branch the dirty values are written back, so that all
-// successors, joins and linkage stubs agree on the empty state. The choices depend only on
-// the quadruples, so both passes make the same ones.
+// Model: inside a block a local stays cached in a register (dirty until it is written back)
+// and constants stay cached read-only. Cached locals also cross block edges: the first edge
+// that reaches a block records its state (the valid cached locals, dirty or clean) as the
+// block's entry snapshot, and every later edge is reconciled to it by stores, moves, exchanges
+// and loads. Blocks entered from handlers, transfer points or switch tables expect every value
+// in memory. The choices depend only on the quadruples and the order of emission, so both
+// passes make the same ones.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +81,11 @@ void BB_reg_initialize(INSTATTR *ia, int bbidx);
 void BB_reg_finalize(INSTATTR *ia, int bbidx, int target_bb, int end_of_bb);
 void BB_set_register_info(INSTATTR *ia, int bbidx, int target_bb, int end_of_bb);
 void BB_change_register_info(INSTATTR *ia, int src_bb, int target_bb, int emit);
+// Emits the stores, moves, exchanges and loads that turn the current state into `want` and
+// makes the model equal to it.
+void gen_change_registers(INSTATTR *ia, REGINFO *want, int bb_boundary, int curr_bbidx, int succ_bbidx,
+                          int no_force_spill_iregs, int no_force_spill_fregs);
+REGINFO *create_default_register_info(INSTATTR *ia);
 int is_same_register_info(INSTATTR *ia, REGINFO *saved);
 void free_saved_register_info(INSTATTR *ia);
 REGINFO *save_register_info(INSTATTR *ia);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "jit_execenv.h"
+#include "jit_frontend.h"
 #include "jit_link.h"
 #include "jit_types.h"
 #include "jit_vm.h"
@@ -111,21 +112,7 @@ typedef struct code_position_map {
 } code_position_map;
 static_assert(sizeof(code_position_map) == 12);
 
-// One Java frame of a compiled method's machine frame when methods were inlined: record 0 is
-// the compiled method, every other one an inlined method with the record of its caller.
-typedef struct SFsuppT {
-    MethodBlock *mb;
-    struct SFsuppT *parent;
-    union {
-        uint32_t attr;
-        struct {
-            uint32_t n_syncentered : 16;   // monitors of inlined methods held down to this frame
-            uint32_t syncentered : 1;      // this frame's method holds its monitor
-            uint32_t : 15;
-        } sync;
-    } u;
-} SFsuppT, stackframe_supplementaion_info_t;
-static_assert(sizeof(SFsuppT) == 12);
+// The inlined-frame records (SFsuppT) are those of jit_frontend.h.
 
 // Index of the entry holding at code offset `off` (-1 before the first).
 int32_t jit_code_position_lookup(const code_position_map *map, uint32_t off);
@@ -271,3 +258,53 @@ typedef struct test_and_throw {
     uint8_t has_stub;
     unsigned char *stub;
 } test_and_throw;
+
+// The call path of the monitor-exit stubs (called directly, not through the table): EAX the
+// object, EDX the execution environment, ECX the frame pointer, one pushed word above 12
+// bytes of home area. Releases a monitor the thin-lock test could not (inflated, contended
+// or not this thread's) through the virtual machine, whose refusal stays pending in the
+// environment. Keeps EBX, ESI, EDI and EBP.
+extern "C" void _jit_monitorExitQuicker(void);
+
+// The catch-table query of the compiler (before emission, while the catchers still name
+// their exception-table entries): the exception-table index of the handler that certainly
+// catches an object of class `thrown` thrown in try region `try_region` (a catch-all, the
+// class itself or a superclass of it, the first such catcher of the region's list), with
+// the catcher's use-object flag and monitor count in *use_object and *n_sync; -1 when no
+// catcher does, or when one before it might at run time only (its class not resolved yet,
+// or a subclass of `thrown`). `table_length` bounds the region number when it is not 0.
+struct CatchFrameJIT;
+int32_t testCatcher(ExecEnv *ee, int32_t try_region, struct CatchFrameJIT *handler_table, int32_t table_length,
+                    ClassClass *thrown, int32_t *use_object, int32_t *n_sync);
+
+// ---------------------------------------------------------------------------------------
+// Native methods called from compiled code
+
+// The record the glue of a native method keeps in its frame, below the saved callee-saved
+// registers, while the native runs. The glue fills mb and fn; the run time the rest.
+typedef struct jit_native_frame {
+    MethodBlock *mb;            // +0
+    void **fn;                  // +4  the glue's word caching the native's function (null until bound)
+    ExecEnv *ee;                // +8
+    void *env;                  // +12 the thread's JNI environment
+    HObject *clazz;             // +16 a static native's class object; its address is the class's handle
+    HObject *monitor;           // +20 the object a synchronized native holds
+    uint32_t result[2];         // +24 the native's result: EAX and EDX, or st(0) stored as a double
+    uint32_t saved_mode;        // +32 the execution mode of the caller
+} jit_native_frame;
+static_assert(offsetof(jit_native_frame, fn) == 4 && offsetof(jit_native_frame, env) == 12);
+static_assert(offsetof(jit_native_frame, clazz) == 16 && offsetof(jit_native_frame, monitor) == 20);
+static_assert(offsetof(jit_native_frame, result) == 24 && sizeof(jit_native_frame) == 36);
+
+// Before the native: binds it (UnsatisfiedLinkError when no library has it), opens a local
+// reference frame, takes the monitor of a synchronized native (the receiver the glue stored
+// in `monitor`, or the class) and gives the machine lock up. 0: go on; 1: an exception is pending and nothing is left to undo.
+extern "C" int jit_native_enter(jit_native_frame *f);
+// After the native: takes the machine lock back, turns the result into its Java form (the
+// object behind a returned reference, booleans, bytes, chars and shorts widened), closes the
+// local frame and releases the monitor. 0: return the result; 1: an
+// exception is pending (thrown by the native or by the release).
+extern "C" int jit_native_exit(jit_native_frame *f);
+// Whether the glue can call this native directly: 0 when the machine keeps the method to
+// itself (a native of its own, called by its own convention).
+bool_t jit_native_has_glue(MethodBlock *mb);

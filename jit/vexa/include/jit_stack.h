@@ -198,6 +198,8 @@ JIT_Result_type dump_trace_stack(MinfoT *minfo, const stackinfo *trace_stack, in
 JIT_Result_type regenerate_locals_tbl(MinfoT *minfo);
 // At a transfer point: refreshes the slots of fp aliases from their locals (renumbered locals).
 void gen_copy_data_for_alias_local(struct instgenattribute *inst_attr, uint16_t *fptable, TPinfoT *tpinfo);
+// The same for a method whose locals were not squeezed (the interpreter's numbering).
+void gen_copy_data_for_alias_local_nshrinklvar(struct instgenattribute *inst_attr, uint16_t *fptable);
 void rewrite_instructions(MinfoT *minfo, uint16_t *fp_alias_table);
 JIT_Result_type count_n_invoke(MinfoT *minfo, bool_t comp_java_lang_string);
 void bool_type_init_for_local_vars(MinfoT *minfo, localvarinfo *local_var_tbl);

@@ -269,6 +269,19 @@ bool handler_uses_object(const MinfoT *mip, const BBattrT *bb)
     return !(Get_OPC(first) == OPC_OBJECTLINK && GET_MEMCLASS_DEST(first) == MC_NOT_USE);
 }
 
+// Monitors of synchronized inlined methods still held at a handler: the count of the inlined
+// frame that the handler's first instruction belongs to.
+uint32_t inlined_monitors(const MinfoT *mip, const BBattrT *bb)
+{
+    if (!(mip->method_attrib & MATTR_SYNCHRONIZED_FRAMES) || mip->sf_supplement_info == nullptr || bb->n_code == 0)
+        return 0;
+    uint16_t k = bb->ca_table[0]->info_offset;
+    assert(k < mip->n_sf_supplement_info && "0 <= rsfs_idx && rsfs_idx < n_sf_supplement_info_minfo(minfo)");
+    if (k >= mip->n_sf_supplement_info)
+        return 0;
+    return mip->sf_supplement_info[k].u.sync.n_syncentered;
+}
+
 void updateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, int32_t size, void **bb2code)
 {
     (void)cp;
@@ -317,9 +330,7 @@ void updateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, int3
             int32_t hbb = cf_jit[e].handler_pc;
             assert(hbb < mip->n_bb);
             BBattrT *bb = mip->bb_table[hbb];
-            t->n_sync = sync ? 1 : 0;
-            // Monitors of inlined frames come with the inliner's frame records.
-            assert(!(mip->method_attrib & MATTR_SYNCHRONIZED_FRAMES));
+            t->n_sync = (sync ? 1 : 0) + inlined_monitors(mip, bb);
             t->handler.code_ptr = bb2code[hbb];
             t->use_object = handler_uses_object(mip, bb) ? 1 : 0;
         }

@@ -339,3 +339,32 @@ void gen_copy_data_for_alias_local(INSTATTR *inst_attr, uint16_t *fptable, TPinf
                          C_Style_local(inst_attr, u, acc32Bit) - inst_attr->md->current_sp_offset, EAX, 4, no_override);
     }
 }
+
+// The same refresh for a method whose locals kept the interpreter's numbering (no squeeze):
+// each local with an fp alias is copied to the alias's slot through EAX, in local order, when
+// both have a frame slot.
+void gen_copy_data_for_alias_local_nshrinklvar(INSTATTR *inst_attr, uint16_t *fptable)
+{
+    MinfoT *minfo = inst_attr->minfo;
+    if (fptable == nullptr || minfo == nullptr)
+        return;
+    const int n = inst_attr->mb->nlocals < minfo->nlocals ? inst_attr->mb->nlocals : minfo->nlocals;
+    for (int i = 0; i < n; i++) {
+        int s = fptable[i];
+        if (s == i || s >= n)
+            continue;
+        if (inst_attr->pass == 1) {
+            // Sizing: counted at the longest form; the write pass emits no more.
+            _gen_move_gr_mem(inst_attr, EAX, ESP, 0, 0,
+                             C_Style_local(inst_attr, i, acc32Bit) - inst_attr->md->current_sp_offset, 4, no_override);
+            _gen_move_mem_gr(inst_attr, ESP, 0, 0, 0x10000, EAX, 4, no_override);
+            continue;
+        }
+        if (inst_attr->local_spill_offset[i].spill_count == 0 || inst_attr->local_spill_offset[s].spill_count == 0)
+            continue;
+        _gen_move_gr_mem(inst_attr, EAX, ESP, 0, 0,
+                         C_Style_local(inst_attr, i, acc32Bit) - inst_attr->md->current_sp_offset, 4, no_override);
+        _gen_move_mem_gr(inst_attr, ESP, 0, 0,
+                         C_Style_local(inst_attr, s, acc32Bit) - inst_attr->md->current_sp_offset, EAX, 4, no_override);
+    }
+}

@@ -73,13 +73,6 @@ static int code_emission(MinfoT *m, ExecEnv *) { return JITGenNativeCode_state(m
 // register, so it succeeds at once.
 static int regist_preexistence_cha(MinfoT *, ExecEnv *) { return 0; }
 
-// The glue of a native or abstract method (made by code emission).
-#define GLUE_STAGE_NUMBER 7
-JIT_Result_type JITGenNativeCode_glue(MinfoT *)
-{
-    stage_not_built(GLUE_STAGE_NUMBER);
-}
-
 jit_stage jit_pipeline[JIT_STAGE_COUNT] = {
     {JIT_STAGE_FRONT_END, 8, "front end", front_end},
     {JIT_STAGE_BYTECODE_OPT, 10, "bytecode optimizer", bytecode_optimizer},

@@ -6,6 +6,8 @@
 #   jitcheck.sh history "<vm command>" <classpath> <program> [<program calling no method 65000 times>]
 #       LUMORA_COMPILING=stderr: one "Compiling" line and one failure line per attempt, the
 #       failing stage on standard output; a history file starts with its header.
+#   jitcheck.sh compiled "<vm command>" <classpath> <program> <method>...
+#       the compile history lists each method of <program>.Main compiled and none failed.
 #   jitcheck.sh missing "<vm command>" <classpath> <program>
 # JITCHECK_VM_OPTIONS (environment): further vm options for every run (heap limits).
 #       -Djava.compiler=NoSuchJit: a warning, then the program runs interpreted.
@@ -70,6 +72,16 @@ history)
         ! grep -q '^Compiling	' "$tmp/high.err" || fail "$2: an attempt before the countdown ran out"
     fi
     echo "$p: $attempts compile attempts, each failed with its stage"
+    ;;
+compiled)
+    p=$1
+    shift
+    LUMORA_COMPILING="$tmp/history.txt" run hist "$p"
+    for m in "$@"; do
+        grep -q "^0x[0-9a-f]*  	{$p/Main}{$m}\$" "$tmp/history.txt" || { grep "{$p/Main}" "$tmp/history.txt"; fail "$p.$m was not compiled"; }
+        ! grep -q "^0x00000000 F	{$p/Main}{$m}\$" "$tmp/history.txt" || fail "a compilation of $p.$m failed"
+    done
+    echo "$p: $* compiled"
     ;;
 missing)
     p=$1

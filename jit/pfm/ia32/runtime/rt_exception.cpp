@@ -349,6 +349,54 @@ void signal_kind(ExecEnv *ee, uint32_t kind, uint32_t param)
     jit_throw_pending();
 }
 
+namespace {
+
+bool is_same_or_superclass(const ClassClass *c, const ClassClass *of)
+{
+    for (const ClassClass *k = of; k != nullptr; k = k->superclass)
+        if (k == c)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int32_t testCatcher(ExecEnv *ee, int32_t try_region, CatchFrameJIT *handler_table, int32_t table_length,
+                    ClassClass *thrown, int32_t *use_object, int32_t *n_sync)
+{
+    (void)ee;
+    if (try_region < 0 || handler_table == nullptr || thrown == nullptr ||
+        (table_length > 0 && try_region >= table_length))
+        return -1;
+    auto *frames = static_cast<const compiledCatchFrame *>(handler_table[0].compiled_CatchFrame);
+    if (frames == nullptr)
+        return -1;
+    int32_t id = try_region;
+    while (id > 0 && frames[id].n_catcher == CCF_SAME_AS_PREVIOUS)
+        id--;
+    if (frames[id].n_catcher == CCF_SAME_AS_PREVIOUS)
+        return -1;
+    for (uint32_t i = 0; i < frames[id].n_catcher; i++) {
+        const compiledCatchFrameTbl *t = &frames[id].entry_top[i];
+        if (t->cpx != 0) {
+            if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(t->cp, t->cpx))
+                return -1;   // known only when the class is loaded, at run time
+            const ClassClass *c = t->cp[t->cpx].clazz;
+            if (!is_same_or_superclass(c, thrown)) {
+                if (is_same_or_superclass(thrown, c))
+                    return -1;   // catches some objects of the thrown class, not all
+                continue;        // unrelated: never catches it
+            }
+        }
+        if (use_object != nullptr)
+            *use_object = t->use_object;
+        if (n_sync != nullptr)
+            *n_sync = (int32_t)t->n_sync;
+        return (int32_t)t->handler.cf_jit_index;
+    }
+    return -1;
+}
+
 // An exception reached the registration record of a compiled frame with handlers. Inside a
 // try region the region's catchers are tried innermost first; the first whose class the
 // exception is an instance of (or a catch-all) gets control with the exception object in

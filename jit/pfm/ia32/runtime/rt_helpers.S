@@ -415,6 +415,27 @@ SYNC_EXITS(__exit_sync_method_wo_node, 0, -4, NOLOCK)
 SYNC_EXITS(__exit_sync_method_mp_wo_node, 0, -4, LOCKED)
 
 /*
+ * _jit_monitorExitQuicker: the call path of the monitor-exit stubs, for a lock that is not a
+ * thin lock of this thread (inflated, or held by another thread): EAX = object, EDX = the
+ * execution environment, ECX = the frame pointer, one word pushed by the caller above 12
+ * bytes of home area. The virtual machine releases the monitor, or leaves its exception
+ * (IllegalMonitorStateException) pending in the environment for the caller to test. EAX, ECX
+ * and EDX are not kept; the other registers are.
+ */
+HELPER(_jit_monitorExitQuicker)
+    push esi
+    mov esi, esp
+    and esp, -16
+    sub esp, 8
+    push eax
+    push edx
+    call jit_rt_monitor_exit_quicker
+    mov esp, esi
+    pop esi
+    ret
+END(_jit_monitorExitQuicker)
+
+/*
  * 196 __execute_clinit: entered from the stub of a static-initializer site (push eax;
  * push ecx; mov eax, class; mov ecx, x87 status; call; pop ecx; pop eax; ret) with EAX = the
  * class block. The C part runs the initializer when the class needs it and turns the 6-byte

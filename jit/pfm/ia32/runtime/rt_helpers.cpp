@@ -164,6 +164,12 @@ RT_HIDDEN void jit_rt_sync_exit_slow(HObject *o)
         jit_throw_pending();
 }
 
+// The monitor-exit stubs' call path: the exception of a refused exit stays pending.
+RT_HIDDEN void jit_rt_monitor_exit_quicker(ExecEnv *ee, HObject *o)
+{
+    lumora_monitorExit2(ee, o);
+}
+
 // Released in line with the contention bit set: the virtual machine wakes the waiters.
 RT_HIDDEN void jit_rt_sync_exit_contended(HObject *o)
 {

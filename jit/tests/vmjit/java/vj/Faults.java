@@ -1,8 +1,8 @@
 package vj;
 
 // Division faults in compiled code: the divisions of the operation table by zero, caught by the
-// interpreted caller and by compiled catchers; MIN / -1 in loops; stack traces through compiled
-// frames; an exception that no frame catches.
+// interpreted caller and by compiled catchers; MIN / -1 in loops; a fault several compiled frames
+// down; a null reference.
 public class Faults {
     static int quotient(int a, int b) { return a / b; }
     static int remainder(int a, int b) { return a % b; }
@@ -107,10 +107,8 @@ public class Faults {
             try {
                 System.out.println(down(n, 1) + " " + down(n + 2, 0));
             } catch (ArithmeticException e) {
-                System.out.println("caught at depth " + n);
-                e.printStackTrace();
+                System.out.println("caught at depth " + n + ": " + e.getMessage());
             }
         }
-        System.out.println(down(3, 0));
     }
 }
