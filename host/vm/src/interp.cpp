@@ -137,10 +137,14 @@ void throw_newf(ExecEnv *ee, const char *className, const char *fmt, ...) {
 
 void fill_in_stack_trace(ExecEnv *ee, HObject *throwable) {
     std::vector<uint32_t> words;
-    Frame *f = static_cast<Frame *>(ee->current_frame);
+    std::vector<std::pair<MethodBlock *, uint32_t>> frames;
+    if (!jit_stack_frames(ee, frames)) {
+        for (Frame *f = static_cast<Frame *>(ee->current_frame); f; f = f->prev) {
+            frames.emplace_back(f->mb, f->pc ? uint32_t(f->pc - f->mb->code) : STACK_NO_POSITION);
+        }
+    }
     bool skipping = true;
-    for (; f; f = f->prev) {
-        MethodBlock *mb = f->mb;
+    for (auto &[mb, position] : frames) {
         if (skipping) {
             ClassClass *c = mb->member.clazz;
             bool thr = is_subclass_of(c, classJavaLangThrowable);
@@ -151,7 +155,7 @@ void fill_in_stack_trace(ExecEnv *ee, HObject *throwable) {
             skipping = false;
         }
         words.push_back(reinterpret_cast<uint32_t>(mb));
-        words.push_back(f->pc ? uint32_t(f->pc - mb->code) : 0xFFFFFFFFu);
+        words.push_back(position);
     }
     HArray *a = alloc_array(ee, T_INT, int32_t(words.size()));
     if (!a) {

@@ -65,6 +65,7 @@ VARDEN_JITInterface vv;
 GCLinkVector gclv{&jit_gc_lock, &jit_gc_unlock};
 FrameInterface frame_intf;
 
+
 // ----- machine monitors (threads.cpp: re-entrant, owned by a sys_thr token) -------------------
 size_t mon_sizeof(void) { return sys_monitor_size(); }
 int mon_init(struct sys_mon *m) { return sys_monitor_init(m); }
@@ -640,6 +641,32 @@ void jit_start(ExecEnv *ee) {
     }
     started = true;
     jit_loaded = true;
+}
+
+bool jit_stack_frames(ExecEnv *ee, std::vector<std::pair<MethodBlock *, uint32_t>> &out) {
+    if (!jit_loaded || frame_intf.init == nullptr) {
+        return false;
+    }
+    FrameIterator it;
+    frame_intf.init(ee, &it);
+    for (; frame_intf.more(&it); frame_intf.prev(&it)) {
+        MethodBlock *mb = frame_intf.method(&it);
+        if (mb == nullptr) {
+            continue;
+        }
+        unsigned char *pc = frame_intf.lastpc(&it);
+        uint32_t word = STACK_NO_POSITION;
+        if (frame_intf.is_JIT_frame(&it)) {
+            int32_t line = pc && CompiledCodePCtoLineNo ? CompiledCodePCtoLineNo(pc) : -1;
+            if (line >= 0) {
+                word = STACK_LINE | uint32_t(line);
+            }
+        } else if (pc) {
+            word = uint32_t(pc - mb->code);
+        }
+        out.emplace_back(mb, word);
+    }
+    return true;
 }
 
 } // namespace vm

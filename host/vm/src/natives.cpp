@@ -338,6 +338,8 @@ uint64_t Throwable_fillInStackTrace0(ExecEnv *ee, uint32_t *a) {
 }
 int line_of(MethodBlock *mb, uint32_t pc) {
     if (mb->member.access & ACC_NATIVE) return -2;
+    if (pc == STACK_NO_POSITION) return -1;
+    if (pc & STACK_LINE) return int(pc & ~STACK_LINE); // a compiled frame: its line
     int line = -1;
     uint32_t best = 0;
     for (int i = 0; i < mb->line_number_table_length; i++) {

@@ -38,6 +38,16 @@ gen_emitted_code gen_last_emitted;
 // The size-pass length of the block being emitted (the encoder counts into it).
 void bbattr_add_native_code_size(struct bbattribute *bb, uint32_t n) { bb->native_code_size += n; }
 
+// The code from here on comes from the record's bytecode instruction (source lines of
+// compiled frames); code of inlined methods and records without a position are left unnamed.
+static void note_bytecode_position(INSTATTR *ia, CattrT ca)
+{
+    if (ia->pass != 2)
+        return;
+    bool own = ca->q.quadruple.mb == nullptr || ca->q.quadruple.mb == ia->mb;
+    register_bytecode_position(ia, own && ca->bc_pos != 0 ? ca->bc_pos - 1 : -1, ia->ccp);
+}
+
 namespace {
 
 // Quadruple kinds under the names the code generator uses for them.
@@ -841,6 +851,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             ia->codeattr_idx = static_cast<CodeidxT>(k);
             ia->n_codeattr = 1;
             CattrT *next_slot = k + 1 < bb->n_code ? &bb->ca_table[k + 1] : nullptr;
+            note_bytecode_position(ia, *slot);
             dispatch(ia, b, slot, next_slot, next);
             check_onepass_room(ia);
             if (!(m->method_attrib & 0x200000u))
@@ -968,6 +979,15 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     return static_cast<int>(ia->native_code_size);
 }
 
+// What the frame walker reads about the method's code: stack-pointer offsets (with the
+// bytecode positions) and the inlined-frame maps, given to the compile record.
+static void emit_frame_tables(INSTATTR *ia, MinfoT *minfo, uint32_t length)
+{
+    create_sp_offset_info(ia, minfo, length);
+    create_cp2imf_info(ia, minfo, length);
+    create_exc_cp2imf_info(ia, minfo, length);
+}
+
 JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
 {
     int n_bb = minfo->n_bb;
@@ -1064,6 +1084,7 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     }
     CODEPTR cp = ia.ccp;
     size_t length = static_cast<size_t>(cp - mem_top);
+    emit_frame_tables(&ia, minfo, static_cast<uint32_t>(length));
     for (BpatchT *p = bp; p < ia.bpNext; p++) {
         if (bb2code[p->destbb] == nullptr) {
             // A jump into a block that was never emitted: no code rather than a wild jump.

@@ -18,15 +18,22 @@
 // bytes for a synchronized method, plus 20 with exception handlers: the registration record
 // at -16..-4 with the execution environment at -20 and the sync node below it), the float
 // spill slot, the callee-saved registers, then the local object area and the locals.
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gen_frame.h"
 #include "gen_invoke.h"
 #include "gen_int_ops.h"
 #include "gen_native_code.h"
+#include "gen_services.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
+#include "jit_mem.h"
 #include "jit_regmgr.h"
 #include "jit_runtime.h"
 
@@ -414,6 +421,150 @@ void gen_change_execmode(INSTATTR *ia, int mode)
     assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
     _gen_get_ee(ia, ESI);
     _gen_move_mm_i4(ia, ESI, 0, 0, (int32_t)offsetof(ExecEnv, jit_execenv), mode, 4);
+}
+
+// ---------------------------------------------------------------------------------------
+// Stack-pointer offsets and bytecode positions for the frame walker
+
+struct sp_table* update_sp_offset_table(INSTATTR* inst_attr, int sp_offset)
+{
+    instgenattribute_md* md = inst_attr->md;
+    auto* e = static_cast<sp_table*>(cg_wmem_alloc(inst_attr, sizeof(sp_table)));
+    if (e == nullptr) {
+        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
+        std::exit(-1);
+    }
+    e->code_offset = static_cast<int32_t>(inst_attr->ccp - md->code_area_top);
+    e->sp_offset = sp_offset;
+    e->next = md->sp_table_list;
+    md->sp_table_list = e;
+    return e;
+}
+
+void fix_sp_table_after_cs(INSTATTR* inst_attr, struct sp_table* entry, CODEPTR cp)
+{
+    entry->code_offset = static_cast<int32_t>(cp - inst_attr->md->code_area_top);
+}
+
+void register_bytecode_position(INSTATTR* inst_attr, int32_t bcpos, CODEPTR cp)
+{
+    if (inst_attr->pass != 2)
+        return;
+    instgenattribute_md* md = inst_attr->md;
+    uint32_t off = static_cast<uint32_t>(cp - md->code_area_top);
+    cp2bcpos* top = md->bcpos_list;
+    if (top != nullptr && top->code_offset == off) {
+        top->bcpos = bcpos;   // the later registration at one position names its instruction
+        return;
+    }
+    auto* n = static_cast<cp2bcpos*>(cg_wmem_alloc(inst_attr, sizeof(cp2bcpos)));
+    if (n == nullptr) {
+        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
+        std::exit(-1);
+    }
+    n->next = top;
+    n->code_offset = off;
+    n->bcpos = bcpos;
+    md->bcpos_list = n;
+}
+
+namespace {
+
+int width_unsigned(uint32_t max)
+{
+    return max <= 0xFF ? 1 : max <= 0xFFFF ? 2 : 4;
+}
+
+int width_signed(int32_t lo, int32_t hi)
+{
+    if (lo >= INT8_MIN && hi <= INT8_MAX)
+        return 1;
+    if (lo >= INT16_MIN && hi <= INT16_MAX)
+        return 2;
+    return 4;
+}
+
+template <typename Node>
+std::vector<Node*> oldest_first(Node* newest)
+{
+    std::vector<Node*> v;
+    for (Node* p = newest; p != nullptr; p = p->next)
+        v.push_back(p);
+    std::reverse(v.begin(), v.end());
+    // The scheduler may have moved entries; the order of emission decides between equals.
+    std::stable_sort(v.begin(), v.end(), [](const Node* a, const Node* b) {
+        return static_cast<uint32_t>(a->code_offset) < static_cast<uint32_t>(b->code_offset);
+    });
+    return v;
+}
+
+}  // namespace
+
+void create_sp_offset_info(INSTATTR* inst_attr, MinfoT* minfo, uint32_t length)
+{
+    (void)length;
+    instgenattribute_md* md = inst_attr->md;
+    // (code offset, words) from the entry on: the offset is 0 there; an entry holds until the
+    // next one, and of several at one position the last emitted holds.
+    std::vector<std::pair<uint32_t, int32_t>> t{{0u, 0}};
+    for (sp_table* e : oldest_first(md->sp_table_list)) {
+        assert(e->sp_offset % 4 == 0 && "stack-pointer offsets in whole words");
+        uint32_t c = static_cast<uint32_t>(e->code_offset);
+        int32_t w = e->sp_offset / 4;
+        if (t.back().first == c)
+            t.back().second = w;
+        else if (t.back().second != w)
+            t.emplace_back(c, w);
+        if (t.size() >= 2 && t[t.size() - 2].second == t.back().second)
+            t.pop_back();
+    }
+    int32_t lo = 0, hi = 0;
+    for (auto& [c, w] : t) {
+        lo = std::min(lo, w);
+        hi = std::max(hi, w);
+    }
+    int cw = width_unsigned(t.back().first), sw = width_signed(lo, hi);
+
+    std::vector<uint32_t> offsets, positions;
+    for (cp2bcpos* b : oldest_first(md->bcpos_list)) {
+        if (!offsets.empty() && offsets.back() == b->code_offset) {
+            positions.back() = static_cast<uint32_t>(b->bcpos);
+            continue;
+        }
+        offsets.push_back(b->code_offset);
+        positions.push_back(static_cast<uint32_t>(b->bcpos));
+    }
+
+    size_t size = sizeof(method_sp_offset_info) + t.size() * static_cast<size_t>(cw + sw);
+    void* mem = nullptr;
+    jit_code_mem_alloc(&mem, &minfo->m_block_list, size);
+    method_sp_offset_info* info = static_cast<method_sp_offset_info*>(mem);
+    if (info != nullptr) {
+        info->info.offset_type.code = cw;
+        info->info.offset_type.sp = sw;
+        info->info.dummy = static_cast<int32_t>(t.size()) - 1;
+        uint8_t* p = reinterpret_cast<uint8_t*>(info + 1);
+        info->info.sp_offset_table = p;
+        for (auto& [c, w] : t) {
+            std::memcpy(p, &c, cw);
+            std::memcpy(p + cw, &w, sw);   // little-endian: the low bytes keep the sign
+            p += cw + sw;
+        }
+        info->bcpos_info = jit_make_code_position_map(minfo, offsets.data(), positions.data(),
+                                                      static_cast<uint32_t>(offsets.size()));
+    }
+    if (lumora_EE == nullptr || lumora_EE() == nullptr)
+        return;
+    jit_ee_tmp_ext_t* rec = jit_tmp_ext(lumora_EE());
+    if (rec == nullptr)
+        return;
+    // Without a table the walker stops at the method's frames rather than read a wrong one.
+    rec->spo_info = info;
+    if (minfo->dfs_list != nullptr && minfo->n_dfs_list > 1 && minfo->bb_table != nullptr) {
+        BBattrT* first = minfo->bb_table[minfo->dfs_list[1]];
+        if (first != nullptr && first->sp_offset_initialized)
+            rec->init_spo = first->initial_sp_offset;
+    }
 }
 
 // ---------------------------------------------------------------------------------------

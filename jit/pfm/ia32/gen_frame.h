@@ -63,6 +63,22 @@ void gen_load_argument_registers(INSTATTR *ia, MethodBlock *callee);
 // ESI = the execution environment; stores `mode` into its execution-mode word.
 void gen_change_execmode(INSTATTR *ia, int mode);
 
+// ---------------------------------------------------------------------------------------
+// What the frame walker reads: stack-pointer offsets and bytecode positions of the code
+
+// Records (code offset of ccp, sp_offset) in the write pass; returns the entry.
+struct sp_table* update_sp_offset_table(INSTATTR* inst_attr, int sp_offset);
+// The scheduler placed the instruction that carries `entry`: its change holds from `cp` on.
+void fix_sp_table_after_cs(INSTATTR* inst_attr, struct sp_table* entry, CODEPTR cp);
+// Records in the write pass that the code from `cp` on belongs to bytecode position `bcpos`
+// of the innermost Java frame (call sites before the call, exception sites before the
+// instruction that may throw, out-of-line stubs at their start).
+void register_bytecode_position(INSTATTR* inst_attr, int32_t bcpos, CODEPTR cp);
+// After the write pass: the method's compressed stack-pointer offset table with its map of
+// bytecode positions, in the code area, given to the compile record for the method's
+// committed code (with the body's stack-pointer offset when the first block recorded it).
+void create_sp_offset_info(INSTATTR* inst_attr, struct methodinformation* minfo, uint32_t length);
+
 // The code of a native method: the interpreter glue (padded to `estimate`), the header and the
 // glue that calls its JNI function. The bytes it may take for a method.
 void gen_JNInativemethod_glue(INSTATTR *ia, int estimate);

@@ -87,6 +87,9 @@ struct instgenattribute_md {
     // Pending patch fields of jumps and data-table references that the scheduler may
     // move (see patch_cmp_jmp_code).
     struct jmp_patch* jmp_patch_list;
+    // Bytecode positions of the call and exception sites (newest first), for source lines
+    // of compiled frames.
+    struct cp2bcpos* bcpos_list;
 };
 
 struct instgenattribute {

@@ -1,5 +1,5 @@
-// Neighbouring services of the encoder and the scheduler: the stack-pointer offset
-// table, pending patch fields moved by the scheduler and the start-up settings.
+// Neighbouring services of the encoder and the scheduler: pending patch fields moved by
+// the scheduler and the start-up settings.
 // Definitions marked weak give way to those of the subsystems that own them.
 #include "gen_services.h"
 #include "gen_native_code.h"
@@ -33,38 +33,6 @@ CG_WEAK void* cg_wmem_alloc(INSTATTR* inst_attr, size_t size) {
         wmem_blocks().push_back(p);
     }
     return p;
-}
-
-// ---------------------------------------------------------------- sp table
-
-CG_WEAK struct sp_table* update_sp_offset_table(INSTATTR* inst_attr, int sp_offset) {
-    instgenattribute_md* md = inst_attr->md;
-    auto* e = static_cast<sp_table*>(cg_wmem_alloc(inst_attr, sizeof(sp_table)));
-    if (e == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
-        std::exit(-1);
-    }
-    e->code_offset = static_cast<int32_t>(inst_attr->ccp - md->code_area_top);
-    e->sp_offset = sp_offset;
-    e->next = md->sp_table_list;
-    md->sp_table_list = e;
-    return e;
-}
-
-CG_WEAK void fix_sp_table_after_cs(INSTATTR* inst_attr, struct sp_table* entry, CODEPTR cp) {
-    entry->code_offset = static_cast<int32_t>(cp - inst_attr->md->code_area_top);
-}
-
-// ---------------------------------------------------------------- inlined frames
-namespace {
-struct cp2imf_head {
-    struct cp2imf* next;
-    int32_t code_offset;
-};
-}  // namespace
-
-CG_WEAK void fix_cp2imf_after_cs(INSTATTR* inst_attr, struct cp2imf* node, CODEPTR cp_after_cs) {
-    reinterpret_cast<cp2imf_head*>(node)->code_offset = static_cast<int32_t>(cp_after_cs - inst_attr->md->code_area_top);
 }
 
 // ---------------------------------------------------------------- patch fields

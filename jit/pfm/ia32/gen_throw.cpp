@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "gen_cs_int.h"
+#include "gen_frame.h"
 #include "gen_native_code.h"
 #include "inst_sched.h"
 #include "gen_services.h"
 #include "gen_throw.h"
+#include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_runtime.h"
 
@@ -22,6 +24,20 @@ static test_and_throw *new_record(INSTATTR *ia)
     test_and_throw *t = md->throw_next++;
     memset(t, 0, sizeof *t);
     return t;
+}
+
+// The bytecode position of the instruction being emitted (-1 when not known), for the stub
+// of its throw site.
+static int32_t site_position(INSTATTR *ia)
+{
+    if (ia->BB_tbl == nullptr || ia->minfo == nullptr || ia->BB_tbl_idx <= 0 || ia->BB_tbl_idx >= ia->minfo->n_bb)
+        return -1;
+    BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    if (bb == nullptr || bb->ca_table == nullptr || ia->codeattr_idx >= bb->n_code)
+        return -1;
+    CattrT ca = bb->ca_table[ia->codeattr_idx];
+    bool own = ca->q.quadruple.mb == nullptr || ca->q.quadruple.mb == ia->mb;
+    return own && ca->bc_pos != 0 ? ca->bc_pos - 1 : -1;
 }
 
 // The emitted test of a throw site.
@@ -68,6 +84,7 @@ int _gen_test_and_throw_exception(INSTATTR *ia, int cond, int cmp_kind, int reg1
     t->param1 = param1;
     t->param2 = param2;
     t->sp_offset = ia->md->current_sp_offset;
+    t->bc_position = site_position(ia);
     _gen_jmpcc(ia, cond, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER), JMP_FORCE_LONG);
     t->patch = register_jmp_patch(ia, JMP_PATCH_NEAR, ia->ccp - 4);
     return ia->pass == 2 ? (int)(ia->ccp - start) : (int)(ia->native_code_size - before);
@@ -172,11 +189,12 @@ void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_off
     for (test_and_throw *t = first; t < md->throw_next; t++) {
         if (t->has_stub)
             continue;
-        // Sites with the same exception, parameter and stack offset share one stub.
+        // Sites with the same exception, parameter, stack offset and bytecode position share
+        // one stub (its code is attributed to that position).
         test_and_throw *same = nullptr;
         for (test_and_throw *u = first; u < t; u++)
             if (u->has_stub && u->exception_type == t->exception_type && u->param1 == t->param1 &&
-                u->sp_offset == t->sp_offset) {
+                u->sp_offset == t->sp_offset && u->bc_position == t->bc_position) {
                 same = u;
                 break;
             }
@@ -195,6 +213,7 @@ void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_off
             if (ia->pass == 2 && ia->minfo != nullptr)
                 update_sp_offset_table(ia, t->sp_offset);
         }
+        register_bytecode_position(ia, t->bc_position, ia->ccp);
         // push param1; push type; call the throw routine (it does not return). An index out
         // of bounds passes the value of the index register that param1 names.
         if (t->exception_type == EXCEPTION_ARRAY_OUTOFBOUNDS && t->param1 >= EAX && t->param1 <= EDI)

@@ -17,6 +17,7 @@
 #include "gen_throw.h"
 #include "jit_compile.h"
 #include "jit_frontend.h"
+#include "jit_mem.h"
 #include "rt_fixture.h"
 
 using namespace rt_test;
@@ -34,6 +35,7 @@ struct Method {
     CODEPTR start = nullptr;
     void *entry = nullptr;
     int glue = 0;
+    bool tables = false;   // make the stack-pointer and code-position tables
 
     Method(const char *n, const char *s, uint16_t access = ACC_STATIC) : name(n), sig(s)
     {
@@ -52,6 +54,8 @@ struct Method {
             committed_code *p = &cc;
             deregister_committed_code(&p, 1);
         }
+        if (minfo.m_block_list != nullptr)
+            jit_code_mem_free_method(reinterpret_cast<committed_code *>(minfo.m_block_list + 1));
     }
 
     // Size pass of the prolog (the glue's size), then the write pass: entry alignment,
@@ -73,7 +77,24 @@ struct Method {
         gen_method_prolog(a, &g);
         EXPECT_EQ(g, glue);
         body(a);
-        register_committed_code0(&cc, &mb, start, a->ccp - 1, nullptr, nullptr, nullptr, 0, nullptr);
+        void *cp2imf_map = nullptr, *exc_cp2imf_map = nullptr;
+        jit_ee_tmp_ext_t rec{};
+        JITEE *jee = EE2JITEE(lumora_EE());
+        if (tables) {
+            // What the emission driver leaves for the frame walker, through a compile record.
+            void *first = nullptr;
+            jit_code_mem_alloc(&first, &minfo.m_block_list, sizeof(committed_code));
+            rec.save = jee->privateInfo;
+            jee->privateInfo = &rec;
+            create_sp_offset_info(a, &minfo, (uint32_t)(a->ccp - start));
+            create_cp2imf_info(a, &minfo, 0);
+            create_exc_cp2imf_info(a, &minfo, 0);
+            cp2imf_map = rec.cp2imf_info;
+            exc_cp2imf_map = rec.exc_cp2imf_info;
+        }
+        register_committed_code0(&cc, &mb, start, a->ccp - 1, cp2imf_map, exc_cp2imf_map, nullptr, 0, nullptr);
+        if (tables)
+            jee->privateInfo = rec.save;
         mb.xe.jit_data.CompiledCode = entry_of();
         mb.member.access |= ACC_MACHINE_COMPILED;
         mb.invoker = jit_invokeCompiledEntryMethod;
@@ -847,6 +868,120 @@ TEST(Frames, AHandlerOfASynchronizedMethodKeepsItsMonitor)
     clear_exception();
 }
 
+namespace {
+
+// ---- frames of compiled code as the virtual machine walks them ----
+
+// Method name, '*' for a compiled frame, and the source line of its position when it has one.
+std::string walk(ExecEnv *ee)
+{
+    std::string out;
+    FrameIterator it;
+    for (fi_init(ee, &it); fi_more(&it); fi_prev(&it)) {
+        out += out.empty() ? "" : " ";
+        out += fi_method(&it)->member.name;
+        if (fi_is_JIT_frame(&it)) {
+            out += "*";
+            if (unsigned char *pc = fi_lastpc(&it))
+                out += ":" + std::to_string(jit_CompiledCodePCtoLineNo(pc));
+        }
+    }
+    return out;
+}
+
+// Interpreted main calls compiled top, which calls compiled mid (or its inlined callee inl),
+// which calls the interpreted leaf or faults; the frames are walked where the leaf runs or
+// where the fault's exception is made. Frame shapes vary by the words mid pushes before the
+// call and the registers its prolog saves.
+TEST(Frames, StackWalksFindCompiledFramesWithTheirMethodsAndLines)
+{
+    ExecEnv *ee = rt_setup();
+    lumora_do_execute_java_method_vararg = execute_vararg;
+    struct Case {
+        int extra_words;
+        uint8_t saved;
+        bool fault;
+        bool inlined;
+        const char *want;
+    };
+    const Case cases[] = {
+        {0, 0, false, false, "mid*:11 top*:21 main"},
+        {3, reg_bit[EBX] | reg_bit[ESI] | reg_bit[EDI], false, false, "mid*:11 top*:21 main"},
+        {1, reg_bit[EBP], true, false, "mid*:12 top*:21 main"},
+        {2, reg_bit[EBX], false, true, "inl*:31 mid* top*:21 main"},
+        {0, 0, true, true, "inl*:32 mid* top*:21 main"},
+    };
+    static lineno mid_lines[] = {{0, 10}, {5, 11}, {8, 12}};
+    static lineno top_lines[] = {{0, 20}, {9, 21}};
+    static lineno inl_lines[] = {{0, 30}, {2, 31}, {4, 32}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.want);
+        Interp in(ee);
+        Method main_m("main", "()V");
+        in.frame.mb = &main_m.mb;
+        Method leaf("leaf", "(I)I"), inl("inl", "(I)I");
+        inl.mb.line_number_table = inl_lines;
+        inl.mb.line_number_table_length = 3;
+        Gate g(&leaf.mb);
+        std::string seen;
+        interpreted[&leaf.mb] = [&](ExecEnv *e, const uint32_t *a) -> int64_t {
+            seen = walk(e);
+            return (int32_t)a[0] + 1;
+        };
+        on_signal_error = [&](ExecEnv *e) { seen = walk(e); };
+        SFsuppT frames[2] = {{&main_m.mb, nullptr, {0}}, {&inl.mb, &frames[0], {0}}};
+        Method mid("mid", "(I)I");
+        mid.tables = true;
+        mid.mb.line_number_table = mid_lines;
+        mid.mb.line_number_table_length = 3;
+        frames[0].mb = &mid.mb;
+        mid.emit(c.saved, [&](INSTATTR *a) {
+            for (int k = 0; k < c.extra_words; k++)
+                _gen_push_imm(a, k);
+            if (c.inlined)
+                register_inlined_method_frame(a, &frames[1], a->ccp, &a->cp2imf_list);
+            if (c.fault) {
+                if (c.inlined)
+                    register_inlined_method_frame(a, &frames[1], a->ccp, &a->exc_cp2imf_list);
+                register_bytecode_position(a, c.inlined ? 4 : 8, a->ccp);
+                _gen_move_gr_i4(a, ECX, 0);
+                _gen_cdq(a);
+                register_bytecode_position(a, c.inlined ? 4 : 8, a->ccp);
+                _gen_div_gr(a, ECX);
+            } else {
+                register_bytecode_position(a, c.inlined ? 2 : 5, a->ccp);
+                emit_call(a, &leaf.mb, {[](INSTATTR *x) { _gen_push(x, EAX); }});
+                // Behind the call: another position, and the root method again.
+                register_bytecode_position(a, 8, a->ccp);
+                if (c.inlined)
+                    register_inlined_method_frame(a, &frames[0], a->ccp, &a->cp2imf_list);
+            }
+            if (c.extra_words > 0)
+                _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 4 * c.extra_words, 4);
+            gen_method_ireturn(a, EAX);
+        });
+        Method top("top", "(I)I");
+        top.tables = true;
+        top.mb.line_number_table = top_lines;
+        top.mb.line_number_table_length = 2;
+        top.emit(reg_bit[ESI], [&](INSTATTR *a) {
+            _gen_move_gr_gr(a, ESI, EAX);
+            register_bytecode_position(a, 9, a->ccp);
+            emit_call(a, &mid.mb, {[](INSTATTR *x) { _gen_push(x, ESI); }});
+            gen_method_ireturn(a, EAX);
+        });
+        int64_t r = 0;
+        EXPECT_EQ(in.invoke(&top.mb, {41}, &r), c.fault ? FALSE : TRUE);
+        EXPECT_EQ(seen, c.want);
+        if (!c.fault)
+            EXPECT_EQ((int32_t)r, 42);
+        clear_exception();
+        on_signal_error = nullptr;
+        EXPECT_EQ(EE2JITEE(ee)->last_frame, nullptr) << "every link taken down again";
+    }
+}
+
+
 // A synchronized method that inlined a synchronized callee holds two monitors in its body.
 // A handler inside the inlined code holds both (its catcher counts 2), one outside it only the
 // method's own (the callee's is released by the dispatch), and an exception that leaves the
@@ -980,3 +1115,5 @@ TEST(Frames, TheCatchQueryAnswersOnlyHandlersThatCertainlyCatch)
         EXPECT_EQ(n_sync, k.n_sync) << "region " << k.region;
     }
 }
+
+}  // namespace

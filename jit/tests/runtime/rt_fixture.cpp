@@ -12,11 +12,14 @@ extern void (*lumora_monitorFlatExitForJIT)(ExecEnv *ee, HObject *o);
 namespace rt_test {
 
 MonitorCalls monitor_calls;
+std::function<void(ExecEnv *)> on_signal_error;
 
 namespace {
 
 void signal_error(ExecEnv *ee, const char *name, const char *detail)
 {
+    if (on_signal_error)
+        on_signal_error(ee);
     auto *e = new FakeException();
     e->name = name;
     e->has_detail = detail != nullptr;

@@ -24,6 +24,8 @@ struct FakeException {
 // The calling thread's pending exception (null when none), and clearing it.
 FakeException *pending_exception(void);
 void clear_exception(void);
+// Called by the fake SignalError before it makes the exception (the frames are still there).
+extern std::function<void(ExecEnv *)> on_signal_error;
 
 // Calls of the monitor services of the virtual machine.
 struct MonitorCalls {

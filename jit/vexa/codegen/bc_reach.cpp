@@ -614,6 +614,8 @@ static void push_placeholder_frame(MIrestraT *ri, MIresolveT *e)
         jee->privateInfo->spo_info = s;
     memset(e->dummy_cc, 0, sizeof *e->dummy_cc);
     register_committed_code0(e->dummy_cc, e->_mb, e->_mb, e->_mb, nullptr, nullptr, nullptr, 0, nullptr);
+    if (jee->privateInfo != nullptr)
+        jee->privateInfo->spo_info = nullptr;   // the placeholder's record has its copy
     e->dummy_jlf.prv = cur;
     e->dummy_jlf.ebp_value = cur != nullptr ? cur->ebp_value : 0;
     e->dummy_jlf.diff = 0;

@@ -327,6 +327,7 @@ void clear_cattr(CattrT ca, int32_t pc)
     ca->u.index = 0;
     ca->u2.fb = nullptr;
     ca->info_offset = 0;
+    ca->bc_pos = pc >= 0 && pc < 0xFFFF ? (uint16_t)(pc + 1) : 0;
     UraQuad *q = &ca->q.uraquad;
     memset(q, 0, sizeof *q);
     q->reserved1 = 0xF000;

@@ -108,8 +108,12 @@ typedef struct codeattribute {
     } q;
     struct NVinfoT *nvinfo;
     uint16_t info_offset;
+    // Bytecode position + 1 of the instruction the record comes from (0: none), kept through
+    // the passes for the source lines of compiled frames; it lies in the record's tail room.
+    uint16_t bc_pos;
 } codeattribute, *CattrT;
 static_assert(offsetof(codeattribute, q) == 20 && sizeof(codeattribute) == 80);
+static_assert(offsetof(codeattribute, bc_pos) == 78);
 
 #define Get_OPC(ca) ((ca)->attr & 0xFFu)
 #define Get_OTHERS_OP(ca) (((ca)->attr >> 16) & 0xFu)

@@ -606,3 +606,34 @@ void revoke_committed_codes(ClassClass *cb);
 void Prolog_RegistCodeInfo(MinfoT *minfo);
 void UnRegistCodeInfo(MinfoT *minfo);
 void show_method_inlining_setting_status(FILE *fp);
+
+// ---------------------------------------------------------------------------------------
+// Code positions registered during the write pass for the maps the run time reads
+
+struct instgenattribute;
+struct code_position_map;
+
+// An inlined-frame registration: from this code offset on, `imf_tree_leaf` is the innermost
+// Java frame (lists newest first in the emission state).
+typedef struct cp2imf {
+    struct cp2imf *next;
+    uint32_t code_offset;
+    struct SFsuppT *imf_tree_leaf;
+} cp2imf;
+
+// A bytecode-position registration: from this code offset on, the code belongs to the
+// instruction at bytecode position `bcpos` of the innermost Java frame.
+typedef struct cp2bcpos {
+    struct cp2bcpos *next;
+    uint32_t code_offset;
+    int32_t bcpos;
+} cp2bcpos;
+
+cp2imf *register_inlined_method_frame(struct instgenattribute *inst_attr, struct SFsuppT *info, uint8_t *cp,
+                                      cp2imf **p_top);
+void create_cp2imf_info(struct instgenattribute *inst_attr, MinfoT *mip, uint32_t actual);
+void create_exc_cp2imf_info(struct instgenattribute *inst_attr, MinfoT *mip, uint32_t actual);
+// Writes a map of `n` entries (ascending offsets) into the method's code area; null without
+// entries or memory.
+struct code_position_map *jit_make_code_position_map(MinfoT *mip, const uint32_t *offsets, const uint32_t *values,
+                                                     uint32_t n);

@@ -93,6 +93,14 @@ typedef struct FrameIterator {
     void *jlf;                   /* current link of the compiled-frame chain (jit_last_frame) */
     int32_t compiled;            /* the current frame is a compiled one */
     int32_t id;                  /* frames stepped over since fi_init */
+    /* The compiled frame in hand: its pc (a return address, or one past the instruction in
+       progress), its stack pointer at that pc, its committed code (null for a pseudo frame)
+       and the inlined frame within it (null for the machine frame's own method). */
+    unsigned char *cpc;
+    uint32_t *csp;
+    void *ccode;
+    void *imf;
+    int32_t walked;              /* a walk of machine frames ended at the invoker's entry */
 } FrameIterator;
 
 /* Filled by the compiler at start-up (first 18 entries, in this order). */

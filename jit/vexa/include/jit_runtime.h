@@ -1,9 +1,11 @@
 // Run-time support of compiled code on IA-32: processor identification, the atomic
 // test-and-set, the gate stubs of the methods, entering compiled code from the interpreter and
-// leaving it for the interpreter, code patching and the frame iterator.
+// leaving it for the interpreter, code patching, what compiled code records for the frame
+// walker and the frame iterator.
 #pragma once
 
 #include "jit_execenv.h"
+#include "jit_frontend.h"
 #include "jit_link.h"
 #include "jit_types.h"
 #include "jit_vm.h"
@@ -70,6 +72,67 @@ int32_t jit_CompiledCodePCtoLineNo(unsigned char *pc);
 void *jit_CompiledFrameUpdate(JavaFrame *frame);
 void jit_CompilerLoadClass(ClassClass *cb, char *data, int len);
 void jit_init_catch(void);
+
+// ---------------------------------------------------------------------------------------
+// What compiled code records for the frame walker
+
+// Stack-pointer offset information of a compiled method (cc_md.spo_info of its committed code).
+// The table holds entries of a code offset (bytes from the start of the method's code area,
+// `offset_type.code` bytes, unsigned) followed by a stack-pointer value (`offset_type.sp` bytes,
+// signed), in ascending code order; the value of an entry holds from its code offset up to the
+// next entry. A value is ESP's distance in 32-bit words from its value at the method's entry,
+// where ESP pointed at the return address. `dummy` is the number of entries after the first.
+// The pseudo frames of compilations use the same header with one entry.
+typedef struct sp_offset_info {
+    struct {
+        int32_t code;
+        int32_t sp;
+    } offset_type;
+    int32_t dummy;
+    void *sp_offset_table;
+} sp_offset_info;
+static_assert(sizeof(sp_offset_info) == 16);
+
+// The information of a method compiled from bytecode: its offsets and the map from its code
+// to the bytecode positions of its call and exception sites (null when none were recorded).
+typedef struct method_sp_offset_info {
+    sp_offset_info info;
+    struct code_position_map *bcpos_info;
+} method_sp_offset_info;
+
+// A map from code positions to values, written into the code area with the code: `type`
+// bytes per stored offset (1, 2 or 4), `n` entries, `table` the address of the offset array;
+// then the n values (32 bits each), then the n offsets, ascending. Value i holds from offset i
+// up to the next offset. The inlined-frame maps (values: the innermost inlined-frame record)
+// and the bytecode-position maps (values: bytecode positions) share the layout.
+typedef struct code_position_map {
+    uint32_t type;
+    uint32_t n;
+    void *table;
+} code_position_map;
+static_assert(sizeof(code_position_map) == 12);
+
+// The inlined-frame records (SFsuppT) are those of jit_frontend.h.
+
+// Index of the entry holding at code offset `off` (-1 before the first).
+int32_t jit_code_position_lookup(const code_position_map *map, uint32_t off);
+static inline uint32_t jit_code_position_value(const code_position_map *map, int32_t i)
+{
+    return reinterpret_cast<const uint32_t *>(map + 1)[i];
+}
+
+// Kinds of compiled-frame links (jit_last_frame.diff): the link's jitframe is the return
+// address slot of the innermost compiled frame of a call out of compiled code (the frames
+// below it are found by their stack-pointer offsets), or the pseudo link made where the
+// invoker entered compiled code (it stands for the entered frame while compiled code runs
+// without a call out).
+#define JLF_MACHINE 0
+#define JLF_ENTRY 2
+
+// Links a call out of compiled code: `ra_slot` holds the return address into the compiled
+// caller (a processor fault stores the faulting address + 1 there). Pop in reverse order.
+void jit_push_compiled_caller(ExecEnv *ee, jit_last_frame *link, void *ra_slot);
+void jit_pop_compiled_caller(ExecEnv *ee, jit_last_frame *link);
 
 // Frame iterator.
 void fi_init(ExecEnv *ee, FrameIterator *it);
@@ -191,6 +254,7 @@ typedef struct test_and_throw {
     uint32_t param1;
     uint32_t param2;
     int16_t sp_offset;           // stack-pointer offset at the jump
+    int32_t bc_position;         // bytecode position of the site (-1: none)
     uint8_t has_stub;
     unsigned char *stub;
 } test_and_throw;

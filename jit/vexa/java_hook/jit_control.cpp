@@ -422,6 +422,9 @@ JIT_Result_type jit_compiler_entry(MethodBlock *mb, ExecEnv *ee, CRinfoT *crinfo
     committed_code dummy_cc;
     memset(&dummy_cc, 0, sizeof dummy_cc);
     register_committed_code0(&dummy_cc, mb, mb, mb, nullptr, nullptr, nullptr, 0, nullptr);
+    // The pseudo frame's record has its copy; the method's own code gets the table its
+    // emission makes (none rather than the pseudo frame's, which dies with this call).
+    rec.spo_info = nullptr;
     ExecMode prev_mode = fi_set_mode(ee, EXECMODE_JITCOMPILE);
 
     JIT_Result_type result = JIT_FAIL_RETURN;

@@ -313,30 +313,39 @@ const ExceptionKindText exception_texts[] = {
     jit_unwind_to(rec, rec->handler);
 }
 
+namespace {
+
+// Makes the exception of a throw site's kind the pending one.
+void signal_kind(ExecEnv *ee, uint32_t kind, uint32_t param)
+{
+    const ExceptionKindText *t = nullptr;
+    for (const auto &e : exception_texts)
+        if (e.kind == kind)
+            t = &e;
+    char number[16];
+    const char *detail = t != nullptr ? t->detail : nullptr;
+    if (kind == EXCEPTION_ARRAY_OUTOFBOUNDS) {
+        std::snprintf(number, sizeof number, "%d", (int32_t)param);
+        detail = number;
+    }
+    if (kind == EXCEPTION_STACK_OVERFLOW) {
+        // Making the error runs code that checks the same limit: it gets the reserve below.
+        char *limit = ee->native_stack_limit;
+        ee->native_stack_limit -= 256 * 1024;
+        lumora_SignalError(ee, t->name, detail);
+        ee->native_stack_limit = limit;
+    } else {
+        lumora_SignalError(ee, t != nullptr ? t->name : "java/lang/InternalError", detail);
+    }
+}
+
+}  // namespace
+
 [[noreturn]] void jit_throw_exception(uint32_t kind, uint32_t param)
 {
     ExecEnv *ee = lumora_EE();
-    if (kind != EXCEPTION_THROWN) {
-        const ExceptionKindText *t = nullptr;
-        for (const auto &e : exception_texts)
-            if (e.kind == kind)
-                t = &e;
-        char number[16];
-        const char *detail = t != nullptr ? t->detail : nullptr;
-        if (kind == EXCEPTION_ARRAY_OUTOFBOUNDS) {
-            std::snprintf(number, sizeof number, "%d", (int32_t)param);
-            detail = number;
-        }
-        if (kind == EXCEPTION_STACK_OVERFLOW) {
-            // Making the error runs code that checks the same limit: it gets the reserve below.
-            char *limit = ee->native_stack_limit;
-            ee->native_stack_limit -= 256 * 1024;
-            lumora_SignalError(ee, t->name, detail);
-            ee->native_stack_limit = limit;
-        } else {
-            lumora_SignalError(ee, t != nullptr ? t->name : "java/lang/InternalError", detail);
-        }
-    }
+    if (kind != EXCEPTION_THROWN)
+        signal_kind(ee, kind, param);
     jit_throw_pending();
 }
 
@@ -429,9 +438,19 @@ RT_HIDDEN void jit_compiled_frame_exception(lumora_SEHR *rec)
     jit_throw_pending();
 }
 
-RT_HIDDEN void jit_throw_exception_c(uint32_t kind, uint32_t param)
+// A throw site or a fault of compiled code: `ra_slot` holds the return address into the
+// compiled frame (the faulting address + 1 for a fault), which stays visible to the stack
+// trace of the new exception.
+RT_HIDDEN void jit_throw_exception_c(uint32_t kind, uint32_t param, void *ra_slot)
 {
-    jit_throw_exception(kind, param);
+    ExecEnv *ee = lumora_EE();
+    if (kind != EXCEPTION_THROWN) {
+        jit_last_frame caller;
+        jit_push_compiled_caller(ee, &caller, ra_slot);
+        signal_kind(ee, kind, param);
+        jit_pop_compiled_caller(ee, &caller);
+    }
+    jit_throw_pending();
 }
 
 // athrow of a non-null object: it becomes the pending exception and unwinds.
@@ -503,11 +522,13 @@ greg_t *modrm_register(greg_t *g, int rm)
     return &g[map[rm & 7]];
 }
 
-// Continues the thread at the throw routine as if the faulting instruction had called it.
+// Continues the thread at the throw routine as if the faulting instruction had called it; the
+// word it leaves as the return address is one past the faulting address, so that frame walks
+// attribute it to the faulting instruction as they attribute a return address to its call.
 void raise_at(greg_t *g, uint32_t kind)
 {
     uint32_t *sp = reinterpret_cast<uint32_t *>(g[REG_ESP]) - 1;
-    *sp = (uint32_t)g[REG_EIP];
+    *sp = (uint32_t)g[REG_EIP] + 1;
     g[REG_ESP] = (greg_t)(uintptr_t)sp;
     g[REG_EIP] = (greg_t)(uintptr_t)jit_fault_throw;
     g[REG_EAX] = (greg_t)kind;

@@ -801,11 +801,13 @@ END(jit_enter_handler)
 
 /*
  * Where a processor fault in compiled code continues: the fault handler pushed the faulting
- * address as a return address and put the exception kind in EAX.
+ * address + 1 as a return address and put the exception kind in EAX.
  */
 HELPER(jit_fault_throw)
+    mov edx, esp
     and esp, -16
-    sub esp, 8
+    sub esp, 4
+    push edx
     push 0
     push eax
     call jit_throw_exception_c
@@ -818,8 +820,10 @@ END(jit_fault_throw)
 HELPER(jit_throw_stub)
     mov eax, [esp+4]
     mov ecx, [esp+8]
+    mov edx, esp
     and esp, -16
-    sub esp, 8
+    sub esp, 4
+    push edx
     push ecx
     push eax
     call jit_throw_exception_c

@@ -3,7 +3,7 @@
 // Entering compiled code from the interpreter (jit_invokeCompiledEntryMethod), the gates
 // through which compiled callers reach a method that has no code yet, the interpreter bridge
 // behind a gate of a method left to the interpreter, code patching, processor identification,
-// the atomic test-and-set and the frame iterator over interpreted and compiled frames.
+// the atomic test-and-set.
 #include "jit_runtime.h"
 
 #include <sys/mman.h>
@@ -234,7 +234,9 @@ _lumora_gate_compile:
     push ebp
     mov ebp, esp
     and esp, -16
-    sub esp, 12
+    sub esp, 8
+    lea ecx, [ebp+20]
+    push ecx
     push eax
     call jit_gate_compile
     mov esp, ebp
@@ -369,7 +371,7 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
     jit_last_frame compiled;
     compiled.prv = &boundary;
     compiled.jitf = (uintptr_t)&jf | 1;
-    compiled.diff = 0;
+    compiled.diff = JLF_ENTRY;
     compiled.ebp_value = 0;
     EE2JITEE(ee)->last_frame = &compiled;
     fi_set_mode(ee, EXECMODE_COMPILEDCODE);
@@ -402,11 +404,16 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
 
 // The gate's helper: compile the method when it may be compiled, answer the entry to continue
 // at, or null to run it in the interpreter.
-extern "C" __attribute__((visibility("hidden"))) void *jit_gate_compile(MethodBlock *mb)
+extern "C" __attribute__((visibility("hidden"))) void *jit_gate_compile(MethodBlock *mb, void *ra_slot)
 {
     ExecEnv *ee = lumora_EE();
-    if (!(mb->member.access & ACC_MACHINE_COMPILED))
+    if (!(mb->member.access & ACC_MACHINE_COMPILED)) {
+        // The compiled caller stays visible to stack walks during the compilation.
+        jit_last_frame caller;
+        jit_push_compiled_caller(ee, &caller, ra_slot);
         _jit_fast_compile(mb, ee, nullptr, 0);
+        jit_pop_compiled_caller(ee, &caller);
+    }
     if (mb->member.access & ACC_MACHINE_COMPILED)
         return mb->xe.jit_data.CompiledCode;
     return nullptr;
@@ -429,8 +436,12 @@ extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBl
     const uint32_t *rest = is_static ? words : words + 1;
     ExecMode old = fi_set_mode(ee, EXECMODE_INTERPRETER);
     int32_t other = 0;
+    // The compiled caller's return address lies right below the words it pushed.
+    jit_last_frame caller;
+    jit_push_compiled_caller(ee, &caller, stack_args - 1);
     int64_t r = lumora_do_execute_java_method_vararg(ee, receiver, mb->member.name, mb->member.signature, mb,
                                                      is_static, rest, &other, FALSE);
+    jit_pop_compiled_caller(ee, &caller);
     fi_set_mode(ee, old);
     // An exception the interpreted method did not catch goes on through the compiled callers.
     if (ee->exceptionKind != 0) {
@@ -476,12 +487,6 @@ unsigned char *jit_CompiledCodePC(JavaFrame *frame, MethodBlock *mb)
     return frame->lastpc;
 }
 
-int32_t jit_CompiledCodePCtoLineNo(unsigned char *pc)
-{
-    (void)pc;
-    return -1;
-}
-
 void *jit_CompiledFrameUpdate(JavaFrame *frame)
 {
     (void)frame;
@@ -501,154 +506,4 @@ static uint32_t catch_paths_seen;
 void jit_init_catch(void)
 {
     catch_paths_seen = 0;
-}
-
-// ---------------------------------------------------------------------------------------
-// Frame iterator
-//
-// The compiled-frame chain of a thread (JITEE last_frame, newest first) holds a link per
-// compiled frame (bit 0 of jitf set, jitf pointing at its jitframe) and, under the compiled
-// frames entered from the interpreter, a boundary link holding the interpreted frame that was
-// innermost then. Interpreted frames newer than that boundary were pushed by calls out of
-// compiled code and come first.
-
-static jit_last_frame *skip_boundaries(jit_last_frame *l)
-{
-    while (l != nullptr && !(l->jitf & 1))
-        l = l->prv;
-    return l;
-}
-
-// The interpreted frame below the compiled link `l` (that of the next boundary link).
-static JavaFrame *boundary_of(jit_last_frame *l)
-{
-    while (l != nullptr && (l->jitf & 1))
-        l = l->prv;
-    return l != nullptr ? reinterpret_cast<JavaFrame *>(l->jitf) : nullptr;
-}
-
-static void fi_choose(FrameIterator *it)
-{
-    jit_last_frame *l = static_cast<jit_last_frame *>(it->jlf);
-    l = skip_boundaries(l);
-    it->jlf = l;
-    it->compiled = l != nullptr && (it->jframe == boundary_of(l)) ? 1 : 0;
-}
-
-void fi_init(ExecEnv *ee, FrameIterator *it)
-{
-    it->ee = ee;
-    it->jframe = static_cast<JavaFrame *>(ee->current_frame);
-    it->jlf = EE2JITEE(ee)->last_frame;
-    it->id = 0;
-    fi_choose(it);
-}
-
-void fi_clone(FrameIterator *to, const FrameIterator *from)
-{
-    *to = *from;
-}
-
-void fi_prev(FrameIterator *it)
-{
-    if (it->compiled) {
-        it->jlf = static_cast<jit_last_frame *>(it->jlf)->prv;
-    } else if (it->jframe != nullptr) {
-        it->jframe = it->jframe->prev;
-    }
-    it->id++;
-    fi_choose(it);
-}
-
-bool_t fi_more(const FrameIterator *it)
-{
-    return it->compiled || it->jframe != nullptr;
-}
-
-static jitframe *current_jitframe(const FrameIterator *it)
-{
-    return reinterpret_cast<jitframe *>(static_cast<jit_last_frame *>(it->jlf)->jitf & ~(uintptr_t)1);
-}
-
-MethodBlock *fi_method(const FrameIterator *it)
-{
-    if (it->compiled)
-        return sccc(current_jitframe(it)->lastpc);
-    return it->jframe != nullptr ? it->jframe->mb : nullptr;
-}
-
-unsigned char *fi_lastpc(const FrameIterator *it)
-{
-    if (it->compiled)
-        return static_cast<unsigned char *>(current_jitframe(it)->lastpc);
-    return it->jframe != nullptr ? it->jframe->lastpc : nullptr;
-}
-
-void *fi_target(const FrameIterator *it)
-{
-    if (it->compiled)
-        return current_jitframe(it);
-    return it->jframe;
-}
-
-uint32_t *fi_args(const FrameIterator *it)
-{
-    return !it->compiled && it->jframe != nullptr ? it->jframe->vars : nullptr;
-}
-
-bool_t fi_current_frame_exists(ExecEnv *ee)
-{
-    FrameIterator it;
-    fi_init(ee, &it);
-    return fi_more(&it);
-}
-
-MethodBlock *fi_current_frame_method(ExecEnv *ee)
-{
-    FrameIterator it;
-    fi_init(ee, &it);
-    return fi_method(&it);
-}
-
-unsigned char *fi_current_frame_lastpc(ExecEnv *ee)
-{
-    FrameIterator it;
-    fi_init(ee, &it);
-    return fi_lastpc(&it);
-}
-
-void *fi_current_frame_address(ExecEnv *ee)
-{
-    FrameIterator it;
-    fi_init(ee, &it);
-    return fi_target(&it);
-}
-
-ExecMode fi_set_mode(ExecEnv *ee, ExecMode mode)
-{
-    JITEE *j = EE2JITEE(ee);
-    ExecMode old = (ExecMode)j->exec_mode;
-    j->exec_mode = (uint32_t)mode;
-    return old;
-}
-
-ExecMode fi_get_mode(ExecEnv *ee)
-{
-    return (ExecMode)EE2JITEE(ee)->exec_mode;
-}
-
-bool_t fi_is_JIT_frame(const FrameIterator *it)
-{
-    return it->compiled ? TRUE : FALSE;
-}
-
-int32_t fi_GetID(const FrameIterator *it)
-{
-    return it->id;
-}
-
-void fi_set(FrameIterator *it, JavaFrame *frame)
-{
-    it->jframe = frame;
-    fi_choose(it);
 }

@@ -1,15 +1,19 @@
 // A compiler library for tests on our virtual machine: the compiler with stages that pass the
-// methods of class RtDemo and an emitter that installs hand-assembled code for them (made with
-// the encoder and the frame emitters); every other method fails its front end and stays
-// interpreted. Each installation is reported on standard error.
+// methods of classes RtDemo and RtTrace and an emitter that installs hand-assembled code for
+// them (made with the encoder and the frame emitters, with the stack-pointer offsets and the
+// bytecode positions of their call and exception sites that stack traces read); every other
+// method fails its front end or its emission and stays interpreted. Each installation is
+// reported on standard error.
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "gen_frame.h"
 #include "gen_native_code.h"
 #include "gen_throw.h"
+#include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_mem.h"
 #include "jit_runtime.h"
@@ -27,7 +31,29 @@ MethodBlock *find_method(MethodBlock *mb, const char *name)
 
 bool is_demo(MinfoT *m)
 {
-    return strcmp(m->mb->member.clazz->name, "RtDemo") == 0 && find_method(m->mb, "main") != m->mb;
+    const char *cname = m->mb->member.clazz->name;
+    return (strcmp(cname, "RtDemo") == 0 || strcmp(cname, "RtTrace") == 0) && find_method(m->mb, "main") != m->mb;
+}
+
+// The bytecode position of the nth instruction of `mb` with one of the opcodes (the
+// interpreter may have rewritten it into its quick form).
+int32_t bytecode_position(MethodBlock *mb, std::initializer_list<int> opcodes, int nth = 0)
+{
+    for (uint32_t pc = 0; pc < mb->code_length;) {
+        for (int op : opcodes)
+            if (mb->code[pc] == op && nth-- == 0)
+                return (int32_t)pc;
+        uint32_t n = bytecode_length_at(mb->code, mb->code_length, pc);
+        if (n == 0)
+            break;
+        pc += n;
+    }
+    return -1;
+}
+
+int32_t call_position(MethodBlock *mb, int nth)
+{
+    return bytecode_position(mb, {opc_invokestatic, opc_invokestatic_quick}, nth);
 }
 
 int demo_only(MinfoT *m, ExecEnv *)
@@ -60,6 +86,12 @@ struct Emit {
     }
     // ESP displacement of argument word i.
     int32_t arg(int i) { return 4 * (ia.mb->args_size - i) - md.current_sp_offset; }
+    // Behind a return in the middle: the body's stack-pointer offset again, recorded.
+    void body_offset(int16_t sp)
+    {
+        md.current_sp_offset = sp;
+        update_sp_offset_table(&ia, sp);
+    }
     CODEPTR run(uint8_t used, const std::function<void(INSTATTR *)> &body, CODEPTR mem, CODEPTR *entry)
     {
         ia.pass = 1;
@@ -125,7 +157,7 @@ int demo_emitter(MinfoT *m, ExecEnv *ee)
             int16_t sp = a->md->current_sp_offset;
             gen_method_ireturn(a, EAX);
             j[-1] = (uint8_t)(a->ccp - j);
-            a->md->current_sp_offset = sp;
+            e.body_offset(sp);
             _gen_move_gr_gr(a, EBX, EAX);
             for (int k = 1; k <= 2; k++) {
                 _gen_lea_gr_mm(a, ECX, EBX, 0, 0, -k);
@@ -142,6 +174,7 @@ int demo_emitter(MinfoT *m, ExecEnv *ee)
         end = e.run(0, [&](INSTATTR *a) {
             _gen_move_gr_gr(a, ECX, EDX);
             _gen_cdq(a);
+            register_bytecode_position(a, bytecode_position(mb, {opc_idiv}), a->ccp);
             _gen_div_gr(a, ECX);
             gen_method_ireturn(a, EAX);
         }, code, &entry);
@@ -170,6 +203,7 @@ int demo_emitter(MinfoT *m, ExecEnv *ee)
     } else if (name == "length") {
         // a.length with the load registered as a null-access site.
         end = e.run(0, [&](INSTATTR *a) {
+            register_bytecode_position(a, bytecode_position(mb, {opc_arraylength}), a->ccp);
             jit_register_exception_site(a->ccp);
             _gen_move_gr_mem(a, EAX, EAX, 0, 0, 0, 4, no_override);
             gen_method_ireturn(a, EAX);
@@ -208,9 +242,69 @@ int demo_emitter(MinfoT *m, ExecEnv *ee)
             _gen_ARITHMETIC_xgr_i4(a, gen_add, EAX, 1000, 4);
             gen_method_ireturn(a, EAX);
         }, code, &entry);
+    } else if (name == "depth") {
+        // n == 0 ? boom(7) : depth(n - 1) + 1
+        MethodBlock *boom = find_method(mb, "boom");
+        end = e.run(reg_bit[EBX], [&](INSTATTR *a) {
+            _gen_move_gr_gr(a, EBX, EAX);
+            _gen_ARITHMETIC_xgr_i4(a, gen_cmp, EAX, 0, 4);
+            _gen_addr1(a, 0x75);   // jne over the n == 0 path
+            _gen_addr1(a, 0x00);
+            CODEPTR j = a->ccp;
+            int16_t sp = a->md->current_sp_offset;
+            _gen_push_imm(a, 7);
+            register_bytecode_position(a, call_position(mb, 0), a->ccp);
+            call(a, boom, 1);
+            gen_method_ireturn(a, EAX);
+            j[-1] = (uint8_t)(a->ccp - j);
+            e.body_offset(sp);
+            _gen_lea_gr_mm(a, ECX, EBX, 0, 0, -1);
+            _gen_push(a, ECX);
+            register_bytecode_position(a, call_position(mb, 1), a->ccp);
+            call(a, mb, 1);
+            _gen_ARITHMETIC_xgr_i4(a, gen_add, EAX, 1, 4);
+            gen_method_ireturn(a, EAX);
+        }, code, &entry);
+    } else if (name == "deeper") {
+        // fail(x) + 3
+        MethodBlock *fail = find_method(mb, "fail");
+        end = e.run(0, [&](INSTATTR *a) {
+            _gen_push(a, EAX);
+            register_bytecode_position(a, call_position(mb, 0), a->ccp);
+            call(a, fail, 1);
+            _gen_ARITHMETIC_xgr_i4(a, gen_add, EAX, 3, 4);
+            gen_method_ireturn(a, EAX);
+        }, code, &entry);
+    } else if (name == "viaCompiled") {
+        // where() + n
+        MethodBlock *where = find_method(mb, "where");
+        end = e.run(reg_bit[ESI], [&](INSTATTR *a) {
+            _gen_move_gr_gr(a, ESI, EAX);
+            register_bytecode_position(a, call_position(mb, 0), a->ccp);
+            call(a, where, 0);
+            _gen_ARITHMETIC_xgr_xgr(a, gen_add, EAX, ESI, 4);
+            gen_method_ireturn(a, EAX);
+        }, code, &entry);
+    } else if (name == "keep") {
+        // a = make(n); garbage(200); return a: meanwhile a is in ESI and in a stack slot only.
+        MethodBlock *make = find_method(mb, "make"), *garbage = find_method(mb, "garbage");
+        end = e.run(reg_bit[ESI], [&](INSTATTR *a) {
+            _gen_push(a, EAX);
+            register_bytecode_position(a, call_position(mb, 0), a->ccp);
+            call(a, make, 1);
+            _gen_move_gr_gr(a, ESI, EAX);
+            _gen_push(a, EAX);
+            _gen_push_imm(a, 200);
+            register_bytecode_position(a, call_position(mb, 1), a->ccp);
+            call(a, garbage, 1);
+            _gen_move_gr_mem(a, EAX, ESP, 0, 0, 0, 4, no_override);
+            _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 4, 4);
+            gen_method_ireturn(a, EAX);
+        }, code, &entry);
     } else {
         return 1;
     }
+    create_sp_offset_info(&e.ia, m, (uint32_t)(end - code));
     jit_code_mem_partial_free(mem, end);
     jit_ee_tmp_ext_t *rec = jit_tmp_ext(ee);
     rec->code_start = code;
