@@ -17,24 +17,9 @@
 
 namespace {
 
-int resolve_calls;
-bool throw_thread_death;                 // the next resolution throws ThreadDeath
-std::vector<MethodBlock *> frames_seen;  // method of the innermost compiled frame at each resolution
-
-bool_t vm_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned flags, bool_t b)
-{
-    resolve_calls++;
-    jit_last_frame *lf = EE2JITEE(ee)->last_frame;
-    frames_seen.push_back(lf != nullptr ? static_cast<MethodBlock *>(
-                                              reinterpret_cast<jitframe *>(lf->jitf & ~(uintptr_t)1)->lastpc)
-                                        : nullptr);
-    if (throw_thread_death) {
-        throw_thread_death = false;
-        vm::throw_new(ee, "java/lang/ThreadDeath", nullptr);
-        return FALSE;
-    }
-    return vm_host_resolve(cb, idx, ee, flags, b);
-}
+int &resolve_calls = vm_host_resolve_calls;
+bool &throw_thread_death = vm_host_throw_thread_death;   // the next resolution throws ThreadDeath
+std::vector<MethodBlock *> &frames_seen = vm_host_frames_seen;  // innermost compiled frame's method per resolution
 
 struct Machine : ::testing::Test {
     static bool booted;
@@ -42,7 +27,7 @@ struct Machine : ::testing::Test {
     {
         if (booted || !vm_host_boot(BCREAD_CLASSPATH))
             return;
-        lumora_ResolveClassConstantFromClass2 = vm_resolve;   // counted, then the machine's
+        lumora_ResolveClassConstantFromClass2 = vm_host_counting_resolve;   // counted, then the machine's
         booted = true;
     }
     void SetUp() override

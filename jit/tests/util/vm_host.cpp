@@ -111,3 +111,22 @@ bool vm_host_boot(const char *classpath, bool inlining_settings)
     booted = true;
     return true;
 }
+
+int vm_host_resolve_calls;
+bool vm_host_throw_thread_death;
+std::vector<MethodBlock *> vm_host_frames_seen;
+
+bool_t vm_host_counting_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned flags, bool_t b)
+{
+    vm_host_resolve_calls++;
+    jit_last_frame *lf = EE2JITEE(ee)->last_frame;
+    vm_host_frames_seen.push_back(
+        lf != nullptr ? static_cast<MethodBlock *>(reinterpret_cast<jitframe *>(lf->jitf & ~(uintptr_t)1)->lastpc)
+                      : nullptr);
+    if (vm_host_throw_thread_death) {
+        vm_host_throw_thread_death = false;
+        vm::throw_new(ee, "java/lang/ThreadDeath", nullptr);
+        return FALSE;
+    }
+    return vm_host_resolve(cb, idx, ee, flags, b);
+}

@@ -3,6 +3,8 @@
 // the core class pointers and the profile geometry.
 #pragma once
 
+#include <vector>
+
 #include "jit_bytecode.h"
 #include "vm.h"
 
@@ -13,6 +15,14 @@ extern ClassClass *vm_host_object_class, *vm_host_string_class, *vm_host_class_c
 // Resolves one constant-pool entry through the machine (an incompatible field reference is
 // tried again as a static one, as the interpreter does).
 bool_t vm_host_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t);
+
+// The same, counted: each call is counted, records the method of the thread's innermost
+// compiled frame, and throws ThreadDeath instead of resolving once `vm_host_throw_thread_death`
+// is set (which it clears).
+extern int vm_host_resolve_calls;
+extern bool vm_host_throw_thread_death;
+extern std::vector<MethodBlock *> vm_host_frames_seen;
+bool_t vm_host_counting_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned flags, bool_t b);
 
 // Class, member name and signature of a member reference, resolved or in the packed form.
 void vm_host_member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **name, char **sig);
