@@ -927,8 +927,11 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         // Without registration records the run time finds a frame's handlers by the code
         // ranges of its try regions, recorded in the write pass. The try regions of inlined
         // frames need their frame records.
-        if (jit_unwind_stack && pass == 2)
+        if (jit_unwind_stack && pass == 2) {
             init_try_region(mip);
+            if (mip->compiled_catch_region == nullptr)
+                gen_give_up(ia, "handlers without try regions");
+        }
         if (mip->method_attrib & 0x200u)
             gen_give_up(ia, "handlers with inlined frames");
         // The run time's catch lookup sees the method's own exception table only: the entries

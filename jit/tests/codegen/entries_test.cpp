@@ -44,16 +44,27 @@ std::unique_ptr<QuadMethod> nested_try(int outer_cpx)
 
 }  // namespace
 
+// The unwinding for one test: by the code ranges of the try regions (1, the default) or
+// through the frames' registration records (0).
+struct Unwinding {
+    int saved = jit_unwind_stack;
+    explicit Unwinding(int v) { jit_unwind_stack = v; }
+    ~Unwinding() { jit_unwind_stack = saved; }
+};
+
 // Exceptions of divisions inside nested try regions land in the compiled handlers: with the
 // object linked to the handler's local, the locals written in the region visible, the try
 // region of a handler that lies inside another region in force, and without a matching
-// catcher the exception leaves the method for its interpreted caller.
+// catcher the exception leaves the method for its interpreted caller. Under both unwindings.
 TEST(Entries, DivisionFaultsReachTheHandlersOfTheirTryRegions)
 {
     ExecEnv *ee = rt_setup();
     Interp in(ee);
     lumora_is_instance_of = catch_instance;
+    for (int unwind : {0, 1})
     for (int outer_cpx : {1, 2}) {
+        Unwinding u(unwind);
+        SCOPED_TRACE(unwind ? "by code ranges" : "through registration records");
         SCOPED_TRACE(outer_cpx == 1 ? "outer catches ArithmeticException" : "outer catches another class");
         std::unique_ptr<QuadMethod> m = nested_try(outer_cpx);
         ASSERT_TRUE(m->install()) << m->given_up;
@@ -61,6 +72,22 @@ TEST(Entries, DivisionFaultsReachTheHandlersOfTheirTryRegions)
         auto *frames = static_cast<compiledCatchFrame *>(m->minfo.compiled_catch_frame);
         ASSERT_NE(frames, nullptr);
         EXPECT_EQ(m->vm_table[0].compiled_CatchFrame, m->cf_jit[0].compiled_CatchFrame);
+        if (unwind) {
+            // The tables start with the code ranges: the inner region (B2), then the outer one
+            // (the inner handler B3 and B4 in one range), inside the method's code.
+            auto *h = static_cast<compiledCatchRegion *>(m->vm_table[0].compiled_CatchFrame);
+            ASSERT_EQ(h->region_top, reinterpret_cast<compiledCatchRegionTbl *>(h + 1));
+            std::vector<uint32_t> order;
+            for (uint32_t i = 0; i < h->n_region; i++) {
+                const compiledCatchRegionTbl &r = h->region_top[i];
+                EXPECT_LT(r.start, r.end);
+                EXPECT_GE(static_cast<CODEPTR>(r.start), gen_last_emitted.code_start);
+                EXPECT_LE(static_cast<CODEPTR>(r.end), gen_last_emitted.code_end);
+                order.push_back(r.try_no);
+            }
+            EXPECT_EQ(order, (std::vector<uint32_t>{0, 1}));
+            EXPECT_EQ(reinterpret_cast<compiledCatchFrame *>(h->region_top + h->n_region), frames);
+        }
         struct Case {
             int32_t a, b, mode;
             int32_t result;   // when no exception leaves and the handler does not return the object
@@ -170,12 +197,16 @@ TEST(Entries, SubroutinesReturnToEachCallSite)
 }
 
 // A subroutine outside the try region of its call: the return point, still inside the region,
-// stores the region again, so that a fault after the return is caught by the region's handler.
+// stores the region again (or, by code ranges, lies in the region again), so that a fault after
+// the return is caught by the region's handler.
 TEST(Entries, TheTryRegionHoldsAgainAfterASubroutineReturns)
 {
     ExecEnv *ee = rt_setup();
     Interp in(ee);
     lumora_is_instance_of = catch_instance;
+    for (int unwind : {0, 1}) {
+    Unwinding u(unwind);
+    SCOPED_TRACE(unwind ? "by code ranges" : "through registration records");
     // int m(int a, int b) { try { q = 5; S(); return a / b; } catch (Throwable e) { return -7; } }
     QuadMethod m(2, 6, 4);
     m.quad(1, OPC_IMOVE, 0, local(2), konst(5), none());
@@ -199,6 +230,7 @@ TEST(Entries, TheTryRegionHoldsAgainAfterASubroutineReturns)
         EXPECT_EQ(pending_exception(), nullptr);
         EXPECT_EQ(jit_current_thread_block()->top, &jit_current_thread_block()->base);
         clear_exception();
+    }
     }
 }
 

@@ -225,19 +225,30 @@ struct QuadMethod {
             *why = what;
             std::longjmp(env, 1);
         };
+        // The compile record through which the driver hands the frame walker's tables (stack-
+        // pointer offsets) to the registration, as the compile path does.
+        static jit_ee_tmp_ext_t rec;
+        rec = jit_ee_tmp_ext_t{};
+        JITEE *jee = EE2JITEE(lumora_EE());
+        rec.save = jee->privateInfo;
+        jee->privateInfo = &rec;
         if (setjmp(env) != 0) {
             gen_give_up = saved;
+            jee->privateInfo = rec.save;
             return false;
         }
         JIT_Result_type r = JITGenNativeCode_state(&minfo);
         gen_give_up = saved;
-        if (r != JIT_SUCCESS_RETURN)
+        if (r != JIT_SUCCESS_RETURN) {
+            jee->privateInfo = rec.save;
             return false;
+        }
         EXPECT_GE(minfo.estimate_code_size,
                   static_cast<uint32_t>(gen_last_emitted.code_end - gen_last_emitted.code_start))
             << "the size pass bounds the write pass";
         register_committed_code0(cc, &mb, gen_last_emitted.code_start, gen_last_emitted.code_end - 1, nullptr,
                                  nullptr, cf_jit, 0, nullptr);
+        jee->privateInfo = rec.save;
         registered = true;
         cc->cc_md.init_spo = gen_last_emitted.init_spo;
         mb.xe.jit_data.CompiledCode = gen_last_emitted.entry;
