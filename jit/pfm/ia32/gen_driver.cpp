@@ -507,6 +507,14 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         }
         gen_invoke(ia, slot, &t, &s2);
         break;
+    case OPC_LOAD_METHODBLOCK:
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_load_methodblock(ia, &t, &s1, &s2, ca);
+        break;
+    case OPC_LOAD_METHODTABLE:
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_load_methodtable(ia, &t, &s1, ca);
+        break;
     case OPC_LPARAM: {   // high word first, then the low word
         OPINFO t_hi{}, s_hi{};
         set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
@@ -590,8 +598,8 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 106: case 110: case 113:
     case 114: case 116: case 123: case 125: case 127: case 129:
     case 135: case 137: case 141: case 142: case 143:
-    case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155: case 157:
-    case 158: case 165: case 166: case 168: case 169: case 172:
+    case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155:
+    case 165: case 166: case 168: case 169: case 172:
     case 184:
         not_built(ia, opc);
         break;
