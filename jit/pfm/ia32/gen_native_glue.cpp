@@ -314,6 +314,11 @@ JIT_Result_type JITGenNativeCode_glue(MinfoT *minfo)
     }
     CODEPTR end = ia.ccp;
     size_t length = (size_t)(end - start);
+    // The frame walker's stack-pointer offsets of an abstract method's code: an exception it
+    // throws is unwound through its frame into the compiled caller's handlers. (The native
+    // glue aligns its stack at run time; its throw path names its caller's frame itself.)
+    if (is_abstract)
+        create_sp_offset_info(&ia, minfo, (uint32_t)length);
     minfo->test_and_throw_anchor = nullptr;
     minfo->wsid = nullptr;
     jit_wmem_free(pool);
