@@ -740,13 +740,16 @@ FIELD_HELPER(__putfield, 5)
 /*
  * The method block an interface call reaches: push interface method; push receiver;
  * call jit_interface_lookup -> EAX. Keeps EBX, EBP, ESI, EDI; throws for a null receiver or
- * a class without the interface.
+ * a class without the interface, with the compiled caller (its return-address slot) in the
+ * exception's stack trace.
  */
 HELPER(jit_interface_lookup)
     push ebp
     mov ebp, esp
     and esp, -16
-    sub esp, 8
+    sub esp, 4
+    lea eax, [ebp+4]
+    push eax
     push dword ptr [ebp+12]
     push dword ptr [ebp+8]
     call jit_rt_interface_target

@@ -214,12 +214,26 @@ static std::string java_name(const char *internal)
     return n;
 }
 
+// An error of the interface call whose return-address slot is `ra_slot`: made while the
+// compiled caller is linked, so that its frame and line are in the error's stack trace.
+[[noreturn]] static void interface_call_error(ExecEnv *ee, void *ra_slot, const char *name, const std::string &text)
+{
+    jit_last_frame caller;
+    jit_push_compiled_caller(ee, &caller, ra_slot);
+    if (name != nullptr)
+        lumora_SignalError(ee, name, text.c_str());
+    else
+        lumora_SignalError(ee, "java/lang/NullPointerException", nullptr);
+    jit_pop_compiled_caller(ee, &caller);
+    jit_throw_pending();
+}
+
 // The method an interface call reaches on this receiver (as the interpreter finds it).
-RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m)
+RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m, void *ra_slot)
 {
     ExecEnv *ee = lumora_EE();
     if (o == nullptr)
-        jit_throw_exception(EXCEPTION_NULL_POINTER, 0);
+        interface_call_error(ee, ra_slot, nullptr, std::string());
     ClassClass *oc = o->methods->classdescriptor;
     ClassClass *ic = m->member.clazz;
     MethodBlock *target = nullptr;
@@ -239,16 +253,14 @@ RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m)
         if (!found) {
             std::string text = "Class " + java_name(oc->name) + " does not implement the requested interface " +
                                java_name(ic->name);
-            lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", text.c_str());
-            jit_throw_pending();
+            interface_call_error(ee, ra_slot, "java/lang/IncompatibleClassChangeError", text);
         }
     }
     if (target == nullptr) {
         std::string text = "Receiver class " + java_name(oc->name) +
                             " does not define or inherit an implementation of the resolved method '" +
                             m->member.name + m->member.signature + "' of interface " + java_name(ic->name) + ".";
-        lumora_SignalError(ee, "java/lang/AbstractMethodError", text.c_str());
-        jit_throw_pending();
+        interface_call_error(ee, ra_slot, "java/lang/AbstractMethodError", text);
     }
     return target;
 }
