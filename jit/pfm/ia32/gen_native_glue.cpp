@@ -34,6 +34,8 @@
 #include "jit_wmem.h"
 #include "lumora_services.h"
 
+extern "C" __attribute__((visibility("hidden"))) void jit_caller_throw(void);
+
 namespace {
 
 // EBP displacement of the record and of its fields.
@@ -308,9 +310,11 @@ JIT_Result_type JITGenNativeCode_glue(MinfoT *minfo)
         md.current_sp_offset = 0;
         gen_glue4interpreter(&ia, estimate);
         gen_method_pre_header(&ia, minfo, estimate);
+        // The error is raised at the caller's call site: the body is no frame of its own.
         uint32_t type = mb->member.name[0] == '+' ? EXCEPTION_ABSTRACT_METHOD_NAMED : EXCEPTION_ABSTRACT_METHOD;
-        _gen_test_and_throw_exception(&ia, JMP_UNCOND, CMP_NONE, 0, 0, 0, 4, type, (uint32_t)(uintptr_t)mb, 0);
-        gen_call_rtlib_to_throw_exception(&ia, 0, 0);
+        _gen_move_gr_i4(&ia, EAX, (int32_t)type);
+        _gen_move_gr_i4(&ia, ECX, (int32_t)(uintptr_t)mb);
+        _gen_jmpcc(&ia, JMP_UNCOND, reinterpret_cast<CODEPTR>(jit_caller_throw), JMP_LONG);
     }
     CODEPTR end = ia.ccp;
     size_t length = (size_t)(end - start);

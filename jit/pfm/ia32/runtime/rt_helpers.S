@@ -758,6 +758,21 @@ HELPER(jit_interface_lookup)
 END(jit_interface_lookup)
 
 /*
+ * The body of an abstract method: jumped to with EAX = exception kind, ECX = the method block
+ * and the caller's return address on top of the stack. The error is raised at the caller's
+ * call site (the abstract method has no frame of its own). Does not return.
+ */
+HELPER(jit_caller_throw)
+    mov edx, esp
+    and esp, -16
+    sub esp, 4
+    push edx
+    push ecx
+    push eax
+    call jit_caller_throw_c
+END(jit_caller_throw)
+
+/*
  * A helper number without a routine in this library: reports its number and stops the
  * process (compiled code never reaches one; a call to one is a fault of the emitter).
  */

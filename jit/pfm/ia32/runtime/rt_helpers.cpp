@@ -214,6 +214,19 @@ static std::string java_name(const char *internal)
     return n;
 }
 
+RT_HIDDEN void jit_throw_exception_c(uint32_t kind, uint32_t param, void *ra_slot);
+
+// The throw of an abstract method's body (jit_caller_throw): `ra_slot` holds the return
+// address of the call. A compiled caller is linked, so that the error's stack trace and the
+// search for its handler start at the call site; a call from the interpreter's invoker
+// leaves the error to the interpreted caller.
+RT_HIDDEN void jit_caller_throw_c(uint32_t kind, uint32_t param, void **ra_slot)
+{
+    if (jit_compiled_frame_code(static_cast<const unsigned char *>(*ra_slot)) != nullptr)
+        jit_throw_exception_c(kind, param, ra_slot);
+    jit_throw_exception(kind, param);
+}
+
 // An error of the interface call whose return-address slot is `ra_slot`: made while the
 // compiled caller is linked, so that its frame and line are in the error's stack trace.
 [[noreturn]] static void interface_call_error(ExecEnv *ee, void *ra_slot, const char *name, const std::string &text)

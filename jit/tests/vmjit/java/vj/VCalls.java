@@ -255,10 +255,8 @@ public class VCalls {
         try {
             System.out.println("apply " + apply(op, 3, 4));
         } catch (IncompatibleClassChangeError e) {
-            System.out.println(e);
-            StackTraceElement[] trace = e.getStackTrace();
-            for (int i = 0; i < trace.length && i < 2; i++)
-                System.out.println("  at " + trace[i]);
+            System.out.println(e.getMessage());
+            i_show("apply", e);
         }
     }
 
@@ -284,13 +282,27 @@ public class VCalls {
         try {
             System.out.println("area " + area(s, 3));
         } catch (AbstractMethodError e) {
-            System.out.println("area: AbstractMethodError");
+            i_show("area", e);
         }
         try {
             System.out.println("apply " + apply(op, 3, 4));
         } catch (AbstractMethodError e) {
-            System.out.println("apply: AbstractMethodError");
+            i_show("apply", e);
         }
+        // Called from here, not from compiled code.
+        try {
+            System.out.println("direct " + s.area(3));
+        } catch (AbstractMethodError e) {
+            System.out.println("direct: " + e.getClass().getName());
+        }
+    }
+
+    // The exception's class and the two innermost frames of its stack trace.
+    static void i_show(String what, Throwable e) {
+        System.out.println(what + ": " + e.getClass().getName());
+        StackTraceElement[] trace = e.getStackTrace();
+        for (int i = 0; i < trace.length && i < 2; i++)
+            System.out.println("  at " + trace[i]);
     }
 
     static Object i_make(String name) {
