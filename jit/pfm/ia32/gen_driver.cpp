@@ -444,6 +444,14 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     }
     case OPC_GOTO:
         break;   // the block end emits the jump
+    case OPC_ATHROW: {
+        quad_operands(ia, slot, nullptr, &s1, &s2);
+        int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
+        int reg = reg_num[r];
+        BB_reg_finalize(ia, b, -1, 0);
+        gen_athrow(ia, reg);
+        break;
+    }
     case OPC_OBJECTLINK: {
         // A handler's head: the dispatch enters here with the caught object in EAX and the
         // body's stack pointer. Inlined frames' entries (frame supplement) are refused up front.
@@ -595,7 +603,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case OPC_MONITOR: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
     case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
     case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
-    case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 106: case 110: case 113:
+    case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 110: case 113:
     case 114: case 116: case 123: case 125: case 127: case 129:
     case 135: case 137: case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155:
@@ -873,8 +881,9 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         CattrT last = bb->ca_table[bb->n_code - 1];
         int opc = Get_OPC(last);
         bool falls_through = false;
-        if (is_return(opc) || (opc == OPC_OTHER && (Get_OTHERS_OP(last) == 1 || Get_OTHERS_OP(last) == 2))) {
-            // no fall-through
+        if (is_return(opc) || opc == OPC_ATHROW ||
+            (opc == OPC_OTHER && (Get_OTHERS_OP(last) == 1 || Get_OTHERS_OP(last) == 2))) {
+            // no fall-through (a throw's only successor is the method's end)
         } else if (opc == OPC_JSR) {
             // The jump to the subroutine is emitted; its return comes back to the return
             // point through the return address, with the frame's stack pointer and no values

@@ -469,7 +469,9 @@ END(__execute_clinit)
 
 /*
  * Allocation and type-test helpers. Each keeps EBX, EBP, ESI and EDI (and what its line
- * says); the C side runs on a 16-aligned stack.
+ * says); the C side runs on a 16-aligned stack and gets the thunk's frame pointer last (the
+ * return address into compiled code is the word above it: stack walks made while the C side
+ * runs Java code or raises an exception start from there).
  * Frame of the thunks: [ebp+4] the return address, [ebp+8] the first stack word.
  */
 #define C_THUNK3(name, target) \
@@ -477,7 +479,7 @@ HELPER(name) \
     push ebp; \
     mov ebp, esp; \
     and esp, -16; \
-    sub esp, 4; \
+    push ebp; \
     push ecx; \
     push edx; \
     push eax; \
@@ -496,6 +498,8 @@ HELPER(_jit_new_array)
     push ebp
     mov ebp, esp
     and esp, -16
+    sub esp, 12
+    push ebp
     push dword ptr [ebp+8]
     push ecx
     push edx
@@ -529,7 +533,7 @@ HELPER(__checkcast_quick)
     push ecx
     push edx
     and esp, -16
-    sub esp, 4
+    push ebp
     push ecx
     push edx
     push eax
@@ -589,7 +593,7 @@ HELPER(_jit_new_ref_array_quick)
     push ebp
     mov ebp, esp
     and esp, -16
-    sub esp, 4
+    push ebp
     push ecx
     push edx
     push eax
@@ -602,7 +606,7 @@ HELPER(_jit_new_ref_array)
     push ebp
     mov ebp, esp
     and esp, -16
-    sub esp, 4
+    push ebp
     push ecx
     push edx
     push eax
@@ -620,6 +624,8 @@ HELPER(name) \
     push ebp; \
     mov ebp, esp; \
     and esp, -16; \
+    sub esp, 12; \
+    push ebp; \
     push dword ptr [ebp+20]; \
     push ecx; \
     push edx; \
@@ -659,6 +665,8 @@ HELPER(_jit_checkcast)
     push ebp
     mov ebp, esp
     and esp, -16
+    sub esp, 12
+    push ebp
     push dword ptr [ebp+20]
     push ecx
     push edx
