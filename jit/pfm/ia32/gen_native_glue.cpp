@@ -10,7 +10,8 @@
 //   [ebp - 4 .. - 12]         EBX, ESI, EDI: every callee-saved register is in memory while
 //                             the machine lock is given up, so that the collector, scanning
 //                             the stack conservatively, sees what the callers keep in them
-//   [ebp - 48 .. - 12]        the jit_native_frame record
+//   [ebp - 64 .. - 12]        the jit_native_frame record (with the glue's link of the
+//                             compiled-frame chain while the native runs)
 //
 // The native is called by the C convention on a 16-byte aligned stack: the JNI environment,
 // the class (static) or the receiver as a handle, then the arguments. A reference argument's
@@ -39,7 +40,7 @@ extern "C" __attribute__((visibility("hidden"))) void jit_caller_throw(void);
 namespace {
 
 // EBP displacement of the record and of its fields.
-constexpr int32_t REC = -12 - (int32_t)sizeof(jit_native_frame);
+constexpr int32_t REC = JIT_NATIVE_FRAME_EBP;
 constexpr int32_t rec(size_t field) { return REC + (int32_t)field; }
 
 // Kinds of argument words.

@@ -840,6 +840,40 @@ HELPER(jit_fault_throw)
 END(jit_fault_throw)
 
 /*
+ * The way out of a fault handler that does not return through the kernel:
+ * jit_fault_continue(c) with c the state to go on in (the record jit_fault_continuation:
+ * EAX EBX ECX EDX ESI EDI EBP at 0-24, ESP 28, EIP 32, EFLAGS 36, has-x87 40, x87 state
+ * 44). The last four words go below the new stack pointer before it is loaded, so that
+ * nothing the routine still reads lies below the stack pointer once it is switched (a
+ * signal arriving then would overwrite it).
+ */
+HELPER(jit_fault_continue)
+    mov eax, [esp+4]
+    cmp dword ptr [eax+40], 0
+    je 1f
+    frstor [eax+44]
+1:  mov ecx, [eax+28]
+    mov edx, [eax+32]
+    mov [ecx-4], edx
+    mov edx, [eax+36]
+    mov [ecx-8], edx
+    mov edx, [eax+0]
+    mov [ecx-12], edx
+    mov edx, [eax+8]
+    mov [ecx-16], edx
+    mov ebx, [eax+4]
+    mov edx, [eax+12]
+    mov esi, [eax+16]
+    mov edi, [eax+20]
+    mov ebp, [eax+24]
+    lea esp, [ecx-16]
+    pop ecx
+    pop eax
+    popfd
+    ret
+END(jit_fault_continue)
+
+/*
  * The throw stubs of compiled code: push param; push type; call jit_throw_stub. Does not
  * return.
  */
