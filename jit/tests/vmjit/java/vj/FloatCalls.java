@@ -95,6 +95,16 @@ public class FloatCalls {
     }
     static double viaInterpreted(double d, float f, int which) { return i_toCompiled(d, f, which); }
 
+    // Instance methods, called virtually by a compiled caller and from the interpreter.
+    float vpickF(int a, double b, float c) { return c; }
+    double vpickD(int a, double b, float c) { return b; }
+    static double callVirtual(FloatCalls o, int a, double b, float c) {
+        float f = o.vpickF(a, b, c);
+        if (a > 3)
+            return o.vpickD(a, b, f);
+        return o.vpickD(a, o.vpickD(a, b, c), f);
+    }
+
     // Results dropped.
     static int dropped(float f, double d) {
         fid(f);
@@ -110,6 +120,23 @@ public class FloatCalls {
     static float fromBitsF(int b) { return Float.intBitsToFloat(b); }
     static double fromBitsD(long b) { return Double.longBitsToDouble(b); }
     static double root(double x) { return Math.sqrt(x); }
+    // Through locals and arguments only (no result on the x87 stack): every bit arrives.
+    static int bitsViaLocals(float a, int n) {
+        float x = a, y = 0.0f;
+        for (int i = 0; i < n; i++) {
+            y = x;
+            x = a;
+        }
+        return Float.floatToRawIntBits(y);
+    }
+    static long bitsViaLocalsD(int n, double a) {
+        double x = 1.0, y = a;
+        if (n > 1)
+            x = y;
+        else
+            x = a;
+        return Double.doubleToRawLongBits(x);
+    }
 
     // Constants of every kind.
     static float f0() { return 0.0f; }
@@ -154,6 +181,7 @@ public class FloatCalls {
         long[] dbits = {0L, 0x8000000000000000L, 0x3ff0000000000000L, 0x7ff8000000000000L, 0x7ff8000000000001L,
                         0xfff8123456789abcL, 0x7ff0000000000000L, 0xfff0000000000000L, 1L, 0x800fffffffffffffL,
                         0x0010000000000000L, 0x7fefffffffffffffL, 0x3fb999999999999aL, 0xc00921fb54442d18L};
+        FloatCalls o = new FloatCalls();
         for (int round = 0; round < 3; round++) {
             for (int i = 0; i < fbits.length; i++) {
                 float f = Float.intBitsToFloat(fbits[i]);
@@ -171,6 +199,7 @@ public class FloatCalls {
                 System.out.println(hd(toInterpreted(f, d, l, round)) + " " + hf(toInterpretedF(g, e, l, round)) + " " + hd(viaInterpreted(d, g, round)) + " " + dropped(f, d)
                     + " | " + Integer.toHexString(bitsF(f)) + " " + Long.toHexString(bitsD(d)) + " " + hf(fromBitsF(fbits[i]))
                     + " " + hd(fromBitsD(dbits[i])) + " " + hd(root(d)));
+                System.out.println(hf(o.vpickF(i, d, f)) + " " + hd(o.vpickD(i, d, f)) + " " + hd(callVirtual(o, i, e, g)));
             }
             System.out.println(hf(f0()) + " " + hf(f1()) + " " + hf(f2()) + " " + hf(fNeg0()) + " " + hf(fNaN()) + " "
                 + hf(fInf()) + " " + hf(fNegInf()) + " " + hf(fMin()) + " " + hf(fMax()) + " " + hf(fNormal()) + " "
@@ -178,9 +207,11 @@ public class FloatCalls {
             System.out.println(hd(d0()) + " " + hd(d1()) + " " + hd(dNeg0()) + " " + hd(dNaN()) + " " + hd(dInf()) + " "
                 + hd(dNegInf()) + " " + hd(dMin()) + " " + hd(dMax()) + " " + hd(dNormal()) + " " + hd(dDenormal()) + " "
                 + hd(dTenth()) + " " + hd(dThird()) + " " + hd(constArgD()) + " " + hd(dLocalConst(round - 1)));
-            // A signalling NaN passed as an argument keeps its bits (the natives see them).
-            System.out.println(Integer.toHexString(bitsF(Float.intBitsToFloat(0x7f800001))) + " "
-                + Long.toHexString(bitsD(Double.longBitsToDouble(0x7ff0000000000001L))));
+            // A signalling NaN passed as an argument or moved between locals keeps its bits.
+            float sf = Float.intBitsToFloat(0x7f800001 + round);
+            double sd = Double.longBitsToDouble(0xfff0000000000001L + round);
+            System.out.println(Integer.toHexString(bitsF(sf)) + " " + Long.toHexString(bitsD(sd)) + " "
+                + Integer.toHexString(bitsViaLocals(sf, round + 1)) + " " + Long.toHexString(bitsViaLocalsD(round, sd)));
             System.out.println(root(4.0) + " " + root(0.25) + " " + root(-0.0) + " " + root(-1.0) + " " + root(Double.POSITIVE_INFINITY));
         }
     }
