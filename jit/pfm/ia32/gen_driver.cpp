@@ -16,6 +16,7 @@
 #include <initializer_list>
 
 #include "gen_cs_int.h"
+#include "gen_float_ops.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_invoke.h"
@@ -509,12 +510,45 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
             s2.otype = OPTYPE_VACANT;
         } else if (Get_OPC(ca) == OPC_LINVOKE) {
             set_loperand(ia, slot, &t, &s2, dest_cattr(ca));   // s2: the result's high word
+        } else if (Get_OPC(ca) == OPC_FINVOKE || Get_OPC(ca) == OPC_DINVOKE) {
+            set_foperand(ia, slot, &t, dest_cattr(ca));   // vacant: the result is dropped
+            s2.otype = OPTYPE_VACANT;
         } else {
             t.otype = OPTYPE_VACANT;
             s2.otype = OPTYPE_VACANT;
         }
         gen_invoke(ia, slot, &t, &s2);
         break;
+    case OPC_FPARAM:
+    case OPC_DPARAM:
+        set_foperand(ia, slot, &t, dest_cattr(ca));
+        set_foperand(ia, slot, &s1, src1_cattr(ca));
+        gen_fp_localcopy(ia, slot, &t, &s1);
+        break;
+    case OPC_FARGCOPY:
+    case OPC_DARGCOPY:
+        set_foperand(ia, slot, &t, dest_cattr(ca));
+        set_foperand(ia, slot, &s1, src1_cattr(ca));
+        gen_fp_argcopy(ia, slot, &t, &s1);
+        break;
+    case OPC_FMOVE:
+    case OPC_DMOVE:
+        set_foperand(ia, slot, &t, dest_cattr(ca));
+        set_foperand(ia, slot, &s1, src1_cattr(ca));
+        gen_move_FF(ia, &t, &s1, ca);
+        break;
+    case OPC_FRETURN:
+    case OPC_DRETURN: {
+        set_foperand(ia, slot, &s1, src1_cattr(ca));   // the target is st(0)
+        if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom)
+            gen_give_up(ia, "x87 values held across quadruples");
+        BB_reg_finalize(ia, b, -1, 0);
+        gen_load_fp_top(ia, &s1, opc == OPC_DRETURN);
+        gen_method_freturn(ia);
+        // The value left with the return; code after it starts with an empty x87 stack.
+        ia->hw_fp_stack_top = ia->hw_fp_stack_bottom = 0;
+        break;
+    }
     case OPC_LOAD_METHODBLOCK:
         quad_operands(ia, slot, &t, &s1, &s2);
         gen_load_methodblock(ia, &t, &s1, &s2, ca);
@@ -599,13 +633,13 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_IALOAD: case OPC_IASTORE: case OPC_LOP2: case OPC_LSHIFT: case OPC_LOP1: case OPC_LALOAD:
     case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
     case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
-    case OPC_AALOAD: case OPC_AASTORE: case OPC_FRETURN: case OPC_DRETURN: case OPC_SWITCH:
+    case OPC_AALOAD: case OPC_AASTORE: case OPC_SWITCH:
     case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case OPC_MONITOR: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
     case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
     case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
     case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 110: case 113:
-    case 114: case 116: case 123: case 125: case 127: case 129:
-    case 135: case 137: case 141: case 142: case 143:
+    case 114: case 116:
+    case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155:
     case 165: case 166: case 168: case 169: case 172:
     case 184:
@@ -936,6 +970,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         ia->BB_link[b] = bblink{};
     }
     init_use_regs(ia);
+    init_gen_datatable(mip);
     adjust_method_entry_point(ia, ia->mb, *GlueSize4Interpreter);
     if (pass == 2)
         *codebuf = ia->ccp;
@@ -999,6 +1034,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     // The last region (of a throw stub) ends before the trailer.
     if (has_handlers(ia) && jit_unwind_stack && pass == 2)
         regist_try_region(mip, ia->ccp, -1);
+    gen_datatable(ia);
     // Trailer: 0xCCCCCCCC and the method block, 4-aligned.
     _make_code_align(ia, 0, 4);
     _gen_addr(ia, 0xCCCCCCCCu);
