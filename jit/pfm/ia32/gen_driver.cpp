@@ -618,10 +618,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         break;
     }
     case OPC_JVMPI_HOOK: {
-        // Kinds other than 0 (inlined methods) have no notification: the compilation is given up.
         int kind = ca->u.h.idx1;
-        if ((jit_jvmpi_internal_flags & 1u) && kind != 0)
-            not_built(ia, opc);
         MethodBlock *hmb = QUAD(ca).mb != nullptr ? QUAD(ca).mb : ia->mb;
         gen_jvmpi_hook(ia, hmb, kind, ca->u.h.idx2);
         break;
