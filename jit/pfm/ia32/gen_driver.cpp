@@ -127,11 +127,29 @@ void emit_patched_jump(INSTATTR *ia, BpatchT *bp, int cond)
     }
 }
 
+bool in_valid_innermost_loop(const BBattrT *bb)
+{
+    return (bb->attr & 3u) == BBATTR_WITHIN_LOOP && (bb->attr & BBATTR_WITHIN_INNERMOST_LOOP) != 0;
+}
+
+// Cached locals that a path ending in a return does not read are forgotten, not written back.
+void invalidate_for_return_path(INSTATTR *ia, int m)
+{
+    _invalidate_int_cache_regs(ia, used_int_cache_regs(ia, m));
+    _invalidate_fp_cache_regs(ia, used_fp_cache_regs(ia, m));
+}
+
 // Unconditional jump to a block (nothing when it falls through).
 void jump_uncond(INSTATTR *ia, int target, int curr_bb, int next_bb, int end_of_bb)
 {
-    if (curr_bb < ia->minfo->n_bb)
+    int m = invalidate_target_bb(ia, target);
+    if (m >= 0)
+        invalidate_for_return_path(ia, m);
+    if (curr_bb < ia->minfo->n_bb) {
+        if (!in_valid_innermost_loop(BB(ia, curr_bb)) && in_valid_innermost_loop(BB(ia, target)))
+            flush_cache_innermost_loop(ia, curr_bb, target);
         BB_reg_finalize(ia, curr_bb, target, end_of_bb);
+    }
     BBattrT *t = BB(ia, target);
     t->sp_offset_initialized = 1;
     t->initial_sp_offset = ia->md->current_sp_offset;
@@ -197,6 +215,8 @@ bool inline_back_edge(INSTATTR *ia, int cond, int target, int curr_bb)
     return true;
 }
 
+void jump_cond_edge(INSTATTR *ia, int cond, int target, int curr_bb);
+
 // Conditional jump (the flags are set): through the source block's linkage stub, whose moves
 // bring the registers into the state the target expects.
 void jump_cond(INSTATTR *ia, int cond, int target, int curr_bb)
@@ -204,9 +224,30 @@ void jump_cond(INSTATTR *ia, int cond, int target, int curr_bb)
     BBattrT *t = BB(ia, target);
     assert((!t->sp_offset_initialized || t->initial_sp_offset == ia->md->current_sp_offset) &&
            "sp offset at the branch");
+    if (!(ia->minfo->method_attrib & MATTR_NO_LIVEVAR))
+        _exit_invalidate_dead_cache_regs(ia, 0);
+    // A branch to a return path: the state at the branch is kept for the other successor.
+    REGINFO *before_return_path = nullptr;
+    int m = invalidate_target_bb(ia, target);
+    if (m < 0) {
+        _load_lazy_registers(ia, 0, 0);
+    } else {
+        before_return_path = save_register_info(ia);
+        invalidate_for_return_path(ia, m);
+    }
     BB_set_register_info(ia, curr_bb, target, 0);
     t->sp_offset_initialized = 1;
     t->initial_sp_offset = ia->md->current_sp_offset;
+    jump_cond_edge(ia, cond, target, curr_bb);
+    if (before_return_path != nullptr) {
+        restore_register_info(ia, before_return_path);
+        free_register_info(ia, before_return_path);
+    }
+}
+
+// The conditional branch itself: inline back edge or through the linkage stub.
+void jump_cond_edge(INSTATTR *ia, int cond, int target, int curr_bb)
+{
     if (inline_back_edge(ia, cond, target, curr_bb))
         return;
     bblink &l = ia->BB_link[curr_bb];
@@ -435,6 +476,12 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         ia->codeattr_idx_jmp = ia->codeattr_idx;
         int cond = emit_compare(ia, slot, opc);
         _TICK(ia, ca, 3);
+        // The preferred successor's register state is reached before the branch.
+        int fall = bb->fwd_entry[0];
+        if (bb->ext_attr & BBEXT_PRIOR_FALL_PATH)
+            BB_change_register_info_before_branch(ia, b, fall, skip);
+        else if (bb->attr & BBATTR_PRIOR_JUMP_PATH)
+            BB_change_register_info_before_branch(ia, b, skip, fall);
         if (skip == next_bb) {
             // Branch to the next block: invert it so that the other successor is jumped to.
             cond = reverse_jump(ia, cond, b, next_bb);
@@ -621,10 +668,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         break;
     }
     case OPC_JVMPI_HOOK: {
-        // Kinds other than 0 (inlined methods) have no notification: the compilation is given up.
         int kind = ca->u.h.idx1;
-        if ((jit_jvmpi_internal_flags & 1u) && kind != 0)
-            not_built(ia, opc);
         MethodBlock *hmb = QUAD(ca).mb != nullptr ? QUAD(ca).mb : ia->mb;
         gen_jvmpi_hook(ia, hmb, kind, ca->u.h.idx2);
         break;

@@ -91,6 +91,7 @@ struct QuadMethod {
         minfo.mb = &mb;
         minfo.nlocals = static_cast<uint16_t>(nlocals);
         minfo.maxstack = 2;
+        minfo.method_attrib |= MATTR_NO_LIVEVAR;   // as the pipeline leaves it: no liveness
         int n = n_real_blocks + 2;
         code.resize(n);
         slots.resize(n);
