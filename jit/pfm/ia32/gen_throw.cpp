@@ -127,6 +127,7 @@ static int scheduled_test_and_throw(INSTATTR *ia, int cond, int cmp_kind, int re
     t->param1 = param1;
     t->param2 = param2;
     t->sp_offset = ia->md->current_sp_offset;
+    t->bc_position = site_position(ia);   // the stub's code is attributed to it
     inst_buf *in = ia->cs_ctrl->input_buf_ptr;
     int len = cond == JMP_UNCOND ? 5 : 6;
     gen_jmp_schedule(ia, cond, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER), JMP_FORCE_LONG);
