@@ -641,50 +641,55 @@ int32_t independent_work_model(int32_t a, int32_t b, int32_t c, int32_t d)
     return x / 3;
 }
 
-// The write pass through the instruction scheduler: a method emitted in order and scheduled
-// has the same instructions at the same block offsets, some of them in another order, and
-// both run with the language's results.
+// The write pass through the instruction scheduler, for each processor model of the
+// scheduler (pairing, decoders, three slots): a method emitted in order and scheduled has the
+// same instructions at the same block offsets, some of them in another order, and both run
+// with the language's results.
 TEST(Driver, ScheduledWritePassReordersWithinBlocks)
 {
-    std::vector<enc_test::DisasmLine> in_order, scheduled;
-    for (Schedule s : {Schedule::off, Schedule::on}) {
-        std::unique_ptr<QuadMethod> m(independent_work());
-        void *entry = emit(*m, s);
-        ASSERT_NE(entry, nullptr) << given_up;
-        for (int32_t a : {0, 1, -3, 1000003, INT_MIN, INT_MAX})
-            for (int32_t d : {0, 7, -1, INT_MIN})
-                ASSERT_EQ(call(entry, {a, a ^ 0x55, d - 9, d}), independent_work_model(a, a ^ 0x55, d - 9, d))
-                    << a << " " << d;
-        (s == Schedule::off ? in_order : scheduled) = listing();
+    for (int type : {3, 4, 5}) {
+        SCOPED_TRACE("processor type " + std::to_string(type));
+        enc_test::ProcessorType model(type);
+        std::vector<enc_test::DisasmLine> in_order, scheduled;
+        for (Schedule s : {Schedule::off, Schedule::on}) {
+            std::unique_ptr<QuadMethod> m(independent_work());
+            void *entry = emit(*m, s);
+            ASSERT_NE(entry, nullptr) << given_up;
+            for (int32_t a : {0, 1, -3, 1000003, INT_MIN, INT_MAX})
+                for (int32_t d : {0, 7, -1, INT_MIN})
+                    ASSERT_EQ(call(entry, {a, a ^ 0x55, d - 9, d}), independent_work_model(a, a ^ 0x55, d - 9, d))
+                        << a << " " << d;
+            (s == Schedule::off ? in_order : scheduled) = listing();
+        }
+        std::string a, b;
+        for (auto &l : in_order)
+            a += std::to_string(l.offset) + "\t" + l.text + "\n";
+        for (auto &l : scheduled)
+            b += std::to_string(l.offset) + "\t" + l.text + "\n";
+        ASSERT_FALSE(in_order.empty());
+        // The instructions up to the trailer (calls go to the run time relative to the code).
+        auto texts = [](const std::vector<enc_test::DisasmLine> &l) {
+            std::vector<std::string> t;
+            for (auto &x : l) {
+                if (x.text == "int3")
+                    break;
+                if (x.text.rfind("call", 0) != 0)
+                    t.push_back(x.text);
+            }
+            return t;
+        };
+        std::vector<std::string> ta = texts(in_order), tb = texts(scheduled);
+        ASSERT_EQ(ta.size(), tb.size()) << a << "\n" << b;
+        EXPECT_NE(ta, tb) << "the scheduler moved nothing\n" << a;
+        // Jumps end every window: they keep their offsets; between them the same instructions.
+        for (auto &l : in_order)
+            if (l.text[0] == 'j') {
+                size_t i = index_at(scheduled, static_cast<long>(l.offset));
+                ASSERT_LT(i, scheduled.size()) << l.text << "\n" << a << "\n" << b;
+                EXPECT_EQ(scheduled[i].text, l.text) << a << "\n" << b;
+            }
+        std::sort(ta.begin(), ta.end());
+        std::sort(tb.begin(), tb.end());
+        EXPECT_EQ(ta, tb) << a << "\n" << b;
     }
-    std::string a, b;
-    for (auto &l : in_order)
-        a += std::to_string(l.offset) + "\t" + l.text + "\n";
-    for (auto &l : scheduled)
-        b += std::to_string(l.offset) + "\t" + l.text + "\n";
-    ASSERT_FALSE(in_order.empty());
-    // The instructions up to the trailer (calls go to the run time relative to the code).
-    auto texts = [](const std::vector<enc_test::DisasmLine> &l) {
-        std::vector<std::string> t;
-        for (auto &x : l) {
-            if (x.text == "int3")
-                break;
-            if (x.text.rfind("call", 0) != 0)
-                t.push_back(x.text);
-        }
-        return t;
-    };
-    std::vector<std::string> ta = texts(in_order), tb = texts(scheduled);
-    ASSERT_EQ(ta.size(), tb.size()) << a << "\n" << b;
-    EXPECT_NE(ta, tb) << "the scheduler moved nothing\n" << a;
-    // Jumps end every window: they keep their offsets; between them the same instructions.
-    for (auto &l : in_order)
-        if (l.text[0] == 'j') {
-            size_t i = index_at(scheduled, static_cast<long>(l.offset));
-            ASSERT_LT(i, scheduled.size()) << l.text << "\n" << a << "\n" << b;
-            EXPECT_EQ(scheduled[i].text, l.text) << a << "\n" << b;
-        }
-    std::sort(ta.begin(), ta.end());
-    std::sort(tb.begin(), tb.end());
-    EXPECT_EQ(ta, tb) << a << "\n" << b;
 }
