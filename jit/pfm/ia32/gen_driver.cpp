@@ -29,6 +29,8 @@
 #include "jit_execenv.h"
 #include "jit_frontend.h"
 #include "jit_mem.h"
+#include "jit_options.h"
+#include "jit_bytecode.h"
 #include "jit_runtime.h"
 #include "jit_quad.h"
 #include "jit_wmem.h"
@@ -41,12 +43,25 @@ void bbattr_add_native_code_size(struct bbattribute *bb, uint32_t n) { bb->nativ
 
 // The code from here on comes from the record's bytecode instruction (source lines of
 // compiled frames); code of inlined methods and records without a position are left unnamed.
+// While scheduling, instructions of neighbouring quadruples mix: the position goes with each
+// instruction into the scheduler's window, which registers it where the instruction lands.
 static void note_bytecode_position(INSTATTR *ia, CattrT ca)
 {
     if (ia->pass != 2)
         return;
     bool own = ca->q.quadruple.mb == nullptr || ca->q.quadruple.mb == ia->mb;
-    register_bytecode_position(ia, own && ca->bc_pos != 0 ? ca->bc_pos - 1 : -1, ia->ccp);
+    int32_t bcpos = own && ca->bc_pos != 0 ? ca->bc_pos - 1 : -1;
+    if (!is_no_scheduling(ia)) {
+        auto *note = static_cast<cp2bcpos *>(cg_wmem_alloc(ia, sizeof(cp2bcpos)));
+        if (note == nullptr) {
+            std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
+            std::exit(-1);
+        }
+        *note = cp2bcpos{nullptr, 0, bcpos};
+        ia->md->bc_note = note;
+    }
+    if (!is_CS_scope(ia))
+        register_bytecode_position(ia, bcpos, ia->ccp);
 }
 
 namespace {
@@ -69,7 +84,7 @@ void check_onepass_room(INSTATTR *ia)
 {
     if (!(ia->status & ONE_PASS_CODEGEN) || ia->pass != 2)
         return;
-    uint32_t used = static_cast<uint32_t>(ia->ccp - ia->md->code_area_top);
+    uint32_t used = static_cast<uint32_t>(cs_code_end(ia) - ia->md->code_area_top);
     if (used > onepass_limit) {
         MethodBlock *mb = ia->mb;
         std::fprintf(stderr, "Code buffer is not enough at %s.%s%s. Allocated=%x, Needed=%x\n", "", mb->member.name,
@@ -79,6 +94,57 @@ void check_onepass_room(INSTATTR *ia)
 }
 
 CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
+
+// The scheduling window: opened at a block's first quadruple, written out and closed where code
+// must keep its place. Answers whether it was open.
+bool close_window(INSTATTR *ia)
+{
+    if (is_no_scheduling(ia) || !is_CS_scope(ia))
+        return false;
+    ia->status &= ~IS_CS_SCOPE;
+    ia->ccp = cs_bb_finalize(ia);
+    return true;
+}
+
+void open_window(INSTATTR *ia)
+{
+    if (is_no_scheduling(ia) || is_CS_scope(ia))
+        return;
+    ia->status |= IS_CS_SCOPE;
+    cs_bb_initialize(ia, ia->ccp);
+}
+
+// Quadruples whose emitters go through the scheduling-aware layer only (or close the window
+// themselves around what must keep its order). The others (calls and their argument areas,
+// returns, handler entries, subroutines, hooks) are emitted with the window closed.
+bool schedulable_quadruple(int opc)
+{
+    switch (opc) {
+    case OPC_IOP2:
+    case OPC_IOP1:
+    case OPC_ICMP1:
+    case OPC_ICMP2:
+    case OPC_ACMP1:
+    case OPC_ACMP2:
+    case OPC_IOP2_BRANCH:
+    case OPC_GOTO:
+    case OPC_ICMOVE_A:
+    case OPC_ACMOVE_A:
+    case OPC_ACMOVE_I:
+    case OPC_ICMOVE_I:
+    case OPC_IRENAME:
+    case OPC_IMOVE:
+    case OPC_AMOVE:
+    case OPC_PINDOWN:
+    case OPC_IPARAM:
+    case OPC_APARAM:
+    case OPC_LPARAM:
+    case OPC_NULLCHECK:
+        return true;
+    default:
+        return false;
+    }
+}
 
 BBattrT *BB(INSTATTR *ia, int b) { return ia->BB_tbl[b]; }
 
@@ -941,6 +1007,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         if (has_handlers(ia) && jit_unwind_stack && ia->pass == 2)
             regist_try_region(m, ia->ccp, bb->try_region_no);
 
+        open_window(ia);
         for (uint32_t k = 0; k < bb->n_code; k++) {
             CattrT *slot = &bb->ca_table[k];
             if (Get_REMOVED(*slot))
@@ -948,8 +1015,12 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             ia->codeattr_idx = static_cast<CodeidxT>(k);
             ia->n_codeattr = 1;
             CattrT *next_slot = k + 1 < bb->n_code ? &bb->ca_table[k + 1] : nullptr;
+            bool in_order = !schedulable_quadruple(Get_OPC(*slot));
+            bool closed = in_order && close_window(ia);
             note_bytecode_position(ia, *slot);
             dispatch(ia, b, slot, next_slot, next);
+            if (closed)
+                open_window(ia);
             check_onepass_room(ia);
             if (!(m->method_attrib & 0x200000u))
                 _TICK(ia, *slot, 3);
@@ -971,6 +1042,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
                 assert(bb->fwd_entry[0] == m->n_bb - 1 && "the subroutine never returns");
             } else {
                 int r = bb->fwd_entry[0];
+                close_window(ia);   // the stack-pointer table takes the real position
                 clear_current_register_info(ia);
                 set_sp_offset(ia, -frame_size(ia));
                 BB_reg_finalize(ia, b, r, 1);
@@ -988,6 +1060,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             gen_jmp_and_patch(ia, JMP_UNCOND, target, b, next, 1);
             falls_through = target == next;
         }
+        close_window(ia);
         bb->attr |= BBATTR_EMITTED;
         // Pending linkage stubs go between blocks, near their branches (not into a loop).
         if (!falls_through && next != 0 && !(BB(ia, next)->ext_attr & 0x100u) && (BB(ia, next)->attr & 3u) != 1u)
@@ -1167,9 +1240,24 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     minfo->estimate_code_size = code_length;
     squeeze_local_variable_index(&ia);
     assert(minfo->nlocals >= ia.n_spilled_locals && "n_locals >= N_SPILLED_LOCALS");
-    // The write pass is emitted in order, without the scheduler.
-    ia.status |= IS_NO_SCHEDULING;
+    // The write pass is scheduled unless the compile request says otherwise (on processors
+    // before the pairing ones, only when asked for). A compilation without a request record
+    // keeps the order of emission.
+    bool schedule;
+    if (lumora_processor_type >= 3)
+        schedule = minfo->_crinfo != nullptr && !cr_option(minfo->_crinfo, "NSCHEDULE");
+    else
+        schedule = optionsSet.compile && queryOption("SCHEDULE");
     ia.status &= ~IS_CS_SCOPE;
+    if (schedule) {
+        ia.status &= ~IS_NO_SCHEDULING;
+        if (cs_method_initialize(&ia) != 0) {
+            jit_wmem_free(pool);
+            return JIT_FAIL_RETURN;
+        }
+    } else {
+        ia.status |= IS_NO_SCHEDULING;
+    }
 
     void *mem = nullptr;
     onepass_limit = code_length;
@@ -1190,6 +1278,9 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
         return JIT_FAIL_RETURN;
     }
     CODEPTR cp = ia.ccp;
+    assert(!is_CS_scope(&ia) && "the scheduling window is closed after the method");
+    if (schedule)
+        cs_method_finalize(&ia);
     size_t length = static_cast<size_t>(cp - mem_top);
     emit_frame_tables(&ia, minfo, static_cast<uint32_t>(length));
     for (BpatchT *p = bp; p < ia.bpNext; p++) {

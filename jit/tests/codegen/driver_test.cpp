@@ -3,6 +3,7 @@
 // installed code runs and gives the language's results; objdump shows the loop's branches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstdlib>
@@ -137,13 +138,34 @@ void start_vm()
     }
 }
 
+// The compile request of the emitted methods: whether the write pass is scheduled. Without a
+// request the driver keeps the order of emission; the scheduled build of these tests emits
+// every method with a request that leaves scheduling on.
+enum class Schedule { by_build, off, on };
+CRinfoT request_of(Schedule s)
+{
+    CRinfoT cr{};
+    if (s == Schedule::off)
+        for (int i = 0; i < CR_SAVE_OPTIONS; i++)
+            if (std::strcmp(crSaveOptions[i], "NSCHEDULE") == 0)
+                cr._compileOptionMask[i / 32] |= 1u << (i % 32);
+    return cr;
+}
+
 // Emits the method; answers its entry (null when the emission was given up).
 std::jmp_buf give_up_env;
 std::string given_up;
-void *emit(QuadMethod &m)
+void *emit(QuadMethod &m, Schedule sched = Schedule::by_build)
 {
     start_vm();
     m.finish();
+    static CRinfoT request;
+#ifdef CODEGEN_SCHEDULED
+    if (sched == Schedule::by_build)
+        sched = Schedule::on;
+#endif
+    request = request_of(sched);
+    m.minfo._crinfo = sched == Schedule::by_build ? nullptr : &request;
     auto saved = gen_give_up;
     gen_give_up = [](INSTATTR *, const char *what) {
         given_up = what;
@@ -800,5 +822,83 @@ TEST(Driver, ReconciliationBeforeTheBranchDefersItsLoads)
         } else {
             EXPECT_GE(loads_before, 1) << "both successors see d loaded\n" << d;
         }
+    }
+}
+
+// int f(int a, int b, int c, int d) { int x = a * b; int y = c + d; int z = d - a; x = x ^ y;
+//                                      x = x + z * 5; return x / 3; }
+QuadMethod *independent_work()
+{
+    auto *m = new QuadMethod(4, 7, 1);
+    m->quad(1, OPC_IOP2, OPB_MUL, local(4), local(0), local(1));
+    m->quad(1, OPC_IOP2, OPB_ADD, local(5), local(2), local(3));
+    m->quad(1, OPC_IOP2, OPB_SUB, local(6), local(3), local(0));
+    m->quad(1, OPC_IOP2, OPB_XOR, local(4), local(4), local(5, true));
+    m->quad(1, OPC_IOP2, OPB_MUL, local(6), local(6), konst(5));
+    m->quad(1, OPC_IOP2, OPB_ADD, local(4), local(4), local(6, true));
+    m->quad(1, OPC_IOP2, OPB_DIV, local(4), local(4), konst(3));
+    m->quad(1, OPC_IRETURN, 0, none(), local(4), none());
+    return m;
+}
+
+int32_t independent_work_model(int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    auto w = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+    int32_t x = w(int64_t{a} * b), y = w(int64_t{c} + d), z = w(int64_t{d} - a);
+    x = x ^ y;
+    x = w(int64_t{x} + w(int64_t{z} * 5));
+    return x / 3;
+}
+
+// The write pass through the instruction scheduler, for each processor model of the
+// scheduler (pairing, decoders, three slots): a method emitted in order and scheduled has the
+// same instructions at the same block offsets, some of them in another order, and both run
+// with the language's results.
+TEST(Driver, ScheduledWritePassReordersWithinBlocks)
+{
+    for (int type : {3, 4, 5}) {
+        SCOPED_TRACE("processor type " + std::to_string(type));
+        enc_test::ProcessorType model(type);
+        std::vector<enc_test::DisasmLine> in_order, scheduled;
+        for (Schedule s : {Schedule::off, Schedule::on}) {
+            std::unique_ptr<QuadMethod> m(independent_work());
+            void *entry = emit(*m, s);
+            ASSERT_NE(entry, nullptr) << given_up;
+            for (int32_t a : {0, 1, -3, 1000003, INT_MIN, INT_MAX})
+                for (int32_t d : {0, 7, -1, INT_MIN})
+                    ASSERT_EQ(call(entry, {a, a ^ 0x55, d - 9, d}), independent_work_model(a, a ^ 0x55, d - 9, d))
+                        << a << " " << d;
+            (s == Schedule::off ? in_order : scheduled) = listing();
+        }
+        std::string a, b;
+        for (auto &l : in_order)
+            a += std::to_string(l.offset) + "\t" + l.text + "\n";
+        for (auto &l : scheduled)
+            b += std::to_string(l.offset) + "\t" + l.text + "\n";
+        ASSERT_FALSE(in_order.empty());
+        // The instructions up to the trailer (calls go to the run time relative to the code).
+        auto texts = [](const std::vector<enc_test::DisasmLine> &l) {
+            std::vector<std::string> t;
+            for (auto &x : l) {
+                if (x.text == "int3")
+                    break;
+                if (x.text.rfind("call", 0) != 0)
+                    t.push_back(x.text);
+            }
+            return t;
+        };
+        std::vector<std::string> ta = texts(in_order), tb = texts(scheduled);
+        ASSERT_EQ(ta.size(), tb.size()) << a << "\n" << b;
+        EXPECT_NE(ta, tb) << "the scheduler moved nothing\n" << a;
+        // Jumps end every window: they keep their offsets; between them the same instructions.
+        for (auto &l : in_order)
+            if (l.text[0] == 'j') {
+                size_t i = index_at(scheduled, static_cast<long>(l.offset));
+                ASSERT_LT(i, scheduled.size()) << l.text << "\n" << a << "\n" << b;
+                EXPECT_EQ(scheduled[i].text, l.text) << a << "\n" << b;
+            }
+        std::sort(ta.begin(), ta.end());
+        std::sort(tb.begin(), tb.end());
+        EXPECT_EQ(ta, tb) << a << "\n" << b;
     }
 }

@@ -230,6 +230,12 @@ struct QuadMethod {
             gen_give_up = saved;
             return false;
         }
+        // The scheduled build of the tests emits with a compile request that leaves the write
+        // pass scheduled; without a request the driver keeps the order of emission.
+#ifdef CODEGEN_SCHEDULED
+        static CRinfoT request{};
+        minfo._crinfo = &request;
+#endif
         JIT_Result_type r = JITGenNativeCode_state(&minfo);
         gen_give_up = saved;
         if (r != JIT_SUCCESS_RETURN)
