@@ -659,7 +659,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         gen_load_fp_top(ia, &s1, opc == OPC_DRETURN);
         gen_method_freturn(ia);
         // The value left with the return; code after it starts with an empty x87 stack.
-        ia->hw_fp_stack_top = ia->hw_fp_stack_bottom = 0;
+        reset_empty_x87(ia);
         break;
     }
     case OPC_LOAD_METHODBLOCK:

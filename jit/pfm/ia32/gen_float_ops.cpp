@@ -129,7 +129,15 @@ void gen_store_fp_top(INSTATTR *ia, OPINFO *toperand, int treg, int is_double)
         ia->hw_fp_stack_top--;
     }
     if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
-        ia->hw_fp_stack_top = ia->hw_fp_stack_bottom = 0;
+        reset_empty_x87(ia);
+}
+
+void reset_empty_x87(INSTATTR *ia)
+{
+    // Nothing is left on the x87 stack: no slot keeps a mark of the value that was there.
+    ia->hw_fp_stack_top = ia->hw_fp_stack_bottom = 0;
+    ia->curr_fp_reg_status.strict = 0;
+    ia->curr_fp_reg_status.truncated = 0;
 }
 
 void gen_move_FF(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)

@@ -20,6 +20,8 @@ void gen_move_FF(INSTATTR *ia, struct OPINFO *toperand, struct OPINFO *soperand,
 int gen_load_fp_top(INSTATTR *ia, struct OPINFO *soperand, int is_double);
 // Stores the x87 top into a local, or drops it when the local is vacant, and pops it.
 void gen_store_fp_top(INSTATTR *ia, struct OPINFO *toperand, int treg, int is_double);
+// The x87 model after its last value left: counters at 0, no slot marks.
+void reset_empty_x87(INSTATTR *ia);
 // Copies the words of a float or double between two ESP-relative places through a scratch
 // integer register of `reg_bit`.
 void gen_copy_fp_words(INSTATTR *ia, int32_t to_disp, int32_t to_class, int32_t from_disp, int32_t from_class,
