@@ -451,7 +451,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         quad_operands(ia, slot, &t, &s1, &s2);
         if (QUAD(ca).destination.unit.tag & 0xFu)
             gen_load_exception_object(ia, &t);
-        if (has_handlers(ia))
+        if (has_handlers(ia) && !jit_unwind_stack)
             gen_init_try_region(ia);
         break;
     }
@@ -507,6 +507,14 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
             s2.otype = OPTYPE_VACANT;
         }
         gen_invoke(ia, slot, &t, &s2);
+        break;
+    case OPC_LOAD_METHODBLOCK:
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_load_methodblock(ia, &t, &s1, &s2, ca);
+        break;
+    case OPC_LOAD_METHODTABLE:
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_load_methodtable(ia, &t, &s1, ca);
         break;
     case OPC_LPARAM: {   // high word first, then the low word
         OPINFO t_hi{}, s_hi{};
@@ -595,8 +603,8 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 106: case 110: case 113:
     case 114: case 116: case 123: case 125: case 127: case 129:
     case 135: case 137: case 141: case 142: case 143:
-    case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155: case 157:
-    case 158: case 165: case 166: case 168: case 169:
+    case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155:
+    case 165: case 166: case 168: case 169:
     case 184:
         not_built(ia, opc);
         break;
@@ -845,9 +853,12 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             gen_give_up(ia, "a block entered without a known stack pointer");
         bb->cumulative_native_code_size = ia->native_code_size;
         BB_reg_initialize(ia, b);
-        // Entering a try region, or leaving one: the frame's try-region word follows.
-        if (has_handlers(ia) && (bb->attr & BBATTR_SET_TRY_REGION_NO))
+        // Entering a try region, or leaving one: the frame's try-region word follows, or,
+        // without registration records, the code ranges of the regions.
+        if (has_handlers(ia) && !jit_unwind_stack && (bb->attr & BBATTR_SET_TRY_REGION_NO))
             gen_init_try_region(ia);
+        if (has_handlers(ia) && jit_unwind_stack && ia->pass == 2)
+            regist_try_region(m, ia->ccp, bb->try_region_no);
 
         for (uint32_t k = 0; k < bb->n_code; k++) {
             CattrT *slot = &bb->ca_table[k];
@@ -927,10 +938,11 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         *codebuf = ia->ccp;
     ia->md->throw_next = static_cast<test_and_throw *>(mip->test_and_throw_anchor);
     if (has_handlers(ia)) {
-        // Handlers are reached through the frame's registration record only; the try
-        // regions of inlined frames need their frame records.
-        if (jit_unwind_stack)
-            gen_give_up(ia, "try regions without a registration record");
+        // Without registration records the run time finds a frame's handlers by the code
+        // ranges of its try regions, recorded in the write pass. The try regions of inlined
+        // frames need their frame records.
+        if (jit_unwind_stack && pass == 2)
+            init_try_region(mip);
         if (mip->method_attrib & 0x200u)
             gen_give_up(ia, "handlers with inlined frames");
         // The run time's catch lookup sees the method's own exception table only: the entries
@@ -940,7 +952,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     }
     if (mip->method_attrib & 0x8000u)
         gen_give_up(ia, "transfer points");
-    if (has_handlers(ia)) {
+    if (has_handlers(ia) && !jit_unwind_stack) {
         // A subroutine may lie in another try region than its call: the return point stores
         // its own region again when the subroutine returns.
         for (int b = 1; b < mip->n_bb - 1; b++) {
@@ -973,12 +985,18 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         if (gen_rule_match(ia, j->dfs_list, j->n_dfs_list, 0) != 0)
             return -1;
     }
+    // Reconciliation stubs raise nothing: they belong to no try region.
+    if (has_handlers(ia) && jit_unwind_stack && pass == 2)
+        regist_try_region(mip, ia->ccp, -1);
     gen_bb_linkage(ia, 1);
     gen_call_rtlib_to_throw_exception(ia, 0, 0);
     gen_call_runtime_resolver(ia);
     ia->BB_tbl_idx = 0;
     if (has_handlers(ia) && !jit_unwind_stack)
         gen_exception_dispatch_stub(ia);
+    // The last region (of a throw stub) ends before the trailer.
+    if (has_handlers(ia) && jit_unwind_stack && pass == 2)
+        regist_try_region(mip, ia->ccp, -1);
     // Trailer: 0xCCCCCCCC and the method block, 4-aligned.
     _make_code_align(ia, 0, 4);
     _gen_addr(ia, 0xCCCCCCCCu);

@@ -207,7 +207,10 @@ void init_use_regs(INSTATTR *ia)
         return;
     }
     assert(ia->pass == 2 && "inst_attr->pass == 2");
-    if (has_handlers(ia) && !jit_unwind_stack)
+    // A frame with handlers keeps all four: an exception that reaches one of its handlers
+    // leaves the frames below without their epilogs, and this frame's epilog then gives its
+    // caller back every callee-saved register those frames may have changed.
+    if (has_handlers(ia))
         md->saved_regs = CALLEE_SAVED_MASK;
     else
         md->saved_regs = md->used_regs & CALLEE_SAVED_MASK;
@@ -326,6 +329,10 @@ static void gen_epilog(INSTATTR *ia)
         _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, top, 4);
     _gen_ret(ia);
     md->current_sp_offset = body_offset;
+    // The code behind the return (another block, a handler, a subroutine) runs with the
+    // body's stack pointer: the frame walker's table says so from here on.
+    if (is_EMIT_GENINST(ia) && ia->minfo != nullptr)
+        update_sp_offset_table(ia, body_offset);
 }
 
 void gen_method_return(INSTATTR *ia)

@@ -12,9 +12,11 @@
 #include <cassert>
 #include <cstddef>
 
+#include "gen_cs_int.h"
 #include "gen_driver.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
+#include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_throw.h"
 #include "jit_bytecode.h"
@@ -88,6 +90,116 @@ bool only_receipts_before(INSTATTR *ia, CattrT *slot)
     return true;
 }
 
+// Register-manager bits.
+constexpr int ARG_REGS = 0x07;      // EAX, EDX, ECX
+constexpr int SAVED_REGS = 0x78;    // EBX, EBP, ESI, EDI
+inline int rbit(int idx) { return 1 << idx; }
+
+bool is_exception_free(CattrT ca) { return (QUAD(ca).tag_opc & TAG_OPC_EXCEPTION_FREE) == TAG_OPC_EXCEPTION_FREE; }
+
+// An operand-stack value lives in a register only: one the register manager no longer holds
+// is lost, and the method cannot be compiled.
+void require_held(INSTATTR *ia, OPINFO *op)
+{
+    if (is_op_stack(op) && query_int_oprnd(ia, op) < 0)
+        gen_give_up(ia, "operand-stack value not in a register");
+}
+
+// The register bits of the argument words that the call of callee passes in registers.
+int argument_register_bits(MethodBlock *callee)
+{
+    uint8_t regs[256];
+    int n = jit_regcall_args(callee->member.signature, (callee->member.access & ACC_STATIC) ? FALSE : TRUE, regs, 256);
+    int bits = 0;
+    for (int i = 0; i < n; i++)
+        if (regs[i] != 0)
+            bits |= rbit(reg_index[regs[i]]);
+    return bits;
+}
+
+// A register for a value that must survive the argument loads and reach the call: one of the
+// operand's colour outside the argument registers of the call, else a callee-saved one.
+int call_register_mask(const OPINFO *op, MethodBlock *callee)
+{
+    int colour = op->dunit != nullptr ? (op->dunit->color & 0x7F) : 0;
+    int mask = colour & ~argument_register_bits(callee) & 0x7F;
+    return mask != 0 ? mask : SAVED_REGS;
+}
+
+// A short conditional jump over the code that follows; patch_short_jump lands it here.
+CODEPTR short_jump_over(INSTATTR *ia, int cond)
+{
+    gen_jmp_short(ia, cond, reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)));
+    return ia->pass == 2 ? ia->ccp : nullptr;
+}
+
+void patch_short_jump(INSTATTR *ia, CODEPTR after_jump)
+{
+    if (after_jump == nullptr)
+        return;
+    assert(after_jump[-1] == static_cast<unsigned char>(JIT_PLACEHOLDER) && "the short jump's placeholder");
+    ptrdiff_t d = ia->ccp - after_jump;
+    assert(d >= 0 && d < 128 && "short jump in reach");
+    after_jump[-1] = static_cast<unsigned char>(d);
+}
+
+// The call through the method block in register `mb_reg` (register-manager index) with the
+// arguments in their slots: the register words are loaded and the block's entry is called.
+void call_through_method_block(INSTATTR *ia, MethodBlock *callee, int mb_reg)
+{
+    gen_load_argument_registers(ia, callee);
+    _gen_call_indirect(ia, reg_num[mb_reg], static_cast<int32_t>(offsetof(MethodBlock, xe.jit_data.CompiledCode)));
+}
+
+// A virtual call: the method block of the receiver's class, loaded by the quadruples before
+// the call, is in `mb_op`.
+void invoke_virtual(INSTATTR *ia, MethodBlock *callee, OPINFO *mb_op)
+{
+    require_held(ia, mb_op);
+    int r = _set_rd_int_oprnd(ia, mb_op, call_register_mask(mb_op, callee), ARG_REGS, 0);
+    _flush_int_regs(ia, 0x7F & ~rbit(r), 0, 1, 0, 0, ia->BB_tbl_idx);
+    call_through_method_block(ia, callee, r);
+    _free_int_reg(ia, r, 1, rbit(r), 0);
+}
+
+// A virtual call of a method of the root class: `mt_op` holds the receiver's first word, its
+// method table, unless the receiver is an array, whose calls reach the root class's method.
+void invoke_virtual_object(INSTATTR *ia, MethodBlock *callee, OPINFO *mt_op, int n)
+{
+    require_held(ia, mt_op);
+    int r = _set_rd_int_oprnd(ia, mt_op, call_register_mask(mt_op, callee), ARG_REGS, 0);
+    _flush_int_regs(ia, 0x7F & ~rbit(r), 0, 1, 0, 0, ia->BB_tbl_idx);
+    int w = _alloc_int_reg(ia, SAVED_REGS & ~rbit(r), ARG_REGS);
+    int wr = reg_num[w];
+    _gen_move_gr_mem(ia, wr, ESP, 0, 0, 4 * (n - 1), 4, no_override);   // the receiver
+    _gen_ARITHMETIC_xmm_i4(ia, gen_test, wr, 0, 0, static_cast<int32_t>(offsetof(HObject, lockword)),
+                           static_cast<int32_t>(OBJ_FLAG_ARRAY), 4);
+    _gen_move_gr_i4(ia, wr, static_cast<int32_t>(reinterpret_cast<uintptr_t>(callee)));   // keeps the flags
+    CODEPTR over = short_jump_over(ia, JMP_NE);
+    _gen_move_gr_mem(ia, wr, reg_num[r], 0, 0, 4 * static_cast<int32_t>(callee->member.offset) + 4, 4, no_override);
+    patch_short_jump(ia, over);
+    _free_int_reg(ia, r, 1, rbit(r), 0);
+    call_through_method_block(ia, callee, w);
+    _free_int_reg(ia, w, 0, 0, 1);
+}
+
+extern "C" __attribute__((visibility("hidden"))) void jit_interface_lookup(void);
+
+// An interface call: the run time finds the receiver's implementation (a null receiver, a
+// class without the interface or without an implementation raise their errors there).
+void invoke_interface(INSTATTR *ia, MethodBlock *callee, int n)
+{
+    _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);
+    int w = _alloc_int_reg(ia, SAVED_REGS, ARG_REGS);
+    _gen_push_imm(ia, static_cast<int32_t>(reinterpret_cast<uintptr_t>(callee)));
+    _gen_push_mem(ia, ESP, 4 * (n - 1) + 4, no_override);   // the receiver
+    _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_interface_lookup), ia->mb);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 8, 4);
+    _gen_move_gr_gr(ia, reg_num[w], EAX);
+    call_through_method_block(ia, callee, w);
+    _free_int_reg(ia, w, 0, 0, 1);
+}
+
 }  // namespace
 
 void gen_localcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperand)
@@ -147,8 +259,10 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_h
         gen_give_up(ia, "unresolved invocation");
     else if (opc == OPC_FINVOKE || opc == OPC_DINVOKE)
         gen_give_up(ia, "invocation with a floating result");
-    else if (kind >= INVOKE_OP_VIRTUAL)
-        gen_give_up(ia, "virtual or interface invocation");
+    bool is_virtual = kind >= INVOKE_OP_VIRTUAL && kind <= INVOKE_OP_VIRTUALOBJECT_QUICK;
+    bool is_interface = kind == INVOKE_OP_INTERFACE || kind == INVOKE_OP_INTERFACE_QUICK;
+    if (is_virtual && callee->member.offset == 0)
+        gen_give_up(ia, "virtual invocation without a method-table slot");
     bool is_static = (callee->member.access & ACC_STATIC) != 0;
     if (is_static && callee->member.clazz != ia->mb->member.clazz)
         gen_class_check_for_call(ia, slot, callee->member.clazz);
@@ -156,20 +270,116 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_h
     assert(n == callee->args_size && "argument words of the callee");
     if (n > 0 && !ia->spset)
         gen_give_up(ia, "invocation without its argument copies");
-    _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);
-    if (!is_static) {
-        // A call of a constructor, a private or a superclass method on a null receiver
-        // (argument word 0, the highest of the area) raises NullPointerException.
-        gen_test_and_throw_exception(ia, JMP_EQ, CMP_MM_I4, 0, ESP, 4 * (n - 1), 4, EXCEPTION_NULL_POINTER, 0, 0);
+    if (is_virtual || is_interface) {
+        if (n == 0)
+            gen_give_up(ia, "virtual invocation without a receiver");
+        if (is_virtual) {
+            // The method block (or, for methods of the root class, the method table) that
+            // the quadruples before the call loaded from the receiver.
+            OPINFO loaded[1]{};
+            set_operand_list(ia, slot, loaded, 1);
+            if (!(is_op_stack(&loaded[0]) || is_op_local(&loaded[0])) || !is_op_int_kind(&loaded[0]))
+                gen_give_up(ia, "virtual invocation without its method block");
+            if (kind == INVOKE_OP_VIRTUALOBJECT_QUICK)
+                invoke_virtual_object(ia, callee, &loaded[0], n);
+            else
+                invoke_virtual(ia, callee, &loaded[0]);
+        } else {
+            invoke_interface(ia, callee, n);
+        }
+    } else {
+        _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);
+        if (!is_static) {
+            // A call of a constructor, a private or a superclass method on a null receiver
+            // (argument word 0, the highest of the area) raises NullPointerException.
+            gen_test_and_throw_exception(ia, JMP_EQ, CMP_MM_I4, 0, ESP, 4 * (n - 1), 4, EXCEPTION_NULL_POINTER, 0, 0);
+        }
+        gen_load_argument_registers(ia, callee);
+        gen_call_method_entry(ia, callee);
     }
-    gen_load_argument_registers(ia, callee);
-    gen_call_method_entry(ia, callee);
     move_sp(ia, 4 * n);
     ia->spset = 0;
     if (opc != OPC_VINVOKE && !is_op_vacant(toperand))
         _assoc_int_oprnd(ia, toperand, 0, 0, 0);   // EAX
     if (opc == OPC_LINVOKE && toperand_hi != nullptr && !is_op_vacant(toperand_hi))
         _assoc_int_oprnd(ia, toperand_hi, 1, 0, 0);   // EDX
+}
+
+// ---------------------------------------------------------------------------------------
+// Method tables and method blocks
+
+MEMOP_REGS *getregs_methodtable(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, OPINFO *dummy, CattrT cattr,
+                                int reg_bit, int esc_bit)
+{
+    assert((is_op_local(soperand) || is_op_stack(soperand)) && "is_op_local(soperand)");
+    assert((dummy == nullptr || is_op_vacant(dummy)) && "(dummy == NULL) || is_op_vacant(dummy)");
+    require_held(ia, soperand);
+    int r = _set_rd_int_oprnd(ia, soperand, reg_bit, esc_bit, 0);
+    *memop = MEMOP_REGS{};
+    memop->breg = reg_num[r];
+    memop->ireg = 0;
+    memop->scale = 0;
+    memop->offset = 0;
+    memop->size = 4;
+    memop->mem_class = MEMCLASS_CONST_READ | (is_exception_free(cattr) ? 0 : 0x400000);
+    memop->opm_type = 'M';
+    memop->u.m.cattr = cattr;
+    memop->u.m.src1op = *soperand;
+    memop->u.m.src2op.otype = OPTYPE_VACANT;
+    memop->u.m.src2op.data.offset = -1;
+    return memop;
+}
+
+MEMOP_REGS *getregs_methodblock(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand1, OPINFO *soperand2,
+                                CattrT cattr, int reg_bit, int esc_bit)
+{
+    assert((is_op_local(soperand1) || is_op_stack(soperand1)) && "is_op_local(soperand1)");
+    assert(is_op_immediate(soperand2) && "is_op_immediate(soperand2)");
+    require_held(ia, soperand1);
+    int r = _set_rd_int_oprnd(ia, soperand1, reg_bit, esc_bit, 0);
+    *memop = MEMOP_REGS{};
+    memop->breg = reg_num[r];
+    memop->offset = 4 * get_imm_int_op(soperand2) + 4;
+    memop->size = 4;
+    memop->mem_class = MEMCLASS_CONST_READ;
+    memop->opm_type = 'M';
+    memop->u.m.cattr = cattr;
+    memop->u.m.src1op = *soperand1;
+    memop->u.m.src2op = *soperand2;
+    return memop;
+}
+
+void gen_load_methodtable(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
+{
+    MEMOP_REGS m;
+    getregs_methodtable(ia, &m, soperand, nullptr, cattr, 0x7F, 0);
+    int b = reg_index[m.breg];
+    int t = _get_rd_int_oprnd(ia, toperand, 1, -1);
+    // A null object faults on this load: the fault raises NullPointerException here.
+    if (ia->pass == 2)
+        jit_register_exception_site(ia->ccp);
+    _gen_move_gr_mem(ia, reg_num[t], m.breg, m.ireg, m.scale, m.offset, m.size, no_override);
+    _free_int_reg(ia, b, 0, 0, 1);
+    _assoc_int_oprnd(ia, toperand, dynamic_reg_propa_if(ia, t, toperand), 0, 0);
+    invalidate_if_lastuse(ia, soperand);
+}
+
+void gen_load_methodblock(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
+{
+    MEMOP_REGS m;
+    getregs_methodblock(ia, &m, soperand1, soperand2, cattr, 0x7F, 0);
+    int b = reg_index[m.breg];
+    if (is_op_stack(soperand1)) {
+        // The method table on the operand stack dies here: its register takes the block.
+        _gen_move_gr_mem(ia, m.breg, m.breg, 0, 0, m.offset, m.size, no_override);
+        _assoc_int_oprnd(ia, toperand, dynamic_reg_propa_if(ia, b, toperand), 0, 0);
+        return;
+    }
+    int t = _get_rd_int_oprnd(ia, toperand, 1, -1);
+    _gen_move_gr_mem(ia, reg_num[t], m.breg, 0, 0, m.offset, m.size, no_override);
+    _free_int_reg(ia, b, 0, 0, 1);
+    _assoc_int_oprnd(ia, toperand, dynamic_reg_propa_if(ia, t, toperand), 0, 0);
+    invalidate_if_lastuse(ia, soperand1);
 }
 
 void gen_stack_limit_check(INSTATTR *ia)

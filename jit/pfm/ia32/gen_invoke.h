@@ -16,3 +16,18 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_h
 // The entry's check that the stack has room: a stack pointer below the thread's limit raises
 // StackOverflowError (deep recursion of compiled code ends like that of interpreted code).
 void gen_stack_limit_check(INSTATTR *ia);
+
+// The memory operand [object + 0], the method table of the object in soperand (a local or an
+// operand-stack value; dummy null or vacant), its register taken from reg_bit (never moving a
+// value into esc_bit); the load faults at a null object unless `cattr` is exception free.
+MEMOP_REGS *getregs_methodtable(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, OPINFO *dummy, CattrT cattr,
+                                int reg_bit, int esc_bit);
+// The memory operand [method table + 4 * slot + 4] (soperand1 the method table, soperand2 the
+// slot, an immediate): the method block in that slot.
+MEMOP_REGS *getregs_methodblock(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand1, OPINFO *soperand2,
+                                CattrT cattr, int reg_bit, int esc_bit);
+// toperand := the method table of the object in soperand (a null object raises
+// NullPointerException where the load is not exception free).
+void gen_load_methodtable(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr);
+// toperand := the method block in slot soperand2 of the method table soperand1.
+void gen_load_methodblock(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr);

@@ -239,8 +239,12 @@ void gen_JNInativemethod_glue(INSTATTR *ia, int estimate)
     md->current_sp_offset = at_record;
     patch_to(to_throw_1, ia->ccp);
     patch_to(to_throw_2, ia->ccp);
+    // The glue's own return address (EBP + 4) leads to the compiled frames that called it.
+    _gen_lea_gr_mm(ia, EAX, EBP, 0, 0, 4);
     _gen_ARITHMETIC_xgr_i4(ia, gen_and, ESP, -16, 4);
-    _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_throw_pending), mb);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, 12, 4);
+    _gen_push(ia, EAX);
+    _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_throw_pending_from), mb);
 
     // The word caching the bound function.
     _make_code_align(ia, 0, 4);

@@ -11,6 +11,7 @@
 #include "gen_throw.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
+#include "jit_frontend.h"
 #include "jit_runtime.h"
 
 // The run time's entries for throw stubs (they align the stack for the C side).
@@ -38,6 +39,16 @@ static int32_t site_position(INSTATTR *ia)
     CattrT ca = bb->ca_table[ia->codeattr_idx];
     bool own = ca->q.quadruple.mb == nullptr || ca->q.quadruple.mb == ia->mb;
     return own && ca->bc_pos != 0 ? ca->bc_pos - 1 : -1;
+}
+
+// The try region of the block being emitted (-1 outside the blocks and outside regions): an
+// exception raised in the site's stub is caught as at the site.
+static int32_t site_try_region(INSTATTR *ia)
+{
+    if (ia->BB_tbl == nullptr || ia->minfo == nullptr || ia->BB_tbl_idx <= 0 || ia->BB_tbl_idx >= ia->minfo->n_bb)
+        return -1;
+    BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    return bb != nullptr ? bb->try_region_no : -1;
 }
 
 // The emitted test of a throw site.
@@ -85,6 +96,7 @@ int _gen_test_and_throw_exception(INSTATTR *ia, int cond, int cmp_kind, int reg1
     t->param2 = param2;
     t->sp_offset = ia->md->current_sp_offset;
     t->bc_position = site_position(ia);
+    t->try_region = site_try_region(ia);
     _gen_jmpcc(ia, cond, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER), JMP_FORCE_LONG);
     t->patch = register_jmp_patch(ia, JMP_PATCH_NEAR, ia->ccp - 4);
     return ia->pass == 2 ? (int)(ia->ccp - start) : (int)(ia->native_code_size - before);
@@ -127,6 +139,8 @@ static int scheduled_test_and_throw(INSTATTR *ia, int cond, int cmp_kind, int re
     t->param1 = param1;
     t->param2 = param2;
     t->sp_offset = ia->md->current_sp_offset;
+    t->bc_position = site_position(ia);
+    t->try_region = site_try_region(ia);
     inst_buf *in = ia->cs_ctrl->input_buf_ptr;
     int len = cond == JMP_UNCOND ? 5 : 6;
     gen_jmp_schedule(ia, cond, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER), JMP_FORCE_LONG);
@@ -194,7 +208,8 @@ void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_off
         test_and_throw *same = nullptr;
         for (test_and_throw *u = first; u < t; u++)
             if (u->has_stub && u->exception_type == t->exception_type && u->param1 == t->param1 &&
-                u->sp_offset == t->sp_offset && u->bc_position == t->bc_position) {
+                u->sp_offset == t->sp_offset && u->bc_position == t->bc_position &&
+                u->try_region == t->try_region) {
                 same = u;
                 break;
             }
@@ -214,6 +229,9 @@ void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_off
                 update_sp_offset_table(ia, t->sp_offset);
         }
         register_bytecode_position(ia, t->bc_position, ia->ccp);
+        // Without registration records the stub's code belongs to the site's try region.
+        if (ia->pass == 2 && jit_unwind_stack && ia->minfo != nullptr && ia->minfo->n_exception_handler_entry > 0)
+            regist_try_region(ia->minfo, ia->ccp, t->try_region);
         // push param1; push type; call the throw routine (it does not return). An index out
         // of bounds passes the value of the index register that param1 names.
         if (t->exception_type == EXCEPTION_ARRAY_OUTOFBOUNDS && t->param1 >= EAX && t->param1 <= EDI)

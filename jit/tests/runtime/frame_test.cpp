@@ -1117,3 +1117,193 @@ TEST(Frames, TheCatchQueryAnswersOnlyHandlersThatCertainlyCatch)
 }
 
 }  // namespace
+
+namespace {
+
+extern "C" __attribute__((visibility("hidden"))) void jit_interface_lookup(void);
+
+// The unwinding of frames without registration records, switched on for one test.
+struct DefaultUnwinding {
+    int saved = jit_unwind_stack;
+    DefaultUnwinding() { jit_unwind_stack = 1; }
+    ~DefaultUnwinding() { jit_unwind_stack = saved; }
+};
+
+uint32_t unwound_handler_esp, unwound_body_esp;
+HObject *unwound_object;
+
+}  // namespace
+
+// Without registration records: interpreted -> compiled top (values in the four callee-saved
+// registers) -> compiled outer (one try region, a catch-all handler) -> compiled mid (changes
+// every callee-saved register) -> compiled thrower, which raises by four paths: a helper that
+// throws from C without saying where its compiled caller is (an interface call on null), a
+// throw stub, a divide fault, and an interpreted callee's exception coming back through the
+// gate. A call inside the region reaches the handler with the body's stack pointer and the
+// exception object; top finds its registers as they were. A call outside the region leaves
+// the exception to the interpreter.
+TEST(Frames, WithoutRegistrationRecordsHandlersAreFoundByTheirCodeRanges)
+{
+    ExecEnv *ee = rt_setup();
+    DefaultUnwinding unwinding;
+    lumora_do_execute_java_method_vararg = execute_vararg;
+    Interp in(ee);
+    Method interp("i_fails", "(I)I");
+    interp.mb.member.access = ACC_STATIC;
+    Gate g(&interp.mb);
+    interpreted[&interp.mb] = [](ExecEnv *e, const uint32_t *) -> int64_t {
+        lumora_SignalError(e, "java/lang/IllegalStateException", "from the interpreter");
+        return 0;
+    };
+
+    // thrower(kind): 0 helper from C, 1 throw stub, 2 divide fault, 3 interpreted callee.
+    Method thrower("thrower", "(I)I");
+    thrower.tables = true;
+    thrower.emit(0, [&](INSTATTR *a) {
+        _gen_push_imm(a, 77);   // a word of its own below the frame
+        struct Way {
+            int kind;
+            std::function<void(INSTATTR *)> raise;
+        } ways[] = {
+            {0, [](INSTATTR *x) {
+                 _gen_push_imm(x, 0x1234);   // the interface method: never looked at
+                 _gen_push_imm(x, 0);        // a null receiver
+                 _gen_call_(x, reinterpret_cast<CODEPTR>(jit_interface_lookup), x->mb);
+                 _gen_ARITHMETIC_xgr_i4(x, gen_add, ESP, 8, 4);
+             }},
+            {1, [](INSTATTR *x) {
+                 _gen_push_imm(x, 0);
+                 _gen_push_imm(x, (int32_t)EXCEPTION_NULL_POINTER);
+                 _gen_call_(x, reinterpret_cast<CODEPTR>(jit_throw_stub), x->mb);
+                 _gen_ARITHMETIC_xgr_i4(x, gen_add, ESP, 8, 4);
+             }},
+            {2, [](INSTATTR *x) {
+                 _gen_move_gr_i4(x, ECX, 0);
+                 _gen_move_gr_i4(x, EAX, 5);
+                 _gen_cdq(x);
+                 _gen_div_gr(x, ECX);
+             }},
+            {3, [&](INSTATTR *x) { emit_call(x, &interp.mb, {push_imm(9)}); }},
+        };
+        for (auto &w : ways) {
+            _gen_ARITHMETIC_xgr_i4(a, gen_cmp, EAX, w.kind, 4);
+            emit_bytes(a, {0x0F, 0x85});   // jne to the next way
+            CODEPTR field = a->ccp;
+            emit_dword(a, 0);
+            CODEPTR from = a->ccp;
+            int16_t sp = a->md->current_sp_offset;
+            w.raise(a);
+            a->md->current_sp_offset = sp;
+            int32_t rel = (int32_t)(a->ccp - from);
+            memcpy(field, &rel, 4);
+        }
+        _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 4, 4);
+        _gen_move_gr_i4(a, EAX, 1);
+        gen_method_ireturn(a, EAX);
+    });
+
+    // mid(kind): every callee-saved register changed, two words pushed, thrower called.
+    Method mid("mid", "(I)I");
+    mid.tables = true;
+    mid.emit(reg_bit[EBX] | reg_bit[ESI] | reg_bit[EDI] | reg_bit[EBP], [&](INSTATTR *a) {
+        for (int r : {EBX, ESI, EDI, EBP})
+            _gen_move_gr_i4(a, r, (int32_t)0xBAD0000 + r);
+        _gen_push_imm(a, 1);   // a word of its own, then the argument
+        emit_call(a, &thrower.mb, {[](INSTATTR *x) { _gen_push(x, EAX); }});
+        _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 4, 4);
+        gen_method_ireturn(a, EAX);
+    });
+
+    // outer(kind, outside): mid called inside its try region, or outside it when `outside`.
+    Method outer("outer", "(II)I");
+    outer.tables = true;
+    outer.minfo.n_exception_handler_entry = 1;
+    CODEPTR region_start = nullptr, region_end = nullptr, handler = nullptr;
+    int16_t body = 0;
+    outer.emit(0, [&](INSTATTR *a) {
+        body = a->md->current_sp_offset;
+        _gen_move_mem_gr(a, 0, 0, 0, (int32_t)(uintptr_t)&unwound_body_esp, ESP, 4, no_override);
+        _gen_ARITHMETIC_xgr_i4(a, gen_cmp, EDX, 0, 4);
+        emit_bytes(a, {0x75});   // jne to the call outside
+        CODEPTR over = a->ccp++;
+        CODEPTR from = a->ccp;
+        region_start = a->ccp;
+        emit_call(a, &mid.mb, {[](INSTATTR *x) { _gen_push(x, EAX); }});
+        region_end = a->ccp;
+        gen_method_ireturn(a, EAX);
+        *over = (uint8_t)(a->ccp - from);
+        emit_call(a, &mid.mb, {[](INSTATTR *x) { _gen_push(x, EAX); }});
+        gen_method_ireturn(a, EAX);
+        a->md->current_sp_offset = body;
+        handler = a->ccp;
+        _gen_move_mem_gr(a, 0, 0, 0, (int32_t)(uintptr_t)&unwound_object, EAX, 4, no_override);
+        _gen_move_mem_gr(a, 0, 0, 0, (int32_t)(uintptr_t)&unwound_handler_esp, ESP, 4, no_override);
+        _gen_move_gr_i4(a, EAX, 100);
+        gen_method_ireturn(a, EAX);
+    });
+    outer.cc.cc_md.init_spo = body;
+    // The catch tables: the region header with one region, then one catch frame, catch-all.
+    struct {
+        compiledCatchRegion h;
+        compiledCatchRegionTbl r;
+        compiledCatchFrame f;
+    } tables{};
+    compiledCatchFrameTbl catcher{};
+    cp_item_type cp[2] = {};
+    tables.h.n_region = 1;
+    tables.h.region_top = &tables.r;
+    tables.r = {0, region_start, region_end};
+    tables.f = {1, &catcher};
+    catcher.handler.code_ptr = handler;
+    catcher.cp = cp;
+    catcher.use_object = 1;
+    CatchFrame vm_table[1] = {};
+    vm_table[0].compiled_CatchFrame = &tables;
+    outer.mb.exception_table = vm_table;
+    outer.mb.exception_table_length = 1;
+
+    // top(kind, outside): keeps values in the callee-saved registers across the call.
+    Method top("top", "(II)I");
+    top.tables = true;
+    top.emit(reg_bit[EBX] | reg_bit[ESI] | reg_bit[EDI] | reg_bit[EBP], [&](INSTATTR *a) {
+        _gen_move_gr_i4(a, EBX, 1000000);
+        _gen_move_gr_i4(a, ESI, 20000);
+        _gen_move_gr_i4(a, EDI, 300);
+        _gen_move_gr_i4(a, EBP, 4);
+        emit_call(a, &outer.mb, {[](INSTATTR *x) { _gen_push(x, EAX); }, [](INSTATTR *x) { _gen_push(x, EDX); }});
+        for (int r : {EBX, ESI, EDI, EBP})
+            _gen_ARITHMETIC_xgr_xgr(a, gen_add, EAX, r, 4);
+        gen_method_ireturn(a, EAX);
+    });
+
+    struct Case {
+        uint32_t kind;
+        const char *name;
+    } cases[] = {
+        {0, "java/lang/NullPointerException"},
+        {1, "java/lang/NullPointerException"},
+        {2, "java/lang/ArithmeticException"},
+        {3, "java/lang/IllegalStateException"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        unwound_object = nullptr;
+        unwound_handler_esp = 0;
+        int64_t r = 0;
+        ASSERT_TRUE(in.invoke(&top.mb, {c.kind, 0}, &r)) << (pending_exception() ? pending_exception()->name + " " + pending_exception()->detail : std::string("none"));
+        EXPECT_EQ((int32_t)r, 100 + 1020304) << "the handler's result and top's registers";
+        EXPECT_EQ(pending_exception(), nullptr);
+        ASSERT_NE(unwound_object, nullptr);
+        EXPECT_EQ(reinterpret_cast<FakeException *>(unwound_object)->name, c.name);
+        EXPECT_EQ(unwound_handler_esp, unwound_body_esp);
+        EXPECT_EQ(jit_current_thread_block()->top, &jit_current_thread_block()->base);
+
+        unwound_object = nullptr;
+        EXPECT_FALSE(in.invoke(&top.mb, {c.kind, 1}, &r)) << "outside the region";
+        ASSERT_NE(pending_exception(), nullptr);
+        EXPECT_EQ(pending_exception()->name, c.name);
+        EXPECT_EQ(unwound_object, nullptr);
+        EXPECT_EQ(jit_current_thread_block()->top, &jit_current_thread_block()->base);
+        clear_exception();
+    }
+}

@@ -300,6 +300,33 @@ typedef struct OPINFO {
 } OPINFO;
 static_assert(sizeof(OPINFO) == 12 && offsetof(OPINFO, data) == 4 && offsetof(OPINFO, dunit) == 8);
 
+// A memory operand that an instruction uses in place of a register: a value folded from the
+// instruction that loads it, or a local in its frame slot.
+typedef struct memop_regs {
+    int breg;            // base register number (ESP for a local)
+    int ireg;            // index register number (0 none); a long in registers: its high word's
+    int scale;           // index scale (0 none)
+    int offset;          // displacement of the (low) word
+    int size;            // 1, 2, 4 or 8 bytes
+    int mem_class;       // memory class for the scheduler; bit 0x1 a write
+    int breg_ofs_high;   // displacement of an 8-byte operand's high word
+    char opm_type;       // 'M' in memory, 'R' in registers, 'I' immediate
+    char signed_value;   // a 1- or 2-byte value is sign-extended
+    uint16_t tag;        // the operand's data-unit tag
+    union {
+        struct {
+            CattrT cattr;    // the defining quadruple
+            OPINFO src1op;   // its address operands
+            OPINFO src2op;
+        } m;
+        struct {
+            OPINFO operand_low;
+            OPINFO operand_high;
+            char opm_type_high;
+        } l;
+    } u;
+} MEMOP_REGS;
+
 #define is_op_vacant(op) ((op)->otype == OPTYPE_VACANT)
 #define is_op_local(op) ((op)->otype == OPTYPE_LOCAL)
 #define is_op_stack(op) ((op)->otype == OPTYPE_STACK)

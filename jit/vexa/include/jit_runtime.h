@@ -134,6 +134,15 @@ static inline uint32_t jit_code_position_value(const code_position_map *map, int
 void jit_push_compiled_caller(ExecEnv *ee, jit_last_frame *link, void *ra_slot);
 void jit_pop_compiled_caller(ExecEnv *ee, jit_last_frame *link);
 
+// Machine frames of compiled code. `pc` is a frame's return address (one past the faulting
+// instruction for a fault), `csp` its stack pointer there (just above the return address).
+// The committed code of real compiled code at pc, or null.
+struct committed_code;
+committed_code *jit_compiled_frame_code(const unsigned char *pc);
+// The frame's stack pointer at the method's entry (the slot of its return address into the
+// caller), from the method's stack-pointer offsets; null when they do not cover pc.
+uint32_t *jit_compiled_frame_entry(const committed_code *cc, const unsigned char *pc, uint32_t *csp);
+
 // Frame iterator.
 void fi_init(ExecEnv *ee, FrameIterator *it);
 void fi_clone(FrameIterator *to, const FrameIterator *from);
@@ -217,6 +226,10 @@ enum {
 [[noreturn]] void jit_throw_exception(uint32_t kind, uint32_t param);
 // Unwinds with the exception pending in the calling thread. Never returns.
 [[noreturn]] void jit_throw_pending(void);
+// The same from a call out of compiled code whose return address lies in `ra_slot` (a
+// fault's: the faulting address + 1): without registration records in the frames, the
+// handlers of the compiled frames from that one outwards are looked up by their code ranges.
+[[noreturn]] void jit_throw_pending_from(void *ra_slot);
 
 // Instructions of compiled code at which a null access raises NullPointerException: the
 // address of each faulting instruction. Registration and removal are by code range.
@@ -255,6 +268,7 @@ typedef struct test_and_throw {
     uint32_t param2;
     int16_t sp_offset;           // stack-pointer offset at the jump
     int32_t bc_position;         // bytecode position of the site (-1: none)
+    int32_t try_region;          // try region of the site's block (-1: none)
     uint8_t has_stub;
     unsigned char *stub;
 } test_and_throw;

@@ -32,6 +32,7 @@ int jit_enter_compiled_asm(void *entry, const uint32_t *args, int nwords, int fp
 [[noreturn]] void jit_enter_handler(void *sp, void *pc, HObject *exc);
 [[noreturn]] void jit_jump_to(void *pc);
 void jit_fault_throw(void);
+extern const uint8_t jit_enter_compiled_return[];
 }
 
 // ---------------------------------------------------------------------------------------
@@ -296,21 +297,186 @@ const ExceptionKindText exception_texts[] = {
 
 }  // namespace
 
-[[noreturn]] void jit_throw_pending(void)
+namespace {
+
+lumora_SEHR *innermost_record(lumora_thread_block *b)
 {
-    lumora_thread_block *b = jit_current_thread_block();
-    ExecEnv *ee = lumora_EE();
     lumora_SEHR *rec = b != nullptr ? b->top : nullptr;
     if (rec == nullptr || rec->prev == nullptr || rec->handler == nullptr) {
         std::fprintf(stderr, "JIT RUNTIME: exception thrown outside compiled code\n");
         std::abort();
     }
+    return rec;
+}
+
+// The try region at `pc` (an address inside an instruction) of a method whose catch tables
+// begin with the code ranges of its regions; -1 outside them or without ranges.
+int32_t try_region_at(MethodBlock *mb, const uint8_t *pc)
+{
+    if (mb == nullptr || mb->exception_table == nullptr || mb->exception_table_length == 0)
+        return -1;
+    auto *h = static_cast<const compiledCatchRegion *>(mb->exception_table[0].compiled_CatchFrame);
+    if (h == nullptr || h->region_top != reinterpret_cast<const compiledCatchRegionTbl *>(h + 1))
+        return -1;
+    for (uint32_t i = 0; i < h->n_region; i++) {
+        const compiledCatchRegionTbl *r = &h->region_top[i];
+        if (r->start == nullptr || pc < static_cast<const uint8_t *>(r->start))
+            continue;
+        if (r->end == nullptr || pc < static_cast<const uint8_t *>(r->end))
+            return (int32_t)r->try_no;
+    }
+    return -1;
+}
+
+// The catcher of `cf` that takes the pending exception, or null (also when a catch class
+// cannot be resolved: the resolution's exception is then the pending one).
+const compiledCatchFrameTbl *matching_catcher(ExecEnv *ee, const compiledCatchFrame *cf)
+{
+    for (uint32_t i = 0; cf != nullptr && i < cf->n_catcher; i++) {
+        const compiledCatchFrameTbl *t = &cf->entry_top[i];
+        if (t->cpx != 0) {
+            ClassClass *c = catch_class(ee, t);
+            if (c == nullptr)
+                return nullptr;
+            if (!lumora_is_instance_of(ee->exception, c, ee))
+                continue;
+        }
+        return t;
+    }
+    return nullptr;
+}
+
+// The monitors a compiled frame holds at `pc` by its frame slots: the method's own one (slot
+// 1, just below the return address) for a synchronized method. Released when an exception
+// leaves the frame, the exception kept aside meanwhile.
+void release_frame_monitors(ExecEnv *ee, const committed_code *cc, uint32_t *entry, uint32_t keep)
+{
+    if (cc->mb == nullptr || !(cc->mb->member.access & ACC_SYNCHRONIZED) || keep >= 1)
+        return;
+    auto *key = reinterpret_cast<HObject *>((uintptr_t)entry[-1]);
+    if (key == nullptr)
+        return;
+    uint8_t kind = ee->exceptionKind;
+    HObject *exc = ee->exception;
+    ee->exceptionKind = 0;
+    ee->exception = nullptr;
+    lumora_monitorExit2(ee, key);
+    ee->exceptionKind = kind;
+    ee->exception = exc;
+}
+
+// Whether the bytes before `ra` end with a call instruction (E8 rel32, or FF /2 in its
+// register, register-indirect, displacement and absolute forms).
+bool follows_call(const committed_code *cc, const uint8_t *ra)
+{
+    auto at = [&](int back) -> int { return ra - back >= cc->start ? ra[-back] : -1; };
+    if (at(5) == 0xE8)
+        return true;
+    auto is_call_modrm = [](int m) { return m >= 0 && ((m >> 3) & 7) == 2; };
+    if (at(2) == 0xFF && is_call_modrm(at(1)) && ((at(1) >> 6) == 3 || ((at(1) >> 6) == 0 && (at(1) & 7) != 4 && (at(1) & 7) != 5)))
+        return true;
+    if (at(3) == 0xFF && is_call_modrm(at(2)) && (at(2) >> 6) == 1 && (at(2) & 7) != 4)
+        return true;
+    if (at(4) == 0xFF && is_call_modrm(at(3)) && (at(3) >> 6) == 1 && (at(3) & 7) == 4)
+        return true;
+    if (at(6) == 0xFF && is_call_modrm(at(5)) && (((at(5) >> 6) == 2 && (at(5) & 7) != 4) || at(5) == 0x15))
+        return true;
+    if (at(7) == 0xFF && is_call_modrm(at(6)) && (at(6) >> 6) == 2 && (at(6) & 7) == 4)
+        return true;
+    return false;
+}
+
+// A call out of compiled code whose return-address slot nobody passed on: the lowest slot
+// above `from` (in the run time's own frames) that holds a return address behind a call in
+// compiled code and from which the frame geometry leads, below the innermost registration
+// record, to a return address behind a call in compiled code or to the invoker's return point.
+void *find_compiled_caller(const void *from, const lumora_SEHR *rec)
+{
+    for (auto *slot = reinterpret_cast<const uint32_t *>(from); slot < reinterpret_cast<const uint32_t *>(rec); slot++) {
+        auto *ra = reinterpret_cast<const uint8_t *>((uintptr_t)*slot);
+        committed_code *cc = jit_compiled_frame_code(ra);
+        if (cc == nullptr || !follows_call(cc, ra))
+            continue;
+        uint32_t *entry = jit_compiled_frame_entry(cc, ra, const_cast<uint32_t *>(slot) + 1);
+        if (entry == nullptr || entry <= slot || reinterpret_cast<void *>(entry) >= rec)
+            continue;
+        auto *outer = reinterpret_cast<const uint8_t *>((uintptr_t)*entry);
+        committed_code *occ = jit_compiled_frame_code(outer);
+        if (occ != nullptr ? !follows_call(occ, outer) : outer != jit_enter_compiled_return)
+            continue;
+        return const_cast<uint32_t *>(slot);
+    }
+    return nullptr;
+}
+
+// Without registration records in the frames: from the compiled frame whose return address
+// lies in `ra_slot` outwards, the first frame with a try region at its pc and a catcher that
+// takes the exception gets control (stack pointer of its body, exception object in EAX, its
+// own monitors held as the catcher says); the frames left release their monitors. Returns
+// when no compiled frame below the innermost registration record catches it.
+void dispatch_by_code_ranges(ExecEnv *ee, lumora_SEHR *rec, void *ra_slot)
+{
+    auto *slot = static_cast<uint32_t *>(ra_slot);
+    while (slot != nullptr && reinterpret_cast<void *>(slot) < rec && ee->exceptionKind != 0) {
+        auto *pc = reinterpret_cast<uint8_t *>((uintptr_t)*slot);
+        committed_code *cc = jit_compiled_frame_code(pc);
+        if (cc == nullptr)
+            return;
+        uint32_t *entry = jit_compiled_frame_entry(cc, pc, slot + 1);
+        if (entry == nullptr || entry <= slot || reinterpret_cast<void *>(entry) >= rec)
+            return;   // geometry unknown: the frames are cut off at the record
+        int32_t id = try_region_at(cc->mb, pc - 1);
+        if (id >= 0) {
+            const compiledCatchFrame *cf =
+                catch_frame_of(cc->mb, (uint32_t)id, (uint32_t)cc->mb->exception_table_length);
+            if (const compiledCatchFrameTbl *t = matching_catcher(ee, cf)) {
+                HObject *exc = ee->exception;
+                release_frame_monitors(ee, cc, entry, t->n_sync);
+                ee->exceptionKind = 0;
+                ee->exception = nullptr;
+                uint8_t *sp = reinterpret_cast<uint8_t *>(entry) + cc->cc_md.init_spo;
+                // Links of calls out of the frames left lie below the handler's stack.
+                JITEE *j = EE2JITEE(ee);
+                while (j->last_frame != nullptr && reinterpret_cast<uint8_t *>(j->last_frame) < sp)
+                    j->last_frame = j->last_frame->prv;
+                jit_enter_handler(sp, t->handler.code_ptr, exc);
+            }
+        }
+        release_frame_monitors(ee, cc, entry, 0);
+        slot = entry;
+    }
+}
+
+[[noreturn]] void unwind_from(void *ra_slot)
+{
+    lumora_thread_block *b = jit_current_thread_block();
+    ExecEnv *ee = lumora_EE();
+    lumora_SEHR *rec = innermost_record(b);
     // A compiled frame's dispatch decides itself which of its monitors stay held; it runs
     // on this stack, below the frame, which must stay intact when a handler takes over.
     if (is_dispatch_stub(rec->handler))
         jit_jump_to(rec->handler);
+    if (jit_unwind_stack)
+        dispatch_by_code_ranges(ee, rec, ra_slot);
     release_sync_nodes(ee, rec);
     jit_unwind_to(rec, rec->handler);
+}
+
+}  // namespace
+
+[[noreturn]] void jit_throw_pending(void)
+{
+    void *ra_slot = nullptr;
+    if (jit_unwind_stack) {
+        lumora_thread_block *b = jit_current_thread_block();
+        ra_slot = find_compiled_caller(__builtin_frame_address(0), innermost_record(b));
+    }
+    unwind_from(ra_slot);
+}
+
+[[noreturn]] void jit_throw_pending_from(void *ra_slot)
+{
+    unwind_from(ra_slot);
 }
 
 namespace {
@@ -450,16 +616,17 @@ RT_HIDDEN void jit_throw_exception_c(uint32_t kind, uint32_t param, void *ra_slo
         signal_kind(ee, kind, param);
         jit_pop_compiled_caller(ee, &caller);
     }
-    jit_throw_pending();
+    jit_throw_pending_from(ra_slot);
 }
 
-// athrow of a non-null object: it becomes the pending exception and unwinds.
-RT_HIDDEN void jit_athrow_c(HObject *o)
+// athrow of a non-null object: it becomes the pending exception and unwinds; `ra_slot` holds
+// the return address into the throwing frame.
+RT_HIDDEN void jit_athrow_c(HObject *o, void *ra_slot)
 {
     ExecEnv *ee = lumora_EE();
     ee->exception = o;
     ee->exceptionKind = EXCKIND_THROW;
-    jit_throw_pending();
+    jit_throw_pending_from(ra_slot);
 }
 
 // ---------------------------------------------------------------------------------------

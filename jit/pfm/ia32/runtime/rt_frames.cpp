@@ -407,3 +407,19 @@ void fi_set(FrameIterator *it, JavaFrame *frame)
     it->walked = 0;
     fi_choose(it);
 }
+
+// ---------------------------------------------------------------------------------------
+// Machine frames of compiled code, for the unwinding
+
+committed_code *jit_compiled_frame_code(const unsigned char *pc)
+{
+    return pc != nullptr ? code_at(pc - 1) : nullptr;
+}
+
+uint32_t *jit_compiled_frame_entry(const committed_code *cc, const unsigned char *pc, uint32_t *csp)
+{
+    int32_t words;
+    if (cc == nullptr || csp == nullptr || !sp_words_at(cc, offset_in(cc, pc), &words) || words > 0)
+        return nullptr;
+    return csp - words;
+}

@@ -870,8 +870,10 @@ END(jit_throw_stub)
 /* athrow of a non-null object: push obj; call jit_athrow_stub. Does not return. */
 HELPER(jit_athrow_stub)
     mov eax, [esp+4]
+    mov edx, esp
     and esp, -16
-    sub esp, 12
+    sub esp, 8
+    push edx
     push eax
     call jit_athrow_c
 END(jit_athrow_stub)
@@ -926,6 +928,8 @@ HELPER(jit_enter_compiled_asm)
     inc ebx
     jmp 1b
 2:  call dword ptr [ebp+8]
+    .globl jit_enter_compiled_return; .hidden jit_enter_compiled_return
+jit_enter_compiled_return:      /* where the outermost compiled frame returns to */
     lea esp, [ebp-32]
     pop dword ptr fs:[0]
     cmp dword ptr [ebp+20], 0

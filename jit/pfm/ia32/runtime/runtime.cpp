@@ -447,7 +447,7 @@ extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBl
     if (ee->exceptionKind != 0) {
         lumora_thread_block *tb = jit_current_thread_block();
         if (tb != nullptr && tb->top->prev != nullptr)
-            jit_throw_pending();
+            jit_throw_pending_from(stack_args - 1);
     }
     memcpy(result, &r, 8);
     char kind = jit_return_kind(mb->member.signature);
