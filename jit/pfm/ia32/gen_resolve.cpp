@@ -248,14 +248,22 @@ bool gen_invoke_resolved_at_run_time(INSTATTR *ia, CattrT *slot, OPINFO *toperan
     CattrT ca = *slot;
     int opc = Get_OPC(ca);
     unsigned kind = Get_INVOKE_OP(ca);
-    if (kind == 0 || kind >= INVOKE_OP_VIRTUAL || opc == OPC_FINVOKE || opc == OPC_DINVOKE)
+    if (kind == 0 || opc == OPC_FINVOKE || opc == OPC_DINVOKE)
         return false;
     // A call resolved at compile time whose target does not match the kind of the call (a
     // static call of an instance method, or the reverse, after the classes changed) fails
-    // when it runs, as it does in the interpreter.
+    // when it runs, as it does in the interpreter. Of the virtual and interface calls only
+    // those are taken: their site never becomes a call.
     auto *callee = (ca->attr & CATTR_UNRESOLVED) ? nullptr : static_cast<MethodBlock *>(QUAD(ca).imm.ptr);
     if (callee != nullptr && ((callee->member.access & ACC_STATIC) != 0) == is_static_kind(kind))
         return false;
+    if (kind >= INVOKE_OP_VIRTUAL && callee == nullptr) {
+        // Left unresolved by the front end: taken when its entry names a static method.
+        cp_item_type *cp = pool_method(ia, ca)->member.clazz->constantpool;
+        unsigned index = ca->u.h.idx1;
+        if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) || !(cp[index].mb->member.access & ACC_STATIC))
+            return false;
+    }
     MethodBlock *mb = pool_method(ia, ca);
     int index = ca->u.h.idx1;
     char *name = nullptr, *sig = nullptr, *clname = nullptr;

@@ -58,8 +58,8 @@ void gen_class_check_for_call(instgenattribute *inst_attr, CattrT *slot, ClassCl
 // place (registers and stack) when the site executes.
 void gen_resolve_invoke_site(instgenattribute *inst_attr, int opc, int index, int kind);
 
-// An invocation (static or nonvirtual, integer, long, reference or no result) whose target
-// is not known at compile time, or does not match the kind of the call: emitted as a
-// resolution site with the arguments loaded by the call's descriptor. False for the calls it
-// does not take (the caller emits them).
+// An invocation (integer, long, reference or no result) whose target is not known at compile
+// time (static and nonvirtual calls), or does not match the kind of the call (any call):
+// emitted as a resolution site with the arguments loaded by the call's descriptor. False for
+// the calls it does not take (the caller emits them).
 bool gen_invoke_resolved_at_run_time(instgenattribute *inst_attr, CattrT *slot, OPINFO *toperand, OPINFO *toperand_hi);

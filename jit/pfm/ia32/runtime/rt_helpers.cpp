@@ -284,7 +284,8 @@ static bool is_subclass(const ClassClass *c, const ClassClass *of)
 // The site of a call resolved at its first execution (from __resolve_invoke): entry `index`
 // of the constant pool of caller's class names the method, `kind` (bits 16-23) tells a static
 // call (1, 2) from a nonvirtual one. The checks and the class initialization are those of
-// the interpreter at the same call, and a failure is thrown at the site. The site becomes
+// the interpreter at the same call, and a failure is thrown at the site (a virtual or
+// interface call has a site only when its target became a static method). The site becomes
 // call [entry word of the target] (FF 15 disp32), unless the target's class is still being
 // initialized by this thread; the answer is the entry to call now, `site_ret` is set behind
 // the site.
@@ -304,7 +305,12 @@ RT_HIDDEN void *jit_rt_resolve_invoke(int32_t index_kind, MethodBlock *caller, u
         m = ee->exceptionKind == 0 ? cp[index].mb : nullptr;
     if (m != nullptr) {
         bool is_static = (m->member.access & ACC_STATIC) != 0;
-        if (static_call != is_static) {
+        if (!static_call && !is_static && kind >= INVOKE_OP_VIRTUAL) {
+            // Only a virtual or interface call of a static method has a site: it never resolves
+            // to a direct call.
+            lumora_SignalError(ee, "java/lang/InternalError", "virtual call through a resolution site");
+            m = nullptr;
+        } else if (static_call != is_static) {
             std::string text = (static_call ? "Expected static method '" : "Expecting non-static method '") +
                                method_text(m) + "'";
             lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", text.c_str());

@@ -1,7 +1,7 @@
 package vj;
 
 // The version met at run time: gone() is gone, nowInstance() is an instance method, hidden()
-// is private.
+// is private, nowStatic() is static.
 public class UnresChanged {
     static {
         System.out.println("UnresChanged initialized");
@@ -12,6 +12,10 @@ public class UnresChanged {
     }
 
     private static int hidden(int x) {
+        return x;
+    }
+
+    public static int nowStatic(int x) {
         return x;
     }
 }

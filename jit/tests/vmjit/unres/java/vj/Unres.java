@@ -70,6 +70,13 @@ public class Unres {
         return x;
     }
 
+    // A virtual call of a method that became static.
+    static int virtualCall(UnresChanged o, int x, int sel) {
+        if (sel == 0)
+            return x;
+        return o.nowStatic(x);
+    }
+
     // The same failures caught by a compiled caller.
     static int catching(int x, int sel) {
         try {
@@ -108,6 +115,7 @@ public class Unres {
             badInit(i, 0);
             failing(i, 0);
             catching(i, 0);
+            virtualCall(null, i, 0);
         }
         System.out.println("compiled");
         i_print("first", first(5, 1));
@@ -138,6 +146,14 @@ public class Unres {
                     System.out.println("caught in main: " + e);
                 }
                 i_print("catching", catching(2, sel));
+            }
+        }
+        UnresChanged changed = new UnresChanged();
+        for (int k = 0; k < 2; k++) {
+            try {
+                i_print("virtualCall", virtualCall(changed, 3, 1));
+            } catch (IncompatibleClassChangeError e) {
+                System.out.println("caught in main: " + e);
             }
         }
         i_print("failing, no call", failing(9, 0));

@@ -17,4 +17,8 @@ public class UnresChanged {
     public static int hidden(int x) {
         return x;
     }
+
+    public int nowStatic(int x) {
+        return x;
+    }
 }
