@@ -135,27 +135,34 @@ void throw_newf(ExecEnv *ee, const char *className, const char *fmt, ...) {
     throw_new(ee, className, buf);
 }
 
+// The most frames a stack trace records (the reference machine's default): a trace taken
+// deep in a recursion (a StackOverflowError) keeps its newest frames and the walk stops there.
+constexpr size_t MAX_STACK_TRACE_DEPTH = 1024;
+
 void fill_in_stack_trace(ExecEnv *ee, HObject *throwable) {
     std::vector<uint32_t> words;
-    std::vector<std::pair<MethodBlock *, uint32_t>> frames;
-    if (!jit_stack_frames(ee, frames)) {
-        for (Frame *f = static_cast<Frame *>(ee->current_frame); f; f = f->prev) {
-            frames.emplace_back(f->mb, f->pc ? uint32_t(f->pc - f->mb->code) : STACK_NO_POSITION);
-        }
-    }
     bool skipping = true;
-    for (auto &[mb, position] : frames) {
+    // The frames of the throwable's own making are left out; then up to the limit are kept.
+    auto visit = [&](MethodBlock *mb, uint32_t position) {
         if (skipping) {
             ClassClass *c = mb->member.clazz;
             bool thr = is_subclass_of(c, classJavaLangThrowable);
             if (thr && (!strcmp(mb->member.name, "fillInStackTrace") || !strcmp(mb->member.name, "fillInStackTrace0") ||
                         (!strcmp(mb->member.name, "<init>") && is_instance_of(throwable, c)))) {
-                continue;
+                return true;
             }
             skipping = false;
         }
         words.push_back(reinterpret_cast<uint32_t>(mb));
         words.push_back(position);
+        return words.size() < 2 * MAX_STACK_TRACE_DEPTH;
+    };
+    if (!jit_stack_frames(ee, visit)) {
+        for (Frame *f = static_cast<Frame *>(ee->current_frame); f; f = f->prev) {
+            if (!visit(f->mb, f->pc ? uint32_t(f->pc - f->mb->code) : STACK_NO_POSITION)) {
+                break;
+            }
+        }
     }
     HArray *a = alloc_array(ee, T_INT, int32_t(words.size()));
     if (!a) {

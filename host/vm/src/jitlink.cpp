@@ -643,7 +643,7 @@ void jit_start(ExecEnv *ee) {
     jit_loaded = true;
 }
 
-bool jit_stack_frames(ExecEnv *ee, std::vector<std::pair<MethodBlock *, uint32_t>> &out) {
+bool jit_stack_frames(ExecEnv *ee, const std::function<bool(MethodBlock *, uint32_t)> &visit) {
     if (!jit_loaded || frame_intf.init == nullptr) {
         return false;
     }
@@ -664,7 +664,9 @@ bool jit_stack_frames(ExecEnv *ee, std::vector<std::pair<MethodBlock *, uint32_t
         } else if (pc) {
             word = uint32_t(pc - mb->code);
         }
-        out.emplace_back(mb, word);
+        if (!visit(mb, word)) {
+            break;
+        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 #include "jit_vm.h"
@@ -160,11 +161,12 @@ void jit_class_linked(ClassClass *cb);         // the class link hook, once per 
 bool jit_plain_invoker(invoker_t inv);         // an invoker that just interprets
 bool jit_invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args); // a call through mb->invoker
 // The thread's frames, newest first, through the compiler's frame iterator (compiled frames
-// among the interpreted ones): the method and its position word (a bytecode offset, or
-// STACK_LINE | line for a compiled frame, or STACK_NO_POSITION). False without a compiler.
+// among the interpreted ones), given to `visit` with the method and its position word (a
+// bytecode offset, or STACK_LINE | line for a compiled frame, or STACK_NO_POSITION) until it
+// answers false. False without a compiler.
 constexpr uint32_t STACK_LINE = 0x80000000u;
 constexpr uint32_t STACK_NO_POSITION = 0xFFFFFFFFu;
-bool jit_stack_frames(ExecEnv *ee, std::vector<std::pair<MethodBlock *, uint32_t>> &out);
+bool jit_stack_frames(ExecEnv *ee, const std::function<bool(MethodBlock *, uint32_t)> &visit);
 
 // ----- start-up -----------------------------------------------------------------------------
 ExecEnv *new_thread_env(size_t javaStack);

@@ -16,6 +16,7 @@
 #include <initializer_list>
 
 #include "gen_cs_int.h"
+#include "gen_float_ops.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_invoke.h"
@@ -28,6 +29,8 @@
 #include "jit_execenv.h"
 #include "jit_frontend.h"
 #include "jit_mem.h"
+#include "jit_options.h"
+#include "jit_bytecode.h"
 #include "jit_runtime.h"
 #include "jit_quad.h"
 #include "jit_resolve.h"
@@ -41,12 +44,25 @@ void bbattr_add_native_code_size(struct bbattribute *bb, uint32_t n) { bb->nativ
 
 // The code from here on comes from the record's bytecode instruction (source lines of
 // compiled frames); code of inlined methods and records without a position are left unnamed.
+// While scheduling, instructions of neighbouring quadruples mix: the position goes with each
+// instruction into the scheduler's window, which registers it where the instruction lands.
 static void note_bytecode_position(INSTATTR *ia, CattrT ca)
 {
     if (ia->pass != 2)
         return;
     bool own = ca->q.quadruple.mb == nullptr || ca->q.quadruple.mb == ia->mb;
-    register_bytecode_position(ia, own && ca->bc_pos != 0 ? ca->bc_pos - 1 : -1, ia->ccp);
+    int32_t bcpos = own && ca->bc_pos != 0 ? ca->bc_pos - 1 : -1;
+    if (!is_no_scheduling(ia)) {
+        auto *note = static_cast<cp2bcpos *>(cg_wmem_alloc(ia, sizeof(cp2bcpos)));
+        if (note == nullptr) {
+            std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
+            std::exit(-1);
+        }
+        *note = cp2bcpos{nullptr, 0, bcpos};
+        ia->md->bc_note = note;
+    }
+    if (!is_CS_scope(ia))
+        register_bytecode_position(ia, bcpos, ia->ccp);
 }
 
 namespace {
@@ -69,7 +85,7 @@ void check_onepass_room(INSTATTR *ia)
 {
     if (!(ia->status & ONE_PASS_CODEGEN) || ia->pass != 2)
         return;
-    uint32_t used = static_cast<uint32_t>(ia->ccp - ia->md->code_area_top);
+    uint32_t used = static_cast<uint32_t>(cs_code_end(ia) - ia->md->code_area_top);
     if (used > onepass_limit) {
         MethodBlock *mb = ia->mb;
         std::fprintf(stderr, "Code buffer is not enough at %s.%s%s. Allocated=%x, Needed=%x\n", "", mb->member.name,
@@ -79,6 +95,57 @@ void check_onepass_room(INSTATTR *ia)
 }
 
 CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
+
+// The scheduling window: opened at a block's first quadruple, written out and closed where code
+// must keep its place. Answers whether it was open.
+bool close_window(INSTATTR *ia)
+{
+    if (is_no_scheduling(ia) || !is_CS_scope(ia))
+        return false;
+    ia->status &= ~IS_CS_SCOPE;
+    ia->ccp = cs_bb_finalize(ia);
+    return true;
+}
+
+void open_window(INSTATTR *ia)
+{
+    if (is_no_scheduling(ia) || is_CS_scope(ia))
+        return;
+    ia->status |= IS_CS_SCOPE;
+    cs_bb_initialize(ia, ia->ccp);
+}
+
+// Quadruples whose emitters go through the scheduling-aware layer only (or close the window
+// themselves around what must keep its order). The others (calls and their argument areas,
+// returns, handler entries, subroutines, hooks) are emitted with the window closed.
+bool schedulable_quadruple(int opc)
+{
+    switch (opc) {
+    case OPC_IOP2:
+    case OPC_IOP1:
+    case OPC_ICMP1:
+    case OPC_ICMP2:
+    case OPC_ACMP1:
+    case OPC_ACMP2:
+    case OPC_IOP2_BRANCH:
+    case OPC_GOTO:
+    case OPC_ICMOVE_A:
+    case OPC_ACMOVE_A:
+    case OPC_ACMOVE_I:
+    case OPC_ICMOVE_I:
+    case OPC_IRENAME:
+    case OPC_IMOVE:
+    case OPC_AMOVE:
+    case OPC_PINDOWN:
+    case OPC_IPARAM:
+    case OPC_APARAM:
+    case OPC_LPARAM:
+    case OPC_NULLCHECK:
+        return true;
+    default:
+        return false;
+    }
+}
 
 BBattrT *BB(INSTATTR *ia, int b) { return ia->BB_tbl[b]; }
 
@@ -127,11 +194,29 @@ void emit_patched_jump(INSTATTR *ia, BpatchT *bp, int cond)
     }
 }
 
+bool in_valid_innermost_loop(const BBattrT *bb)
+{
+    return (bb->attr & 3u) == BBATTR_WITHIN_LOOP && (bb->attr & BBATTR_WITHIN_INNERMOST_LOOP) != 0;
+}
+
+// Cached locals that a path ending in a return does not read are forgotten, not written back.
+void invalidate_for_return_path(INSTATTR *ia, int m)
+{
+    _invalidate_int_cache_regs(ia, used_int_cache_regs(ia, m));
+    _invalidate_fp_cache_regs(ia, used_fp_cache_regs(ia, m));
+}
+
 // Unconditional jump to a block (nothing when it falls through).
 void jump_uncond(INSTATTR *ia, int target, int curr_bb, int next_bb, int end_of_bb)
 {
-    if (curr_bb < ia->minfo->n_bb)
+    int m = invalidate_target_bb(ia, target);
+    if (m >= 0)
+        invalidate_for_return_path(ia, m);
+    if (curr_bb < ia->minfo->n_bb) {
+        if (!in_valid_innermost_loop(BB(ia, curr_bb)) && in_valid_innermost_loop(BB(ia, target)))
+            flush_cache_innermost_loop(ia, curr_bb, target);
         BB_reg_finalize(ia, curr_bb, target, end_of_bb);
+    }
     BBattrT *t = BB(ia, target);
     t->sp_offset_initialized = 1;
     t->initial_sp_offset = ia->md->current_sp_offset;
@@ -197,6 +282,8 @@ bool inline_back_edge(INSTATTR *ia, int cond, int target, int curr_bb)
     return true;
 }
 
+void jump_cond_edge(INSTATTR *ia, int cond, int target, int curr_bb);
+
 // Conditional jump (the flags are set): through the source block's linkage stub, whose moves
 // bring the registers into the state the target expects.
 void jump_cond(INSTATTR *ia, int cond, int target, int curr_bb)
@@ -204,9 +291,30 @@ void jump_cond(INSTATTR *ia, int cond, int target, int curr_bb)
     BBattrT *t = BB(ia, target);
     assert((!t->sp_offset_initialized || t->initial_sp_offset == ia->md->current_sp_offset) &&
            "sp offset at the branch");
+    if (!(ia->minfo->method_attrib & MATTR_NO_LIVEVAR))
+        _exit_invalidate_dead_cache_regs(ia, 0);
+    // A branch to a return path: the state at the branch is kept for the other successor.
+    REGINFO *before_return_path = nullptr;
+    int m = invalidate_target_bb(ia, target);
+    if (m < 0) {
+        _load_lazy_registers(ia, 0, 0);
+    } else {
+        before_return_path = save_register_info(ia);
+        invalidate_for_return_path(ia, m);
+    }
     BB_set_register_info(ia, curr_bb, target, 0);
     t->sp_offset_initialized = 1;
     t->initial_sp_offset = ia->md->current_sp_offset;
+    jump_cond_edge(ia, cond, target, curr_bb);
+    if (before_return_path != nullptr) {
+        restore_register_info(ia, before_return_path);
+        free_register_info(ia, before_return_path);
+    }
+}
+
+// The conditional branch itself: inline back edge or through the linkage stub.
+void jump_cond_edge(INSTATTR *ia, int cond, int target, int curr_bb)
+{
     if (inline_back_edge(ia, cond, target, curr_bb))
         return;
     bblink &l = ia->BB_link[curr_bb];
@@ -435,6 +543,12 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         ia->codeattr_idx_jmp = ia->codeattr_idx;
         int cond = emit_compare(ia, slot, opc);
         _TICK(ia, ca, 3);
+        // The preferred successor's register state is reached before the branch.
+        int fall = bb->fwd_entry[0];
+        if (bb->ext_attr & BBEXT_PRIOR_FALL_PATH)
+            BB_change_register_info_before_branch(ia, b, fall, skip);
+        else if (bb->attr & BBATTR_PRIOR_JUMP_PATH)
+            BB_change_register_info_before_branch(ia, b, skip, fall);
         if (skip == next_bb) {
             // Branch to the next block: invert it so that the other successor is jumped to.
             cond = reverse_jump(ia, cond, b, next_bb);
@@ -445,6 +559,14 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     }
     case OPC_GOTO:
         break;   // the block end emits the jump
+    case OPC_ATHROW: {
+        quad_operands(ia, slot, nullptr, &s1, &s2);
+        int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
+        int reg = reg_num[r];
+        BB_reg_finalize(ia, b, -1, 0);
+        gen_athrow(ia, reg);
+        break;
+    }
     case OPC_OBJECTLINK: {
         // A handler's head: the dispatch enters here with the caught object in EAX and the
         // body's stack pointer. Inlined frames' entries (frame supplement) are refused up front.
@@ -502,12 +624,45 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
             s2.otype = OPTYPE_VACANT;
         } else if (Get_OPC(ca) == OPC_LINVOKE) {
             set_loperand(ia, slot, &t, &s2, dest_cattr(ca));   // s2: the result's high word
+        } else if (Get_OPC(ca) == OPC_FINVOKE || Get_OPC(ca) == OPC_DINVOKE) {
+            set_foperand(ia, slot, &t, dest_cattr(ca));   // vacant: the result is dropped
+            s2.otype = OPTYPE_VACANT;
         } else {
             t.otype = OPTYPE_VACANT;
             s2.otype = OPTYPE_VACANT;
         }
         gen_invoke(ia, slot, &t, &s2);
         break;
+    case OPC_FPARAM:
+    case OPC_DPARAM:
+        set_foperand(ia, slot, &t, dest_cattr(ca));
+        set_foperand(ia, slot, &s1, src1_cattr(ca));
+        gen_fp_localcopy(ia, slot, &t, &s1);
+        break;
+    case OPC_FARGCOPY:
+    case OPC_DARGCOPY:
+        set_foperand(ia, slot, &t, dest_cattr(ca));
+        set_foperand(ia, slot, &s1, src1_cattr(ca));
+        gen_fp_argcopy(ia, slot, &t, &s1);
+        break;
+    case OPC_FMOVE:
+    case OPC_DMOVE:
+        set_foperand(ia, slot, &t, dest_cattr(ca));
+        set_foperand(ia, slot, &s1, src1_cattr(ca));
+        gen_move_FF(ia, &t, &s1, ca);
+        break;
+    case OPC_FRETURN:
+    case OPC_DRETURN: {
+        set_foperand(ia, slot, &s1, src1_cattr(ca));   // the target is st(0)
+        if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom)
+            gen_give_up(ia, "x87 values held across quadruples");
+        BB_reg_finalize(ia, b, -1, 0);
+        gen_load_fp_top(ia, &s1, opc == OPC_DRETURN);
+        gen_method_freturn(ia);
+        // The value left with the return; code after it starts with an empty x87 stack.
+        ia->hw_fp_stack_top = ia->hw_fp_stack_bottom = 0;
+        break;
+    }
     case OPC_LOAD_METHODBLOCK:
         quad_operands(ia, slot, &t, &s1, &s2);
         gen_load_methodblock(ia, &t, &s1, &s2, ca);
@@ -580,10 +735,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         break;
     }
     case OPC_JVMPI_HOOK: {
-        // Kinds other than 0 (inlined methods) have no notification: the compilation is given up.
         int kind = ca->u.h.idx1;
-        if ((jit_jvmpi_internal_flags & 1u) && kind != 0)
-            not_built(ia, opc);
         MethodBlock *hmb = QUAD(ca).mb != nullptr ? QUAD(ca).mb : ia->mb;
         gen_jvmpi_hook(ia, hmb, kind, ca->u.h.idx2);
         break;
@@ -596,13 +748,13 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_IALOAD: case OPC_IASTORE: case OPC_LOP2: case OPC_LSHIFT: case OPC_LOP1: case OPC_LALOAD:
     case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
     case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
-    case OPC_AALOAD: case OPC_AASTORE: case OPC_FRETURN: case OPC_DRETURN: case OPC_SWITCH:
+    case OPC_AALOAD: case OPC_AASTORE: case OPC_SWITCH:
     case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case OPC_MONITOR: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
     case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
     case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
-    case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 106: case 110: case 113:
-    case 114: case 116: case 123: case 125: case 127: case 129:
-    case 135: case 137: case 141: case 142: case 143:
+    case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 110: case 113:
+    case 114: case 116:
+    case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155:
     case 165: case 166: case 168: case 169:
     case 184:
@@ -860,6 +1012,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         if (has_handlers(ia) && jit_unwind_stack && ia->pass == 2)
             regist_try_region(m, ia->ccp, bb->try_region_no);
 
+        open_window(ia);
         for (uint32_t k = 0; k < bb->n_code; k++) {
             CattrT *slot = &bb->ca_table[k];
             if (Get_REMOVED(*slot))
@@ -867,8 +1020,12 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             ia->codeattr_idx = static_cast<CodeidxT>(k);
             ia->n_codeattr = 1;
             CattrT *next_slot = k + 1 < bb->n_code ? &bb->ca_table[k + 1] : nullptr;
+            bool in_order = !schedulable_quadruple(Get_OPC(*slot));
+            bool closed = in_order && close_window(ia);
             note_bytecode_position(ia, *slot);
             dispatch(ia, b, slot, next_slot, next);
+            if (closed)
+                open_window(ia);
             check_onepass_room(ia);
             if (!(m->method_attrib & 0x200000u))
                 _TICK(ia, *slot, 3);
@@ -878,8 +1035,9 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         CattrT last = bb->ca_table[bb->n_code - 1];
         int opc = Get_OPC(last);
         bool falls_through = false;
-        if (is_return(opc) || (opc == OPC_OTHER && (Get_OTHERS_OP(last) == 1 || Get_OTHERS_OP(last) == 2))) {
-            // no fall-through
+        if (is_return(opc) || opc == OPC_ATHROW ||
+            (opc == OPC_OTHER && (Get_OTHERS_OP(last) == 1 || Get_OTHERS_OP(last) == 2))) {
+            // no fall-through (a throw's only successor is the method's end)
         } else if (opc == OPC_JSR) {
             // The jump to the subroutine is emitted; its return comes back to the return
             // point through the return address, with the frame's stack pointer and no values
@@ -889,6 +1047,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
                 assert(bb->fwd_entry[0] == m->n_bb - 1 && "the subroutine never returns");
             } else {
                 int r = bb->fwd_entry[0];
+                close_window(ia);   // the stack-pointer table takes the real position
                 clear_current_register_info(ia);
                 set_sp_offset(ia, -frame_size(ia));
                 BB_reg_finalize(ia, b, r, 1);
@@ -906,6 +1065,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             gen_jmp_and_patch(ia, JMP_UNCOND, target, b, next, 1);
             falls_through = target == next;
         }
+        close_window(ia);
         bb->attr |= BBATTR_EMITTED;
         // Pending linkage stubs go between blocks, near their branches (not into a loop).
         if (!falls_through && next != 0 && !(BB(ia, next)->ext_attr & 0x100u) && (BB(ia, next)->attr & 3u) != 1u)
@@ -932,6 +1092,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         ia->BB_link[b] = bblink{};
     }
     init_use_regs(ia);
+    init_gen_datatable(mip);
     init_resolve_backpatch_anchor(mip);
     adjust_method_entry_point(ia, ia->mb, *GlueSize4Interpreter);
     if (pass == 2)
@@ -997,6 +1158,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     // The last region (of a throw stub) ends before the trailer.
     if (has_handlers(ia) && jit_unwind_stack && pass == 2)
         regist_try_region(mip, ia->ccp, -1);
+    gen_datatable(ia);
     // Trailer: 0xCCCCCCCC and the method block, 4-aligned.
     _make_code_align(ia, 0, 4);
     _gen_addr(ia, 0xCCCCCCCCu);
@@ -1085,9 +1247,24 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     minfo->estimate_code_size = code_length;
     squeeze_local_variable_index(&ia);
     assert(minfo->nlocals >= ia.n_spilled_locals && "n_locals >= N_SPILLED_LOCALS");
-    // The write pass is emitted in order, without the scheduler.
-    ia.status |= IS_NO_SCHEDULING;
+    // The write pass is scheduled unless the compile request says otherwise (on processors
+    // before the pairing ones, only when asked for). A compilation without a request record
+    // keeps the order of emission.
+    bool schedule;
+    if (lumora_processor_type >= 3)
+        schedule = minfo->_crinfo != nullptr && !cr_option(minfo->_crinfo, "NSCHEDULE");
+    else
+        schedule = optionsSet.compile && queryOption("SCHEDULE");
     ia.status &= ~IS_CS_SCOPE;
+    if (schedule) {
+        ia.status &= ~IS_NO_SCHEDULING;
+        if (cs_method_initialize(&ia) != 0) {
+            jit_wmem_free(pool);
+            return JIT_FAIL_RETURN;
+        }
+    } else {
+        ia.status |= IS_NO_SCHEDULING;
+    }
 
     void *mem = nullptr;
     onepass_limit = code_length;
@@ -1108,6 +1285,9 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
         return JIT_FAIL_RETURN;
     }
     CODEPTR cp = ia.ccp;
+    assert(!is_CS_scope(&ia) && "the scheduling window is closed after the method");
+    if (schedule)
+        cs_method_finalize(&ia);
     size_t length = static_cast<size_t>(cp - mem_top);
     emit_frame_tables(&ia, minfo, static_cast<uint32_t>(length));
     for (BpatchT *p = bp; p < ia.bpNext; p++) {

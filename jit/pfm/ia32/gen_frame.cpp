@@ -308,7 +308,8 @@ void gen_method_prolog(INSTATTR *ia, int *glue_size)
 
 // Unlinks the frame's record, restores the callee-saved registers and returns; the result
 // registers are left alone. The emission continues with the frame's offset (code after a
-// return belongs to the same frame).
+// return belongs to the same frame), recorded for the frame walker: without the entry the
+// code behind the return would be looked up with the offset the epilog left.
 static void gen_epilog(INSTATTR *ia)
 {
     instgenattribute_md *md = ia->md;
@@ -328,6 +329,8 @@ static void gen_epilog(INSTATTR *ia)
     if (top > 0)
         _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, top, 4);
     _gen_ret(ia);
+    if (md->current_sp_offset != body_offset && ia->pass == 2 && ia->minfo != nullptr)
+        update_sp_offset_table(ia, body_offset);
     md->current_sp_offset = body_offset;
     // The code behind the return (another block, a handler, a subroutine) runs with the
     // body's stack pointer: the frame walker's table says so from here on.

@@ -90,6 +90,10 @@ struct instgenattribute_md {
     // Bytecode positions of the call and exception sites (newest first), for source lines
     // of compiled frames.
     struct cp2bcpos* bcpos_list;
+    // With scheduling: the bytecode position of the quadruple being emitted. The scheduler
+    // hands it to every instruction placed in its window and registers it where the
+    // instruction lands, and where a window is written out.
+    struct cp2bcpos* bc_note;
 };
 
 struct instgenattribute {

@@ -14,6 +14,7 @@
 
 #include "gen_cs_int.h"
 #include "gen_driver.h"
+#include "gen_float_ops.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_mem_ops.h"
@@ -58,7 +59,8 @@ CattrT invocation_of(INSTATTR *ia, CattrT *slot)
         int opc = Get_OPC(*p);
         if (is_invoke(opc))
             return *p;
-        if (opc != OPC_IARGCOPY && opc != OPC_AARGCOPY && opc != OPC_LARGCOPY)
+        if (opc != OPC_IARGCOPY && opc != OPC_AARGCOPY && opc != OPC_LARGCOPY && opc != OPC_FARGCOPY &&
+            opc != OPC_DARGCOPY)
             return nullptr;
     }
     return nullptr;
@@ -84,7 +86,8 @@ bool only_receipts_before(INSTATTR *ia, CattrT *slot)
             continue;
         int opc = Get_OPC(*p);
         bool nop = opc == OPC_OTHER && Get_OTHERS_OP(*p) == OTHERS_OP_NOP;
-        if (opc != OPC_IPARAM && opc != OPC_APARAM && opc != OPC_LPARAM && !nop)
+        if (opc != OPC_IPARAM && opc != OPC_APARAM && opc != OPC_LPARAM && opc != OPC_FPARAM && opc != OPC_DPARAM &&
+            !nop)
             return false;
     }
     return true;
@@ -220,23 +223,32 @@ void gen_localcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperan
     gen_move_II(ia, toperand, &arg, 0);
 }
 
-void gen_argcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperand)
+// The ESP displacement of outgoing argument word `word` of the invocation that the copy in
+// `slot` belongs to; the first copy of a call makes the argument area. -1 when the copy has no
+// invocation (the compilation is given up).
+static int32_t argument_slot(INSTATTR *ia, CattrT *slot, int word)
 {
-    assert(is_op_stack(toperand));
     CattrT call = invocation_of(ia, slot);
     if (call == nullptr) {
         gen_give_up(ia, "argument copy apart from its invocation");
-        return;
+        return -1;
     }
     int n = argument_words(call);
-    int word = toperand->uoffset;
     assert(word < n);
     if (!ia->spset) {
         gen_spset(ia, *slot);
         ia->spset = 1;
         move_sp(ia, -4 * n);
     }
-    int32_t disp = 4 * (n - 1 - word);
+    return 4 * (n - 1 - word);
+}
+
+void gen_argcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperand)
+{
+    assert(is_op_stack(toperand));
+    int32_t disp = argument_slot(ia, slot, toperand->uoffset);
+    if (disp < 0)
+        return;
     if (is_op_immediate(soperand)) {
         _gen_move_mm_i4(ia, ESP, 0, 0, disp, get_imm_int_op(soperand), 4);
         return;
@@ -245,6 +257,43 @@ void gen_argcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperand)
     _gen_move_mem_gr(ia, ESP, 0, 0, disp, reg_num[r], 4, no_override);
     _free_int_reg(ia, r, 0, 0, 1);
     invalidate_if_lastuse(ia, soperand);
+}
+
+void gen_fp_localcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperand)
+{
+    (void)slot;
+    assert(is_op_local(toperand) && is_op_stack(soperand));
+    int is_double = toperand->dtype == DATA_DOUBLE;
+    int word = soperand->uoffset;
+    int t = static_cast<int>(toperand->data.offset);
+    if (t == word)
+        return;   // received in its own slot: the caller stored it there
+    // Argument word i is addressed as local i. The integer argument registers may still hold
+    // arguments that later receipts take over: the copy goes through another register.
+    int32_t from = fp_local_disp(ia, word, is_double);
+    forget_int_copies(ia, t, is_double);
+    int32_t to = fp_local_disp(ia, t, is_double);
+    gen_copy_fp_words(ia, to, local_write_class(ia), from, MEMCLASS_LOCAL_READ, is_double ? 2 : 1,
+                      0x7F & ~bit_int_regpass);
+}
+
+void gen_fp_argcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperand)
+{
+    assert(is_op_stack(toperand));
+    int is_double = toperand->dtype == DATA_DOUBLE;
+    // A double's words are numbered high word first: the value lies in natural order at the
+    // slot of its second word.
+    int32_t disp = argument_slot(ia, slot, toperand->uoffset + (is_double ? 1 : 0));
+    if (disp < 0)
+        return;
+    if (is_op_local(soperand)) {
+        int32_t from = fp_local_disp(ia, static_cast<int>(soperand->data.offset), is_double);
+        gen_copy_fp_words(ia, disp, MEMCLASS_STACK_WRITE, from, MEMCLASS_LOCAL_READ, is_double ? 2 : 1, 0x7F);
+    } else if (is_op_immediate(soperand)) {
+        gen_store_fp_constant(ia, soperand, is_double, disp, MEMCLASS_STACK_WRITE);
+    } else {
+        gen_give_up(ia, "a floating argument of this kind");
+    }
 }
 
 void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_hi)
@@ -257,8 +306,6 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_h
     unsigned kind = Get_INVOKE_OP(ca);
     if (callee == nullptr)
         gen_give_up(ia, "unresolved invocation");
-    else if (opc == OPC_FINVOKE || opc == OPC_DINVOKE)
-        gen_give_up(ia, "invocation with a floating result");
     bool is_virtual = kind >= INVOKE_OP_VIRTUAL && kind <= INVOKE_OP_VIRTUALOBJECT_QUICK;
     bool is_interface = kind == INVOKE_OP_INTERFACE || kind == INVOKE_OP_INTERFACE_QUICK;
     if (is_virtual && callee->member.offset == 0)
@@ -270,6 +317,8 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_h
     assert(n == callee->args_size && "argument words of the callee");
     if (n > 0 && !ia->spset)
         gen_give_up(ia, "invocation without its argument copies");
+    if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom)
+        gen_give_up(ia, "x87 values held across a call");
     if (is_virtual || is_interface) {
         if (n == 0)
             gen_give_up(ia, "virtual invocation without a receiver");
@@ -299,10 +348,16 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_h
     }
     move_sp(ia, 4 * n);
     ia->spset = 0;
-    if (opc != OPC_VINVOKE && !is_op_vacant(toperand))
+    if ((opc == OPC_IINVOKE || opc == OPC_AINVOKE || opc == OPC_LINVOKE) && !is_op_vacant(toperand))
         _assoc_int_oprnd(ia, toperand, 0, 0, 0);   // EAX
     if (opc == OPC_LINVOKE && toperand_hi != nullptr && !is_op_vacant(toperand_hi))
         _assoc_int_oprnd(ia, toperand_hi, 1, 0, 0);   // EDX
+    if (opc == OPC_FINVOKE || opc == OPC_DINVOKE) {
+        // The result is in st(0): stored into its local, or dropped.
+        int treg = ia->hw_fp_stack_top;
+        ia->hw_fp_stack_top++;
+        gen_store_fp_top(ia, toperand, treg, opc == OPC_DINVOKE);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -10,8 +10,12 @@ void gen_localcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperan
 // Copy of an outgoing argument word (toperand: the argument, its word in uoffset) of the call
 // that follows in the block; the first copy of a call makes its argument area.
 void gen_argcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperand);
+// The same for a float or double argument (two words for a double, the high word first).
+void gen_fp_localcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperand);
+void gen_fp_argcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *soperand);
 // The invocation in `slot` with its result bound to toperand (a long's high word to
-// toperand_hi); calls that are not built give the compilation up.
+// toperand_hi; a float or double result, in st(0), stored into
+// toperand or dropped); calls that are not built give the compilation up.
 void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_hi);
 // The entry's check that the stack has room: a stack pointer below the thread's limit raises
 // StackOverflowError (deep recursion of compiled code ends like that of interpreted code).

@@ -7,6 +7,8 @@
 #include "gen_frame.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
+#include "gen_switch.h"
+#include "inst_sched.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_regmgr.h"
@@ -210,6 +212,35 @@ void gen_move_freg_rawimmediate(INSTATTR *ia, int treg, int immval, int is_doubl
         break;
     default:
         assert(0 && "0");
+    }
+}
+
+void gen_move_freg_genimmediate(INSTATTR *ia, int treg, const void *addr, int is_double)
+{
+    assert(st_f86(ia, treg) == FPR0 && "st_f86(inst_attr, treg) == FPR0");
+    // The load carries a data-table address that is patched later: it is emitted directly,
+    // outside any scheduling scope.
+    bool closed = false;
+    if (is_CS_scope(ia) && !is_no_scheduling(ia)) {
+        ia->status &= ~IS_CS_SCOPE;
+        ia->ccp = cs_bb_finalize(ia);
+        closed = true;
+    }
+    const int32_t placeholder = static_cast<int32_t>(0xDEADBEEFu);
+    if (is_double)
+        _gen_move_fr8_mm(ia, REG_NONE, REG_NONE, 0, placeholder);
+    else
+        _gen_move_fr_mm(ia, REG_NONE, REG_NONE, 0, placeholder);
+    uint32_t w[2] = {0, 0};
+    std::memcpy(w, addr, is_double ? 8 : 4);
+    if (is_double)
+        register_datatable(ia, nullptr, ia->ccp - 4, DATATABLE_DOUBLE, static_cast<int32_t>(w[0]),
+                           static_cast<int32_t>(w[1]), 8);
+    else
+        register_datatable(ia, nullptr, ia->ccp - 4, DATATABLE_FLOAT, static_cast<int32_t>(w[0]), -1, 4);
+    if (closed) {
+        ia->status |= IS_CS_SCOPE;
+        cs_bb_initialize(ia, ia->ccp);
     }
 }
 

@@ -45,6 +45,8 @@ void gen_move_fregi_memimmediate(INSTATTR *ia, int treg, const void *cpaddr, int
 void gen_move_freg_idximmediate(INSTATTR *ia, int treg, const void *cpaddr, int is_double);
 // 0.0, 1.0 or the run-time constant table's third float.
 void gen_move_freg_rawimmediate(INSTATTR *ia, int treg, int immval, int is_double);
+// A constant of the method's data table (the 4 or 8 bytes at addr), placed after the code.
+void gen_move_freg_genimmediate(INSTATTR *ia, int treg, const void *addr, int is_double);
 void gen_move_local_freg_p(INSTATTR *ia, int vindex, int sreg, int is_double, int pop);
 void gen_move_local_freg(INSTATTR *ia, int vindex, int sreg, int is_double);
 // Reload from the operand-stack slot at ESP, which is released.

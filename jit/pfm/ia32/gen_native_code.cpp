@@ -73,6 +73,12 @@ inline void record_byte(INSTATTR* a, int reg) {
 
 // Emit or count one composed instruction (both passes), returning its length.
 int emit_inst(INSTATTR* a, const Inst& in) {
+    // While a scheduling window is open, bytes go only into its input record: code that must
+    // keep its place closes the window first.
+    assert((!is_CS_scope(a) || a->cs_ctrl == nullptr ||
+            (a->ccp >= a->cs_ctrl->input_buf_ptr->code_buf &&
+             a->ccp + in.n <= a->cs_ctrl->input_buf_ptr->code_buf + CS_CODE_BUF)) &&
+           "bytes written beside an open scheduling window");
     std::memcpy(a->ccp, in.b, in.n);
     if (a->pass == 1) {
         a->native_code_size += in.n;

@@ -10,7 +10,8 @@
 //   [ebp - 4 .. - 12]         EBX, ESI, EDI: every callee-saved register is in memory while
 //                             the machine lock is given up, so that the collector, scanning
 //                             the stack conservatively, sees what the callers keep in them
-//   [ebp - 48 .. - 12]        the jit_native_frame record
+//   [ebp - 64 .. - 12]        the jit_native_frame record (with the glue's link of the
+//                             compiled-frame chain while the native runs)
 //
 // The native is called by the C convention on a 16-byte aligned stack: the JNI environment,
 // the class (static) or the receiver as a handle, then the arguments. A reference argument's
@@ -34,10 +35,12 @@
 #include "jit_wmem.h"
 #include "lumora_services.h"
 
+extern "C" __attribute__((visibility("hidden"))) void jit_caller_throw(void);
+
 namespace {
 
 // EBP displacement of the record and of its fields.
-constexpr int32_t REC = -12 - (int32_t)sizeof(jit_native_frame);
+constexpr int32_t REC = JIT_NATIVE_FRAME_EBP;
 constexpr int32_t rec(size_t field) { return REC + (int32_t)field; }
 
 // Kinds of argument words.
@@ -308,9 +311,11 @@ JIT_Result_type JITGenNativeCode_glue(MinfoT *minfo)
         md.current_sp_offset = 0;
         gen_glue4interpreter(&ia, estimate);
         gen_method_pre_header(&ia, minfo, estimate);
+        // The error is raised at the caller's call site: the body is no frame of its own.
         uint32_t type = mb->member.name[0] == '+' ? EXCEPTION_ABSTRACT_METHOD_NAMED : EXCEPTION_ABSTRACT_METHOD;
-        _gen_test_and_throw_exception(&ia, JMP_UNCOND, CMP_NONE, 0, 0, 0, 4, type, (uint32_t)(uintptr_t)mb, 0);
-        gen_call_rtlib_to_throw_exception(&ia, 0, 0);
+        _gen_move_gr_i4(&ia, EAX, (int32_t)type);
+        _gen_move_gr_i4(&ia, ECX, (int32_t)(uintptr_t)mb);
+        _gen_jmpcc(&ia, JMP_UNCOND, reinterpret_cast<CODEPTR>(jit_caller_throw), JMP_LONG);
     }
     CODEPTR end = ia.ccp;
     size_t length = (size_t)(end - start);

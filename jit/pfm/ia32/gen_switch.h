@@ -1,7 +1,11 @@
 // Multi-way branches, constant tables and subroutine calls.
 #pragma once
 
+#include <cstdint>
+
 #include "gen_instattr.h"
+#include "jit_compile.h"
+#include "jit_quad.h"
 
 struct OPINFO;
 
@@ -9,3 +13,31 @@ struct OPINFO;
 // jump), then the jump to the subroutine's first block `skip`. The subroutine returns with a
 // jump through the register that holds that address; nothing is pushed.
 void gen_jsr(INSTATTR *ia, struct OPINFO *toperand, int skip);
+
+// A table or constant that the code addresses absolutely, placed after the method's code.
+struct datatable_data {
+    struct datatable_data *next;   // the next (older) record
+    uint8_t *patch_table;          // the 32-bit field in the code that receives the address
+    CattrT *cattr;                 // the quadruple of a jump or constant table
+    CODEPTR relative_base;         // a double: its high word; a float: -1
+    int bbidx;                     // a float: its pattern; a double: its low word
+    char data_type;
+};
+static_assert(sizeof(datatable_data) == 24, "24-byte records");
+
+enum : char {
+    DATATABLE_CONST_TABLE = 0,
+    DATATABLE_TABLESWITCH = 1,
+    DATATABLE_LOOKUPSWITCH = 2,
+    DATATABLE_FLOAT = 3,
+    DATATABLE_DOUBLE = 4,
+};
+
+// Records a table or constant whose address goes into the field at `addr` (size pass: only
+// its size is counted).
+void register_datatable(INSTATTR *ia, CattrT *cattr, uint8_t *addr, int data_type, int32_t val1, int32_t val2,
+                        int size);
+void init_gen_datatable(MinfoT *mip);
+bool is_same_data(INSTATTR *ia, const datatable_data *a, const datatable_data *b);
+// Emits the recorded constants (32-byte aligned) and patches their users.
+void gen_datatable(INSTATTR *ia);

@@ -50,6 +50,7 @@ struct Frame {
     enc_test::Emission e;
     std::vector<local_spill_table> spill;
     uint32_t size_pass_bytes = 0;
+    bool with_fixed_area = false;
     CODEPTR start = nullptr;
 
     Frame(int args, int nlocals) : spill(nlocals)
@@ -76,6 +77,10 @@ struct Frame {
             _gen_push(a, r);
         int nl = a->pass == 1 ? minfo.nlocals : a->n_spilled_locals;
         int frame = 4 * (nl - mb.args_size);
+        // The locals lie below the frame's fixed area (larger in the size pass) in a compiled
+        // method's frame; bodies that address only locals may ask for it.
+        if (with_fixed_area)
+            frame += getFrameSizeWithoutLocals(a);
         if (frame > 0)
             _gen_ARITHMETIC_xgr_i4(a, gen_sub, ESP, frame, 4);
         body(a, ops);

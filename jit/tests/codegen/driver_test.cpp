@@ -3,6 +3,7 @@
 // installed code runs and gives the language's results; objdump shows the loop's branches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstdlib>
@@ -62,6 +63,7 @@ struct QuadMethod {
         minfo.mb = &mb;
         minfo.nlocals = static_cast<uint16_t>(nlocals);
         minfo.maxstack = 2;
+        minfo.method_attrib |= MATTR_NO_LIVEVAR;   // as the pipeline leaves it: no liveness
         int n = n_real_blocks + 2;
         code.resize(n);
         slots.resize(n);
@@ -136,13 +138,34 @@ void start_vm()
     }
 }
 
+// The compile request of the emitted methods: whether the write pass is scheduled. Without a
+// request the driver keeps the order of emission; the scheduled build of these tests emits
+// every method with a request that leaves scheduling on.
+enum class Schedule { by_build, off, on };
+CRinfoT request_of(Schedule s)
+{
+    CRinfoT cr{};
+    if (s == Schedule::off)
+        for (int i = 0; i < CR_SAVE_OPTIONS; i++)
+            if (std::strcmp(crSaveOptions[i], "NSCHEDULE") == 0)
+                cr._compileOptionMask[i / 32] |= 1u << (i % 32);
+    return cr;
+}
+
 // Emits the method; answers its entry (null when the emission was given up).
 std::jmp_buf give_up_env;
 std::string given_up;
-void *emit(QuadMethod &m)
+void *emit(QuadMethod &m, Schedule sched = Schedule::by_build)
 {
     start_vm();
     m.finish();
+    static CRinfoT request;
+#ifdef CODEGEN_SCHEDULED
+    if (sched == Schedule::by_build)
+        sched = Schedule::on;
+#endif
+    request = request_of(sched);
+    m.minfo._crinfo = sched == Schedule::by_build ? nullptr : &request;
     auto saved = gen_give_up;
     gen_give_up = [](INSTATTR *, const char *what) {
         given_up = what;
@@ -592,4 +615,290 @@ TEST(Driver, LoopExchangingLocalsKeepsEveryValue)
     for (int32_t a : {12, 18, 7, 1, 0, -36, 1000000007})
         for (int32_t b : {18, 12, 1, 7, 0, -8, 65536})
             ASSERT_EQ(call(entry, {a, b}), gcd(a, b)) << a << " " << b << "\n" << disasm_method();
+}
+
+namespace {
+
+// The lines from `from` up to (not including) the first line at or after offset `end`.
+std::vector<std::string> lines_between(const std::vector<enc_test::DisasmLine> &l, long from, long end)
+{
+    std::vector<std::string> out;
+    for (auto &x : l)
+        if (static_cast<long>(x.offset) >= from && static_cast<long>(x.offset) < end)
+            out.push_back(x.text);
+    return out;
+}
+
+int stores_in(const std::vector<std::string> &lines)
+{
+    int n = 0;
+    for (auto &t : lines)
+        n += is_store(t);
+    return n;
+}
+
+}  // namespace
+
+// Paths that end in a return read only some locals: the others are forgotten on the way, not
+// written back.
+//   int f(int a) { int x = a * 7, y = a + 1;
+//                  if (a == 0) goto G;          // G: goto R
+//                  x = x + y; if (a == 1) goto R;
+//                  y = x - a;                   // falls into R
+//                  R: return y; }
+// x is never stored: every jump toward R forgets it (through the goto block too); only the
+// return writes y back.
+TEST(Driver, PathsToAReturnForgetTheLocalsTheyDoNotRead)
+{
+    QuadMethod m(1, 3, 5);
+    m.quad(1, OPC_IOP2, OPB_MUL, local(1), local(0), konst(7));
+    m.quad(1, OPC_IOP2, OPB_ADD, local(2), local(0), konst(1));
+    m.quad(1, OPC_ICMP1, JMP_EQ, none(), local(0), none(), 4);
+    m.edges(1, {2, 4});
+    m.quad(2, OPC_IOP2, OPB_ADD, local(1), local(1), local(2));
+    m.quad(2, OPC_ICMP2, JMP_EQ, none(), local(0), konst(1), 5);
+    m.edges(2, {3, 5});
+    m.quad(3, OPC_IOP2, OPB_SUB, local(2), local(1), local(0));
+    m.edges(3, {5});
+    m.quad(4, OPC_GOTO, 0, none(), none(), none(), 5);
+    m.edges(4, {5});
+    m.quad(5, OPC_IRETURN, 0, none(), local(2), none());
+    void *entry = emit(m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    for (int32_t a : {0, 1, 2, -1, 1000, INT_MAX, INT_MIN}) {
+        uint32_t x = static_cast<uint32_t>(a) * 7u, y = static_cast<uint32_t>(a) + 1u;
+        if (a != 0) {
+            x += y;
+            if (a != 1)
+                y = x - static_cast<uint32_t>(a);
+        }
+        ASSERT_EQ(call(entry, {a}), static_cast<int32_t>(y)) << a << "\n" << disasm_method();
+    }
+    auto l = listing();
+    std::vector<std::string> all;
+    for (auto &x : l)
+        all.push_back(x.text);
+    EXPECT_EQ(stores_in(all), 1) << "only y is written back, once\n" << disasm_method();
+}
+
+// A loop entered from outside: the cached values the loop does not use are written back at the
+// entry and leave their registers to the loop; with liveness, a local dead at the exit of the
+// block before is forgotten there instead.
+//   int f(int a) { int x = a * 3, s = x, i = a; if (a <= 0) goto R;
+//                  L: s = s + i; i = i - 1; if (i > 0) goto L;     // the innermost loop
+//                  R: return s; }
+TEST(Driver, LoopEntryWritesBackWhatTheLoopDoesNotUse)
+{
+    struct Case {
+        bool loop_marked, liveness;
+        int stores_before_the_loop;
+    } cases[] = {{true, false, 1}, {true, true, 0}, {false, false, 0}, {false, true, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "loop marked " << c.loop_marked << ", liveness " << c.liveness);
+        QuadMethod m(1, 4, 3);
+        m.quad(1, OPC_IOP2, OPB_MUL, local(1), local(0), konst(3));
+        m.quad(1, OPC_IMOVE, 0, local(2), local(1), none());
+        m.quad(1, OPC_IMOVE, 0, local(3), local(0), none());
+        m.quad(1, OPC_ICMP1, JMP_LE, none(), local(0), none(), 3);
+        m.edges(1, {2, 3});
+        m.quad(2, OPC_IOP2, OPB_ADD, local(2), local(2), local(3));
+        m.quad(2, OPC_IOP2, OPB_SUB, local(3), local(3), konst(1));
+        m.quad(2, OPC_ICMP1, JMP_GT, none(), local(3), none(), 2);
+        m.edges(2, {3, 2});
+        m.quad(3, OPC_IRETURN, 0, none(), local(2), none());
+        if (c.loop_marked) {
+            m.table[2]->attr |= BBATTR_WITHIN_LOOP | BBATTR_WITHIN_INNERMOST_LOOP;
+            m.table[2]->loop_id = 1;
+            m.table[2]->nest_level = 1;
+        }
+        if (c.liveness) {
+            // Live at the exits: s and i (locals 2, 3); x and a are dead after B1.
+            m.minfo.method_attrib &= ~MATTR_NO_LIVEVAR;
+            m.table[1]->exit_live_locals.bits = 0xCu;
+            m.table[2]->exit_live_locals.bits = 0xCu;
+        }
+        void *entry = emit(m);
+        ASSERT_NE(entry, nullptr) << given_up;
+        for (int32_t a : {-5, 0, 1, 2, 10, 1000}) {
+            uint32_t s = static_cast<uint32_t>(a) * 3u;
+            for (int32_t i = a; a > 0 && i > 0; i--)
+                s += static_cast<uint32_t>(i);
+            ASSERT_EQ(call(entry, {a}), static_cast<int32_t>(s)) << a << "\n" << disasm_method();
+        }
+        // The loop: from the target of the backward branch to that branch.
+        auto l = listing();
+        std::string d = disasm_method();
+        size_t back = l.size();
+        for (size_t i = 0; i < l.size(); i++)
+            if (l[i].text[0] == 'j' && jump_target(l[i].text) >= 0 &&
+                jump_target(l[i].text) < static_cast<long>(l[i].offset))
+                back = i;
+        if (back == l.size()) {   // the back edge goes through a stub: find the stub's jump
+            ADD_FAILURE() << "no backward jump\n" << d;
+            continue;
+        }
+        long head = jump_target(l[back].text);
+        EXPECT_EQ(stores_in(lines_between(l, 0, head)), c.stores_before_the_loop) << d;
+        EXPECT_EQ(stores_in(lines_between(l, head, static_cast<long>(l[back].offset) + 1)), 0)
+            << "the loop keeps s and i in registers\n" << d;
+    }
+}
+
+// A compare whose block prefers its fall-through successor: the registers reach the state that
+// successor expects between the compare and the branch (moves only: the flags survive), and
+// the loads it needs are deferred. A branch to a return path leaves them for the fall-through
+// (they follow the branch); a branch to an ordinary block gets them loaded before it.
+//   int f(int a, int c, int d) { int s;
+//     if (a == 0) goto B3;
+//     s = d + 1; goto B4;                          // B4's state first comes from here: d cached
+//     B3: s = 5; if (c == 7) goto B5;             // prefers B4
+//     B4: return s + d;
+//     B5: return 9;  |  B5: s = 9 + a; goto B4;   // the two kinds of branch target
+TEST(Driver, ReconciliationBeforeTheBranchDefersItsLoads)
+{
+    for (bool to_return : {true, false}) {
+        SCOPED_TRACE(to_return ? "branch to a return" : "branch to a join");
+        QuadMethod m(3, 4, 5);
+        m.quad(1, OPC_ICMP1, JMP_EQ, none(), local(0), none(), 3);
+        m.edges(1, {2, 3});
+        m.quad(2, OPC_IOP2, OPB_ADD, local(3), local(2), konst(1));
+        m.quad(2, OPC_GOTO, 0, none(), none(), none(), 4);
+        m.edges(2, {4});
+        m.quad(3, OPC_IMOVE, 0, local(3), konst(5), none());
+        m.quad(3, OPC_ICMP2, JMP_EQ, none(), local(1), konst(7), 5);
+        m.edges(3, {4, 5});
+        m.table[3]->ext_attr |= BBEXT_PRIOR_FALL_PATH;
+        m.quad(4, OPC_IOP2, OPB_ADD, local(3), local(3), local(2));
+        m.quad(4, OPC_IRETURN, 0, none(), local(3), none());
+        if (to_return) {
+            m.quad(5, OPC_IRETURN, 0, none(), konst(9), none());
+        } else {
+            m.quad(5, OPC_IOP2, OPB_ADD, local(3), local(0), konst(9));
+            m.quad(5, OPC_GOTO, 0, none(), none(), none(), 4);
+            m.edges(5, {4});
+        }
+        void *entry = emit(m);
+        ASSERT_NE(entry, nullptr) << given_up;
+        for (int32_t a : {0, 1, -3})
+            for (int32_t c : {7, 8, INT_MIN})
+                for (int32_t d : {0, 41, -1, INT_MAX}) {
+                    uint32_t s;
+                    if (a != 0)
+                        s = static_cast<uint32_t>(d) + 1u + static_cast<uint32_t>(d);
+                    else if (c != 7)
+                        s = 5u + static_cast<uint32_t>(d);
+                    else if (to_return)
+                        s = 9u;
+                    else
+                        s = static_cast<uint32_t>(a) + 9u + static_cast<uint32_t>(d);
+                    ASSERT_EQ(call(entry, {a, c, d}), static_cast<int32_t>(s))
+                        << a << " " << c << " " << d << "\n" << disasm_method();
+                }
+        // B3: the compare with 7, then only moves up to its branch; d's load is on the side the
+        // case wants.
+        auto l = listing();
+        std::string d = disasm_method();
+        size_t cmp = l.size();
+        for (size_t i = 0; i < l.size() && cmp == l.size(); i++)
+            if (l[i].text.rfind("cmp", 0) == 0 && l[i].text.find(",0x7") != std::string::npos)
+                cmp = i;
+        ASSERT_LT(cmp, l.size()) << d;
+        size_t br = cmp + 1;
+        while (br < l.size() && l[br].text[0] != 'j')
+            br++;
+        ASSERT_LT(br, l.size()) << d;
+        int loads_before = 0;
+        for (size_t k = cmp + 1; k < br; k++) {
+            EXPECT_TRUE(l[k].text.rfind("mov", 0) == 0 || l[k].text.rfind("xchg", 0) == 0)
+                << "only moves between the compare and its branch: " << l[k].text << "\n" << d;
+            loads_before += is_load(l[k].text);
+        }
+        int loads_after = 0;
+        for (size_t k = br + 1; k < l.size() && l[k].text.rfind("ret", 0) != 0 && l[k].text[0] != 'j'; k++)
+            loads_after += is_load(l[k].text);
+        if (to_return) {
+            EXPECT_EQ(loads_before, 0) << "the branch to the return does not pay for d's load\n" << d;
+            EXPECT_GE(loads_after, 1) << "d is loaded on the fall-through\n" << d;
+        } else {
+            EXPECT_GE(loads_before, 1) << "both successors see d loaded\n" << d;
+        }
+    }
+}
+
+// int f(int a, int b, int c, int d) { int x = a * b; int y = c + d; int z = d - a; x = x ^ y;
+//                                      x = x + z * 5; return x / 3; }
+QuadMethod *independent_work()
+{
+    auto *m = new QuadMethod(4, 7, 1);
+    m->quad(1, OPC_IOP2, OPB_MUL, local(4), local(0), local(1));
+    m->quad(1, OPC_IOP2, OPB_ADD, local(5), local(2), local(3));
+    m->quad(1, OPC_IOP2, OPB_SUB, local(6), local(3), local(0));
+    m->quad(1, OPC_IOP2, OPB_XOR, local(4), local(4), local(5, true));
+    m->quad(1, OPC_IOP2, OPB_MUL, local(6), local(6), konst(5));
+    m->quad(1, OPC_IOP2, OPB_ADD, local(4), local(4), local(6, true));
+    m->quad(1, OPC_IOP2, OPB_DIV, local(4), local(4), konst(3));
+    m->quad(1, OPC_IRETURN, 0, none(), local(4), none());
+    return m;
+}
+
+int32_t independent_work_model(int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    auto w = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+    int32_t x = w(int64_t{a} * b), y = w(int64_t{c} + d), z = w(int64_t{d} - a);
+    x = x ^ y;
+    x = w(int64_t{x} + w(int64_t{z} * 5));
+    return x / 3;
+}
+
+// The write pass through the instruction scheduler, for each processor model of the
+// scheduler (pairing, decoders, three slots): a method emitted in order and scheduled has the
+// same instructions at the same block offsets, some of them in another order, and both run
+// with the language's results.
+TEST(Driver, ScheduledWritePassReordersWithinBlocks)
+{
+    for (int type : {3, 4, 5}) {
+        SCOPED_TRACE("processor type " + std::to_string(type));
+        enc_test::ProcessorType model(type);
+        std::vector<enc_test::DisasmLine> in_order, scheduled;
+        for (Schedule s : {Schedule::off, Schedule::on}) {
+            std::unique_ptr<QuadMethod> m(independent_work());
+            void *entry = emit(*m, s);
+            ASSERT_NE(entry, nullptr) << given_up;
+            for (int32_t a : {0, 1, -3, 1000003, INT_MIN, INT_MAX})
+                for (int32_t d : {0, 7, -1, INT_MIN})
+                    ASSERT_EQ(call(entry, {a, a ^ 0x55, d - 9, d}), independent_work_model(a, a ^ 0x55, d - 9, d))
+                        << a << " " << d;
+            (s == Schedule::off ? in_order : scheduled) = listing();
+        }
+        std::string a, b;
+        for (auto &l : in_order)
+            a += std::to_string(l.offset) + "\t" + l.text + "\n";
+        for (auto &l : scheduled)
+            b += std::to_string(l.offset) + "\t" + l.text + "\n";
+        ASSERT_FALSE(in_order.empty());
+        // The instructions up to the trailer (calls go to the run time relative to the code).
+        auto texts = [](const std::vector<enc_test::DisasmLine> &l) {
+            std::vector<std::string> t;
+            for (auto &x : l) {
+                if (x.text == "int3")
+                    break;
+                if (x.text.rfind("call", 0) != 0)
+                    t.push_back(x.text);
+            }
+            return t;
+        };
+        std::vector<std::string> ta = texts(in_order), tb = texts(scheduled);
+        ASSERT_EQ(ta.size(), tb.size()) << a << "\n" << b;
+        EXPECT_NE(ta, tb) << "the scheduler moved nothing\n" << a;
+        // Jumps end every window: they keep their offsets; between them the same instructions.
+        for (auto &l : in_order)
+            if (l.text[0] == 'j') {
+                size_t i = index_at(scheduled, static_cast<long>(l.offset));
+                ASSERT_LT(i, scheduled.size()) << l.text << "\n" << a << "\n" << b;
+                EXPECT_EQ(scheduled[i].text, l.text) << a << "\n" << b;
+            }
+        std::sort(ta.begin(), ta.end());
+        std::sort(tb.begin(), tb.end());
+        EXPECT_EQ(ta, tb) << a << "\n" << b;
+    }
 }

@@ -347,3 +347,95 @@ TEST(Entries, NarrowingFromFrameSlots)
         EXPECT_NE(d.substr(at, d.find('\n', at) - at).find("PTR [esp+"), std::string::npos) << d;
     }
 }
+
+namespace {
+
+// int m(int a, Throwable t): a == 0 ? a : throw t; with `caught` the throw lies in a try
+// region whose handler (catching ArithmeticException) returns the caught object.
+std::unique_ptr<QuadMethod> thrower(bool caught)
+{
+    auto m = std::make_unique<QuadMethod>(2, 3, caught ? 4 : 3);
+    m->quad(1, OPC_ICMP1, JMP_EQ, none(), local(0), none(), 3);
+    m->edges(1, {2, 3});
+    codeattribute &t = m->quad(2, OPC_ATHROW, 0, none(), local(1), none());
+    t.q.quadruple.tag_opc = static_cast<uint16_t>(UD_SINGLEOPRND);   // may throw
+    m->quad(3, OPC_IRETURN, 0, none(), local(0), none());
+    if (caught) {
+        m->quad(4, OPC_OBJECTLINK, 0, local(2), none(), none());
+        m->quad(4, OPC_IRETURN, 0, none(), local(2), none());
+        m->entries = {{2, 3, 4, 1}};
+    }
+    return m;
+}
+
+FakeException *fake_exception(const char *name)
+{
+    auto *e = new FakeException();
+    e->name = name;
+    return e;
+}
+
+}  // namespace
+
+// athrow: the object passed in leaves the method for its interpreted caller, or lands in the
+// method's own handler when its class is caught there; a null object raises
+// NullPointerException at the throw. The throwing block ends with the call of the run time,
+// without a jump to the method's end.
+TEST(Entries, AthrowThrowsItsObjectOrNullPointerException)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    lumora_is_instance_of = catch_instance;
+    FakeException *arith = fake_exception("java/lang/ArithmeticException");
+    FakeException *state = fake_exception("java/lang/IllegalStateException");
+    for (bool caught : {false, true}) {
+        SCOPED_TRACE(caught ? "in a try region" : "no handler");
+        std::unique_ptr<QuadMethod> m = thrower(caught);
+        ASSERT_TRUE(m->install()) << m->given_up;
+        if (!caught) {
+            std::vector<std::string> lines;
+            for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body))
+                lines.push_back(l.text);
+            std::string all;
+            for (auto &l : lines)
+                all += l + "\n";
+            // test reg,reg; je <null stub>; push reg; call <throw>
+            bool sequence = false;
+            for (size_t i = 0; i + 3 < lines.size(); i++)
+                sequence = sequence || (lines[i].rfind("test ", 0) == 0 && lines[i + 1].rfind("je ", 0) == 0 &&
+                                        lines[i + 2].rfind("push ", 0) == 0 && lines[i + 3].rfind("call ", 0) == 0);
+            EXPECT_TRUE(sequence) << all;
+            EXPECT_EQ(all.find("jmp "), std::string::npos) << "no jump to the method's end\n" << all;
+        }
+        struct Case {
+            int32_t a;
+            FakeException *thrown;
+            const char *leaves;   // the class of the exception that leaves the method, or null
+            bool returns_object;  // the handler returned the thrown object
+        } cases[] = {
+            {0, state, nullptr, false},
+            {3, state, "java/lang/IllegalStateException", false},
+            {-1, arith, caught ? nullptr : "java/lang/ArithmeticException", caught},
+            {7, nullptr, "java/lang/NullPointerException", false},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.a << " " << (c.thrown != nullptr ? c.thrown->name : "null"));
+            int32_t r = 0;
+            uint32_t t = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(c.thrown));
+            bool_t ok = in.invoke(&m->mb, {static_cast<uint32_t>(c.a), t}, &r);
+            EXPECT_EQ(jit_current_thread_block()->top, &jit_current_thread_block()->base);
+            if (c.leaves != nullptr) {
+                EXPECT_FALSE(ok);
+                ASSERT_NE(pending_exception(), nullptr);
+                EXPECT_EQ(pending_exception()->name, c.leaves);
+                if (c.thrown != nullptr)
+                    EXPECT_EQ(pending_exception(), c.thrown) << "the same object";
+                clear_exception();
+                continue;
+            }
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(pending_exception(), nullptr);
+            EXPECT_EQ(static_cast<uint32_t>(r), c.returns_object ? t : static_cast<uint32_t>(c.a));
+        }
+    }
+}

@@ -107,3 +107,69 @@ TEST(ProfilerHooks, NoCodeWithoutTheProfiler)
     ASSERT_TRUE(without->install()) << without->given_up;
     EXPECT_EQ(with_len, static_cast<size_t>(gen_last_emitted.code_end - gen_last_emitted.body));
 }
+
+// Methods inlined into a static method: their entries and exits are notified in the middle of
+// its code, an instance method's entry with its receiver (the hook's first source), a static
+// one's with its class; the registers live across the notifications survive them, and without
+// the profiler nothing is emitted or called.
+//   static int m(int a, int b, int o) { int s = a * 3 + b;
+//     [entry of o.inst()] int t = s ^ b; [exit of inst] [entry of Inl.stat()] t = t + a; [exit of stat]
+//     return s + t; }
+TEST(ProfilerHooks, InlinedMethodsAreNotifiedWithTheirReceiverOrClass)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    ClassClass inl_class{};
+    MethodBlock inst{}, stat{};
+    inst.member.clazz = stat.member.clazz = &inl_class;
+    stat.member.access = ACC_STATIC;
+    for (bool on : {true, false}) {
+        Profiler p(on);
+        auto m = std::make_unique<QuadMethod>(3, 6, 1);
+        auto hook = [&](int kind, int event, MethodBlock *mb, data_unit receiver) {
+            codeattribute &ca = m->quad(1, OPC_JVMPI_HOOK, kind, none(), receiver, none());
+            ca.u.h.idx2 = static_cast<uint16_t>(event);
+            ca.q.quadruple.mb = mb;
+        };
+        m->quad(1, OPC_IOP2, OPB_MUL, local(3), local(0), konst(3));
+        m->quad(1, OPC_IOP2, OPB_ADD, local(3), local(3), local(1));
+        hook(JVMPI_TYPE_INLINED_METHOD, 0, &inst, local(2));
+        m->quad(1, OPC_IOP2, OPB_XOR, local(4), local(3), local(1));
+        hook(JVMPI_TYPE_INLINED_METHOD, 1, &inst, none());
+        hook(JVMPI_TYPE_PARTIAL_INLINED_METHOD, 0, &stat, none());
+        m->quad(1, OPC_IOP2, OPB_ADD, local(4), local(4), local(0));
+        hook(JVMPI_TYPE_PARTIAL_INLINED_METHOD, 1, &stat, none());
+        m->quad(1, OPC_IOP2, OPB_ADD, local(5), local(3), local(4));
+        m->quad(1, OPC_IRETURN, 0, none(), local(5), none());
+        ASSERT_TRUE(m->install()) << m->given_up;
+        for (int32_t a : {0, 7, -100000, INT_MAX})
+            for (int32_t b : {1, -1, 65536}) {
+                uint32_t o = 0x12345678u ^ static_cast<uint32_t>(a);
+                events.clear();
+                int32_t r = 0;
+                ASSERT_TRUE(in.invoke(&m->mb, {static_cast<uint32_t>(a), static_cast<uint32_t>(b), o}, &r));
+                int32_t s = wrap_add(wrap_mul(a, 3), b);
+                EXPECT_EQ(r, wrap_add(s, wrap_add(s ^ b, a))) << a << " " << b;
+                if (!on) {
+                    EXPECT_TRUE(events.empty());
+                    continue;
+                }
+                ASSERT_EQ(events.size(), 4u);
+                const struct {
+                    bool entry;
+                    void *object;
+                    MethodBlock *mb;
+                } want[] = {{true, reinterpret_cast<void *>(static_cast<uintptr_t>(o)), &inst},
+                            {false, nullptr, &inst},
+                            {true, &inl_class, &stat},
+                            {false, nullptr, &stat}};
+                for (int i = 0; i < 4; i++) {
+                    EXPECT_EQ(events[i].entry, want[i].entry) << i;
+                    EXPECT_EQ(events[i].ee, ee) << i;
+                    EXPECT_EQ(events[i].mb, want[i].mb) << i;
+                    if (want[i].entry)
+                        EXPECT_EQ(events[i].object, want[i].object) << i;
+                }
+            }
+    }
+}

@@ -91,6 +91,7 @@ struct QuadMethod {
         minfo.mb = &mb;
         minfo.nlocals = static_cast<uint16_t>(nlocals);
         minfo.maxstack = 2;
+        minfo.method_attrib |= MATTR_NO_LIVEVAR;   // as the pipeline leaves it: no liveness
         int n = n_real_blocks + 2;
         code.resize(n);
         slots.resize(n);
@@ -229,6 +230,12 @@ struct QuadMethod {
             gen_give_up = saved;
             return false;
         }
+        // The scheduled build of the tests emits with a compile request that leaves the write
+        // pass scheduled; without a request the driver keeps the order of emission.
+#ifdef CODEGEN_SCHEDULED
+        static CRinfoT request{};
+        minfo._crinfo = &request;
+#endif
         JIT_Result_type r = JITGenNativeCode_state(&minfo);
         gen_give_up = saved;
         if (r != JIT_SUCCESS_RETURN)

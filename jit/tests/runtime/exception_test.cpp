@@ -9,10 +9,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "committed_code.h"
+#include "fake_vm.h"
+#include "lumora_services.h"
 #include "rt_fixture.h"
 
 using namespace rt_test;
@@ -311,6 +315,161 @@ TEST(Exceptions, EveryThreadReachesItsOwnEnvironmentThroughItsThreadBlock)
             EXPECT_NE(results[i].tb, results[j].tb);
         }
     }
+}
+
+// Faults taken over and over on many threads at once: each division by zero and null access
+// becomes the exception of the faulting thread, the overflowing quotient goes on with every
+// other register, the flags' direction bit and the x87 stack as they were, and the thread's
+// own C library thread pointer (a thread-local variable) and environment stay its own.
+struct FaultOut {
+    uint32_t eax, edx, ebx, esi, edi, ebp;
+    double x87;
+};
+static_assert(offsetof(FaultOut, x87) == 24);
+
+thread_local int thread_mark;
+
+TEST(Exceptions, FaultsOnManyThreadsAtOnceEachComeBackToTheirOwnThread)
+{
+    rt_setup();
+    // f(out, a, b): out at [esp+12], a at [esp+8], b at [esp+4] before the four pushes.
+    Body div;
+    static const double two_and_a_half = 2.5;
+    {
+        INSTATTR *a = &div.e.ia;
+        _gen_push(a, EBX);
+        _gen_push(a, ESI);
+        _gen_push(a, EDI);
+        _gen_push(a, EBP);
+        _gen_move_gr_i4(a, EBX, (int32_t)0xB0B0B0B1);
+        _gen_move_gr_i4(a, ESI, 0x51515151);
+        _gen_move_gr_i4(a, EDI, (int32_t)0xD1D1D1D1);
+        _gen_move_gr_i4(a, EBP, (int32_t)0xE0E0E0E1);
+        emit_fld64(a, &two_and_a_half);
+        emit_bytes(a, {0xD9, 0xE8});   // fld1
+        emit_bytes(a, {0xFD});         // std
+        _gen_move_gr_mem(a, EAX, ESP, 0, 0, 24, 4, no_override);
+        _gen_cdq(a);
+        _gen_move_gr_mem(a, ECX, ESP, 0, 0, 20, 4, no_override);
+        _gen_div_gr(a, ECX);
+        emit_bytes(a, {0x9C});         // pushfd
+        _gen_move_gr_mem(a, ECX, ESP, 0, 0, 32, 4, no_override);
+        _gen_move_mem_gr(a, ECX, 0, 0, 0, EAX, 4, no_override);
+        _gen_move_mem_gr(a, ECX, 0, 0, 4, EDX, 4, no_override);
+        _gen_move_mem_gr(a, ECX, 0, 0, 8, EBX, 4, no_override);
+        _gen_move_mem_gr(a, ECX, 0, 0, 12, ESI, 4, no_override);
+        _gen_move_mem_gr(a, ECX, 0, 0, 16, EDI, 4, no_override);
+        _gen_move_mem_gr(a, ECX, 0, 0, 20, EBP, 4, no_override);
+        emit_bytes(a, {0xDE, 0xC1});         // faddp st(1), st
+        emit_bytes(a, {0xDD, 0x59, 0x18});   // fstp qword [ecx+24]
+        _gen_pop(a, EAX);                    // the flags: EAX = 1 when the direction bit survived
+        emit_bytes(a, {0xC1, 0xE8, 0x0A});   // shr eax, 10
+        emit_bytes(a, {0x83, 0xE0, 0x01});   // and eax, 1
+        emit_bytes(a, {0xFC});               // cld
+        _gen_pop(a, EBP);
+        _gen_pop(a, EDI);
+        _gen_pop(a, ESI);
+        _gen_pop(a, EBX);
+        _gen_ret(a);
+    }
+    void *fdiv = div.commit();
+    Body load;
+    CODEPTR site;
+    {
+        INSTATTR *a = &load.e.ia;
+        _gen_move_gr_mem(a, EAX, ESP, 0, 0, 4, 4, no_override);
+        site = a->ccp;
+        _gen_move_gr_mem(a, EAX, EAX, 0, 0, 8, 4, no_override);
+        _gen_ret(a);
+    }
+    void *fload = load.commit();
+    jit_register_exception_site(site);
+
+    constexpr int THREADS = 8, ROUNDS = 150;
+    struct Result {
+        int wrong = 0;
+        std::string first;
+    };
+    struct Arg {
+        void *fdiv, *fload;
+        int id;
+        Result r;
+    } args[THREADS];
+    pthread_t t[THREADS];
+    for (int i = 0; i < THREADS; i++) {
+        args[i].fdiv = fdiv;
+        args[i].fload = fload;
+        args[i].id = i;
+        pthread_create(
+            &t[i], nullptr,
+            [](void *p) -> void * {
+                auto *arg = static_cast<Arg *>(p);
+                ExecEnv *ee = rt_setup();
+                thread_mark = arg->id + 1;
+                int *mark = &thread_mark;
+                auto wrong = [&](const std::string &what) {
+                    if (arg->r.wrong++ == 0)
+                        arg->r.first = what;
+                };
+                for (int n = 0; n < ROUNDS; n++) {
+                    int threw;
+                    FaultOut out{};
+                    struct Case {
+                        uint32_t a, b;
+                        bool throws;
+                        uint32_t q, rem;
+                    } const cases[] = {
+                        {(uint32_t)(1000 * arg->id + n), 7, false, (uint32_t)(1000 * arg->id + n) / 7,
+                         (uint32_t)(1000 * arg->id + n) % 7},
+                        {(uint32_t)n, 0, true, 0, 0},
+                        {0x80000000u, 0xFFFFFFFFu, false, 0x80000000u, 0},
+                    };
+                    for (const Case &c : cases) {
+                        out = FaultOut{};
+                        int32_t r = (int32_t)call(ee, arg->fdiv, {(uint32_t)(uintptr_t)&out, c.a, c.b}, &threw);
+                        if (&thread_mark != mark || thread_mark != arg->id + 1)
+                            wrong("thread pointer changed after " + std::to_string(c.a) + "/" + std::to_string(c.b));
+                        if (fake_vm_ee() != ee || lumora_EE() != ee)
+                            wrong("environment changed");
+                        if (c.throws) {
+                            FakeException *x = pending_exception();
+                            if (threw != 1 || x == nullptr || x->name != "java/lang/ArithmeticException")
+                                wrong("no ArithmeticException");
+                            clear_exception();
+                            continue;
+                        }
+                        if (threw != 0 || pending_exception() != nullptr)
+                            wrong("threw on " + std::to_string(c.a) + "/" + std::to_string(c.b));
+                        if (out.eax != c.q || out.edx != c.rem)
+                            wrong("quotient of " + std::to_string(c.a) + "/" + std::to_string(c.b));
+                        if (out.ebx != 0xB0B0B0B1u || out.esi != 0x51515151u || out.edi != 0xD1D1D1D1u ||
+                            out.ebp != 0xE0E0E0E1u)
+                            wrong("registers lost");
+                        if (out.x87 != 3.5)
+                            wrong("x87 stack lost");
+                        if (r != 1)
+                            wrong("direction flag lost");
+                    }
+                    uint32_t object[4] = {0, 0, (uint32_t)n, 0};
+                    if ((int32_t)call(ee, arg->fload, {(uint32_t)(uintptr_t)object}, &threw) != n || threw)
+                        wrong("load");
+                    call(ee, arg->fload, {0}, &threw);
+                    FakeException *x = pending_exception();
+                    if (threw != 1 || x == nullptr || x->name != "java/lang/NullPointerException")
+                        wrong("no NullPointerException");
+                    clear_exception();
+                    if (&thread_mark != mark || fake_vm_ee() != ee)
+                        wrong("thread pointer changed after a null access");
+                }
+                return nullptr;
+            },
+            &args[i]);
+    }
+    for (auto &x : t)
+        pthread_join(x, nullptr);
+    for (int i = 0; i < THREADS; i++)
+        EXPECT_EQ(args[i].r.wrong, 0) << "thread " << i << ": " << args[i].r.first;
+    jit_unregister_exception_sites(load.start, load.e.ia.ccp);
 }
 
 }  // namespace

@@ -900,6 +900,273 @@ TEST(Helpers, TypeTestsAndCastFailures)
 }
 
 // ---------------------------------------------------------------------------------------
+// The compiled caller of a helper that runs Java code
+
+// What the innermost compiled-frame link held when the virtual machine ran Java code for a
+// helper (a static initializer, or the making of the exception it raises).
+struct SeenLink {
+    int times = 0;
+    uintptr_t slot = 0;       // the linked return-address slot (0: no compiled link)
+    uint32_t ra = 0;          // the word in it
+};
+SeenLink seen;
+void (*plain_signal_error)(ExecEnv *, const char *, const char *);
+
+void note_link(void)
+{
+    seen.times++;
+    jit_last_frame *l = EE2JITEE(lumora_EE())->last_frame;
+    if (l != nullptr && (l->jitf & 1)) {
+        seen.slot = l->jitf & ~(uintptr_t)1;
+        seen.ra = *reinterpret_cast<uint32_t *>(seen.slot);
+    } else {
+        seen.slot = 0;
+        seen.ra = 0;
+    }
+}
+// Resolution of a class entry through the pool: always class B.
+bool_t fake_resolve_in_pool(cp_item_type *cp, unsigned idx, ExecEnv *, unsigned, bool_t)
+{
+    resolutions++;
+    cp[idx].clazz = &classes->b;
+    cp[0].type[idx] |= CONSTANT_POOL_ENTRY_RESOLVED;
+    return TRUE;
+}
+void initializer_noting_link(ClassClass *cb)
+{
+    note_link();
+    cb->mirrored_data.mirrored_state |= MIRRORED_INITIALIZED;
+}
+void signal_noting_link(ExecEnv *ee, const char *name, const char *detail)
+{
+    note_link();
+    plain_signal_error(ee, name, detail);
+}
+
+// A 6-byte site (call to its stub, one filler byte) whose stub pushes the two words of the
+// static-initializer and field stubs (three with the method block) and calls `helper`.
+CODEPTR emit_site_with_stub(INSTATTR *a, int helper, std::initializer_list<uint8_t> stub_head,
+                            std::initializer_list<uint8_t> stub_tail)
+{
+    CODEPTR site = a->ccp;
+    emit_bytes(a, {0xE8});
+    CODEPTR rel = a->ccp;
+    a->ccp += 4;
+    emit_bytes(a, {0x90});
+    emit_bytes(a, {0xE9});
+    CODEPTR over = a->ccp;
+    a->ccp += 4;
+    int32_t d = (int32_t)(a->ccp - (rel + 4));
+    memcpy(rel, &d, 4);
+    emit_bytes(a, stub_head);
+    _gen_call(a, helper);
+    emit_bytes(a, stub_tail);
+    d = (int32_t)(a->ccp - (over + 4));
+    memcpy(over, &d, 4);
+    return site;
+}
+
+TEST(Helpers, HelpersRunningJavaCodeLinkTheirCompiledCallersReturnAddress)
+{
+    ExecEnv *ee = rt_setup();
+    Classes c;
+    use_fake_allocation(c);
+    lumora_ExecuteStaticInitializers = initializer_noting_link;
+    if (plain_signal_error == nullptr)
+        plain_signal_error = lumora_SignalError;
+    lumora_SignalError = signal_noting_link;
+    auto plain_resolve = lumora_ResolveClassConstant2;
+    lumora_ResolveClassConstant2 = fake_resolve_in_pool;
+    HObject *an_a = fake_alloc(ee, &c.a);
+    static fieldblock fstatic{};
+    static int32_t static_storage = 0;
+    static ClassClass field_class{};
+    static cp_item_type field_cp[2];
+    static unsigned char field_types[2];
+    static MethodBlock field_user{};
+    fstatic.clazz = &field_class;
+    fstatic.signature = const_cast<char *>("I");
+    fstatic.access = ACC_STATIC;
+    fstatic.nonshared_static = &static_storage;
+    field_cp[0].type = field_types;
+    field_cp[1].fb = &fstatic;
+    field_types[1] = CONSTANT_Fieldref | CONSTANT_POOL_ENTRY_RESOLVED;
+    field_class.constantpool = field_cp;
+    field_user.member.clazz = &field_class;
+    static int32_t sizes[2];
+
+    struct Case {
+        const char *what;
+        std::function<void(Regs &)> inputs;                    // besides the sentinels
+        std::function<CODEPTR(INSTATTR *)> emit;               // answers the return address linked
+        bool throws;
+        const char *exception;
+    } cases[] = {
+        {"static initializer site", [&](Regs &) { c.b.mirrored_data.mirrored_state = 0; },
+         [&](INSTATTR *a) {
+             uint32_t cb = (uint32_t)(uintptr_t)&c.b;
+             return emit_site_with_stub(a, 196,
+                                        {0x50, 0x51, 0xB8, (uint8_t)cb, (uint8_t)(cb >> 8), (uint8_t)(cb >> 16),
+                                         (uint8_t)(cb >> 24), 0xB9, 0, 0, 0, 0},
+                                        {0x59, 0x58, 0xC3}) +
+                    5;
+         }, false, nullptr},
+        {"object allocation of a class to initialize",
+         [&](Regs &r) {
+             c.b.mirrored_data.mirrored_state = 0;
+             r.eax = (uint32_t)(uintptr_t)&c.b;
+         },
+         [&](INSTATTR *a) {
+             _gen_call(a, 20);
+             return a->ccp;
+         }, false, nullptr},
+        {"quick new of a class to initialize",
+         [&](Regs &r) {
+             c.b.mirrored_data.mirrored_state = 0;
+             c.cp[1].clazz = &c.b;
+             c.types[1] = CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED;
+             r.eax = 1;
+             r.edx = (uint32_t)(uintptr_t)&c.caller;
+             r.ecx = (uint32_t)(uintptr_t)c.cp;
+         },
+         [&](INSTATTR *a) {
+             _gen_call(a, 14);
+             return a->ccp;
+         }, false, nullptr},
+        {"unresolved new of a class to initialize",
+         [&](Regs &r) {
+             c.b.mirrored_data.mirrored_state = 0;
+             c.types[1] = CONSTANT_Class;
+             r.eax = 1;
+             r.edx = (uint32_t)(uintptr_t)&c.caller;
+             r.ecx = (uint32_t)(uintptr_t)c.cp;
+         },
+         [&](INSTATTR *a) {
+             _gen_call(a, 10);
+             return a->ccp;
+         }, false, nullptr},
+        {"static field of a class to initialize", [&](Regs &) { field_class.mirrored_data.mirrored_state = 0; },
+         [&](INSTATTR *a) {
+             uint32_t mb = (uint32_t)(uintptr_t)&field_user;
+             CODEPTR site = emit_site_with_stub(
+                 a, 2,
+                 {0x50, 0x51, 0x53, 0xB8, 1, 0, 0, 0, 0xB9, 0, 0, 0, 0, 0xBB, (uint8_t)mb, (uint8_t)(mb >> 8),
+                  (uint8_t)(mb >> 16), (uint8_t)(mb >> 24)},
+                 {0x5B, 0x59, 0x58, 0xC3, 0x8B, 0x15, 0xEF, 0xBE, 0xAD, 0xDE});
+             return site + 5;
+         }, false, nullptr},
+        {"negative array size",
+         [&](Regs &r) {
+             r.eax = T_INT;
+             r.edx = (uint32_t)-3;
+         },
+         [&](INSTATTR *a) {
+             _gen_push(a, ESI);
+             _gen_call(a, 21);
+             CODEPTR ra = a->ccp;
+             _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 4, 4);
+             return ra;
+         }, false, "java/lang/NegativeArraySizeException"},
+        {"negative reference array size",
+         [&](Regs &r) {
+             r.eax = 2;
+             r.edx = (uint32_t)-1;
+             r.ecx = (uint32_t)(uintptr_t)c.cp;
+         },
+         [&](INSTATTR *a) {
+             _gen_call(a, 23);
+             return a->ccp;
+         }, false, "java/lang/NegativeArraySizeException"},
+        {"negative size of a multi-dimensional array",
+         [&](Regs &r) {
+             c.cp[1].clazz = &c.b;
+             c.types[1] = CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED;
+             sizes[0] = -4;
+             sizes[1] = 2;
+             r.eax = 1;
+             r.edx = 2;
+             r.ecx = (uint32_t)(uintptr_t)c.cp;
+             r.edi = (uint32_t)(uintptr_t)sizes;
+         },
+         [&](INSTATTR *a) {
+             _gen_push(a, EDI);   // the fourth argument, above a home area of three
+             _gen_ARITHMETIC_xgr_i4(a, gen_sub, ESP, 12, 4);
+             _gen_call(a, 25);
+             CODEPTR ra = a->ccp;
+             _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 16, 4);
+             return ra;
+         }, false, "java/lang/NegativeArraySizeException"},
+        {"failing checkcast with the class given",
+         [&](Regs &r) {
+             r.eax = (uint32_t)(uintptr_t)an_a;
+             r.edx = (uint32_t)(uintptr_t)&c.b;
+         },
+         [&](INSTATTR *a) {
+             _gen_push(a, EDI);
+             _gen_ARITHMETIC_xgr_i4(a, gen_sub, ESP, 12, 4);
+             _gen_call(a, 19);
+             CODEPTR ra = a->ccp;
+             _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 16, 4);
+             return ra;
+         }, false, "java/lang/ClassCastException"},
+        {"failing quick checkcast",
+         [&](Regs &r) {
+             c.cp[1].clazz = &c.b;
+             c.types[1] = CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED;
+             r.eax = (uint32_t)(uintptr_t)an_a;
+             r.edx = 1;
+             r.ecx = (uint32_t)(uintptr_t)c.cp;
+         },
+         [&](INSTATTR *a) {
+             _gen_call(a, 15);
+             return a->ccp;
+         }, true, "java/lang/ClassCastException"},
+        {"failing unresolved checkcast",
+         [&](Regs &r) {
+             c.types[1] = CONSTANT_Class;   // resolved to B by the fake
+             r.eax = (uint32_t)(uintptr_t)an_a;
+             r.edx = 1;
+             r.ecx = (uint32_t)(uintptr_t)c.cp;
+         },
+         [&](INSTATTR *a) {
+             _gen_call(a, 11);
+             return a->ccp;
+         }, true, "java/lang/ClassCastException"},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        Emission e;
+        CODEPTR ra = nullptr;
+        HarnessFn fn = emit_harness(e, [&](INSTATTR *a) { ra = k.emit(a); });
+        Regs in = SENTINEL, out{};
+        k.inputs(in);
+        seen = SeenLink{};
+        jit_last_frame *before = EE2JITEE(ee)->last_frame;
+        if (k.throws) {
+            uint32_t args[2] = {(uint32_t)(uintptr_t)&out, (uint32_t)(uintptr_t)&in};
+            int64_t r;
+            EXPECT_EQ(jit_enter_compiled(ee, reinterpret_cast<void *>(fn), args, 2, 0, nullptr, &r), 1);
+        } else {
+            fn(&in, &out);
+        }
+        EXPECT_EQ(seen.times, 1);
+        EXPECT_NE(seen.slot, 0u) << "no compiled caller linked";
+        EXPECT_EQ(seen.ra, (uint32_t)(uintptr_t)ra) << "the linked slot does not hold the caller's return address";
+        EXPECT_EQ(EE2JITEE(ee)->last_frame, before) << "the link was not taken down";
+        if (k.exception != nullptr) {
+            ASSERT_NE(pending_exception(), nullptr);
+            EXPECT_EQ(pending_exception()->name, k.exception);
+        } else {
+            EXPECT_EQ(pending_exception(), nullptr);
+        }
+        clear_exception();
+    }
+    lumora_SignalError = plain_signal_error;
+    lumora_ResolveClassConstant2 = plain_resolve;
+    lumora_ExecuteStaticInitializers = run_initializer;
+}
+
+// ---------------------------------------------------------------------------------------
 // Field resolution sites
 
 fieldblock *field_to_resolve;
@@ -1069,14 +1336,6 @@ TEST(Helpers, AnUnresolvedLdcResolvesOnceAndSkipsItsCallAfterwards)
 
 // Unresolved type tests resolve through the pool once and repoint their calls; reference
 // arrays carry their component class behind the last element.
-bool_t fake_resolve_in_pool(cp_item_type *cp, unsigned idx, ExecEnv *, unsigned, bool_t)
-{
-    resolutions++;
-    cp[idx].clazz = &classes->b;
-    cp[0].type[idx] |= CONSTANT_POOL_ENTRY_RESOLVED;
-    return TRUE;
-}
-
 TEST(Helpers, UnresolvedTypeTestsAndReferenceArrays)
 {
     ExecEnv *ee = rt_setup();

@@ -468,7 +468,7 @@ TEST(NativeGlue, GlueBytes)
     for (auto &l : lines)
         text.push_back(l.text);
     char mb_imm[64];
-    snprintf(mb_imm, sizeof mb_imm, "mov DWORD PTR [ebp-0x30],0x%x", (unsigned)(uintptr_t)&n.mb);
+    snprintf(mb_imm, sizeof mb_imm, "mov DWORD PTR [ebp-0x40],0x%x", (unsigned)(uintptr_t)&n.mb);
     // Interpreter glue (words 0..2 into EAX, EDX, ECX), padding, header, then the entry.
     std::vector<std::string> want = {
         "mov eax,DWORD PTR [esp+0x10]", "mov edx,DWORD PTR [esp+0xc]", "mov ecx,DWORD PTR [esp+0x8]",
@@ -480,7 +480,7 @@ TEST(NativeGlue, GlueBytes)
         i++;
     ASSERT_LT(i, text.size());
     std::vector<std::string> body = {
-        "push ebp", "mov ebp,esp", "push ebx", "push esi", "push edi", "sub esp,0x24", mb_imm,
+        "push ebp", "mov ebp,esp", "push ebx", "push esi", "push edi", "sub esp,0x34", mb_imm,
     };
     for (size_t k = 0; k < body.size(); k++)
         EXPECT_EQ(text[i + k], body[k]) << k;
@@ -498,10 +498,10 @@ TEST(NativeGlue, GlueBytes)
         "push eax",
         "push DWORD PTR [ebp+0x14]",       // the long: high word, then low word below it
         "push DWORD PTR [ebp+0x10]",
-        "lea eax,[ebp-0x20]",              // the class handle
+        "lea eax,[ebp-0x30]",              // the class handle
         "push eax",
-        "push DWORD PTR [ebp-0x24]",       // the environment
-        "mov eax,DWORD PTR [ebp-0x2c]",
+        "push DWORD PTR [ebp-0x34]",       // the environment
+        "mov eax,DWORD PTR [ebp-0x3c]",
     };
     auto from = at - (std::ptrdiff_t)args.size();
     for (size_t k = 0; k < args.size(); k++) {

@@ -4,6 +4,8 @@
 #include "inst_sched.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
+#include "gen_frame.h"
+#include "jit_compile.h"
 
 #include <cassert>
 #include <cstdio>
@@ -40,12 +42,22 @@ void init_stage(cs_struct* cs, int e) {
     }
 }
 
+// The code from `cp` on comes from the bytecode instruction of `note` (a new entry only
+// where the position changes).
+void note_position(INSTATTR* a, const cp2bcpos* note, CODEPTR cp) {
+    if (note == nullptr) return;
+    const cp2bcpos* top = a->md->bcpos_list;
+    if (top != nullptr && top->bcpos == note->bcpos) return;
+    register_bytecode_position(a, note->bcpos, cp);
+}
+
 void flush_stage(INSTATTR* a, cs_struct* cs, int e) {
     cs->reserve_regs[e] = 0;
     for (int j = 0; j < n_slot(); j++) {
         inst_buf* r = cs->cs_buf[e][j];
         if (r->op_attrib == 0) continue;
         CODEPTR start = cs->native_code;
+        note_position(a, static_cast<const cp2bcpos*>(r->notify_param), start);
         std::memcpy(start, r->code_buf, r->code_len);
         CODEPTR end = start + r->code_len;
         if (r->patch_offset != -1) patch_cmp_jmp_code(a, r->patch_offset, end);
@@ -319,13 +331,28 @@ CODEPTR cs_bb_finalize(INSTATTR* inst_attr) {
     }
     cs->n_entry = 0;
     cs->start_index = 0;
+    // What is emitted directly from here on belongs to the instruction being emitted.
+    note_position(inst_attr, inst_attr->md->bc_note, cs->native_code);
     return cs->native_code;
+}
+
+CODEPTR cs_code_end(const INSTATTR* inst_attr) {
+    if (!is_CS_scope(inst_attr)) return inst_attr->ccp;
+    const cs_struct* cs = inst_attr->cs_ctrl;
+    CODEPTR end = cs->native_code;
+    for (int k = 0; k < cs->n_entry; k++)
+        for (int j = 0; j < n_slot(); j++) {
+            const inst_buf* r = cs->cs_buf[ring(cs, k)][j];
+            if (is_Used_OP(r)) end += r->code_len;
+        }
+    return end;
 }
 
 int insert_inst(INSTATTR* inst_attr) {
     cs_struct* cs = inst_attr->cs_ctrl;
     inst_buf* nw = cs->input_buf_ptr;
     assert(nw->op_attrib != 0);
+    if (nw->notify_param == nullptr) nw->notify_param = inst_attr->md->bc_note;
     if (lumora_processor_type > 3) nw->n_post_hazard = 0;
     if (nw->n_post_hazard > 8) nw->n_post_hazard = 7;
     if (lumora_processor_type < 4) nw->required_ALU &= 0xFFFF;

@@ -80,6 +80,9 @@ void cs_method_finalize(INSTATTR* inst_attr);
 void cs_bb_initialize(INSTATTR* inst_attr, CODEPTR native_code_address);
 CODEPTR cs_bb_finalize(INSTATTR* inst_attr);
 int insert_inst(INSTATTR* inst_attr);
+// The code position behind the instructions waiting in an open window (the code pointer
+// when the scope is closed).
+CODEPTR cs_code_end(const INSTATTR* inst_attr);
 
 // Services the write-out calls for buffered instructions that carry a registration.
 void patch_cmp_jmp_code(INSTATTR* inst_attr, intptr_t key, CODEPTR end);

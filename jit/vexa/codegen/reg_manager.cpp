@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "gen_cs_int.h"
 #include "gen_instattr.h"
@@ -27,6 +28,7 @@ bool in_use(INSTATTR *ia, int i) { return st(ia).in_use & bit(i); }
 bool hot(INSTATTR *ia, int i) { return st(ia).hot & bit(i); }
 bool dirty(INSTATTR *ia, int i) { return st(ia).dirty & bit(i); }
 bool valid(INSTATTR *ia, int i) { return st(ia).valid & bit(i); }
+bool lazy(INSTATTR *ia, int i) { return st(ia).lazy & bit(i); }
 
 void set_bits(INSTATTR *ia, int i, std::initializer_list<uint8_t STATUSWORD::*> planes)
 {
@@ -170,11 +172,37 @@ void load_key(INSTATTR *ia, int i, const OPINFO &k)
     _load_int_oprnd(ia, i, &tmp);
 }
 
+// A register whose load was deferred gets its value now.
+void materialize(INSTATTR *ia, int i)
+{
+    OPINFO k = ent(ia, i);
+    load_key(ia, i, k);
+    st(ia).valid |= bit(i);
+    st(ia).lazy &= static_cast<uint8_t>(~bit(i));
+}
+
+// Before an operand is read or written: a deferred load of it is done (read) or dropped (the
+// operand gets a new value; memory holds the old one).
+void resolve_lazy(INSTATTR *ia, const OPINFO &k, int is_dest)
+{
+    int i = find(ia, k);
+    if (i < 0 || !lazy(ia, i))
+        return;
+    if (is_dest)
+        empty(ia, i);
+    else
+        materialize(ia, i);
+}
+
 // Moves the content of register i elsewhere (not into avoid) or spills it.
 void vacate(INSTATTR *ia, int i, int avoid)
 {
     if (!in_use(ia, i))
         return;
+    if (lazy(ia, i)) {   // nothing loaded yet: memory holds the value
+        empty(ia, i);
+        return;
+    }
     assert(!hot(ia, i) && "!is_ireg_hot(reg)");
     int to = -1;
     for (int j = 0; j < N_INT_REGS; j++)
@@ -286,6 +314,7 @@ int is_cached_int_oprnd(INSTATTR *ia, OPINFO *op) { return find(ia, key_of(op)) 
 int _get_rd_int_oprnd(INSTATTR *ia, OPINFO *op, int is_dest, int dedicated)
 {
     OPINFO k = key_of(op);
+    resolve_lazy(ia, k, is_dest);
     int i = find(ia, k);
     if (i >= 0 && valid(ia, i)) {
         st(ia).hot |= bit(i);
@@ -313,6 +342,7 @@ int _get_wt_int_oprnd(INSTATTR *ia, OPINFO *op, int is_dest, int as_work)
 {
     assert(as_work && "as_work");
     OPINFO k = key_of(op);
+    resolve_lazy(ia, k, is_dest);
     int i = find(ia, k);
     if (is_op_immediate(op)) {
         if (i >= 0 && !hot(ia, i)) {
@@ -356,6 +386,7 @@ int _get_wt_int_oprnd(INSTATTR *ia, OPINFO *op, int is_dest, int as_work)
 int _set_rd_int_oprnd(INSTATTR *ia, OPINFO *op, int reg_bit, int non_escape_regs, int is_dest)
 {
     OPINFO k = key_of(op);
+    resolve_lazy(ia, k, is_dest);
     int i = find(ia, k);
     if (i >= 0 && valid(ia, i) && (reg_bit & bit(i))) {
         st(ia).hot |= bit(i);
@@ -400,6 +431,7 @@ int _set_wt_int_oprnd(INSTATTR *ia, OPINFO *op, int reg_bit, int non_escape_regs
 {
     assert(as_work && "as_work");
     OPINFO k = key_of(op);
+    resolve_lazy(ia, k, is_dest);
     int i = find(ia, k);
     int t = -1;
     for (int j = 0; j < N_INT_REGS && t < 0; j++)
@@ -535,10 +567,11 @@ void _flush_cache(INSTATTR *ia, int tentative_only, int a2, int a3)
 
 void _load_lazy_registers(INSTATTR *ia, int a1, int a2)
 {
-    // Loads are never deferred: nothing is pending.
-    (void)ia;
     (void)a1;
     (void)a2;
+    for (int i = 0; i < N_INT_REGS; i++)
+        if (in_use(ia, i) && lazy(ia, i))
+            materialize(ia, i);
 }
 
 void _invalidate_int_cache_regs(INSTATTR *ia, int keep_mask)
@@ -644,6 +677,176 @@ void clear_current_register_info(INSTATTR *ia)
 }
 
 // ---------------------------------------------------------------------------------------
+// x87 registers: the values on the x87 stack are at positions hw_fp_stack_bottom to
+// hw_fp_stack_top - 1 (the top); position p is slot p & 7 of curr_fp_reg and of the status
+// planes. A cached local is 'L' with dtype 'F' or 'D' and its local number; a slot in use
+// without `valid` holds a dead value that is only waiting to be popped.
+
+namespace {
+
+STATUSWORD &fst(INSTATTR *ia) { return ia->curr_fp_reg_status; }
+OPINFO &fent(INSTATTR *ia, int p) { return ia->curr_fp_reg[p & 7]; }
+uint8_t fbit(int p) { return bit(p & 7); }
+bool f_in_use(INSTATTR *ia, int p) { return fst(ia).in_use & fbit(p); }
+bool f_valid(INSTATTR *ia, int p) { return fst(ia).valid & fbit(p); }
+bool f_dirty(INSTATTR *ia, int p) { return fst(ia).dirty & fbit(p); }
+bool f_hot(INSTATTR *ia, int p) { return fst(ia).hot & fbit(p); }
+bool is_fp_local(const OPINFO &e)
+{
+    return e.otype == OPTYPE_LOCAL && (e.dtype == DATA_FLOAT || e.dtype == DATA_DOUBLE);
+}
+
+void fempty(INSTATTR *ia, int p)
+{
+    STATUSWORD &s = fst(ia);
+    uint8_t m = static_cast<uint8_t>(~fbit(p));
+    for (uint8_t STATUSWORD::*pl : {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::hot, &STATUSWORD::valid,
+                                    &STATUSWORD::lazy, &STATUSWORD::dirty, &STATUSWORD::read_only,
+                                    &STATUSWORD::write_first, &STATUSWORD::aliased, &STATUSWORD::truncated,
+                                    &STATUSWORD::strict})
+        s.*pl &= m;
+    std::memset(&fent(ia, p), 0, sizeof(OPINFO));
+}
+
+// The value at p is forgotten: it stays on the stack as a dead value.
+void fkill(INSTATTR *ia, int p)
+{
+    assert(!f_hot(ia, p) && "!is_freg_hot(rdx)");
+    STATUSWORD &s = fst(ia);
+    uint8_t m = static_cast<uint8_t>(~fbit(p));
+    s.valid &= m;
+    s.dirty &= m;
+    s.read_only &= m;
+    std::memset(&fent(ia, p), 0, sizeof(OPINFO));
+}
+
+// Pops the top of the x87 stack; a dirty local is stored on the way.
+void pop_top_fp(INSTATTR *ia)
+{
+    int p = ia->hw_fp_stack_top - 1;
+    assert(p >= ia->hw_fp_stack_bottom && "inst_attr->hw_fp_stack_top > inst_attr->hw_fp_stack_bottom");
+    assert(!f_hot(ia, p) && "!is_freg_hot(rdx)");
+    const OPINFO e = fent(ia, p);
+    if (f_valid(ia, p) && f_dirty(ia, p)) {
+        if (!is_fp_local(e)) {
+            gen_give_up(ia, "an x87 operand-stack value at a block edge");
+            return;
+        }
+        gen_move_local_freg_p(ia, (int)e.data.offset, p, e.dtype == DATA_DOUBLE, 1);
+    } else {
+        gen_pop_fr(ia);
+    }
+    fempty(ia, p);
+    ia->hw_fp_stack_top--;
+}
+
+void swap_fp_entries(INSTATTR *ia, int a, int b)
+{
+    OPINFO t = fent(ia, a);
+    fent(ia, a) = fent(ia, b);
+    fent(ia, b) = t;
+    STATUSWORD &s = fst(ia);
+    for (uint8_t STATUSWORD::*pl : {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::hot, &STATUSWORD::valid,
+                                    &STATUSWORD::lazy, &STATUSWORD::dirty, &STATUSWORD::read_only,
+                                    &STATUSWORD::write_first, &STATUSWORD::aliased, &STATUSWORD::truncated,
+                                    &STATUSWORD::strict}) {
+        bool ba = s.*pl & fbit(a), bb = s.*pl & fbit(b);
+        s.*pl = static_cast<uint8_t>((s.*pl & ~(fbit(a) | fbit(b))) | (ba ? fbit(b) : 0) | (bb ? fbit(a) : 0));
+    }
+}
+
+// Whether the current value at p may stay for a state that wants `want` there.
+bool fp_position_kept(INSTATTR *ia, const REGINFO *want, int p)
+{
+    uint8_t b = fbit(p);
+    bool w_in_use = want->fp_status[1] & b, w_valid = want->fp_status[3] & b, w_dirty = want->fp_status[5] & b;
+    if (!f_in_use(ia, p) || !w_in_use)
+        return false;
+    if (!w_valid)
+        return !f_valid(ia, p);   // a dead value where a dead value is expected
+    const OPINFO &c = fent(ia, p), &w = want->fp_reg[p & 7];
+    if (!f_valid(ia, p) || !is_fp_local(c) || !is_fp_local(w) || c.data.offset != w.data.offset || c.dtype != w.dtype)
+        return false;
+    return !f_dirty(ia, p) || w_dirty;   // a value expected clean must be in memory
+}
+
+// Turns the x87 stack into the one `want` describes: the values both have from the bottom up
+// stay, the rest is popped (dirty locals stored) and the wanted values are loaded.
+void change_fp_registers(INSTATTR *ia, const REGINFO *want)
+{
+    int cb = ia->hw_fp_stack_bottom, wb = want->hw_fp_stack_bottom, wt = want->hw_fp_stack_top;
+    int keep = 0;
+    if (cb == wb)
+        while (cb + keep < ia->hw_fp_stack_top && wb + keep < wt && fp_position_kept(ia, want, cb + keep))
+            keep++;
+    while (ia->hw_fp_stack_top > cb + keep)
+        pop_top_fp(ia);
+    if (keep == 0)
+        ia->hw_fp_stack_top = ia->hw_fp_stack_bottom = wb;   // the stack is empty: renumber
+    for (int p = wb + keep; p < wt; p++) {
+        uint8_t b = fbit(p);
+        const OPINFO &w = want->fp_reg[p & 7];
+        ia->hw_fp_stack_top++;
+        if ((want->fp_status[3] & b) && is_fp_local(w)) {
+            gen_move_freg_local(ia, p, (int)w.data.offset, w.dtype == DATA_DOUBLE);
+        } else if (!(want->fp_status[3] & b)) {
+            gen_move_fr_imm(ia, p, 0);   // a dead value: anything
+        } else {
+            gen_give_up(ia, "an x87 value other than a local at a block edge");
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void _flush_fp_regs(INSTATTR *ia, int reg_bit, int non_escape_regs, int force_spill, int no_force_spill_regs,
+                    int bb_boundary, int curr_bbidx)
+{
+    (void)non_escape_regs;
+    (void)force_spill;
+    (void)no_force_spill_regs;
+    (void)bb_boundary;
+    (void)curr_bbidx;
+    for (;;) {
+        int top = ia->hw_fp_stack_top - 1, victim = -1;
+        for (int p = top; p >= ia->hw_fp_stack_bottom && victim < 0; p--)
+            if (f_in_use(ia, p) && (reg_bit & fbit(p)))
+                victim = p;
+        if (victim < 0)
+            return;
+        if (victim != top) {   // bring it to the top, the top value takes its place
+            gen_xchg_fr_fr(ia, top, victim);
+            swap_fp_entries(ia, top, victim);
+        }
+        pop_top_fp(ia);
+    }
+}
+
+void _invalidate_fp_cache_regs(INSTATTR *ia, int keep_mask)
+{
+    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++)
+        if (!(keep_mask & fbit(p)) && f_in_use(ia, p) && f_valid(ia, p) && is_fp_local(fent(ia, p)))
+            fkill(ia, p);
+}
+
+int is_cached_fp_oprnd(INSTATTR *ia, OPINFO *op)
+{
+    return query_fp_oprnd(ia, op) >= 0 ? 1 : 0;
+}
+
+int query_fp_oprnd(INSTATTR *ia, OPINFO *op)
+{
+    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++) {
+        const OPINFO &e = fent(ia, p);
+        if (f_in_use(ia, p) && f_valid(ia, p) && e.otype == op->otype && e.dtype == op->dtype &&
+            e.data.offset == op->data.offset)
+            return p;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------
 // Register state at block edges
 
 namespace {
@@ -672,6 +875,17 @@ void settle_for_edge(INSTATTR *ia)
             empty(ia, i);
         else
             spill(ia, i);
+    }
+    // x87: locals stay; other values (constants, work values) are left to be popped as dead
+    // values; an operand-stack value would be lost.
+    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++) {
+        if (!f_in_use(ia, p) || !f_valid(ia, p) || f_hot(ia, p) || is_fp_local(fent(ia, p)))
+            continue;
+        if (f_dirty(ia, p)) {
+            gen_give_up(ia, "an x87 operand-stack value at a block edge");
+            return;
+        }
+        fkill(ia, p);
     }
 }
 
@@ -716,10 +930,9 @@ void swap_entries(INSTATTR *ia, int a, int b)
     }
 }
 
-bool fp_state_matches(INSTATTR *ia, const REGINFO *want)
-{
-    return ia->curr_fp_reg_status.in_use == 0 && (want->fp_status[1] == 0);
-}
+
+void change_registers(INSTATTR *ia, REGINFO *want, bool defer_loads);
+void change_fp_registers(INSTATTR *ia, const REGINFO *want);
 
 REGINFO *empty_snapshot(INSTATTR *ia)
 {
@@ -744,11 +957,22 @@ void gen_change_registers(INSTATTR *ia, REGINFO *want, int bb_boundary, int curr
     (void)succ_bbidx;
     (void)no_force_spill_iregs;
     (void)no_force_spill_fregs;
+    change_registers(ia, want, false);
+}
+
+namespace {
+
+// Turns the current state into `want`. With defer_loads, the integer registers that `want`
+// holds but the current state lacks are not loaded: they become lazy (bound, loaded at their
+// first read or by _load_lazy_registers, dropped when written or flushed).
+void change_registers(INSTATTR *ia, REGINFO *want, bool defer_loads)
+{
     assert(want != nullptr && "reg_info != 0");
-    if (!fp_state_matches(ia, want)) {
-        gen_give_up(ia, "x87 register state at a join");
-        return;
-    }
+    // 0. Deferred loads are dropped (memory holds their values); the wanted ones load below.
+    for (int i = 0; i < N_INT_REGS; i++)
+        if (in_use(ia, i) && lazy(ia, i))
+            empty(ia, i);
+    change_fp_registers(ia, want);
     // 1. Values the snapshot does not keep go to memory; so do all but valid locals.
     for (int i = 0; i < N_INT_REGS; i++) {
         if (!in_use(ia, i))
@@ -783,17 +1007,28 @@ void gen_change_registers(INSTATTR *ia, REGINFO *want, int bb_boundary, int curr
     }
     // 3. Locals wanted but not cached are loaded; the wanted dirty/clean state is reached
     //    (a value the snapshot keeps clean must be in memory).
+    uint8_t deferred = 0;
     for (int j = 0; j < N_INT_REGS; j++) {
         if (!snapshot_holds_local(want, j))
             continue;
         if (!in_use(ia, j)) {
-            load_key(ia, j, want->int_reg[j]);
+            if (defer_loads)
+                deferred |= bit(j);
+            else
+                load_key(ia, j, want->int_reg[j]);
         } else if (dirty(ia, j) && !snapshot_dirty(want, j)) {
             write_back(ia, j);
         }
     }
     restore_register_info(ia, want);
+    // A deferred register holds nothing yet; memory holds its local (so it is not dirty).
+    STATUSWORD &s = st(ia);
+    s.lazy = static_cast<uint8_t>((s.lazy & ~deferred) | deferred);
+    s.valid &= static_cast<uint8_t>(~deferred);
+    s.dirty &= static_cast<uint8_t>(~deferred);
 }
+
+}  // namespace
 
 void BB_reg_initialize(INSTATTR *ia, int bbidx)
 {
@@ -870,6 +1105,13 @@ int is_same_register_info(INSTATTR *ia, REGINFO *saved)
             return 0;
     if (std::memcmp(&ia->curr_fp_reg_status, saved->fp_status, sizeof saved->fp_status) != 0)
         return 0;
+    if (ia->hw_fp_stack_top != saved->hw_fp_stack_top || ia->hw_fp_stack_bottom != saved->hw_fp_stack_bottom)
+        return 0;
+    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++) {
+        const OPINFO &c = fent(ia, p), &w = saved->fp_reg[p & 7];
+        if (f_in_use(ia, p) && (c.otype != w.otype || c.dtype != w.dtype || c.data.offset != w.data.offset))
+            return 0;
+    }
     return 1;
 }
 
@@ -920,9 +1162,196 @@ void free_register_info(INSTATTR *ia, REGINFO *reg_info)
     (void)reg_info;   // work memory is released with the emission
 }
 
-int used_int_cache_regs(INSTATTR *ia, int bbidx)
+// ---------------------------------------------------------------------------------------
+// Cache services at jumps: paths that end in a return, loop entries, liveness, the state
+// before a conditional branch.
+
+namespace {
+
+bool is_return_quad(CattrT ca)
 {
-    (void)ia;
+    int opc = Get_OPC(ca);
+    return (opc >= 43 && opc <= 47) || (opc == OPC_OTHER && Get_OTHERS_OP(ca) == 1);
+}
+
+// The locals a block names (a long's or double's second word too), as flags by local number.
+void mark_local(std::vector<uint8_t> &set, const data_unit *du)
+{
+    if (Get_memclass_dunit(du) != MC_LOCAL)
+        return;
+    size_t n = data_dunit(du);
+    if (set.size() < n + 2)
+        set.resize(n + 2, 0);
+    set[n] = set[n + 1] = 1;
+}
+
+void add_locals_of(const BBattrT *bb, std::vector<uint8_t> &set)
+{
+    for (uint32_t k = 0; k < bb->n_code; k++) {
+        CattrT ca = bb->ca_table[k];
+        if (Get_REMOVED(ca))
+            continue;
+        mark_local(set, &QUAD(ca).destination);
+        unsigned shape = Get_UD_SHAPE(ca);
+        if (shape == UD_MULTIPLEOPRND) {
+            for (oprnd_list *l = QUAD(ca).source.op_list; l != nullptr; l = l->next)
+                mark_local(set, &l->source);
+        } else {
+            if (shape == UD_SINGLEOPRND || shape == UD_DOUBLEOPRND)
+                mark_local(set, &QUAD(ca).source.s.first);
+            if (shape == UD_DOUBLEOPRND)
+                mark_local(set, &QUAD(ca).source.s.second);
+        }
+    }
+}
+
+bool in_set(const std::vector<uint8_t> &set, intptr_t n) { return n >= 0 && static_cast<size_t>(n) < set.size() && set[n]; }
+
+std::vector<uint8_t> locals_of_block(INSTATTR *ia, int bbidx)
+{
+    std::vector<uint8_t> set;
+    if (BBattrT *bb = block(ia, bbidx))
+        add_locals_of(bb, set);
+    return set;
+}
+
+int int_regs_caching(INSTATTR *ia, const std::vector<uint8_t> &locals)
+{
+    int m = 0;
+    for (int i = 0; i < N_INT_REGS; i++)
+        if (in_use(ia, i) && ent(ia, i).otype == OPTYPE_LOCAL && in_set(locals, ent(ia, i).data.offset))
+            m |= bit(i);
+    return m;
+}
+
+bool in_valid_innermost_loop(const BBattrT *bb)
+{
+    return (bb->attr & 3u) == BBATTR_WITHIN_LOOP && (bb->attr & BBATTR_WITHIN_INNERMOST_LOOP) != 0;
+}
+
+// Whether local n is live at the exit of bb (liveness sets: inline bits for up to 64 locals,
+// else a pointer to 32-bit words; a block without a set keeps every local).
+bool live_at_exit(INSTATTR *ia, const BBattrT *bb, intptr_t n)
+{
+    int nlocals = ia->minfo->nlocals;
+    if (n < 0 || n >= nlocals)
+        return true;
+    if (nlocals <= 64)
+        return (bb->exit_live_locals.bits >> n) & 1u;
+    const uint32_t *w = static_cast<const uint32_t *>(bb->exit_live_locals.ptr);
+    return w == nullptr || ((w[n >> 5] >> (n & 31)) & 1u);
+}
+
+}  // namespace
+
+int invalidate_target_bb(INSTATTR *ia, int target_bb)
+{
+    MinfoT *m = ia->minfo;
+    if (m == nullptr || ia->BB_tbl == nullptr)
+        return -1;
+    // A synchronized instance method's return still needs the receiver for its monitor exit.
+    if (m->mb != nullptr && (m->mb->member.access & ACC_SYNCHRONIZED) && !(m->mb->member.access & ACC_STATIC))
+        return -1;
+    int b = target_bb;
+    for (int steps = 0; steps < m->n_bb; steps++) {   // a chain of jumps, never a cycle
+        if (b <= 0 || b >= m->n_bb - 1)
+            return -1;
+        BBattrT *bb = block(ia, b);
+        CattrT only = nullptr, last = nullptr;
+        int n = 0;
+        for (uint32_t k = 0; k < bb->n_code; k++)
+            if (!Get_REMOVED(bb->ca_table[k])) {
+                last = bb->ca_table[k];
+                if (n++ == 0)
+                    only = last;
+            }
+        if (last == nullptr || enters_from_memory(bb))
+            return -1;
+        if (is_return_quad(last))
+            return b;
+        if (n == 1 && Get_OPC(only) == OPC_GOTO && bb->n_fwd_entry == 1) {
+            b = bb->fwd_entry[0];
+            continue;
+        }
+        return -1;
+    }
+    return -1;
+}
+
+int used_int_cache_regs(INSTATTR *ia, int bbidx) { return int_regs_caching(ia, locals_of_block(ia, bbidx)); }
+
+int used_fp_cache_regs(INSTATTR *ia, int bbidx)
+{
+    std::vector<uint8_t> locals = locals_of_block(ia, bbidx);
+    int m = 0;
+    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++)
+        if (f_in_use(ia, p) && is_fp_local(fent(ia, p)) && in_set(locals, fent(ia, p).data.offset))
+            m |= fbit(p);
+    return m;
+}
+
+void flush_cache_innermost_loop(INSTATTR *ia, int bbidx, int target_bb)
+{
     (void)bbidx;
-    return 0;
+    BBattrT *t = block(ia, target_bb);
+    if (t == nullptr)
+        return;
+    // The locals of the loop keep their registers; every other cached value goes to memory and
+    // leaves its register to the loop.
+    std::vector<uint8_t> loop_locals;
+    for (int b = 1; b < ia->minfo->n_bb - 1; b++) {
+        BBattrT *bb = block(ia, b);
+        if (in_valid_innermost_loop(bb) && bb->loop_id == t->loop_id)
+            add_locals_of(bb, loop_locals);
+    }
+    int keep = int_regs_caching(ia, loop_locals);
+    for (int i = 0; i < N_INT_REGS; i++)
+        if (in_use(ia, i) && !hot(ia, i) && !((keep & bit(i)) && valid(ia, i)))
+            spill(ia, i);
+    _flush_fp_regs(ia, 0xFF, 0, 0, 0, 1, bbidx);
+}
+
+void _exit_invalidate_dead_cache_regs(INSTATTR *ia, int is_last)
+{
+    (void)is_last;
+    assert(!(ia->minfo->method_attrib & MATTR_NO_LIVEVAR) && "!Is_no_livevar_minfo(inst_attr->minfo)");
+    BBattrT *bb = block(ia, ia->BB_tbl_idx);
+    if (bb == nullptr)
+        return;
+    for (int i = 0; i < N_INT_REGS; i++) {
+        if (!in_use(ia, i) || hot(ia, i) || ent(ia, i).otype != OPTYPE_LOCAL)
+            continue;
+        intptr_t n = ent(ia, i).data.offset;
+        if (!live_at_exit(ia, bb, n) && !is_EH_Use(ia, (int)n))
+            empty(ia, i);
+    }
+    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++) {
+        if (!f_in_use(ia, p) || !f_valid(ia, p) || f_hot(ia, p) || !is_fp_local(fent(ia, p)))
+            continue;
+        intptr_t n = fent(ia, p).data.offset;
+        if (!live_at_exit(ia, bb, n) && !is_EH_Use(ia, (int)n))
+            fkill(ia, p);
+    }
+}
+
+void BB_change_register_info_before_branch(INSTATTR *ia, int bbidx, int fall_bb, int skip_bb)
+{
+    (void)bbidx;
+    (void)skip_bb;
+    BBattrT *f = block(ia, fall_bb);
+    if (f == nullptr)
+        return;
+    // Only moves, exchanges, loads and stores go here: the compare's flags must survive.
+    ia->status |= KEEP_CONDITION_FLAGS;
+    settle_for_edge(ia);
+    if (f->reg_info == nullptr && !enters_from_memory(f)) {
+        f->reg_info = save_register_info(ia);
+    } else {
+        if (f->reg_info == nullptr)
+            f->reg_info = empty_snapshot(ia);
+        // The loads the fall-through wants wait for their first use there (or for a branch
+        // that needs them loaded), so that the taken branch does not execute them.
+        change_registers(ia, f->reg_info, true);
+    }
+    ia->status &= ~KEEP_CONDITION_FLAGS;
 }

@@ -101,6 +101,7 @@ typedef struct FrameIterator {
     void *ccode;
     void *imf;
     int32_t walked;              /* a walk of machine frames ended at the invoker's entry */
+    MethodBlock *native;         /* the native method whose glue's link is in hand, before its caller */
 } FrameIterator;
 
 /* Filled by the compiler at start-up (first 18 entries, in this order). */

@@ -3,7 +3,9 @@
 // and hands the emitters their operands in registers.
 //
 // Model: inside a block a local stays cached in a register (dirty until it is written back)
-// and constants stay cached read-only. Cached locals also cross block edges: the first edge
+// and constants stay cached read-only. A lazy register is bound to a local whose load was
+// deferred: it is loaded at the local's first read or before a branch that needs it, and
+// dropped when the local is written or the register is needed (memory holds the value). Cached locals also cross block edges: the first edge
 // that reaches a block records its state (the valid cached locals, dirty or clean) as the
 // block's entry snapshot, and every later edge is reconciled to it by stores, moves, exchanges
 // and loads. Blocks entered from handlers, transfer points or switch tables expect every value
@@ -91,7 +93,29 @@ void free_saved_register_info(INSTATTR *ia);
 REGINFO *save_register_info(INSTATTR *ia);
 void restore_register_info(INSTATTR *ia, REGINFO *reg_info);
 void free_register_info(INSTATTR *ia, REGINFO *reg_info);
+
+// Cache services at jumps.
+// The block at which control from target_bb reaches a method return (target_bb itself, or past
+// blocks holding a single goto), or -1.
+int invalidate_target_bb(INSTATTR *ia, int target_bb);
+// Registers (x87: slot bits) caching locals that the block names.
 int used_int_cache_regs(INSTATTR *ia, int bbidx);
+int used_fp_cache_regs(INSTATTR *ia, int bbidx);
+// Before a jump from outside into an innermost loop: cached values the loop does not use are
+// written back and their registers freed; the x87 values are stored and popped.
+void flush_cache_innermost_loop(INSTATTR *ia, int bbidx, int target_bb);
+// Forgets cached locals dead at the exit of the current block (needs liveness).
+void _exit_invalidate_dead_cache_regs(INSTATTR *ia, int is_last);
+// Between a compare and its branch: brings the registers into the state fall_bb expects,
+// keeping the flags; the loads it needs are deferred (lazy).
+void BB_change_register_info_before_branch(INSTATTR *ia, int bbidx, int fall_bb, int skip_bb);
+
+// x87 registers (positions hw_fp_stack_bottom..hw_fp_stack_top-1, slot = position & 7).
+void _flush_fp_regs(INSTATTR *ia, int reg_bit, int non_escape_regs, int force_spill, int no_force_spill_regs,
+                    int bb_boundary, int curr_bbidx);
+void _invalidate_fp_cache_regs(INSTATTR *ia, int keep_mask);
+int is_cached_fp_oprnd(INSTATTR *ia, OPINFO *op);
+int query_fp_oprnd(INSTATTR *ia, OPINFO *op);
 
 // Division by constants.
 int32_t magic4(int32_t d, int *s);

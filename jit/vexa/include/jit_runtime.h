@@ -128,6 +128,10 @@ static inline uint32_t jit_code_position_value(const code_position_map *map, int
 // without a call out).
 #define JLF_MACHINE 0
 #define JLF_ENTRY 2
+// The glue of a native method called by compiled code, linked while the native runs: its
+// jitframe is the glue's return-address slot (into its compiled caller); the link lies in
+// the glue's jit_native_frame record, which names the native method.
+#define JLF_NATIVE 4
 
 // Links a call out of compiled code: `ra_slot` holds the return address into the compiled
 // caller (a processor fault stores the faulting address + 1 there). Pop in reverse order.
@@ -305,10 +309,15 @@ typedef struct jit_native_frame {
     HObject *monitor;           // +20 the object a synchronized native holds
     uint32_t result[2];         // +24 the native's result: EAX and EDX, or st(0) stored as a double
     uint32_t saved_mode;        // +32 the execution mode of the caller
+    jit_last_frame link;        // +36 the glue's link of the compiled-frame chain (JLF_NATIVE)
 } jit_native_frame;
 static_assert(offsetof(jit_native_frame, fn) == 4 && offsetof(jit_native_frame, env) == 12);
 static_assert(offsetof(jit_native_frame, clazz) == 16 && offsetof(jit_native_frame, monitor) == 20);
-static_assert(offsetof(jit_native_frame, result) == 24 && sizeof(jit_native_frame) == 36);
+static_assert(offsetof(jit_native_frame, result) == 24 && offsetof(jit_native_frame, link) == 36);
+static_assert(sizeof(jit_native_frame) == 52);
+// The record's place in the glue's frame: right below the saved EBX, ESI and EDI, which lie
+// below the caller's EBP at [ebp] and the return address at [ebp + 4].
+constexpr int32_t JIT_NATIVE_FRAME_EBP = -12 - (int32_t)sizeof(jit_native_frame);
 
 // Before the native: binds it (UnsatisfiedLinkError when no library has it), opens a local
 // reference frame, takes the monitor of a synchronized native (the receiver the glue stored

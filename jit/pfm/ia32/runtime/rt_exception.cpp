@@ -2,12 +2,14 @@
 // of the thread's handler chain, throwing and unwinding, and the processor faults of
 // compiled code turned into Java exceptions.
 #include <asm/ldt.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +36,25 @@ int jit_enter_compiled_asm(void *entry, const uint32_t *args, int nwords, int fp
 void jit_fault_throw(void);
 extern const uint8_t jit_enter_compiled_return[];
 }
+
+// The state a fault handler continues the thread in without returning through the kernel:
+// every general register, the stack pointer and address to go on at, the flags and the x87
+// state (in the 108-byte save format). Offsets are those rt_helpers.S reads.
+struct jit_fault_continuation {
+    uint32_t eax, ebx, ecx, edx, esi, edi, ebp;
+    uint32_t esp;
+    uint32_t eip;
+    uint32_t eflags;
+    uint32_t has_fp;
+    uint8_t fp[108];
+};
+static_assert(offsetof(jit_fault_continuation, esp) == 28);
+static_assert(offsetof(jit_fault_continuation, eip) == 32);
+static_assert(offsetof(jit_fault_continuation, eflags) == 36);
+static_assert(offsetof(jit_fault_continuation, has_fp) == 40);
+static_assert(offsetof(jit_fault_continuation, fp) == 44);
+
+extern "C" [[noreturn]] void jit_fault_continue(const jit_fault_continuation *c);
 
 // ---------------------------------------------------------------------------------------
 // Thread block
@@ -689,16 +710,57 @@ greg_t *modrm_register(greg_t *g, int rm)
     return &g[map[rm & 7]];
 }
 
-// Continues the thread at the throw routine as if the faulting instruction had called it; the
-// word it leaves as the return address is one past the faulting address, so that frame walks
-// attribute it to the faulting instruction as they attribute a return address to its call.
-void raise_at(greg_t *g, uint32_t kind)
+// The flags a thread goes on with after a fault: the arithmetic ones and the direction flag,
+// nothing a program could not set itself.
+constexpr uint32_t RESUMED_FLAGS = 0xCD5u;
+
+// Leaves the signal handler for `eip` with the faulting context's registers but EDX/EAX/ESP
+// as given, without returning through the kernel: a signal return reloads the segment
+// registers from their descriptors, and under an emulator the descriptor of the C library's
+// thread pointer (GS) is one for all threads, so after a fault on one thread of several
+// the thread would go on with another thread's pointer. The state is copied out of the
+// signal frame first (the words written below the faulting stack pointer overlap it), then
+// the signal mask of the faulting context comes back and the routine loads the rest.
+[[noreturn]] void continue_at(ucontext_t *uc, uint32_t eip, uint32_t esp, uint32_t eax, uint32_t edx,
+                              uint32_t eflags)
 {
-    uint32_t *sp = reinterpret_cast<uint32_t *>(g[REG_ESP]) - 1;
-    *sp = (uint32_t)g[REG_EIP] + 1;
-    g[REG_ESP] = (greg_t)(uintptr_t)sp;
-    g[REG_EIP] = (greg_t)(uintptr_t)jit_fault_throw;
-    g[REG_EAX] = (greg_t)kind;
+    greg_t *g = uc->uc_mcontext.gregs;
+    jit_fault_continuation c;
+    c.eax = eax;
+    c.ebx = (uint32_t)g[REG_EBX];
+    c.ecx = (uint32_t)g[REG_ECX];
+    c.edx = edx;
+    c.esi = (uint32_t)g[REG_ESI];
+    c.edi = (uint32_t)g[REG_EDI];
+    c.ebp = (uint32_t)g[REG_EBP];
+    c.esp = esp;
+    c.eip = eip;
+    c.eflags = eflags;
+    c.has_fp = uc->uc_mcontext.fpregs != nullptr;
+    if (c.has_fp)
+        memcpy(c.fp, uc->uc_mcontext.fpregs, sizeof c.fp);
+    else
+        memset(c.fp, 0, sizeof c.fp);
+    sigset_t mask;
+    memcpy(&mask, &uc->uc_sigmask, sizeof mask);
+    if (eip == (uint32_t)(uintptr_t)jit_fault_throw) {
+        // The return address the throw routine finds: one past the faulting address, so that
+        // frame walks attribute it to the faulting instruction as they attribute a return
+        // address to its call.
+        *reinterpret_cast<uint32_t *>(esp) = (uint32_t)g[REG_EIP] + 1;
+    }
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    jit_fault_continue(&c);
+}
+
+// Continues the thread at the throw routine as if the faulting instruction had called it,
+// with the exception kind in EAX.
+[[noreturn]] void raise_at(ucontext_t *uc, uint32_t kind)
+{
+    greg_t *g = uc->uc_mcontext.gregs;
+    // The throw routine is entered as a call: the direction flag clear.
+    continue_at(uc, (uint32_t)(uintptr_t)jit_fault_throw, (uint32_t)g[REG_ESP] - 4, kind, (uint32_t)g[REG_EDX],
+                (uint32_t)g[REG_EFL] & RESUMED_FLAGS & ~0x400u);
 }
 
 void chain(int sig, siginfo_t *si, void *uc, const struct sigaction *old)
@@ -718,6 +780,9 @@ void chain(int sig, siginfo_t *si, void *uc, const struct sigaction *old)
 
 void divide_fault(int sig, siginfo_t *si, void *ucv)
 {
+    // The emulator enters a handler with the direction flag of the faulting code; the C code
+    // here needs it clear (the context keeps the faulting code's own).
+    __asm__ volatile("cld");
     auto *uc = static_cast<ucontext_t *>(ucv);
     greg_t *g = uc->uc_mcontext.gregs;
     auto *pc = reinterpret_cast<uint8_t *>(g[REG_EIP]);
@@ -730,16 +795,16 @@ void divide_fault(int sig, siginfo_t *si, void *ucv)
     if (pc[0] == 0xF7 && (pc[1] & 0xF8) == 0xF8) {
         greg_t divisor = *modrm_register(g, pc[1]);
         if ((int32_t)divisor == -1 && (uint32_t)g[REG_EAX] == 0x80000000u && (uint32_t)g[REG_EDX] == 0xFFFFFFFFu) {
-            g[REG_EDX] = 0;
-            g[REG_EIP] = (greg_t)(uintptr_t)(pc + 2);
-            return;
+            continue_at(uc, (uint32_t)(uintptr_t)(pc + 2), (uint32_t)g[REG_ESP], (uint32_t)g[REG_EAX], 0,
+                        (uint32_t)g[REG_EFL] & RESUMED_FLAGS);
         }
     }
-    raise_at(g, EXCEPTION_DIV0);
+    raise_at(uc, EXCEPTION_DIV0);
 }
 
 void access_fault(int sig, siginfo_t *si, void *ucv)
 {
+    __asm__ volatile("cld");
     auto *uc = static_cast<ucontext_t *>(ucv);
     greg_t *g = uc->uc_mcontext.gregs;
     void *pc = reinterpret_cast<void *>(g[REG_EIP]);
@@ -747,7 +812,7 @@ void access_fault(int sig, siginfo_t *si, void *ucv)
         chain(sig, si, ucv, &previous_segv);
         return;
     }
-    raise_at(g, EXCEPTION_NULL_POINTER);
+    raise_at(uc, EXCEPTION_NULL_POINTER);
 }
 
 void install(int sig, void (*fn)(int, siginfo_t *, void *), struct sigaction *previous)

@@ -3,6 +3,7 @@
 // stack-pointer offsets, with the Java frames of inlined methods inside them and the source
 // lines of their call and exception sites.
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -136,6 +137,15 @@ void enter_link(FrameIterator *it, jit_last_frame *l)
     it->csp = nullptr;
     it->ccode = nullptr;
     it->imf = nullptr;
+    it->native = nullptr;
+    if (l->diff == JLF_NATIVE) {
+        // The native method's frame; its caller is found from the glue's return address.
+        auto *rec = reinterpret_cast<jit_native_frame *>(reinterpret_cast<char *>(l) - offsetof(jit_native_frame, link));
+        it->native = rec->mb;
+        it->cpc = nullptr;
+        it->csp = reinterpret_cast<uint32_t *>(jf);   // ESP at the glue's entry
+        return;
+    }
     if (l->diff == JLF_MACHINE) {
         committed_code *cc = code_at(it->cpc - 1);
         if (cc != nullptr) {
@@ -172,14 +182,18 @@ void fi_choose(FrameIterator *it)
         enter_link(it, l);
 }
 
-// Steps from the machine frame in hand to its caller; false when the caller is not compiled
-// code (then `walked` says whether the walk reached a caller outside compiled code).
+// Steps from the machine frame in hand (or a native method's glue) to its caller; false when
+// the caller is not compiled code (then `walked` says whether the walk reached a caller
+// outside compiled code).
 bool machine_caller(FrameIterator *it)
 {
     committed_code *cc = static_cast<committed_code *>(it->ccode);
-    int32_t words;
-    if (cc == nullptr || it->csp == nullptr || !sp_words_at(cc, offset_in(cc, it->cpc), &words))
+    int32_t words = 0;
+    if (it->native != nullptr) {
+        it->native = nullptr;   // csp: ESP at the glue's entry, words 0
+    } else if (cc == nullptr || it->csp == nullptr || !sp_words_at(cc, offset_in(cc, it->cpc), &words)) {
         return false;
+    }
     uint32_t *entry = it->csp - words;   // ESP at the method's entry: its return address
     unsigned char *ra = reinterpret_cast<unsigned char *>((uintptr_t)*entry);
     committed_code *caller = code_at(ra - 1);
@@ -316,6 +330,8 @@ bool_t fi_more(const FrameIterator *it)
 MethodBlock *fi_method(const FrameIterator *it)
 {
     if (it->compiled) {
+        if (it->native != nullptr)
+            return it->native;
         if (it->imf != nullptr)
             return static_cast<SFsuppT *>(it->imf)->mb;
         if (it->ccode != nullptr)
@@ -330,6 +346,8 @@ MethodBlock *fi_method(const FrameIterator *it)
 unsigned char *fi_lastpc(const FrameIterator *it)
 {
     if (it->compiled) {
+        if (it->native != nullptr)
+            return nullptr;
         committed_code *cc = static_cast<committed_code *>(it->ccode);
         if (cc != nullptr && it->imf != leaf_frame_at(cc, offset_in(cc, it->cpc)))
             return nullptr;
@@ -340,6 +358,8 @@ unsigned char *fi_lastpc(const FrameIterator *it)
 
 void *fi_target(const FrameIterator *it)
 {
+    if (it->compiled && it->native != nullptr)
+        return reinterpret_cast<char *>(link_of(it)) - offsetof(jit_native_frame, link);
     if (it->compiled)
         return it->csp != nullptr ? static_cast<void *>(it->csp - 1) : static_cast<void *>(jitframe_of(link_of(it)));
     return it->jframe;

@@ -507,7 +507,9 @@ END(__resolve_invoke)
 
 /*
  * Allocation and type-test helpers. Each keeps EBX, EBP, ESI and EDI (and what its line
- * says); the C side runs on a 16-aligned stack.
+ * says); the C side runs on a 16-aligned stack and gets the thunk's frame pointer last (the
+ * return address into compiled code is the word above it: stack walks made while the C side
+ * runs Java code or raises an exception start from there).
  * Frame of the thunks: [ebp+4] the return address, [ebp+8] the first stack word.
  */
 #define C_THUNK3(name, target) \
@@ -515,7 +517,7 @@ HELPER(name) \
     push ebp; \
     mov ebp, esp; \
     and esp, -16; \
-    sub esp, 4; \
+    push ebp; \
     push ecx; \
     push edx; \
     push eax; \
@@ -534,6 +536,8 @@ HELPER(_jit_new_array)
     push ebp
     mov ebp, esp
     and esp, -16
+    sub esp, 12
+    push ebp
     push dword ptr [ebp+8]
     push ecx
     push edx
@@ -567,7 +571,7 @@ HELPER(__checkcast_quick)
     push ecx
     push edx
     and esp, -16
-    sub esp, 4
+    push ebp
     push ecx
     push edx
     push eax
@@ -627,7 +631,7 @@ HELPER(_jit_new_ref_array_quick)
     push ebp
     mov ebp, esp
     and esp, -16
-    sub esp, 4
+    push ebp
     push ecx
     push edx
     push eax
@@ -640,7 +644,7 @@ HELPER(_jit_new_ref_array)
     push ebp
     mov ebp, esp
     and esp, -16
-    sub esp, 4
+    push ebp
     push ecx
     push edx
     push eax
@@ -658,6 +662,8 @@ HELPER(name) \
     push ebp; \
     mov ebp, esp; \
     and esp, -16; \
+    sub esp, 12; \
+    push ebp; \
     push dword ptr [ebp+20]; \
     push ecx; \
     push edx; \
@@ -697,6 +703,8 @@ HELPER(_jit_checkcast)
     push ebp
     mov ebp, esp
     and esp, -16
+    sub esp, 12
+    push ebp
     push dword ptr [ebp+20]
     push ecx
     push edx
@@ -778,19 +786,37 @@ FIELD_HELPER(__putfield, 5)
 /*
  * The method block an interface call reaches: push interface method; push receiver;
  * call jit_interface_lookup -> EAX. Keeps EBX, EBP, ESI, EDI; throws for a null receiver or
- * a class without the interface.
+ * a class without the interface, with the compiled caller (its return-address slot) in the
+ * exception's stack trace.
  */
 HELPER(jit_interface_lookup)
     push ebp
     mov ebp, esp
     and esp, -16
-    sub esp, 8
+    sub esp, 4
+    lea eax, [ebp+4]
+    push eax
     push dword ptr [ebp+12]
     push dword ptr [ebp+8]
     call jit_rt_interface_target
     leave
     ret
 END(jit_interface_lookup)
+
+/*
+ * The body of an abstract method: jumped to with EAX = exception kind, ECX = the method block
+ * and the caller's return address on top of the stack. The error is raised at the caller's
+ * call site (the abstract method has no frame of its own). Does not return.
+ */
+HELPER(jit_caller_throw)
+    mov edx, esp
+    and esp, -16
+    sub esp, 4
+    push edx
+    push ecx
+    push eax
+    call jit_caller_throw_c
+END(jit_caller_throw)
 
 /*
  * A helper number without a routine in this library: reports its number and stops the
@@ -850,6 +876,40 @@ HELPER(jit_fault_throw)
     push eax
     call jit_throw_exception_c
 END(jit_fault_throw)
+
+/*
+ * The way out of a fault handler that does not return through the kernel:
+ * jit_fault_continue(c) with c the state to go on in (the record jit_fault_continuation:
+ * EAX EBX ECX EDX ESI EDI EBP at 0-24, ESP 28, EIP 32, EFLAGS 36, has-x87 40, x87 state
+ * 44). The last four words go below the new stack pointer before it is loaded, so that
+ * nothing the routine still reads lies below the stack pointer once it is switched (a
+ * signal arriving then would overwrite it).
+ */
+HELPER(jit_fault_continue)
+    mov eax, [esp+4]
+    cmp dword ptr [eax+40], 0
+    je 1f
+    frstor [eax+44]
+1:  mov ecx, [eax+28]
+    mov edx, [eax+32]
+    mov [ecx-4], edx
+    mov edx, [eax+36]
+    mov [ecx-8], edx
+    mov edx, [eax+0]
+    mov [ecx-12], edx
+    mov edx, [eax+8]
+    mov [ecx-16], edx
+    mov ebx, [eax+4]
+    mov edx, [eax+12]
+    mov esi, [eax+16]
+    mov edi, [eax+20]
+    mov ebp, [eax+24]
+    lea esp, [ecx-16]
+    pop ecx
+    pop eax
+    popfd
+    ret
+END(jit_fault_continue)
 
 /*
  * The throw stubs of compiled code: push param; push type; call jit_throw_stub. Does not

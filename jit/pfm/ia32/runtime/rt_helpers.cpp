@@ -92,6 +92,42 @@ static uint32_t decode_table_entry(int n)
     return _GET_DECODE_TABLE_BASE()[n];
 }
 
+namespace {
+
+// While a helper may run Java code (a static initializer, the constructor of an exception it
+// raises), the slot holding its compiled caller's return address is linked into the thread's
+// compiled-frame chain, so that a stack trace taken meanwhile shows the caller at its call
+// rather than losing its frames. The link lives for a scope that ends before the helper
+// returns or throws (a throw leaves without running destructors). A null slot (a caller
+// outside compiled code) links nothing.
+class CompiledCallerLink {
+public:
+    CompiledCallerLink(ExecEnv *ee, void *ra_slot) : ee_(ra_slot != nullptr ? ee : nullptr)
+    {
+        if (ee_ != nullptr)
+            jit_push_compiled_caller(ee_, &link_, ra_slot);
+    }
+    ~CompiledCallerLink()
+    {
+        if (ee_ != nullptr)
+            jit_pop_compiled_caller(ee_, &link_);
+    }
+    CompiledCallerLink(const CompiledCallerLink &) = delete;
+    CompiledCallerLink &operator=(const CompiledCallerLink &) = delete;
+
+private:
+    ExecEnv *ee_;
+    jit_last_frame link_{};
+};
+
+// The return-address slot above a thunk's saved frame pointer.
+void *return_slot(uint8_t **thunk_frame)
+{
+    return thunk_frame != nullptr ? static_cast<void *>(thunk_frame + 1) : nullptr;
+}
+
+}  // namespace
+
 RT_HIDDEN int64_t jit_rt_ll_div(int64_t a, int64_t b)
 {
     if (b == 0)
@@ -203,11 +239,10 @@ RT_HIDDEN void jit_rt_execute_clinit(ClassClass *cb, uint8_t **site_return)
 {
     ExecEnv *ee = lumora_EE();
     if (!(cb->mirrored_data.mirrored_state & MIRRORED_INITIALIZED)) {
-        // The compiled caller stays visible to stack walks while the initializer runs.
-        jit_last_frame caller;
-        jit_push_compiled_caller(ee, &caller, site_return);
-        lumora_ExecuteStaticInitializers(cb);
-        jit_pop_compiled_caller(ee, &caller);
+        {
+            CompiledCallerLink caller(ee, site_return);
+            lumora_ExecuteStaticInitializers(cb);
+        }
         if (ee->exceptionKind != 0)
             jit_throw_pending();
     }
@@ -354,12 +389,39 @@ static std::string java_name(const char *internal)
     return n;
 }
 
+RT_HIDDEN void jit_throw_exception_c(uint32_t kind, uint32_t param, void *ra_slot);
+
+// The throw of an abstract method's body (jit_caller_throw): `ra_slot` holds the return
+// address of the call. A compiled caller is linked, so that the error's stack trace and the
+// search for its handler start at the call site; a call from the interpreter's invoker
+// leaves the error to the interpreted caller.
+RT_HIDDEN void jit_caller_throw_c(uint32_t kind, uint32_t param, void **ra_slot)
+{
+    if (jit_compiled_frame_code(static_cast<const unsigned char *>(*ra_slot)) != nullptr)
+        jit_throw_exception_c(kind, param, ra_slot);
+    jit_throw_exception(kind, param);
+}
+
+// An error of the interface call whose return-address slot is `ra_slot`: made while the
+// compiled caller is linked, so that its frame and line are in the error's stack trace.
+[[noreturn]] static void interface_call_error(ExecEnv *ee, void *ra_slot, const char *name, const std::string &text)
+{
+    jit_last_frame caller;
+    jit_push_compiled_caller(ee, &caller, ra_slot);
+    if (name != nullptr)
+        lumora_SignalError(ee, name, text.c_str());
+    else
+        lumora_SignalError(ee, "java/lang/NullPointerException", nullptr);
+    jit_pop_compiled_caller(ee, &caller);
+    jit_throw_pending();
+}
+
 // The method an interface call reaches on this receiver (as the interpreter finds it).
-RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m)
+RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m, void *ra_slot)
 {
     ExecEnv *ee = lumora_EE();
     if (o == nullptr)
-        jit_throw_exception(EXCEPTION_NULL_POINTER, 0);
+        interface_call_error(ee, ra_slot, nullptr, std::string());
     ClassClass *oc = o->methods->classdescriptor;
     ClassClass *ic = m->member.clazz;
     MethodBlock *target = nullptr;
@@ -379,16 +441,14 @@ RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m)
         if (!found) {
             std::string text = "Class " + java_name(oc->name) + " does not implement the requested interface " +
                                java_name(ic->name);
-            lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", text.c_str());
-            jit_throw_pending();
+            interface_call_error(ee, ra_slot, "java/lang/IncompatibleClassChangeError", text);
         }
     }
     if (target == nullptr) {
         std::string text = "Receiver class " + java_name(oc->name) +
                             " does not define or inherit an implementation of the resolved method '" +
                             m->member.name + m->member.signature + "' of interface " + java_name(ic->name) + ".";
-        lumora_SignalError(ee, "java/lang/AbstractMethodError", text.c_str());
-        jit_throw_pending();
+        interface_call_error(ee, ra_slot, "java/lang/AbstractMethodError", text);
     }
     return target;
 }
@@ -406,21 +466,24 @@ static bool ready_class(ExecEnv *ee, ClassClass *cb)
     return ee->exceptionKind == 0;
 }
 
-RT_HIDDEN HObject *jit_rt_new_object(ClassClass *cb, void *frame, void *address)
+static HObject *new_object(ExecEnv *ee, ClassClass *cb)
 {
-    (void)frame;
-    (void)address;
-    ExecEnv *ee = lumora_EE();
     if (!ready_class(ee, cb))
         return nullptr;
     return lumora_AllocObject(ee, cb);
 }
 
-RT_HIDDEN HObject *jit_rt_new_array(int type, int32_t length, void *frame, void *address)
+RT_HIDDEN HObject *jit_rt_new_object(ClassClass *cb, void *frame, void *address, uint8_t **thunk)
 {
     (void)frame;
     (void)address;
     ExecEnv *ee = lumora_EE();
+    CompiledCallerLink caller(ee, return_slot(thunk));
+    return new_object(ee, cb);
+}
+
+static HObject *new_array(ExecEnv *ee, int type, int32_t length)
+{
     if (length < 0) {
         char text[16];
         snprintf(text, sizeof text, "%d", length);
@@ -430,10 +493,21 @@ RT_HIDDEN HObject *jit_rt_new_array(int type, int32_t length, void *frame, void 
     return lumora_AllocArray(ee, type, length);
 }
 
-RT_HIDDEN HObject *jit_rt_new_quick(int32_t index, MethodBlock *mb, cp_item_type *cp)
+RT_HIDDEN HObject *jit_rt_new_array(int type, int32_t length, void *frame, void *address, uint8_t **thunk)
+{
+    (void)frame;
+    (void)address;
+    ExecEnv *ee = lumora_EE();
+    CompiledCallerLink caller(ee, return_slot(thunk));
+    return new_array(ee, type, length);
+}
+
+RT_HIDDEN HObject *jit_rt_new_quick(int32_t index, MethodBlock *mb, cp_item_type *cp, uint8_t **thunk)
 {
     (void)mb;
-    return jit_rt_new_object(cp[index].clazz, nullptr, nullptr);
+    ExecEnv *ee = lumora_EE();
+    CompiledCallerLink caller(ee, return_slot(thunk));
+    return new_object(ee, cp[index].clazz);
 }
 
 // Points the call that returns to `ret` at helper `helper`.
@@ -450,10 +524,11 @@ static void repoint_call(uint8_t *ret, int helper)
 RT_HIDDEN HObject *jit_rt_new(int32_t index, MethodBlock *mb, cp_item_type *cp, uint8_t **frame)
 {
     ExecEnv *ee = lumora_EE();
+    CompiledCallerLink caller(ee, return_slot(frame));
     if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) &&
         !lumora_ResolveClassConstantFromClass2(mb->member.clazz, (unsigned)index, ee, 1u << CONSTANT_Class, TRUE))
         return nullptr;
-    HObject *o = jit_rt_new_object(cp[index].clazz, nullptr, nullptr);
+    HObject *o = new_object(ee, cp[index].clazz);
     if (o != nullptr)
         repoint_call(frame[1], 14);
     return o;
@@ -464,7 +539,7 @@ static std::string cast_text(HObject *o, ClassClass *cb)
     return java_name(o->methods->classdescriptor->name) + " cannot be cast to " + java_name(cb->name);
 }
 
-RT_HIDDEN void jit_rt_checkcast_quick(HObject *o, int32_t index, cp_item_type *cp)
+RT_HIDDEN void jit_rt_checkcast_quick(HObject *o, int32_t index, cp_item_type *cp, uint8_t **thunk)
 {
     if (o == nullptr)
         return;
@@ -472,7 +547,10 @@ RT_HIDDEN void jit_rt_checkcast_quick(HObject *o, int32_t index, cp_item_type *c
     ClassClass *cb = cp[index].clazz;
     if (lumora_is_instance_of(o, cb, ee))
         return;
-    lumora_SignalError(ee, "java/lang/ClassCastException", cast_text(o, cb).c_str());
+    {
+        CompiledCallerLink caller(ee, return_slot(thunk));
+        lumora_SignalError(ee, "java/lang/ClassCastException", cast_text(o, cb).c_str());
+    }
     jit_throw_pending();
 }
 
@@ -481,13 +559,14 @@ RT_HIDDEN int jit_rt_instanceof_quick(HObject *o, int32_t index, cp_item_type *c
     return o != nullptr && lumora_is_instance_of(o, cp[index].clazz, lumora_EE()) ? 1 : 0;
 }
 
-RT_HIDDEN int jit_rt_checkcast(HObject *o, ClassClass *cb, void *frame, void *address)
+RT_HIDDEN int jit_rt_checkcast(HObject *o, ClassClass *cb, void *frame, void *address, uint8_t **thunk)
 {
     (void)frame;
     (void)address;
     ExecEnv *ee = lumora_EE();
     if (o == nullptr || lumora_is_instance_of(o, cb, ee))
         return 1;
+    CompiledCallerLink caller(ee, return_slot(thunk));
     lumora_SignalError(ee, "java/lang/ClassCastException", cast_text(o, cb).c_str());
     return 0;
 }
@@ -542,30 +621,46 @@ static void write_site(uint8_t *site, const uint8_t *bytes, int n)
     __atomic_store_n(reinterpret_cast<uint16_t *>(site), head, __ATOMIC_SEQ_CST);
 }
 
-RT_HIDDEN void jit_rt_resolve_field(int kind, uint32_t index_flags, MethodBlock *mb, uint8_t **frame)
+// The field of a site, resolved and checked for the access kind, its class initialized for a
+// static one; null with the exception pending.
+static fieldblock *resolved_field(ExecEnv *ee, int kind, ClassClass *cb, unsigned index)
 {
-    ExecEnv *ee = lumora_EE();
-    unsigned index = index_flags & ~(SITE_TARGET_VACANT | SITE_HIGH_VACANT);
-    ClassClass *cb = mb->member.clazz;
     cp_item_type *cp = cb->constantpool;
     if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) &&
         !lumora_ResolveClassConstantFromClass2(cb, index, ee, 1u << CONSTANT_Fieldref, FALSE))
-        jit_throw_pending();
+        return nullptr;
     fieldblock *fb = cp[index].fb;
     bool is_static = (fb->access & ACC_STATIC) != 0;
     bool wants_static = kind == FIELD_GETSTATIC || kind == FIELD_PUTSTATIC;
     if (is_static != wants_static) {
         lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", nullptr);
-        jit_throw_pending();
+        return nullptr;
     }
     if ((kind == FIELD_PUTFIELD || kind == FIELD_PUTSTATIC) && (fb->access & ACC_FINAL) && fb->clazz != cb) {
         char text[512];
         snprintf(text, sizeof text, "%s: field %s is final", java_name(fb->clazz->name).c_str(), fb->name);
         lumora_SignalError(ee, "java/lang/IllegalAccessError", text);
-        jit_throw_pending();
+        return nullptr;
     }
     if (is_static && !ready_class(ee, fb->clazz))
+        return nullptr;
+    return fb;
+}
+
+RT_HIDDEN void jit_rt_resolve_field(int kind, uint32_t index_flags, MethodBlock *mb, uint8_t **frame)
+{
+    ExecEnv *ee = lumora_EE();
+    unsigned index = index_flags & ~(SITE_TARGET_VACANT | SITE_HIGH_VACANT);
+    ClassClass *cb = mb->member.clazz;
+    fieldblock *fb;
+    {
+        // frame[5]: the return address into the site, above the stub's three pushes.
+        CompiledCallerLink caller(ee, frame + 5);
+        fb = resolved_field(ee, kind, cb, index);
+    }
+    if (fb == nullptr)
         jit_throw_pending();
+    bool is_static = (fb->access & ACC_STATIC) != 0;
 
     uint8_t *site = frame[5] - 5;
     frame[5] = site;   // the stub returns onto the rewritten site
@@ -622,38 +717,55 @@ static bool resolve_class_entry(ExecEnv *ee, cp_item_type *cp, int32_t index)
            lumora_ResolveClassConstant2(cp, (unsigned)index, ee, 1u << CONSTANT_Class, FALSE);
 }
 
+// The class entry resolved with the compiled caller linked (the resolution's error is made
+// meanwhile); false with the exception pending.
+static bool resolve_class_entry_for(ExecEnv *ee, cp_item_type *cp, int32_t index, uint8_t **thunk)
+{
+    CompiledCallerLink caller(ee, return_slot(thunk));
+    return resolve_class_entry(ee, cp, index);
+}
+
 RT_HIDDEN void jit_rt_checkcast_unresolved(HObject *o, int32_t index, cp_item_type *cp, uint8_t **frame)
 {
     ExecEnv *ee = lumora_EE();
-    if (!resolve_class_entry(ee, cp, index))
+    if (!resolve_class_entry_for(ee, cp, index, frame))
         jit_throw_pending();
     repoint_call(frame[1], 15);
-    jit_rt_checkcast_quick(o, index, cp);
+    jit_rt_checkcast_quick(o, index, cp, frame);
 }
 
 RT_HIDDEN int jit_rt_instanceof_unresolved(HObject *o, int32_t index, cp_item_type *cp, uint8_t **frame)
 {
     ExecEnv *ee = lumora_EE();
-    if (!resolve_class_entry(ee, cp, index))
+    if (!resolve_class_entry_for(ee, cp, index, frame))
         jit_throw_pending();
     repoint_call(frame[1], 16);
     return jit_rt_instanceof_quick(o, index, cp);
 }
 
 // A reference array: its component class in the word after the last element.
-RT_HIDDEN HObject *jit_rt_new_ref_array_quick(int32_t index, int32_t length, cp_item_type *cp)
+static HObject *new_ref_array(ExecEnv *ee, int32_t index, int32_t length, cp_item_type *cp)
 {
-    HObject *a = jit_rt_new_array(T_CLASS, length, nullptr, nullptr);
+    HObject *a = new_array(ee, T_CLASS, length);
     if (a != nullptr)
         reinterpret_cast<ClassClass **>(reinterpret_cast<uint8_t *>(a) + OBJ_HEADER_SIZE)[length] = cp[index].clazz;
     return a;
 }
 
-RT_HIDDEN HObject *jit_rt_new_ref_array(int32_t index, int32_t length, cp_item_type *cp)
+RT_HIDDEN HObject *jit_rt_new_ref_array_quick(int32_t index, int32_t length, cp_item_type *cp, uint8_t **thunk)
 {
-    if (!resolve_class_entry(lumora_EE(), cp, index))
+    ExecEnv *ee = lumora_EE();
+    CompiledCallerLink caller(ee, return_slot(thunk));
+    return new_ref_array(ee, index, length, cp);
+}
+
+RT_HIDDEN HObject *jit_rt_new_ref_array(int32_t index, int32_t length, cp_item_type *cp, uint8_t **thunk)
+{
+    ExecEnv *ee = lumora_EE();
+    CompiledCallerLink caller(ee, return_slot(thunk));
+    if (!resolve_class_entry(ee, cp, index))
         return nullptr;
-    return jit_rt_new_ref_array_quick(index, length, cp);
+    return new_ref_array(ee, index, length, cp);
 }
 
 // One level of a multi-dimensional array: `cls` is an array class; sizes[0] is its length.
@@ -677,9 +789,8 @@ static HObject *new_multi_level(ExecEnv *ee, ClassClass *cls, const int32_t *siz
     return a;
 }
 
-RT_HIDDEN HObject *jit_rt_multianewarray_quick(int32_t index, int32_t dims, cp_item_type *cp, const int32_t *pushed)
+static HObject *multianewarray(ExecEnv *ee, int32_t index, int32_t dims, cp_item_type *cp, const int32_t *pushed)
 {
-    ExecEnv *ee = lumora_EE();
     int32_t sizes[256];
     if (dims < 1 || dims > 255)
         return nullptr;
@@ -698,11 +809,22 @@ RT_HIDDEN HObject *jit_rt_multianewarray_quick(int32_t index, int32_t dims, cp_i
     return a;
 }
 
-RT_HIDDEN HObject *jit_rt_multianewarray(int32_t index, int32_t dims, cp_item_type *cp, const int32_t *pushed)
+RT_HIDDEN HObject *jit_rt_multianewarray_quick(int32_t index, int32_t dims, cp_item_type *cp, const int32_t *pushed,
+                                               uint8_t **thunk)
 {
-    if (!resolve_class_entry(lumora_EE(), cp, index))
+    ExecEnv *ee = lumora_EE();
+    CompiledCallerLink caller(ee, return_slot(thunk));
+    return multianewarray(ee, index, dims, cp, pushed);
+}
+
+RT_HIDDEN HObject *jit_rt_multianewarray(int32_t index, int32_t dims, cp_item_type *cp, const int32_t *pushed,
+                                         uint8_t **thunk)
+{
+    ExecEnv *ee = lumora_EE();
+    CompiledCallerLink caller(ee, return_slot(thunk));
+    if (!resolve_class_entry(ee, cp, index))
         return nullptr;
-    return jit_rt_multianewarray_quick(index, dims, cp, pushed);
+    return multianewarray(ee, index, dims, cp, pushed);
 }
 
 RT_HIDDEN void jit_rt_report_missing(void *return_address)

@@ -134,6 +134,11 @@ extern "C" int jit_native_enter(jit_native_frame *f)
         }
         f->monitor = lock;
     }
+    // While the native runs (and whatever Java code it calls back), stack walks see the
+    // native's frame and, below it, the compiled code that called the glue.
+    uint32_t *ebp = reinterpret_cast<uint32_t *>(reinterpret_cast<char *>(f) - JIT_NATIVE_FRAME_EBP);
+    jit_push_compiled_caller(ee, &f->link, ebp + 1);
+    f->link.diff = JLF_NATIVE;
     f->saved_mode = (uint32_t)fi_set_mode(ee, EXECMODE_NATIVE);
     if (lumora_sysThreadEnterBlockingSection != nullptr)
         lumora_sysThreadEnterBlockingSection(ee->sys_thr);
@@ -146,6 +151,7 @@ extern "C" int jit_native_exit(jit_native_frame *f)
     if (lumora_sysThreadExitBlockingSection != nullptr)
         lumora_sysThreadExitBlockingSection(ee->sys_thr);
     fi_set_mode(ee, (ExecMode)f->saved_mode);
+    jit_pop_compiled_caller(ee, &f->link);
     uint32_t r = f->result[0];
     switch (result_kind(f->mb->member.signature)) {
     case 'Z':

@@ -56,6 +56,26 @@ int32_t call_position(MethodBlock *mb, int nth)
     return bytecode_position(mb, {opc_invokestatic, opc_invokestatic_quick}, nth);
 }
 
+// The method a call instruction at `pc` names, resolved now (loaded, not initialized).
+MethodBlock *called_method(MethodBlock *mb, int32_t pc, ExecEnv *ee)
+{
+    if (pc < 0)
+        return nullptr;
+    unsigned idx = (unsigned)(mb->code[pc + 1] << 8 | mb->code[pc + 2]);
+    cp_item_type *cp = mb->member.clazz->constantpool;
+    if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, idx) &&
+        !lumora_ResolveClassConstantFromClass2(mb->member.clazz, idx, ee, 1u << CONSTANT_Methodref, FALSE))
+        return nullptr;
+    return cp[idx].mb;
+}
+
+// A 32-bit immediate operand written byte by byte.
+void emit_imm32(INSTATTR *a, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        _gen_addr1(a, (uint8_t)(v >> (8 * i)));
+}
+
 int demo_only(MinfoT *m, ExecEnv *)
 {
     if (!is_demo(m))
@@ -300,6 +320,75 @@ int demo_emitter(MinfoT *m, ExecEnv *ee)
             _gen_move_gr_mem(a, EAX, ESP, 0, 0, 0, 4, no_override);
             _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 4, 4);
             gen_method_ireturn(a, EAX);
+        }, code, &entry);
+    } else if (name == "initByCall") {
+        // touch ? Lazy.get() + n : n, with a static-initializer site before the call: a call
+        // to its stub and one filler byte (the stub: push eax; push ecx; mov eax, class;
+        // mov ecx, x87 status; call the helper; pop ecx; pop eax; ret).
+        int32_t at = call_position(mb, 0);
+        MethodBlock *get = called_method(mb, at, ee);
+        if (get == nullptr)
+            return 1;
+        end = e.run(reg_bit[ESI], [&](INSTATTR *a) {
+            _gen_ARITHMETIC_xgr_i4(a, gen_cmp, EAX, 0, 4);
+            _gen_addr1(a, 0x75);   // jne over the untouched path
+            _gen_addr1(a, 0x00);
+            CODEPTR j = a->ccp;
+            int16_t sp = a->md->current_sp_offset;
+            gen_method_ireturn(a, EDX);
+            j[-1] = (uint8_t)(a->ccp - j);
+            e.body_offset(sp);
+            _gen_move_gr_gr(a, ESI, EDX);
+            register_bytecode_position(a, at, a->ccp);
+            _gen_addr1(a, 0xE8);
+            CODEPTR site_rel = a->ccp;
+            emit_imm32(a, 0);
+            _gen_addr1(a, 0x90);
+            call(a, get, 0);
+            _gen_ARITHMETIC_xgr_xgr(a, gen_add, EAX, ESI, 4);
+            gen_method_ireturn(a, EAX);
+            int32_t rel = (int32_t)(a->ccp - (site_rel + 4));
+            memcpy(site_rel, &rel, 4);
+            _gen_addr1(a, 0x50);
+            _gen_addr1(a, 0x51);
+            _gen_addr1(a, 0xB8);
+            emit_imm32(a, (uint32_t)(uintptr_t)get->member.clazz);
+            _gen_addr1(a, 0xB9);
+            emit_imm32(a, 0);
+            _gen_call(a, 196);
+            _gen_addr1(a, 0x59);
+            _gen_addr1(a, 0x58);
+            _gen_addr1(a, 0xC3);
+        }, code, &entry);
+    } else if (name == "initByNew") {
+        // touch ? new Made() : null: the object from the allocation helper (which initializes
+        // the class), then its constructor; a failed allocation throws the pending exception.
+        int32_t at_new = bytecode_position(mb, {opc_new, opc_new_quick});
+        int32_t at_init = bytecode_position(mb, {opc_invokespecial, opc_invokenonvirtual_quick});
+        MethodBlock *init = called_method(mb, at_init, ee);
+        if (at_new < 0 || init == nullptr)
+            return 1;
+        end = e.run(reg_bit[ESI], [&](INSTATTR *a) {
+            _gen_ARITHMETIC_xgr_i4(a, gen_cmp, EAX, 0, 4);
+            _gen_addr1(a, 0x75);   // jne over the untouched path
+            _gen_addr1(a, 0x00);
+            CODEPTR j = a->ccp;
+            int16_t sp = a->md->current_sp_offset;
+            _gen_move_gr_i4(a, EAX, 0);
+            gen_method_ireturn(a, EAX);
+            j[-1] = (uint8_t)(a->ccp - j);
+            e.body_offset(sp);
+            _gen_move_gr_i4(a, EAX, (int32_t)(uintptr_t)init->member.clazz);
+            register_bytecode_position(a, at_new, a->ccp);
+            _gen_call(a, 20);
+            gen_test_and_throw_exception(a, JMP_EQ, ZERO_TEST, EAX, 0, 0, 4, EXCEPTION_THROWN, 0, 0);
+            _gen_move_gr_gr(a, ESI, EAX);
+            _gen_push(a, EAX);
+            register_bytecode_position(a, at_init, a->ccp);
+            call(a, init, 1);
+            _gen_move_gr_gr(a, EAX, ESI);
+            gen_method_ireturn(a, EAX);
+            gen_call_rtlib_to_throw_exception(a, 0, 0);
         }, code, &entry);
     } else {
         return 1;

@@ -45,7 +45,8 @@ if [ "$mode" = nall ]; then
     echo "stack traces through compiled frames as the reference machine prints them"
     exit 0
 fi
-for m in "depth(I)I" "deeper(I)I" "viaCompiled(I)I" "keep(I)[I" "quot(II)I" "length([I)I"; do
+for m in "depth(I)I" "deeper(I)I" "viaCompiled(I)I" "keep(I)[I" "quot(II)I" "length([I)I" "initByCall(ZI)I" \
+    "initByNew(Z)Ljava/lang/Object;"; do
     grep -qF "installed RtTrace.$m" "$tmp/vmf.err" || { cat "$tmp/vmf.err"; echo "FAIL: RtTrace.$m was not compiled"; exit 1; }
 done
 for m in boom fail where make garbage; do

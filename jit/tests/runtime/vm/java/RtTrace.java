@@ -1,6 +1,6 @@
 // Stack traces through compiled frames: the test compiler installs hand-made code for depth,
-// deeper, viaCompiled, keep, quot and length; the other methods stay interpreted, so the traces
-// interleave compiled and interpreted frames.
+// deeper, viaCompiled, keep, quot, length, initByCall and initByNew; the other methods stay
+// interpreted, so the traces interleave compiled and interpreted frames.
 public class RtTrace {
     static int depth(int n) {
         if (n == 0) {
@@ -70,6 +70,41 @@ public class RtTrace {
         return a;
     }
 
+    // Static initializers that compiled code runs (through a static-initializer site before a
+    // call, and through the allocation of a new object) print the trace taken inside them.
+    static class Lazy {
+        static int value = 40;
+
+        static {
+            new Throwable("Lazy initialized").printStackTrace(System.out);
+        }
+
+        static int get() {
+            return value;
+        }
+    }
+
+    static class Made {
+        static {
+            new Throwable("Made initialized").printStackTrace(System.out);
+        }
+    }
+
+    // Compiled at their third call, the first one that touches the class.
+    static int initByCall(boolean touch, int n) {
+        if (!touch) {
+            return n;
+        }
+        return Lazy.get() + n;
+    }
+
+    static Object initByNew(boolean touch) {
+        if (!touch) {
+            return null;
+        }
+        return new Made();
+    }
+
     public static void main(String[] args) {
         for (int i = 0; i < 4; i++) {
             System.out.println("round " + i);
@@ -85,6 +120,9 @@ public class RtTrace {
                 sum += v;
             }
             System.out.println("kept " + kept.length + " " + sum);
+        }
+        for (int i = 0; i < 3; i++) {
+            System.out.println("init " + initByCall(i == 2, i) + " " + (initByNew(i == 2) != null));
         }
         // Faults in compiled code (the reference machine cannot take them under the emulator).
         if (args.length > 0) {

@@ -68,6 +68,18 @@ public class Traces {
         return recurseAndThrow(n - 1) + 1;
     }
 
+    // A trace deeper than the frames a trace keeps: the newest ones, as many as the reference
+    // keeps, the oldest kept one still inside the recursion.
+    static String i_traceEnds() {
+        StackTraceElement[] t = new Throwable().getStackTrace();
+        return t.length + " " + t[t.length - 1];
+    }
+    static String deepTrace(int n) {
+        if (n == 0)
+            return i_traceEnds();
+        return deepTrace(n - 1);
+    }
+
     public static void main(String[] args) {
         for (int round = 0; round < 3; round++) {
             StringBuilder line = new StringBuilder("round " + round + ":");
@@ -95,6 +107,8 @@ public class Traces {
         } catch (IllegalStateException e) {
             e.printStackTrace();
         }
+        System.out.println(deepTrace(100));
+        System.out.println(deepTrace(1500));
         System.out.println(outer(-3));
     }
 }

@@ -4,7 +4,8 @@ package vj;
 // classes, interfaces with several implementors reached at one call site, 0 to 6 argument
 // words, long arguments and results, methods of the root class on objects and arrays, null
 // receivers, abstract methods, recursion through virtual and interface calls, targets that
-// are compiled, interpreted (i_*) and native. The methods compute from their arguments only.
+// are compiled, interpreted (i_*) and native, receivers whose class lacks the interface. The
+// methods compute from their arguments only.
 public class VCalls {
     static abstract class Shape {
         abstract int area(int k);
@@ -240,7 +241,24 @@ public class VCalls {
         }
     }
 
+    static int applyOrIncompatible(Op op, int a, int b) {
+        try {
+            return op.apply(a, b);
+        } catch (IncompatibleClassChangeError e) {
+            return -6;
+        }
+    }
+
     // ---- interpreted catchers
+
+    static void i_catchIncompatible(Op op) {
+        try {
+            System.out.println("apply " + apply(op, 3, 4));
+        } catch (IncompatibleClassChangeError e) {
+            System.out.println(e.getMessage());
+            i_show("apply", e);
+        }
+    }
 
     static void i_catchNull(Shape s, Op op, Object o) {
         try {
@@ -264,13 +282,27 @@ public class VCalls {
         try {
             System.out.println("area " + area(s, 3));
         } catch (AbstractMethodError e) {
-            System.out.println("area: AbstractMethodError");
+            i_show("area", e);
         }
         try {
             System.out.println("apply " + apply(op, 3, 4));
         } catch (AbstractMethodError e) {
-            System.out.println("apply: AbstractMethodError");
+            i_show("apply", e);
         }
+        // Called from here, not from compiled code.
+        try {
+            System.out.println("direct " + s.area(3));
+        } catch (AbstractMethodError e) {
+            System.out.println("direct: " + e.getClass().getName());
+        }
+    }
+
+    // The exception's class and the two innermost frames of its stack trace.
+    static void i_show(String what, Throwable e) {
+        System.out.println(what + ": " + e.getClass().getName());
+        StackTraceElement[] trace = e.getStackTrace();
+        for (int i = 0; i < trace.length && i < 2; i++)
+            System.out.println("  at " + trace[i]);
     }
 
     static Object i_make(String name) {
@@ -356,6 +388,14 @@ public class VCalls {
                     + areaOrAbstract(shapes[round], round) + ' ' + applyOrAbstract(hollowOp, round, 1) + ' '
                     + applyOrAbstract(ops[round], round, 1));
             i_catchAbstract(hollow, hollowOp);
+        }
+
+        // A receiver whose class does not implement the interface of the call.
+        Op impostor = Impostor.op();
+        for (int round = 0; round < 4; round++) {
+            System.out.println("incompatible " + round + ": " + applyOrIncompatible(impostor, round, 1) + ' '
+                    + applyOrIncompatible(ops[round], round, 1));
+            i_catchIncompatible(round == 3 ? ops[0] : impostor);
         }
     }
 }

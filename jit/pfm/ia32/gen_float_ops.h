@@ -1,0 +1,36 @@
+// Float and double values that are moved, passed and returned: they live in their frame slots
+// between quadruples (no x87 register holds a value across quadruples); a value is copied word
+// by word through an integer register, which keeps every bit, and passes through the x87
+// stack only where the calling convention puts it there (results in st(0)) and where a
+// constant is loaded.
+#pragma once
+
+#include <cstdint>
+
+#include "gen_instattr.h"
+#include "jit_quad.h"
+
+struct OPINFO;
+
+bool is_op_fp_kind(const struct OPINFO *op);
+// float or double move into a local (quadruples FMOVE, DMOVE).
+void gen_move_FF(INSTATTR *ia, struct OPINFO *toperand, struct OPINFO *soperand, CattrT cattr);
+// Loads a float or double operand (a local or a constant) into a new top of the x87 stack;
+// answers its x87 register.
+int gen_load_fp_top(INSTATTR *ia, struct OPINFO *soperand, int is_double);
+// Stores the x87 top into a local, or drops it when the local is vacant, and pops it.
+void gen_store_fp_top(INSTATTR *ia, struct OPINFO *toperand, int treg, int is_double);
+// Copies the words of a float or double between two ESP-relative places through a scratch
+// integer register of `reg_bit`.
+void gen_copy_fp_words(INSTATTR *ia, int32_t to_disp, int32_t to_class, int32_t from_disp, int32_t from_class,
+                       int words, int reg_bit);
+// Stores the bits of a float or double constant operand at [ESP + disp].
+void gen_store_fp_constant(INSTATTR *ia, const struct OPINFO *soperand, int is_double, int32_t disp, int32_t cls);
+// Before a float or double is written into local `vindex` (one or two words) in memory: an
+// integer register holding either word (the slot reused for an int) is written back and
+// forgotten, so that nothing older overwrites the new value later.
+void forget_int_copies(INSTATTR *ia, int vindex, int is_double);
+// ESP displacement of a float or double local (a double at its lower address).
+int32_t fp_local_disp(INSTATTR *ia, int vindex, int is_double);
+// Memory class of a write into a local in the current block.
+int32_t local_write_class(INSTATTR *ia);
