@@ -1423,6 +1423,74 @@ FieldBlock *resolve_field(ExecEnv *ee, ClassClass *from, int index, bool isStati
     return fb;
 }
 
+// The Java form of the type at `p` of a descriptor ("int", "java.lang.String[]"); p moves on.
+static std::string descriptor_type(const char *&p) {
+    int dims = 0;
+    while (*p == '[') {
+        dims++;
+        p++;
+    }
+    std::string t;
+    switch (*p) {
+    case 'B': t = "byte"; break;
+    case 'C': t = "char"; break;
+    case 'D': t = "double"; break;
+    case 'F': t = "float"; break;
+    case 'I': t = "int"; break;
+    case 'J': t = "long"; break;
+    case 'S': t = "short"; break;
+    case 'Z': t = "boolean"; break;
+    case 'V': t = "void"; break;
+    case 'L': {
+        const char *end = strchr(p, ';');
+        if (!end) {
+            return t;
+        }
+        t = java_name(std::string(p + 1, end).c_str());
+        p = end;
+        break;
+    }
+    default:
+        return t;
+    }
+    p++;
+    for (int i = 0; i < dims; i++) {
+        t += "[]";
+    }
+    return t;
+}
+
+std::string method_description(const char *cbname, const char *name, const char *sig) {
+    const char *p = sig;
+    std::string params;
+    if (*p == '(') {
+        p++;
+    }
+    while (*p && *p != ')') {
+        size_t before = params.size();
+        if (!params.empty()) {
+            params += ", ";
+        }
+        std::string t = descriptor_type(p);
+        if (t.empty()) {
+            params.resize(before);
+            break;
+        }
+        params += t;
+    }
+    if (*p == ')') {
+        p++;
+    }
+    return descriptor_type(p) + " " + java_name(cbname) + "." + name + "(" + params + ")";
+}
+
+// Nestmates of one outermost class may use each other's private members.
+static bool same_nest(const ClassClass *a, const ClassClass *b) {
+    const char *x = a->name, *y = b->name;
+    size_t nx = strcspn(x, "$"), ny = strcspn(y, "$");
+    return nx == ny && strncmp(x, y, nx) == 0;
+}
+
 MethodBlock *resolve_method(ExecEnv *ee, ClassClass *from, int index, bool isInterface) {
     cp_item_type *cp = from->constantpool;
     unsigned char &t = cp[0].type[index];
@@ -1450,7 +1518,15 @@ MethodBlock *resolve_method(ExecEnv *ee, ClassClass *from, int index, bool isInt
         mb = find_method(classJavaLangObject, name, sig);
     }
     if (!mb) {
-        throw_newf(ee, "java/lang/NoSuchMethodError", "'%s'", (std::string(name) + " " + sig).c_str());
+        throw_newf(ee, "java/lang/NoSuchMethodError", "'%s'", method_description(cb->name, name, sig).c_str());
+        return nullptr;
+    }
+    if ((mb->member.access & ACC_PRIVATE) && mb->member.clazz != from && !same_nest(mb->member.clazz, from)) {
+        throw_newf(ee, "java/lang/IllegalAccessError",
+                   "class %s tried to access private method '%s' (%s and %s are in unnamed module of loader 'app')",
+                   java_name(from->name).c_str(),
+                   method_description(mb->member.clazz->name, mb->member.name, mb->member.signature).c_str(),
+                   java_name(from->name).c_str(), java_name(mb->member.clazz->name).c_str());
         return nullptr;
     }
     cp[index].mb = mb;

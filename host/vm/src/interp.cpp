@@ -1126,7 +1126,7 @@ op_invokevirtual: {
     MethodBlock *m = resolve_method(ee, cb, idx, false);
     if (!m) goto exception;
     if (m->member.access & ACC_STATIC) {
-        THROW("java/lang/IncompatibleClassChangeError", "Expecting non-static method");
+        THROW("java/lang/IncompatibleClassChangeError", ("Expecting non-static method '" + method_description(m->member.clazz->name, m->member.name, m->member.signature) + "'").c_str());
     }
     if ((m->member.access & ACC_PRIVATE) || m->member.offset == 0 || (m->member.clazz->access & ACC_INTERFACE)) {
         *pc = opc_invokenonvirtual_quick; // private or final-by-construction: a direct call
@@ -1187,7 +1187,7 @@ op_invokespecial: {
     MethodBlock *m = resolve_method(ee, cb, idx, false);
     if (!m) goto exception;
     if (m->member.access & ACC_STATIC) {
-        THROW("java/lang/IncompatibleClassChangeError", "Expecting non-static method");
+        THROW("java/lang/IncompatibleClassChangeError", ("Expecting non-static method '" + method_description(m->member.clazz->name, m->member.name, m->member.signature) + "'").c_str());
     }
     if ((cb->access & ACC_SUPER) && m->member.name[0] != '<' && !(m->member.access & ACC_PRIVATE) &&
         cb->superclass && m->member.clazz != cb && is_subclass_of(cb->superclass, m->member.clazz) &&
@@ -1218,7 +1218,7 @@ op_invokestatic: {
     MethodBlock *m = resolve_method(ee, cb, idx, false);
     if (!m) goto exception;
     if (!(m->member.access & ACC_STATIC)) {
-        THROW("java/lang/IncompatibleClassChangeError", "Expected static method");
+        THROW("java/lang/IncompatibleClassChangeError", ("Expected static method '" + method_description(m->member.clazz->name, m->member.name, m->member.signature) + "'").c_str());
     }
     if (!init_class(ee, m->member.clazz)) goto exception;
     if (m->member.clazz->mirrored_data.mirrored_state & MIRRORED_INITIALIZED) {

@@ -90,6 +90,8 @@ bool is_instance_of(HObject *o, ClassClass *cb);
 HObject *class_object(ExecEnv *ee, ClassClass *cb);
 ClassClass *class_from_object(HObject *classObj);
 std::string java_name(const char *internal);
+// A method as error messages name it: "int pkg.C.m(int, java.lang.String)".
+std::string method_description(const char *cbname, const char *name, const char *sig);
 ClassClass *resolve_class(ExecEnv *ee, ClassClass *from, int index);
 FieldBlock *resolve_field(ExecEnv *ee, ClassClass *from, int index, bool isStatic);
 MethodBlock *resolve_method(ExecEnv *ee, ClassClass *from, int index, bool isInterface);

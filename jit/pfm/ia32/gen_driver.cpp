@@ -33,6 +33,7 @@
 #include "jit_bytecode.h"
 #include "jit_runtime.h"
 #include "jit_quad.h"
+#include "jit_resolve.h"
 #include "jit_wmem.h"
 #include "lumora_services.h"
 
@@ -739,6 +740,10 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         gen_jvmpi_hook(ia, hmb, kind, ca->u.h.idx2);
         break;
     }
+    case OPC_CLSINIT:
+        // The class's initializer has run before what follows (a site that settles it once).
+        gen_execute_static_initializer(ia, static_cast<ClassClass *>(QUAD(ca).imm.ptr));
+        break;
     // Quadruples whose emitters come later: the method stays interpreted.
     case OPC_IALOAD: case OPC_IASTORE: case OPC_LOP2: case OPC_LSHIFT: case OPC_LOP1: case OPC_LALOAD:
     case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
@@ -751,7 +756,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case 114: case 116:
     case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155:
-    case 165: case 166: case 168: case 169: case 172:
+    case 165: case 166: case 168: case 169:
     case 184:
         not_built(ia, opc);
         break;
@@ -1088,6 +1093,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     }
     init_use_regs(ia);
     init_gen_datatable(mip);
+    init_resolve_backpatch_anchor(mip);
     adjust_method_entry_point(ia, ia->mb, *GlueSize4Interpreter);
     if (pass == 2)
         *codebuf = ia->ccp;
@@ -1148,6 +1154,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         regist_try_region(mip, ia->ccp, -1);
     gen_bb_linkage(ia, 1);
     gen_call_rtlib_to_throw_exception(ia, 0, 0);
+    gen_call_runtime_resolver(ia);
     ia->BB_tbl_idx = 0;
     if (has_handlers(ia) && !jit_unwind_stack)
         gen_exception_dispatch_stub(ia);

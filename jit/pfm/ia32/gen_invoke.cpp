@@ -22,6 +22,7 @@
 #include "gen_throw.h"
 #include "jit_bytecode.h"
 #include "jit_regmgr.h"
+#include "jit_resolve.h"
 #include "jit_runtime.h"
 
 namespace {
@@ -297,6 +298,8 @@ void gen_fp_argcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *sopera
 
 void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_hi)
 {
+    if (gen_invoke_resolved_at_run_time(ia, slot, toperand, toperand_hi))
+        return;
     CattrT ca = *slot;
     int opc = Get_OPC(ca);
     MethodBlock *callee = resolved_callee(ca);
@@ -308,8 +311,8 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_h
     if (is_virtual && callee->member.offset == 0)
         gen_give_up(ia, "virtual invocation without a method-table slot");
     bool is_static = (callee->member.access & ACC_STATIC) != 0;
-    if (is_static && callee->member.clazz != ia->mb->member.clazz && !cbIsInitialized(callee->member.clazz))
-        gen_give_up(ia, "invocation into a class not yet initialized");
+    if (is_static && callee->member.clazz != ia->mb->member.clazz)
+        gen_class_check_for_call(ia, slot, callee->member.clazz);
     int n = argument_words(ca);
     assert(n == callee->args_size && "argument words of the callee");
     if (n > 0 && !ia->spset)

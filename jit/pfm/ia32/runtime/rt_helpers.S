@@ -468,6 +468,44 @@ HELPER(__execute_clinit)
 END(__execute_clinit)
 
 /*
+ * 197 __resolve_invoke: entered from the stub of a call site whose target is resolved at its
+ * first execution (push eax; push ecx; push ebx; mov eax, constant-pool index | kind << 16;
+ * mov ecx, x87 status; mov ebx, method block of the constant pool; call) with the call's
+ * arguments in place: EAX, EDX and ECX, and the stack words above the site's return address.
+ * The C part resolves the method (running a static target's class initializer), makes the
+ * site a direct call and answers the target's entry; the helper then enters the target with
+ * every argument register restored and the return address behind the site, so the stub's
+ * tail never runs. EBX, EBP, ESI, EDI and the x87 state are kept. A failure throws the
+ * pending exception at the site.
+ * Frame: [ebp+4] into the stub, [ebp+8] saved ebx, [ebp+12] saved ecx, [ebp+16] saved eax,
+ * [ebp+20] into the site, [ebp-4] saved edx.
+ */
+HELPER(__resolve_invoke)
+    push ebp
+    mov ebp, esp
+    push edx
+    sub esp, 112
+    and esp, -16
+    fnsave [esp]
+    sub esp, 4
+    lea edx, [ebp+20]
+    push edx
+    push ebx
+    push eax
+    call jit_rt_resolve_invoke
+    add esp, 16
+    frstor [esp]
+    xchg eax, [ebp+16]
+    mov edx, [ebp-4]
+    mov ecx, [ebp+12]
+    mov ebx, [ebp+8]
+    mov esp, ebp
+    pop ebp
+    add esp, 12
+    ret
+END(__resolve_invoke)
+
+/*
  * Allocation and type-test helpers. Each keeps EBX, EBP, ESI and EDI (and what its line
  * says); the C side runs on a 16-aligned stack and gets the thunk's frame pointer last (the
  * return address into compiled code is the word above it: stack walks made while the C side

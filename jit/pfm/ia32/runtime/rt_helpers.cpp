@@ -9,6 +9,7 @@
 
 #include "gen_native_code.h"
 #include "jit_compile.h"
+#include "jit_resolve.h"
 #include "jit_runtime.h"
 #include "lumora_services.h"
 
@@ -62,6 +63,7 @@ EXIT_DECL(__exit_sync_method_mp_wo_node)
 #undef EXIT_DECL
 void jit_rt_missing_helper(void);
 void __execute_clinit(void);
+void __resolve_invoke(void);
 void _jit_new_object(void);
 void _jit_new_array(void);
 void __new(void);
@@ -214,10 +216,25 @@ RT_HIDDEN void jit_rt_sync_exit_contended(HObject *o)
         lumora_monitorFlatExitForJIT(ee, o);
 }
 
+// Rewrites the 6-byte site at `site` with `bytes`: first a two-byte spin (EB FE) over its
+// start, then the rest, then its first two bytes, so that a thread running into the site
+// meanwhile waits on the spin until the whole instruction is in place.
+static void rewrite_site(uint8_t *site, const uint8_t bytes[6])
+{
+    static const uint8_t spin[2] = {0xEB, 0xFE};
+    uint16_t s16, head;
+    memcpy(&s16, spin, 2);
+    memcpy(&head, bytes, 2);
+    __atomic_store_n(reinterpret_cast<uint16_t *>(site), s16, __ATOMIC_SEQ_CST);
+    memcpy(site + 2, bytes + 2, 4);
+    __atomic_store_n(reinterpret_cast<uint16_t *>(site), head, __ATOMIC_SEQ_CST);
+}
+
 // The site of a static-initializer check: `call rel32` to its stub and one filler byte. Once
-// the class is initialized the site becomes lea eax,[eax+0] (8D 80 00 00 00 00), written so
-// that a thread running into it meanwhile spins on EB FE until the opcode is in place, and
-// the stub returns behind it.
+// the class is initialized the site becomes lea eax,[eax+0] (8D 80 00 00 00 00) and the stub
+// returns behind it. While the class's initializer is still running on this thread (a call
+// from the initializer itself) the class is not yet initialized for other threads: the site
+// stays as it is, so that they still wait for the initializer.
 RT_HIDDEN void jit_rt_execute_clinit(ClassClass *cb, uint8_t **site_return)
 {
     ExecEnv *ee = lumora_EE();
@@ -230,17 +247,136 @@ RT_HIDDEN void jit_rt_execute_clinit(ClassClass *cb, uint8_t **site_return)
             jit_throw_pending();
     }
     uint8_t *site = *site_return - 5;
-    if (site[0] == 0xE8) {
-        static const uint8_t spin[2] = {0xEB, 0xFE};
-        uint16_t s16, lea16;
-        memcpy(&s16, spin, 2);
-        __atomic_store_n(reinterpret_cast<uint16_t *>(site), s16, __ATOMIC_SEQ_CST);
-        memset(site + 2, 0, 4);
-        static const uint8_t lea[2] = {0x8D, 0x80};
-        memcpy(&lea16, lea, 2);
-        __atomic_store_n(reinterpret_cast<uint16_t *>(site), lea16, __ATOMIC_SEQ_CST);
+    if (site[0] == 0xE8 && (cb->mirrored_data.mirrored_state & MIRRORED_INITIALIZED)) {
+        static const uint8_t lea[6] = {0x8D, 0x80, 0x00, 0x00, 0x00, 0x00};
+        rewrite_site(site, lea);
     }
     *site_return = site + 6;
+}
+
+// The Java form of the type at `p` of a descriptor ("int", "java.lang.String[]"); p moves on.
+static std::string java_type(const char *&p)
+{
+    int dims = 0;
+    while (*p == '[') {
+        dims++;
+        p++;
+    }
+    std::string t;
+    switch (*p) {
+    case 'B': t = "byte"; break;
+    case 'C': t = "char"; break;
+    case 'D': t = "double"; break;
+    case 'F': t = "float"; break;
+    case 'I': t = "int"; break;
+    case 'J': t = "long"; break;
+    case 'S': t = "short"; break;
+    case 'Z': t = "boolean"; break;
+    case 'V': t = "void"; break;
+    case 'L':
+        for (p++; *p != '\0' && *p != ';'; p++)
+            t += *p == '/' ? '.' : *p;
+        break;
+    default:
+        return t;
+    }
+    if (*p != '\0')
+        p++;
+    for (int i = 0; i < dims; i++)
+        t += "[]";
+    return t;
+}
+
+// A method as the error messages name it: "int vj.C.m(int, java.lang.String)".
+static std::string method_text(const MethodBlock *m)
+{
+    std::string params;
+    const char *p = m->member.signature != nullptr ? m->member.signature : "()V";
+    if (*p == '(')
+        p++;
+    while (*p != '\0' && *p != ')') {
+        if (!params.empty())
+            params += ", ";
+        params += java_type(p);
+    }
+    if (*p == ')')
+        p++;
+    std::string result = java_type(p);
+    std::string cls;
+    for (const char *c = m->member.clazz->name; *c != '\0'; c++)
+        cls += *c == '/' ? '.' : *c;
+    return result + " " + cls + "." + m->member.name + "(" + params + ")";
+}
+
+static bool is_subclass(const ClassClass *c, const ClassClass *of)
+{
+    for (; c != nullptr; c = c->superclass)
+        if (c == of)
+            return true;
+    return false;
+}
+
+// The site of a call resolved at its first execution (from __resolve_invoke): entry `index`
+// of the constant pool of caller's class names the method, `kind` (bits 16-23) tells a static
+// call (1, 2) from a nonvirtual one. The checks and the class initialization are those of
+// the interpreter at the same call, and a failure is thrown at the site (a virtual or
+// interface call has a site only when its target became a static method). The site becomes
+// call [entry word of the target] (FF 15 disp32), unless the target's class is still being
+// initialized by this thread; the answer is the entry to call now, `site_ret` is set behind
+// the site.
+RT_HIDDEN void *jit_rt_resolve_invoke(int32_t index_kind, MethodBlock *caller, uint8_t **site_ret)
+{
+    ExecEnv *ee = lumora_EE();
+    unsigned index = (unsigned)index_kind & 0xFFFFu;
+    unsigned kind = ((unsigned)index_kind >> RESOLVE_INVOKE_KIND_SHIFT) & 0xFFu;
+    bool static_call = kind == 1 || kind == 2;
+    ClassClass *from = caller->member.clazz;
+    cp_item_type *cp = from->constantpool;
+    jit_last_frame link;
+    jit_push_compiled_caller(ee, &link, site_ret);
+    MethodBlock *m = nullptr;
+    if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) ||
+        lumora_ResolveClassConstantFromClass2(from, index, ee, 1u << CONSTANT_Methodref, TRUE))
+        m = ee->exceptionKind == 0 ? cp[index].mb : nullptr;
+    if (m != nullptr) {
+        bool is_static = (m->member.access & ACC_STATIC) != 0;
+        if (!static_call && !is_static && kind >= INVOKE_OP_VIRTUAL) {
+            // Only a virtual or interface call of a static method has a site: it never resolves
+            // to a direct call.
+            lumora_SignalError(ee, "java/lang/InternalError", "virtual call through a resolution site");
+            m = nullptr;
+        } else if (static_call != is_static) {
+            std::string text = (static_call ? "Expected static method '" : "Expecting non-static method '") +
+                               method_text(m) + "'";
+            lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", text.c_str());
+            m = nullptr;
+        } else if (static_call && !(m->member.clazz->mirrored_data.mirrored_state & MIRRORED_INITIALIZED)) {
+            lumora_ExecuteStaticInitializers(m->member.clazz);
+            if (ee->exceptionKind != 0)
+                m = nullptr;
+        }
+    }
+    jit_pop_compiled_caller(ee, &link);
+    if (m == nullptr) {
+        if (ee->exceptionKind == 0)
+            lumora_SignalError(ee, "java/lang/InternalError", "unresolved call");
+        jit_throw_pending();
+    }
+    MethodBlock *target = m;
+    if (!static_call && (from->access & ACC_SUPER) && m->member.name[0] != '<' && !(m->member.access & ACC_PRIVATE) &&
+        from->superclass != nullptr && m->member.clazz != from && is_subclass(from->superclass, m->member.clazz) &&
+        m->member.offset != 0 && !(m->member.clazz->access & ACC_INTERFACE))
+        target = from->superclass->methodtable->methods[m->member.offset];   // a superclass call
+    uint8_t *site = *site_ret - 5;
+    bool settled = !static_call || (m->member.clazz->mirrored_data.mirrored_state & MIRRORED_INITIALIZED);
+    if (site[0] == 0xE8 && settled) {
+        uint8_t call[6] = {0xFF, 0x15};
+        uint32_t word = (uint32_t)(uintptr_t)&target->xe.jit_data.CompiledCode;
+        memcpy(call + 2, &word, 4);
+        rewrite_site(site, call);
+    }
+    *site_ret = site + 6;
+    return target->xe.jit_data.CompiledCode;
 }
 
 // A class name with dots.
@@ -798,6 +934,7 @@ struct TableInit {
         decode_table[24] = addr(_jit_multianewarray);
         decode_table[25] = addr(_jit_multianewarray_quick);
         decode_table[196] = addr(__execute_clinit);
+        decode_table[197] = addr(__resolve_invoke);
         decode_table[186] = addr(__lumora_system_arraycopy_1byte_r);
         decode_table[187] = addr(__lumora_system_arraycopy_2byte_r);
         decode_table[188] = addr(__lumora_system_arraycopy_4byte_r);

@@ -1,0 +1,297 @@
+// Resolution sites: code whose final form depends on something settled only when it first
+// runs (a class initialized, a call's target resolved). The emitter writes a site, a
+// `call rel32` to an out-of-line stub with filler behind it, as long as the instruction that
+// will replace it; after the blocks, gen_call_runtime_resolver writes the stubs (consecutive
+// identical sites share one). A stub saves the registers it uses, loads the site's
+// parameters and calls a run-time helper, which settles the site and rewrites it in place.
+//
+//   site:  E8 <rel32 to the stub>  filler
+//   stub:  push eax; push ecx; [push ebx]; mov eax, index; mov ecx, x87 status;
+//          [mov ebx, method block]; call helper; [pop ebx]; pop ecx; pop eax; ret
+//
+// A class check (__execute_clinit) becomes the 6-byte no-op and the stub returns behind it.
+// A call (the resolving invoke helper) becomes `call [entry word of the method block]`
+// (FF 15 disp32, 6 bytes); the helper leaves through the target itself with the return
+// address behind the site, so the stub's tail is not run for calls.
+#include <cassert>
+#include <cstring>
+
+#include "gen_driver.h"
+#include "gen_frame.h"
+#include "gen_int_ops.h"
+#include "gen_native_code.h"
+#include "gen_services.h"
+#include "gen_throw.h"
+#include "inst_sched.h"
+#include "jit_runtime.h"
+#include "jit_bytecode.h"
+#include "jit_frontend.h"
+#include "jit_quad.h"
+#include "jit_resolve.h"
+#include "jit_wmem.h"
+
+namespace {
+
+constexpr uint32_t SITE_PLACEHOLDER = 0xCAFEBABEu;
+
+resolve_backpatch *&anchor(INSTATTR *ia)
+{
+    return reinterpret_cast<resolve_backpatch *&>(ia->minfo->resolve_backpatch_anchor);
+}
+
+// The try region of a block, -1 outside every region (block 0 counts as outside).
+int try_region_of(INSTATTR *ia, int bbidx)
+{
+    if (bbidx == 0)
+        return -1;
+    return try_region_no_bbattr(ia->BB_tbl[bbidx]);
+}
+
+// The call of a site: pads so that its first two bytes (the part the helper rewrites with
+// one 16-bit store) share a cache line on a multiprocessor, then `call rel32` with the
+// placeholder. Answers the code position behind the call.
+CODEPTR emit_site_call(INSTATTR *ia)
+{
+    if (lumora_processor_num > 1)
+        _prevent_DCU_splits_nbytes(ia, 0, 2);
+    _gen_addr1(ia, 0xE8);
+    _gen_addr(ia, SITE_PLACEHOLDER);
+    return ia->ccp;
+}
+
+void point_site_at(INSTATTR *ia, const resolve_backpatch *p, CODEPTR stub)
+{
+    if (ia->pass != 2)
+        return;
+    int32_t rel = static_cast<int32_t>(stub - p->cp_patch);
+    uint32_t old;
+    std::memcpy(&old, p->cp_patch - 4, 4);
+    assert(old == SITE_PLACEHOLDER && "site placeholder");
+    std::memcpy(p->cp_patch - 4, &rel, 4);
+}
+
+int helper_of(const resolve_backpatch *p)
+{
+    if (p->p_opc == OPC_CLSINIT)
+        return RT_HELPER_EXECUTE_CLINIT;
+    if (p->p_opc >= OPC_IINVOKE && p->p_opc <= OPC_VINVOKE)
+        return RT_HELPER_RESOLVE_INVOKE;
+    assert(0 && "0");
+    return RT_HELPER_EXECUTE_CLINIT;
+}
+
+// mov reg, imm32 in the short forms for 0 and -1.
+void load_immediate(INSTATTR *ia, int reg, int32_t value)
+{
+    if (value == 0)
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_xor, reg, reg, 4);
+    else if (value == -1)
+        _gen_ARITHMETIC_xgr_i4(ia, gen_or, reg, -1, 4);
+    else
+        _gen_move_gr_i4(ia, reg, value);
+}
+
+// A site is written directly, never reordered: an open scheduling scope is closed around it.
+struct UnscheduledStretch {
+    INSTATTR *ia;
+    bool closed = false;
+    explicit UnscheduledStretch(INSTATTR *a) : ia(a)
+    {
+        if (is_CS_scope(ia) && !is_no_scheduling(ia)) {
+            ia->status &= ~IS_CS_SCOPE;
+            ia->ccp = cs_bb_finalize(ia);
+            closed = true;
+        }
+    }
+    ~UnscheduledStretch()
+    {
+        if (closed) {
+            ia->status |= IS_CS_SCOPE;
+            cs_bb_initialize(ia, ia->ccp);
+        }
+    }
+};
+
+}  // namespace
+
+void init_resolve_backpatch_anchor(MinfoT *minfo)
+{
+    minfo->resolve_backpatch_anchor = nullptr;
+}
+
+void register_resolve_code_backpatch(INSTATTR *ia, CODEPTR cp, int opc, int32_t index, uint32_t fstat,
+                                     int32_t reg_base, int32_t reg_val, int32_t reg_val2)
+{
+    if (ia->pass == 1) {
+        ia->minfo->estimate_code_size += RESOLVE_STUB_RESERVE;
+        return;
+    }
+    void *mem = ia->minfo->wsid != nullptr ? jit_wmem_alloc(FALSE, ia->minfo->wsid, sizeof(resolve_backpatch)) : nullptr;
+    if (mem == nullptr)
+        gen_give_up(ia, "no memory for a resolution site");
+    auto *p = static_cast<resolve_backpatch *>(mem);
+    *p = resolve_backpatch{};
+    p->cp_patch = cp;
+    p->p_opc = static_cast<uint16_t>(opc);
+    p->p_bbidx = static_cast<uint16_t>(ia->BB_tbl_idx);
+    p->p_cattridx = static_cast<uint16_t>(ia->codeattr_idx);
+    if (opc != OPC_CLSINIT) {
+        BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+        CattrT ca = bb->ca_table[ia->codeattr_idx];
+        p->p_mb = QUAD(ca).mb != nullptr ? QUAD(ca).mb : ia->mb;
+    }
+    p->p_index = index;
+    p->p_fstat = fstat;
+    p->p_breg = reg_base;
+    p->p_treg = reg_val;
+    p->p_treg2 = reg_val2;
+    p->sp_offset = static_cast<int16_t>(ia->md->current_sp_offset - 4);
+    p->next = anchor(ia);
+    anchor(ia) = p;
+}
+
+bool is_same_resolve_call(INSTATTR *ia, const resolve_backpatch *a, const resolve_backpatch *b)
+{
+    if (a->p_opc != b->p_opc || a->p_index != b->p_index || a->p_fstat != b->p_fstat || a->p_breg != b->p_breg ||
+        a->p_treg != b->p_treg || a->p_treg2 != b->p_treg2 || a->p_mb != b->p_mb || a->sp_offset != b->sp_offset)
+        return false;
+    if (jit_unwind_stack && try_region_of(ia, a->p_bbidx) != try_region_of(ia, b->p_bbidx))
+        return false;
+    return true;
+}
+
+void gen_call_runtime_resolver(INSTATTR *ia)
+{
+    assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
+    if (ia->pass != 2)
+        return;   // the size pass reserved room for the stubs of its sites
+    instgenattribute_md *md = ia->md;
+    int16_t saved = md->current_sp_offset;
+    for (resolve_backpatch *p = anchor(ia); p != nullptr; p = p->next) {
+        CODEPTR stub = ia->ccp;
+        while (p->next != nullptr && is_same_resolve_call(ia, p, p->next)) {
+            point_site_at(ia, p->next, stub);
+            p->next = p->next->next;
+        }
+        point_site_at(ia, p, stub);
+        if (md->current_sp_offset != p->sp_offset) {
+            md->current_sp_offset = p->sp_offset;
+            update_sp_offset_table(ia, p->sp_offset);
+        }
+        assert(md->current_sp_offset <= 4 && "current_sp_offset_ia_md(inst_attr) <= 4");
+        if (ia->minfo->n_exception_handler_entry > 0 && jit_unwind_stack)
+            regist_try_region(ia->minfo, ia->ccp, try_region_of(ia, p->p_bbidx));
+        _gen_push(ia, EAX);
+        _gen_push(ia, ECX);
+        if (p->p_mb != nullptr)
+            _gen_push(ia, EBX);
+        load_immediate(ia, EAX, p->p_index);
+        load_immediate(ia, ECX, static_cast<int32_t>(p->p_fstat));
+        if (p->p_mb != nullptr)
+            _gen_move_gr_i4(ia, EBX, static_cast<int32_t>(reinterpret_cast<uintptr_t>(p->p_mb)));
+        _gen_call(ia, helper_of(p));
+        if (p->p_mb != nullptr)
+            _gen_pop(ia, EBX);
+        _gen_pop(ia, ECX);
+        _gen_pop(ia, EAX);
+        _gen_ret(ia);
+    }
+    if (md->current_sp_offset != saved) {
+        md->current_sp_offset = saved;
+        update_sp_offset_table(ia, saved);
+    }
+}
+
+void gen_execute_static_initializer(INSTATTR *ia, ClassClass *cb)
+{
+    if (cb == nullptr || cbIsInitialized(cb))
+        return;
+    UnscheduledStretch direct(ia);
+    CODEPTR cp = emit_site_call(ia);
+    _gen_nop(ia, 1);
+    register_resolve_code_backpatch(ia, cp, OPC_CLSINIT, static_cast<int32_t>(reinterpret_cast<uintptr_t>(cb)), 0,
+                                    -1, -1, -1);
+}
+
+void gen_class_check_for_call(INSTATTR *ia, CattrT *slot, ClassClass *cb)
+{
+    BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    for (CattrT *p = bb->ca_table; p < slot; p++)
+        if (!Get_REMOVED(*p) && Get_OPC(*p) == OPC_CLSINIT && QUAD(*p).imm.ptr == cb)
+            return;
+    gen_execute_static_initializer(ia, cb);
+}
+
+void gen_resolve_invoke_site(INSTATTR *ia, int opc, int index, int kind)
+{
+    UnscheduledStretch direct(ia);
+    assert(index >= 0 && index <= 0xFFFF && "constant-pool index");
+    CODEPTR cp = emit_site_call(ia);
+    _gen_nop(ia, 1);   // the site is as long as call [disp32]
+    register_resolve_code_backpatch(ia, cp, opc, index | (kind << RESOLVE_INVOKE_KIND_SHIFT), 0, -1, -1, -1);
+}
+
+namespace {
+
+bool is_static_kind(unsigned kind) { return kind == 1 || kind == 2; }
+
+// The method block whose constant pool the call's index refers to.
+MethodBlock *pool_method(INSTATTR *ia, CattrT ca)
+{
+    return QUAD(ca).mb != nullptr ? QUAD(ca).mb : ia->mb;
+}
+
+}  // namespace
+
+bool gen_invoke_resolved_at_run_time(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_hi)
+{
+    CattrT ca = *slot;
+    int opc = Get_OPC(ca);
+    unsigned kind = Get_INVOKE_OP(ca);
+    if (kind == 0 || opc == OPC_FINVOKE || opc == OPC_DINVOKE)
+        return false;
+    // A call resolved at compile time whose target does not match the kind of the call (a
+    // static call of an instance method, or the reverse, after the classes changed) fails
+    // when it runs, as it does in the interpreter. Of the virtual and interface calls only
+    // those are taken: their site never becomes a call.
+    auto *callee = (ca->attr & CATTR_UNRESOLVED) ? nullptr : static_cast<MethodBlock *>(QUAD(ca).imm.ptr);
+    if (callee != nullptr && ((callee->member.access & ACC_STATIC) != 0) == is_static_kind(kind))
+        return false;
+    if (kind >= INVOKE_OP_VIRTUAL && callee == nullptr) {
+        // Left unresolved by the front end: taken when its entry names a static method.
+        cp_item_type *cp = pool_method(ia, ca)->member.clazz->constantpool;
+        unsigned index = ca->u.h.idx1;
+        if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) || !(cp[index].mb->member.access & ACC_STATIC))
+            return false;
+    }
+    MethodBlock *mb = pool_method(ia, ca);
+    int index = ca->u.h.idx1;
+    char *name = nullptr, *sig = nullptr, *clname = nullptr;
+    if (get_method_name_sig_and_clname(mb->member.clazz, static_cast<unsigned>(index), ia->minfo, FALSE, &name, &sig,
+                                       &clname) != JIT_SUCCESS_RETURN ||
+        sig == nullptr)
+        gen_give_up(ia, "names of an unresolved call");
+    int n = ca->u.h.idx2 & 0xFF;   // the argument words
+    uint8_t regs[256];
+    int words = jit_regcall_args(sig, is_static_kind(kind) ? FALSE : TRUE, regs, 256);
+    assert(words == n && "argument words of the call");
+    if (n > 0 && !ia->spset)
+        gen_give_up(ia, "invocation without its argument copies");
+    _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);
+    if (!is_static_kind(kind)) {
+        // A nonvirtual call on a null receiver (argument word 0, the highest of the area).
+        gen_test_and_throw_exception(ia, JMP_EQ, CMP_MM_I4, 0, ESP, 4 * (n - 1), 4, EXCEPTION_NULL_POINTER, 0, 0);
+    }
+    for (int i = 0; i < words; i++)
+        if (regs[i] != 0)
+            _gen_move_gr_mem(ia, regs[i], ESP, 0, 0, 4 * (n - 1 - i), 4, no_override);
+    gen_resolve_invoke_site(ia, opc, index, static_cast<int>(kind));
+    if (n > 0)
+        _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 4 * n, 4);
+    ia->spset = 0;
+    if (opc != OPC_VINVOKE && !is_op_vacant(toperand))
+        _assoc_int_oprnd(ia, toperand, 0, 0, 0);   // EAX
+    if (opc == OPC_LINVOKE && toperand_hi != nullptr && !is_op_vacant(toperand_hi))
+        _assoc_int_oprnd(ia, toperand_hi, 1, 0, 0);   // EDX
+    return true;
+}

@@ -1,0 +1,65 @@
+// Resolution sites of compiled code: the back-patch record of a site whose constant-pool entry
+// or class state is settled at its first execution, and the emitters of the sites and of
+// their out-of-line resolver stubs.
+#pragma once
+
+#include <cstdint>
+
+#include "jit_compile.h"
+#include "jit_quad.h"
+#include "jit_vm.h"
+
+struct instgenattribute;
+
+// One site; the records of a method form a list anchored at resolve_backpatch_anchor of its
+// methodinformation, newest first (reverse code order). Allocated from the method's work pool.
+struct resolve_backpatch {
+    resolve_backpatch *next;
+    CODEPTR cp_patch;       // just behind the site's call rel32
+    uint16_t p_opc;         // quadruple opcode of the site
+    uint16_t p_bbidx;       // block that holds the site
+    MethodBlock *p_mb;      // method whose constant pool holds the entry; null for a class check
+    int32_t p_index;        // constant-pool index with flags; the class block for a class check
+    uint32_t p_fstat;       // x87 live-status word at the site
+    int32_t p_breg;
+    int32_t p_treg;
+    int32_t p_treg2;
+    int16_t sp_offset;      // stack-pointer offset inside the stub (the site's minus 4)
+    uint16_t p_cattridx;    // code attribute of the site within its block
+};
+
+// Helper numbers of the run-time table that resolver stubs call.
+constexpr int RT_HELPER_EXECUTE_CLINIT = 196;
+constexpr int RT_HELPER_RESOLVE_INVOKE = 197;
+
+// p_index of an invocation site: constant-pool index in bits 0-15, the invocation kind
+// (INVOKE_OP_*) in bits 16-23.
+constexpr int32_t RESOLVE_INVOKE_KIND_SHIFT = 16;
+
+// Bytes the size pass reserves for the stub of one site.
+constexpr int RESOLVE_STUB_RESERVE = 38;
+
+void init_resolve_backpatch_anchor(MinfoT *minfo);
+void register_resolve_code_backpatch(instgenattribute *inst_attr, CODEPTR cp, int opc, int32_t index, uint32_t fstat,
+                                     int32_t reg_base, int32_t reg_val, int32_t reg_val2);
+bool is_same_resolve_call(instgenattribute *inst_attr, const resolve_backpatch *a, const resolve_backpatch *b);
+void gen_call_runtime_resolver(instgenattribute *inst_attr);
+
+// The check that class `cb` is initialized before what follows (its initializer run at the
+// first execution); nothing for a class that is initialized already.
+void gen_execute_static_initializer(instgenattribute *inst_attr, ClassClass *cb);
+// The class check in front of a static call into class `cb` in `slot`, unless a check of the
+// same class precedes it in its block.
+void gen_class_check_for_call(instgenattribute *inst_attr, CattrT *slot, ClassClass *cb);
+// The site of the current invocation quadruple, whose target is settled at its first
+// execution: the helper resolves the method of constant-pool entry `index` of the class of the
+// quadruple's method (kind: bits 16-19 of the quadruple's attr), runs the class initializer
+// of a static target, makes the site a direct call and calls the target; the arguments are in
+// place (registers and stack) when the site executes.
+void gen_resolve_invoke_site(instgenattribute *inst_attr, int opc, int index, int kind);
+
+// An invocation (integer, long, reference or no result) whose target is not known at compile
+// time (static and nonvirtual calls), or does not match the kind of the call (any call):
+// emitted as a resolution site with the arguments loaded by the call's descriptor. False for
+// the calls it does not take (the caller emits them).
+bool gen_invoke_resolved_at_run_time(instgenattribute *inst_attr, CattrT *slot, OPINFO *toperand, OPINFO *toperand_hi);
