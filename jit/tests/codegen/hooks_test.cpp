@@ -167,8 +167,9 @@ TEST(ProfilerHooks, InlinedMethodsAreNotifiedWithTheirReceiverOrClass)
                     EXPECT_EQ(events[i].entry, want[i].entry) << i;
                     EXPECT_EQ(events[i].ee, ee) << i;
                     EXPECT_EQ(events[i].mb, want[i].mb) << i;
-                    if (want[i].entry)
+                    if (want[i].entry) {
                         EXPECT_EQ(events[i].object, want[i].object) << i;
+                    }
                 }
             }
     }
