@@ -3,6 +3,8 @@
 // as a cdecl function whose arguments are the method's locals in reverse order.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -15,6 +17,22 @@
 #include "jit_regmgr.h"
 
 namespace cg_test {
+
+// Bit patterns of floating values, and the halves of a double's pattern.
+inline uint64_t bits(double d)
+{
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    return u;
+}
+inline uint32_t bits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+inline int32_t hi(uint64_t u) { return static_cast<int32_t>(u >> 32); }
+inline int32_t lo(uint64_t u) { return static_cast<int32_t>(u); }
 
 // Operands of a test body.
 struct Ops {

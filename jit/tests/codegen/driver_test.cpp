@@ -179,8 +179,9 @@ void *emit(QuadMethod &m, Schedule sched = Schedule::by_build)
     JIT_Result_type r = JITGenNativeCode_state(&m.minfo);
     gen_give_up = saved;
     EXPECT_EQ(r, JIT_SUCCESS_RETURN);
-    if (std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr)
+    if (std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr) {
         EXPECT_EQ(m.minfo.estimate_code_size, 45u * static_cast<uint32_t>(m.minfo.n_code) + 256u);
+    }
     EXPECT_GE(m.minfo.estimate_code_size,
               static_cast<uint32_t>(gen_last_emitted.code_end - gen_last_emitted.code_start))
         << "the size pass bounds the write pass";

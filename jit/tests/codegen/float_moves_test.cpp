@@ -23,19 +23,6 @@ using namespace cg_test;
 
 namespace {
 
-uint64_t bits(double d)
-{
-    uint64_t u;
-    std::memcpy(&u, &d, 8);
-    return u;
-}
-uint32_t bits(float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
 // One constant load of the method: kind 'D' or 'F' with its value.
 struct Load {
     char kind;
@@ -243,10 +230,6 @@ TEST(FloatMoves, LocalToLocalKeepsEveryBit)
             i1.otype = OPTYPE_LOCAL;
             i1.dtype = DATA_INT;
             i1.data.offset = 1;
-            OPINFO seven{};
-            seven.otype = OPTYPE_RAWIMMEDIATE;
-            seven.dtype = DATA_INT;
-            seven.data.offset = 7;
             int r = _get_rd_int_oprnd(a, &i1, 1, -1);
             gen_move_ireg_rawimmediate(a, r, 7);
             _assoc_int_oprnd(a, &i1, r, 0, 0);   // local 1 = 7, dirty in r

@@ -28,8 +28,8 @@ struct Profiler {
     explicit Profiler(bool on)
     {
         jit_jvmpi_internal_flags = on ? 1u : 0u;
-        lumora_jvmpi_method_entry = reinterpret_cast<decltype(lumora_jvmpi_method_entry)>(on_entry);
-        lumora_jvmpi_method_exit = reinterpret_cast<decltype(lumora_jvmpi_method_exit)>(on_exit);
+        lumora_jvmpi_method_entry = reinterpret_cast<decltype(lumora_jvmpi_method_entry)>(reinterpret_cast<void (*)()>(on_entry));
+        lumora_jvmpi_method_exit = reinterpret_cast<decltype(lumora_jvmpi_method_exit)>(reinterpret_cast<void (*)()>(on_exit));
     }
     ~Profiler() { jit_jvmpi_internal_flags = saved; }
 };

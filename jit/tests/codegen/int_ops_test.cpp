@@ -373,8 +373,9 @@ TEST(Moves, OperandStackStoresPushOrAdjustTheStackPointer)
     f.emit(
         [](INSTATTR *a, Ops &) {
             int slot0 = C_Style_stack(a, 0, acc32Bit) - a->md->current_sp_offset;
-            if (a->pass == 2)
+            if (a->pass == 2) {
                 EXPECT_EQ(slot0, -4) << "the bottom slot lies just below the frame";
+            }
             gen_move_stack_ival(a, 0, 11);   // push
             gen_move_stack_ival(a, 2, 22);   // sub esp, 8 then mov [esp]
             gen_move_stack_ival(a, 1, 33);   // above esp: plain mov

@@ -16,14 +16,6 @@ using namespace cg_test;
 
 namespace {
 
-uint64_t bits(double d)
-{
-    uint64_t u;
-    std::memcpy(&u, &d, 8);
-    return u;
-}
-int32_t hi(uint64_t u) { return static_cast<int32_t>(u >> 32); }
-int32_t lo(uint64_t u) { return static_cast<int32_t>(u); }
 
 // The x87 tag word: 0xFFFF when every register is empty.
 uint16_t fpu_tags()

@@ -17,21 +17,6 @@ using namespace cg_test;
 
 namespace {
 
-uint64_t bits(double d)
-{
-    uint64_t u;
-    std::memcpy(&u, &d, 8);
-    return u;
-}
-uint32_t bits(float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-int32_t hi(uint64_t u) { return static_cast<int32_t>(u >> 32); }
-int32_t lo(uint64_t u) { return static_cast<int32_t>(u); }
-
 // A value being loaded is counted in the model's stack first, then loaded into the top.
 int next_freg(INSTATTR *a) { return a->hw_fp_stack_top++; }
 
