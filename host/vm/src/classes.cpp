@@ -80,10 +80,6 @@ struct Reader {
     }
 };
 
-int sig_words(const char *sig) {
-    return (sig[0] == 'J' || sig[0] == 'D') ? 2 : 1;
-}
-
 // Argument words of a method descriptor (without the receiver); -1 when malformed.
 int count_args(const char *sig, int *retWords) {
     const char *p = sig;

@@ -30,18 +30,6 @@ static bool parse_size(const char *s, size_t *out) {
     return true;
 }
 
-static std::vector<std::string> split_path(const std::string &p) {
-    std::vector<std::string> out;
-    size_t b = 0;
-    while (b <= p.size()) {
-        size_t e = p.find(':', b);
-        if (e == std::string::npos) e = p.size();
-        if (e > b) out.push_back(p.substr(b, e - b));
-        b = e + 1;
-    }
-    return out;
-}
-
 static int usage() {
     fprintf(stderr, "Usage: vmrun [-Xmx<size>] [-Xms<size>] [-Xss<size>] [-D<name>=<value>] -cp <path> <MainClass> [args...]\n");
     return 1;

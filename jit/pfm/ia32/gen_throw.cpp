@@ -34,7 +34,7 @@ static int32_t site_position(INSTATTR *ia)
     if (ia->BB_tbl == nullptr || ia->minfo == nullptr || ia->BB_tbl_idx <= 0 || ia->BB_tbl_idx >= ia->minfo->n_bb)
         return -1;
     BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
-    if (bb == nullptr || bb->ca_table == nullptr || ia->codeattr_idx >= bb->n_code)
+    if (bb == nullptr || bb->ca_table == nullptr || static_cast<uint32_t>(ia->codeattr_idx) >= bb->n_code)
         return -1;
     CattrT ca = bb->ca_table[ia->codeattr_idx];
     bool own = ca->q.quadruple.mb == nullptr || ca->q.quadruple.mb == ia->mb;
