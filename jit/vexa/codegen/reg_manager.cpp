@@ -740,19 +740,24 @@ void pop_top_fp(INSTATTR *ia)
     ia->hw_fp_stack_top--;
 }
 
+// Exchanges the status bits `ma` and `mb` in every flag set of a register status word.
+void swap_status_bits(STATUSWORD &s, uint8_t ma, uint8_t mb)
+{
+    for (uint8_t STATUSWORD::*p : {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::hot, &STATUSWORD::valid,
+                                   &STATUSWORD::lazy, &STATUSWORD::dirty, &STATUSWORD::read_only,
+                                   &STATUSWORD::write_first, &STATUSWORD::aliased, &STATUSWORD::truncated,
+                                   &STATUSWORD::strict}) {
+        bool ba = s.*p & ma, bb = s.*p & mb;
+        s.*p = static_cast<uint8_t>((s.*p & ~(ma | mb)) | (ba ? mb : 0) | (bb ? ma : 0));
+    }
+}
+
 void swap_fp_entries(INSTATTR *ia, int a, int b)
 {
     OPINFO t = fent(ia, a);
     fent(ia, a) = fent(ia, b);
     fent(ia, b) = t;
-    STATUSWORD &s = fst(ia);
-    for (uint8_t STATUSWORD::*pl : {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::hot, &STATUSWORD::valid,
-                                    &STATUSWORD::lazy, &STATUSWORD::dirty, &STATUSWORD::read_only,
-                                    &STATUSWORD::write_first, &STATUSWORD::aliased, &STATUSWORD::truncated,
-                                    &STATUSWORD::strict}) {
-        bool ba = s.*pl & fbit(a), bb = s.*pl & fbit(b);
-        s.*pl = static_cast<uint8_t>((s.*pl & ~(fbit(a) | fbit(b))) | (ba ? fbit(b) : 0) | (bb ? fbit(a) : 0));
-    }
+    swap_status_bits(fst(ia), fbit(a), fbit(b));
 }
 
 // Whether the current value at p may stay for a state that wants `want` there.
@@ -920,14 +925,7 @@ void swap_entries(INSTATTR *ia, int a, int b)
     OPINFO t = ent(ia, a);
     ent(ia, a) = ent(ia, b);
     ent(ia, b) = t;
-    STATUSWORD &s = st(ia);
-    for (uint8_t STATUSWORD::*p : {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::hot, &STATUSWORD::valid,
-                                   &STATUSWORD::lazy, &STATUSWORD::dirty, &STATUSWORD::read_only,
-                                   &STATUSWORD::write_first, &STATUSWORD::aliased, &STATUSWORD::truncated,
-                                   &STATUSWORD::strict}) {
-        bool ba = s.*p & bit(a), bb = s.*p & bit(b);
-        s.*p = static_cast<uint8_t>((s.*p & ~(bit(a) | bit(b))) | (ba ? bit(b) : 0) | (bb ? bit(a) : 0));
-    }
+    swap_status_bits(st(ia), bit(a), bit(b));
 }
 
 
