@@ -265,21 +265,4 @@ struct QuadMethod {
     }
 };
 
-// The interpreter calling a method with these words on its operand stack.
-struct Interp {
-    ExecEnv *ee;
-    JavaFrame frame{};
-    uint32_t stack[64];
-    explicit Interp(ExecEnv *e) : ee(e) { ee->current_frame = &frame; }
-    ~Interp() { ee->current_frame = nullptr; }
-    bool_t invoke(MethodBlock *mb, const std::vector<uint32_t> &words, int32_t *result)
-    {
-        memcpy(stack, words.data(), words.size() * 4);
-        frame.optop = stack + words.size();
-        bool_t ok = mb->invoker(nullptr, mb, static_cast<int>(words.size()), ee);
-        memcpy(result, stack, 4);
-        return ok;
-    }
-};
-
 }  // namespace qm_test
