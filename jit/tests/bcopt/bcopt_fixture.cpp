@@ -145,11 +145,7 @@ void BcoptTest::SetUp()
 {
     if (!booted)
         GTEST_SKIP() << "no class library";
-    memset(&rec, 0, sizeof rec);
-    jf.lastpc = nullptr;
-    jlf = {nullptr, (uintptr_t)&jf | 1, 0, 0};
-    EE2JITEE(vm::main_ee)->privateInfo = &rec;
-    EE2JITEE(vm::main_ee)->last_frame = &jlf;
+    enter();
     passes = PassDoubles{};
 }
 
@@ -158,9 +154,7 @@ void BcoptTest::TearDown()
     if (!booted)
         return;
     jit_options_discard();
-    EE2JITEE(vm::main_ee)->privateInfo = nullptr;
-    EE2JITEE(vm::main_ee)->last_frame = nullptr;
-    jit_wmem_free_all();
+    leave();
     passes = PassDoubles{};
 }
 

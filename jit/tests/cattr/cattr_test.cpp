@@ -140,7 +140,7 @@ std::string block_flags(BBattrT *bb)
     return s;
 }
 
-struct cattr : ::testing::Test {
+struct cattr : ::testing::Test, VmHostCompileState {
     static bool booted;
     static void SetUpTestSuite()
     {
@@ -150,15 +150,13 @@ struct cattr : ::testing::Test {
     {
         if (!booted)
             GTEST_SKIP() << "no class library or test classes";
-        memset(&rec, 0, sizeof rec);
-        EE2JITEE(vm::main_ee)->privateInfo = &rec;
+        enter(false);
     }
     void TearDown() override
     {
         if (!booted)
             return;
-        EE2JITEE(vm::main_ee)->privateInfo = nullptr;
-        jit_wmem_free_all();
+        leave();
     }
 
     static ClassClass *cls(const char *name)
@@ -341,8 +339,6 @@ struct cattr : ::testing::Test {
             return "failed";
         return c.dump();
     }
-
-    jit_ee_tmp_ext_t rec;
 };
 bool cattr::booted;
 

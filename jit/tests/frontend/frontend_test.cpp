@@ -37,7 +37,7 @@ int &resolve_calls = vm_host_resolve_calls;
 bool &throw_thread_death = vm_host_throw_thread_death;   // the next resolution throws ThreadDeath
 std::vector<MethodBlock *> &frames_seen = vm_host_frames_seen;  // innermost compiled frame's method per resolution
 
-struct frontend : ::testing::Test {
+struct frontend : ::testing::Test, VmHostCompileState {
     static bool booted;
     static void SetUpTestSuite()
     {
@@ -50,20 +50,13 @@ struct frontend : ::testing::Test {
     {
         if (!booted)
             GTEST_SKIP() << "no class library or test classes";
-        ExecEnv *ee = vm::main_ee;
-        memset(&rec, 0, sizeof rec);
-        jf.lastpc = nullptr;
-        jlf = {nullptr, (uintptr_t)&jf | 1, 0, 0};
-        EE2JITEE(ee)->privateInfo = &rec;
-        EE2JITEE(ee)->last_frame = &jlf;
+        enter();
     }
     void TearDown() override
     {
         if (!booted)
             return;
-        EE2JITEE(vm::main_ee)->privateInfo = nullptr;
-        EE2JITEE(vm::main_ee)->last_frame = nullptr;
-        jit_wmem_free_all();
+        leave();
     }
 
     static ClassClass *cls(const char *name)
@@ -116,10 +109,6 @@ struct frontend : ::testing::Test {
         }
         BBattrT *bb(int32_t i) { return minfo.bb_table[i]; }
     };
-
-    jit_ee_tmp_ext_t rec;
-    jitframe jf;
-    jit_last_frame jlf;
 };
 bool frontend::booted;
 

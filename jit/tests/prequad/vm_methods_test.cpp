@@ -22,7 +22,7 @@
 namespace {
 
 
-struct prequad_vm : ::testing::Test {
+struct prequad_vm : ::testing::Test, VmHostCompileState {
     static bool booted;
     static void SetUpTestSuite()
     {
@@ -32,15 +32,13 @@ struct prequad_vm : ::testing::Test {
     {
         if (!booted)
             GTEST_SKIP() << "no class library";
-        memset(&rec, 0, sizeof rec);
-        EE2JITEE(vm::main_ee)->privateInfo = &rec;
+        enter(false);
     }
     void TearDown() override
     {
         if (!booted)
             return;
-        EE2JITEE(vm::main_ee)->privateInfo = nullptr;
-        jit_wmem_free_all();
+        leave();
     }
     static MethodBlock *method(const char *cname, const char *name)
     {
@@ -56,7 +54,6 @@ struct prequad_vm : ::testing::Test {
                 return &cb->methods[i];
         return nullptr;
     }
-    jit_ee_tmp_ext_t rec;
 };
 bool prequad_vm::booted;
 

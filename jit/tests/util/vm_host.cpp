@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fake_vm.h"
+#include "jit_wmem.h"
 
 bool_t vm_host_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
 {
@@ -129,4 +130,24 @@ bool_t vm_host_counting_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsig
         return FALSE;
     }
     return vm_host_resolve(cb, idx, ee, flags, b);
+}
+
+void VmHostCompileState::enter(bool with_frame)
+{
+    std::memset(&rec, 0, sizeof rec);
+    EE2JITEE(vm::main_ee)->privateInfo = &rec;
+    framed = with_frame;
+    if (with_frame) {
+        jf.lastpc = nullptr;
+        jlf = {nullptr, reinterpret_cast<uintptr_t>(&jf) | 1, 0, 0};
+        EE2JITEE(vm::main_ee)->last_frame = &jlf;
+    }
+}
+
+void VmHostCompileState::leave()
+{
+    EE2JITEE(vm::main_ee)->privateInfo = nullptr;
+    if (framed)
+        EE2JITEE(vm::main_ee)->last_frame = nullptr;
+    jit_wmem_free_all();
 }

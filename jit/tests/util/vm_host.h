@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jit_bytecode.h"
+#include "jit_execenv.h"
 #include "vm.h"
 
 // The core classes the compiler reaches through its class pointers (tests may swap one).
@@ -31,3 +32,15 @@ void vm_host_member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **
 // (':'-separated) and installs the services; with `inlining_settings` it also reads the inlining
 // settings. False when there is no class library to boot.
 bool vm_host_boot(const char *classpath, bool inlining_settings = true);
+
+// The compiler's state on the machine's main thread while a test compiles there, as a compile
+// request leaves it: a fresh compile record and, `with_frame`, an innermost compiled frame at no
+// code position. leave() removes both and frees every work pool.
+struct VmHostCompileState {
+    jit_ee_tmp_ext_t rec;
+    jitframe jf;
+    jit_last_frame jlf;
+    bool framed = false;
+    void enter(bool with_frame = true);
+    void leave();
+};
