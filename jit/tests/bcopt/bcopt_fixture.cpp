@@ -158,19 +158,7 @@ void BcoptTest::TearDown()
     passes = PassDoubles{};
 }
 
-MethodBlock *BcoptTest::method(const char *cls, const char *name)
-{
-    ClassClass *cb = vm::find_class(vm::main_ee, cls);
-    EXPECT_NE(cb, nullptr) << cls;
-    if (cb == nullptr)
-        return nullptr;
-    vm::link_class(vm::main_ee, cb);
-    for (int i = 0; i < cb->methods_count; i++)
-        if (strcmp(cb->methods[i].member.name, name) == 0)
-            return &cb->methods[i];
-    ADD_FAILURE() << "no method " << name;
-    return nullptr;
-}
+MethodBlock *BcoptTest::method(const char *cls, const char *name) { return vm_host_method(cls, name); }
 
 Optimized::Optimized(MethodBlock *mb, const char *options, bool skip_opt) : c(mb)
 {

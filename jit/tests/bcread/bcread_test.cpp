@@ -43,29 +43,9 @@ struct Machine : ::testing::Test, VmHostCompileState {
         leave();
     }
 
-    static ClassClass *cls(const char *name)
-    {
-        ClassClass *cb = vm::find_class(vm::main_ee, name);
-        EXPECT_NE(cb, nullptr) << name;
-        if (cb != nullptr)
-            vm::link_class(vm::main_ee, cb);
-        return cb;
-    }
-    static MethodBlock *method(ClassClass *cb, const char *name)
-    {
-        for (int i = 0; i < cb->methods_count; i++)
-            if (strcmp(cb->methods[i].member.name, name) == 0)
-                return &cb->methods[i];
-        ADD_FAILURE() << "no method " << name;
-        return nullptr;
-    }
-    static int32_t run_static(MethodBlock *mb, int32_t arg)
-    {
-        uint32_t args[1] = {(uint32_t)arg};
-        uint64_t result = 0;
-        EXPECT_TRUE(vm::call_method(vm::main_ee, mb, args, &result));
-        return (int32_t)result;
-    }
+    static ClassClass *cls(const char *name) { return vm_host_class(name); }
+    static MethodBlock *method(ClassClass *cb, const char *name) { return vm_host_method(cb, name); }
+    static int32_t run_static(MethodBlock *mb, int32_t arg) { return vm_host_run_static(mb, arg); }
 
     // A compilation's records around mb.
     struct Compilation {

@@ -159,26 +159,8 @@ struct cattr : ::testing::Test, VmHostCompileState {
         leave();
     }
 
-    static ClassClass *cls(const char *name)
-    {
-        ClassClass *cb = vm::find_class(vm::main_ee, name);
-        EXPECT_NE(cb, nullptr) << name << " "
-                               << (vm::exception_pending(vm::main_ee) ? vm::object_class(vm::main_ee->exception)->name : "");
-        if (cb == nullptr)
-            vm::exception_clear(vm::main_ee);
-        if (cb != nullptr)
-            vm::link_class(vm::main_ee, cb);
-        return cb;
-    }
-    static MethodBlock *method(const char *cname, const char *name)
-    {
-        ClassClass *cb = cls(cname);
-        for (int i = 0; cb != nullptr && i < cb->methods_count; i++)
-            if (strcmp(cb->methods[i].member.name, name) == 0)
-                return &cb->methods[i];
-        ADD_FAILURE() << "no method " << cname << "." << name;
-        return nullptr;
-    }
+    static ClassClass *cls(const char *name) { return vm_host_class(name); }
+    static MethodBlock *method(const char *cname, const char *name) { return vm_host_method(cname, name); }
     static void run(MethodBlock *mb, std::vector<uint32_t> args)
     {
         uint64_t result = 0;

@@ -40,20 +40,7 @@ struct prequad_vm : ::testing::Test, VmHostCompileState {
             return;
         leave();
     }
-    static MethodBlock *method(const char *cname, const char *name)
-    {
-        ClassClass *cb = vm::find_class(vm::main_ee, cname);
-        EXPECT_NE(cb, nullptr) << cname;
-        if (cb == nullptr) {
-            vm::exception_clear(vm::main_ee);
-            return nullptr;
-        }
-        vm::link_class(vm::main_ee, cb);
-        for (int i = 0; i < cb->methods_count; i++)
-            if (strcmp(cb->methods[i].member.name, name) == 0)
-                return &cb->methods[i];
-        return nullptr;
-    }
+    static MethodBlock *method(const char *cname, const char *name) { return vm_host_method(cname, name); }
 };
 bool prequad_vm::booted;
 

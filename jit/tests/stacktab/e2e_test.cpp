@@ -39,19 +39,7 @@ struct StackE2E : ::testing::Test, VmHostCompileState {
         leave();
     }
 
-    static MethodBlock *method(const char *cls, const char *name)
-    {
-        ClassClass *cb = vm::find_class(vm::main_ee, cls);
-        EXPECT_NE(cb, nullptr) << cls;
-        if (cb == nullptr)
-            return nullptr;
-        vm::link_class(vm::main_ee, cb);
-        for (int i = 0; i < cb->methods_count; i++)
-            if (strcmp(cb->methods[i].member.name, name) == 0)
-                return &cb->methods[i];
-        ADD_FAILURE() << "no method " << name;
-        return nullptr;
-    }
+    static MethodBlock *method(const char *cls, const char *name) { return vm_host_method(cls, name); }
 
     // A compilation's records around mb, as the compile loop and set-up leave them.
     struct Compilation {
