@@ -435,6 +435,22 @@ void end_java_thread(ExecEnv *ee) {
     }
 }
 
+// The end of the calling thread's record: its native-interface state, its place in the thread
+// list and its lock id given up, the machine released, the record freed.
+void retire_thread(ExecEnv *ee) {
+    VmThread *t = vm_thread(ee);
+#ifdef VEXAVM_HAVE_JNI
+    jni_release(ee);
+#endif
+    unlink_thread(ee);
+    drop_lock_id(ee);
+    self = nullptr;
+    pthread_mutex_lock(&sched_lock);
+    release_locked(t);
+    pthread_mutex_unlock(&sched_lock);
+    free_thread_env(ee);
+}
+
 void *thread_main(void *p) {
     StartArgs *sa = static_cast<StartArgs *>(p);
     ExecEnv *ee = sa->ee;
@@ -455,16 +471,7 @@ void *thread_main(void *p) {
         }
     }
     end_java_thread(ee);
-#ifdef VEXAVM_HAVE_JNI
-    jni_release(ee);
-#endif
-    unlink_thread(ee);
-    drop_lock_id(ee);
-    self = nullptr;
-    pthread_mutex_lock(&sched_lock);
-    release_locked(t);
-    pthread_mutex_unlock(&sched_lock);
-    free_thread_env(ee);
+    retire_thread(ee);
     return nullptr;
 }
 
@@ -500,16 +507,7 @@ ExecEnv *attach_native_thread(size_t javaStack, const char *name, bool daemon, H
     jni_attach(ee);
 #endif
     if (!ee->lock_id || !make_thread_object(ee, name, daemon, group)) {
-#ifdef VEXAVM_HAVE_JNI
-        jni_release(ee);
-#endif
-        unlink_thread(ee);
-        drop_lock_id(ee);
-        self = nullptr;
-        pthread_mutex_lock(&sched_lock);
-        release_locked(t);
-        pthread_mutex_unlock(&sched_lock);
-        free_thread_env(ee);
+        retire_thread(ee);
         return nullptr;
     }
     return ee;
@@ -519,17 +517,7 @@ void detach_thread(ExecEnv *ee) {
     end_java_thread(ee);
     ee->thread = nullptr;
     if (ee == main_ee) return; // the creating thread's record stays: the machine is named by it
-#ifdef VEXAVM_HAVE_JNI
-    jni_release(ee);
-#endif
-    unlink_thread(ee);
-    drop_lock_id(ee);
-    VmThread *t = vm_thread(ee);
-    self = nullptr;
-    pthread_mutex_lock(&sched_lock);
-    release_locked(t);
-    pthread_mutex_unlock(&sched_lock);
-    free_thread_env(ee);
+    retire_thread(ee);
 }
 
 void wait_for_nondaemon_threads(ExecEnv *ee) {
