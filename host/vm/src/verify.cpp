@@ -45,6 +45,28 @@ inline int32_t s4(const uint8_t *p) { return int32_t((uint32_t(p[0]) << 24) | (p
 
 int words_of(char c) { return c == 'J' || c == 'D' ? 2 : c == 'V' ? 0 : 1; }
 
+// The argument words of method descriptor sig ("(...)R"); *close is left at its ')', or at the
+// end of a descriptor that has none.
+int arg_words(const char *sig, const char **close) {
+    int args = 0;
+    const char *p = sig + 1;
+    while (*p && *p != ')') {
+        if (*p == 'J' || *p == 'D') {
+            args += 2;
+            p++;
+            continue;
+        }
+        args++;
+        while (*p == '[') p++;
+        if (*p == 'L') {
+            while (*p && *p != ';') p++;
+        }
+        if (*p) p++;
+    }
+    *close = p;
+    return args;
+}
+
 // Length of the instruction at pc, or -1 when it is not a valid instruction that fits.
 int insn_length(const uint8_t *code, uint32_t len, uint32_t pc) {
     unsigned op = code[pc];
@@ -189,21 +211,8 @@ void check_method(ClassClass *cb, MethodBlock *mb) {
             const char *sig = cp[cp[nat].u & 0xFFFF].cp;
             if (sig[0] != '(') throw Bad{"Illegal method signature"};
             if (name[0] == '<' && !(op == 183 && !strcmp(name, "<init>"))) throw Bad{"Illegal call to internal method"};
-            int args = 0;
-            const char *p = sig + 1;
-            while (*p && *p != ')') {
-                if (*p == 'J' || *p == 'D') {
-                    args += 2;
-                    p++;
-                    continue;
-                }
-                args++;
-                while (*p == '[') p++;
-                if (*p == 'L') {
-                    while (*p && *p != ';') p++;
-                }
-                if (*p) p++;
-            }
+            const char *p;
+            int args = arg_words(sig, &p);
             if (*p != ')') throw Bad{"Illegal method signature"};
             pops = args + (op == 184 ? 0 : 1);
             pushes = words_of(p[1]);
@@ -215,21 +224,8 @@ void check_method(ClassClass *cb, MethodBlock *mb) {
             if (code[pc + 3] != 0 || code[pc + 4] != 0) throw Bad{"Third and fourth operand bytes of invokedynamic must be zero"};
             unsigned nat = cp[idx].u & 0xFFFF;
             const char *sig = cp[cp[nat].u & 0xFFFF].cp;
-            int args = 0;
-            const char *p = sig + 1;
-            while (*p && *p != ')') {
-                if (*p == 'J' || *p == 'D') {
-                    args += 2;
-                    p++;
-                    continue;
-                }
-                args++;
-                while (*p == '[') p++;
-                if (*p == 'L') {
-                    while (*p && *p != ';') p++;
-                }
-                if (*p) p++;
-            }
+            const char *p;
+            int args = arg_words(sig, &p);
             if (*p != ')') throw Bad{"Illegal method signature"};
             pops = args;
             pushes = words_of(p[1]);
