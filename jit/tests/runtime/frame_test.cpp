@@ -19,6 +19,7 @@
 #include "jit_compile.h"
 #include "jit_frontend.h"
 #include "jit_mem.h"
+#include "jit_options.h"
 #include "rt_fixture.h"
 
 using namespace rt_test;
@@ -1609,4 +1610,68 @@ TEST(Replaced, ProfiledBodyReportsItsEntryWithItsFrames)
         }
         EXPECT_EQ(EE2JITEE(ee)->last_frame, nullptr);
     }
+}
+
+// Setting up the methods of java/util/Random when the class is linked: next(I)I gets its body
+// on a multiprocessor of type 3 or higher unless NBUILTIN is in force; otherwise, and when the
+// body does not fit the class, it is set up like every other method (its gate as its entry).
+TEST(Replaced, LinkingTheClassInstallsTheBodyOrSetsTheMethodUp)
+{
+    ExecEnv *ee = rt_setup();
+    SavedGlobals saved;
+    jit_jvmpi_internal_flags = 0;
+    int type = lumora_processor_type;
+    struct Case {
+        int processors, type;
+        const char *seed_sig;
+        const char *options;
+        bool body;
+    } cases[] = {
+        {4, 4, "J", "", true},
+        {2, 3, "J", "", true},
+        {4, 2, "J", "", false},
+        {1, 4, "J", "", false},
+        {4, 4, "J", "NBUILTIN", false},
+        {4, 4, "J", "NBUILTIN{none}{none}", true},
+        {4, 4, "Ljava/util/concurrent/atomic/AtomicLong;", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.processors << " processors, type " << c.type << ", seed " << c.seed_sig
+                                        << ", " << c.options);
+        lumora_processor_num = c.processors;
+        lumora_processor_type = c.type;
+        setCompileOptions(c.options);
+        RandomClass rc;
+        rc.fields[2].signature = const_cast<char *>(c.seed_sig);
+        MethodBlock methods[2]{};
+        methods[0] = rc.next.mb;
+        methods[1].member.clazz = &rc.cb;
+        methods[1].member.name = const_cast<char *>("nextInt");
+        methods[1].member.signature = const_cast<char *>("()I");
+        methods[1].args_size = 1;
+        rc.cb.methods = methods;
+        rc.cb.methods_count = 2;
+        ASSERT_TRUE(jit_setup_methods(&rc.cb, ee));
+        MethodBlock *next = &methods[0];
+        void *entry = next->xe.jit_data.CompiledCode;
+        ASSERT_NE(entry, nullptr) << "every method has an entry for compiled callers";
+        EXPECT_EQ(methods[1].xe.jit_data.CompiledCode, jit_gate_entry(&methods[1]));
+        committed_code *cc = search_committed_code0(entry);
+        if (c.body) {
+            EXPECT_TRUE(next->member.access & ACC_MACHINE_COMPILED);
+            EXPECT_EQ(next->xe.jit_data.CompiledCodeFlags & (CCF_BUILTIN | CCF_REPLACED), CCF_BUILTIN | CCF_REPLACED);
+            ASSERT_NE(cc, nullptr);
+            EXPECT_EQ(cc->mb, next);
+            deregister_committed_code(&cc, 1);
+            jit_code_mem_free_method(cc);
+        } else {
+            EXPECT_FALSE(next->member.access & ACC_MACHINE_COMPILED);
+            EXPECT_EQ(next->xe.jit_data.CompiledCodeFlags & CCF_BUILTIN, 0u);
+            EXPECT_EQ(entry, jit_gate_entry(next));
+            EXPECT_EQ(cc, nullptr);
+        }
+        rc.next.mb.xe.jit_data.CompiledCode = nullptr;   // the copy was set up, not the fixture's
+    }
+    setCompileOptions("");
+    lumora_processor_type = type;
 }
