@@ -3,6 +3,9 @@
 // through their method blocks, with arguments of every count in registers and slots.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <functional>
@@ -1652,4 +1655,67 @@ TEST(Replaced, LinkingTheClassInstallsTheBodyOrSetsTheMethodUp)
     }
     setCompileOptions("");
     lumora_processor_type = type;
+}
+
+// Threads running at once draw from one generator through the locked body: together they take
+// the values of the generator's sequence, each exactly once, each thread's in the sequence's
+// order, and the seed ends where the sequence does.
+TEST(Replaced, ThreadsSharingOneGeneratorTakeEachStepOnce)
+{
+    rt_setup();
+    SavedGlobals saved;
+    jit_jvmpi_internal_flags = 0;
+    lumora_processor_num = 4;
+    RandomClass rc;
+    MethodBlock *mb = &rc.next.mb;
+    _lumora_java_util_Random_next_I_2_init(mb);
+    ASSERT_TRUE(mb->member.access & ACC_MACHINE_COMPILED);
+    void *glue = jit_interpreter_entry(mb->xe.jit_data.CompiledCode);
+    constexpr int kThreads = 4, kEach = 4000;
+    RandomObject o;
+    o.set_seed(2024);
+    struct Worker {
+        void *glue;
+        RandomObject *o;
+        std::vector<int32_t> got;
+    };
+    std::vector<Worker> workers(kThreads, Worker{glue, &o, {}});
+    std::vector<pthread_t> ids(kThreads);
+    for (int t = 0; t < kThreads; t++) {
+        pthread_create(
+            &ids[t], nullptr,
+            [](void *p) -> void * {
+                auto *w = static_cast<Worker *>(p);
+                for (int i = 0; i < kEach; i++) {
+                    // The receiver and bits in their slots; the glue loads EAX and EDX.
+                    uint32_t args[2] = {(uint32_t)(uintptr_t)w->o, 32u};
+                    w->got.push_back((int32_t)jit_call_compiled(w->glue, args, 2, 0, nullptr));
+                }
+                return nullptr;
+            },
+            &workers[t]);
+    }
+    for (pthread_t id : ids)
+        pthread_join(id, nullptr);
+    uint64_t seed = 2024;
+    std::vector<int32_t> sequence;
+    for (int i = 0; i < kThreads * kEach; i++)
+        sequence.push_back(model_next(&seed, 32));
+    EXPECT_EQ(o.seed(), seed);
+    std::vector<int32_t> all;
+    for (auto &w : workers) {
+        // A subsequence of the generator's sequence (the earliest match is as good as any).
+        size_t k = 0;
+        for (int32_t v : w.got) {
+            while (k < sequence.size() && sequence[k] != v)
+                k++;
+            ASSERT_LT(k, sequence.size()) << "value " << v << " out of the sequence's order";
+            k++;
+        }
+        all.insert(all.end(), w.got.begin(), w.got.end());
+    }
+    std::vector<int32_t> want = sequence;
+    std::sort(all.begin(), all.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_TRUE(all == want) << "each value of the sequence taken once";
 }
