@@ -215,6 +215,7 @@ struct QuadMethod {
 
     // Emits the method and makes it the method's compiled code; false when it was given up.
     std::string given_up;
+    void *rmmi = nullptr;   // the transfer point's run-time record the emission made, if any
     bool install()
     {
         finish();
@@ -246,6 +247,7 @@ struct QuadMethod {
 #endif
         JIT_Result_type r = JITGenNativeCode_state(&minfo);
         gen_give_up = saved;
+        rmmi = rec.rmmi_info;
         if (r != JIT_SUCCESS_RETURN) {
             jee->privateInfo = rec.save;
             return false;
