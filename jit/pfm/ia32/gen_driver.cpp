@@ -34,6 +34,7 @@
 #include "jit_runtime.h"
 #include "jit_quad.h"
 #include "jit_resolve.h"
+#include "jit_stack.h"
 #include "jit_wmem.h"
 #include "lumora_services.h"
 
@@ -558,6 +559,10 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         break;
     }
     case OPC_GOTO:
+        // The goto of a transfer glue: the transfer point lies in its target's try region.
+        if ((BB(ia, b)->ext_attr & BBEXT_TRANSFER_GLUE_LAST) && ia->minfo->transfer_point_info.tp_table != nullptr)
+            ia->minfo->transfer_point_info.tp_table[0].try_region_no =
+                BB(ia, static_cast<int>(ca->e.ext_attr))->try_region_no;
         break;   // the block end emits the jump
     case OPC_ATHROW: {
         quad_operands(ia, slot, nullptr, &s1, &s2);
@@ -972,6 +977,64 @@ void JITbackPatch(BpatchT *bpBase, BpatchT *bpNext, CODEPTR *bb2code)
 }
 
 // ---------------------------------------------------------------------------------------
+// Transfer entry
+
+// The head of the block through which the interpreter's frame enters the compiled code: the
+// run time has built the whole frame (the body's stack pointer), the thread runs compiled code
+// from here, and locals kept in a floating-point twin are refreshed from the slots the run time
+// filled. Its goto then leads to the loop head.
+static void gen_transfer_entry(INSTATTR *ia, BBattrT *bb)
+{
+    (void)bb;
+    MinfoT *m = ia->minfo;
+    close_window(ia);
+    set_sp_offset(ia, -frame_size(ia));
+    assert(ia->md->current_sp_offset <= 4 && "current_sp_offset <= 4");
+    TPentryT *tp = m->transfer_point_info.tp_table;
+    if (tp != nullptr && ia->pass == 2)
+        tp->entry_code_address = ia->ccp;
+    gen_change_execmode(ia, 1);
+    // Arguments that arrive in registers are taken into locals of their own by the first
+    // block's receipts, which the transfer does not pass: their values go from the argument
+    // slots (which the run time filled) into those locals.
+    if (m->n_expand_locals_by_arg > 0 && m->n_dfs_list > 1) {
+        BBattrT *first = BB(ia, m->dfs_list[1]);
+        int word = 0;
+        for (uint32_t k = 0; k < first->n_code && word < ia->mb->args_size; k++) {
+            CattrT *slot = &first->ca_table[k];
+            if (Get_REMOVED(*slot))
+                continue;
+            int opc = Get_OPC(*slot);
+            if (opc != OPC_IPARAM && opc != OPC_APARAM && opc != OPC_LPARAM)
+                break;
+            OPINFO t{}, t_hi{};
+            if (opc == OPC_LPARAM)
+                set_loperand(ia, slot, &t, &t_hi, dest_cattr(*slot));
+            else
+                set_ioperand(ia, slot, &t, dest_cattr(*slot));
+            auto copy = [&](int from, const OPINFO &to) {
+                if (!is_op_local(&to))
+                    return;
+                _gen_move_gr_mem(ia, EAX, ESP, 0, 0, local_disp(ia, from), 4, no_override);
+                _gen_move_mem_gr(ia, ESP, 0, 0, local_disp(ia, static_cast<int>(to.data.offset)), EAX, 4, no_override);
+            };
+            if (opc == OPC_LPARAM) {
+                copy(word + 1, t);   // the low word lies in the second word's slot
+                copy(word, t_hi);
+                word += 2;
+            } else {
+                copy(word, t);
+                word += 1;
+            }
+        }
+    }
+    if (m->shrink_table != nullptr)
+        gen_copy_data_for_alias_local(ia, m->fptable, &m->transfer_point_info);
+    else
+        gen_copy_data_for_alias_local_nshrinklvar(ia, m->fptable);
+}
+
+// ---------------------------------------------------------------------------------------
 // Block walk
 
 int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
@@ -984,13 +1047,13 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         BBattrT *bb = BB(ia, b);
         if (bb->n_code == 0 || (bb->attr & (BBATTR_NOT_EMITTED | BBATTR_EMITTED)))
             continue;
-        if (bb->ext_attr & 0x1000u)
-            gen_give_up(ia, "transfer points");
         // The head of an innermost loop marked for it starts on a 16-byte boundary.
         if ((bb->attr & BBATTR_WITHIN_INNERMOST_LOOP) && (bb->attr & BBATTR_ALIGN_BLOCK))
             _make_code_align(ia, 0, 16);
         if (ia->pass == 1)
             bb->n_native_code = ia->native_code_size;
+        if (bb->ext_attr & BBEXT_TRANSFER_ENTRY_POINT)
+            gen_transfer_entry(ia, bb);
         ia->bb2code[b] = ia->ccp;
         ia->bb2code[m->n_bb + b] = nullptr;
         ia->BB_tbl_idx = b;
@@ -999,7 +1062,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             gen_single_bb_linkage(ia, ia->BB_link[b].src_bb, b, 1);
         if (bb->sp_offset_initialized)
             set_sp_offset(ia, bb->initial_sp_offset);
-        else if (bb->attr & BBATTR_EXCEPTION_ENTRY)
+        else if (bb->attr & BBATTR_EXCEPTION_ENTRY || (bb->ext_attr & BBEXT_TRANSFER_ENTRY_POINT))
             set_sp_offset(ia, -frame_size(ia));
         else
             gen_give_up(ia, "a block entered without a known stack pointer");
@@ -1008,7 +1071,8 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         init_search_reg(ia);
         // Entering a try region, or leaving one: the frame's try-region word follows, or,
         // without registration records, the code ranges of the regions.
-        if (has_handlers(ia) && !jit_unwind_stack && (bb->attr & BBATTR_SET_TRY_REGION_NO))
+        if (has_handlers(ia) && !jit_unwind_stack &&
+            ((bb->attr & BBATTR_SET_TRY_REGION_NO) || (bb->ext_attr & BBEXT_TRANSFER_ENTRY_POINT)))
             gen_init_try_region(ia);
         if (has_handlers(ia) && jit_unwind_stack && ia->pass == 2)
             regist_try_region(m, ia->ccp, bb->try_region_no);
@@ -1119,8 +1183,6 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         if (mip->n_cf_chunk > 0 || mip->n_exception_handler_entry > ia->mb->exception_table_length)
             gen_give_up(ia, "handlers of inlined methods");
     }
-    if (mip->method_attrib & 0x8000u)
-        gen_give_up(ia, "transfer points");
     if (has_handlers(ia) && !jit_unwind_stack) {
         // A subroutine may lie in another try region than its call: the return point stores
         // its own region again when the subroutine returns.
@@ -1347,6 +1409,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
             rec->init_spo = gen_last_emitted.init_spo;
         }
     }
+    if (minfo->method_attrib & MATTR_TRANSFER_POINT)
+        set_rmmi_info(&ia);
     jit_code_mem_partial_free(mem_top, cp);
     if (minfo->n_exception_handler_entry > 0 && cf != nullptr) {
         JITsetCatchFrame(minfo, reinterpret_cast<void **>(bb2code));

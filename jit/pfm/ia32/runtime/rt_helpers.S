@@ -1020,7 +1020,10 @@ jit_enter_compiled_return:      /* where the outermost compiled frame returns to
     mov [ecx+4], edx
     xor eax, eax
     jmp 9f
-8:  lea ebp, [esp+32]           /* an exception: ESP is at the record */
+8:
+    .globl jit_enter_compiled_unwound; .hidden jit_enter_compiled_unwound
+jit_enter_compiled_unwound:     /* an exception: ESP is at the record */
+    lea ebp, [esp+32]
     pop dword ptr fs:[0]
     fninit
     fldcw [ebp-16]
@@ -1032,5 +1035,59 @@ jit_enter_compiled_return:      /* where the outermost compiled frame returns to
     pop ebp
     ret
 END(jit_enter_compiled_asm)
+
+/*
+ * jit_transfer_asm(entry, image, nwords, fp_kind, fp, result, ee, ret_slot, ebp_slot,
+ * record_slot) -> 0 returned, 1 threw.
+ * Continues a method in compiled code at a transfer entry with its whole frame made here: the
+ * registration record of jit_enter_compiled_asm (same frame, same ways back), then the frame
+ * image below it (word 0 lowest: the body's stack pointer), whose word ret_slot gets the
+ * return address of the outermost compiled frame, word ebp_slot (when not negative) this
+ * routine's EBP for the method's epilog to restore, and word record_slot (when not negative)
+ * the link of the frame's own registration record, which becomes the innermost one.
+ */
+HELPER(jit_transfer_asm)
+    push ebp
+    mov ebp, esp
+    push ebx
+    push esi
+    push edi
+    sub esp, 4
+    fnstcw [esp]
+    mov eax, [ebp+32]
+    push dword ptr [eax+0x158]  /* id */
+    push 0                      /* sync_top */
+    call 7f
+7:  pop ecx
+    lea ecx, [ecx+(jit_enter_compiled_unwound-7b)]
+    push ecx                    /* handler */
+    push dword ptr fs:[0]       /* prev */
+    mov fs:[0], esp
+    push eax                    /* ee, in front of the record */
+    mov ecx, [ebp+16]
+    lea edx, [ecx*4]
+    sub esp, edx
+    mov esi, [ebp+12]
+    mov edi, esp
+    cld
+    rep movsd
+    mov ecx, [ebp+36]
+    call 6f
+6:  pop eax
+    lea eax, [eax+(jit_enter_compiled_return-6b)]
+    mov [esp+ecx*4], eax
+    mov ecx, [ebp+40]
+    test ecx, ecx
+    js 1f
+    mov [esp+ecx*4], ebp
+1:  mov ecx, [ebp+44]
+    test ecx, ecx
+    js 2f
+    lea edx, [esp+ecx*4]
+    mov eax, fs:[0]
+    mov [edx], eax
+    mov fs:[0], edx
+2:  jmp dword ptr [ebp+8]
+END(jit_transfer_asm)
 
     .section .note.GNU-stack,"",@progbits
