@@ -58,6 +58,15 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
 // The interpreter's own invoker for a method (what "interpret it" means for its kind).
 invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb);
 void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr);
+
+// Precompiled bodies that replace compiled code (method replacement): the installer of the body
+// of next(I)I of java/util/Random (the replacement table's repl_init), and the stack-pointer
+// information of an installed body in the thread's compile record (its `n` entries of a code
+// offset and a word count, 4 bytes each, lie behind its code end).
+void _lumora_java_util_Random_next_I_2_init(MethodBlock *mb);
+struct methodinformation;
+void create_sp_offset_info_for_replaced_method(struct methodinformation *minfo, void *code_top, void *code_end,
+                                               int sp_offset_table_num);
 // Where the exception-dispatch stub of a compiled frame with handlers jumps, with the frame's
 // registration record the innermost one and ESP below the frame (the stub's immediates lie
 // 14, 9 and 4 bytes before the address the record holds: frame supplement, number of try
