@@ -358,14 +358,25 @@ bool is_invoke_opc(int opc) { return opc >= OPC_IINVOKE && opc <= OPC_VINVOKE; }
 
 void gen_resolve_before_null_check(INSTATTR *ia, CattrT *slot)
 {
-    // The invocation that the null check guards: the next one of the block (only its
-    // method-table load and argument copies lie between).
+    // The invocation that the null check guards: only its method-table and method-block
+    // loads and its argument copies lie between them. A null check of anything else has none.
     BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
     CattrT *end = bb->ca_table + bb->n_code;
     CattrT call = nullptr;
-    for (CattrT *p = slot + 1; p < end && call == nullptr; p++)
-        if (!Get_REMOVED(*p) && is_invoke_opc(Get_OPC(*p)))
+    for (CattrT *p = slot + 1; p < end && call == nullptr; p++) {
+        if (Get_REMOVED(*p))
+            continue;
+        int opc = Get_OPC(*p);
+        if (is_invoke_opc(opc)) {
             call = *p;
+            continue;
+        }
+        bool between = opc == OPC_LOAD_METHODTABLE || opc == OPC_LOAD_METHODBLOCK || opc == OPC_IARGCOPY ||
+                       opc == OPC_AARGCOPY || opc == OPC_LARGCOPY || opc == OPC_FARGCOPY || opc == OPC_DARGCOPY ||
+                       opc == OPC_OTHER;
+        if (!between)
+            return;
+    }
     bool dispatching = false;
     if (call == nullptr || !settled_at_run_time(ia, call, &dispatching))
         return;

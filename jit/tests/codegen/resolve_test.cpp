@@ -224,9 +224,9 @@ VirtualCaller virtual_caller(MethodBlock *declared)
     m->minfo.wsid = jit_wmem_init(0, FALSE);
     m->cp_types[CALL_CP_INDEX] = CONSTANT_Methodref | CONSTANT_POOL_ENTRY_RESOLVED;
     m->cp[CALL_CP_INDEX].mb = declared;
+    m->quad(1, OPC_IOP2, OPB_ADD, local(2), local(1), konst(5));
     m->quad(1, OPC_NULLCHECK, 0, none(), local(0), none()).q.quadruple.tag_opc2 |= 1u;
     m->quad(1, OPC_LOAD_METHODTABLE, 0, local(3), local(0), none());
-    m->quad(1, OPC_IOP2, OPB_ADD, local(2), local(1), konst(5));
     m->quad(1, OPC_IARGCOPY, 0, argument(0), local(0), none());
     m->quad(1, OPC_IARGCOPY, 0, argument(1), local(2), none());
     codeattribute &call = m->quad(1, OPC_IINVOKE, CALL_CP_INDEX, local(2), none(), none());
