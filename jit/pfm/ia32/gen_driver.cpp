@@ -717,6 +717,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     }
     case OPC_NULLCHECK:
         set_3ioperands(ia, slot, nullptr, &s1, nullptr);
+        gen_resolve_before_null_check(ia, slot);
         if (QUAD(ca).tag_opc2 & 0x1u) {
             int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
             _assoc_int_oprnd(ia, &s1, r, 0, 1);

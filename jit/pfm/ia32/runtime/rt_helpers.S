@@ -506,6 +506,43 @@ HELPER(__resolve_invoke)
 END(__resolve_invoke)
 
 /*
+ * 198 __resolve_invoke_dispatch: entered from the stub of a virtual or interface call site
+ * settled at its first execution (push eax; push ecx; push ebx; mov eax, constant-pool index |
+ * kind << 16 | register << 24; mov ecx, x87 status; mov ebx, method block of the constant
+ * pool; call) with the call's arguments in place. The C part resolves the method and either
+ * rewrites the site into the load of the method block and sets the return address back to
+ * the site, or sets the method block in the named register's slot of this frame and the return
+ * address behind the site. Every register comes back from its slot, the stub's pops included:
+ * [ebp+16] eax, [ebp+12] ecx, [ebp-4] edx, [ebp+8] ebx, [ebp+0] ebp, [ebp-8] esi, [ebp-12] edi;
+ * [ebp+4] returns into the stub, [ebp+20] into the site. The x87 state is kept. A failure
+ * throws the pending exception at the site.
+ */
+HELPER(__resolve_invoke_dispatch)
+    push ebp
+    mov ebp, esp
+    push edx
+    push esi
+    push edi
+    sub esp, 112
+    and esp, -16
+    fnsave [esp]
+    push ebp
+    lea edx, [ebp+20]
+    push edx
+    push ebx
+    push eax
+    call jit_rt_resolve_dispatch
+    add esp, 16
+    frstor [esp]
+    mov edi, [ebp-12]
+    mov esi, [ebp-8]
+    mov edx, [ebp-4]
+    mov esp, ebp
+    pop ebp
+    ret
+END(__resolve_invoke_dispatch)
+
+/*
  * Allocation and type-test helpers. Each keeps EBX, EBP, ESI and EDI (and what its line
  * says); the C side runs on a 16-aligned stack and gets the thunk's frame pointer last (the
  * return address into compiled code is the word above it: stack walks made while the C side
