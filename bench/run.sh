@@ -5,6 +5,8 @@
 #   bench/run.sh [-B build-dir] [name ...]
 #
 # Builds what is missing first (cmake --build). Without vmrun only the JVM column is filled.
+# vmrun interprets unless the compiler is asked for in the environment, e.g.
+#   LUMORA_COMPILEOPT=NALL VARDEN_MIXED_MODE_THRESHOLD=2 bench/run.sh ICallLoop
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -26,6 +28,7 @@ benches=(
     "StringHash 60000"
     "MatrixMul 160"
     "Calls 29"
+    "ICallLoop 20000"
 )
 heap=-Xmx256m
 

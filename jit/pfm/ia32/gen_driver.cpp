@@ -1022,6 +1022,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             gen_give_up(ia, "a block entered without a known stack pointer");
         bb->cumulative_native_code_size = ia->native_code_size;
         BB_reg_initialize(ia, b);
+        init_search_reg(ia);
         // Entering a try region, or leaving one: the frame's try-region word follows, or,
         // without registration records, the code ranges of the regions.
         if (has_handlers(ia) && !jit_unwind_stack && (bb->attr & BBATTR_SET_TRY_REGION_NO))
@@ -1085,8 +1086,10 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         close_window(ia);
         bb->attr |= BBATTR_EMITTED;
         // Pending linkage stubs go between blocks, near their branches (not into a loop).
-        if (!falls_through && next != 0 && !(BB(ia, next)->ext_attr & 0x100u) && (BB(ia, next)->attr & 3u) != 1u)
+        if (!falls_through && next != 0 && !(BB(ia, next)->ext_attr & 0x100u) && (BB(ia, next)->attr & 3u) != 1u) {
             gen_bb_linkage(ia, 0);
+            gen_guess_and_load_mb(ia);
+        }
         check_onepass_room(ia);
     }
     return 0;
@@ -1109,6 +1112,8 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         ia->BB_link[b] = bblink{};
     }
     init_slow_sync(ia);
+    init_invokevirtualobject(mip);
+    init_invoke_back_patch(mip);
     init_use_regs(ia);
     init_gen_datatable(mip);
     init_resolve_backpatch_anchor(mip);
@@ -1172,6 +1177,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         regist_try_region(mip, ia->ccp, -1);
     gen_bb_linkage(ia, 1);
     gen_call_rtlib_to_throw_exception(ia, 0, 0);
+    gen_invoke_initial_target(mip, ia);
     gen_call_runtime_resolver(ia);
     // The monitors' slow paths raise nothing themselves (a refused exit goes through a throw
     // site of its own, emitted next).
@@ -1251,6 +1257,12 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     }
     int glue = 0;
     uint32_t code_length;
+    invokeinterf_ctrl interf_local[4]{};
+    invokeinterf_ctrl *interf_base = nullptr;
+    if (init_invokeinterface_before_1st_pass(&ia, &interf_base, interf_local) != 0) {
+        jit_wmem_free(pool);
+        return JIT_FAIL_RETURN;
+    }
     if (onepass_codegen) {
         ia.status |= ONE_PASS_CODEGEN;
         code_length = 45u * static_cast<uint32_t>(minfo->n_code) + 256u;
@@ -1265,6 +1277,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
         }
         int a = minfo->mb->args_size < 3 ? minfo->mb->args_size : 3;
         glue = 3 * a + 25;
+        // Interface calls have their stubs and guess cells beside the estimate.
+        code_length += INTERFACE_STUB_RESERVE * static_cast<uint32_t>(minfo->n_invokeinterf);
         // Without a size pass nobody knows which callee-saved registers the body uses.
         md.used_regs = static_cast<uint8_t>(reg_bit[EBX] | reg_bit[ESI] | reg_bit[EDI] | reg_bit[EBP]);
     } else {
@@ -1315,6 +1329,7 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     md.code_area_top = mem_top;
     md.sp_table_list = nullptr;
     ia.bpNext = bp;
+    init_invokeinterface_before_2nd_pass(&ia, &interf_base);
     CODEPTR codebuf = nullptr;
     if (JITGenNativeCode_core(&ia, minfo, 2, &codebuf, &glue) < 0) {
         jit_wmem_free(pool);

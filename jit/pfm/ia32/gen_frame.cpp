@@ -218,6 +218,28 @@ void init_use_regs(INSTATTR *ia)
     md->n_saved_regs = (uint8_t)count_bits(md->saved_regs);
 }
 
+// Block marks of the throw-and-call flow analysis: every path from the block ends in a throw,
+// every path passes through a block with a call.
+constexpr uint32_t BBEXT_ALWAYS_THROWS = 0x1u;
+constexpr uint32_t BBEXT_ALWAYS_REACHES_CALL = 0x2u;
+constexpr uint32_t METHOD_NO_LIVENESS = 0x40000u;
+
+void init_search_reg(INSTATTR *ia)
+{
+    instgenattribute_md *md = ia->md;
+    md->search_reg_pos = 0;
+    md->search_reg_flag = 1;
+    MinfoT *m = ia->minfo;
+    if (m == nullptr || ia->BB_tbl == nullptr || (m->method_attrib & METHOD_NO_LIVENESS))
+        return;   // the marks come with the flow analyses
+    const BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    // A block bound for a call outside any loop has little to gain from searching for a
+    // register; one bound for a throw always searches.
+    if ((bb->ext_attr & BBEXT_ALWAYS_REACHES_CALL) && !(bb->attr & BBATTR_WITHIN_LOOP) &&
+        !(bb->ext_attr & BBEXT_ALWAYS_THROWS))
+        md->search_reg_flag = 0;
+}
+
 int n_this_callee_saved_regs(INSTATTR *ia)
 {
     assert((ia->pass == 1 || ia->pass == 2) && "inst_attr->pass == 1 || inst_attr->pass == 2");

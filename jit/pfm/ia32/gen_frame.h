@@ -28,6 +28,9 @@ void adjust_method_entry_point(INSTATTR *ia, MethodBlock *mb, int glue_size);
 void *jit_interpreter_entry(void *entry);
 
 void init_use_regs(INSTATTR *ia);
+// At a block's start: the register-search state of md (search_reg_flag off for a block whose
+// every path reaches a call outside loops and no throw, otherwise on; search_reg_pos 0).
+void init_search_reg(INSTATTR *ia);
 int n_this_callee_saved_regs(INSTATTR *ia);
 int getFrameSizeWithoutLocals(INSTATTR *ia);
 

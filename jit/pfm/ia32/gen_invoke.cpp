@@ -11,6 +11,8 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 
 #include "gen_cs_int.h"
 #include "gen_driver.h"
@@ -24,6 +26,7 @@
 #include "jit_regmgr.h"
 #include "jit_resolve.h"
 #include "jit_runtime.h"
+#include "jit_wmem.h"
 
 namespace {
 
@@ -186,19 +189,73 @@ void invoke_virtual_object(INSTATTR *ia, MethodBlock *callee, OPINFO *mt_op, int
     _free_int_reg(ia, w, 0, 0, 1);
 }
 
-extern "C" __attribute__((visibility("hidden"))) void jit_interface_lookup(void);
+// A placeholder for a field that the site's stub fills in the write pass (it keeps every
+// field at its full width in both passes).
+constexpr uint32_t FIELD_PLACEHOLDER = 0xCAFEBABEu;
 
-// An interface call: the run time finds the receiver's implementation (a null receiver, a
-// class without the interface or without an implementation raise their errors there).
+CODEPTR field_behind(INSTATTR *ia) { return ia->pass == 2 ? ia->ccp - 4 : nullptr; }
+
+// The next interface-call record of the method (null, and the compilation given up, when the
+// method has more interface calls than records).
+invokeinterf_ctrl *new_interface_record(INSTATTR *ia)
+{
+    instgenattribute_md *md = ia->md;
+    invokeinterf_ctrl *limit = nullptr;
+    if (md->interf_base != nullptr) {
+        int n = ia->minfo->n_invokeinterf;
+        limit = md->interf_base + (n <= 4 ? 4 : n);
+    }
+    if (md->interf_next == nullptr || md->interf_next >= limit) {
+        gen_give_up(ia, "more interface calls than interface-call records");
+        return nullptr;
+    }
+    invokeinterf_ctrl *rec = md->interf_next++;
+    *rec = invokeinterf_ctrl{};
+    return rec;
+}
+
+// An interface call. The site expects the method table that its guess cell holds and calls
+// the block beside it; any other receiver (and the first one) takes the site's out-of-line
+// stub (gen_guess_and_load_mb), which asks the run time for the receiver's implementation and
+// comes back with it:
+//
+//         mov  r, [esp + receiver]
+//         test dword [r + 4], ARRAY      ; a null receiver faults here: NullPointerException
+//         jne  stub                      ; an array never takes the guess
+//         mov  r, [r]                    ; its method table
+//         cmp  r, [cell]
+//         jne  stub
+//         mov  r, [cell + 4]
+//   back: (argument registers) call [r + CompiledCode]
 void invoke_interface(INSTATTR *ia, MethodBlock *callee, int n)
 {
     _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);
+    invokeinterf_ctrl *rec = new_interface_record(ia);
+    if (rec == nullptr)
+        return;
     int w = _alloc_int_reg(ia, SAVED_REGS, ARG_REGS);
-    _gen_push_imm(ia, static_cast<int32_t>(reinterpret_cast<uintptr_t>(callee)));
-    _gen_push_mem(ia, ESP, 4 * (n - 1) + 4, no_override);   // the receiver
-    _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_interface_lookup), ia->mb);
-    _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 8, 4);
-    _gen_move_gr_gr(ia, reg_num[w], EAX);
+    int wr = reg_num[w];
+    rec->callee = callee;
+    rec->receiver_disp = 4 * (n - 1);
+    rec->reg = static_cast<uint8_t>(wr);
+    rec->sp_offset = ia->md->current_sp_offset;
+    rec->bc_position = current_site_position(ia);
+    rec->try_region = current_site_try_region(ia);
+    _gen_move_gr_mem(ia, wr, ESP, 0, 0, rec->receiver_disp, 4, no_override);
+    if (ia->pass == 2)
+        jit_register_exception_site(ia->ccp);
+    _gen_ARITHMETIC_xmm_i4(ia, gen_test, wr, 0, 0, static_cast<int32_t>(offsetof(HObject, lockword)),
+                           static_cast<int32_t>(OBJ_FLAG_ARRAY), 4);
+    _gen_jmpcc(ia, JMP_NE, reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)), JMP_FORCE_LONG);
+    rec->array_jump = field_behind(ia);
+    _gen_move_gr_mem(ia, wr, wr, 0, 0, 0, 4, no_override);
+    _gen_ARITHMETIC_gr_xmm(ia, gen_cmp, wr, 0, 0, 0, static_cast<int32_t>(FIELD_PLACEHOLDER), 4);
+    rec->cmp_field = field_behind(ia);
+    _gen_jmpcc(ia, JMP_NE, reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)), JMP_FORCE_LONG);
+    rec->miss_jump = field_behind(ia);
+    _gen_move_gr_mem(ia, wr, 0, 0, 0, static_cast<int32_t>(FIELD_PLACEHOLDER), 4, no_override);
+    rec->load_field = field_behind(ia);
+    rec->back = ia->pass == 2 ? ia->ccp : nullptr;
     call_through_method_block(ia, callee, w);
     _free_int_reg(ia, w, 0, 0, 1);
 }
@@ -451,4 +508,110 @@ void gen_stack_limit_check(INSTATTR *ia)
     _gen_ARITHMETIC_gr_xmm(ia, gen_cmp, ESP, EAX, 0, 0, static_cast<int32_t>(offsetof(ExecEnv, native_stack_limit)), 4);
     _gen_pop(ia, EAX);
     gen_test_and_throw_exception(ia, JMP_BL, CMP_NONE, 0, 0, 0, 4, EXCEPTION_STACK_OVERFLOW, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Interface-call records and the out-of-line stubs of interface calls
+
+extern "C" __attribute__((visibility("hidden"))) void jit_interface_guess(void);
+
+void init_invokevirtualobject(MinfoT *minfo) { minfo->virtualobject_anchor = nullptr; }
+
+void init_invoke_back_patch(MinfoT *minfo) { minfo->backpatch_anchor = nullptr; }
+
+int init_invokeinterface_before_1st_pass(INSTATTR *ia, invokeinterf_ctrl **base, invokeinterf_ctrl *local4)
+{
+    instgenattribute_md *md = ia->md;
+    int n = ia->minfo->n_invokeinterf;
+    md->interf_wsid = nullptr;
+    if (n <= 0) {
+        *base = nullptr;
+    } else if (n <= 4) {
+        *base = local4;
+    } else {
+        MEM_CTR_ID_T pool = ia->minfo->wsid;
+        void *table = pool != nullptr ? jit_wmem_alloc(FALSE, pool, sizeof(invokeinterf_ctrl) * n) : nullptr;
+        if (table == nullptr) {
+            std::fprintf(stderr, "JIT GENCODE: Out of Memory (2)\n");
+            *base = nullptr;
+            md->interf_base = md->interf_next = nullptr;
+            return 1;
+        }
+        md->interf_wsid = pool;
+        *base = static_cast<invokeinterf_ctrl *>(table);
+    }
+    md->interf_base = md->interf_next = *base;
+    return 0;
+}
+
+void init_invokeinterface_before_2nd_pass(INSTATTR *ia, invokeinterf_ctrl **base)
+{
+    ia->md->interf_base = ia->md->interf_next = *base;
+}
+
+// Each stub: the receiver, the interface method and the guess cell go to the run time, which
+// answers the method block (raising the errors of the call at its position) and fills the
+// cell the first time; the stub goes back into the site with the block in the site's register.
+// The cell follows the stub, 4-aligned.
+//
+//   stub: push cell; push callee; push dword [esp + receiver + 8]
+//         call jit_interface_guess; add esp, 12; mov r, eax; jmp back
+//   cell: dd INTERFACE_GUESS_EMPTY, 0
+void gen_guess_and_load_mb(INSTATTR *ia)
+{
+    instgenattribute_md *md = ia->md;
+    if (md->interf_base == nullptr)
+        return;
+    assert(!is_CS_scope(ia) && "the stubs keep their place");
+    int16_t saved = md->current_sp_offset;
+    for (invokeinterf_ctrl *rec = md->interf_base; rec < md->interf_next; rec++) {
+        if (rec->has_stub)
+            continue;
+        rec->has_stub = 1;
+        CODEPTR stub = ia->ccp;
+        if (md->current_sp_offset != rec->sp_offset) {
+            md->current_sp_offset = rec->sp_offset;
+            if (ia->pass == 2)
+                update_sp_offset_table(ia, rec->sp_offset);
+        }
+        register_bytecode_position(ia, rec->bc_position, ia->ccp);
+        if (ia->pass == 2 && jit_unwind_stack && ia->minfo->n_exception_handler_entry > 0)
+            regist_try_region(ia->minfo, ia->ccp, rec->try_region);
+        _gen_push_imm(ia, static_cast<int32_t>(FIELD_PLACEHOLDER));
+        CODEPTR cell_field = field_behind(ia);
+        _gen_push_imm(ia, static_cast<int32_t>(reinterpret_cast<uintptr_t>(rec->callee)));
+        _gen_push_mem(ia, ESP, rec->receiver_disp + 8, no_override);
+        _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_interface_guess), ia->mb);
+        _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 12, 4);
+        _gen_move_gr_gr(ia, rec->reg, EAX);
+        _gen_jmpcc(ia, JMP_UNCOND,
+                   ia->pass == 2 ? rec->back : reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)),
+                   JMP_FORCE_LONG);
+        _make_code_align(ia, 0, 4);
+        CODEPTR cell = ia->ccp;
+        _gen_addr(ia, INTERFACE_GUESS_EMPTY);
+        _gen_addr(ia, 0);
+        if (ia->pass == 2) {
+            auto put = [](CODEPTR field, uint32_t v) { std::memcpy(field, &v, 4); };
+            put(rec->array_jump, static_cast<uint32_t>(stub - (rec->array_jump + 4)));
+            put(rec->miss_jump, static_cast<uint32_t>(stub - (rec->miss_jump + 4)));
+            put(rec->cmp_field, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cell)));
+            put(rec->load_field, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cell + 4)));
+            put(cell_field, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cell)));
+        }
+        md->current_sp_offset = rec->sp_offset;
+    }
+    if (md->current_sp_offset != saved) {
+        md->current_sp_offset = saved;
+        if (ia->pass == 2)
+            update_sp_offset_table(ia, saved);
+    }
+}
+
+void gen_invoke_initial_target(MinfoT *minfo, INSTATTR *ia)
+{
+    // Calls of a virtual method through a guessed target come from the guards of
+    // class-hierarchy devirtualization: no pass makes them, and their list stays empty.
+    assert(minfo->virtualobject_anchor == nullptr && "no pending virtual-call stubs");
+    gen_guess_and_load_mb(ia);
 }

@@ -35,3 +35,19 @@ MEMOP_REGS *getregs_methodblock(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperan
 void gen_load_methodtable(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr);
 // toperand := the method block in slot soperand2 of the method table soperand1.
 void gen_load_methodblock(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr);
+
+// Pending stubs of a method, cleared before each pass: virtual calls through a guessed target,
+// invoke back-patches.
+void init_invokevirtualobject(MinfoT *minfo);
+void init_invoke_back_patch(MinfoT *minfo);
+// The interface-call records before the size pass: none without interface calls, the four of
+// `local4` for up to four, else a table from the method's work pool (1 after "JIT GENCODE:
+// Out of Memory (2)" when the pool has none; 0 otherwise). `*base` takes the first record.
+int init_invokeinterface_before_1st_pass(INSTATTR *ia, invokeinterf_ctrl **base, invokeinterf_ctrl *local4);
+// Before the write pass: the records start again at `*base`.
+void init_invokeinterface_before_2nd_pass(INSTATTR *ia, invokeinterf_ctrl **base);
+// The stubs of the interface calls emitted so far that have none (at block ends without
+// fall-through).
+void gen_guess_and_load_mb(INSTATTR *ia);
+// After the blocks: the stubs still pending.
+void gen_invoke_initial_target(MinfoT *minfo, INSTATTR *ia);

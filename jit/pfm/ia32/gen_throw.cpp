@@ -29,7 +29,7 @@ static test_and_throw *new_record(INSTATTR *ia)
 
 // The bytecode position of the instruction being emitted (-1 when not known), for the stub
 // of its throw site.
-static int32_t site_position(INSTATTR *ia)
+int32_t current_site_position(INSTATTR *ia)
 {
     if (ia->BB_tbl == nullptr || ia->minfo == nullptr || ia->BB_tbl_idx <= 0 || ia->BB_tbl_idx >= ia->minfo->n_bb)
         return -1;
@@ -43,7 +43,7 @@ static int32_t site_position(INSTATTR *ia)
 
 // The try region of the block being emitted (-1 outside the blocks and outside regions): an
 // exception raised in the site's stub is caught as at the site.
-static int32_t site_try_region(INSTATTR *ia)
+int32_t current_site_try_region(INSTATTR *ia)
 {
     if (ia->BB_tbl == nullptr || ia->minfo == nullptr || ia->BB_tbl_idx <= 0 || ia->BB_tbl_idx >= ia->minfo->n_bb)
         return -1;
@@ -95,8 +95,8 @@ int _gen_test_and_throw_exception(INSTATTR *ia, int cond, int cmp_kind, int reg1
     t->param1 = param1;
     t->param2 = param2;
     t->sp_offset = ia->md->current_sp_offset;
-    t->bc_position = site_position(ia);
-    t->try_region = site_try_region(ia);
+    t->bc_position = current_site_position(ia);
+    t->try_region = current_site_try_region(ia);
     _gen_jmpcc(ia, cond, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER), JMP_FORCE_LONG);
     t->patch = register_jmp_patch(ia, JMP_PATCH_NEAR, ia->ccp - 4);
     return ia->pass == 2 ? (int)(ia->ccp - start) : (int)(ia->native_code_size - before);
@@ -139,8 +139,8 @@ static int scheduled_test_and_throw(INSTATTR *ia, int cond, int cmp_kind, int re
     t->param1 = param1;
     t->param2 = param2;
     t->sp_offset = ia->md->current_sp_offset;
-    t->bc_position = site_position(ia);
-    t->try_region = site_try_region(ia);
+    t->bc_position = current_site_position(ia);
+    t->try_region = current_site_try_region(ia);
     inst_buf *in = ia->cs_ctrl->input_buf_ptr;
     int len = cond == JMP_UNCOND ? 5 : 6;
     gen_jmp_schedule(ia, cond, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER), JMP_FORCE_LONG);

@@ -18,3 +18,7 @@ void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_off
 void gen_athrow(INSTATTR *ia, int reg);
 // test reg, reg and a jump to the NullPointerException stub.
 void gen_explicit_nullpointer_check(INSTATTR *ia, int reg);
+// The bytecode position (-1: none) and the try region (-1: none) of the quadruple being
+// emitted, for out-of-line code that must raise its exceptions as the quadruple would.
+int32_t current_site_position(INSTATTR *ia);
+int32_t current_site_try_region(INSTATTR *ia);

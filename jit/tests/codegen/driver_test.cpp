@@ -13,11 +13,8 @@
 #include <vector>
 
 #include "codegen_fixture.h"
-#include "committed_code.h"
 #include "fake_vm.h"
-#include "gen_driver.h"
-#include "jit_mem.h"
-#include "jit_runtime.h"
+#include "quad_method.h"
 
 using namespace cg_test;
 
@@ -25,105 +22,17 @@ namespace {
 
 enum { OPC_IOP2_BRANCH_ = 132 };
 
-data_unit local(int i, bool lastuse = false)
-{
-    data_unit u{};
-    u.unit.tag = static_cast<uint16_t>(MC_LOCAL | (TP_INT << 4) | (lastuse ? 0x100 : 0));
-    u.unit.d.data = static_cast<uint16_t>(i);
-    return u;
-}
-data_unit konst(int32_t v)
-{
-    data_unit u{};
-    u.unit.tag = static_cast<uint16_t>((v < 0 ? MC_NEG_LITERAL : MC_POS_LITERAL) | (TP_INT << 4));
-    u.unit.d.data = static_cast<uint16_t>(v < 0 ? -v : v);
-    return u;
-}
-data_unit none() { return data_unit{}; }
-
-// A method in quadruple form: block 0 and the last block are the pseudo entry and terminal.
-struct QuadMethod {
-    MethodBlock mb{};
-    MinfoT minfo{};
-    std::string name = "m", sig;
-    std::vector<std::unique_ptr<BBattrT>> blocks;
-    std::vector<BBattrT *> table;
-    std::vector<std::vector<std::unique_ptr<codeattribute>>> code;
-    std::vector<std::vector<CattrT>> slots;
-    std::vector<std::vector<BBidxT>> succ;
-    std::vector<int32_t> dfs;
-
-    QuadMethod(int args, int nlocals, int n_real_blocks) : sig("(" + std::string(args, 'I') + ")I")
+// The methods of these tests count their blocks' entries as the front end does: a block with
+// one entry takes the moves of its edge at its head.
+struct QuadMethod : qm_test::QuadMethod {
+    QuadMethod(int args, int nlocals, int n_real_blocks) : qm_test::QuadMethod(args, nlocals, n_real_blocks)
     {
-        mb.member.name = const_cast<char *>(name.c_str());
-        mb.member.signature = const_cast<char *>(sig.c_str());
-        mb.member.access = ACC_STATIC;
-        mb.args_size = static_cast<uint16_t>(args);
-        mb.nlocals = static_cast<uint16_t>(nlocals);
-        minfo.mb = &mb;
-        minfo.nlocals = static_cast<uint16_t>(nlocals);
-        minfo.maxstack = 2;
-        minfo.method_attrib |= MATTR_NO_LIVEVAR;   // as the pipeline leaves it: no liveness
-        int n = n_real_blocks + 2;
-        code.resize(n);
-        slots.resize(n);
-        succ.resize(n);
-        for (int b = 0; b < n; b++) {
-            blocks.push_back(std::make_unique<BBattrT>());
-            table.push_back(blocks.back().get());
-            dfs.push_back(b);
-        }
-        succ[0] = {1};
-    }
-    // Appends a quadruple to block b.
-    codeattribute &quad(int b, int opc, int idx1, data_unit t, data_unit s1, data_unit s2, int target = 0)
-    {
-        code[b].push_back(std::make_unique<codeattribute>());
-        codeattribute &ca = *code[b].back();
-        ca.attr = static_cast<uint32_t>(opc);
-        ca.u.h.idx1 = static_cast<uint16_t>(idx1);
-        ca.e.ext_attr = static_cast<uintptr_t>(target);
-        Quadruple &q = ca.q.quadruple;
-        q.tag_opc = static_cast<uint16_t>(TAG_OPC_EXCEPTION_FREE | UD_DOUBLEOPRND);
-        q.destination = t;
-        q.source.s.first = s1;
-        q.source.s.second = s2;
-        return ca;
-    }
-    void edges(int b, std::vector<BBidxT> s) { succ[b] = std::move(s); }
-
-    void finish()
-    {
-        int n = static_cast<int>(table.size());
-        for (int b = 0; b < n; b++) {
-            for (auto &c : code[b])
-                slots[b].push_back(c.get());
-            BBattrT *bb = table[b];
-            bb->n_code = static_cast<uint32_t>(slots[b].size());
-            bb->ca_table = slots[b].data();
-            if (succ[b].empty() && b != n - 1)
-                succ[b] = {static_cast<BBidxT>(n - 1)};
-            bb->fwd_entry = succ[b].data();
-            bb->n_fwd_entry = static_cast<int32_t>(succ[b].size());
-            bb->bb_id = b;
-        }
-        for (int b = 0; b < n; b++)
-            for (BBidxT t : succ[b])
-                table[t]->n_bwd_entry++;
-        minfo.n_bb = n;
-        minfo.bb_table = table.data();
-        minfo.dfs_list = dfs.data();
-        minfo.n_dfs_list = n;
-        int nq = 0;
-        for (auto &c : code)
-            nq += static_cast<int>(c.size());
-        minfo.n_code = nq;
-        void *cc = nullptr;
-        jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
-        ASSERT_NE(cc, nullptr);
-        std::memset(cc, 0, sizeof(committed_code));
+        count_entries = true;
     }
 };
+using qm_test::konst;
+using qm_test::local;
+using qm_test::none;
 
 void start_vm()
 {
@@ -153,38 +62,24 @@ CRinfoT request_of(Schedule s)
 }
 
 // Emits the method; answers its entry (null when the emission was given up).
-std::jmp_buf give_up_env;
 std::string given_up;
 void *emit(QuadMethod &m, Schedule sched = Schedule::by_build)
 {
     start_vm();
-    m.finish();
     static CRinfoT request;
 #ifdef CODEGEN_SCHEDULED
     if (sched == Schedule::by_build)
         sched = Schedule::on;
 #endif
     request = request_of(sched);
-    m.minfo._crinfo = sched == Schedule::by_build ? nullptr : &request;
-    auto saved = gen_give_up;
-    gen_give_up = [](INSTATTR *, const char *what) {
-        given_up = what;
-        std::longjmp(give_up_env, 1);
-    };
-    given_up.clear();
-    if (setjmp(give_up_env) != 0) {
-        gen_give_up = saved;
+    bool emitted = m.emit(sched == Schedule::by_build ? nullptr : &request);
+    given_up = m.given_up;
+    if (!emitted)
         return nullptr;
-    }
-    JIT_Result_type r = JITGenNativeCode_state(&m.minfo);
-    gen_give_up = saved;
-    EXPECT_EQ(r, JIT_SUCCESS_RETURN);
+    EXPECT_EQ(m.result, JIT_SUCCESS_RETURN);
     if (std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr) {
         EXPECT_EQ(m.minfo.estimate_code_size, 45u * static_cast<uint32_t>(m.minfo.n_code) + 256u);
     }
-    EXPECT_GE(m.minfo.estimate_code_size,
-              static_cast<uint32_t>(gen_last_emitted.code_end - gen_last_emitted.code_start))
-        << "the size pass bounds the write pass";
     return gen_last_emitted.entry;
 }
 

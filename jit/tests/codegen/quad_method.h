@@ -26,10 +26,11 @@ namespace qm_test {
 
 using namespace rt_test;
 
-inline data_unit local(int i)
+// Int local i; `lastuse` marks its last use.
+inline data_unit local(int i, bool lastuse = false)
 {
     data_unit u{};
-    u.unit.tag = static_cast<uint16_t>(MC_LOCAL | (TP_INT << 4));
+    u.unit.tag = static_cast<uint16_t>(MC_LOCAL | (TP_INT << 4) | (lastuse ? 0x100 : 0));
     u.unit.d.data = static_cast<uint16_t>(i);
     return u;
 }
@@ -74,6 +75,10 @@ struct QuadMethod {
     CatchFrameJIT *cf_jit = nullptr;
     committed_code *cc = nullptr;
     bool registered = false;
+    // Whether finish() counts the edges entering each block (n_bwd_entry) as the front end
+    // does: a block with one entry then takes the moves of that edge at its head. Left off,
+    // every block is entered as a join.
+    bool count_entries = false;
 
     QuadMethod(int args, int nlocals, int n_real_blocks) : sig("(" + std::string(args, 'I') + ")I")
     {
@@ -148,8 +153,13 @@ struct QuadMethod {
     };
     std::vector<Entry> entries;
 
+    // Lays out the tables as the front end leaves them (once; emit() calls it).
+    bool finished = false;
     void finish()
     {
+        if (finished)
+            return;
+        finished = true;
         int n = static_cast<int>(table.size());
         for (int b = 0; b < n; b++) {
             for (auto &c : code[b])
@@ -163,6 +173,10 @@ struct QuadMethod {
             bb->n_fwd_entry = static_cast<int32_t>(succ[b].size());
             bb->bb_id = b;
         }
+        if (count_entries)
+            for (int b = 0; b < n; b++)
+                for (BBidxT t : succ[b])
+                    table[t]->n_bwd_entry++;
         minfo.n_bb = n;
         minfo.bb_table = table.data();
         minfo.dfs_list = dfs.data();
@@ -213,19 +227,44 @@ struct QuadMethod {
         ASSERT_EQ(generate_ccf(&minfo), 0);
     }
 
-    // Emits the method and makes it the method's compiled code; false when it was given up.
+    // Runs the emission driver over the method, with the compile request `request` when one is
+    // given (a null request leaves the method's own, none unless the test set one). False when
+    // the driver gave the compilation up (`given_up` says why); otherwise `result` is its answer
+    // and, on success, gen_last_emitted locates the code.
     std::string given_up;
-    bool install()
+    JIT_Result_type result = JIT_SUCCESS_RETURN;
+    bool emit(CRinfoT *request)
     {
         finish();
+        if (request != nullptr)
+            minfo._crinfo = request;
         static std::jmp_buf env;
         static std::string *why;
         why = &given_up;
+        given_up.clear();
         auto saved = gen_give_up;
         gen_give_up = [](INSTATTR *, const char *what) {
             *why = what;
             std::longjmp(env, 1);
         };
+        if (setjmp(env) != 0) {
+            gen_give_up = saved;
+            return false;
+        }
+        result = JITGenNativeCode_state(&minfo);
+        gen_give_up = saved;
+        if (result == JIT_SUCCESS_RETURN) {
+            EXPECT_GE(minfo.estimate_code_size,
+                      static_cast<uint32_t>(gen_last_emitted.code_end - gen_last_emitted.code_start))
+                << "the size pass bounds the write pass";
+        }
+        return true;
+    }
+
+    // Emits the method and makes it the method's compiled code; false when it was given up.
+    bool install()
+    {
+        finish();
         // The compile record through which the driver hands the frame walker's tables (stack-
         // pointer offsets) to the registration, as the compile path does.
         static jit_ee_tmp_ext_t rec;
@@ -233,26 +272,18 @@ struct QuadMethod {
         JITEE *jee = EE2JITEE(lumora_EE());
         rec.save = jee->privateInfo;
         jee->privateInfo = &rec;
-        if (setjmp(env) != 0) {
-            gen_give_up = saved;
-            jee->privateInfo = rec.save;
-            return false;
-        }
         // The scheduled build of the tests emits with a compile request that leaves the write
         // pass scheduled; without a request the driver keeps the order of emission.
 #ifdef CODEGEN_SCHEDULED
         static CRinfoT request{};
-        minfo._crinfo = &request;
+        bool emitted = emit(&request);
+#else
+        bool emitted = emit(nullptr);
 #endif
-        JIT_Result_type r = JITGenNativeCode_state(&minfo);
-        gen_give_up = saved;
-        if (r != JIT_SUCCESS_RETURN) {
+        if (!emitted || result != JIT_SUCCESS_RETURN) {
             jee->privateInfo = rec.save;
             return false;
         }
-        EXPECT_GE(minfo.estimate_code_size,
-                  static_cast<uint32_t>(gen_last_emitted.code_end - gen_last_emitted.code_start))
-            << "the size pass bounds the write pass";
         register_committed_code0(cc, &mb, gen_last_emitted.code_start, gen_last_emitted.code_end - 1, nullptr,
                                  nullptr, cf_jit, 0, nullptr);
         jee->privateInfo = rec.save;
@@ -262,23 +293,6 @@ struct QuadMethod {
         mb.member.access |= ACC_MACHINE_COMPILED;
         mb.invoker = jit_invokeCompiledEntryMethod;
         return true;
-    }
-};
-
-// The interpreter calling a method with these words on its operand stack.
-struct Interp {
-    ExecEnv *ee;
-    JavaFrame frame{};
-    uint32_t stack[64];
-    explicit Interp(ExecEnv *e) : ee(e) { ee->current_frame = &frame; }
-    ~Interp() { ee->current_frame = nullptr; }
-    bool_t invoke(MethodBlock *mb, const std::vector<uint32_t> &words, int32_t *result)
-    {
-        memcpy(stack, words.data(), words.size() * 4);
-        frame.optop = stack + words.size();
-        bool_t ok = mb->invoker(nullptr, mb, static_cast<int>(words.size()), ee);
-        memcpy(result, stack, 4);
-        return ok;
     }
 };
 

@@ -112,28 +112,6 @@ struct Method {
     int32_t arg(int i) { return 4 * (mb.args_size - i) - e.ia.md->current_sp_offset; }
 };
 
-// The interpreter calling mb with these words on its operand stack.
-struct Interp {
-    ExecEnv *ee;
-    JavaFrame frame{};
-    uint32_t stack[64];
-    explicit Interp(ExecEnv *e) : ee(e)
-    {
-        frame.optop = stack;
-        ee->current_frame = &frame;
-    }
-    ~Interp() { ee->current_frame = nullptr; }
-    bool_t invoke(MethodBlock *mb, const std::vector<uint32_t> &words, int64_t *result)
-    {
-        frame.optop = stack;
-        memcpy(stack, words.data(), words.size() * 4);
-        frame.optop = stack + words.size();
-        bool_t ok = mb->invoker(nullptr, mb, (int)words.size(), ee);
-        memcpy(result, stack, 8);
-        return ok;
-    }
-};
-
 // sum over i of (i + 1) * word i, with the register words taken from their registers and
 // the others from their slots.
 void emit_weighted_sum(Method &m)

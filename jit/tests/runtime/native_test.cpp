@@ -151,23 +151,6 @@ struct Native {
     }
 };
 
-// The interpreter calling mb with these words on its operand stack.
-struct Interp {
-    ExecEnv *ee;
-    JavaFrame frame{};
-    uint32_t stack[64];
-    explicit Interp(ExecEnv *e) : ee(e) { ee->current_frame = &frame; }
-    ~Interp() { ee->current_frame = nullptr; }
-    bool_t invoke(MethodBlock *mb, const std::vector<uint32_t> &words, uint32_t *result)
-    {
-        memcpy(stack, words.data(), words.size() * 4);
-        frame.optop = stack + words.size();
-        bool_t ok = mb->invoker(nullptr, mb, (int)words.size(), ee);
-        memcpy(result, stack, 8);
-        return ok;
-    }
-};
-
 void seen(void *env, HObject **self, int n, const uint32_t *w)
 {
     world.env_seen = env;

@@ -1,6 +1,8 @@
 #include "rt_fixture.h"
 
+#include <cassert>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "fake_vm.h"
@@ -92,6 +94,43 @@ void clear_exception(void)
     ExecEnv *ee = fake_vm_ee();
     ee->exceptionKind = 0;
     ee->exception = nullptr;
+}
+
+Interp::Interp(ExecEnv *e) : ee(e)
+{
+    frame.optop = stack;
+    ee->current_frame = &frame;
+}
+
+Interp::~Interp() { ee->current_frame = nullptr; }
+
+bool_t Interp::invoke(MethodBlock *mb, const std::vector<uint32_t> &words)
+{
+    assert(words.size() <= std::size(stack) && "the operand stack holds the arguments");
+    std::memcpy(stack, words.data(), words.size() * 4);
+    frame.optop = stack + words.size();
+    return mb->invoker(nullptr, mb, static_cast<int>(words.size()), ee);
+}
+
+bool_t Interp::invoke(MethodBlock *mb, const std::vector<uint32_t> &words, int32_t *result)
+{
+    bool_t ok = invoke(mb, words);
+    std::memcpy(result, stack, sizeof *result);
+    return ok;
+}
+
+bool_t Interp::invoke(MethodBlock *mb, const std::vector<uint32_t> &words, int64_t *result)
+{
+    bool_t ok = invoke(mb, words);
+    std::memcpy(result, stack, sizeof *result);
+    return ok;
+}
+
+bool_t Interp::invoke(MethodBlock *mb, const std::vector<uint32_t> &words, uint32_t (&result)[2])
+{
+    bool_t ok = invoke(mb, words);
+    std::memcpy(result, stack, sizeof result);
+    return ok;
 }
 
 void emit_bytes(INSTATTR *a, std::initializer_list<uint8_t> bytes)

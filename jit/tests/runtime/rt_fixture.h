@@ -3,8 +3,10 @@
 // counting monitor services) and machine-code harnesses made with the encoder.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "encoder_test_support.h"
 #include "jit_runtime.h"
@@ -33,6 +35,25 @@ struct MonitorCalls {
     bool exit_fails = false;
 };
 extern MonitorCalls monitor_calls;
+
+// The interpreter calling a method with argument words on its operand stack. The method's
+// result is left where the arguments began: one word for an int, a float or a reference, two
+// (low word first) for a long or a double.
+struct Interp {
+    ExecEnv *ee;
+    JavaFrame frame{};
+    uint32_t stack[64];
+    explicit Interp(ExecEnv *e);
+    ~Interp();
+    Interp(const Interp &) = delete;
+    Interp &operator=(const Interp &) = delete;
+    // Calls mb through its invoker; false when it ended with an exception.
+    bool_t invoke(MethodBlock *mb, const std::vector<uint32_t> &words);
+    // The same, with the result read as an int, as a long, or as its two words.
+    bool_t invoke(MethodBlock *mb, const std::vector<uint32_t> &words, int32_t *result);
+    bool_t invoke(MethodBlock *mb, const std::vector<uint32_t> &words, int64_t *result);
+    bool_t invoke(MethodBlock *mb, const std::vector<uint32_t> &words, uint32_t (&result)[2]);
+};
 
 // General registers as a harness loads and stores them.
 struct Regs {

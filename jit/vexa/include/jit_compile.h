@@ -475,6 +475,13 @@ void jit_fast_compile_free_workspace(MinfoT *minfo);
 int get_class_index_for_replacing(ClassClass *cb);
 int is_method_replaced(int class_index, MethodBlock *mb);
 void replace_a_method(MethodBlock *mb, int class_index, int method_index);
+// Installs a precompiled body as the method's code (the profiled set of addresses when the
+// profiler asks for reports of such bodies); `ebp_saved_offset` 0: the body keeps no frame register.
+void lumora_replace_a_method(MethodBlock *mb, void *code_top, void *code_end, void *code_entry, void *code_top_jvmpi,
+                             void *code_end_jvmpi, void *code_entry_jvmpi, int sp_offset_table_num,
+                             int ebp_saved_offset);
+// The profiler report of a precompiled body's entry.
+void lumora_jvmpi_builtin_entry(ExecEnv *ee, HObject *obj, MethodBlock *mb);
 void break_before(MethodBlock *mb);
 // Registers the code of a successful compilation (the method-information form).
 void register_committed_code(committed_code *cc, MinfoT *mip, void *start, void *end, void *cp2imf,

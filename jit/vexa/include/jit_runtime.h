@@ -58,6 +58,15 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
 // The interpreter's own invoker for a method (what "interpret it" means for its kind).
 invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb);
 void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr);
+
+// Precompiled bodies that replace compiled code (method replacement): the installer of the body
+// of next(I)I of java/util/Random (the replacement table's repl_init), and the stack-pointer
+// information of an installed body in the thread's compile record (its `n` entries of a code
+// offset and a word count, 4 bytes each, lie behind its code end).
+void _lumora_java_util_Random_next_I_2_init(MethodBlock *mb);
+struct methodinformation;
+void create_sp_offset_info_for_replaced_method(struct methodinformation *minfo, void *code_top, void *code_end,
+                                               int sp_offset_table_num);
 // Where the exception-dispatch stub of a compiled frame with handlers jumps, with the frame's
 // registration record the innermost one and ESP below the frame (the stub's immediates lie
 // 14, 9 and 4 bytes before the address the record holds: frame supplement, number of try
@@ -262,6 +271,41 @@ enum {
 };
 
 struct jmp_patch;
+
+// The guess of one interface call site, a cell in the method's code: the method table that the
+// site expects and the method block it then calls. `mt` starts as INTERFACE_GUESS_EMPTY (never
+// a method table nor an array's element count) with `mb` null; the run time fills the cell
+// once, the block first and then the table, so that a site that sees the table sees the block
+// that goes with it; a site whose receiver has another table calls its stub, which looks the
+// target up every time.
+struct interface_guess_cell {
+    uint32_t mt;
+    struct methodblock *mb;
+};
+static_assert(sizeof(interface_guess_cell) == 8 && offsetof(interface_guess_cell, mb) == 4);
+constexpr uint32_t INTERFACE_GUESS_EMPTY = 0xFFFFFFFFu;
+// Bytes that one-pass emission sets aside per interface call for what its site adds to the
+// call and for its stub and cell.
+constexpr uint32_t INTERFACE_STUB_RESERVE = 96;
+
+// One interface call site of the method being emitted: where its out-of-line stub is to be
+// written and what the stub needs. The records of a method are the driver's four local ones,
+// or a table of one per interface call from the method's work pool (md interf_base); md
+// interf_next is the next free one; the write pass rewinds to the base.
+struct invokeinterf_ctrl {
+    unsigned char *array_jump;    // the rel32 of the jump taken for an array receiver
+    unsigned char *miss_jump;     // the rel32 of the jump taken for another method table
+    unsigned char *cmp_field;     // the disp32 of `cmp reg, [cell]`
+    unsigned char *load_field;    // the disp32 of `mov reg, [cell + 4]`
+    unsigned char *back;          // where the stub returns with the method block in `reg`
+    struct methodblock *callee;   // the interface method
+    int32_t receiver_disp;        // the receiver's displacement from ESP at the site
+    int32_t bc_position;          // bytecode position of the call (-1: none)
+    int32_t try_region;           // try region of the call's block (-1: none)
+    int16_t sp_offset;            // stack-pointer offset at the site
+    uint8_t reg;                  // the register (encoder number) of the method block
+    uint8_t has_stub;
+};
 
 // One throw site: the jump to its out-of-line stub and what the stub raises. The driver
 // gives one record per quadruple (md throw_next, methodinformation test_and_throw_anchor).

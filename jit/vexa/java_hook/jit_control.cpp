@@ -159,9 +159,7 @@ typedef struct replaced_cb {
 
 enum class_type { JavaUtilRandomClass = 0, nClassType = 1 };
 
-// The precompiled body of Random.next comes with the run-time library's replacement bodies;
-// until it is there the method is compiled like any other.
-static replaced_method JavaUtilRandom_replace[] = {{"next", "(I)I", nullptr}};
+static replaced_method JavaUtilRandom_replace[] = {{"next", "(I)I", _lumora_java_util_Random_next_I_2_init}};
 static replaced_cb rcb[nClassType] = {{"java/util/Random", 1, JavaUtilRandom_replace, nullptr}};
 
 int get_class_index_for_replacing(ClassClass *cb)
@@ -215,7 +213,9 @@ bool_t jit_setup_methods(ClassClass *cb, ExecEnv *ee)
         int mi = !copt("NBUILTIN") ? is_method_replaced(class_index, mb) : -1;
         if (mi >= 0)
             replace_a_method(mb, class_index, mi);
-        else
+        // A body that does not fit the class (or finds no room) leaves the method to be
+        // compiled as usual.
+        if (mi < 0 || !(mb->member.access & ACC_MACHINE_COMPILED))
             jit_setup_a_mb(ee, mb);
     }
     for (int i = 0; i < cb->miranda_methods_count; i++)

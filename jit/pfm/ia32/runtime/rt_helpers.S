@@ -839,6 +839,25 @@ HELPER(jit_interface_lookup)
 END(jit_interface_lookup)
 
 /*
+ * The stub of an interface call site: push cell; push interface method; push receiver;
+ * call jit_interface_guess -> EAX the method block (the cell filled on first use). Keeps EBX,
+ * EBP, ESI, EDI; the call's errors are raised with the compiled caller in their trace.
+ */
+HELPER(jit_interface_guess)
+    push ebp
+    mov ebp, esp
+    and esp, -16
+    lea eax, [ebp+4]
+    push eax
+    push dword ptr [ebp+16]
+    push dword ptr [ebp+12]
+    push dword ptr [ebp+8]
+    call jit_rt_interface_guess
+    leave
+    ret
+END(jit_interface_guess)
+
+/*
  * The body of an abstract method: jumped to with EAX = exception kind, ECX = the method block
  * and the caller's return address on top of the stack. The error is raised at the caller's
  * call site (the abstract method has no frame of its own). Does not return.

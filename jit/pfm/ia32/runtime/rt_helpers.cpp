@@ -430,14 +430,40 @@ RT_HIDDEN void jit_caller_throw_c(uint32_t kind, uint32_t param, void **ra_slot)
     jit_throw_pending();
 }
 
+// The class name of an array (its first word is its length, not a method table): "[I",
+// "[Ljava/lang/String;", "[[J".
+static std::string array_class_name(const HObject *o)
+{
+    static const char codes[] = "??L?ZCFDBSIJ";
+    uint32_t type = (o->lockword >> OBJ_ARRAY_TYPE_SHIFT) & 0x1Fu;
+    if (type >= T_BOOLEAN && type <= T_LONG)
+        return std::string("[") + codes[type];
+    uint32_t length = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o->methods));
+    auto *component = *reinterpret_cast<ClassClass *const *>(reinterpret_cast<const char *>(o) + 8 + 4 * length);
+    if (component == nullptr)
+        return "[Ljava/lang/Object;";
+    if (component->name[0] == '[')
+        return std::string("[") + component->name;
+    return std::string("[L") + component->name + ";";
+}
+
 // The method an interface call reaches on this receiver (as the interpreter finds it).
 RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m, void *ra_slot)
 {
     ExecEnv *ee = lumora_EE();
     if (o == nullptr)
         interface_call_error(ee, ra_slot, nullptr, std::string());
-    ClassClass *oc = o->methods->classdescriptor;
     ClassClass *ic = m->member.clazz;
+    if (o->lockword & OBJ_FLAG_ARRAY) {
+        // Arrays implement only interfaces without methods; a method of the root class
+        // called through an interface is the root class's own.
+        if (!(ic->access & ACC_INTERFACE))
+            return m;
+        std::string text = "Class " + java_name(array_class_name(o).c_str()) +
+                           " does not implement the requested interface " + java_name(ic->name);
+        interface_call_error(ee, ra_slot, "java/lang/IncompatibleClassChangeError", text);
+    }
+    ClassClass *oc = o->methods->classdescriptor;
     MethodBlock *target = nullptr;
     if (!(ic->access & ACC_INTERFACE)) {
         target = oc->methodtable->methods[m->member.offset];
@@ -463,6 +489,22 @@ RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m, void 
                             " does not define or inherit an implementation of the resolved method '" +
                             m->member.name + m->member.signature + "' of interface " + java_name(ic->name) + ".";
         interface_call_error(ee, ra_slot, "java/lang/AbstractMethodError", text);
+    }
+    return target;
+}
+
+// The method block of an interface call site's receiver (its stub, jit_interface_guess): the
+// first receiver's method table and block fill the site's guess cell, so that later calls with
+// that table go straight to the block. The block is stored first and the table last, each
+// once: a site that finds the table in the cell finds its block beside it.
+RT_HIDDEN MethodBlock *jit_rt_interface_guess(HObject *o, MethodBlock *m, interface_guess_cell *cell, void *ra_slot)
+{
+    MethodBlock *target = jit_rt_interface_target(o, m, ra_slot);
+    if (!(o->lockword & OBJ_FLAG_ARRAY) && __atomic_load_n(&cell->mt, __ATOMIC_ACQUIRE) == INTERFACE_GUESS_EMPTY) {
+        MethodBlock *none = nullptr;
+        if (__atomic_compare_exchange_n(&cell->mb, &none, target, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            __atomic_store_n(&cell->mt, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o->methods)),
+                             __ATOMIC_RELEASE);
     }
     return target;
 }
