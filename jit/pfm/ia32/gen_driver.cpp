@@ -22,6 +22,7 @@
 #include "gen_invoke.h"
 #include "gen_throw.h"
 #include "gen_mem_ops.h"
+#include "gen_monitor.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
 #include "inst_sched.h"
@@ -750,19 +751,35 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         // The class's initializer has run before what follows (a site that settles it once).
         gen_execute_static_initializer(ia, static_cast<ClassClass *>(QUAD(ca).imm.ptr));
         break;
+    case OPC_MONITOR:
+        // Block-level monitor enter (kind 0) or exit (kind 1).
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_monitor(ia, ca->u.h.idx1, &s1);
+        invalidate_if_lastuse(ia, &s1);
+        break;
+    case OPC_SYNCENTER:
+        if (use_monitor_lib && ca->u.h.idx1 == 0)
+            break;   // the prolog's helper takes the method's monitor
+        gen_syncenter(ia, slot);
+        if ((ia->mb->xe.jit_data.CompiledCodeFlags & 0x800u) || probeForStackOverflow)
+            gen_low_stack_space_probe(ia);
+        break;
+    case OPC_SYNCEXIT:
+        gen_syncexit(ia, slot);
+        break;
     // Quadruples whose emitters come later: the method stays interpreted.
     case OPC_IALOAD: case OPC_IASTORE: case OPC_LOP2: case OPC_LSHIFT: case OPC_LOP1: case OPC_LALOAD:
     case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
     case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
     case OPC_AALOAD: case OPC_AASTORE: case OPC_SWITCH:
-    case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case OPC_MONITOR: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
+    case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
     case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
     case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
     case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 110: case 113:
     case 114: case 116:
     case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155:
-    case 165: case 166: case 168: case 169:
+    case 165: case 166:
     case 184:
         not_built(ia, opc);
         break;
@@ -1159,6 +1176,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         bb->reg_info = nullptr;   // the entry states are found again in each pass
         ia->BB_link[b] = bblink{};
     }
+    init_slow_sync(ia);
     init_invokevirtualobject(mip);
     init_invoke_back_patch(mip);
     init_use_regs(ia);
@@ -1224,6 +1242,12 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     gen_call_rtlib_to_throw_exception(ia, 0, 0);
     gen_invoke_initial_target(mip, ia);
     gen_call_runtime_resolver(ia);
+    // The monitors' slow paths raise nothing themselves (a refused exit goes through a throw
+    // site of its own, emitted next).
+    if (has_handlers(ia) && jit_unwind_stack && pass == 2)
+        regist_try_region(mip, ia->ccp, -1);
+    gen_slow_sync_target(ia);
+    gen_call_rtlib_to_throw_exception(ia, 0, 0);
     ia->BB_tbl_idx = 0;
     if (has_handlers(ia) && !jit_unwind_stack)
         gen_exception_dispatch_stub(ia);
@@ -1305,6 +1329,15 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     if (onepass_codegen) {
         ia.status |= ONE_PASS_CODEGEN;
         code_length = 45u * static_cast<uint32_t>(minfo->n_code) + 256u;
+        // A monitor's out-of-line slow path comes on top of its quadruple's share.
+        for (int b = 0; b < n_bb; b++) {
+            BBattrT *bb = minfo->bb_table[b];
+            for (uint32_t k = 0; bb != nullptr && k < bb->n_code; k++) {
+                int opc = Get_OPC(bb->ca_table[k]);
+                if (opc == OPC_MONITOR || opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT)
+                    code_length += 96u;
+            }
+        }
         int a = minfo->mb->args_size < 3 ? minfo->mb->args_size : 3;
         glue = 3 * a + 25;
         // Interface calls have their stubs and guess cells beside the estimate.

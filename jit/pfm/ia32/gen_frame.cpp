@@ -28,6 +28,7 @@
 
 #include "gen_frame.h"
 #include "gen_invoke.h"
+#include "gen_monitor.h"
 #include "gen_int_ops.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
@@ -322,10 +323,21 @@ void gen_method_prolog(INSTATTR *ia, int *glue_size)
         _gen_lea_gr_mm(ia, EBX, ESP, 0, 0, frame_disp(ia, -16));
         _gen_move_fs_gr(ia, EBX);
     }
+    if (jit_unwind_stack) {
+        // The monitor slots hold 0 until their monitors are taken: an exception before that
+        // (the stack check below) leaves nothing to release.
+        int levels = ia->minfo != nullptr ? ia->minfo->max_sync_nest_level : 0;
+        for (int k = 1; k <= levels; k++)
+            _gen_move_mm_i4(ia, ESP, 0, 0, frame_disp(ia, -4 * k), 0, 4);
+    }
     int locals = locals_area(ia);
     if (locals > 0)
         _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, locals, 4);
     gen_stack_limit_check(ia);
+    // With the monitor library, the run-time helper takes a synchronized method's monitor
+    // while the arguments are still in their registers.
+    if (use_monitor_lib && is_synchronized(ia))
+        gen_monitor_enter(ia);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -363,8 +375,17 @@ static void gen_epilog(INSTATTR *ia)
         update_sp_offset_table(ia, body_offset);
 }
 
+// With the monitor library, a synchronized method's monitor goes through the helper of the
+// return kind, which keeps the result registers.
+static void release_method_monitor(INSTATTR *ia, int rettype)
+{
+    if (use_monitor_lib && is_synchronized(ia))
+        gen_monitor_exit(ia, rettype);
+}
+
 void gen_method_return(INSTATTR *ia)
 {
+    release_method_monitor(ia, 'V');
     gen_epilog(ia);
 }
 
@@ -372,6 +393,7 @@ void gen_method_ireturn(INSTATTR *ia, int reg)
 {
     if (reg != EAX)
         _gen_move_gr_gr(ia, EAX, reg);
+    release_method_monitor(ia, 'I');
     gen_epilog(ia);
 }
 
@@ -390,11 +412,13 @@ void gen_method_lreturn(INSTATTR *ia, int reg_lo, int reg_hi)
         if (reg_lo != EAX)
             _gen_move_gr_gr(ia, EAX, reg_lo);
     }
+    release_method_monitor(ia, 'J');
     gen_epilog(ia);
 }
 
 void gen_method_freturn(INSTATTR *ia)
 {
+    release_method_monitor(ia, 'D');
     gen_epilog(ia);
 }
 

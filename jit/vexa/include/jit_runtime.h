@@ -354,6 +354,12 @@ typedef struct test_and_throw {
 // or not this thread's) through the virtual machine, whose refusal stays pending in the
 // environment. Keeps EBX, ESI, EDI and EBP.
 extern "C" void _jit_monitorExitQuicker(void);
+// The other calls of the monitor stubs, EAX the execution environment and EDX the object:
+// _jit_monitorEnter returns with the monitor held (throwing the virtual machine's exception
+// when it cannot be taken); _jit_monitorFlatExit wakes the threads waiting for a thin lock
+// released with its contention bit set. Both keep EBX, ESI, EDI and EBP.
+extern "C" void _jit_monitorEnter(void);
+extern "C" void _jit_monitorFlatExit(void);
 
 // The catch-table query of the compiler (before emission, while the catchers still name
 // their exception-table entries): the exception-table index of the handler that certainly

@@ -436,6 +436,41 @@ HELPER(_jit_monitorExitQuicker)
 END(_jit_monitorExitQuicker)
 
 /*
+ * _jit_monitorEnter: the call path of the monitor-enter stubs, EAX = the execution environment,
+ * EDX = the object. The virtual machine takes the monitor (waiting while another thread holds
+ * it). EAX, ECX and EDX are not kept; the other registers are.
+ */
+HELPER(_jit_monitorEnter)
+    push esi
+    mov esi, esp
+    and esp, -16
+    sub esp, 8
+    push edx
+    push eax
+    call jit_rt_monitor_enter
+    mov esp, esi
+    pop esi
+    ret
+END(_jit_monitorEnter)
+
+/*
+ * _jit_monitorFlatExit: a thin lock was released in line with its contention bit set; EAX =
+ * the execution environment, EDX = the object. EAX, ECX and EDX are not kept.
+ */
+HELPER(_jit_monitorFlatExit)
+    push esi
+    mov esi, esp
+    and esp, -16
+    sub esp, 8
+    push edx
+    push eax
+    call jit_rt_monitor_flat_exit
+    mov esp, esi
+    pop esi
+    ret
+END(_jit_monitorFlatExit)
+
+/*
  * 196 __execute_clinit: entered from the stub of a static-initializer site (push eax;
  * push ecx; mov eax, class; mov ecx, x87 status; call; pop ecx; pop eax; ret) with EAX = the
  * class block. The C part runs the initializer when the class needs it and turns the 6-byte

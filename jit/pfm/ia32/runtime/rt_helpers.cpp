@@ -209,6 +209,20 @@ RT_HIDDEN void jit_rt_monitor_exit_quicker(ExecEnv *ee, HObject *o)
     lumora_monitorExit2(ee, o);
 }
 
+// The monitor-enter stubs' call path: the monitor is held on return, or the virtual
+// machine's exception is thrown from the stub's call.
+RT_HIDDEN void jit_rt_monitor_enter(ExecEnv *ee, HObject *o)
+{
+    if (!lumora_monitorEnter2(ee, o) || ee->exceptionKind != 0)
+        jit_throw_pending();
+}
+
+RT_HIDDEN void jit_rt_monitor_flat_exit(ExecEnv *ee, HObject *o)
+{
+    if (lumora_monitorFlatExitForJIT != nullptr)
+        lumora_monitorFlatExitForJIT(ee, o);
+}
+
 // Released in line with the contention bit set: the virtual machine wakes the waiters.
 RT_HIDDEN void jit_rt_sync_exit_contended(HObject *o)
 {
