@@ -3,6 +3,10 @@
 // through their method blocks, with arguments of every count in registers and slots.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -18,6 +22,7 @@
 #include "jit_compile.h"
 #include "jit_frontend.h"
 #include "jit_mem.h"
+#include "jit_options.h"
 #include "rt_fixture.h"
 
 using namespace rt_test;
@@ -1284,4 +1289,433 @@ TEST(Frames, WithoutRegistrationRecordsHandlersAreFoundByTheirCodeRanges)
         EXPECT_EQ(jit_current_thread_block()->top, &jit_current_thread_block()->base);
         clear_exception();
     }
+}
+
+// ---- precompiled bodies that replace compiled code ----
+
+namespace {
+
+// The class java/util/Random as the installer sees it: its seed lies at an offset of the
+// virtual machine's choosing (here behind another field).
+struct RandomClass {
+    ClassClass cb{};
+    FieldBlock fields[3]{};
+    Method next{"next", "(I)I", ACC_PROTECTED};
+    RandomClass()
+    {
+        cb.name = const_cast<char *>("java/util/Random");
+        const char *names[3] = {"seedUniquifier", "nextNextGaussian", "seed"};
+        const char *sigs[3] = {"J", "D", "J"};
+        const uint16_t access[3] = {ACC_STATIC, 0, 0};
+        const uint32_t offsets[3] = {0, 0, 16};
+        for (int i = 0; i < 3; i++) {
+            fields[i].clazz = &cb;
+            fields[i].name = const_cast<char *>(names[i]);
+            fields[i].signature = const_cast<char *>(sigs[i]);
+            fields[i].access = access[i];
+            fields[i].offset = offsets[i];
+        }
+        cb.fields = fields;
+        cb.fields_count = 3;
+        next.mb.member.clazz = &cb;
+    }
+    ~RandomClass()
+    {
+        committed_code *cc = installed();
+        if (cc != nullptr) {
+            deregister_committed_code(&cc, 1);
+            jit_code_mem_free_method(cc);
+        }
+    }
+    committed_code *installed()
+    {
+        void *entry = next.mb.xe.jit_data.CompiledCode;
+        return entry != nullptr ? search_committed_code0(entry) : nullptr;
+    }
+};
+
+// A receiver: header words, 16 bytes of other fields, the seed.
+struct RandomObject {
+    uint32_t words[12]{};
+    void set_seed(uint64_t s) { memcpy(&words[6], &s, 8); }
+    uint64_t seed() const
+    {
+        uint64_t s;
+        memcpy(&s, &words[6], 8);
+        return s;
+    }
+};
+
+int32_t model_next(uint64_t *seed, int32_t bits)
+{
+    *seed = (*seed * 0x5DEECE66DULL + 0xBULL) & ((1ULL << 48) - 1);
+    return (int32_t)(uint32_t)(*seed >> ((48 - bits) & 63));
+}
+
+struct SavedGlobals {
+    int processors = lumora_processor_num;
+    uint32_t jvmpi = jit_jvmpi_internal_flags;
+    jvmpi_info_t *(*info)(void) = lumora_jvmpi_info;
+    void (*event)(int, ...) = lumora_jvmpi_generic_event;
+    ~SavedGlobals()
+    {
+        lumora_processor_num = processors;
+        jit_jvmpi_internal_flags = jvmpi;
+        lumora_jvmpi_info = info;
+        lumora_jvmpi_generic_event = event;
+    }
+};
+
+// ESP's depth in words after each instruction of a disassembled body, from the body's top.
+int32_t depth_change(const std::string &text)
+{
+    if (text.rfind("push ", 0) == 0)
+        return -1;
+    if (text.rfind("pop ", 0) == 0)
+        return 1;
+    if (text == "add esp,0x8")
+        return 2;
+    return 0;
+}
+
+}  // namespace
+
+// The body of Random.next installed for one and for several processors: the compare-and-exchange
+// of the seed is locked only on a multiprocessor, the seed's offset is the class's; the body runs
+// the generator's step for every bit count (the shift taken mod 64) from the interpreter and from
+// compiled code, and is the method's registered committed code.
+TEST(Replaced, RandomNextBodyIsInstalledAndRunsTheGeneratorStep)
+{
+    ExecEnv *ee = rt_setup();
+    SavedGlobals saved;
+    jit_jvmpi_internal_flags = 0;
+    for (int processors : {1, 2, 8}) {
+        SCOPED_TRACE(testing::Message() << processors << " processors");
+        lumora_processor_num = processors;
+        RandomClass rc;
+        MethodBlock *mb = &rc.next.mb;
+        _lumora_java_util_Random_next_I_2_init(mb);
+        ASSERT_TRUE(mb->member.access & ACC_MACHINE_COMPILED);
+        EXPECT_TRUE(mb->xe.jit_data.CompiledCodeFlags & CCF_BUILTIN);
+        EXPECT_EQ(mb->invoker, jit_invokeCompiledEntryMethod);
+        committed_code *cc = rc.installed();
+        ASSERT_NE(cc, nullptr);
+        EXPECT_EQ(cc->mb, mb);
+        uint8_t *entry = static_cast<uint8_t *>(mb->xe.jit_data.CompiledCode);
+        EXPECT_EQ(jit_interpreter_entry(entry), cc->start) << "the glue at the body's top";
+        EXPECT_TRUE(jit_PCinCompiledCode(cc->start, mb));
+        EXPECT_TRUE(jit_PCinCompiledCode(entry, mb));
+        EXPECT_TRUE(jit_PCinCompiledCode(cc->end - 1, mb));
+        EXPECT_FALSE(jit_PCinCompiledCode(cc->end + 64, mb));
+        EXPECT_EQ(search_committed_code(entry + 5), mb);
+
+        // objdump: the seed's field at 8 + 16 in both loads and the exchange.
+        auto lines = enc_test::objdump(cc->start, (size_t)(cc->end - cc->start));
+        std::string exchange;
+        int seed_refs = 0;
+        for (auto &l : lines) {
+            if (l.text.find("cmpxchg8b") != std::string::npos)
+                exchange = l.text;
+            if (l.text.find("[esi+0x18]") != std::string::npos || l.text.find("[esi+0x1c]") != std::string::npos)
+                seed_refs++;
+        }
+        EXPECT_EQ(exchange, processors > 1 ? "lock cmpxchg8b QWORD PTR [esi+0x18]" : "cmpxchg8b QWORD PTR ds:[esi+0x18]");
+        EXPECT_EQ(seed_refs, 3) << "two loads and the exchange address the seed";
+        EXPECT_EQ(lines.back().text, "ret");
+
+        // The frame walker's table against the instructions: before each instruction the table
+        // gives ESP's depth from the entry (a fault there stores the instruction's address + 1).
+        uint32_t stack[16];
+        uint32_t *csp = stack + 8;
+        int32_t depth = 0;
+        for (auto &l : lines) {
+            SCOPED_TRACE(l.text);
+            EXPECT_EQ(jit_compiled_frame_entry(cc, cc->start + l.offset + 1, csp), csp - depth);
+            depth += depth_change(l.text);
+        }
+        EXPECT_EQ(depth, 0);
+
+        struct Case {
+            uint64_t seed;
+            int32_t bits;
+        } cases[] = {
+            {0, 32}, {1, 31}, {0xFFFFFFFFFFFFULL, 32}, {0x5DEECE66DULL, 1}, {0x123456789ABCULL, 0},
+            {0x800000000000ULL, 48}, {0x7FFFFFFFFFFFULL, 49}, {42, 64}, {0xDEADBEEF, -16}, {77, 100},
+            {0xFFFFFFFFULL, (int32_t)0x80000000}, {0x100000000ULL, 17},
+        };
+        Interp in(ee);
+        Method main_m("main", "()V");
+        in.frame.mb = &main_m.mb;
+        Method caller("caller", "(II)I");   // the object's address and bits, passed on
+        caller.emit(0, [&](INSTATTR *a) {
+            emit_call(a, mb, {[](INSTATTR *x) { _gen_push(x, EAX); }, [](INSTATTR *x) { _gen_push(x, EDX); }});
+            gen_method_ireturn(a, EAX);
+        });
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << std::hex << c.seed << " bits " << std::dec << c.bits);
+            uint64_t want_seed = c.seed;
+            int32_t want = model_next(&want_seed, c.bits);
+            RandomObject o;
+            o.set_seed(c.seed);
+            int64_t r = 0;
+            ASSERT_TRUE(in.invoke(mb, {(uint32_t)(uintptr_t)&o, (uint32_t)c.bits}, &r));
+            EXPECT_EQ((int32_t)r, want) << "called by the interpreter";
+            EXPECT_EQ(o.seed(), want_seed);
+            ASSERT_TRUE(in.invoke(&caller.mb, {(uint32_t)(uintptr_t)&o, (uint32_t)c.bits}, &r));
+            EXPECT_EQ((int32_t)r, model_next(&want_seed, c.bits)) << "called by compiled code";
+            EXPECT_EQ(o.seed(), want_seed);
+            EXPECT_EQ(o.words[5], 0u) << "the neighbours of the seed untouched";
+            EXPECT_EQ(o.words[8], 0u);
+        }
+        EXPECT_EQ(EE2JITEE(ee)->last_frame, nullptr);
+    }
+}
+
+// A class whose seed is not a long field of its own gets no body: the method stays as it was.
+TEST(Replaced, NoBodyForAClassWithoutALongSeed)
+{
+    rt_setup();
+    SavedGlobals saved;
+    lumora_processor_num = 4;
+    for (const char *sig : {"Ljava/util/concurrent/atomic/AtomicLong;", "I"}) {
+        RandomClass rc;
+        rc.fields[2].signature = const_cast<char *>(sig);
+        _lumora_java_util_Random_next_I_2_init(&rc.next.mb);
+        EXPECT_FALSE(rc.next.mb.member.access & ACC_MACHINE_COMPILED) << sig;
+        EXPECT_EQ(rc.next.mb.xe.jit_data.CompiledCode, nullptr);
+    }
+}
+
+namespace {
+
+struct ProfilerReport {
+    int type;
+    MethodBlock *mb;
+    HObject *obj;
+    int value;
+    std::string frames;
+};
+std::vector<ProfilerReport> reports;
+jvmpi_info_t profiler_state;
+jvmpi_info_t *profiler_info(void) { return &profiler_state; }
+void profiler_event(int type, ...)
+{
+    va_list ap;
+    va_start(ap, type);
+    ProfilerReport r;
+    r.type = type;
+    r.mb = va_arg(ap, MethodBlock *);
+    r.obj = va_arg(ap, HObject *);
+    r.value = va_arg(ap, int);
+    va_end(ap);
+    r.frames = walk(lumora_EE());
+    reports.push_back(r);
+}
+
+}  // namespace
+
+// With the profiler asking for reports of precompiled bodies, the profiled body is installed:
+// its entry is reported (event 2009 or 2010 by the profiler's flags, none without them) with a
+// stack walk that finds the body and its compiled and interpreted callers; the result is the
+// plain body's.
+TEST(Replaced, ProfiledBodyReportsItsEntryWithItsFrames)
+{
+    ExecEnv *ee = rt_setup();
+    SavedGlobals saved;
+    lumora_processor_num = 2;
+    jit_jvmpi_internal_flags = 8;
+    lumora_jvmpi_info = profiler_info;
+    lumora_jvmpi_generic_event = profiler_event;
+    static lineno caller_lines[] = {{0, 40}, {3, 41}};
+    struct Case {
+        uint32_t varden_flags;
+        int type;
+    } cases[] = {{1u << 9, 2009}, {1u << 10, 2010}, {(1u << 9) | (1u << 10), 2009}, {0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        profiler_state.varden_flags = c.varden_flags;
+        reports.clear();
+        RandomClass rc;
+        MethodBlock *mb = &rc.next.mb;
+        _lumora_java_util_Random_next_I_2_init(mb);
+        ASSERT_TRUE(mb->member.access & ACC_MACHINE_COMPILED);
+        committed_code *cc = rc.installed();
+        ASSERT_NE(cc, nullptr);
+        auto lines = enc_test::objdump(cc->start, (size_t)(cc->end - cc->start));
+        int32_t depth = 0;
+        bool calls = false;
+        uint32_t stack[16];
+        uint32_t *csp = stack + 8;
+        for (auto &l : lines) {
+            EXPECT_EQ(jit_compiled_frame_entry(cc, cc->start + l.offset + 1, csp), csp - depth) << l.text;
+            depth += depth_change(l.text);
+            calls |= l.text == "call ecx";
+        }
+        EXPECT_TRUE(calls);
+
+        Interp in(ee);
+        Method main_m("main", "()V");
+        in.frame.mb = &main_m.mb;
+        Method caller("caller", "(II)I");
+        caller.tables = true;
+        caller.mb.line_number_table = caller_lines;
+        caller.mb.line_number_table_length = 2;
+        caller.emit(reg_bit[EBX], [&](INSTATTR *a) {
+            _gen_push_imm(a, 0x5A5A);   // a word of the caller's own below the arguments
+            register_bytecode_position(a, 3, a->ccp);
+            emit_call(a, mb, {[](INSTATTR *x) { _gen_push(x, EAX); }, [](INSTATTR *x) { _gen_push(x, EDX); }});
+            _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, 4, 4);
+            gen_method_ireturn(a, EAX);
+        });
+        RandomObject o;
+        o.set_seed(99);
+        uint64_t want_seed = 99;
+        int64_t r = 0;
+        ASSERT_TRUE(in.invoke(&caller.mb, {(uint32_t)(uintptr_t)&o, 32u}, &r));
+        EXPECT_EQ((int32_t)r, model_next(&want_seed, 32));
+        ASSERT_TRUE(in.invoke(mb, {(uint32_t)(uintptr_t)&o, 7u}, &r));
+        EXPECT_EQ((int32_t)r, model_next(&want_seed, 7));
+        EXPECT_EQ(o.seed(), want_seed);
+        if (c.type == 0) {
+            EXPECT_TRUE(reports.empty());
+        } else {
+            ASSERT_EQ(reports.size(), 2u);
+            for (auto &rep : reports) {
+                EXPECT_EQ(rep.type, c.type);
+                EXPECT_EQ(rep.mb, mb);
+                EXPECT_EQ(rep.obj, reinterpret_cast<HObject *>(&o));
+                EXPECT_EQ(rep.value, 2);
+            }
+            EXPECT_EQ(reports[0].frames, "next*:-1 caller*:41 main");
+            EXPECT_EQ(reports[1].frames, "next*:-1 main");
+        }
+        EXPECT_EQ(EE2JITEE(ee)->last_frame, nullptr);
+    }
+}
+
+// Setting up the methods of java/util/Random when the class is linked: next(I)I gets its body
+// on a multiprocessor of type 3 or higher unless NBUILTIN is in force; otherwise, and when the
+// body does not fit the class, it is set up like every other method (its gate as its entry).
+TEST(Replaced, LinkingTheClassInstallsTheBodyOrSetsTheMethodUp)
+{
+    ExecEnv *ee = rt_setup();
+    SavedGlobals saved;
+    jit_jvmpi_internal_flags = 0;
+    int type = lumora_processor_type;
+    struct Case {
+        int processors, type;
+        const char *seed_sig;
+        const char *options;
+        bool body;
+    } cases[] = {
+        {4, 4, "J", "", true},
+        {2, 3, "J", "", true},
+        {4, 2, "J", "", false},
+        {1, 4, "J", "", false},
+        {4, 4, "J", "NBUILTIN", false},
+        {4, 4, "J", "NBUILTIN{none}{none}", true},
+        {4, 4, "Ljava/util/concurrent/atomic/AtomicLong;", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.processors << " processors, type " << c.type << ", seed " << c.seed_sig
+                                        << ", " << c.options);
+        lumora_processor_num = c.processors;
+        lumora_processor_type = c.type;
+        setCompileOptions(c.options);
+        RandomClass rc;
+        rc.fields[2].signature = const_cast<char *>(c.seed_sig);
+        MethodBlock methods[2]{};
+        methods[0] = rc.next.mb;
+        methods[1].member.clazz = &rc.cb;
+        methods[1].member.name = const_cast<char *>("nextInt");
+        methods[1].member.signature = const_cast<char *>("()I");
+        methods[1].args_size = 1;
+        rc.cb.methods = methods;
+        rc.cb.methods_count = 2;
+        ASSERT_TRUE(jit_setup_methods(&rc.cb, ee));
+        MethodBlock *next = &methods[0];
+        void *entry = next->xe.jit_data.CompiledCode;
+        ASSERT_NE(entry, nullptr) << "every method has an entry for compiled callers";
+        EXPECT_EQ(methods[1].xe.jit_data.CompiledCode, jit_gate_entry(&methods[1]));
+        committed_code *cc = search_committed_code0(entry);
+        if (c.body) {
+            EXPECT_TRUE(next->member.access & ACC_MACHINE_COMPILED);
+            EXPECT_EQ(next->xe.jit_data.CompiledCodeFlags & (CCF_BUILTIN | CCF_REPLACED), CCF_BUILTIN | CCF_REPLACED);
+            ASSERT_NE(cc, nullptr);
+            EXPECT_EQ(cc->mb, next);
+            deregister_committed_code(&cc, 1);
+            jit_code_mem_free_method(cc);
+        } else {
+            EXPECT_FALSE(next->member.access & ACC_MACHINE_COMPILED);
+            EXPECT_EQ(next->xe.jit_data.CompiledCodeFlags & CCF_BUILTIN, 0u);
+            EXPECT_EQ(entry, jit_gate_entry(next));
+            EXPECT_EQ(cc, nullptr);
+        }
+        rc.next.mb.xe.jit_data.CompiledCode = nullptr;   // the copy was set up, not the fixture's
+    }
+    setCompileOptions("");
+    lumora_processor_type = type;
+}
+
+// Threads running at once draw from one generator through the locked body: together they take
+// the values of the generator's sequence, each exactly once, each thread's in the sequence's
+// order, and the seed ends where the sequence does.
+TEST(Replaced, ThreadsSharingOneGeneratorTakeEachStepOnce)
+{
+    rt_setup();
+    SavedGlobals saved;
+    jit_jvmpi_internal_flags = 0;
+    lumora_processor_num = 4;
+    RandomClass rc;
+    MethodBlock *mb = &rc.next.mb;
+    _lumora_java_util_Random_next_I_2_init(mb);
+    ASSERT_TRUE(mb->member.access & ACC_MACHINE_COMPILED);
+    void *glue = jit_interpreter_entry(mb->xe.jit_data.CompiledCode);
+    constexpr int kThreads = 4, kEach = 4000;
+    RandomObject o;
+    o.set_seed(2024);
+    struct Worker {
+        void *glue;
+        RandomObject *o;
+        std::vector<int32_t> got;
+    };
+    std::vector<Worker> workers(kThreads, Worker{glue, &o, {}});
+    std::vector<pthread_t> ids(kThreads);
+    for (int t = 0; t < kThreads; t++) {
+        pthread_create(
+            &ids[t], nullptr,
+            [](void *p) -> void * {
+                auto *w = static_cast<Worker *>(p);
+                for (int i = 0; i < kEach; i++) {
+                    // The receiver and bits in their slots; the glue loads EAX and EDX.
+                    uint32_t args[2] = {(uint32_t)(uintptr_t)w->o, 32u};
+                    w->got.push_back((int32_t)jit_call_compiled(w->glue, args, 2, 0, nullptr));
+                }
+                return nullptr;
+            },
+            &workers[t]);
+    }
+    for (pthread_t id : ids)
+        pthread_join(id, nullptr);
+    uint64_t seed = 2024;
+    std::vector<int32_t> sequence;
+    for (int i = 0; i < kThreads * kEach; i++)
+        sequence.push_back(model_next(&seed, 32));
+    EXPECT_EQ(o.seed(), seed);
+    std::vector<int32_t> all;
+    for (auto &w : workers) {
+        // A subsequence of the generator's sequence (the earliest match is as good as any).
+        size_t k = 0;
+        for (int32_t v : w.got) {
+            while (k < sequence.size() && sequence[k] != v)
+                k++;
+            ASSERT_LT(k, sequence.size()) << "value " << v << " out of the sequence's order";
+            k++;
+        }
+        all.insert(all.end(), w.got.begin(), w.got.end());
+    }
+    std::vector<int32_t> want = sequence;
+    std::sort(all.begin(), all.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_TRUE(all == want) << "each value of the sequence taken once";
 }
