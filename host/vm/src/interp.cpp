@@ -354,6 +354,9 @@ __attribute__((section("vexa_interp"))) bool execute_java(ExecEnv *ee, MethodBlo
     uint32_t *const stack_base = locals + mb->nlocals;
     uint32_t *sp = stack_base;
     unsigned char *pc = mb->code;
+    // Taken backward jumps of this activation, counted while transfers are on; past the
+    // threshold, a jump with an empty operand stack offers the frame to the compiler.
+    uint32_t backward_jumps = 0;
     if (mb->member.access & ACC_SYNCHRONIZED) {
         frame.monitor = (mb->member.access & ACC_STATIC) ? class_object(ee, cb) : reinterpret_cast<HObject *>(locals[0]);
         monitor_enter(ee, frame.monitor);
@@ -440,6 +443,13 @@ __attribute__((section("vexa_interp"))) bool execute_java(ExecEnv *ee, MethodBlo
         frame.pc = pc; throw_newf(ee, "java/lang/ArrayIndexOutOfBoundsException", \
         "Index %d out of bounds for length %d", int(i), int(array_length(a))); goto exception; } } while (0)
 #define CHECK_PENDING() do { if (exception_pending(ee)) goto exception; } while (0)
+#define BACKWARD_JUMP() do { vm_poll(ee); \
+        if (jit_transfer_threshold != 0 && jit_loaded && ++backward_jumps >= jit_transfer_threshold && \
+            sp == stack_base) { \
+            frame.pc = pc; \
+            backward_jumps = 0; \
+            if (int t = jit_transfer(ee, mb, pc); t != 0) { ee->current_frame = frame.prev; return t == 1; } \
+        } } while (0)
 
     DISPATCH();
 
@@ -938,16 +948,16 @@ op_if_quick: {
     }
     record_branch(mb, pc, taken);
     if (taken) {
-        if (s2(pc + 1) < 0) vm_poll(ee);
+        if (s2(pc + 1) < 0) BACKWARD_JUMP();
         NEXT(s2(pc + 1));
     }
     NEXT(3);
 }
 op_goto:
-    if (s2(pc + 1) < 0) vm_poll(ee);
+    if (s2(pc + 1) < 0) BACKWARD_JUMP();
     NEXT(s2(pc + 1));
 op_goto_w:
-    if (s4(pc + 1) < 0) vm_poll(ee);
+    if (s4(pc + 1) < 0) BACKWARD_JUMP();
     NEXT(s4(pc + 1));
 op_jsr:
     *sp++ = uint32_t(pc + 3 - mb->code);

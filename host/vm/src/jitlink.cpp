@@ -27,6 +27,7 @@ extern "C" char __stop_vexa_interp[] __attribute__((weak));
 namespace vm {
 
 bool jit_loaded;
+uint32_t jit_transfer_threshold;
 void (*jit_gc_lock)(ExecEnv *ee);
 void (*jit_gc_unlock)(ExecEnv *ee);
 
@@ -566,6 +567,19 @@ bool jit_invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
     return ok != FALSE;
 }
 
+int jit_transfer(ExecEnv *ee, MethodBlock *mb, unsigned char *pc) {
+    // Not for a method the compiler gave up, a synchronized one (the interpreter holds its
+    // monitor), or a thread that is compiling (it interprets what it runs).
+    if (vv.mmi.jit_compile.Transfer == nullptr || mb->xe.before_compile == XE_NEVER_COMPILE ||
+        (mb->member.access & ACC_SYNCHRONIZED) || EE2JITEE(ee)->exec_mode == EXECMODE_JITCOMPILE) {
+        return 0;
+    }
+    if (vv.mmi.jit_compile.Transfer(ee, mb, pc) == nullptr) {
+        return 0;
+    }
+    return exception_pending(ee) ? 2 : 1;
+}
+
 void jit_class_linked(ClassClass *cb) {
     if (!started) {
         return;
@@ -594,6 +608,16 @@ void jit_start(ExecEnv *ee) {
                     XE_NEVER_COMPILE - 1, kDefaultThreshold);
         } else {
             threshold = uint16_t(v);
+        }
+    }
+    if (const char *t = getenv("VARDEN_TRANSFER_THRESHOLD"); t != nullptr && *t != '\0') {
+        char *end = nullptr;
+        long v = strtol(t, &end, 10);
+        if (end == t || *end != '\0' || v < 1 || v > INT32_MAX) {
+            fprintf(stderr, "Warning: VARDEN_TRANSFER_THRESHOLD=%s is not a count from 1 to %d; no transfers\n", t,
+                    INT32_MAX);
+        } else {
+            jit_transfer_threshold = uint32_t(v);
         }
     }
     std::string why;

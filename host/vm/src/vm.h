@@ -160,6 +160,14 @@ void jit_start(ExecEnv *ee);                   // loads and starts the compiler 
 void jit_class_linked(ClassClass *cb);         // the class link hook, once per linked class
 bool jit_plain_invoker(invoker_t inv);         // an invoker that just interprets
 bool jit_invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args); // a call through mb->invoker
+// Transfers from a running interpreted loop into compiled code: a frame asks after this many
+// taken backward jumps (0: never; VARDEN_TRANSFER_THRESHOLD, unset by default).
+extern uint32_t jit_transfer_threshold;
+// At a taken backward jump with an empty operand stack (`pc` the jump, frame innermost): the
+// compiler may take the frame over and run the rest of the method compiled. Answers 0 when it
+// did not (the interpreter goes on), 1 when the method returned (its result in the frame's
+// first local words, the frame gone from the chain), 2 when it ended with an exception pending.
+int jit_transfer(ExecEnv *ee, MethodBlock *mb, unsigned char *pc);
 // The thread's frames, newest first, through the compiler's frame iterator (compiled frames
 // among the interpreted ones), given to `visit` with the method and its position word (a
 // bytecode offset, or STACK_LINE | line for a compiled frame, or STACK_NO_POSITION) until it

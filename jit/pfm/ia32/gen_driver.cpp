@@ -22,6 +22,7 @@
 #include "gen_invoke.h"
 #include "gen_throw.h"
 #include "gen_mem_ops.h"
+#include "gen_monitor.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
 #include "inst_sched.h"
@@ -34,6 +35,7 @@
 #include "jit_runtime.h"
 #include "jit_quad.h"
 #include "jit_resolve.h"
+#include "jit_stack.h"
 #include "jit_wmem.h"
 #include "lumora_services.h"
 
@@ -558,6 +560,10 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         break;
     }
     case OPC_GOTO:
+        // The goto of a transfer glue: the transfer point lies in its target's try region.
+        if ((BB(ia, b)->ext_attr & BBEXT_TRANSFER_GLUE_LAST) && ia->minfo->transfer_point_info.tp_table != nullptr)
+            ia->minfo->transfer_point_info.tp_table[0].try_region_no =
+                BB(ia, static_cast<int>(ca->e.ext_attr))->try_region_no;
         break;   // the block end emits the jump
     case OPC_ATHROW: {
         quad_operands(ia, slot, nullptr, &s1, &s2);
@@ -712,6 +718,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     }
     case OPC_NULLCHECK:
         set_3ioperands(ia, slot, nullptr, &s1, nullptr);
+        gen_resolve_before_null_check(ia, slot);
         if (QUAD(ca).tag_opc2 & 0x1u) {
             int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
             _assoc_int_oprnd(ia, &s1, r, 0, 1);
@@ -744,19 +751,35 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         // The class's initializer has run before what follows (a site that settles it once).
         gen_execute_static_initializer(ia, static_cast<ClassClass *>(QUAD(ca).imm.ptr));
         break;
+    case OPC_MONITOR:
+        // Block-level monitor enter (kind 0) or exit (kind 1).
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_monitor(ia, ca->u.h.idx1, &s1);
+        invalidate_if_lastuse(ia, &s1);
+        break;
+    case OPC_SYNCENTER:
+        if (use_monitor_lib && ca->u.h.idx1 == 0)
+            break;   // the prolog's helper takes the method's monitor
+        gen_syncenter(ia, slot);
+        if ((ia->mb->xe.jit_data.CompiledCodeFlags & 0x800u) || probeForStackOverflow)
+            gen_low_stack_space_probe(ia);
+        break;
+    case OPC_SYNCEXIT:
+        gen_syncexit(ia, slot);
+        break;
     // Quadruples whose emitters come later: the method stays interpreted.
     case OPC_IALOAD: case OPC_IASTORE: case OPC_LOP2: case OPC_LSHIFT: case OPC_LOP1: case OPC_LALOAD:
     case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
     case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
     case OPC_AALOAD: case OPC_AASTORE: case OPC_SWITCH:
-    case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case OPC_MONITOR: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
+    case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
     case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
     case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
     case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 110: case 113:
     case 114: case 116:
     case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155:
-    case 165: case 166: case 168: case 169:
+    case 165: case 166:
     case 184:
         not_built(ia, opc);
         break;
@@ -972,6 +995,64 @@ void JITbackPatch(BpatchT *bpBase, BpatchT *bpNext, CODEPTR *bb2code)
 }
 
 // ---------------------------------------------------------------------------------------
+// Transfer entry
+
+// The head of the block through which the interpreter's frame enters the compiled code: the
+// run time has built the whole frame (the body's stack pointer), the thread runs compiled code
+// from here, and locals kept in a floating-point twin are refreshed from the slots the run time
+// filled. Its goto then leads to the loop head.
+static void gen_transfer_entry(INSTATTR *ia, BBattrT *bb)
+{
+    (void)bb;
+    MinfoT *m = ia->minfo;
+    close_window(ia);
+    set_sp_offset(ia, -frame_size(ia));
+    assert(ia->md->current_sp_offset <= 4 && "current_sp_offset <= 4");
+    TPentryT *tp = m->transfer_point_info.tp_table;
+    if (tp != nullptr && ia->pass == 2)
+        tp->entry_code_address = ia->ccp;
+    gen_change_execmode(ia, 1);
+    // Arguments that arrive in registers are taken into locals of their own by the first
+    // block's receipts, which the transfer does not pass: their values go from the argument
+    // slots (which the run time filled) into those locals.
+    if (m->n_expand_locals_by_arg > 0 && m->n_dfs_list > 1) {
+        BBattrT *first = BB(ia, m->dfs_list[1]);
+        int word = 0;
+        for (uint32_t k = 0; k < first->n_code && word < ia->mb->args_size; k++) {
+            CattrT *slot = &first->ca_table[k];
+            if (Get_REMOVED(*slot))
+                continue;
+            int opc = Get_OPC(*slot);
+            if (opc != OPC_IPARAM && opc != OPC_APARAM && opc != OPC_LPARAM)
+                break;
+            OPINFO t{}, t_hi{};
+            if (opc == OPC_LPARAM)
+                set_loperand(ia, slot, &t, &t_hi, dest_cattr(*slot));
+            else
+                set_ioperand(ia, slot, &t, dest_cattr(*slot));
+            auto copy = [&](int from, const OPINFO &to) {
+                if (!is_op_local(&to))
+                    return;
+                _gen_move_gr_mem(ia, EAX, ESP, 0, 0, local_disp(ia, from), 4, no_override);
+                _gen_move_mem_gr(ia, ESP, 0, 0, local_disp(ia, static_cast<int>(to.data.offset)), EAX, 4, no_override);
+            };
+            if (opc == OPC_LPARAM) {
+                copy(word + 1, t);   // the low word lies in the second word's slot
+                copy(word, t_hi);
+                word += 2;
+            } else {
+                copy(word, t);
+                word += 1;
+            }
+        }
+    }
+    if (m->shrink_table != nullptr)
+        gen_copy_data_for_alias_local(ia, m->fptable, &m->transfer_point_info);
+    else
+        gen_copy_data_for_alias_local_nshrinklvar(ia, m->fptable);
+}
+
+// ---------------------------------------------------------------------------------------
 // Block walk
 
 int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
@@ -984,13 +1065,13 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         BBattrT *bb = BB(ia, b);
         if (bb->n_code == 0 || (bb->attr & (BBATTR_NOT_EMITTED | BBATTR_EMITTED)))
             continue;
-        if (bb->ext_attr & 0x1000u)
-            gen_give_up(ia, "transfer points");
         // The head of an innermost loop marked for it starts on a 16-byte boundary.
         if ((bb->attr & BBATTR_WITHIN_INNERMOST_LOOP) && (bb->attr & BBATTR_ALIGN_BLOCK))
             _make_code_align(ia, 0, 16);
         if (ia->pass == 1)
             bb->n_native_code = ia->native_code_size;
+        if (bb->ext_attr & BBEXT_TRANSFER_ENTRY_POINT)
+            gen_transfer_entry(ia, bb);
         ia->bb2code[b] = ia->ccp;
         ia->bb2code[m->n_bb + b] = nullptr;
         ia->BB_tbl_idx = b;
@@ -999,7 +1080,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             gen_single_bb_linkage(ia, ia->BB_link[b].src_bb, b, 1);
         if (bb->sp_offset_initialized)
             set_sp_offset(ia, bb->initial_sp_offset);
-        else if (bb->attr & BBATTR_EXCEPTION_ENTRY)
+        else if (bb->attr & BBATTR_EXCEPTION_ENTRY || (bb->ext_attr & BBEXT_TRANSFER_ENTRY_POINT))
             set_sp_offset(ia, -frame_size(ia));
         else
             gen_give_up(ia, "a block entered without a known stack pointer");
@@ -1008,7 +1089,8 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         init_search_reg(ia);
         // Entering a try region, or leaving one: the frame's try-region word follows, or,
         // without registration records, the code ranges of the regions.
-        if (has_handlers(ia) && !jit_unwind_stack && (bb->attr & BBATTR_SET_TRY_REGION_NO))
+        if (has_handlers(ia) && !jit_unwind_stack &&
+            ((bb->attr & BBATTR_SET_TRY_REGION_NO) || (bb->ext_attr & BBEXT_TRANSFER_ENTRY_POINT)))
             gen_init_try_region(ia);
         if (has_handlers(ia) && jit_unwind_stack && ia->pass == 2)
             regist_try_region(m, ia->ccp, bb->try_region_no);
@@ -1094,6 +1176,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         bb->reg_info = nullptr;   // the entry states are found again in each pass
         ia->BB_link[b] = bblink{};
     }
+    init_slow_sync(ia);
     init_invokevirtualobject(mip);
     init_invoke_back_patch(mip);
     init_use_regs(ia);
@@ -1119,8 +1202,6 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         if (mip->n_cf_chunk > 0 || mip->n_exception_handler_entry > ia->mb->exception_table_length)
             gen_give_up(ia, "handlers of inlined methods");
     }
-    if (mip->method_attrib & 0x8000u)
-        gen_give_up(ia, "transfer points");
     if (has_handlers(ia) && !jit_unwind_stack) {
         // A subroutine may lie in another try region than its call: the return point stores
         // its own region again when the subroutine returns.
@@ -1161,6 +1242,12 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     gen_call_rtlib_to_throw_exception(ia, 0, 0);
     gen_invoke_initial_target(mip, ia);
     gen_call_runtime_resolver(ia);
+    // The monitors' slow paths raise nothing themselves (a refused exit goes through a throw
+    // site of its own, emitted next).
+    if (has_handlers(ia) && jit_unwind_stack && pass == 2)
+        regist_try_region(mip, ia->ccp, -1);
+    gen_slow_sync_target(ia);
+    gen_call_rtlib_to_throw_exception(ia, 0, 0);
     ia->BB_tbl_idx = 0;
     if (has_handlers(ia) && !jit_unwind_stack)
         gen_exception_dispatch_stub(ia);
@@ -1242,6 +1329,15 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     if (onepass_codegen) {
         ia.status |= ONE_PASS_CODEGEN;
         code_length = 45u * static_cast<uint32_t>(minfo->n_code) + 256u;
+        // A monitor's out-of-line slow path comes on top of its quadruple's share.
+        for (int b = 0; b < n_bb; b++) {
+            BBattrT *bb = minfo->bb_table[b];
+            for (uint32_t k = 0; bb != nullptr && k < bb->n_code; k++) {
+                int opc = Get_OPC(bb->ca_table[k]);
+                if (opc == OPC_MONITOR || opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT)
+                    code_length += 96u;
+            }
+        }
         int a = minfo->mb->args_size < 3 ? minfo->mb->args_size : 3;
         glue = 3 * a + 25;
         // Interface calls have their stubs and guess cells beside the estimate.
@@ -1347,6 +1443,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
             rec->init_spo = gen_last_emitted.init_spo;
         }
     }
+    if (minfo->method_attrib & MATTR_TRANSFER_POINT)
+        set_rmmi_info(&ia);
     jit_code_mem_partial_free(mem_top, cp);
     if (minfo->n_exception_handler_entry > 0 && cf != nullptr) {
         JITsetCatchFrame(minfo, reinterpret_cast<void **>(bb2code));

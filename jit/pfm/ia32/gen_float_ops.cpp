@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "gen_cs_int.h"
 #include "gen_int_ops.h"
@@ -166,4 +167,84 @@ void gen_move_FF(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
     // A constant goes through the x87 top.
     int treg = gen_load_fp_top(ia, soperand, is_double);
     gen_store_fp_top(ia, toperand, treg, is_double);
+}
+
+// ---------------------------------------------------------------------------------------
+// Library routines of the elementary functions (runtime/rt_math.S): the first argument in
+// st(0), the second in st(1), the result in st(0).
+
+#define X87_ROUTINE(n) extern "C" __attribute__((visibility("hidden"))) void jit_x87_##n(void);
+X87_ROUTINE(sin)
+X87_ROUTINE(cos)
+X87_ROUTINE(tan)
+X87_ROUTINE(asin)
+X87_ROUTINE(acos)
+X87_ROUTINE(atan)
+X87_ROUTINE(exp)
+X87_ROUTINE(log)
+X87_ROUTINE(log10)
+X87_ROUTINE(abs)
+X87_ROUTINE(sqrt)
+X87_ROUTINE(rint)
+X87_ROUTINE(floor)
+X87_ROUTINE(ceil)
+X87_ROUTINE(cosh)
+X87_ROUTINE(sinh)
+X87_ROUTINE(tanh)
+X87_ROUTINE(pow)
+X87_ROUTINE(atan2)
+X87_ROUTINE(IEEEremainder)
+X87_ROUTINE(fmod)
+#undef X87_ROUTINE
+
+namespace {
+
+struct MathRoutine {
+    const char *name;
+    void (*routine)(void);
+};
+
+#define R(n) {#n, jit_x87_##n}
+constexpr MathRoutine one_argument[] = {R(sin),   R(cos),   R(tan),  R(asin), R(acos),  R(atan),
+                                        R(exp),   R(log),   R(log10), R(abs), R(sqrt),  R(rint),
+                                        R(floor), R(ceil),  R(cosh), R(sinh), R(tanh)};
+constexpr MathRoutine two_arguments[] = {R(pow), R(atan2), R(IEEEremainder), R(fmod)};
+#undef R
+
+}  // namespace
+
+int gen_special_JNI_math_call(INSTATTR *ia, const char *clname, const char *name, const char *sig)
+{
+    assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
+    assert((std::strcmp(clname, "java/lang/Math") == 0 || std::strcmp(clname, "java/lang/StrictMath") == 0) &&
+           "a class of the elementary functions");
+    const MathRoutine *table;
+    size_t n;
+    int nargs;
+    if (std::strcmp(sig, "(D)D") == 0) {
+        if (std::strcmp(name, "toDegrees") == 0 || std::strcmp(name, "toRadians") == 0)
+            return 0;
+        table = one_argument;
+        n = std::size(one_argument);
+        nargs = 1;
+    } else if (std::strcmp(sig, "(DD)D") == 0) {
+        if (std::strcmp(name, "max") == 0 || std::strcmp(name, "min") == 0)
+            return 0;
+        table = two_arguments;
+        n = std::size(two_arguments);
+        nargs = 2;
+    } else {
+        return 0;
+    }
+    for (size_t i = 0; i < n; i++) {
+        if (std::strcmp(table[i].name, name) != 0)
+            continue;
+        _gen_move_fr8_mm(ia, ESP, 0, 0, 0);   // fld qword [esp]
+        if (nargs == 2)
+            _gen_move_fr8_mm(ia, ESP, 0, 0, 8);   // fld qword [esp+8]
+        _gen_call_(ia, reinterpret_cast<CODEPTR>(table[i].routine), nullptr);
+        return 1;
+    }
+    assert(0 && "a method of the elementary functions without its routine");
+    return 0;
 }

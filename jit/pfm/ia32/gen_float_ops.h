@@ -36,3 +36,9 @@ void forget_int_copies(INSTATTR *ia, int vindex, int is_double);
 int32_t fp_local_disp(INSTATTR *ia, int vindex, int is_double);
 // Memory class of a write into a local in the current block.
 int32_t local_write_class(INSTATTR *ia);
+// The call of the library routine of a method of java/lang/Math or java/lang/StrictMath
+// (class name `clname`, method `name`, descriptor `sig`) with its arguments at [ESP] (the only
+// or the second one) and [ESP + 8] (the first of two): they are loaded onto the x87 stack and
+// the routine leaves the result in st(0). Answers 1 when it emitted the call, 0 for a method
+// without a routine. The scheduling scope must be closed.
+int gen_special_JNI_math_call(INSTATTR *ia, const char *clname, const char *name, const char *sig);

@@ -28,12 +28,16 @@
 
 #include "gen_frame.h"
 #include "gen_invoke.h"
+#include "gen_monitor.h"
 #include "gen_int_ops.h"
+#include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
+#include "jit_execenv.h"
 #include "jit_mem.h"
+#include "jit_mmi2jit.h"
 #include "jit_regmgr.h"
 #include "jit_runtime.h"
 
@@ -319,10 +323,21 @@ void gen_method_prolog(INSTATTR *ia, int *glue_size)
         _gen_lea_gr_mm(ia, EBX, ESP, 0, 0, frame_disp(ia, -16));
         _gen_move_fs_gr(ia, EBX);
     }
+    if (jit_unwind_stack) {
+        // The monitor slots hold 0 until their monitors are taken: an exception before that
+        // (the stack check below) leaves nothing to release.
+        int levels = ia->minfo != nullptr ? ia->minfo->max_sync_nest_level : 0;
+        for (int k = 1; k <= levels; k++)
+            _gen_move_mm_i4(ia, ESP, 0, 0, frame_disp(ia, -4 * k), 0, 4);
+    }
     int locals = locals_area(ia);
     if (locals > 0)
         _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, locals, 4);
     gen_stack_limit_check(ia);
+    // With the monitor library, the run-time helper takes a synchronized method's monitor
+    // while the arguments are still in their registers.
+    if (use_monitor_lib && is_synchronized(ia))
+        gen_monitor_enter(ia);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -360,8 +375,17 @@ static void gen_epilog(INSTATTR *ia)
         update_sp_offset_table(ia, body_offset);
 }
 
+// With the monitor library, a synchronized method's monitor goes through the helper of the
+// return kind, which keeps the result registers.
+static void release_method_monitor(INSTATTR *ia, int rettype)
+{
+    if (use_monitor_lib && is_synchronized(ia))
+        gen_monitor_exit(ia, rettype);
+}
+
 void gen_method_return(INSTATTR *ia)
 {
+    release_method_monitor(ia, 'V');
     gen_epilog(ia);
 }
 
@@ -369,6 +393,7 @@ void gen_method_ireturn(INSTATTR *ia, int reg)
 {
     if (reg != EAX)
         _gen_move_gr_gr(ia, EAX, reg);
+    release_method_monitor(ia, 'I');
     gen_epilog(ia);
 }
 
@@ -387,11 +412,13 @@ void gen_method_lreturn(INSTATTR *ia, int reg_lo, int reg_hi)
         if (reg_lo != EAX)
             _gen_move_gr_gr(ia, EAX, reg_lo);
     }
+    release_method_monitor(ia, 'J');
     gen_epilog(ia);
 }
 
 void gen_method_freturn(INSTATTR *ia)
 {
+    release_method_monitor(ia, 'D');
     gen_epilog(ia);
 }
 
@@ -601,6 +628,100 @@ void create_sp_offset_info(INSTATTR* inst_attr, MinfoT* minfo, uint32_t length)
 
 // ---------------------------------------------------------------------------------------
 // Handler entries and try regions (frames with a registration record)
+
+// ---------------------------------------------------------------------------------------
+// The run-time record of a transfer point
+
+// The word (up from ESP at the transfer entry) of the compiled local `c`, or RMMI_NO_COPY
+// when the code gives it no frame slot.
+static int16_t local_word(INSTATTR *ia, int frame, int c)
+{
+    int args = ia->mb->args_size;
+    if (c < 0 || c >= ia->minfo->nlocals)
+        return RMMI_NO_COPY;
+    if (c >= args && ia->local_spill_offset[c].spill_count == 0)
+        return RMMI_NO_COPY;
+    int word = (frame + C_Style_local(ia, c, acc32Bit)) / 4;
+    return word >= 0 && word <= 0x7FFF ? static_cast<int16_t>(word) : RMMI_NO_COPY;
+}
+
+void set_rmmi_info(INSTATTR *ia)
+{
+    MinfoT *m = ia->minfo;
+    MethodBlock *mb = ia->mb;
+    assert(ia->pass == 2 && "after the write pass");
+    if (m->transfer_point_info.n_tp_entry < 1 || m->transfer_point_info.tp_table == nullptr)
+        return;
+    TPentryT *tp = &m->transfer_point_info.tp_table[0];
+    if (tp->entry_code_address == nullptr || mb->code == nullptr)
+        return;
+    auto *bwdj = static_cast<unsigned char *>(tp->bwd_jump_address);
+    if (bwdj < mb->code || bwdj >= mb->code + mb->code_length)
+        return;
+    int n = mb->nlocals;
+    std::vector<uint8_t> kinds(n > 0 ? n : 1, JIT_LOCAL_UNSET);
+    if (jit_local_kinds_at(mb, static_cast<uint32_t>(bwdj - mb->code), kinds.data()) != 0)
+        return;
+
+    void *mem = nullptr;
+    jit_code_mem_alloc(&mem, &m->m_block_list, sizeof(runtime_mmi_info) + sizeof(int16_t) * (n > 0 ? n : 1));
+    if (mem == nullptr)
+        return;
+    auto *r = static_cast<runtime_mmi_info *>(mem);
+    instgenattribute_md *md = ia->md;
+    int frame = getFrameSizeWithoutLocals(ia) + locals_area(ia);
+    int top = sync_unwind_area(ia) + float_spill_area(ia);
+    r->bwdj_addr_tpentry = tp->bwd_jump_address;
+    r->entry_code_address = tp->entry_code_address;
+    r->frame_size = frame;
+    r->args_size = mb->args_size;
+    r->nlocals = n;
+    // The prolog pushes the saved registers in this order below the top area.
+    r->ebp_slot = -1;
+    int k = 0;
+    for (int reg : callee_saved) {
+        if (!(md->saved_regs & reg_bit[reg]))
+            continue;
+        k++;
+        if (reg == EBP)
+            r->ebp_slot = (frame - top - 4 * k) / 4;
+    }
+    r->record_slot = -1;
+    r->handler = nullptr;
+    if (has_handlers(ia) && !jit_unwind_stack) {
+        uint32_t handler = 0;
+        if (md->exc_stub_slot != nullptr)
+            std::memcpy(&handler, md->exc_stub_slot, 4);
+        if (handler == 0 || handler == JIT_PLACEHOLDER)
+            return;
+        r->record_slot = (frame - 16) / 4;
+        r->handler = reinterpret_cast<void *>(static_cast<uintptr_t>(handler));
+    }
+
+    // Interpreter local i goes to the compiled local of the same number (through the shrink
+    // table when the locals were renumbered); a long or double keeps its low word in the
+    // interpreter's first slot and in the compiled frame's second one.
+    const int32_t *shrink = m->shrink_table;
+    for (int i = 0; i < n; i++) {
+        int c = i;
+        if (kinds[i] == JIT_LOCAL_WIDE_LOW && i + 1 < n && kinds[i + 1] == JIT_LOCAL_WIDE_HIGH)
+            c = i + 1;
+        else if (kinds[i] == JIT_LOCAL_WIDE_HIGH && i > 0 && kinds[i - 1] == JIT_LOCAL_WIDE_LOW)
+            c = i - 1;
+        if (shrink != nullptr)
+            c = c < m->nlocals_before_first_shrink ? shrink[c] : -1;
+        int16_t w = local_word(ia, frame, c);
+        // A local the code keeps only in its floating-point twin goes there directly (the
+        // entry copies a local to its twin only when both have slots).
+        if (w == RMMI_NO_COPY && shrink == nullptr && m->fptable != nullptr && c >= 0 && c < n &&
+            m->fptable[c] != c)
+            w = local_word(ia, frame, m->fptable[c]);
+        r->locals_map[i] = w;
+    }
+    if (lumora_EE != nullptr && lumora_EE() != nullptr)
+        if (jit_ee_tmp_ext_t *rec = jit_tmp_ext(lumora_EE()))
+            rec->rmmi_info = r;
+}
 
 void gen_init_try_region(INSTATTR *ia)
 {

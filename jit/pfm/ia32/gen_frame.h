@@ -91,5 +91,10 @@ int getNativeMethodGlueSize(MethodBlock *mb);
 // (the registration record's last word), so that the frame's exception dispatch looks for
 // catchers of that region (-1: none).
 void gen_init_try_region(INSTATTR *ia);
+// After the write pass of a method compiled with a transfer point: the point's run-time record
+// (runtime_mmi_info, in the method's code area), kept in the compile record for installation.
+// Nothing is recorded when the interpreter's locals at the point cannot be told apart.
+void set_rmmi_info(INSTATTR *ia);
+
 // At a handler's head: `target` takes the caught exception object (in EAX on entry).
 void gen_load_exception_object(INSTATTR *ia, struct OPINFO *target);

@@ -14,9 +14,11 @@
 // (FF 15 disp32, 6 bytes); the helper leaves through the target itself with the return
 // address behind the site, so the stub's tail is not run for calls.
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 
 #include "gen_driver.h"
+#include "gen_float_ops.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_native_code.h"
@@ -74,8 +76,11 @@ int helper_of(const resolve_backpatch *p)
 {
     if (p->p_opc == OPC_CLSINIT)
         return RT_HELPER_EXECUTE_CLINIT;
-    if (p->p_opc >= OPC_IINVOKE && p->p_opc <= OPC_VINVOKE)
-        return RT_HELPER_RESOLVE_INVOKE;
+    if (p->p_opc >= OPC_IINVOKE && p->p_opc <= OPC_VINVOKE) {
+        unsigned kind = (static_cast<uint32_t>(p->p_index) >> RESOLVE_INVOKE_KIND_SHIFT) & 0xFF;
+        bool only = (p->p_index & RESOLVE_INVOKE_ONLY) != 0;
+        return only || kind >= INVOKE_OP_VIRTUAL ? RT_HELPER_RESOLVE_DISPATCH : RT_HELPER_RESOLVE_INVOKE;
+    }
     assert(0 && "0");
     return RT_HELPER_EXECUTE_CLINIT;
 }
@@ -231,9 +236,89 @@ void gen_resolve_invoke_site(INSTATTR *ia, int opc, int index, int kind)
     register_resolve_code_backpatch(ia, cp, opc, index | (kind << RESOLVE_INVOKE_KIND_SHIFT), 0, -1, -1, -1);
 }
 
+void gen_resolve_dispatch_site(INSTATTR *ia, int opc, int index, int kind, int reg)
+{
+    UnscheduledStretch direct(ia);
+    assert(index >= 0 && index <= 0xFFFF && "constant-pool index");
+    assert(reg >= EAX && reg <= EDI && reg != ESP && "register of the method block");
+    // The helper writes the register into instruction bytes: its number in the processor's
+    // encoding.
+    static const int encoding[] = {-1, 0, 2, 1, 3, 4, 5, 6, 7};
+    CODEPTR cp = emit_site_call(ia);
+    _gen_nop(ia, 1);   // the site is as long as mov reg, [reg + disp32]
+    register_resolve_code_backpatch(
+        ia, cp, opc, index | (kind << RESOLVE_INVOKE_KIND_SHIFT) | (encoding[reg] << RESOLVE_INVOKE_REG_SHIFT), 0, -1,
+        -1, -1);
+}
+
+extern "C" __attribute__((visibility("hidden"))) void jit_interface_lookup(void);
+
 namespace {
 
 bool is_static_kind(unsigned kind) { return kind == 1 || kind == 2; }
+
+constexpr int ARG_REGS = 0x07;     // EAX, EDX, ECX (register-manager bits)
+constexpr int SAVED_REGS = 0x78;   // EBX, EBP, ESI, EDI
+
+// The register-manager bits of the argument registers of a call (by jit_regcall_args).
+int argument_register_bits(const uint8_t *regs, int words)
+{
+    int bits = 0;
+    for (int i = 0; i < words; i++)
+        if (regs[i] != 0)
+            bits |= 1 << reg_index[regs[i]];
+    return bits;
+}
+
+void load_argument_registers(INSTATTR *ia, const uint8_t *regs, int words, int n)
+{
+    for (int i = 0; i < words; i++)
+        if (regs[i] != 0)
+            _gen_move_gr_mem(ia, regs[i], ESP, 0, 0, 4 * (n - 1 - i), 4, no_override);
+}
+
+// A virtual call whose method is settled when it first runs. `mt_op` holds the receiver's
+// method table (loaded by the quadruples before the call): it goes to a register outside the
+// call's argument registers, which the site turns into the method block.
+void dispatch_virtual(INSTATTR *ia, CattrT *slot, int opc, int index, unsigned kind, const uint8_t *regs, int words,
+                      int n)
+{
+    OPINFO loaded[1]{};
+    set_operand_list(ia, slot, loaded, 1);
+    OPINFO *mt_op = &loaded[0];
+    if (!(is_op_stack(mt_op) || is_op_local(mt_op)) || !is_op_int_kind(mt_op))
+        gen_give_up(ia, "virtual invocation without its method table");
+    if (is_op_stack(mt_op) && query_int_oprnd(ia, mt_op) < 0)
+        gen_give_up(ia, "operand-stack value not in a register");
+    int arg_bits = argument_register_bits(regs, words);
+    int colour = mt_op->dunit != nullptr ? (mt_op->dunit->color & 0x7F) : 0;
+    int mask = colour & ~arg_bits & 0x7F;
+    int r = _set_rd_int_oprnd(ia, mt_op, mask != 0 ? mask : SAVED_REGS, arg_bits, 0);
+    _flush_int_regs(ia, 0x7F & ~(1 << r), 0, 1, 0, 0, ia->BB_tbl_idx);
+    load_argument_registers(ia, regs, words, n);
+    gen_resolve_dispatch_site(ia, opc, index, static_cast<int>(kind), reg_num[r]);
+    _gen_call_indirect(ia, reg_num[r], static_cast<int32_t>(offsetof(MethodBlock, xe.jit_data.CompiledCode)));
+    _free_int_reg(ia, r, 1, 1 << r, 0);
+}
+
+// An interface call whose method is settled when it first runs: the site becomes the load of
+// the method into a register, then the run time finds the receiver's implementation (a null
+// receiver, a class without the interface or without an implementation raise their errors
+// there).
+void dispatch_interface(INSTATTR *ia, int opc, int index, unsigned kind, const uint8_t *regs, int words, int n)
+{
+    _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);
+    int w = _alloc_int_reg(ia, SAVED_REGS, ARG_REGS);
+    gen_resolve_dispatch_site(ia, opc, index, static_cast<int>(kind), reg_num[w]);
+    _gen_push(ia, reg_num[w]);
+    _gen_push_mem(ia, ESP, 4 * (n - 1) + 4, no_override);   // the receiver
+    _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_interface_lookup), ia->mb);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 8, 4);
+    _gen_move_gr_gr(ia, reg_num[w], EAX);
+    load_argument_registers(ia, regs, words, n);
+    _gen_call_indirect(ia, reg_num[w], static_cast<int32_t>(offsetof(MethodBlock, xe.jit_data.CompiledCode)));
+    _free_int_reg(ia, w, 0, 0, 1);
+}
 
 // The method block whose constant pool the call's index refers to.
 MethodBlock *pool_method(INSTATTR *ia, CattrT ca)
@@ -241,29 +326,77 @@ MethodBlock *pool_method(INSTATTR *ia, CattrT ca)
     return QUAD(ca).mb != nullptr ? QUAD(ca).mb : ia->mb;
 }
 
+// Whether the invocation `ca` is settled when it first runs (its site resolves it), and
+// whether it then dispatches on its receiver (a virtual or interface call).
+bool settled_at_run_time(INSTATTR *ia, CattrT ca, bool *dispatching)
+{
+    unsigned kind = Get_INVOKE_OP(ca);
+    *dispatching = false;
+    if (kind == 0)
+        return false;
+    // A call resolved at compile time whose target does not match the kind of the call (a
+    // static call of an instance method, or the reverse, after the classes changed) fails
+    // when it runs, as it does in the interpreter: its site never becomes a call.
+    auto *callee = (ca->attr & CATTR_UNRESOLVED) ? nullptr : static_cast<MethodBlock *>(QUAD(ca).imm.ptr);
+    if (callee != nullptr && ((callee->member.access & ACC_STATIC) != 0) == is_static_kind(kind))
+        return false;
+    if (kind >= INVOKE_OP_VIRTUAL && callee == nullptr) {
+        // Left unresolved by the front end. An entry that names a static method is a site
+        // that only raises its error; any other is settled at its first execution.
+        cp_item_type *cp = pool_method(ia, ca)->member.clazz->constantpool;
+        unsigned index = ca->u.h.idx1;
+        *dispatching = !CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) || !(cp[index].mb->member.access & ACC_STATIC);
+        if (*dispatching && kind == INVOKE_OP_VIRTUALOBJECT_QUICK)
+            return false;
+    }
+    return true;
+}
+
+bool is_invoke_opc(int opc) { return opc >= OPC_IINVOKE && opc <= OPC_VINVOKE; }
+
 }  // namespace
+
+void gen_resolve_before_null_check(INSTATTR *ia, CattrT *slot)
+{
+    // The invocation that the null check guards: only its method-table and method-block
+    // loads and its argument copies lie between them. A null check of anything else has none.
+    BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    CattrT *end = bb->ca_table + bb->n_code;
+    CattrT call = nullptr;
+    for (CattrT *p = slot + 1; p < end && call == nullptr; p++) {
+        if (Get_REMOVED(*p))
+            continue;
+        int opc = Get_OPC(*p);
+        if (is_invoke_opc(opc)) {
+            call = *p;
+            continue;
+        }
+        bool between = opc == OPC_LOAD_METHODTABLE || opc == OPC_LOAD_METHODBLOCK || opc == OPC_IARGCOPY ||
+                       opc == OPC_AARGCOPY || opc == OPC_LARGCOPY || opc == OPC_FARGCOPY || opc == OPC_DARGCOPY ||
+                       opc == OPC_OTHER;
+        if (!between)
+            return;
+    }
+    bool dispatching = false;
+    if (call == nullptr || !settled_at_run_time(ia, call, &dispatching))
+        return;
+    UnscheduledStretch direct(ia);
+    CODEPTR cp = emit_site_call(ia);
+    _gen_nop(ia, 1);   // as long as the 6-byte no-op it becomes
+    int32_t index = call->u.h.idx1;
+    register_resolve_code_backpatch(
+        ia, cp, Get_OPC(call), index | static_cast<int32_t>(Get_INVOKE_OP(call) << RESOLVE_INVOKE_KIND_SHIFT) | RESOLVE_INVOKE_ONLY,
+        0, -1, -1, -1);
+}
 
 bool gen_invoke_resolved_at_run_time(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_hi)
 {
     CattrT ca = *slot;
     int opc = Get_OPC(ca);
     unsigned kind = Get_INVOKE_OP(ca);
-    if (kind == 0 || opc == OPC_FINVOKE || opc == OPC_DINVOKE)
+    bool dispatching = false;   // a virtual or interface call settled when it first runs
+    if (!settled_at_run_time(ia, ca, &dispatching))
         return false;
-    // A call resolved at compile time whose target does not match the kind of the call (a
-    // static call of an instance method, or the reverse, after the classes changed) fails
-    // when it runs, as it does in the interpreter. Of the virtual and interface calls only
-    // those are taken: their site never becomes a call.
-    auto *callee = (ca->attr & CATTR_UNRESOLVED) ? nullptr : static_cast<MethodBlock *>(QUAD(ca).imm.ptr);
-    if (callee != nullptr && ((callee->member.access & ACC_STATIC) != 0) == is_static_kind(kind))
-        return false;
-    if (kind >= INVOKE_OP_VIRTUAL && callee == nullptr) {
-        // Left unresolved by the front end: taken when its entry names a static method.
-        cp_item_type *cp = pool_method(ia, ca)->member.clazz->constantpool;
-        unsigned index = ca->u.h.idx1;
-        if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) || !(cp[index].mb->member.access & ACC_STATIC))
-            return false;
-    }
     MethodBlock *mb = pool_method(ia, ca);
     int index = ca->u.h.idx1;
     char *name = nullptr, *sig = nullptr, *clname = nullptr;
@@ -271,27 +404,41 @@ bool gen_invoke_resolved_at_run_time(INSTATTR *ia, CattrT *slot, OPINFO *toperan
                                        &clname) != JIT_SUCCESS_RETURN ||
         sig == nullptr)
         gen_give_up(ia, "names of an unresolved call");
+    if (dispatching && clname != nullptr && clname[0] == '[')
+        gen_give_up(ia, "unresolved call of an array method");
     int n = ca->u.h.idx2 & 0xFF;   // the argument words
     uint8_t regs[256];
     int words = jit_regcall_args(sig, is_static_kind(kind) ? FALSE : TRUE, regs, 256);
     assert(words == n && "argument words of the call");
     if (n > 0 && !ia->spset)
         gen_give_up(ia, "invocation without its argument copies");
-    _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);
-    if (!is_static_kind(kind)) {
-        // A nonvirtual call on a null receiver (argument word 0, the highest of the area).
-        gen_test_and_throw_exception(ia, JMP_EQ, CMP_MM_I4, 0, ESP, 4 * (n - 1), 4, EXCEPTION_NULL_POINTER, 0, 0);
+    if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom)
+        gen_give_up(ia, "x87 values held across a call");
+    if (dispatching && kind != INVOKE_OP_INTERFACE && kind != INVOKE_OP_INTERFACE_QUICK) {
+        dispatch_virtual(ia, slot, opc, index, kind, regs, words, n);
+    } else if (dispatching) {
+        dispatch_interface(ia, opc, index, kind, regs, words, n);
+    } else {
+        _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);
+        if (!is_static_kind(kind)) {
+            // A nonvirtual call on a null receiver (argument word 0, the highest of the area).
+            gen_test_and_throw_exception(ia, JMP_EQ, CMP_MM_I4, 0, ESP, 4 * (n - 1), 4, EXCEPTION_NULL_POINTER, 0, 0);
+        }
+        load_argument_registers(ia, regs, words, n);
+        gen_resolve_invoke_site(ia, opc, index, static_cast<int>(kind));
     }
-    for (int i = 0; i < words; i++)
-        if (regs[i] != 0)
-            _gen_move_gr_mem(ia, regs[i], ESP, 0, 0, 4 * (n - 1 - i), 4, no_override);
-    gen_resolve_invoke_site(ia, opc, index, static_cast<int>(kind));
     if (n > 0)
         _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 4 * n, 4);
     ia->spset = 0;
-    if (opc != OPC_VINVOKE && !is_op_vacant(toperand))
+    if ((opc == OPC_IINVOKE || opc == OPC_AINVOKE || opc == OPC_LINVOKE) && !is_op_vacant(toperand))
         _assoc_int_oprnd(ia, toperand, 0, 0, 0);   // EAX
     if (opc == OPC_LINVOKE && toperand_hi != nullptr && !is_op_vacant(toperand_hi))
         _assoc_int_oprnd(ia, toperand_hi, 1, 0, 0);   // EDX
+    if (opc == OPC_FINVOKE || opc == OPC_DINVOKE) {
+        // The result is in st(0): stored into its local, or dropped.
+        int treg = ia->hw_fp_stack_top;
+        ia->hw_fp_stack_top++;
+        gen_store_fp_top(ia, toperand, treg, opc == OPC_DINVOKE);
+    }
     return true;
 }

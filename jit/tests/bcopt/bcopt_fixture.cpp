@@ -145,11 +145,7 @@ void BcoptTest::SetUp()
 {
     if (!booted)
         GTEST_SKIP() << "no class library";
-    memset(&rec, 0, sizeof rec);
-    jf.lastpc = nullptr;
-    jlf = {nullptr, (uintptr_t)&jf | 1, 0, 0};
-    EE2JITEE(vm::main_ee)->privateInfo = &rec;
-    EE2JITEE(vm::main_ee)->last_frame = &jlf;
+    enter();
     passes = PassDoubles{};
 }
 
@@ -158,25 +154,11 @@ void BcoptTest::TearDown()
     if (!booted)
         return;
     jit_options_discard();
-    EE2JITEE(vm::main_ee)->privateInfo = nullptr;
-    EE2JITEE(vm::main_ee)->last_frame = nullptr;
-    jit_wmem_free_all();
+    leave();
     passes = PassDoubles{};
 }
 
-MethodBlock *BcoptTest::method(const char *cls, const char *name)
-{
-    ClassClass *cb = vm::find_class(vm::main_ee, cls);
-    EXPECT_NE(cb, nullptr) << cls;
-    if (cb == nullptr)
-        return nullptr;
-    vm::link_class(vm::main_ee, cb);
-    for (int i = 0; i < cb->methods_count; i++)
-        if (strcmp(cb->methods[i].member.name, name) == 0)
-            return &cb->methods[i];
-    ADD_FAILURE() << "no method " << name;
-    return nullptr;
-}
+MethodBlock *BcoptTest::method(const char *cls, const char *name) { return vm_host_method(cls, name); }
 
 Optimized::Optimized(MethodBlock *mb, const char *options, bool skip_opt) : c(mb)
 {

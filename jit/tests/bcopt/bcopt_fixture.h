@@ -57,17 +57,13 @@ struct Compilation {
 // compile request's per-method option bits follow them as compile control sets them.
 void use_options(const char *options, MethodBlock *mb, CRinfoT *crinfo);
 
-struct BcoptTest : ::testing::Test {
+struct BcoptTest : ::testing::Test, VmHostCompileState {
     static bool booted;
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
 
     static MethodBlock *method(const char *cls, const char *name);
-
-    jit_ee_tmp_ext_t rec;
-    jitframe jf;
-    jit_last_frame jlf;
 };
 
 // Runs the bytecode optimizer on a method fresh from the front end, under `options`.

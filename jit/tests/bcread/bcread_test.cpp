@@ -21,7 +21,7 @@ int &resolve_calls = vm_host_resolve_calls;
 bool &throw_thread_death = vm_host_throw_thread_death;   // the next resolution throws ThreadDeath
 std::vector<MethodBlock *> &frames_seen = vm_host_frames_seen;  // innermost compiled frame's method per resolution
 
-struct Machine : ::testing::Test {
+struct Machine : ::testing::Test, VmHostCompileState {
     static bool booted;
     static void SetUpTestSuite()
     {
@@ -34,45 +34,18 @@ struct Machine : ::testing::Test {
     {
         if (!booted)
             GTEST_SKIP() << "no class library or test classes";
-        ExecEnv *ee = vm::main_ee;
-        memset(&rec, 0, sizeof rec);
-        jf.lastpc = nullptr;
-        jlf = {nullptr, (uintptr_t)&jf | 1, 0, 0};
-        EE2JITEE(ee)->privateInfo = &rec;
-        EE2JITEE(ee)->last_frame = &jlf;
+        enter();
     }
     void TearDown() override
     {
         if (!booted)
             return;
-        EE2JITEE(vm::main_ee)->privateInfo = nullptr;
-        EE2JITEE(vm::main_ee)->last_frame = nullptr;
-        jit_wmem_free_all();
+        leave();
     }
 
-    static ClassClass *cls(const char *name)
-    {
-        ClassClass *cb = vm::find_class(vm::main_ee, name);
-        EXPECT_NE(cb, nullptr) << name;
-        if (cb != nullptr)
-            vm::link_class(vm::main_ee, cb);
-        return cb;
-    }
-    static MethodBlock *method(ClassClass *cb, const char *name)
-    {
-        for (int i = 0; i < cb->methods_count; i++)
-            if (strcmp(cb->methods[i].member.name, name) == 0)
-                return &cb->methods[i];
-        ADD_FAILURE() << "no method " << name;
-        return nullptr;
-    }
-    static int32_t run_static(MethodBlock *mb, int32_t arg)
-    {
-        uint32_t args[1] = {(uint32_t)arg};
-        uint64_t result = 0;
-        EXPECT_TRUE(vm::call_method(vm::main_ee, mb, args, &result));
-        return (int32_t)result;
-    }
+    static ClassClass *cls(const char *name) { return vm_host_class(name); }
+    static MethodBlock *method(ClassClass *cb, const char *name) { return vm_host_method(cb, name); }
+    static int32_t run_static(MethodBlock *mb, int32_t arg) { return vm_host_run_static(mb, arg); }
 
     // A compilation's records around mb.
     struct Compilation {
@@ -93,10 +66,6 @@ struct Machine : ::testing::Test {
         }
         MIsinfoT *summary() { return mi_ainfo(&minfo)->_misinfo; }
     };
-
-    jit_ee_tmp_ext_t rec;
-    jitframe jf;
-    jit_last_frame jlf;
 };
 bool Machine::booted;
 

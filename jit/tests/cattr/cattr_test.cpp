@@ -140,7 +140,7 @@ std::string block_flags(BBattrT *bb)
     return s;
 }
 
-struct cattr : ::testing::Test {
+struct cattr : ::testing::Test, VmHostCompileState {
     static bool booted;
     static void SetUpTestSuite()
     {
@@ -150,37 +150,17 @@ struct cattr : ::testing::Test {
     {
         if (!booted)
             GTEST_SKIP() << "no class library or test classes";
-        memset(&rec, 0, sizeof rec);
-        EE2JITEE(vm::main_ee)->privateInfo = &rec;
+        enter(false);
     }
     void TearDown() override
     {
         if (!booted)
             return;
-        EE2JITEE(vm::main_ee)->privateInfo = nullptr;
-        jit_wmem_free_all();
+        leave();
     }
 
-    static ClassClass *cls(const char *name)
-    {
-        ClassClass *cb = vm::find_class(vm::main_ee, name);
-        EXPECT_NE(cb, nullptr) << name << " "
-                               << (vm::exception_pending(vm::main_ee) ? vm::object_class(vm::main_ee->exception)->name : "");
-        if (cb == nullptr)
-            vm::exception_clear(vm::main_ee);
-        if (cb != nullptr)
-            vm::link_class(vm::main_ee, cb);
-        return cb;
-    }
-    static MethodBlock *method(const char *cname, const char *name)
-    {
-        ClassClass *cb = cls(cname);
-        for (int i = 0; cb != nullptr && i < cb->methods_count; i++)
-            if (strcmp(cb->methods[i].member.name, name) == 0)
-                return &cb->methods[i];
-        ADD_FAILURE() << "no method " << cname << "." << name;
-        return nullptr;
-    }
+    static ClassClass *cls(const char *name) { return vm_host_class(name); }
+    static MethodBlock *method(const char *cname, const char *name) { return vm_host_method(cname, name); }
     static void run(MethodBlock *mb, std::vector<uint32_t> args)
     {
         uint64_t result = 0;
@@ -341,8 +321,6 @@ struct cattr : ::testing::Test {
             return "failed";
         return c.dump();
     }
-
-    jit_ee_tmp_ext_t rec;
 };
 bool cattr::booted;
 

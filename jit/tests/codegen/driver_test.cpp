@@ -83,10 +83,18 @@ void *emit(QuadMethod &m, Schedule sched = Schedule::by_build)
     return gen_last_emitted.entry;
 }
 
-// The method's code as objdump lists it (offsets from the body's start).
+// The method's instructions as objdump lists them (offsets from the body's start), without the
+// trailer behind them (four int3 bytes and the method block's address, which objdump would decode
+// as instructions that differ from run to run).
 std::vector<enc_test::DisasmLine> listing()
 {
-    return enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body);
+    auto l = enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body);
+    for (size_t i = 0; i + 3 < l.size(); i++)
+        if (l[i].text == "int3" && l[i + 1].text == "int3" && l[i + 2].text == "int3" && l[i + 3].text == "int3") {
+            l.resize(i);
+            break;
+        }
+    return l;
 }
 
 // The target offset of a jump line ("jne 0x3a"), or -1.

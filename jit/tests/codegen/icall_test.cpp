@@ -131,7 +131,7 @@ uint32_t mt_word(Klass &k) { return static_cast<uint32_t>(reinterpret_cast<uintp
 
 // Receivers in several orders at one site: every call reaches its class's method; the cell is
 // empty until the first call and then holds the first receiver's method table and method for
-// good, whatever classes come later.
+// good, whatever classes come later; calls on the first class no longer ask the run time.
 TEST(ICalls, TheFirstReceiverFillsTheGuessAndOthersStillReachTheirMethods)
 {
     ExecEnv *ee = rt_setup();
@@ -172,6 +172,14 @@ TEST(ICalls, TheFirstReceiverFillsTheGuessAndOthersStillReachTheirMethods)
             EXPECT_EQ(cell->mt, mt_word(first));
             EXPECT_EQ(cell->mb, first.mt.methods[1]);
         }
+        // The first class's receivers go straight to the guessed method: with its interface
+        // table now naming no method, a lookup would raise AbstractMethodError.
+        first.offsets[0] = 0;
+        int32_t result = 0;
+        bool_t ok = in.invoke(&caller->mb, {first.word()}, &result);
+        first.offsets[0] = 1;
+        ASSERT_TRUE(ok) << "the site asked the run time";
+        EXPECT_EQ(result, 100 * (k.receivers[0] + 1) + 1);
     }
 }
 

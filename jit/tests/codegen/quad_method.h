@@ -233,6 +233,7 @@ struct QuadMethod {
     // and, on success, gen_last_emitted locates the code.
     std::string given_up;
     JIT_Result_type result = JIT_SUCCESS_RETURN;
+    void *rmmi = nullptr;   // the transfer point's run-time record install() made, if any
     bool emit(CRinfoT *request)
     {
         finish();
@@ -280,6 +281,7 @@ struct QuadMethod {
 #else
         bool emitted = emit(nullptr);
 #endif
+        rmmi = rec.rmmi_info;
         if (!emitted || result != JIT_SUCCESS_RETURN) {
             jee->privateInfo = rec.save;
             return false;

@@ -181,3 +181,170 @@ TEST(Resolve, ClassCheckRunsTheInitializerOnceThenBecomesANoOp)
     }
     lumora_ExecuteStaticInitializers = saved_init;
 }
+
+namespace {
+
+// An object of the fixture: its method table first.
+struct FixtureObject {
+    uintptr_t *methods;
+    uint32_t lockword;
+};
+
+constexpr int VIRTUAL_SLOT = 2;
+
+// int f(int x) of a receiver class: (this, x) -> 3 * x + 1 + bias.
+std::unique_ptr<QuadMethod> instance_method(int32_t bias)
+{
+    auto m = std::make_unique<QuadMethod>(2, 3, 1);
+    m->name = "f";
+    m->sig = "(I)I";
+    m->mb.member.name = const_cast<char *>(m->name.c_str());
+    m->mb.member.signature = const_cast<char *>(m->sig.c_str());
+    m->mb.member.access = ACC_PUBLIC;
+    m->quad(1, OPC_IOP2, OPB_MUL, local(2), local(1), konst(3));
+    m->quad(1, OPC_IOP2, OPB_ADD, local(2), local(2), konst(1 + bias));
+    m->quad(1, OPC_IRETURN, 0, none(), local(2), none());
+    return m;
+}
+
+// int caller(Object o, int x) { return o.f(x + 5) - 2; }: a virtual call through constant-pool
+// entry 3, not resolved when the caller is compiled, with the explicit null check of the
+// receiver and the method-table load in front of it, as the front end lowers it. The call's
+// operand list names the loaded method table.
+struct VirtualCaller {
+    std::unique_ptr<QuadMethod> m;
+    std::unique_ptr<oprnd_list> method_table = std::make_unique<oprnd_list>();
+};
+
+VirtualCaller virtual_caller(MethodBlock *declared)
+{
+    VirtualCaller vc;
+    vc.m = std::make_unique<QuadMethod>(2, 5, 1);
+    QuadMethod *m = vc.m.get();
+    m->minfo.wsid = jit_wmem_init(0, FALSE);
+    m->cp_types[CALL_CP_INDEX] = CONSTANT_Methodref | CONSTANT_POOL_ENTRY_RESOLVED;
+    m->cp[CALL_CP_INDEX].mb = declared;
+    m->quad(1, OPC_IOP2, OPB_ADD, local(2), local(1), konst(5));
+    m->quad(1, OPC_NULLCHECK, 0, none(), local(0), none()).q.quadruple.tag_opc2 |= 1u;
+    m->quad(1, OPC_LOAD_METHODTABLE, 0, local(3), local(0), none());
+    m->quad(1, OPC_IARGCOPY, 0, argument(0), local(0), none());
+    m->quad(1, OPC_IARGCOPY, 0, argument(1), local(2), none());
+    codeattribute &call = m->quad(1, OPC_IINVOKE, CALL_CP_INDEX, local(2), none(), none());
+    call.attr |= static_cast<uint32_t>(INVOKE_OP_VIRTUAL) << 16 | CATTR_UNRESOLVED;
+    call.u.h.idx2 = 2;   // two argument words
+    vc.method_table->source = local(3);
+    call.q.quadruple.source.op_list = vc.method_table.get();
+    m->quad(1, OPC_IOP2, OPB_SUB, local(2), local(2), konst(2));
+    m->quad(1, OPC_IRETURN, 0, none(), local(2), none());
+    return vc;
+}
+
+}  // namespace
+
+// A virtual call whose method is settled at its first execution. In front of the null check a
+// site only resolves (then it is the 6-byte no-op); the call's own site becomes the load of the
+// method block from the method-table slot of the resolved method, into the register that held
+// the method table and that the call goes through (mov r, [r + 4 * slot + 4]; call [r + entry]).
+// Receivers of two classes alternate at the site, before and after it is settled; a null
+// receiver raises NullPointerException, once the method is resolved.
+TEST(Resolve, VirtualCallSiteBecomesTheLoadOfItsMethodTableSlot)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    std::unique_ptr<QuadMethod> fa = instance_method(0), fb = instance_method(100);
+    ASSERT_TRUE(fa->install()) << fa->given_up;
+    ASSERT_TRUE(fb->install()) << fb->given_up;
+    ClassClass root{}, base{}, class_a{}, class_b{};
+    base.superclass = &root;
+    class_a.superclass = class_b.superclass = &base;
+    MethodBlock declared{};
+    declared.member.clazz = &base;
+    declared.member.name = const_cast<char *>("f");
+    declared.member.signature = const_cast<char *>("(I)I");
+    declared.member.offset = VIRTUAL_SLOT;
+    declared.args_size = 2;
+    uintptr_t table_a[1 + VIRTUAL_SLOT + 1] = {reinterpret_cast<uintptr_t>(&class_a), 0, 0,
+                                               reinterpret_cast<uintptr_t>(&fa->mb)};
+    uintptr_t table_b[1 + VIRTUAL_SLOT + 1] = {reinterpret_cast<uintptr_t>(&class_b), 0, 0,
+                                               reinterpret_cast<uintptr_t>(&fb->mb)};
+    FixtureObject a{table_a, 0}, b{table_b, 0};
+
+    VirtualCaller vc = virtual_caller(&declared);
+    QuadMethod *caller = vc.m.get();
+    ASSERT_TRUE(caller->install()) << caller->given_up;
+    std::vector<uint8_t *> sites = sites_of(gen_last_emitted.code_start, gen_last_emitted.code_end);
+    ASSERT_EQ(sites.size(), 2u) << "the null check's site and the call's";
+    uint8_t *resolving = sites[0], *site = sites[1];
+    for (uint8_t *s : sites)
+        EXPECT_EQ(s[5], 0x90) << "one filler byte: 6 bytes";
+    // Behind the call's site: call [r + entry] through the register the site will load.
+    ASSERT_EQ(site[6], 0xFF);
+    int reg = site[7] & 7;
+    EXPECT_EQ(site[7] & 0x38, 0x10) << "call r/m32";
+    EXPECT_NE(reg, 0) << "not EAX (the receiver)";
+    EXPECT_NE(reg, 2) << "not EDX (the argument)";
+    EXPECT_NE(reg, 4);
+
+    struct Case {
+        FixtureObject *receiver;
+        int32_t x;
+    };
+    const Case cases[] = {{&a, 0}, {&b, 7}, {&a, -12}, {&b, 1000}, {&b, INT_MAX}, {&a, 3}, {&b, -1}};
+    for (int round = 0; round < 2; round++) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.x);
+            int32_t result = 0;
+            ASSERT_TRUE(in.invoke(&caller->mb, {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(c.receiver)),
+                                                static_cast<uint32_t>(c.x)},
+                                  &result));
+            int32_t bias = c.receiver == &a ? 0 : 100;
+            EXPECT_EQ(result, wrap_add(wrap_add(wrap_mul(wrap_add(c.x, 5), 3), 1 + bias), -2));
+            static const uint8_t nop6[6] = {0x8D, 0x80, 0x00, 0x00, 0x00, 0x00};
+            EXPECT_EQ(std::memcmp(resolving, nop6, 6), 0);
+            uint8_t load[6] = {0x8B, static_cast<uint8_t>(0x80 | reg << 3 | reg), 4 * VIRTUAL_SLOT + 4, 0, 0, 0};
+            EXPECT_EQ(std::memcmp(site, load, 6), 0) << "mov r, [r + 4 * slot + 4]";
+        }
+    }
+    int32_t result = 0;
+    ASSERT_FALSE(in.invoke(&caller->mb, {0u, 1u}, &result));
+    FakeException *e = pending_exception();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->name, "java/lang/NullPointerException");
+    clear_exception();
+}
+
+// A virtual call whose entry does not resolve: the site in front of the null check raises the
+// resolution's error, also for a null receiver, and every site stays a call of its stub.
+TEST(Resolve, UnresolvableVirtualCallRaisesItsErrorBeforeTheNullCheck)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    ClassClass root{}, base{};
+    base.superclass = &root;
+    MethodBlock declared{};
+    declared.member.clazz = &base;
+    declared.member.name = const_cast<char *>("f");
+    declared.member.signature = const_cast<char *>("(I)I");
+    declared.member.offset = VIRTUAL_SLOT;
+    declared.args_size = 2;
+    VirtualCaller vc = virtual_caller(&declared);
+    QuadMethod *caller = vc.m.get();
+    ASSERT_TRUE(caller->install()) << caller->given_up;
+    caller->cp_types[CALL_CP_INDEX] = CONSTANT_Methodref;   // not resolved: the VM is asked
+    std::vector<uint8_t *> sites = sites_of(gen_last_emitted.code_start, gen_last_emitted.code_end);
+    ASSERT_EQ(sites.size(), 2u);
+    auto saved_resolve = lumora_ResolveClassConstantFromClass2;
+    lumora_ResolveClassConstantFromClass2 = no_such_method;
+    FixtureObject nobody{nullptr, 0};
+    for (uint32_t receiver : {0u, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&nobody)), 0u}) {
+        int32_t result = 0;
+        ASSERT_FALSE(in.invoke(&caller->mb, {receiver, 1u}, &result));
+        FakeException *e = pending_exception();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->name, "java/lang/NoSuchMethodError") << receiver;
+        clear_exception();
+        for (uint8_t *s : sites)
+            EXPECT_EQ(s[0], 0xE8);
+    }
+    lumora_ResolveClassConstantFromClass2 = saved_resolve;
+}

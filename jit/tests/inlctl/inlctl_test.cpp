@@ -267,7 +267,7 @@ std::string sites(const MIilistT *mp)
     return s;
 }
 
-struct Machine : ::testing::Test {
+struct Machine : ::testing::Test, VmHostCompileState {
     static bool booted;
     static void SetUpTestSuite()
     {
@@ -282,11 +282,7 @@ struct Machine : ::testing::Test {
         lumora_xeGetState = xe_state;
         machine_threshold = 1000;   // as the machine's default
         jit_intialize_method_inlining();
-        memset(&rec, 0, sizeof rec);
-        jf.lastpc = nullptr;
-        jlf = {nullptr, (uintptr_t)&jf | 1, 0, 0};
-        EE2JITEE(vm::main_ee)->privateInfo = &rec;
-        EE2JITEE(vm::main_ee)->last_frame = &jlf;
+        enter();
     }
     void TearDown() override
     {
@@ -295,28 +291,11 @@ struct Machine : ::testing::Test {
         for (const char *v : variables)
             unsetenv(v);
         lumora_xeGetState = nullptr;
-        EE2JITEE(vm::main_ee)->privateInfo = nullptr;
-        EE2JITEE(vm::main_ee)->last_frame = nullptr;
-        jit_wmem_free_all();
+        leave();
     }
 
-    static ClassClass *cls(const char *name)
-    {
-        ClassClass *cb = vm::find_class(vm::main_ee, name);
-        EXPECT_NE(cb, nullptr) << name;
-        if (cb != nullptr)
-            vm::link_class(vm::main_ee, cb);
-        return cb;
-    }
-    static MethodBlock *method(const char *cname, const char *name)
-    {
-        ClassClass *cb = cls(cname);
-        for (int i = 0; cb != nullptr && i < cb->methods_count; i++)
-            if (strcmp(cb->methods[i].member.name, name) == 0)
-                return &cb->methods[i];
-        ADD_FAILURE() << "no method " << cname << "." << name;
-        return nullptr;
-    }
+    static ClassClass *cls(const char *name) { return vm_host_class(name); }
+    static MethodBlock *method(const char *cname, const char *name) { return vm_host_method(cname, name); }
 
     // A compilation of mb as compile control sets it up: its calls resolved by pre-resolution.
     struct Compilation {
@@ -346,10 +325,6 @@ struct Machine : ::testing::Test {
         std::string root_sites() { return sites(ai()->_mct_node._callee_list); }
         std::string summary_sites() { return sites(ai()->_misinfo->_callee_list); }
     };
-
-    jit_ee_tmp_ext_t rec;
-    jitframe jf;
-    jit_last_frame jlf;
 };
 bool Machine::booted;
 

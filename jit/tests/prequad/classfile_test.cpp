@@ -14,73 +14,6 @@
 
 namespace {
 
-struct Code {
-    bool found = false;
-    int max_stack = 0, max_locals = 0;
-    std::vector<uint8_t> bytes;
-};
-
-// The Code attribute of method `name` with descriptor `desc` in a class file.
-Code read_code(const std::string &path, const std::string &name, const std::string &desc)
-{
-    Code out;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return out;
-    std::vector<uint8_t> b;
-    for (int c; (c = fgetc(f)) != EOF;)
-        b.push_back((uint8_t)c);
-    fclose(f);
-    size_t p = 8;
-    auto u1 = [&]() { return p < b.size() ? b[p++] : 0; };
-    auto u2 = [&]() { int v = u1() << 8; return v | u1(); };
-    auto u4 = [&]() { uint32_t v = (uint32_t)u2() << 16; return v | (uint32_t)u2(); };
-    int ncp = u2();
-    std::vector<std::string> utf8((size_t)ncp);
-    for (int i = 1; i < ncp; i++) {
-        switch (u1()) {
-        case 1: {
-            int len = u2();
-            utf8[(size_t)i].assign(reinterpret_cast<const char *>(&b[p]), (size_t)len);
-            p += (size_t)len;
-            break;
-        }
-        case 3: case 4: case 9: case 10: case 11: case 12: case 17: case 18: p += 4; break;
-        case 5: case 6: p += 8; i++; break;
-        case 7: case 8: case 16: case 19: case 20: p += 2; break;
-        case 15: p += 3; break;
-        default: return out;
-        }
-    }
-    p += 6;
-    p += 2 * (size_t)u2();
-    for (int fields = u2(); fields > 0; fields--) {
-        p += 6;
-        for (int a = u2(); a > 0; a--) {
-            p += 2;
-            p += u4();
-        }
-    }
-    for (int methods = u2(); methods > 0; methods--) {
-        p += 2;
-        std::string mname = utf8[(size_t)u2()], mdesc = utf8[(size_t)u2()];
-        for (int a = u2(); a > 0; a--) {
-            std::string aname = utf8[(size_t)u2()];
-            uint32_t len = u4();
-            size_t next = p + len;
-            if (aname == "Code" && mname == name && mdesc == desc) {
-                out.max_stack = u2();
-                out.max_locals = u2();
-                uint32_t n = u4();
-                out.bytes.assign(b.begin() + (long)p, b.begin() + (long)p + n);
-                out.found = true;
-            }
-            p = next;
-        }
-    }
-    return out;
-}
-
 uint16_t arg_words(const char *desc)
 {
     uint16_t n = 0;
@@ -257,7 +190,7 @@ TEST_F(prequad_classfiles, ShufflesOfCompiledAndAssembledMethodsComputeTheirStac
     int shuffles_seen = 0;
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        Code code = read_code(std::string(STACKTAB_CLASSES) + "/" + r.cls, r.name, r.desc);
+        ClassFileCode code = read_code(std::string(STACKTAB_CLASSES) + "/" + r.cls, r.name, r.desc);
         ASSERT_TRUE(code.found);
         std::vector<Ins> ins = from_bytecode(code.bytes);
         Method m(code.max_stack, code.max_locals, r.desc, ACC_STATIC, "st/T");

@@ -22,7 +22,7 @@
 namespace {
 
 
-struct prequad_vm : ::testing::Test {
+struct prequad_vm : ::testing::Test, VmHostCompileState {
     static bool booted;
     static void SetUpTestSuite()
     {
@@ -32,31 +32,15 @@ struct prequad_vm : ::testing::Test {
     {
         if (!booted)
             GTEST_SKIP() << "no class library";
-        memset(&rec, 0, sizeof rec);
-        EE2JITEE(vm::main_ee)->privateInfo = &rec;
+        enter(false);
     }
     void TearDown() override
     {
         if (!booted)
             return;
-        EE2JITEE(vm::main_ee)->privateInfo = nullptr;
-        jit_wmem_free_all();
+        leave();
     }
-    static MethodBlock *method(const char *cname, const char *name)
-    {
-        ClassClass *cb = vm::find_class(vm::main_ee, cname);
-        EXPECT_NE(cb, nullptr) << cname;
-        if (cb == nullptr) {
-            vm::exception_clear(vm::main_ee);
-            return nullptr;
-        }
-        vm::link_class(vm::main_ee, cb);
-        for (int i = 0; i < cb->methods_count; i++)
-            if (strcmp(cb->methods[i].member.name, name) == 0)
-                return &cb->methods[i];
-        return nullptr;
-    }
-    jit_ee_tmp_ext_t rec;
+    static MethodBlock *method(const char *cname, const char *name) { return vm_host_method(cname, name); }
 };
 bool prequad_vm::booted;
 

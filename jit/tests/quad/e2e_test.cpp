@@ -61,7 +61,7 @@ int quadruple_stage_then_dump(MinfoT *m, ExecEnv *ee)
     return 1;   // nothing after it is built: end the attempt here
 }
 
-struct quad_e2e : ::testing::Test {
+struct quad_e2e : ::testing::Test, VmHostCompileState {
     static bool booted;
     static void SetUpTestSuite()
     {
@@ -74,11 +74,7 @@ struct quad_e2e : ::testing::Test {
     {
         if (!booted)
             GTEST_SKIP() << "no class library";
-        memset(&rec, 0, sizeof rec);
-        jf.lastpc = nullptr;
-        jlf = {nullptr, (uintptr_t)&jf | 1, 0, 0};
-        EE2JITEE(vm::main_ee)->privateInfo = &rec;
-        EE2JITEE(vm::main_ee)->last_frame = &jlf;
+        enter();
         saved[0] = jit_set_stage(JIT_STAGE_BYTECODE_OPT, skip_stage);
         front_end_stage = jit_set_stage(JIT_STAGE_FRONT_END, front_end_then_note);
         stack_stage = jit_set_stage(JIT_STAGE_STACK_REGALLOC, stack_stage_then_note);
@@ -93,9 +89,7 @@ struct quad_e2e : ::testing::Test {
         jit_set_stage(JIT_STAGE_QUAD_OPT, saved[1]);
         jit_set_stage(JIT_STAGE_FRONT_END, front_end_stage);
         jit_set_stage(JIT_STAGE_STACK_REGALLOC, stack_stage);
-        EE2JITEE(vm::main_ee)->privateInfo = nullptr;
-        EE2JITEE(vm::main_ee)->last_frame = nullptr;
-        jit_wmem_free_all();
+        leave();
     }
 
     // Runs the pipeline over the method; the dump lines of its instructions after generation.
@@ -184,9 +178,6 @@ struct quad_e2e : ::testing::Test {
         return line.substr(0, at) + " imm=" + value;
     }
 
-    jit_ee_tmp_ext_t rec;
-    jitframe jf;
-    jit_last_frame jlf;
     jit_stage_fn saved[2];
 };
 bool quad_e2e::booted;

@@ -20,7 +20,7 @@
 namespace {
 
 
-struct StackE2E : ::testing::Test {
+struct StackE2E : ::testing::Test, VmHostCompileState {
     static bool booted;
     static void SetUpTestSuite()
     {
@@ -30,34 +30,16 @@ struct StackE2E : ::testing::Test {
     {
         if (!booted)
             GTEST_SKIP() << "no class library";
-        memset(&rec, 0, sizeof rec);
-        jf.lastpc = nullptr;
-        jlf = {nullptr, (uintptr_t)&jf | 1, 0, 0};
-        EE2JITEE(vm::main_ee)->privateInfo = &rec;
-        EE2JITEE(vm::main_ee)->last_frame = &jlf;
+        enter();
     }
     void TearDown() override
     {
         if (!booted)
             return;
-        EE2JITEE(vm::main_ee)->privateInfo = nullptr;
-        EE2JITEE(vm::main_ee)->last_frame = nullptr;
-        jit_wmem_free_all();
+        leave();
     }
 
-    static MethodBlock *method(const char *cls, const char *name)
-    {
-        ClassClass *cb = vm::find_class(vm::main_ee, cls);
-        EXPECT_NE(cb, nullptr) << cls;
-        if (cb == nullptr)
-            return nullptr;
-        vm::link_class(vm::main_ee, cb);
-        for (int i = 0; i < cb->methods_count; i++)
-            if (strcmp(cb->methods[i].member.name, name) == 0)
-                return &cb->methods[i];
-        ADD_FAILURE() << "no method " << name;
-        return nullptr;
-    }
+    static MethodBlock *method(const char *cls, const char *name) { return vm_host_method(cls, name); }
 
     // A compilation's records around mb, as the compile loop and set-up leave them.
     struct Compilation {
@@ -85,10 +67,6 @@ struct StackE2E : ::testing::Test {
         }
         BBattrT *bb(int32_t i) { return minfo.bb_table[i]; }
     };
-
-    jit_ee_tmp_ext_t rec;
-    jitframe jf;
-    jit_last_frame jlf;
 };
 bool StackE2E::booted;
 

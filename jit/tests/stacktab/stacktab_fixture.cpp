@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "fake_vm.h"
@@ -307,4 +308,71 @@ int Method::trace()
         tbl[k].index = k;
     bool_type_init_for_local_vars(&m, tbl);
     return BB_stack_regalloc(&m, m.n_bb, m.n_dfs_list, m.dfs_list, m.bb_table, tbl);
+}
+
+ClassFileCode read_code(const std::string &path, const std::string &name, const std::string &desc)
+{
+    ClassFileCode out;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return out;
+    std::vector<uint8_t> b;
+    for (int c; (c = fgetc(f)) != EOF;)
+        b.push_back((uint8_t)c);
+    fclose(f);
+    // Reads past the end give zeros; spans are checked before they are taken.
+    size_t p = 8;
+    auto u1 = [&]() { return p < b.size() ? b[p++] : 0; };
+    auto u2 = [&]() { int v = u1() << 8; return v | u1(); };
+    auto u4 = [&]() { uint32_t v = (uint32_t)u2() << 16; return v | (uint32_t)u2(); };
+    auto fits = [&](size_t n) { return p <= b.size() && n <= b.size() - p; };
+    int ncp = u2();
+    std::vector<std::string> utf8((size_t)ncp);
+    for (int i = 1; i < ncp; i++) {
+        switch (u1()) {
+        case 1: {
+            size_t len = (size_t)u2();
+            if (!fits(len))
+                return out;
+            utf8[(size_t)i].assign(reinterpret_cast<const char *>(b.data() + p), len);
+            p += len;
+            break;
+        }
+        case 3: case 4: case 9: case 10: case 11: case 12: case 17: case 18: p += 4; break;
+        case 5: case 6: p += 8; i++; break;
+        case 7: case 8: case 16: case 19: case 20: p += 2; break;
+        case 15: p += 3; break;
+        default: return out;
+        }
+    }
+    auto utf8_at = [&](size_t i) { return i < utf8.size() ? utf8[i] : std::string(); };
+    p += 6;   // access, this, super
+    p += 2 * (size_t)u2();
+    for (int fields = u2(); fields > 0; fields--) {
+        p += 6;
+        for (int a = u2(); a > 0; a--) {
+            p += 2;
+            p += u4();
+        }
+    }
+    for (int methods = u2(); methods > 0 && fits(0); methods--) {
+        p += 2;
+        std::string mname = utf8_at((size_t)u2()), mdesc = utf8_at((size_t)u2());
+        for (int a = u2(); a > 0; a--) {
+            std::string aname = utf8_at((size_t)u2());
+            uint32_t len = u4();
+            size_t next = p + len;
+            if (aname == "Code" && mname == name && mdesc == desc) {
+                out.max_stack = u2();
+                out.max_locals = u2();
+                uint32_t n = u4();
+                if (!fits(n))
+                    return ClassFileCode{};
+                out.bytes.assign(b.begin() + (long)p, b.begin() + (long)(p + n));
+                out.found = true;
+            }
+            p = next;
+        }
+    }
+    return out;
 }

@@ -69,6 +69,15 @@ struct Method {
     int subroutine(const std::vector<int> &body, uint16_t attr = 0);
 };
 
+// The Code attribute of method `name` with descriptor `desc` read from the class file at `path`
+// (`found` false when the file, the method or its code is missing or the file is cut short).
+struct ClassFileCode {
+    bool found = false;
+    int max_stack = 0, max_locals = 0;
+    std::vector<uint8_t> bytes;
+};
+ClassFileCode read_code(const std::string &path, const std::string &name, const std::string &desc);
+
 // Sets up the fake machine and a compile record for the pools.
 void stacktab_environment_up();
 void stacktab_environment_down();

@@ -1,11 +1,14 @@
 #include "vm_host.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
 
 #include "fake_vm.h"
+#include "jit_wmem.h"
 
 bool_t vm_host_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
 {
@@ -129,4 +132,60 @@ bool_t vm_host_counting_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsig
         return FALSE;
     }
     return vm_host_resolve(cb, idx, ee, flags, b);
+}
+
+void VmHostCompileState::enter(bool with_frame)
+{
+    std::memset(&rec, 0, sizeof rec);
+    EE2JITEE(vm::main_ee)->privateInfo = &rec;
+    framed = with_frame;
+    if (with_frame) {
+        jf.lastpc = nullptr;
+        jlf = {nullptr, reinterpret_cast<uintptr_t>(&jf) | 1, 0, 0};
+        EE2JITEE(vm::main_ee)->last_frame = &jlf;
+    }
+}
+
+void VmHostCompileState::leave()
+{
+    EE2JITEE(vm::main_ee)->privateInfo = nullptr;
+    if (framed)
+        EE2JITEE(vm::main_ee)->last_frame = nullptr;
+    jit_wmem_free_all();
+}
+
+ClassClass *vm_host_class(const char *name)
+{
+    ClassClass *cb = vm::find_class(vm::main_ee, name);
+    if (cb == nullptr) {
+        ADD_FAILURE() << "no class " << name << " "
+                      << (vm::exception_pending(vm::main_ee) ? vm::object_class(vm::main_ee->exception)->name : "");
+        vm::exception_clear(vm::main_ee);
+        return nullptr;
+    }
+    vm::link_class(vm::main_ee, cb);
+    return cb;
+}
+
+MethodBlock *vm_host_method(ClassClass *cb, const char *name)
+{
+    for (int i = 0; cb != nullptr && i < cb->methods_count; i++)
+        if (strcmp(cb->methods[i].member.name, name) == 0)
+            return &cb->methods[i];
+    ADD_FAILURE() << "no method " << (cb != nullptr ? cb->name : "?") << "." << name;
+    return nullptr;
+}
+
+MethodBlock *vm_host_method(const char *cname, const char *name)
+{
+    ClassClass *cb = vm_host_class(cname);
+    return cb != nullptr ? vm_host_method(cb, name) : nullptr;
+}
+
+int32_t vm_host_run_static(MethodBlock *mb, int32_t arg)
+{
+    uint32_t args[1] = {(uint32_t)arg};
+    uint64_t result = 0;
+    EXPECT_TRUE(vm::call_method(vm::main_ee, mb, args, &result));
+    return (int32_t)result;
 }

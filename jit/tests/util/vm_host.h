@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jit_bytecode.h"
+#include "jit_execenv.h"
 #include "vm.h"
 
 // The core classes the compiler reaches through its class pointers (tests may swap one).
@@ -31,3 +32,25 @@ void vm_host_member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **
 // (':'-separated) and installs the services; with `inlining_settings` it also reads the inlining
 // settings. False when there is no class library to boot.
 bool vm_host_boot(const char *classpath, bool inlining_settings = true);
+
+// Class `name` found by the machine and linked. A missing class fails the test (naming the
+// exception the machine raised, which is then cleared) and gives null.
+ClassClass *vm_host_class(const char *name);
+// The first method called `name` of class cb, or of the class called `cname`; a missing one
+// fails the test and gives null.
+MethodBlock *vm_host_method(ClassClass *cb, const char *name);
+MethodBlock *vm_host_method(const char *cname, const char *name);
+// Runs static method mb(int) in the machine; its int result (a failed call fails the test).
+int32_t vm_host_run_static(MethodBlock *mb, int32_t arg);
+
+// The compiler's state on the machine's main thread while a test compiles there, as a compile
+// request leaves it: a fresh compile record and, `with_frame`, an innermost compiled frame at no
+// code position. leave() removes both and frees every work pool.
+struct VmHostCompileState {
+    jit_ee_tmp_ext_t rec;
+    jitframe jf;
+    jit_last_frame jlf;
+    bool framed = false;
+    void enter(bool with_frame = true);
+    void leave();
+};

@@ -112,6 +112,36 @@ TEST_F(Pools, ResetKeepsOnlyTheFirstPiece)
     EXPECT_EQ(jit_wmem_alloc(FALSE, wpc, 8), reinterpret_cast<char *>(wpc->top + 1));
 }
 
+// Zero-filled pieces: bytes written before a reset come back as zeros, a size of 0 still takes
+// a 4-byte piece, and a missing pool answers null without leaving.
+TEST_F(Pools, ZeroFilledPiecesOverReusedMemory)
+{
+    MEM_CTR_ID_T wpc = jit_wmem_init(0, FALSE);
+    // Sizes, and whether the piece follows the one before in the first (reused) piece.
+    const struct {
+        size_t n;
+        bool in_first_piece;
+    } rows[] = {{1, true}, {4, true}, {7, true}, {64, true}, {5000, true}, {JIT_WMEM_PIECE_SIZE + 40, false}};
+    for (auto &r : rows)
+        memset(jit_wmem_alloc(FALSE, wpc, r.n), 0xAB, r.n);
+    jit_wmem_reset(wpc);
+    char *expect = reinterpret_cast<char *>(wpc->top + 1);
+    for (auto &r : rows) {
+        char *p = static_cast<char *>(jit_wmem_zalloc(wpc, r.n));
+        ASSERT_NE(p, nullptr) << r.n;
+        if (r.in_first_piece)
+            EXPECT_EQ(p, expect) << r.n << ": the reset pool's memory is handed out again";
+        expect = p + ((r.n + 3) & ~size_t{3});
+        for (size_t i = 0; i < r.n; i++)
+            ASSERT_EQ(p[i], 0) << r.n << " byte " << i;
+    }
+    char *a = static_cast<char *>(jit_wmem_zalloc(wpc, 0));
+    char *b = static_cast<char *>(jit_wmem_zalloc(wpc, 0));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(b, a + 4);
+    EXPECT_EQ(jit_wmem_zalloc(nullptr, 16), nullptr);
+}
+
 TEST_F(Pools, ThreadPoolListAndFreeAll)
 {
     MEM_CTR_ID_T a = jit_wmem_init(0, FALSE), b = jit_wmem_init(0, FALSE), c = jit_wmem_init(0, FALSE);

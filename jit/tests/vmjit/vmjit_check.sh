@@ -9,10 +9,13 @@
 #   vmjit_check.sh compiled --vm "[EMULATOR] VMRUN" --cp CLASSES [--copt OPTIONS] --list FILE MAIN
 #       the compile history lists every method of FILE (lines "{class}{method}") as compiled and
 #       none as failed, and no method named i_* of the test classes was attempted.
+#   --transfer N (either mode): the compiled runs let a loop that jumps back N times go on in
+#       compiled code (VARDEN_TRANSFER_THRESHOLD); the compiled check then also wants each
+#       method of FILE compiled for such a transfer (an "X" compile line).
 set -u
 mode=$1
 shift
-vm= cp= list=
+vm= cp= list= transfer=
 refs=()
 copts=()
 while [ $# -gt 0 ]; do
@@ -21,6 +24,7 @@ while [ $# -gt 0 ]; do
     --cp) cp=$2; shift 2 ;;
     --ref) refs+=("$2"); shift 2 ;;
     --list) list=$2; shift 2 ;;
+    --transfer) transfer=$2; shift 2 ;;
     --copt) copts+=("${2//,/;}"); shift 2 ;;
     -*) echo "vmjit_check.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
@@ -37,6 +41,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 [ ${#copts[@]} -gt 0 ] || copts=(NALL)
 export VARDEN_MIXED_MODE_THRESHOLD=2
+[ -z "$transfer" ] || export VARDEN_TRANSFER_THRESHOLD=$transfer
 keep_interpreted='SKIP(quiet){vj/*}{i_*}'
 
 run() { # run <tag> <command...>: output in $tmp/<tag>.out/.err/.rc
@@ -101,6 +106,12 @@ compiled)
     head -n -1 "$tmp/check.txt"
     [ "$count" -gt 0 ] || fail "the list $list names no method"
     [ "$missing" -eq 0 ] || { grep -F '{vj/' "$h" | head -40; fail "$missing of the listed methods were not compiled"; }
+    if [ -n "$transfer" ]; then
+        while IFS= read -r m; do
+            case $m in ''|'#'*) continue ;; esac
+            grep -qxF "Compiling	$m X" "$h" || fail "$m was not compiled for a transfer"
+        done <"$list"
+    fi
     if grep -q '^Compiling	{vj/[^}]*}{i_' "$h"; then
         grep '^Compiling	{vj/[^}]*}{i_' "$h" | head
         fail "a method kept interpreted was compiled"

@@ -16,16 +16,6 @@ namespace {
 
 #define LVAR_TABLE_LIMIT_DEFAULT 100000000
 
-void *zalloc(MEM_CTR_ID_T pool, size_t size)
-{
-    if (size == 0)
-        size = 4;
-    void *p = jit_wmem_alloc(FALSE, pool, size);
-    if (p != nullptr)
-        memset(p, 0, size);
-    return p;
-}
-
 // The limit of the block-table buffer: LUMORA_LVARTABLEBUFFERLIMIT as a decimal number; text
 // that is not a number counts as 0 (no limit).
 int32_t read_table_limit()
@@ -213,7 +203,7 @@ JIT_Result_type generate_Q_lvar_tbl(MinfoT *minfo)
         MEM_CTR_ID_T pool = jit_wmem_init(0, FALSE);
         if (pool == nullptr)
             return JIT_FAIL_RETURN;
-        method_tbl = static_cast<localvarinfo *>(zalloc(minfo->wsid, sizeof(localvarinfo) * nlocals));
+        method_tbl = static_cast<localvarinfo *>(jit_wmem_zalloc(minfo->wsid, sizeof(localvarinfo) * nlocals));
         if (method_tbl == nullptr) {
             minfo->wsid_localtbl = pool;
             return JIT_FAIL_RETURN;
@@ -232,10 +222,10 @@ JIT_Result_type generate_Q_lvar_tbl(MinfoT *minfo)
 
         int32_t nblocks = n_bb - 2 > 0 ? n_bb - 2 : 0;
         localvarinfo *tables =
-            static_cast<localvarinfo *>(zalloc(pool, (size_t)nlocals * sizeof(localvarinfo) * (size_t)nblocks));
+            static_cast<localvarinfo *>(jit_wmem_zalloc(pool, (size_t)nlocals * sizeof(localvarinfo) * (size_t)nblocks));
         minfo->wsid_localtbl = pool;
         const_info *consts = static_cast<const_info *>(
-            zalloc(minfo->wsid_local, sizeof(const_info) * N_CONST_TBL * (size_t)(n_bb - 1)));
+            jit_wmem_zalloc(minfo->wsid_local, sizeof(const_info) * N_CONST_TBL * (size_t)(n_bb - 1)));
         if (tables == nullptr || consts == nullptr)
             return JIT_FAIL_RETURN;
         for (int32_t b = 1; b <= nblocks; b++)
@@ -299,7 +289,7 @@ int allocate_lvattr_tbl(MinfoT *minfo, BBattrT *BB)
             n++;
     lvarattribute *lv = nullptr;
     if (n > 0) {
-        lv = static_cast<lvarattribute *>(zalloc(minfo->wsid, sizeof(lvarattribute) * (size_t)(n + 1)));
+        lv = static_cast<lvarattribute *>(jit_wmem_zalloc(minfo->wsid, sizeof(lvarattribute) * (size_t)(n + 1)));
         if (lv == nullptr)
             return 1;
         lv[0].index = n;

@@ -492,6 +492,20 @@ struct Lowering {
 
 inline Quadruple &Q(CattrT ca) { return ca->q.quadruple; }
 
+// The class check placed before an instruction that needs class cb initialized: none when it
+// already is; else a copy of the instruction made OPC_CLSINIT of cb (no_room: no memory for it).
+enum class ClassCheck { none, placed, no_room };
+ClassCheck place_class_check(Lowering &L, ClassClass *cb)
+{
+    if (class_initialized(cb))
+        return ClassCheck::none;
+    if (L.reserve(2))
+        return ClassCheck::no_room;
+    CattrT r = L.copy_as(OPC_CLSINIT);
+    Q(r).imm.ptr = cb;
+    return ClassCheck::placed;
+}
+
 // Clears the quadruple part of a record the way a template of new records needs it.
 void clear_quadruple_part(CattrT ca)
 {
@@ -1087,16 +1101,8 @@ bool_t lower_reference_use(Lowering &L)
 
 bool_t lower_sconst(Lowering &L)
 {
-    CattrT self = *L.cattr;
-    if (!Is_UnResolve(self)) {
-        ClassClass *S = *lumora_classJavaLangString;
-        if (!class_initialized(S)) {
-            if (L.reserve(2))
-                return TRUE;
-            CattrT r = L.copy_as(OPC_CLSINIT);
-            Q(r).imm.ptr = S;
-        }
-    }
+    if (!Is_UnResolve(*L.cattr) && place_class_check(L, *lumora_classJavaLangString) == ClassCheck::no_room)
+        return TRUE;
     L.store_self();
     return FALSE;
 }
@@ -1112,13 +1118,14 @@ bool_t lower_new(Lowering &L)
     }
     ClassClass *cb = self->u.h.idx1 == 0 ? reinterpret_cast<ClassClass *>(self->e.ext_attr)
                                          : L.bbattr->mb->member.clazz->constantpool[self->u.h.idx1].clazz;
-    if (!class_initialized(cb)) {
-        if (L.reserve(2))
-            return TRUE;
-        CattrT r = L.copy_as(OPC_CLSINIT);
-        Q(r).imm.ptr = cb;
+    switch (place_class_check(L, cb)) {
+    case ClassCheck::no_room:
+        return TRUE;
+    case ClassCheck::placed:
         L.store_self();
         return FALSE;
+    case ClassCheck::none:
+        break;
     }
     L.store_self();
     int f = 0;
@@ -1205,15 +1212,8 @@ bool_t lower_field(Lowering &L)
 bool_t lower_static(Lowering &L)
 {
     CattrT self = *L.cattr;
-    if (!Is_UnResolve(self)) {
-        ClassClass *cb = field_of(self, L.bbattr, true)->clazz;
-        if (!class_initialized(cb)) {
-            if (L.reserve(2))
-                return TRUE;
-            CattrT r = L.copy_as(OPC_CLSINIT);
-            Q(r).imm.ptr = cb;
-        }
-    }
+    if (!Is_UnResolve(self) && place_class_check(L, field_of(self, L.bbattr, true)->clazz) == ClassCheck::no_room)
+        return TRUE;
     L.store_self();
     return FALSE;
 }

@@ -54,16 +54,6 @@ namespace {
     } while (0)
 #endif
 
-void *zalloc(MEM_CTR_ID_T pool, size_t size)
-{
-    if (size == 0)
-        size = 4;
-    void *p = jit_wmem_alloc(FALSE, pool, size);
-    if (p != nullptr)
-        memset(p, 0, size);
-    return p;
-}
-
 // IR opcodes of the stack form read here that have no name among the shared opcodes yet.
 enum {
     OPC_EALOAD_ST = 0x6E, OPC_ELOAD_ST = 0x6F, OPC_ESTORE_ST = 0x70, OPC_ELEMLOAD_ST = 0x71, OPC_ELEMSTORE_ST = 0x72,
@@ -513,7 +503,7 @@ static JIT_Result_type create_stack_save(MinfoT *minfo, CattrT *code_attr_ptr, s
                 continue;
         } else
             continue;
-        stackmap_infoT *r = static_cast<stackmap_infoT *>(zalloc(minfo->wsid, sizeof(stackmap_infoT)));
+        stackmap_infoT *r = static_cast<stackmap_infoT *>(jit_wmem_zalloc(minfo->wsid, sizeof(stackmap_infoT)));
         if (r == nullptr)
             return JIT_FAIL_RETURN;
         r->tag = STMINFO_TAG_RANGE;
@@ -1268,9 +1258,9 @@ JIT_Result_type jsr_regalloc(MinfoT *minfo, jsrinformation *jsr_info, stackinfo 
     uint16_t max_stack = minfo->maxstack;
     TRACE_CHECK(max_stack != 0);
     BBattrT **bbt = minfo->bb_table;
-    int8_t *wdv = static_cast<int8_t *>(zalloc(minfo->wsid, max_stack));
-    stackinfo *ts = static_cast<stackinfo *>(zalloc(minfo->wsid, sizeof(stackinfo) * max_stack));
-    stackinfo *result = static_cast<stackinfo *>(zalloc(minfo->wsid, sizeof(stackinfo) * max_stack));
+    int8_t *wdv = static_cast<int8_t *>(jit_wmem_zalloc(minfo->wsid, max_stack));
+    stackinfo *ts = static_cast<stackinfo *>(jit_wmem_zalloc(minfo->wsid, sizeof(stackinfo) * max_stack));
+    stackinfo *result = static_cast<stackinfo *>(jit_wmem_zalloc(minfo->wsid, sizeof(stackinfo) * max_stack));
     if (wdv == nullptr || ts == nullptr || result == nullptr)
         return JIT_FAIL_RETURN;
     bool returned = false;
@@ -1330,28 +1320,28 @@ JIT_Result_type BB_stack_regalloc(MinfoT *minfo, int32_t n_bb, int32_t n_dfs, in
     if (maxstack == 0)
         return JIT_SUCCESS_RETURN;
     uint32_t nlocals = minfo->nlocals;
-    minfo->double_vector = static_cast<int8_t *>(zalloc(minfo->wsid, maxstack));
-    int8_t *wdv = static_cast<int8_t *>(zalloc(minfo->wsid, maxstack));
+    minfo->double_vector = static_cast<int8_t *>(jit_wmem_zalloc(minfo->wsid, maxstack));
+    int8_t *wdv = static_cast<int8_t *>(jit_wmem_zalloc(minfo->wsid, maxstack));
     if (minfo->double_vector == nullptr || wdv == nullptr)
         return JIT_FAIL_RETURN;
     minfo->double_vector_index = maxstack;
     bool tables = !(minfo->method_attrib & MATTR_NO_LOCAL_TABLES);
     for (int32_t b = 0; b < n_bb - 1; b++) {
         BBattrT *bb = BB_tbl[b];
-        bb->entry_trace_stack = static_cast<stackinfo *>(zalloc(minfo->wsid, sizeof(stackinfo) * maxstack));
+        bb->entry_trace_stack = static_cast<stackinfo *>(jit_wmem_zalloc(minfo->wsid, sizeof(stackinfo) * maxstack));
         if (bb->entry_trace_stack == nullptr)
             return JIT_FAIL_RETURN;
         if (!tables)
             continue;
         if (b > 0 && has_code(bb)) {
             bb->BB_locals_tbl =
-                static_cast<localvarinfo *>(zalloc(minfo->wsid_localtbl, sizeof(localvarinfo) * 2 * nlocals));
+                static_cast<localvarinfo *>(jit_wmem_zalloc(minfo->wsid_localtbl, sizeof(localvarinfo) * 2 * nlocals));
             if (bb->BB_locals_tbl == nullptr)
                 return JIT_FAIL_RETURN;
             for (uint32_t k = 0; k < nlocals; k++)
                 bb->BB_locals_tbl[k].index = k;
         }
-        bb->BB_const_tbl = static_cast<const_info *>(zalloc(minfo->wsid_local, sizeof(const_info) * N_CONST_TBL));
+        bb->BB_const_tbl = static_cast<const_info *>(jit_wmem_zalloc(minfo->wsid_local, sizeof(const_info) * N_CONST_TBL));
         if (bb->BB_const_tbl == nullptr)
             return JIT_FAIL_RETURN;
         bb->n_BB_const = 0;
@@ -1503,7 +1493,7 @@ static JIT_Result_type count_n_invoke0(MinfoT *minfo, int32_t *dfs_list, int32_t
 
 JIT_Result_type count_n_invoke(MinfoT *minfo, bool_t comp_java_lang_string)
 {
-    uint8_t *visited = static_cast<uint8_t *>(zalloc(minfo->wsid, (size_t)minfo->n_jsr_entry));
+    uint8_t *visited = static_cast<uint8_t *>(jit_wmem_zalloc(minfo->wsid, (size_t)minfo->n_jsr_entry));
     if (visited == nullptr)
         return JIT_FAIL_RETURN;
     minfo->n_invoke = 0;
@@ -1557,7 +1547,7 @@ JIT_Result_type regenerate_locals_tbl(MinfoT *minfo)
                 continue;
             }
             if (fptable == nullptr) {
-                fptable = static_cast<uint16_t *>(zalloc(minfo->wsid, sizeof(uint16_t) * old_n));
+                fptable = static_cast<uint16_t *>(jit_wmem_zalloc(minfo->wsid, sizeof(uint16_t) * old_n));
                 if (fptable == nullptr)
                     return JIT_FAIL_RETURN;
                 for (uint32_t j = 0; j < old_n; j++)
@@ -1609,7 +1599,7 @@ JIT_Result_type regenerate_locals_tbl(MinfoT *minfo)
             if (bb->BB_locals_tbl == nullptr)
                 continue;
             localvarinfo *nt = static_cast<localvarinfo *>(
-                zalloc(b == 0 ? minfo->wsid : pool, sizeof(localvarinfo) * new_n));
+                jit_wmem_zalloc(b == 0 ? minfo->wsid : pool, sizeof(localvarinfo) * new_n));
             if (nt == nullptr) {
                 jit_wmem_free(pool);
                 return JIT_FAIL_RETURN;
@@ -1659,7 +1649,7 @@ JIT_Result_type method_regalloc(MinfoT *minfo)
     uint32_t nlocals = minfo->nlocals;
 
     if (minfo->maxstack != 0) {
-        localvarinfo *tbl = static_cast<localvarinfo *>(zalloc(minfo->wsid, sizeof(localvarinfo) * 2 * nlocals));
+        localvarinfo *tbl = static_cast<localvarinfo *>(jit_wmem_zalloc(minfo->wsid, sizeof(localvarinfo) * 2 * nlocals));
         if (tbl == nullptr)
             return JIT_FAIL_RETURN;
         for (uint32_t k = 0; k < nlocals; k++)
@@ -1674,7 +1664,7 @@ JIT_Result_type method_regalloc(MinfoT *minfo)
 
     localvarinfo *tbl = nullptr;
     if (nonstatic_sync) {
-        tbl = static_cast<localvarinfo *>(zalloc(minfo->wsid, sizeof(localvarinfo) * nlocals));
+        tbl = static_cast<localvarinfo *>(jit_wmem_zalloc(minfo->wsid, sizeof(localvarinfo) * nlocals));
         if (tbl == nullptr)
             return JIT_FAIL_RETURN;
         for (uint32_t k = 0; k < nlocals; k++)

@@ -16,16 +16,6 @@ namespace {
 #define LOOP_BITS_CLEARED 0xBFFF7000u    // what a method without local tables keeps of a block's attr
 #define LINFO_OUTERMOST 0x20u            // a loop built with no enclosing loop record
 
-void *zalloc(MEM_CTR_ID_T pool, size_t size)
-{
-    if (size == 0)
-        size = 4;
-    void *p = jit_wmem_alloc(FALSE, pool, size);
-    if (p != nullptr)
-        memset(p, 0, size);
-    return p;
-}
-
 bool int_class(uint32_t a) { return (a & (LREG_INT_TYPE | LREG_REF_TYPE | LREG_LONG1_TYPE | LREG_LONG2_TYPE)) != 0; }
 bool long_slot(uint32_t a) { return (a & (LREG_LONG1_TYPE | LREG_LONG2_TYPE)) != 0; }
 
@@ -115,14 +105,14 @@ JIT_Result_type loop_localreg_alloc(MinfoT *minfo)
     if (minfo->method_attrib & MATTR_NO_LOCAL_TABLES)
         return JIT_SUCCESS_RETURN;
     uint32_t nlocals = minfo->nlocals;
-    localvarinfo *scratch = static_cast<localvarinfo *>(zalloc(minfo->wsid_local, sizeof(localvarinfo) * nlocals));
+    localvarinfo *scratch = static_cast<localvarinfo *>(jit_wmem_zalloc(minfo->wsid_local, sizeof(localvarinfo) * nlocals));
     if (scratch == nullptr)
         return JIT_FAIL_RETURN;
     for (int32_t i = 0; i < minfo->n_loops; i++) {
         LinfoT *lp = minfo->loop_table[i];
         memset(scratch, 0, sizeof(localvarinfo) * nlocals);
-        localvarinfo *tbls = static_cast<localvarinfo *>(zalloc(minfo->wsid, sizeof(localvarinfo) * 2 * (nlocals + 1)));
-        const_info *consts = static_cast<const_info *>(zalloc(minfo->wsid, sizeof(const_info) * N_CONST_TBL));
+        localvarinfo *tbls = static_cast<localvarinfo *>(jit_wmem_zalloc(minfo->wsid, sizeof(localvarinfo) * 2 * (nlocals + 1)));
+        const_info *consts = static_cast<const_info *>(jit_wmem_zalloc(minfo->wsid, sizeof(const_info) * N_CONST_TBL));
         if (tbls == nullptr || consts == nullptr)
             return JIT_FAIL_RETURN;
         int16_t n_const = 0;
@@ -219,8 +209,8 @@ static JIT_Result_type make_stretch_tile(MinfoT *minfo, localvarinfo *sum, const
     uint32_t nlocals = minfo->nlocals;
     memset(sum, 0, sizeof(localvarinfo) * (nlocals > 0 ? nlocals : 1));
     sum_tile_reg_info(minfo, minfo->bb_table, list, m, (int32_t)nlocals, sum);
-    localvarinfo *it = static_cast<localvarinfo *>(zalloc(minfo->wsid, sizeof(localvarinfo) * (nlocals + 1)));
-    localvarinfo *ft = static_cast<localvarinfo *>(zalloc(minfo->wsid, sizeof(localvarinfo) * (nlocals + 1)));
+    localvarinfo *it = static_cast<localvarinfo *>(jit_wmem_zalloc(minfo->wsid, sizeof(localvarinfo) * (nlocals + 1)));
+    localvarinfo *ft = static_cast<localvarinfo *>(jit_wmem_zalloc(minfo->wsid, sizeof(localvarinfo) * (nlocals + 1)));
     if (it == nullptr || ft == nullptr)
         return JIT_FAIL_RETURN;
     int16_t n_int, n_fp;
@@ -244,12 +234,12 @@ JIT_Result_type tile_reg_alloc(MinfoT *minfo, localvarinfo *method_lvar_tbl)
         return JIT_SUCCESS_RETURN;
     }
     if (minfo->n_loops == 0) {
-        TileinfoT *tile = static_cast<TileinfoT *>(zalloc(minfo->wsid, sizeof(TileinfoT)));
+        TileinfoT *tile = static_cast<TileinfoT *>(jit_wmem_zalloc(minfo->wsid, sizeof(TileinfoT)));
         if (tile == nullptr)
             return JIT_FAIL_RETURN;
         if (minfo->maxstack != 0) {
-            localvarinfo *it = static_cast<localvarinfo *>(zalloc(minfo->wsid, sizeof(localvarinfo) * (nlocals + 1)));
-            localvarinfo *ft = static_cast<localvarinfo *>(zalloc(minfo->wsid, sizeof(localvarinfo) * (nlocals + 1)));
+            localvarinfo *it = static_cast<localvarinfo *>(jit_wmem_zalloc(minfo->wsid, sizeof(localvarinfo) * (nlocals + 1)));
+            localvarinfo *ft = static_cast<localvarinfo *>(jit_wmem_zalloc(minfo->wsid, sizeof(localvarinfo) * (nlocals + 1)));
             if (it == nullptr || ft == nullptr)
                 return JIT_FAIL_RETURN;
             int16_t n_int, n_fp;
@@ -271,10 +261,10 @@ JIT_Result_type tile_reg_alloc(MinfoT *minfo, localvarinfo *method_lvar_tbl)
     }
 
     localvarinfo *sum =
-        static_cast<localvarinfo *>(zalloc(minfo->wsid_local, sizeof(localvarinfo) * (nlocals > 0 ? nlocals : 1)));
-    int32_t *la = static_cast<int32_t *>(zalloc(minfo->wsid_local, sizeof(int32_t) * (size_t)n_bb));
-    int32_t *lb = static_cast<int32_t *>(zalloc(minfo->wsid_local, sizeof(int32_t) * (size_t)n_bb));
-    TileinfoT *tiles = static_cast<TileinfoT *>(zalloc(minfo->wsid_local, sizeof(TileinfoT) * (size_t)n_bb));
+        static_cast<localvarinfo *>(jit_wmem_zalloc(minfo->wsid_local, sizeof(localvarinfo) * (nlocals > 0 ? nlocals : 1)));
+    int32_t *la = static_cast<int32_t *>(jit_wmem_zalloc(minfo->wsid_local, sizeof(int32_t) * (size_t)n_bb));
+    int32_t *lb = static_cast<int32_t *>(jit_wmem_zalloc(minfo->wsid_local, sizeof(int32_t) * (size_t)n_bb));
+    TileinfoT *tiles = static_cast<TileinfoT *>(jit_wmem_zalloc(minfo->wsid_local, sizeof(TileinfoT) * (size_t)n_bb));
     if (sum == nullptr || la == nullptr || lb == nullptr || tiles == nullptr)
         return JIT_FAIL_RETURN;
     int32_t next_id = 1, start = 1;
@@ -318,7 +308,7 @@ JIT_Result_type tile_reg_alloc(MinfoT *minfo, localvarinfo *method_lvar_tbl)
     minfo->n_tiles = next_id - 1;
     bbt[0]->tile_id = minfo->n_tiles;
     assert(minfo->n_tiles <= n_bb);
-    TileinfoT *table = static_cast<TileinfoT *>(zalloc(minfo->wsid, sizeof(TileinfoT) * (size_t)minfo->n_tiles));
+    TileinfoT *table = static_cast<TileinfoT *>(jit_wmem_zalloc(minfo->wsid, sizeof(TileinfoT) * (size_t)minfo->n_tiles));
     if (table == nullptr)
         return JIT_FAIL_RETURN;
     memcpy(table, tiles, sizeof(TileinfoT) * (size_t)minfo->n_tiles);

@@ -42,6 +42,7 @@ typedef struct jit_ee_tmp_ext {
     int32_t init_spo;
     void *spo_info;
     void *cp2tryid_tbl;
+    void *rmmi_info;                // the transfer point's run-time record (runtime_mmi_info)
 } jit_ee_tmp_ext_t;
 
 // The compiler's area of ExecEnv (jit_execenv); word 0 is the execution mode.

@@ -31,10 +31,19 @@ struct resolve_backpatch {
 // Helper numbers of the run-time table that resolver stubs call.
 constexpr int RT_HELPER_EXECUTE_CLINIT = 196;
 constexpr int RT_HELPER_RESOLVE_INVOKE = 197;
+constexpr int RT_HELPER_RESOLVE_DISPATCH = 198;
 
 // p_index of an invocation site: constant-pool index in bits 0-15, the invocation kind
 // (INVOKE_OP_*) in bits 16-23.
 constexpr int32_t RESOLVE_INVOKE_KIND_SHIFT = 16;
+// A dispatching site (a virtual or interface call, helper 198) also names in bits 24-27 the
+// register that receives the method block (or, for a virtual call, holds the receiver's method
+// table until then), by its number in the processor's encoding (EAX 0, ECX 1, ... EDI 7).
+constexpr int32_t RESOLVE_INVOKE_REG_SHIFT = 24;
+// A site in front of a call's null check that only resolves (helper 198): the call's
+// resolution errors come before a null receiver's NullPointerException. It becomes the 6-byte
+// no-op once the method is resolved.
+constexpr int32_t RESOLVE_INVOKE_ONLY = 1 << 28;
 
 // Bytes the size pass reserves for the stub of one site.
 constexpr int RESOLVE_STUB_RESERVE = 38;
@@ -57,6 +66,17 @@ void gen_class_check_for_call(instgenattribute *inst_attr, CattrT *slot, ClassCl
 // of a static target, makes the site a direct call and calls the target; the arguments are in
 // place (registers and stack) when the site executes.
 void gen_resolve_invoke_site(instgenattribute *inst_attr, int opc, int index, int kind);
+// The site of a virtual or interface call whose method is settled at its first execution: 6
+// bytes that the helper rewrites into the load of the method block into register `reg` —
+// mov reg, [reg + 4 * slot + 4] from the method table the register holds
+// for a virtual call, mov reg, imm32 for a method without a slot and for an interface call's
+// resolved method. Where the method block depends on the receiver in another way, the site
+// stays and the helper sets the register at each execution. `reg` is the encoder's register
+// number.
+void gen_resolve_dispatch_site(instgenattribute *inst_attr, int opc, int index, int kind, int reg);
+// In front of the null check in `slot`: when the invocation it guards is settled at its first
+// execution, a site that resolves the invocation's method first.
+void gen_resolve_before_null_check(instgenattribute *inst_attr, CattrT *slot);
 
 // An invocation (integer, long, reference or no result) whose target is not known at compile
 // time (static and nonvirtual calls), or does not match the kind of the call (any call):

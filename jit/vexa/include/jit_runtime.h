@@ -57,7 +57,34 @@ char jit_return_kind(const char *signature);
 bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size, ExecEnv *ee);
 // The interpreter's own invoker for a method (what "interpret it" means for its kind).
 invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb);
+// A transfer from the interpreter (behind jit_compile.Transfer): the interpreter calls it at a
+// taken backward jump `tp_addr` of mb with an empty operand stack and mb's frame innermost.
+// Null: the method cannot continue there in compiled code (not compiled for that point, or not
+// now) and the interpreter goes on. Otherwise the frame was taken over: its locals went into
+// a compiled frame, the frame left the interpreter's chain (ee->current_frame is its caller),
+// the rest of the method ran compiled from the loop head, its result (if any) lies in the
+// frame's first local words and an exception it did not catch is pending; the value is the
+// transfer entry.
 void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr);
+
+// The run-time record of a method's transfer point (rmmi_info of its NCctrl), made after the
+// write pass. At the entry the frame is complete: ESP lies frame_size bytes below the return
+// address, whose slot is word frame_size / 4 of the frame; the arguments' slots lie above it.
+// locals_map has one entry per interpreter local: the word, counted up from ESP at the entry,
+// that receives it, or RMMI_NO_COPY when the compiled code has no slot for it.
+#define RMMI_NO_COPY ((int16_t)-1)
+typedef struct runtime_mmi_info {
+    void *bwdj_addr_tpentry;       // the interpreter's backward jump
+    void *entry_code_address;      // where the frame continues in compiled code
+    int32_t frame_size;            // bytes below the return address at the entry
+    int32_t args_size;             // argument words (above the return address)
+    int32_t ebp_slot;              // word of the saved EBP, or -1 when the frame does not save it
+    int32_t record_slot;           // word of the frame's registration record, or -1 without one
+    void *handler;                 // the record's handler (the frame's exception-dispatch stub)
+    int32_t nlocals;               // interpreter locals (entries of locals_map)
+    int16_t locals_map[1];
+} runtime_mmi_info;
+static_assert(offsetof(runtime_mmi_info, bwdj_addr_tpentry) == 0, "is_existence_of_transfer_point reads it first");
 
 // Precompiled bodies that replace compiled code (method replacement): the installer of the body
 // of next(I)I of java/util/Random (the replacement table's repl_init), and the stack-pointer
@@ -327,6 +354,12 @@ typedef struct test_and_throw {
 // or not this thread's) through the virtual machine, whose refusal stays pending in the
 // environment. Keeps EBX, ESI, EDI and EBP.
 extern "C" void _jit_monitorExitQuicker(void);
+// The other calls of the monitor stubs, EAX the execution environment and EDX the object:
+// _jit_monitorEnter returns with the monitor held (throwing the virtual machine's exception
+// when it cannot be taken); _jit_monitorFlatExit wakes the threads waiting for a thin lock
+// released with its contention bit set. Both keep EBX, ESI, EDI and EBP.
+extern "C" void _jit_monitorEnter(void);
+extern "C" void _jit_monitorFlatExit(void);
 
 // The catch-table query of the compiler (before emission, while the catchers still name
 // their exception-table entries): the exception-table index of the handler that certainly

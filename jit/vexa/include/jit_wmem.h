@@ -28,6 +28,9 @@ typedef w_pool_ctrl *MEM_CTR_ID_T;
 
 MEM_CTR_ID_T jit_wmem_init(size_t size, bool_t make_clean);
 void *jit_wmem_alloc(bool_t doLongJump, MEM_CTR_ID_T wpc, size_t size);
+// A zero-filled piece of `size` bytes (4 when size is 0) from the pool, without the non-local
+// exit: null when the pool cannot give it.
+void *jit_wmem_zalloc(MEM_CTR_ID_T wpc, size_t size);
 void jit_wmem_free(MEM_CTR_ID_T wpc);
 void jit_wmem_reset(MEM_CTR_ID_T wpc);
 void jit_wmem_clear(MEM_CTR_ID_T wpc);

@@ -275,13 +275,10 @@ void jit_fast_compile_free_workspace(MinfoT *minfo)
 
 bool_t is_existence_of_transfer_point(MethodBlock *mb, void *mmi2jit_tp_addr)
 {
-    struct rmmi_t {
-        void *bwdj_addr_tpentry;
-    };
     NCctrl *ctl = static_cast<NCctrl *>(mb->xe.jit_data.CompiledCodeInfo);
     if (ctl == nullptr || ctl->rmmi_info == nullptr)
         return FALSE;
-    return static_cast<rmmi_t *>(ctl->rmmi_info)->bwdj_addr_tpentry == mmi2jit_tp_addr;
+    return static_cast<runtime_mmi_info *>(ctl->rmmi_info)->bwdj_addr_tpentry == mmi2jit_tp_addr;
 }
 
 void break_before(MethodBlock *mb)
@@ -595,8 +592,13 @@ static JIT_Result_type install(MethodBlock *mb, MinfoT *mip, CRinfoT *cr, ExecEn
         }
         if (cr->_opt_level == OPTLEVEL_full_optimization)
             flags |= CCF_FULL_OPT;
-        if (tp != nullptr)
+        if (tp != nullptr) {
             flags |= CCF_TRANSFER_ENTRY;
+            // The point's run-time record, found by the transfer through the method's NCctrl.
+            NCctrl *ctl = static_cast<NCctrl *>(mb->xe.jit_data.CompiledCodeInfo);
+            if (ctl != nullptr && rec->rmmi_info != nullptr)
+                ctl->rmmi_info = rec->rmmi_info;
+        }
     }
     mb->xe.jit_data.CompiledCode = rec->mb_compcode;
     flags |= CCF_HAS_CODE;
@@ -646,6 +648,7 @@ JIT_Result_type jit_compile_a_method_locked(MethodBlock *mb, void *method_unreso
     MinfoT *volatile mp = mip;
     while (result != JIT_SUCCESS_RETURN && level >= 2) {
         mip->top_free_cattr_single = nullptr;
+        rec->rmmi_info = nullptr;   // an attempt's own record, or none
         mp = mip;
         int v = setjmp(env);
         if (v == 0) {

@@ -169,6 +169,16 @@ void jit_wmem_clear(MEM_CTR_ID_T wpc)
     wpc->current = piece_begin(wpc->top);
 }
 
+void *jit_wmem_zalloc(MEM_CTR_ID_T wpc, size_t size)
+{
+    if (size == 0)
+        size = 4;
+    void *p = jit_wmem_alloc(FALSE, wpc, size);
+    if (p != nullptr)
+        memset(p, 0, size);
+    return p;
+}
+
 void jit_wmem_free(MEM_CTR_ID_T wpc)
 {
     if (wpc == nullptr)

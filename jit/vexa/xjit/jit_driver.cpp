@@ -12,6 +12,7 @@
 #include "jit_bytecode.h"
 #include "jit_frontend.h"
 #include "jit_loop.h"
+#include "jit_mmi2jit.h"
 #include "jit_compile.h"
 #include "jit_options.h"
 #include "jit_quad.h"
@@ -524,8 +525,8 @@ JIT_Result_type JITGenNativeCode(MethodBlock *mb, MinfoT **mipp, intfast_t *optl
 
     minfo->dfa_attr = static_cast<DFA_ATTR_TYPE *>(jit_wmem_alloc(TRUE, minfo->wsid_dataflow, sizeof(DFA_ATTR_TYPE)));
     memset(minfo->dfa_attr, 0, sizeof(DFA_ATTR_TYPE));
-    // Step 7: a transfer from the interpreter would set up local access here; that hook of the
-    // emitters has nothing to prepare.
+    if (minfo->method_attrib & MATTR_TRANSFER_POINT)
+        initialize_lvar_access_for_mmi2jit(minfo);
 
     const size_t n_steps = sizeof jit_pipeline_steps / sizeof jit_pipeline_steps[0];
     size_t i = 0;

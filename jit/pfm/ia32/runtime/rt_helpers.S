@@ -436,6 +436,41 @@ HELPER(_jit_monitorExitQuicker)
 END(_jit_monitorExitQuicker)
 
 /*
+ * _jit_monitorEnter: the call path of the monitor-enter stubs, EAX = the execution environment,
+ * EDX = the object. The virtual machine takes the monitor (waiting while another thread holds
+ * it). EAX, ECX and EDX are not kept; the other registers are.
+ */
+HELPER(_jit_monitorEnter)
+    push esi
+    mov esi, esp
+    and esp, -16
+    sub esp, 8
+    push edx
+    push eax
+    call jit_rt_monitor_enter
+    mov esp, esi
+    pop esi
+    ret
+END(_jit_monitorEnter)
+
+/*
+ * _jit_monitorFlatExit: a thin lock was released in line with its contention bit set; EAX =
+ * the execution environment, EDX = the object. EAX, ECX and EDX are not kept.
+ */
+HELPER(_jit_monitorFlatExit)
+    push esi
+    mov esi, esp
+    and esp, -16
+    sub esp, 8
+    push edx
+    push eax
+    call jit_rt_monitor_flat_exit
+    mov esp, esi
+    pop esi
+    ret
+END(_jit_monitorFlatExit)
+
+/*
  * 196 __execute_clinit: entered from the stub of a static-initializer site (push eax;
  * push ecx; mov eax, class; mov ecx, x87 status; call; pop ecx; pop eax; ret) with EAX = the
  * class block. The C part runs the initializer when the class needs it and turns the 6-byte
@@ -504,6 +539,43 @@ HELPER(__resolve_invoke)
     add esp, 12
     ret
 END(__resolve_invoke)
+
+/*
+ * 198 __resolve_invoke_dispatch: entered from the stub of a virtual or interface call site
+ * settled at its first execution (push eax; push ecx; push ebx; mov eax, constant-pool index |
+ * kind << 16 | register << 24; mov ecx, x87 status; mov ebx, method block of the constant
+ * pool; call) with the call's arguments in place. The C part resolves the method and either
+ * rewrites the site into the load of the method block and sets the return address back to
+ * the site, or sets the method block in the named register's slot of this frame and the return
+ * address behind the site. Every register comes back from its slot, the stub's pops included:
+ * [ebp+16] eax, [ebp+12] ecx, [ebp-4] edx, [ebp+8] ebx, [ebp+0] ebp, [ebp-8] esi, [ebp-12] edi;
+ * [ebp+4] returns into the stub, [ebp+20] into the site. The x87 state is kept. A failure
+ * throws the pending exception at the site.
+ */
+HELPER(__resolve_invoke_dispatch)
+    push ebp
+    mov ebp, esp
+    push edx
+    push esi
+    push edi
+    sub esp, 112
+    and esp, -16
+    fnsave [esp]
+    push ebp
+    lea edx, [ebp+20]
+    push edx
+    push ebx
+    push eax
+    call jit_rt_resolve_dispatch
+    add esp, 16
+    frstor [esp]
+    mov edi, [ebp-12]
+    mov esi, [ebp-8]
+    mov edx, [ebp-4]
+    mov esp, ebp
+    pop ebp
+    ret
+END(__resolve_invoke_dispatch)
 
 /*
  * Allocation and type-test helpers. Each keeps EBX, EBP, ESI and EDI (and what its line
@@ -1020,7 +1092,10 @@ jit_enter_compiled_return:      /* where the outermost compiled frame returns to
     mov [ecx+4], edx
     xor eax, eax
     jmp 9f
-8:  lea ebp, [esp+32]           /* an exception: ESP is at the record */
+8:
+    .globl jit_enter_compiled_unwound; .hidden jit_enter_compiled_unwound
+jit_enter_compiled_unwound:     /* an exception: ESP is at the record */
+    lea ebp, [esp+32]
     pop dword ptr fs:[0]
     fninit
     fldcw [ebp-16]
@@ -1032,5 +1107,59 @@ jit_enter_compiled_return:      /* where the outermost compiled frame returns to
     pop ebp
     ret
 END(jit_enter_compiled_asm)
+
+/*
+ * jit_transfer_asm(entry, image, nwords, fp_kind, fp, result, ee, ret_slot, ebp_slot,
+ * record_slot) -> 0 returned, 1 threw.
+ * Continues a method in compiled code at a transfer entry with its whole frame made here: the
+ * registration record of jit_enter_compiled_asm (same frame, same ways back), then the frame
+ * image below it (word 0 lowest: the body's stack pointer), whose word ret_slot gets the
+ * return address of the outermost compiled frame, word ebp_slot (when not negative) this
+ * routine's EBP for the method's epilog to restore, and word record_slot (when not negative)
+ * the link of the frame's own registration record, which becomes the innermost one.
+ */
+HELPER(jit_transfer_asm)
+    push ebp
+    mov ebp, esp
+    push ebx
+    push esi
+    push edi
+    sub esp, 4
+    fnstcw [esp]
+    mov eax, [ebp+32]
+    push dword ptr [eax+0x158]  /* id */
+    push 0                      /* sync_top */
+    call 7f
+7:  pop ecx
+    lea ecx, [ecx+(jit_enter_compiled_unwound-7b)]
+    push ecx                    /* handler */
+    push dword ptr fs:[0]       /* prev */
+    mov fs:[0], esp
+    push eax                    /* ee, in front of the record */
+    mov ecx, [ebp+16]
+    lea edx, [ecx*4]
+    sub esp, edx
+    mov esi, [ebp+12]
+    mov edi, esp
+    cld
+    rep movsd
+    mov ecx, [ebp+36]
+    call 6f
+6:  pop eax
+    lea eax, [eax+(jit_enter_compiled_return-6b)]
+    mov [esp+ecx*4], eax
+    mov ecx, [ebp+40]
+    test ecx, ecx
+    js 1f
+    mov [esp+ecx*4], ebp
+1:  mov ecx, [ebp+44]
+    test ecx, ecx
+    js 2f
+    lea edx, [esp+ecx*4]
+    mov eax, fs:[0]
+    mov [edx], eax
+    mov fs:[0], edx
+2:  jmp dword ptr [ebp+8]
+END(jit_transfer_asm)
 
     .section .note.GNU-stack,"",@progbits

@@ -64,6 +64,7 @@ EXIT_DECL(__exit_sync_method_mp_wo_node)
 void jit_rt_missing_helper(void);
 void __execute_clinit(void);
 void __resolve_invoke(void);
+void __resolve_invoke_dispatch(void);
 void _jit_new_object(void);
 void _jit_new_array(void);
 void __new(void);
@@ -206,6 +207,20 @@ RT_HIDDEN void jit_rt_sync_exit_slow(HObject *o)
 RT_HIDDEN void jit_rt_monitor_exit_quicker(ExecEnv *ee, HObject *o)
 {
     lumora_monitorExit2(ee, o);
+}
+
+// The monitor-enter stubs' call path: the monitor is held on return, or the virtual
+// machine's exception is thrown from the stub's call.
+RT_HIDDEN void jit_rt_monitor_enter(ExecEnv *ee, HObject *o)
+{
+    if (!lumora_monitorEnter2(ee, o) || ee->exceptionKind != 0)
+        jit_throw_pending();
+}
+
+RT_HIDDEN void jit_rt_monitor_flat_exit(ExecEnv *ee, HObject *o)
+{
+    if (lumora_monitorFlatExitForJIT != nullptr)
+        lumora_monitorFlatExitForJIT(ee, o);
 }
 
 // Released in line with the contention bit set: the virtual machine wakes the waiters.
@@ -377,6 +392,104 @@ RT_HIDDEN void *jit_rt_resolve_invoke(int32_t index_kind, MethodBlock *caller, u
     }
     *site_ret = site + 6;
     return target->xe.jit_data.CompiledCode;
+}
+
+RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m, void *ra_slot);
+
+// The method block a call of `m` reaches on receiver `o`, where no method-table slot of the
+// class that names it serves: a method of an interface (found through the receiver's
+// interface tables) or of the root class (arrays reach the root method itself).
+static MethodBlock *receiver_target(HObject *o, MethodBlock *m, void *ra_slot)
+{
+    if (!(m->member.clazz->access & ACC_INTERFACE) && (o == nullptr || (o->lockword & OBJ_FLAG_ARRAY) != 0))
+        return m;
+    return jit_rt_interface_target(o, m, ra_slot);
+}
+
+// The site of a virtual or interface call settled at its first execution (from
+// __resolve_invoke_dispatch): entry `index` of the constant pool of caller's class names the
+// method, `kind` (bits 16-23) the call, bits 24-27 the register `reg` that takes the method
+// block (for a virtual call it holds the receiver's method table). `saved` is the helper's
+// frame, where each register's value lies until the helper returns into the stub (see the
+// helper). Resolution failures are thrown at the site. The site is rewritten into the load of
+// the method block into `reg`:
+//   mov reg, [reg + 4 * slot + 4]   a virtual call of a method with a method-table slot;
+//   mov reg, imm32 (+ filler)       a method without a slot (private, final by construction)
+//                                   and the method of an interface call (the run time finds
+//                                   the implementation behind the site);
+// and the stub returns to the site, which runs at once. A virtual call that reaches a method of
+// an interface or of the root class (whose receivers may be arrays) keeps its site: the method
+// block is found for this receiver and set in `reg`, and the stub returns behind the site.
+RT_HIDDEN void jit_rt_resolve_dispatch(int32_t index_kind, MethodBlock *caller, uint8_t **site_ret, uint32_t *saved)
+{
+    ExecEnv *ee = lumora_EE();
+    unsigned index = (unsigned)index_kind & 0xFFFFu;
+    unsigned kind = ((unsigned)index_kind >> RESOLVE_INVOKE_KIND_SHIFT) & 0xFFu;
+    unsigned reg = ((unsigned)index_kind >> RESOLVE_INVOKE_REG_SHIFT) & 0xFu;
+    bool only = (index_kind & RESOLVE_INVOKE_ONLY) != 0;
+    bool interface_call = kind == INVOKE_OP_INTERFACE || kind == INVOKE_OP_INTERFACE_QUICK;
+    bool static_call = kind == 1 || kind == 2;
+    ClassClass *from = caller->member.clazz;
+    cp_item_type *cp = from->constantpool;
+    unsigned expected = 1u << (interface_call ? CONSTANT_InterfaceMethodref : CONSTANT_Methodref);
+    MethodBlock *m = nullptr;
+    {
+        CompiledCallerLink link(ee, site_ret);
+        if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) ||
+            lumora_ResolveClassConstantFromClass2(from, index, ee, expected, TRUE))
+            m = ee->exceptionKind == 0 ? cp[index].mb : nullptr;
+        if (m != nullptr && static_call != ((m->member.access & ACC_STATIC) != 0)) {
+            std::string text = (static_call ? "Expected static method '" : "Expecting non-static method '") +
+                               method_text(m) + "'";
+            lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", text.c_str());
+            m = nullptr;
+        }
+        if (m != nullptr && (m->member.access & ACC_STATIC)) {
+            std::string text = "Expecting non-static method '" + method_text(m) + "'";
+            lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", text.c_str());
+            m = nullptr;
+        }
+        if (m == nullptr && ee->exceptionKind == 0)
+            lumora_SignalError(ee, "java/lang/InternalError", "unresolved call");
+    }
+    if (m == nullptr)
+        jit_throw_pending();
+    // Where the helper keeps each register (hardware numbers; ESP has none).
+    static const int slot_of[8] = {4, 3, -1, 2, 0, 0, -2, -3};
+    uint8_t *site = *site_ret - 5;
+    if (only) {
+        // Resolved: the site in front of the null check is done with.
+        static const uint8_t nop6[6] = {0x8D, 0x80, 0, 0, 0, 0};
+        if (site[0] == 0xE8)
+            rewrite_site(site, nop6);
+        *site_ret = site + 6;
+        return;
+    }
+    uint8_t code[6];
+    bool no_slot = (m->member.access & ACC_PRIVATE) != 0 || m->member.offset == 0;
+    if (interface_call || (no_slot && !(m->member.clazz->access & ACC_INTERFACE))) {
+        uint32_t word = (uint32_t)(uintptr_t)m;
+        code[0] = static_cast<uint8_t>(0xB8 + reg);   // mov reg, imm32
+        memcpy(code + 1, &word, 4);
+        code[5] = 0x90;
+    } else if (!(m->member.clazz->access & ACC_INTERFACE) && m->member.clazz->superclass != nullptr) {
+        uint32_t disp = 4 * static_cast<uint32_t>(m->member.offset) + 4;
+        code[0] = 0x8B;   // mov reg, [reg + disp32]
+        code[1] = static_cast<uint8_t>(0x80 | reg << 3 | reg);
+        memcpy(code + 2, &disp, 4);
+    } else {
+        // The receiver is the call's first argument word, the highest of the argument area
+        // above the site's return address.
+        auto *args = reinterpret_cast<uint32_t *>(site_ret + 1);
+        auto *o = reinterpret_cast<HObject *>(args[m->args_size - 1]);
+        MethodBlock *target = receiver_target(o, m, site_ret);
+        saved[slot_of[reg]] = (uint32_t)(uintptr_t)target;
+        *site_ret = site + 6;
+        return;
+    }
+    if (site[0] == 0xE8)
+        rewrite_site(site, code);
+    *site_ret = site;
 }
 
 // A class name with dots.
@@ -977,6 +1090,7 @@ struct TableInit {
         decode_table[25] = addr(_jit_multianewarray_quick);
         decode_table[196] = addr(__execute_clinit);
         decode_table[197] = addr(__resolve_invoke);
+        decode_table[198] = addr(__resolve_invoke_dispatch);
         decode_table[186] = addr(__lumora_system_arraycopy_1byte_r);
         decode_table[187] = addr(__lumora_system_arraycopy_2byte_r);
         decode_table[188] = addr(__lumora_system_arraycopy_4byte_r);

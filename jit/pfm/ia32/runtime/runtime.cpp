@@ -11,8 +11,10 @@
 
 #include <cassert>
 #include <cstring>
+#include <vector>
 
 #include "committed_code.h"
+#include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_mem.h"
 #include "gen_frame.h"
@@ -454,18 +456,104 @@ extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBl
     return kind == 'F' ? 1 : kind == 'D' ? 2 : 0;
 }
 
+extern "C" int jit_transfer_asm(void *entry, const uint32_t *image, int nwords, int fp_kind, double *fp,
+                                int64_t *result, ExecEnv *ee, int ret_slot, int ebp_slot, int record_slot);
+
+// Whether the method's bytecode locks a monitor of its own (a frame taken over in the middle
+// could hold it).
+static bool locks_monitors(MethodBlock *mb)
+{
+    for (uint32_t pc = 0; pc < mb->code_length;) {
+        if (mb->code[pc] == opc_monitorenter)
+            return true;
+        uint32_t len = bytecode_length_at(mb->code, mb->code_length, pc);
+        if (len == 0)
+            return true;   // not followed: not taken over
+        pc += len;
+    }
+    return false;
+}
+
 void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr)
 {
-    // A transfer needs an entry at that transfer point; without one the interpreter goes on.
-    if (_jit_fast_compile(mb, ee, tp_addr, 0) != JIT_SUCCESS_RETURN)
+    JavaFrame *frame = static_cast<JavaFrame *>(ee->current_frame);
+    if (frame == nullptr || frame->mb != mb || frame->vars == nullptr || ee->exceptionKind != 0)
         return nullptr;
+    // A frame that holds monitors stays with the interpreter, which knows them.
+    if ((mb->member.access & ACC_SYNCHRONIZED) || locks_monitors(mb))
+        return nullptr;
+    ExecMode mode = fi_get_mode(ee);
+    if (!(mb->member.access & ACC_MACHINE_COMPILED) || !is_existence_of_transfer_point(mb, tp_addr)) {
+        // The compiler sees the interpreted frame as the innermost one while it works.
+        jit_last_frame boundary;
+        push_boundary(ee, &boundary);
+        JIT_Result_type r = _jit_fast_compile(mb, ee, tp_addr, 0);
+        fi_set_mode(ee, mode);
+        EE2JITEE(ee)->last_frame = boundary.prv;
+        if (r != JIT_SUCCESS_RETURN || ee->exceptionKind != 0)
+            return nullptr;
+    }
     if (!is_existence_of_transfer_point(mb, tp_addr))
         return nullptr;
-    struct rmmi_t {
-        void *bwdj_addr_tpentry;
-    };
-    NCctrl *ctl = static_cast<NCctrl *>(mb->xe.jit_data.CompiledCodeInfo);
-    return static_cast<rmmi_t *>(ctl->rmmi_info)->bwdj_addr_tpentry;
+    auto *ri = static_cast<runtime_mmi_info *>(static_cast<NCctrl *>(mb->xe.jit_data.CompiledCodeInfo)->rmmi_info);
+    if (jit_thread_block(ee) == nullptr)
+        return nullptr;
+    // The frame as the method's prolog would have left it at the loop head, with the
+    // interpreter's locals in their slots; the arguments' slots lie above the return address.
+    int ret_slot = ri->frame_size / 4;
+    int nwords = ret_slot + 1 + ri->args_size;
+    char here;
+    if (&here - 4 * nwords - 0x4000 < ee->native_stack_limit)
+        return nullptr;   // no room: the interpreter goes on
+    std::vector<uint32_t> image(static_cast<size_t>(nwords), 0);
+    for (int i = 0; i < ri->nlocals; i++) {
+        int16_t w = ri->locals_map[i];
+        if (w != RMMI_NO_COPY && w >= 0 && w < nwords && w != ret_slot)
+            image[static_cast<size_t>(w)] = frame->vars[i];
+    }
+    if (ri->record_slot >= 1) {
+        // The frame's registration record: the environment in front of it, the dispatch stub,
+        // no sync nodes, no try region (the entry stores the point's own).
+        image[static_cast<size_t>(ri->record_slot - 1)] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ee));
+        image[static_cast<size_t>(ri->record_slot + 1)] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ri->handler));
+        image[static_cast<size_t>(ri->record_slot + 2)] = 0;
+        image[static_cast<size_t>(ri->record_slot + 3)] = 0xFFFFFFFFu;
+    }
+
+    // The interpreted frame is gone: the compiled frame is entered from its caller.
+    uint32_t *result_slot = frame->vars;
+    ee->current_frame = frame->prev;
+    jit_last_frame boundary;
+    push_boundary(ee, &boundary);
+    jitframe jf;
+    jf.lastpc = ri->entry_code_address;
+    jit_last_frame compiled;
+    compiled.prv = &boundary;
+    compiled.jitf = (uintptr_t)&jf | 1;
+    compiled.diff = JLF_ENTRY;
+    compiled.ebp_value = 0;
+    EE2JITEE(ee)->last_frame = &compiled;
+    fi_set_mode(ee, EXECMODE_COMPILEDCODE);
+    char kind = jit_return_kind(mb->member.signature);
+    double fp = 0;
+    int64_t r = 0;
+    int threw = jit_transfer_asm(ri->entry_code_address, image.data(), nwords, kind == 'F' || kind == 'D', &fp, &r,
+                                 ee, ret_slot, ri->ebp_slot, ri->record_slot);
+    fi_set_mode(ee, mode);
+    EE2JITEE(ee)->last_frame = boundary.prv;
+    if (!threw && ee->exceptionKind == 0) {
+        if (kind == 'F') {
+            float f = (float)fp;
+            memcpy(&result_slot[0], &f, 4);
+        } else if (kind == 'D') {
+            memcpy(&result_slot[0], &fp, 8);
+        } else if (kind == 'J') {
+            memcpy(&result_slot[0], &r, 8);
+        } else if (kind == 'I') {
+            result_slot[0] = (uint32_t)r;
+        }
+    }
+    return ri->entry_code_address;
 }
 
 void _lumora_ThreadPostException(ExecEnv *ee, void *sys_thr)

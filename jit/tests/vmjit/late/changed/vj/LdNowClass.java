@@ -1,0 +1,7 @@
+package vj;
+
+public class LdNowClass {
+    public int m(int x) {
+        return x;
+    }
+}

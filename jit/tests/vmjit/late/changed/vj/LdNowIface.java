@@ -1,0 +1,5 @@
+package vj;
+
+public interface LdNowIface {
+    int m(int x);
+}

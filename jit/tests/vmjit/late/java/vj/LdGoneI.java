@@ -1,0 +1,6 @@
+package vj;
+
+// Deleted after compiling.
+public interface LdGoneI {
+    int f(int x);
+}

@@ -1,0 +1,7 @@
+package vj;
+
+public interface LdSized {
+    int size(int x);
+
+    double ratio(double a, double b);
+}
