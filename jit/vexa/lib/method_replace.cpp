@@ -212,9 +212,15 @@ void _lumora_java_util_Random_next_I_2_init(MethodBlock *mb)
     }
     put32(at(b, jit_random_next_p_top, jit_random_next_p_mb), (uint32_t)(uintptr_t)mb);
     put32(at(b, jit_random_next_p_top, jit_random_next_p_hook), (uint32_t)(uintptr_t)&jit_replaced_entry_thunk);
-    lumora_replace_a_method(mb, a, a + (jit_random_next_end - jit_random_next_top),
-                            at(a, jit_random_next_top, jit_random_next_entry), b,
-                            b + (jit_random_next_p_end - jit_random_next_p_top),
-                            at(b, jit_random_next_p_top, jit_random_next_p_entry), profiler_reports_builtins() ? n_p : n,
-                            0);
+    uint8_t *entry_a = at(a, jit_random_next_top, jit_random_next_entry);
+    uint8_t *entry_b = at(b, jit_random_next_p_top, jit_random_next_p_entry);
+    lumora_replace_a_method(mb, a, a + (jit_random_next_end - jit_random_next_top), entry_a, b,
+                            b + (jit_random_next_p_end - jit_random_next_p_top), entry_b,
+                            profiler_reports_builtins() ? n_p : n, 0);
+    // The copy the method does not run is not kept.
+    void *installed = mb->xe.jit_data.CompiledCode;
+    if (installed != entry_a)
+        jit_mem_free(a);
+    if (installed != entry_b)
+        jit_mem_free(b);
 }
