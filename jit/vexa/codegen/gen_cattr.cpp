@@ -117,7 +117,8 @@ JIT_Result_type gen_ldc(CattrGenT *g, CattrT ca, uint32_t idx, bool_t two_words)
                 set_cattr_unresolved(g, ca);
             set_resolved_fbinfo(g->minfo, ca, cp, (int)idx);
         } else {
-            assert(0 && "0");
+            // Class literals, method handles and types, dynamic constants: the method stays
+            // interpreted.
             return JIT_FAIL_RETURN;
         }
         return JIT_SUCCESS_RETURN;
@@ -132,8 +133,7 @@ JIT_Result_type gen_ldc(CattrGenT *g, CattrT ca, uint32_t idx, bool_t two_words)
         make_const(ca, OPC_DCONST, 0);
         set_imm_ptr(ca, &cp[idx]);
     } else {
-        assert(0 && "0");
-        return JIT_FAIL_RETURN;
+        return JIT_FAIL_RETURN;   // a two-word dynamic constant
     }
     return JIT_SUCCESS_RETURN;
 }
@@ -646,6 +646,10 @@ JIT_Result_type translate(CattrGenT *g, PSCinfoT **pscinfo)
         set_sub_op(ca, 1);
         set_cattr_frame_index(g, ca);
         return JIT_SUCCESS_RETURN;
+    case opc_xxxunusedxxx:
+        // A dynamic call site (lambdas, string concatenation): not compiled, the method stays
+        // interpreted.
+        return JIT_FAIL_RETURN;
     default:
         assert(0 && "0");
         return JIT_FAIL_RETURN;
