@@ -133,32 +133,58 @@ TEST(Exceptions, NullAccessAtARegisteredSiteRaisesNullPointerException)
 }
 
 sigjmp_buf segv_escape;
+volatile sig_atomic_t segv_armed;
 int segv_seen;
+// The handler that was there before the compiler's: counts and escapes while a test expects a
+// fault; any other fault takes the default action.
 void test_segv_handler(int)
 {
+    if (!segv_armed) {
+        signal(SIGSEGV, SIG_DFL);
+        return;   // the access faults again, now fatally
+    }
     segv_seen++;
     siglongjmp(segv_escape, 1);
 }
 
+// Before any test sets the compiler up, this binary puts its own SIGSEGV handler in place, so
+// that the compiler's handlers, installed once per process, find it as the previous one
+// whatever tests run and in whatever order.
+class PreviousSegvHandler : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        struct sigaction sa;
+        memset(&sa, 0, sizeof sa);
+        sa.sa_handler = test_segv_handler;
+        sigaction(SIGSEGV, &sa, nullptr);
+        rt_setup();
+    }
+};
+testing::Environment *const previous_segv_handler = testing::AddGlobalTestEnvironment(new PreviousSegvHandler);
+
 // A fault that is not at an exception site goes on to the handler that was there before.
 TEST(Exceptions, OtherAccessFaultsReachThePreviousHandler)
 {
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = test_segv_handler;
-    sigaction(SIGSEGV, &sa, nullptr);
-    ExecEnv *ee = rt_setup();   // installs the compiler's handlers over the test's
+    ExecEnv *ee = rt_setup();
+    lumora_thread_block *tb = jit_current_thread_block();
+    lumora_SEHR *top = tb->top;
     Body b;
     INSTATTR *a = &b.e.ia;
     _gen_move_gr_mem(a, EAX, ESP, 0, 0, 4, 4, no_override);
     _gen_move_gr_mem(a, EAX, EAX, 0, 0, 8, 4, no_override);
     _gen_ret(a);
     void *f = b.commit();
+    segv_seen = 0;
     if (sigsetjmp(segv_escape, 1) == 0) {
+        segv_armed = 1;
         int threw;
         call(ee, f, {0}, &threw);
         ADD_FAILURE() << "no fault";
     }
+    segv_armed = 0;
+    // The escape left the entry's registration record linked: the next tests start clean.
+    tb->top = top;
     EXPECT_EQ(segv_seen, 1);
     EXPECT_EQ(pending_exception(), nullptr);
 }
