@@ -405,6 +405,11 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_h
     }
     move_sp(ia, 4 * n);
     ia->spset = 0;
+    set_return_register(ia, opc, toperand, toperand_hi);
+}
+
+void set_return_register(INSTATTR *ia, int opc, OPINFO *toperand, OPINFO *toperand_hi)
+{
     if ((opc == OPC_IINVOKE || opc == OPC_AINVOKE || opc == OPC_LINVOKE) && !is_op_vacant(toperand))
         _assoc_int_oprnd(ia, toperand, 0, 0, 0);   // EAX
     if (opc == OPC_LINVOKE && toperand_hi != nullptr && !is_op_vacant(toperand_hi))

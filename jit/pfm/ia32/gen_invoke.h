@@ -17,6 +17,10 @@ void gen_fp_argcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *sopera
 // toperand_hi; a float or double result, in st(0), stored into
 // toperand or dropped); calls that are not built give the compilation up.
 void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_hi);
+// Binds the result of the call just emitted (opcode `opc`) to its target: EAX to toperand
+// (and EDX to toperand_hi for a long); a float or double in st(0) is stored into toperand or
+// dropped.
+void set_return_register(INSTATTR *ia, int opc, OPINFO *toperand, OPINFO *toperand_hi);
 // The entry's check that the stack has room: a stack pointer below the thread's limit raises
 // StackOverflowError (deep recursion of compiled code ends like that of interpreted code).
 void gen_stack_limit_check(INSTATTR *ia);

@@ -21,6 +21,7 @@
 #include "gen_float_ops.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
+#include "gen_invoke.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
 #include "gen_throw.h"
@@ -430,15 +431,6 @@ bool gen_invoke_resolved_at_run_time(INSTATTR *ia, CattrT *slot, OPINFO *toperan
     if (n > 0)
         _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 4 * n, 4);
     ia->spset = 0;
-    if ((opc == OPC_IINVOKE || opc == OPC_AINVOKE || opc == OPC_LINVOKE) && !is_op_vacant(toperand))
-        _assoc_int_oprnd(ia, toperand, 0, 0, 0);   // EAX
-    if (opc == OPC_LINVOKE && toperand_hi != nullptr && !is_op_vacant(toperand_hi))
-        _assoc_int_oprnd(ia, toperand_hi, 1, 0, 0);   // EDX
-    if (opc == OPC_FINVOKE || opc == OPC_DINVOKE) {
-        // The result is in st(0): stored into its local, or dropped.
-        int treg = ia->hw_fp_stack_top;
-        ia->hw_fp_stack_top++;
-        gen_store_fp_top(ia, toperand, treg, opc == OPC_DINVOKE);
-    }
+    set_return_register(ia, opc, toperand, toperand_hi);
     return true;
 }

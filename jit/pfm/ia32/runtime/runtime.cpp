@@ -331,6 +331,22 @@ invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb)
 
 // A link of the compiled-frame chain that marks entry into compiled code from the interpreter:
 // jitf holds the interpreted frame that was innermost then (bit 0 clear).
+// Writes the result of compiled code (kind of the method's return type; a float or double came
+// back in st(0), the rest in EDX:EAX) into the interpreter's result words.
+static void store_compiled_result(char kind, double fp, int64_t r, uint32_t *slot)
+{
+    if (kind == 'F') {
+        float f = (float)fp;
+        memcpy(&slot[0], &f, 4);
+    } else if (kind == 'D') {
+        memcpy(&slot[0], &fp, 8);
+    } else if (kind == 'J') {
+        memcpy(&slot[0], &r, 8);
+    } else if (kind == 'I') {
+        slot[0] = (uint32_t)r;
+    }
+}
+
 static void push_boundary(ExecEnv *ee, jit_last_frame *b)
 {
     JITEE *j = EE2JITEE(ee);
@@ -390,16 +406,7 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
     EE2JITEE(ee)->last_frame = boundary.prv;
     if (threw || ee->exceptionKind != 0)
         return FALSE;
-    if (kind == 'F') {
-        float f = (float)fp;
-        memcpy(&args[0], &f, 4);
-    } else if (kind == 'D') {
-        memcpy(&args[0], &fp, 8);
-    } else if (kind == 'J') {
-        memcpy(&args[0], &r, 8);
-    } else if (kind == 'I') {
-        args[0] = (uint32_t)r;
-    }
+    store_compiled_result(kind, fp, r, args);
     caller->optop = args + result_words(kind);
     return TRUE;
 }
@@ -542,16 +549,7 @@ void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr)
     fi_set_mode(ee, mode);
     EE2JITEE(ee)->last_frame = boundary.prv;
     if (!threw && ee->exceptionKind == 0) {
-        if (kind == 'F') {
-            float f = (float)fp;
-            memcpy(&result_slot[0], &f, 4);
-        } else if (kind == 'D') {
-            memcpy(&result_slot[0], &fp, 8);
-        } else if (kind == 'J') {
-            memcpy(&result_slot[0], &r, 8);
-        } else if (kind == 'I') {
-            result_slot[0] = (uint32_t)r;
-        }
+        store_compiled_result(kind, fp, r, result_slot);
     }
     return ri->entry_code_address;
 }
