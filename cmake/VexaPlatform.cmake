@@ -3,6 +3,14 @@ set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS ON)
 set(CMAKE_C_STANDARD 11)
+
+# Rebuilds of unchanged sources (another checkout, a fresh clone on the same machine) come
+# from the compiler cache when one is installed.
+find_program(VEXA_CCACHE ccache)
+if(VEXA_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${VEXA_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${VEXA_CCACHE})
+endif()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 add_compile_options(-m32 -Wall -Wextra -Wno-unused-parameter -fno-strict-aliasing)

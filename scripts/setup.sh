@@ -18,7 +18,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 for p in g++ g++-multilib cmake make binutils qemu-user zlib1g-dev:i386 zlib1g:i386 \
-         openjdk-17-jdk-headless jasmin-sable python3 file; do
+         openjdk-17-jdk-headless jasmin-sable python3 file ccache; do
     have_pkg "$p" || need_pkgs+=("$p")
 done
 
