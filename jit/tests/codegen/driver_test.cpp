@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codegen_fixture.h"
+#include "jit_dataflow.h"
 #include "fake_vm.h"
 #include "quad_method.h"
 
@@ -618,8 +619,8 @@ TEST(Driver, LoopEntryWritesBackWhatTheLoopDoesNotUse)
         if (c.liveness) {
             // Live at the exits: s and i (locals 2, 3); x and a are dead after B1.
             m.minfo.method_attrib &= ~MATTR_NO_LIVEVAR;
-            m.table[1]->exit_live_locals.bits = 0xCu;
-            m.table[2]->exit_live_locals.bits = 0xCu;
+            m.table[1]->exit_live_locals.b = ABIT_llshr[2] | ABIT_llshr[3];
+            m.table[2]->exit_live_locals.b = ABIT_llshr[2] | ABIT_llshr[3];
         }
         void *entry = emit(m);
         ASSERT_NE(entry, nullptr) << given_up;

@@ -15,6 +15,7 @@
 #include "gen_services.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
+#include "jit_dataflow.h"
 #include "jit_regmgr.h"
 
 namespace {
@@ -1227,17 +1228,17 @@ bool in_valid_innermost_loop(const BBattrT *bb)
     return (bb->attr & 3u) == BBATTR_WITHIN_LOOP && (bb->attr & BBATTR_WITHIN_INNERMOST_LOOP) != 0;
 }
 
-// Whether local n is live at the exit of bb (liveness sets: inline bits for up to 64 locals,
-// else a pointer to 32-bit words; a block without a set keeps every local).
+// Whether local n is live at the exit of bb, from the live-variable analysis's sets (a block
+// without a word-array set keeps every local).
 bool live_at_exit(INSTATTR *ia, const BBattrT *bb, intptr_t n)
 {
     int nlocals = ia->minfo->nlocals;
     if (n < 0 || n >= nlocals)
         return true;
-    if (nlocals <= 64)
-        return (bb->exit_live_locals.bits >> n) & 1u;
-    const uint32_t *w = static_cast<const uint32_t *>(bb->exit_live_locals.ptr);
-    return w == nullptr || ((w[n >> 5] >> (n & 31)) & 1u);
+    int nbits = livevar_nbits(ia->minfo);
+    if (nbits > BITVEC_BASEBITS && bb->exit_live_locals.v == nullptr)
+        return true;
+    return BITVEC_IS_SET(bb->exit_live_locals, nbits, (int)n);
 }
 
 }  // namespace

@@ -216,11 +216,19 @@ struct specializedT;
 
 typedef uint32_t *BitvectorT;
 
-// The set type of the data-flow framework: an inline 64-bit set or a pointer to its storage.
+// The set type of the data-flow framework (jit_dataflow.h). The problem that owns a set decides
+// which member is live: `b` an inline set of up to 64 members (member 0 the most significant
+// bit), `v` the 64-bit bases of a larger set, `r` one sorted reference list per variable, `i`
+// one 16-bit value per variable, `g` any of the pointers.
+struct variable_reference_list;
 typedef union BitVec {
-    uint64_t bits;
-    void *ptr;
+    uint64_t b;
+    uint64_t *v;
+    struct variable_reference_list **r;
+    int16_t *i;
+    void *g;
 } BitVec;
+static_assert(sizeof(BitVec) == 8);
 
 // Transfer points from the mixed-mode interpreter into the code being compiled: compile control
 // fills bwd_jump_address of tp_table[0]; the front end builds the entry block from it.

@@ -342,6 +342,7 @@ void set_compile_status_for_method_inlining(MinfoT *minfo);
 #define DFA_TYPEFLOW 0x040u
 #define DFA_REMOVE_NOP 0x080u
 #define DFA_PRIVATIZE 0x200u
+#define DFA_BIG_ROOM_USED 0x4000u      // a data-flow solve owns the room (jit_dataflow.h)
 
 // The passes the driver runs (inlining, idioms, switches, loops, field privatization and the
 // flow analyses).
