@@ -16,6 +16,7 @@
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_dataflow.h"
+#include "jit_livevar.h"
 #include "jit_regmgr.h"
 
 namespace {
@@ -1235,7 +1236,7 @@ bool live_at_exit(INSTATTR *ia, const BBattrT *bb, intptr_t n)
     int nlocals = ia->minfo->nlocals;
     if (n < 0 || n >= nlocals)
         return true;
-    int nbits = livevar_nbits(ia->minfo);
+    int nbits = LiveVar_Q_nbits(ia->minfo);
     if (nbits > BITVEC_BASEBITS && bb->exit_live_locals.v == nullptr)
         return true;
     return BITVEC_IS_SET(bb->exit_live_locals, nbits, (int)n);

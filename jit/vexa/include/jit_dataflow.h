@@ -16,6 +16,10 @@
 
 extern const uint64_t ABIT_llshr[64];
 
+bool_t SAME_BITVEC(const uint64_t *bvdst, const uint64_t *bvsrc, int nbits);
+int NSETS_BASE(uint64_t base, int nbits);
+int NSETS_BITVEC(const uint64_t *vec, int nbits);
+
 // Whether member j is in a set of a problem with nbits members (inline up to 64).
 inline bool BITVEC_IS_SET(const BitVec &set, int nbits, int j)
 {
@@ -24,17 +28,43 @@ inline bool BITVEC_IS_SET(const BitVec &set, int nbits, int j)
     return (set.v[j >> 6] & ABIT_llshr[j & 63]) != 0;
 }
 
-// Members of the live-variable problem: the locals, three more, and the argument words of the
-// method or of its widest call, whichever is larger.
-inline int livevar_nbits(const MinfoT *minfo)
+// Whole-set operations on either flavour of a problem with nbits members.
+inline int bitvec_nbases(int nbits)
 {
-    int args = minfo->mb ? minfo->mb->args_size : 0;
-    return minfo->nlocals + 3 + (args > minfo->max_nargments ? args : minfo->max_nargments);
+    return nbits <= BITVEC_BASEBITS ? 1 : NBASES_NBITS(nbits);
+}
+inline uint64_t *bitvec_bases(BitVec &s, int nbits)
+{
+    return nbits <= BITVEC_BASEBITS ? &s.b : s.v;
+}
+inline void BITVEC_ADD(BitVec &s, int nbits, int j)
+{
+    bitvec_bases(s, nbits)[nbits <= BITVEC_BASEBITS ? 0 : j >> 6] |= ABIT_llshr[j & 63];
+}
+inline void BITVEC_REMOVE(BitVec &s, int nbits, int j)
+{
+    bitvec_bases(s, nbits)[nbits <= BITVEC_BASEBITS ? 0 : j >> 6] &= ~ABIT_llshr[j & 63];
+}
+// dst = (dst & ~clear) | set, base by base; a null operand stands for the empty set.
+inline void BITVEC_UPDATE(BitVec &dst, BitVec *clear, BitVec *set, int nbits)
+{
+    uint64_t *d = bitvec_bases(dst, nbits);
+    uint64_t *c = clear ? bitvec_bases(*clear, nbits) : nullptr;
+    uint64_t *a = set ? bitvec_bases(*set, nbits) : nullptr;
+    for (int k = bitvec_nbases(nbits) - 1; k >= 0; k--)
+        d[k] = (d[k] & ~(c ? c[k] : 0)) | (a ? a[k] : 0);
+}
+inline void BITVEC_FILL(BitVec &s, int nbits, bool all)
+{
+    uint64_t *d = bitvec_bases(s, nbits);
+    for (int k = bitvec_nbases(nbits) - 1; k >= 0; k--)
+        d[k] = all ? ~0ull : 0;
+}
+inline int BITVEC_COUNT(const BitVec &s, int nbits)
+{
+    return nbits <= BITVEC_BASEBITS ? NSETS_BASE(s.b, nbits) : NSETS_BITVEC(s.v, nbits);
 }
 
-bool_t SAME_BITVEC(const uint64_t *bvdst, const uint64_t *bvsrc, int nbits);
-int NSETS_BASE(uint64_t base, int nbits);
-int NSETS_BITVEC(const uint64_t *vec, int nbits);
 
 // ---------------------------------------------------------------------------------------
 // Variable-reference lists: strictly ascending by `pos` (code index first, block second).
@@ -59,6 +89,9 @@ bool_t MERGE_VARREF(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, variable_reference_l
 // Takes the room for one solve and makes all of it free again.
 void jit_dataflow_open_room(DFA_ATTR_TYPE *dfa_attr);
 void jit_dataflow_close_room(DFA_ATTR_TYPE *dfa_attr);
+// Storage for one set from the room (which a larger request replaces first), or from the pool
+// when the rest of the room is too small; null when the pool cannot give it.
+void *jit_dataflow_room_alloc(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, size_t bytes);
 
 // ---------------------------------------------------------------------------------------
 // Problems and the solver

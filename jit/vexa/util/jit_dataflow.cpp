@@ -98,7 +98,7 @@ static void *carve(DFA_ATTR_TYPE *dfa_attr, int32_t size)
 
 // A set's storage: a larger request first replaces the room by one that holds it; what does not
 // fit in the rest of the room comes from the pool by itself. Null when the pool cannot give it.
-static void *alloc_set(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, size_t bytes)
+void *jit_dataflow_room_alloc(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, size_t bytes)
 {
     assert(Is_big_room_used_dfa_attr(dfa_attr));
     int32_t size = room_size(bytes);
@@ -257,7 +257,7 @@ bool_t Alloc_DataFlow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, in
 template <typename T>
 static bool_t alloc_filled(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, T **set, int n, T fill)
 {
-    T *p = static_cast<T *>(alloc_set(minfo, dfa_attr, (size_t)n * sizeof(T)));
+    T *p = static_cast<T *>(jit_dataflow_room_alloc(minfo, dfa_attr, (size_t)n * sizeof(T)));
     if (!p && n > 0)
         return FALSE;
     for (int k = 0; k < n; k++)

@@ -1,0 +1,343 @@
+// Live variables on quadruples: block sets, last-use marks and peak counts of generated methods
+// against a quad-by-quad fixpoint computed here; live ranges of small blocks; and generated
+// methods emitted with the results, run against a model of the quadruples.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "codegen_fixture.h"
+#include "fake_vm.h"
+#include "jit_livevar.h"
+#include "quad_method.h"
+
+using namespace cg_test;
+using qm_test::konst;
+using qm_test::local;
+using qm_test::none;
+
+namespace {
+
+struct QuadMethod : qm_test::QuadMethod {
+    QuadMethod(int args, int nlocals, int n_real_blocks) : qm_test::QuadMethod(args, nlocals, n_real_blocks)
+    {
+        count_entries = true;
+    }
+};
+
+void start_vm()
+{
+    static bool done = false;
+    if (!done) {
+        fake_vm_install();
+        fake_vm_start_compiler();
+        ASSERT_NE(jit_thread_block(lumora_EE()), nullptr);
+        done = true;
+    }
+}
+
+// The analysis's working records, as the pipeline sets them up.
+struct Analysis {
+    DFA_ATTR_TYPE dfa{};
+    void run(QuadMethod &m, uint32_t flags = 0)
+    {
+        m.finish();
+        if (!m.minfo.wsid)
+            m.minfo.wsid = jit_wmem_init(0, FALSE);
+        m.minfo.wsid_local = jit_wmem_init(0, FALSE);
+        m.minfo.wsid_dataflow = jit_wmem_init(0, FALSE);
+        dfa.size_big_room = dfa.current_size_big_room = 0x1000;
+        dfa.big_room = jit_wmem_alloc(TRUE, m.minfo.wsid_dataflow, 0x1000);
+        dfa.size_perm_big_room = 0x10000;
+        dfa.dfa_attr = flags;
+        m.minfo.dfa_attr = &dfa;
+        m.minfo.method_attrib |= MATTR_QUADRUPLE;
+        m.minfo.method_attrib &= ~MATTR_NO_LIVEVAR;
+        ASSERT_EQ(dataflow_Q_livevar(&m.minfo, &dfa), 0);
+        EXPECT_FALSE(m.minfo.method_attrib & MATTR_NO_LIVEVAR);
+        EXPECT_FALSE(Is_big_room_used_dfa_attr(&dfa));
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// Generated methods: int locals, arithmetic, moves, compare-and-branch, a return
+
+struct Gen {
+    int args, nlocals, nblocks;
+    bool forward_only;   // a DAG, so that the method terminates when run
+};
+
+// Block 1 gives every non-argument local a value; then random quads.
+void generate(QuadMethod &m, std::mt19937 &rng, const Gen &g)
+{
+    auto any_local = [&]() { return (int)(rng() % g.nlocals); };
+    auto source = [&]() { return rng() % 4 == 0 ? konst((int32_t)(rng() % 200) - 100) : local(any_local()); };
+    for (int v = g.args; v < g.nlocals; v++)
+        m.quad(1, OPC_IMOVE, 0, local(v), konst(v * 7 - 3), none());
+    for (int b = 1; b <= g.nblocks; b++) {
+        for (int k = 1 + (int)(rng() % 3); k > 0; k--) {
+            if (rng() % 3 == 0)
+                m.quad(b, OPC_IMOVE, 0, local(any_local()), source(), none());
+            else {
+                static const int ops[] = {OPB_ADD, OPB_SUB, OPB_XOR, OPB_MUL};
+                m.quad(b, OPC_IOP2, ops[rng() % 4], local(any_local()), local(any_local()), source());
+            }
+        }
+        if (b == g.nblocks) {
+            m.quad(b, OPC_IRETURN, 0, none(), local(any_local()), none());
+            continue;
+        }
+        int lo = g.forward_only ? b + 2 : 1;
+        if (rng() % 3 != 0 && lo <= g.nblocks) {
+            int t = lo + (int)(rng() % (g.nblocks - lo + 1));
+            static const int conds[] = {JMP_EQ, JMP_NE, JMP_LT, JMP_LE, JMP_GT, JMP_GE};
+            m.quad(b, OPC_ICMP1, conds[rng() % 6], none(), local(any_local()), none(), t);
+            m.edges(b, {(BBidxT)(b + 1), (BBidxT)t});
+        } else {
+            m.edges(b, {(BBidxT)(b + 1)});
+        }
+    }
+}
+
+// Variables of one quad, from the operands as built above (int locals only).
+void defs_uses(CattrT ca, std::vector<int> &defs, std::vector<int> &uses)
+{
+    defs.clear();
+    uses.clear();
+    if (Get_memclass_dunit(dest_cattr(ca)) == MC_LOCAL)
+        defs.push_back(data_dunit(dest_cattr(ca)));
+    for (data_unit *du : {src2_cattr(ca), src1_cattr(ca)})
+        if (Get_memclass_dunit(du) == MC_LOCAL)
+            uses.push_back(data_dunit(du));
+}
+
+// Live-after set of every quad by iteration to the least fixpoint, quad by quad; a block without
+// quads passes its successors' sets on.
+std::map<CattrT, std::set<int>> quad_liveness(QuadMethod &m)
+{
+    std::map<CattrT, std::set<int>> after;
+    int n = m.minfo.n_bb;
+    std::vector<std::set<int>> live_in(n);
+    std::vector<int> d, u;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int b = n - 2; b >= 1; b--) {
+            BBattrT *bb = m.table[b];
+            std::set<int> live;
+            for (int k = 0; k < bb->n_fwd_entry; k++)
+                live.insert(live_in[bb->fwd_entry[k]].begin(), live_in[bb->fwd_entry[k]].end());
+            for (int q = (int)bb->n_code - 1; q >= 0; q--) {
+                CattrT ca = bb->ca_table[q];
+                after[ca] = live;
+                defs_uses(ca, d, u);
+                for (int v : d)
+                    live.erase(v);
+                for (int v : u)
+                    live.insert(v);
+            }
+            if (live != live_in[b]) {
+                live_in[b] = live;
+                changed = true;
+            }
+        }
+    }
+    return after;
+}
+
+std::set<int> locals_in(const BitVec &s, int nbits, int nlocals)
+{
+    std::set<int> r;
+    for (int v = 0; v < nlocals; v++)
+        if (BITVEC_IS_SET(s, nbits, v))
+            r.insert(v);
+    return r;
+}
+
+class Livevar : public ::testing::Test {
+protected:
+    void SetUp() override { start_vm(); }
+};
+
+// Entry and exit sets, the mark of every operand and the peak count of every block agree with the
+// quad-level fixpoint; in both set forms (up to 64 variables, and more).
+TEST_F(Livevar, GeneratedMethodsAgreeWithQuadLevelFixpoint)
+{
+    std::mt19937 rng(17);
+    const Gen shapes[] = {{2, 6, 4, false}, {1, 10, 9, false}, {3, 58, 7, false}, {2, 70, 8, false}};
+    for (const Gen &g : shapes) {
+        for (int round = 0; round < 15; round++) {
+            SCOPED_TRACE(testing::Message() << g.nlocals << " locals, round " << round);
+            QuadMethod m(g.args, g.nlocals, g.nblocks);
+            generate(m, rng, g);
+            Analysis a;
+            a.run(m);
+            int nbits = LiveVar_Q_nbits(&m.minfo);
+            EXPECT_EQ(nbits, g.nlocals + 3 + g.args);
+            auto after = quad_liveness(m);
+            std::vector<int> d, u;
+            for (int b = 1; b <= g.nblocks; b++) {
+                BBattrT *bb = m.table[b];
+                if (bb->n_code == 0)
+                    continue;
+                std::set<int> exit_set = after[bb->ca_table[bb->n_code - 1]];
+                EXPECT_EQ(locals_in(bb->exit_live_locals, nbits, g.nlocals), exit_set) << "exit of " << b;
+                int peak = (int)exit_set.size();
+                std::set<int> used = exit_set;
+                for (int q = (int)bb->n_code - 1; q >= 0; q--) {
+                    CattrT ca = bb->ca_table[q];
+                    EXPECT_EQ(used, after[ca]);
+                    data_unit *dest = dest_cattr(ca);
+                    if (Get_memclass_dunit(dest) == MC_LOCAL) {
+                        int v = data_dunit(dest);
+                        EXPECT_EQ((dest->unit.tag & DU_TAG_NOT_LIVE_AFTER) != 0, used.count(v) == 0)
+                            << "dead store mark, block " << b << " quad " << q;
+                        used.erase(v);
+                    }
+                    for (data_unit *s : {src2_cattr(ca), src1_cattr(ca)}) {
+                        if (Get_memclass_dunit(s) != MC_LOCAL)
+                            continue;
+                        int v = data_dunit(s);
+                        EXPECT_EQ((s->unit.tag & DU_TAG_NOT_LIVE_AFTER) != 0, used.count(v) == 0)
+                            << "last-use mark, block " << b << " quad " << q;
+                        used.insert(v);
+                    }
+                    peak = std::max(peak, (int)used.size());
+                }
+                EXPECT_EQ(locals_in(bb->entry_live_locals, nbits, g.nlocals), used) << "entry of " << b;
+                EXPECT_EQ(bb->n_live_locals, peak) << "peak of " << b;
+            }
+        }
+    }
+}
+
+// Ranges inside one block, as the colouring driver asks for them.
+TEST_F(Livevar, LiveRangesOfOneBlock)
+{
+    // Block 1: locals 0 (live in and out, untouched), 1 (defined at 0, used at 2, dead),
+    // 2 (live in, last used at 1, defined again at 3, live out), 3 (defined, never used).
+    QuadMethod m(3, 5, 2);
+    m.quad(1, OPC_IMOVE, 0, local(1), konst(4), none());                 // 0
+    m.quad(1, OPC_IOP2, OPB_ADD, local(4), local(2), konst(1));          // 1
+    m.quad(1, OPC_IOP2, OPB_MUL, local(4), local(1), local(1));          // 2
+    m.quad(1, OPC_IMOVE, 0, local(2), local(4), none());                 // 3
+    m.quad(1, OPC_IMOVE, 0, local(3), konst(9), none());                 // 4
+    m.edges(1, {2});
+    m.quad(2, OPC_IOP2, OPB_ADD, local(4), local(0), local(2));
+    m.quad(2, OPC_IRETURN, 0, none(), local(4), none());
+    Analysis a;
+    a.run(m, DFA_BUILD_LRANGE);
+    auto **table = static_cast<LrangeChainT **>(m.minfo.lrange_chain);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[0][1].through, LRANGE_THROUGH);
+    auto ranges = [&](int v) {
+        std::vector<std::pair<int, int>> r;
+        if (table[v][1].through == LRANGE_THROUGH)
+            return r;
+        for (LrangeListT *l = table[v][1].list; l; l = l->next)
+            r.emplace_back(l->def, l->lastuse);
+        return r;
+    };
+    using R = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(ranges(1), (R{{0, 2}}));
+    EXPECT_EQ(ranges(2), (R{{0xFFFF, 1}, {3, 0xFFFF}}));
+    EXPECT_EQ(ranges(3), R{});
+    EXPECT_EQ(table[3][1].list, nullptr);
+    EXPECT_TRUE(m.code[1][4]->q.quadruple.destination.unit.tag & DU_TAG_NOT_LIVE_AFTER);
+    // y = x op x with x dead after: the second source carries the mark, the first does not.
+    EXPECT_TRUE(m.code[1][2]->q.quadruple.source.s.second.unit.tag & DU_TAG_NOT_LIVE_AFTER);
+    EXPECT_FALSE(m.code[1][2]->q.quadruple.source.s.first.unit.tag & DU_TAG_NOT_LIVE_AFTER);
+}
+
+// Sizes of the problem: one argument word at least; 64 variables inline, 65 in word vectors.
+TEST_F(Livevar, ProblemSizeAndSetForm)
+{
+    QuadMethod none_args(0, 3, 1);
+    EXPECT_EQ(LiveVar_Q_nbits(&none_args.minfo), 3 + 4);
+    for (int nlocals : {60, 61}) {
+        QuadMethod m(1, nlocals, 1);
+        m.quad(1, OPC_IRETURN, 0, none(), local(nlocals - 1), none());
+        Analysis a;
+        a.run(m);
+        int nbits = LiveVar_Q_nbits(&m.minfo);
+        EXPECT_EQ(nbits, nlocals + 4);
+        EXPECT_TRUE(BITVEC_IS_SET(m.table[1]->entry_live_locals, nbits, nlocals - 1));
+        if (nbits > 64)
+            EXPECT_NE(m.table[1]->entry_live_locals.v, nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Emitted with the results: the code generator drops dead cached locals and frees registers at
+// last uses; the methods still compute what the quadruples say.
+
+int32_t run_model(QuadMethod &m, std::vector<int32_t> args)
+{
+    std::vector<int32_t> locals(m.minfo.nlocals, 0);
+    for (size_t i = 0; i < args.size(); i++)
+        locals[i] = args[i];
+    auto value = [&](const data_unit &du) -> int32_t {
+        unsigned mc = du.unit.tag & 0xFu;
+        if (mc == MC_LOCAL)
+            return locals[du.unit.d.data];
+        return mc == MC_NEG_LITERAL ? -(int32_t)du.unit.d.data : (int32_t)du.unit.d.data;
+    };
+    for (int b = 1;;) {
+        int next = b + 1;
+        for (auto &c : m.code[b]) {
+            Quadruple &q = c->q.quadruple;
+            int op = c->attr & 0xFF;
+            if (op == OPC_IRETURN)
+                return value(q.source.s.first);
+            if (op == OPC_IMOVE)
+                locals[q.destination.unit.d.data] = value(q.source.s.first);
+            if (op == OPC_IOP2) {
+                uint32_t x = (uint32_t)value(q.source.s.first), y = (uint32_t)value(q.source.s.second);
+                uint32_t r = c->u.h.idx1 == OPB_ADD ? x + y : c->u.h.idx1 == OPB_SUB ? x - y
+                           : c->u.h.idx1 == OPB_XOR ? x ^ y : x * y;
+                locals[q.destination.unit.d.data] = (int32_t)r;
+            }
+            if (op == OPC_ICMP1) {
+                int32_t v = value(q.source.s.first);
+                int cond = c->u.h.idx1;
+                bool taken = cond == JMP_EQ ? v == 0 : cond == JMP_NE ? v != 0 : cond == JMP_LT ? v < 0
+                           : cond == JMP_LE ? v <= 0 : cond == JMP_GT ? v > 0 : v >= 0;
+                if (taken)
+                    next = (int)c->e.ext_attr;
+            }
+        }
+        b = next;
+    }
+}
+
+TEST_F(Livevar, EmittedWithLivenessComputeTheModel)
+{
+    std::mt19937 rng(23);
+    const Gen shapes[] = {{2, 5, 5, true}, {3, 9, 8, true}, {1, 12, 10, true}};
+    int emitted = 0;
+    for (const Gen &g : shapes) {
+        for (int round = 0; round < 12; round++) {
+            SCOPED_TRACE(testing::Message() << g.nlocals << " locals, round " << round);
+            QuadMethod m(g.args, g.nlocals, g.nblocks);
+            generate(m, rng, g);
+            Analysis a;
+            a.run(m);
+            ASSERT_TRUE(m.emit(nullptr)) << m.given_up;
+            ASSERT_EQ(m.result, JIT_SUCCESS_RETURN) << m.given_up;
+            ASSERT_EQ(m.result, JIT_SUCCESS_RETURN);
+            void *entry = gen_last_emitted.entry;
+            emitted++;
+            for (int t = 0; t < 6; t++) {
+                std::vector<int32_t> x(g.args);
+                for (auto &v : x)
+                    v = (int32_t)(rng() % 400) - 200;
+                ASSERT_EQ(call(entry, x), run_model(m, x));
+            }
+        }
+    }
+    EXPECT_EQ(emitted, 36);
+}
+
+}  // namespace

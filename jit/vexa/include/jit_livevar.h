@@ -1,0 +1,45 @@
+// Live variables on quadruples: block entry and exit sets, last-use marks on operands, the peak
+// number of live variables per block and, on request, the live ranges of every local.
+#pragma once
+
+#include "jit_dataflow.h"
+
+// dfa_attr flags of the analysis.
+#define DFA_BBONLY 0x8000u              // block sets only
+#define DFA_BUILD_LRANGE 0x40000u       // build live ranges (local colouring)
+#define DFA_BUILD_FULL_LIVEVAR 0x80000u // one handler-use set per try region
+
+// Operand tag bits written by the analysis: the first (second) slot is not live after the quad.
+#define DU_TAG_NOT_LIVE_AFTER 0x100u
+#define DU_TAG_NOT_LIVE_AFTER2 0x200u
+
+#define bbattr_unreachable(bb) (((bb)->attr & BBATTR_UNREACHABLE_CODE) != 0)
+
+// One range of a local inside one block: indexes of the defining quad and of the last use, 0xFFFF
+// for live on entry (exit).
+#define LRANGE_OPEN 0xFFFFu
+typedef struct live_range_list {
+    uint16_t def;
+    uint16_t lastuse;
+    struct live_range_list *next;
+} live_range_list, LrangeListT;
+static_assert(sizeof(live_range_list) == 8);
+
+// A local's ranges in one block: null (not live in the block), `through` = 1 (live through it,
+// untouched), or its first range.
+typedef union live_range_chain {
+    uintptr_t through;
+    live_range_list *list;
+} live_range_chain, LrangeChainT;
+#define LRANGE_THROUGH 1u
+
+// Members of the problem: the locals, the three register-argument positions, and the argument
+// words of the method or of its widest call (at least one).
+int LiveVar_Q_nbits(const MinfoT *minfo);
+
+// 0: the results are in place (or the options skip the analysis); 1: it could not be done.
+int dataflow_Q_livevar(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
+
+FLOWINIT_TYPE LiveVar_Q_Init_DataFlow_B, LiveVar_Q_Init_DataFlow_V;
+FLOWFINAL_TYPE LiveVar_Q_Final_DataFlow_B, LiveVar_Q_Final_DataFlow_V;
+bool_t CreateExceptionalUSEInfo(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, int n_flow, FlowEqn *eqn);
