@@ -270,6 +270,142 @@ TEST_F(Livevar, ProblemSizeAndSetForm)
 }
 
 // ---------------------------------------------------------------------------------------
+// Call dominance against a search of the call-free paths from each point
+
+// The references of one quad in execution order: sources (first, then second), the call, then
+// the destination. Each step is (operand or null for the call, local).
+struct Step {
+    data_unit *du;
+    int local;
+};
+std::vector<Step> steps_of(CattrT ca)
+{
+    std::vector<Step> st;
+    for (data_unit *du : {src1_cattr(ca), src2_cattr(ca)})
+        if (Get_memclass_dunit(du) == MC_LOCAL)
+            st.push_back({du, data_dunit(du)});
+    if (NeedCall(&ca))
+        st.push_back({nullptr, -1});
+    if (Get_memclass_dunit(dest_cattr(ca)) == MC_LOCAL)
+        st.push_back({dest_cattr(ca), data_dunit(dest_cattr(ca))});
+    return st;
+}
+
+// Whether every path from step `i` of block b's step list reaches a call before a reference of v,
+// without leaving the method or cycling without a call.
+struct CallDomOracle {
+    QuadMethod &m;
+    std::vector<std::vector<Step>> steps;   // per block, all steps in order
+    explicit CallDomOracle(QuadMethod &mm) : m(mm), steps(mm.minfo.n_bb)
+    {
+        for (int b = 1; b < m.minfo.n_bb - 1; b++)
+            for (uint32_t q = 0; q < m.table[b]->n_code; q++)
+                for (Step s : steps_of(m.table[b]->ca_table[q]))
+                    steps[b].push_back(s);
+    }
+    // States are (block, index); `on_path` finds cycles.
+    bool dominated(int b, size_t i, int v, std::set<std::pair<int, size_t>> &on_path,
+                   std::set<std::pair<int, size_t>> &good)
+    {
+        int n = m.minfo.n_bb;
+        if (b == n - 1)
+            return false;   // leaves the method
+        if (i == steps[b].size()) {
+            BBattrT *bb = m.table[b];
+            for (int k = 0; k < bb->n_fwd_entry; k++)
+                if (!dominated(bb->fwd_entry[k], 0, v, on_path, good))
+                    return false;
+            return true;
+        }
+        auto key = std::make_pair(b, i);
+        if (good.count(key))
+            return true;
+        if (on_path.count(key))
+            return false;   // a call-free cycle
+        const Step &s = steps[b][i];
+        if (s.du == nullptr)
+            return true;
+        if (s.local == v)
+            return false;
+        on_path.insert(key);
+        bool r = dominated(b, i + 1, v, on_path, good);
+        on_path.erase(key);
+        if (r)
+            good.insert(key);
+        return r;
+    }
+    bool at(int b, size_t i, int v)
+    {
+        std::set<std::pair<int, size_t>> on_path, good;
+        return dominated(b, i, v, on_path, good);
+    }
+};
+
+TEST_F(Livevar, CallDominanceAgreesWithAPathSearch)
+{
+    std::mt19937 rng(31);
+    const Gen shapes[] = {{2, 5, 5, false}, {2, 8, 8, false}, {1, 66, 6, false}};
+    for (const Gen &g : shapes) {
+        for (int round = 0; round < 15; round++) {
+            SCOPED_TRACE(testing::Message() << g.nlocals << " locals, round " << round);
+            QuadMethod m(g.args, g.nlocals, g.nblocks);
+            generate(m, rng, g);
+            // Calls: some quads become static calls of one or two arguments.
+            for (int b = 1; b <= g.nblocks; b++)
+                for (auto &c : m.code[b])
+                    if ((c->attr & 0xFF) == OPC_IOP2 && rng() % 3 == 0)
+                        c->attr = OPC_IINVOKE;
+            Analysis a;
+            a.run(m);
+            ASSERT_EQ(dataflow_Q_calldom(&m.minfo, &a.dfa), 0);
+            CallDomOracle o(m);
+            int nbits = g.nlocals;
+            for (int b = 1; b <= g.nblocks; b++) {
+                BBattrT *bb = m.table[b];
+                std::set<int> entry_want, exit_want;
+                for (int v = 0; v < g.nlocals; v++) {
+                    if (o.at(b, 0, v))
+                        entry_want.insert(v);
+                    if (o.at(b, o.steps[b].size(), v))
+                        exit_want.insert(v);
+                }
+                EXPECT_EQ(locals_in(bb->entry_calldominated_locals, nbits, g.nlocals), entry_want) << "entry of " << b;
+                EXPECT_EQ(locals_in(bb->exit_calldominated_locals, nbits, g.nlocals), exit_want) << "exit of " << b;
+                // A reference is marked when the local is call-dominated right after it, unless
+                // it is the local's last use there; an operand referenced twice in one quad takes
+                // the mark of its latest step.
+                std::map<data_unit *, bool> want;
+                for (size_t i = 0; i < o.steps[b].size(); i++) {
+                    const Step &s = o.steps[b][i];
+                    if (s.du == nullptr)
+                        continue;
+                    bool mark = o.at(b, i + 1, s.local) && !(s.du->unit.tag & DU_TAG_NOT_LIVE_AFTER);
+                    want[s.du] = want[s.du] || mark;
+                }
+                for (auto &[du, mark] : want)
+                    EXPECT_EQ((du->unit.tag & DU_TAG_CALL_DOMINATED) != 0, mark) << "block " << b;
+            }
+        }
+    }
+}
+
+TEST_F(Livevar, CallDominanceSkipsMethodsWithHandlers)
+{
+    QuadMethod m(1, 2, 3);
+    m.quad(1, OPC_IINVOKE, 0, local(1), local(0), none());
+    m.quad(2, OPC_IINVOKE, 0, local(1), local(1), none());
+    m.quad(3, OPC_IRETURN, 0, none(), local(1), none());
+    m.entries.push_back({2, 3, 3, 1});
+    Analysis a;
+    a.run(m);
+    ASSERT_EQ(dataflow_Q_calldom(&m.minfo, &a.dfa), 0);
+    for (int b = 1; b <= 3; b++)
+        for (auto &c : m.code[b])
+            for (data_unit *du : {dest_cattr(c.get()), src1_cattr(c.get())})
+                EXPECT_FALSE(du->unit.tag & DU_TAG_CALL_DOMINATED);
+}
+
+// ---------------------------------------------------------------------------------------
 // Emitted with the results: the code generator drops dead cached locals and frees registers at
 // last uses; the methods still compute what the quadruples say.
 

@@ -8,11 +8,14 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "dfQ_util.h"
 #include "gen_driver.h"
 #include "jit_options.h"
 #include "jit_wmem.h"
 
 namespace {
+
+using namespace dfq;
 
 // ---------------------------------------------------------------------------------------
 // Variables of an operand
@@ -63,33 +66,6 @@ Slots slots_of(const MinfoT *minfo, const data_unit *du, bool with_words)
     return s;
 }
 
-// Calls f(operand) for each present source in the analysis's order.
-template <typename F>
-void for_each_source(CattrT ca, F f)
-{
-    switch (Get_UD_SHAPE(ca)) {
-    case UD_NOOPRND:
-        break;
-    case UD_SINGLEOPRND:
-        f(src1_cattr(ca));
-        break;
-    case UD_DOUBLEOPRND:
-        f(src2_cattr(ca));
-        f(src1_cattr(ca));
-        break;
-    default:
-        assert(oplist_cattr(ca) != nullptr);
-        for (oprnd_list *l = oplist_cattr(ca); l; l = l->next)
-            f(&l->source);
-        break;
-    }
-}
-
-bool present(const data_unit *du)
-{
-    return Get_memclass_dunit(du) != MC_NOT_USE;
-}
-
 bool is_ret(CattrT ca)
 {
     return (ca->attr & 0xFFu) == OPC_OTHER && Get_OTHERS_OP(ca) == OTHERS_OP_RET;
@@ -98,11 +74,6 @@ bool is_ret(CattrT ca)
 bool is_jsr(CattrT ca)
 {
     return (ca->attr & 0xFFu) == OPC_JSR;
-}
-
-bool analysed(const BBattrT *bb)
-{
-    return bb->n_code != 0 && !bbattr_unreachable(bb);
 }
 
 // The handler uses of a throwing quad in a try region.
@@ -117,41 +88,6 @@ BitVec *handler_uses(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, const BBattrT *bb)
 bool throws_in_try(const BBattrT *bb, CattrT ca)
 {
     return Is_intry_bbattr(bb) && !Get_ALL_EXCEPTION_FREE(ca);
-}
-
-// ---------------------------------------------------------------------------------------
-// Rooms
-
-// Long-lived memory from the permanent room (pool wsid), carved from the top.
-void *perm_alloc(MinfoT *minfo, DFA_ATTR_TYPE *d, int32_t s)
-{
-    assert(Is_big_room_used_dfa_attr(d));
-    if (s <= d->current_size_perm_big_room) {
-        d->current_size_perm_big_room -= s;
-        return static_cast<char *>(d->perm_big_room) + d->current_size_perm_big_room;
-    }
-    if (s <= d->size_perm_big_room) {
-        d->perm_big_room = jit_wmem_alloc(TRUE, minfo->wsid, (size_t)d->size_perm_big_room);
-        d->current_size_perm_big_room = d->size_perm_big_room - s;
-        return static_cast<char *>(d->perm_big_room) + d->current_size_perm_big_room;
-    }
-    return jit_wmem_alloc(TRUE, minfo->wsid, (size_t)s);
-}
-
-int32_t round8(int32_t n)
-{
-    return (n + 7) & ~7;
-}
-
-// A set that outlives the run: the inline value itself, or a vector copy in the permanent room.
-BitVec perm_copy(MinfoT *minfo, DFA_ATTR_TYPE *d, BitVec &src, int nbits)
-{
-    if (nbits <= BITVEC_BASEBITS)
-        return src;
-    BitVec r;
-    r.v = static_cast<uint64_t *>(perm_alloc(minfo, d, round8(NBASES_NBITS(nbits) * 8)));
-    memcpy(r.v, src.v, (size_t)NBASES_NBITS(nbits) * 8);
-    return r;
 }
 
 // A scratch set of the problem's form, cleared or full; FALSE when no memory.
@@ -266,7 +202,7 @@ struct RangeTable {
 
 LrangeListT *new_range(MinfoT *minfo, DFA_ATTR_TYPE *d, uint16_t def, uint16_t lastuse, LrangeListT *next)
 {
-    auto *r = static_cast<LrangeListT *>(perm_alloc(minfo, d, 8));
+    auto *r = static_cast<LrangeListT *>(jit_dataflow_perm_alloc(minfo, d, 8));
     r->def = def;
     r->lastuse = lastuse;
     r->next = next;
@@ -276,9 +212,9 @@ LrangeListT *new_range(MinfoT *minfo, DFA_ATTR_TYPE *d, uint16_t def, uint16_t l
 RangeTable make_range_table(MinfoT *minfo, DFA_ATTR_TYPE *d)
 {
     RangeTable t;
-    t.table = static_cast<LrangeChainT **>(perm_alloc(minfo, d, round8(minfo->nlocals * 4)));
+    t.table = static_cast<LrangeChainT **>(jit_dataflow_perm_alloc(minfo, d, dfq::round8(minfo->nlocals * 4)));
     for (int v = 0; v < minfo->nlocals; v++) {
-        t.table[v] = static_cast<LrangeChainT *>(perm_alloc(minfo, d, round8((minfo->n_bb - 1) * 4)));
+        t.table[v] = static_cast<LrangeChainT *>(jit_dataflow_perm_alloc(minfo, d, dfq::round8((minfo->n_bb - 1) * 4)));
         memset(t.table[v], 0, (size_t)(minfo->n_bb - 1) * 4);
     }
     return t;
@@ -421,8 +357,8 @@ void final_walk(MinfoT *minfo, DFA_ATTR_TYPE *d, DataFlow *flow, FlowEqn *eqn)
         BBattrT *bb = minfo->bb_table[b];
         if (!analysed(bb))
             continue;
-        bb->entry_live_locals = perm_copy(minfo, d, flow[b].in, nbits);
-        bb->exit_live_locals = perm_copy(minfo, d, flow[b].out, nbits);
+        bb->entry_live_locals = jit_dataflow_perm_copy(minfo, d, flow[b].in, nbits);
+        bb->exit_live_locals = jit_dataflow_perm_copy(minfo, d, flow[b].out, nbits);
         if (bbonly)
             continue;
         w.b = b;
@@ -492,7 +428,7 @@ bool_t CreateExceptionalUSEInfo(MinfoT *minfo, DFA_ATTR_TYPE *d, DataFlow *flow,
         minfo->EH_Use_Table = table;
         for (int r = 0; r < minfo->n_try_region; r++) {
             if (nbits > BITVEC_BASEBITS)
-                table[r].v = static_cast<uint64_t *>(perm_alloc(minfo, d, round8(NBASES_NBITS(nbits) * 8)));
+                table[r].v = static_cast<uint64_t *>(jit_dataflow_perm_alloc(minfo, d, dfq::round8(NBASES_NBITS(nbits) * 8)));
             BITVEC_FILL(table[r], nbits, false);
         }
     }
@@ -531,9 +467,9 @@ bool_t CreateExceptionalUSEInfo(MinfoT *minfo, DFA_ATTR_TYPE *d, DataFlow *flow,
                 break;
             }
         }
-        minfo->EH_Use = perm_copy(minfo, d, d->EH_Use, nbits);
+        minfo->EH_Use = jit_dataflow_perm_copy(minfo, d, d->EH_Use, nbits);
     }
-    minfo->JSR_Use = perm_copy(minfo, d, d->JSR_Use, nbits);
+    minfo->JSR_Use = jit_dataflow_perm_copy(minfo, d, d->JSR_Use, nbits);
     return TRUE;
 }
 

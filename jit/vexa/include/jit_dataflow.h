@@ -92,6 +92,11 @@ void jit_dataflow_close_room(DFA_ATTR_TYPE *dfa_attr);
 // Storage for one set from the room (which a larger request replaces first), or from the pool
 // when the rest of the room is too small; null when the pool cannot give it.
 void *jit_dataflow_room_alloc(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, size_t bytes);
+// Results that outlive a solve come from the permanent room (pool wsid), carved from the top; a
+// request larger than the room is allocated by itself. A set copy there: the inline value
+// itself, or a copy of the bases.
+void *jit_dataflow_perm_alloc(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, int32_t bytes);
+BitVec jit_dataflow_perm_copy(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, const BitVec &src, int nbits);
 
 // ---------------------------------------------------------------------------------------
 // Problems and the solver

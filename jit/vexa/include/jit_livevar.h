@@ -12,8 +12,10 @@
 // Operand tag bits written by the analysis: the first (second) slot is not live after the quad.
 #define DU_TAG_NOT_LIVE_AFTER 0x100u
 #define DU_TAG_NOT_LIVE_AFTER2 0x200u
+// Written by call dominance: every path from right after the reference reaches a call before the
+// local is referenced again.
+#define DU_TAG_CALL_DOMINATED 0x400u
 
-#define bbattr_unreachable(bb) (((bb)->attr & BBATTR_UNREACHABLE_CODE) != 0)
 
 // One range of a local inside one block: indexes of the defining quad and of the last use, 0xFFFF
 // for live on entry (exit).
@@ -43,3 +45,8 @@ int dataflow_Q_livevar(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 FLOWINIT_TYPE LiveVar_Q_Init_DataFlow_B, LiveVar_Q_Init_DataFlow_V;
 FLOWFINAL_TYPE LiveVar_Q_Final_DataFlow_B, LiveVar_Q_Final_DataFlow_V;
 bool_t CreateExceptionalUSEInfo(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, int n_flow, FlowEqn *eqn);
+
+// Call dominance (no-op for methods with exception handlers): 0 done or skipped, 1 no memory.
+int dataflow_Q_calldom(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
+FLOWINIT_TYPE CallDom_Q_Init_DataFlow_B, CallDom_Q_Init_DataFlow_V;
+FLOWFINAL_TYPE CallDom_Q_Final_DataFlow_B, CallDom_Q_Final_DataFlow_V;

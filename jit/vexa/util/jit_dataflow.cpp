@@ -115,6 +115,32 @@ void *jit_dataflow_room_alloc(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, size_t byt
     return jit_wmem_alloc(FALSE, minfo->wsid_dataflow, (size_t)size);
 }
 
+void *jit_dataflow_perm_alloc(MinfoT *minfo, DFA_ATTR_TYPE *d, int32_t s)
+{
+    assert(Is_big_room_used_dfa_attr(d));
+    if (s <= d->current_size_perm_big_room) {
+        d->current_size_perm_big_room -= s;
+        return static_cast<char *>(d->perm_big_room) + d->current_size_perm_big_room;
+    }
+    if (s <= d->size_perm_big_room) {
+        d->perm_big_room = jit_wmem_alloc(TRUE, minfo->wsid, (size_t)d->size_perm_big_room);
+        d->current_size_perm_big_room = d->size_perm_big_room - s;
+        return static_cast<char *>(d->perm_big_room) + d->current_size_perm_big_room;
+    }
+    return jit_wmem_alloc(TRUE, minfo->wsid, (size_t)s);
+}
+
+BitVec jit_dataflow_perm_copy(MinfoT *minfo, DFA_ATTR_TYPE *d, const BitVec &src, int nbits)
+{
+    if (nbits <= BITVEC_BASEBITS)
+        return src;
+    int32_t bytes = NBASES_NBITS(nbits) * 8;
+    BitVec r;
+    r.v = static_cast<uint64_t *>(jit_dataflow_perm_alloc(minfo, d, bytes));
+    memcpy(r.v, src.v, (size_t)bytes);
+    return r;
+}
+
 // One list node: from the room while it lasts, then from the pool (whose exhaustion leaves the
 // compilation). The room is never grown for nodes.
 static variable_reference_list *alloc_node(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
