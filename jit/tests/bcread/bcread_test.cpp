@@ -209,9 +209,9 @@ TEST_F(Machine, PrescanBlockBoundariesAndSubroutineForm)
     // jsr Sub (0) | iload_0 ireturn (3) | Sub: astore_1 iinc ret (5)
     std::string starts, instrs;
     for (uint32_t pc = 0; pc <= mb->code_length; pc++) {
-        if (bv_test(mis->_reachable_bb_boundaries, pc))
+        if (BV_IS_SET(mis->_reachable_bb_boundaries, pc))
             starts += std::to_string(pc) + " ";
-        if (bv_test(mis->_bc_boundaries, pc))
+        if (BV_IS_SET(mis->_bc_boundaries, pc))
             instrs += std::to_string(pc) + " ";
     }
     EXPECT_EQ(starts, "0 3 5 ");
@@ -511,7 +511,7 @@ TEST(Reachability, BranchShapes)
             continue;
         std::string starts;
         for (uint32_t pc = 0; pc < mb.code_length; pc++)
-            if (bv_test(b.data(), pc))
+            if (BV_IS_SET(b.data(), pc))
                 starts += std::to_string(pc) + " ";
         EXPECT_EQ(starts, c.reachable_starts);
     }

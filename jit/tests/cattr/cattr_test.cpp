@@ -208,8 +208,8 @@ struct cattr : ::testing::Test, VmHostCompileState {
             return true;
         }
         MethodBlock *mb() { return minfo.mb; }
-        bool boundary(uint32_t pc) { return bv_test(mis->_bb_boundaries, pc); }
-        bool reachable(uint32_t pc) { return bv_test(mis->_reachable_bb_boundaries, pc); }
+        bool boundary(uint32_t pc) { return BV_IS_SET(mis->_bb_boundaries, pc); }
+        bool reachable(uint32_t pc) { return BV_IS_SET(mis->_reachable_bb_boundaries, pc); }
 
         void make_pc2bb()
         {
@@ -227,7 +227,7 @@ struct cattr : ::testing::Test, VmHostCompileState {
                     bb++;
                     counter = 0;
                 }
-                if (bv_test(mis->_bc_boundaries, pc))
+                if (BV_IS_SET(mis->_bc_boundaries, pc))
                     off = counter++;
                 pc2bb[pc] = {bb, off};
             }
@@ -253,7 +253,7 @@ struct cattr : ::testing::Test, VmHostCompileState {
                     pc++;
                 uint32_t start = pc, n = 0;
                 do {
-                    if (bv_test(mis->_bc_boundaries, pc))
+                    if (BV_IS_SET(mis->_bc_boundaries, pc))
                         n++;
                     pc++;
                 } while (pc < len && !boundary(pc));

@@ -43,9 +43,9 @@ JIT_Result_type analyze_reachable_bb(MethodBlock *imb, uint32_t n_bitvec, Bitvec
         return JIT_FAIL_RETURN;
     int32_t sp = 0;
     auto push = [&](uint32_t pos) {
-        bv_set(bv_bbstart, pos);
-        if (!bv_test(bv_working, pos)) {
-            bv_set(bv_working, pos);
+        BV_SET(bv_bbstart, pos);
+        if (!BV_IS_SET(bv_working, pos)) {
+            BV_SET(bv_working, pos);
             pc_stack[sp++] = (int32_t)pos;
         }
     };
@@ -59,11 +59,11 @@ JIT_Result_type analyze_reachable_bb(MethodBlock *imb, uint32_t n_bitvec, Bitvec
 
     while (sp > 0) {
         uint32_t pc = (uint32_t)pc_stack[--sp];
-        if (bv_test(bv_reachable, pc))
+        if (BV_IS_SET(bv_reachable, pc))
             continue;
-        bv_set(bv_reachable, pc);
+        BV_SET(bv_reachable, pc);
         for (;;) {
-            bv_set(bv_cattr, pc);
+            BV_SET(bv_cattr, pc);
             int op = settled_opcode(code, pc);
             uint32_t ilen = bytecode_length_at(code, len, pc);
             if (ilen == 0 || pc + ilen > len)
@@ -81,7 +81,7 @@ JIT_Result_type analyze_reachable_bb(MethodBlock *imb, uint32_t n_bitvec, Bitvec
                     has_target = TRUE;
                 }
             } else if (op == opc_goto || op == opc_goto_w) {
-                bv_set(bv_bbstart, pc + ilen);
+                BV_SET(bv_bbstart, pc + ilen);
                 target = (int64_t)pc + (op == opc_goto ? be16(code + pc + 1) : be32(code + pc + 1));
                 has_target = TRUE;
             } else if (op == opc_jsr || op == opc_jsr_w) {
@@ -92,11 +92,11 @@ JIT_Result_type analyze_reachable_bb(MethodBlock *imb, uint32_t n_bitvec, Bitvec
                 has_target = TRUE;
             } else if (op == opc_ret || (op >= opc_ireturn && op <= opc_return) || op == opc_athrow ||
                        (op == opc_wide && code[pc + 1] == opc_ret)) {
-                bv_set(bv_bbstart, pc + ilen);
+                BV_SET(bv_bbstart, pc + ilen);
                 stop = TRUE;
             } else if (op == opc_tableswitch || op == opc_tableswitch_quick || op == opc_lookupswitch ||
                        op == opc_lookupswitch_quick) {
-                bv_set(bv_bbstart, pc + ilen);
+                BV_SET(bv_bbstart, pc + ilen);
                 uintptr_t t = ((uintptr_t)(code + pc + 1) + 3) & ~(uintptr_t)3;
                 const unsigned char *tab = reinterpret_cast<const unsigned char *>(t);
                 bool_t table = op == opc_tableswitch || op == opc_tableswitch_quick;
@@ -124,10 +124,10 @@ JIT_Result_type analyze_reachable_bb(MethodBlock *imb, uint32_t n_bitvec, Bitvec
             pc += ilen;
             if (pc >= len)
                 return JIT_FAIL_RETURN;
-            if (bv_test(bv_bbstart, pc)) {
-                if (bv_test(bv_reachable, pc))
+            if (BV_IS_SET(bv_bbstart, pc)) {
+                if (BV_IS_SET(bv_reachable, pc))
                     break;
-                bv_set(bv_reachable, pc);
+                BV_SET(bv_reachable, pc);
             }
         }
     }
@@ -135,17 +135,17 @@ JIT_Result_type analyze_reachable_bb(MethodBlock *imb, uint32_t n_bitvec, Bitvec
     for (int i = 0; i < imb->exception_table_length; i++) {
         const CatchFrame *cf = &imb->exception_table[i];
         uint32_t s = cf->start_pc < len ? cf->start_pc : len - 1;
-        while (s < len && !bv_test(bv_cattr, s))
+        while (s < len && !BV_IS_SET(bv_cattr, s))
             s++;
         if (s < len) {
-            bv_set(bv_bbstart, s);
-            bv_set(bv_reachable, s);
+            BV_SET(bv_bbstart, s);
+            BV_SET(bv_reachable, s);
         }
         uint32_t e = cf->end_pc < len ? cf->end_pc : len;
-        while (e < len && !bv_test(bv_cattr, e))
+        while (e < len && !BV_IS_SET(bv_cattr, e))
             e++;
-        bv_set(bv_bbstart, e);
-        bv_set(bv_reachable, e);
+        BV_SET(bv_bbstart, e);
+        BV_SET(bv_reachable, e);
     }
     return JIT_SUCCESS_RETURN;
 }
@@ -292,8 +292,8 @@ void detect_invocations_within_loop(MIsinfoT *misinfo, MIainfoT *miainfo)
     const unsigned char *code = mb->code;
     uint32_t block_start = 0;
     for (uint32_t pc = 0; pc < len;) {
-        if (bv_test(misinfo->_bb_boundaries, pc)) {
-            if (!bv_test(misinfo->_reachable_bb_boundaries, pc)) {
+        if (BV_IS_SET(misinfo->_bb_boundaries, pc)) {
+            if (!BV_IS_SET(misinfo->_reachable_bb_boundaries, pc)) {
                 pc++;
                 continue;
             }
@@ -302,7 +302,7 @@ void detect_invocations_within_loop(MIsinfoT *misinfo, MIainfoT *miainfo)
                 cur = cur->_next;
             map[pc] = cur;
         }
-        if (!bv_test(misinfo->_bc_boundaries, pc)) {
+        if (!BV_IS_SET(misinfo->_bc_boundaries, pc)) {
             pc++;
             continue;
         }
@@ -312,7 +312,7 @@ void detect_invocations_within_loop(MIsinfoT *misinfo, MIainfoT *miainfo)
         if (ilen == 0)
             return;
         uint32_t next = pc + ilen;
-        if (next >= len || bv_test(misinfo->_bb_boundaries, next)) {
+        if (next >= len || BV_IS_SET(misinfo->_bb_boundaries, next)) {
             int op = code[pc];
             auto backward = [&](int64_t target) {
                 if (target < 0 || target > (int64_t)pc || target >= len)
@@ -473,10 +473,10 @@ static void resolve_a_method(MIresolveT *top, MIrestraT *ri)
     }
     const unsigned char *code = mb->code;
     for (uint32_t pc = 0; pc < len;) {
-        if (bv_test(ri->bv_bbstart, pc) && !bv_test(ri->bv_reachable, pc)) {
+        if (BV_IS_SET(ri->bv_bbstart, pc) && !BV_IS_SET(ri->bv_reachable, pc)) {
             do
                 pc++;
-            while (pc < len && !bv_test(ri->bv_reachable, pc));
+            while (pc < len && !BV_IS_SET(ri->bv_reachable, pc));
             continue;
         }
         uint32_t w = fetch_bytecode_word(ri->ee, code, len, pc);

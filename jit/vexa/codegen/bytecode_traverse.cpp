@@ -12,9 +12,9 @@ jit_gen_bb_cattr_fn jit_gen_bb_cattr = gen_bb_cattr_from_bytecode;
 
 namespace {
 
-bool_t is_bb_start(MIsinfoT *mis, uint32_t pc) { return bv_test(mis->_bb_boundaries, pc); }
-bool_t is_reachable_start(MIsinfoT *mis, uint32_t pc) { return bv_test(mis->_reachable_bb_boundaries, pc); }
-bool_t is_inst_start(MIsinfoT *mis, uint32_t pc) { return bv_test(mis->_bc_boundaries, pc); }
+bool_t is_bb_start(MIsinfoT *mis, uint32_t pc) { return BV_IS_SET(mis->_bb_boundaries, pc); }
+bool_t is_reachable_start(MIsinfoT *mis, uint32_t pc) { return BV_IS_SET(mis->_reachable_bb_boundaries, pc); }
+bool_t is_inst_start(MIsinfoT *mis, uint32_t pc) { return BV_IS_SET(mis->_bc_boundaries, pc); }
 
 // The first reachable block start after `pc`, or `len`.
 uint32_t next_reachable_start(MIsinfoT *mis, uint32_t pc, uint32_t len)
@@ -267,8 +267,8 @@ void add_jsr_entry(MinfoT *minfo, int32_t *jsr_entry, int32_t n_jsr_entry)
 
 bool_t check_ret_for_jsr(MinfoT *minfo, BBattrT *bbattr, BitvectorT visit_status)
 {
-    assert(!bv_test(visit_status, (uint32_t)bbattr->bb_id));
-    bv_set(visit_status, (uint32_t)bbattr->bb_id);
+    assert(!BV_IS_SET(visit_status, (uint32_t)bbattr->bb_id));
+    BV_SET(visit_status, (uint32_t)bbattr->bb_id);
     if (bbattr->n_code > 0) {
         CattrT last = last_code_bbattr(bbattr);
         if (Get_OPC(last) == OPC_OTHER && Get_OTHERS_OP(last) == OTHERS_OP_RET)
@@ -276,7 +276,7 @@ bool_t check_ret_for_jsr(MinfoT *minfo, BBattrT *bbattr, BitvectorT visit_status
     }
     for (int32_t i = 0; i < bbattr->n_fwd_entry; i++) {
         int32_t s = bbattr->fwd_entry[i];
-        if (s <= 0 || s >= minfo->n_bb - 1 || bv_test(visit_status, (uint32_t)s))
+        if (s <= 0 || s >= minfo->n_bb - 1 || BV_IS_SET(visit_status, (uint32_t)s))
             continue;
         if (check_ret_for_jsr(minfo, minfo->bb_table[s], visit_status))
             return TRUE;

@@ -6,17 +6,16 @@
 #include <cassert>
 #include <cstring>
 
+#include "bv.h"
 #include "jit_frontend.h"
 
 namespace {
 
-uint32_t bv_words(int32_t n) { return ((uint32_t)n + 31) / 32; }
-void bv_reset(uint32_t *bv, uint32_t i) { bv[i >> 5] &= ~(1u << (i & 31)); }
 
 BitvectorT new_bv(MEM_CTR_ID_T pool, int32_t n)
 {
-    BitvectorT bv = static_cast<BitvectorT>(jit_wmem_alloc(TRUE, pool, bv_words(n) * 4));
-    memset(bv, 0, bv_words(n) * 4);
+    BitvectorT bv = static_cast<BitvectorT>(jit_wmem_alloc(TRUE, pool, BV_NWORDS(n) * 4));
+    memset(bv, 0, BV_NWORDS(n) * 4);
     return bv;
 }
 
@@ -51,7 +50,7 @@ bool_t dfs_search_next_path(MinfoT *minfo, BitvectorT visited, int32_t bb, int32
         bool_t jump_likely = Is_prior_jump_path_bbattr(b), fall_likely = Is_prior_fall_path_bbattr(b);
         for (int32_t i = prev_idx - 1; i >= 0; i--) {
             int32_t s = b->fwd_entry[i];
-            if (s <= 0 || bv_test(visited, (uint32_t)s))
+            if (s <= 0 || BV_IS_SET(visited, (uint32_t)s))
                 continue;
             BBattrT *sb = minfo->bb_table[s];
             bool_t take = FALSE;
@@ -74,7 +73,7 @@ bool_t dfs_search_next_path(MinfoT *minfo, BitvectorT visited, int32_t bb, int32
     }
     for (int32_t i = start - 1; i >= 0; i--) {
         int32_t s = b->fwd_entry[i];
-        if (s <= 0 || bv_test(visited, (uint32_t)s))
+        if (s <= 0 || BV_IS_SET(visited, (uint32_t)s))
             continue;
         *fwd_bbid = s;
         *new_idx = i;
@@ -95,12 +94,12 @@ int32_t new_dfs_search(MinfoT *minfo, int32_t entry_bbid, int32_t sentinel_bbid,
     int32_t step = fill_order == countup ? 1 : -1;
     auto emit = [&](int32_t b) { result_dfs_table[count++ * step] = b; };
     int32_t bb = entry_bbid < 0 ? -entry_bbid : entry_bbid;
-    if (bb != sentinel_bbid && !bv_test(visited_flags, (uint32_t)bb)) {
+    if (bb != sentinel_bbid && !BV_IS_SET(visited_flags, (uint32_t)bb)) {
         int32_t sp = 0;
         auto enter = [&](int32_t b) {
             if (b == sentinel_bbid)
                 return;
-            bv_set(visited_flags, (uint32_t)b);
+            BV_SET(visited_flags, (uint32_t)b);
             minfo->bb_table[b]->attr &= ~BBATTR_UNREACHABLE_CODE;
             if (dfs_search_order == preorder)
                 emit(b);
@@ -199,8 +198,8 @@ void traverse_children(nest_state &st, BBtreeT *node, bool_t is_root)
         BBattrT *bb = minfo->bb_table[work[k]];
         if (bb->n_code > 0 && Get_OPC(last_code_bbattr(bb)) == OPC_JSR) {
             int32_t head = (int32_t)last_code_bbattr(bb)->e.ext_attr;
-            if (head > 0 && head < term && !bv_test(st.reg_bb, (uint32_t)head)) {
-                bv_set(st.reg_bb, (uint32_t)head);
+            if (head > 0 && head < term && !BV_IS_SET(st.reg_bb, (uint32_t)head)) {
+                BV_SET(st.reg_bb, (uint32_t)head);
                 put_leaf_to_tree(node, new_node(minfo, minfo->bb_table[head], jsr));
             }
         }
@@ -208,9 +207,9 @@ void traverse_children(nest_state &st, BBtreeT *node, bool_t is_root)
             compiledCatchFrame *f = &ccf[catcher_owner(ccf, bb->try_region_no)];
             for (uint32_t c = 0; c < f->n_catcher; c++) {
                 uint32_t e = f->entry_top[c].handler.cf_jit_index;
-                if (bv_test(st.reg_eh, e))
+                if (BV_IS_SET(st.reg_eh, e))
                     continue;
-                bv_set(st.reg_eh, e);
+                BV_SET(st.reg_eh, e);
                 int32_t h = minfo->exception_handler_table[e].handler_pc;
                 put_leaf_to_tree(node, new_node(minfo, minfo->bb_table[h], handler));
             }
@@ -235,11 +234,11 @@ int *generate_ehandler_nestinfo(MinfoT *minfo, DFSinfoT *ldinfo, dfs_search_stac
         list[n - 1] = bb0->fwd_entry[n - 1];
         fill_end = n - 1;
     }
-    memset(visit, 0, bv_words(minfo->n_bb) * 4);
+    memset(visit, 0, BV_NWORDS(minfo->n_bb) * 4);
     nest_state st{minfo, ldinfo, search_stack, visit, new_bv(minfo->wsid_local, minfo->n_bb),
                   new_bv(minfo->wsid_local, minfo->n_exception_handler_entry > 0 ? minfo->n_exception_handler_entry : 1)};
     BBtreeT *root = new_node(minfo, minfo->bb_table[bb0->fwd_entry[0]], ordinary);
-    bv_set(st.reg_bb, (uint32_t)bb0->fwd_entry[0]);
+    BV_SET(st.reg_bb, (uint32_t)bb0->fwd_entry[0]);
     ldinfo->exception_nest = root;
     ldinfo->bb0fwd = list;
     ldinfo->bb0fwdsize = fill_end;
@@ -294,11 +293,11 @@ bool_t generate_dfs_for_jsr(MinfoT *minfo, int32_t header_id, BitvectorT pass, d
     if (index < 0 || index >= minfo->n_jsr_entry)
         return FALSE;
     jsrinformation *j = &minfo->jsr_entry[index];
-    bv_set(pass, (uint32_t)term);
+    BV_SET(pass, (uint32_t)term);
     int32_t *work = static_cast<int32_t *>(jit_wmem_alloc(FALSE, minfo->wsid_local, (size_t)minfo->n_bb * 4));
     if (work == nullptr)
         return FALSE;
-    if (bv_test(pass, (uint32_t)first)) {
+    if (BV_IS_SET(pass, (uint32_t)first)) {
         j->attr |= JSRATTR_BODY_REACHED;
         j->n_dfs_list = 0;
         return TRUE;
@@ -338,14 +337,14 @@ bool_t create_dfs_table(MinfoT *minfo, BitvectorT visit, bool_t checkEhandlerJsr
     }
     int32_t *dfs = minfo->dfs_list;
     dfs[n_bb - 1] = term;
-    memset(visit, 0, bv_words(n_bb) * 4);
-    bv_set(visit, (uint32_t)term);
+    memset(visit, 0, BV_NWORDS(n_bb) * 4);
+    BV_SET(visit, (uint32_t)term);
     int32_t O = new_dfs_search(minfo, entries[0], term, visit, n_bb, &dfs[1], nullptr, stack, reverse_postorder, countup);
     int32_t H = 0, T = 0;
     if (eh) {
         for (int32_t k = 1; k < n_entries; k++) {
             int32_t e = entries[k];
-            if (e > 0 && bv_test(visit, (uint32_t)e)) {
+            if (e > 0 && BV_IS_SET(visit, (uint32_t)e)) {
                 if (precise && !(minfo->bb_table[e]->attr & (BBATTR_HANDLER_ENTRY_POINT | BBATTR_JSR_ENTRY_POINT)))
                     return FALSE;   // a handler entry reached by ordinary flow
                 continue;
@@ -392,7 +391,7 @@ int32_t remove_unreachable_from_dfs(MinfoT *minfo, BitvectorT pass)
         again = FALSE;
         for (int32_t b = 1; b <= n_bb - 2; b++) {
             BBattrT *bb = minfo->bb_table[b];
-            if (Is_unreach_bbattr(bb) || bv_test(pass, (uint32_t)b))
+            if (Is_unreach_bbattr(bb) || BV_IS_SET(pass, (uint32_t)b))
                 continue;
             minfo->n_code -= (int32_t)bb->n_code;
             bb->attr |= BBATTR_UNREACHABLE_CODE;
@@ -406,8 +405,8 @@ int32_t remove_unreachable_from_dfs(MinfoT *minfo, BitvectorT pass)
                     sb->n_bwd_entry--;
                     if (sb->n_bwd_entry == 1)
                         sb->ext_attr &= ~0x800u;
-                    if (sb->n_bwd_entry <= 0 && bv_test(pass, (uint32_t)s)) {
-                        bv_reset(pass, (uint32_t)s);
+                    if (sb->n_bwd_entry <= 0 && BV_IS_SET(pass, (uint32_t)s)) {
+                        BV_RESET(pass, (uint32_t)s);
                         if (s < b)
                             again = TRUE;
                     }
@@ -543,7 +542,7 @@ bool_t build(MinfoT *minfo, bool_t precise)
         return TRUE;
     minfo->wsid_local = fresh;
     bool_t ok = FALSE;
-    BitvectorT visit = static_cast<BitvectorT>(jit_wmem_alloc(FALSE, fresh, bv_words(minfo->n_bb) * 4));
+    BitvectorT visit = static_cast<BitvectorT>(jit_wmem_alloc(FALSE, fresh, BV_NWORDS(minfo->n_bb) * 4));
     assert(!precise || visit != nullptr);
     if (visit != nullptr && create_dfs_table(minfo, visit, precise)) {
         remove_unreachable_from_dfs(minfo, visit);

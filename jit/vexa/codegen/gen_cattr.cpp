@@ -833,9 +833,9 @@ JIT_Result_type gen_bb_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, BBa
     g.pc = start_pc;
     g.code_index = 0;
     for (g.cindex = 0; g.cindex < n_code; g.cindex++) {
-        if (bv_test(misinfo->_bb_boundaries, g.pc) && !bv_test(misinfo->_reachable_bb_boundaries, g.pc)) {
+        if (BV_IS_SET(misinfo->_bb_boundaries, g.pc) && !BV_IS_SET(misinfo->_reachable_bb_boundaries, g.pc)) {
             while (g.pc < code_length &&
-                   !(bv_test(misinfo->_bb_boundaries, g.pc) && bv_test(misinfo->_reachable_bb_boundaries, g.pc)))
+                   !(BV_IS_SET(misinfo->_bb_boundaries, g.pc) && BV_IS_SET(misinfo->_reachable_bb_boundaries, g.pc)))
                 g.pc++;
             if (g.pc >= code_length)
                 break;

@@ -52,7 +52,7 @@ outcome local_access(prescan_state &s, uint32_t index, bool_t two_words, bool_t 
     if ((int64_t)index + (two_words ? 1 : 0) >= s.nlocals)
         return REJECT;
     if (store && index < s.args_size)
-        bv_set(s.mis->_updated_args, index);
+        BV_SET(s.mis->_updated_args, index);
     return GO_ON;
 }
 
@@ -458,10 +458,10 @@ JIT_Result_type prescan_bytecode(MinfoT *minfo, MIsinfoT *misinfo, ExecEnv *ee)
     bool_t heavy = FALSE;
     for (uint32_t pc = 0; pc < s.len;) {
         s.valid = FALSE;
-        if (bv_test(misinfo->_bb_boundaries, pc) && !bv_test(misinfo->_reachable_bb_boundaries, pc)) {
+        if (BV_IS_SET(misinfo->_bb_boundaries, pc) && !BV_IS_SET(misinfo->_reachable_bb_boundaries, pc)) {
             do
                 pc++;
-            while (pc < s.len && !bv_test(misinfo->_reachable_bb_boundaries, pc));
+            while (pc < s.len && !BV_IS_SET(misinfo->_reachable_bb_boundaries, pc));
             continue;
         }
         uint32_t w = fetch_bytecode_word(ee, s.code, s.len, pc);
@@ -487,7 +487,7 @@ JIT_Result_type prescan_bytecode(MinfoT *minfo, MIsinfoT *misinfo, ExecEnv *ee)
             if (pc + bcode_len > s.len)
                 return reject();
             for (uint32_t i = 1; i < bcode_len; i++)
-                if (bv_test(misinfo->_bc_boundaries, pc + i))
+                if (BV_IS_SET(misinfo->_bc_boundaries, pc + i))
                     return JIT_FAIL_RETURN;
         }
         pc += bcode_len > 1 ? bcode_len : 1;
@@ -501,7 +501,7 @@ JIT_Result_type prescan_bytecode(MinfoT *minfo, MIsinfoT *misinfo, ExecEnv *ee)
     for (uint32_t i = 0; i < s.len / 32; i++)
         n_bb += __builtin_popcount(misinfo->_reachable_bb_boundaries[i]);
     for (uint32_t i = s.len & ~31u; i < s.len; i++)
-        n_bb += bv_test(misinfo->_reachable_bb_boundaries, i);
+        n_bb += BV_IS_SET(misinfo->_reachable_bb_boundaries, i);
     misinfo->_n_bb = n_bb;
     misinfo->_n_code = count;
     misinfo->_n_new = s.n_new;
@@ -521,7 +521,7 @@ JIT_Result_type prescan_bytecode(MinfoT *minfo, MIsinfoT *misinfo, ExecEnv *ee)
         flags |= CCF_USELESS;
     if (s.has_loops)
         misinfo->_attr |= MISATTR_HAS_LOOPS;
-    if (s.args_size > 0 && !(s.mb->member.access & ACC_STATIC) && bv_test(misinfo->_updated_args, 0))
+    if (s.args_size > 0 && !(s.mb->member.access & ACC_STATIC) && BV_IS_SET(misinfo->_updated_args, 0))
         misinfo->_attr |= MISATTR_UPDATES_RECEIVER;
     if (!s.exist_return)
         flags |= CCF_NO_RETURN;

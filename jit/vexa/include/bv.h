@@ -18,6 +18,10 @@ inline void BV_SET(BV vec, int i)
 {
     vec[i >> 5] |= 1u << (i & 31);
 }
+inline void BV_RESET(BV vec, int i)
+{
+    vec[i >> 5] &= ~(1u << (i & 31));
+}
 inline uint32_t BV_IS_SET(const uint32_t *vec, int i)
 {
     return (vec[i >> 5] >> (i & 31)) & 1u;

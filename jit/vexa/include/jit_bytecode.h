@@ -4,6 +4,7 @@
 // table, and the readers of bytecode, constant pool and interpreter profile.
 #pragma once
 
+#include "bv.h"
 #include "jit_compile.h"
 #include "jit_quad.h"
 
@@ -843,8 +844,6 @@ void set_resolved_cbinfo(MinfoT *minfo, CattrT ca, cp_item_type *cp, int ix);
 void detect_invocations_within_loop(MIsinfoT *misinfo, MIainfoT *miainfo);
 void set_invoke_within_loop(MIilistT *mp, MIilistT *end_mp);
 
-static inline bool_t bv_test(const uint32_t *bv, uint32_t i) { return (bv[i >> 5] >> (i & 31)) & 1u; }
-static inline void bv_set(uint32_t *bv, uint32_t i) { bv[i >> 5] |= 1u << (i & 31); }
 
 // ---------------------------------------------------------------------------------------
 // Constant-pool and signature queries

@@ -109,12 +109,12 @@ bool_t generate_dfs_list(MinfoT *minfo)
 // One search from `start_bb`; every finished block goes into the list's last free slot.
 void dfs_search(MinfoT *minfo, int32_t start_bb, BitvectorT visited, int32_t *n_free, dfs_search_stack_t *stack)
 {
-    if (start_bb <= 0 || bv_test(visited, (uint32_t)start_bb))
+    if (start_bb <= 0 || BV_IS_SET(visited, (uint32_t)start_bb))
         return;
     int32_t term = minfo->n_bb - 1;
     int32_t sp = 0;
     auto enter = [&](int32_t b) {
-        bv_set(visited, (uint32_t)b);
+        BV_SET(visited, (uint32_t)b);
         minfo->bb_table[b]->attr &= ~BBATTR_UNREACHABLE_CODE;
     };
     enter(start_bb);
@@ -156,7 +156,7 @@ bool_t generate_dfs_list_traditional(MinfoT *minfo)
     {
         memset(visited, 0, words_of(n_bb) * 4);
         list[n_bb - 1] = term;
-        bv_set(visited, (uint32_t)term);
+        BV_SET(visited, (uint32_t)term);
         int32_t n_free = n_bb - 1;
         if (minfo->method_attrib & MATTR_TRANSFER_POINT)
             dfs_search(minfo, bb0->fwd_entry[bb0->n_fwd_entry - 1], visited, &n_free, stack);
@@ -165,7 +165,7 @@ bool_t generate_dfs_list_traditional(MinfoT *minfo)
         if (n_eh >= 1) {
             if (n_free <= 1) {
                 for (int32_t k = 1; k <= n_eh; k++)
-                    if (!bv_test(visited, (uint32_t)bb0->fwd_entry[k]))
+                    if (!BV_IS_SET(visited, (uint32_t)bb0->fwd_entry[k]))
                         goto done;
             } else {
                 // The ordinary blocks wait at the front while the handler regions fill the back.
@@ -183,7 +183,7 @@ bool_t generate_dfs_list_traditional(MinfoT *minfo)
             }
         }
         list[--n_free] = 0;
-        bv_set(visited, 0);
+        BV_SET(visited, 0);
         bb0->n_bwd_entry = 0;
         minfo->n_dfs_list = n_bb - n_free;
         memmove(&list[0], &list[n_free], (size_t)minfo->n_dfs_list * 4);
@@ -206,8 +206,8 @@ bool_t generate_dfs_list_traditional(MinfoT *minfo)
                 int32_t head = -bb0->fwd_entry[first + j];
                 int32_t nf = n_bb - 1;
                 memcpy(fresh, before, words_of(n_bb) * 4);
-                bv_set(fresh, (uint32_t)term);
-                if (!bv_test(before, (uint32_t)head)) {
+                BV_SET(fresh, (uint32_t)term);
+                if (!BV_IS_SET(before, (uint32_t)head)) {
                     dfs_search(minfo, head, fresh, &nf, stack);
                 } else {
                     ji->attr |= JSRATTR_BODY_REACHED;
@@ -223,7 +223,7 @@ bool_t generate_dfs_list_traditional(MinfoT *minfo)
                         goto done;
                     }
                     ji->dfs_list[i] = b;
-                    bv_set(visited, (uint32_t)b);
+                    BV_SET(visited, (uint32_t)b);
                 }
                 ji->n_dfs_list = (ji->attr & JSRATTR_BODY_REACHED) ? 0 : n;
             }
@@ -238,7 +238,7 @@ bool_t generate_dfs_list_traditional(MinfoT *minfo)
                 again = FALSE;
                 for (int32_t b = 1; b <= n_bb - 2; b++) {
                     BBattrT *bb = minfo->bb_table[b];
-                    if (Is_unreach_bbattr(bb) || bv_test(visited, (uint32_t)b))
+                    if (Is_unreach_bbattr(bb) || BV_IS_SET(visited, (uint32_t)b))
                         continue;
                     bb->attr |= BBATTR_UNREACHABLE_CODE;
                     minfo->n_code -= (int32_t)bb->n_code;
@@ -249,7 +249,7 @@ bool_t generate_dfs_list_traditional(MinfoT *minfo)
                             continue;
                         if (s != term) {
                             BBattrT *sb = minfo->bb_table[s];
-                            if (--sb->n_bwd_entry <= 0 && bv_test(visited, (uint32_t)s)) {
+                            if (--sb->n_bwd_entry <= 0 && BV_IS_SET(visited, (uint32_t)s)) {
                                 visited[s >> 5] &= ~(1u << (s & 31));
                                 if (s < b)
                                     again = TRUE;
@@ -302,7 +302,7 @@ bool_t eliminate_unreachable_bb_from_loop_table(MinfoT *minfo)
         if (!Is_inloop_bbattr(bb) || !Is_unreach_bbattr(bb) || (bb->attr & BBATTR_REMOVED_FROM_LOOP))
             continue;
         int32_t id = bb->loop_id;
-        if (id < 0 || id >= n_loops || bv_test(handled, (uint32_t)id))
+        if (id < 0 || id >= n_loops || BV_IS_SET(handled, (uint32_t)id))
             continue;
         LinfoT *l = minfo->loop_table[id];
         if ((l->attr & LINFO_INVALID_LOOP) || l->inner == nullptr) {
@@ -324,7 +324,7 @@ bool_t eliminate_unreachable_bb_from_loop_table(MinfoT *minfo)
             }
             drop_empty_levels(l);
         }
-        bv_set(handled, (uint32_t)id);
+        BV_SET(handled, (uint32_t)id);
     }
     return TRUE;
 }

@@ -591,7 +591,7 @@ void check_context_specific_info_of_normal_invocation_using_misinfo(MIilistT *mp
         mp->_attr2 |= MIIATTR2_CALLEE_HAS_HANDLERS;
     MIsinfoT *calling = mp->_caller_mct_node != nullptr ? mp->_caller_mct_node->_misinfo : nullptr;
     if (calling == nullptr || calling->_bb_on_hot_path == nullptr ||
-        bv_test(calling->_bb_on_hot_path, (uint32_t)mp->_pos._pc))
+        BV_IS_SET(calling->_bb_on_hot_path, (uint32_t)mp->_pos._pc))
         mp->_attr2 |= MIIATTR2_ON_HOT_PATH;
 
     bool_t in_loop = Is_within_loop_milist(mp);
