@@ -13,6 +13,7 @@
 
 #include "gen_cs_int.h"
 #include "gen_int_ops.h"
+#include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_throw.h"
 #include "inst_sched.h"
@@ -175,48 +176,49 @@ int gen_sign_extend(INSTATTR *ia, int reg, int is_force_edx)
     return w;
 }
 
+namespace {
+
+// |pair| (or |low word| against the pair's sign) through the sign word W: (v ^ W) - W.
+void abs_by_sign_word(INSTATTR *ia, int reg1, int reg2, bool pair)
+{
+    int w = _alloc_int_reg(ia, 0x7F & ~((1 << reg1) | (1 << reg2)), 0);
+    gen_move_gr_gr(ia, R(w), R(reg2));
+    gen_shift_gr_i4(ia, gen_shr, R(w), 31);
+    if (pair)
+        gen_arithmetic_gr_gr(ia, gen_xor, R(reg2), R(w));
+    gen_arithmetic_gr_gr(ia, gen_xor, R(reg1), R(w));
+    gen_arithmetic_gr_gr(ia, pair ? gen_sub2 : gen_sub, R(reg1), R(w));
+    if (pair)
+        gen_arithmetic_gr_gr(ia, gen_sbb, R(reg2), R(w));
+    release(ia, w);
+}
+
+}  // namespace
+
+void gen_abs_gr8(INSTATTR *ia, int reg1, int reg2) { abs_by_sign_word(ia, reg1, reg2, true); }
+void gen_abs_gr4(INSTATTR *ia, int reg1, int reg2) { abs_by_sign_word(ia, reg1, reg2, false); }
+
 void gen_op_gr8(INSTATTR *ia, int cond, int reg1, int reg2)
 {
-    switch (cond) {
-    case OPU_NEG:
+    if (cond == OPU_NEG) {
         gen_neg_gr(ia, R(reg1));
         gen_arithmetic_gr_i4(ia, gen_adc, R(reg2), 0);
         gen_neg_gr(ia, R(reg2));
-        break;
-    case OPU_ABS: {
-        int w = _alloc_int_reg(ia, 0x7F & ~((1 << reg1) | (1 << reg2)), 0);
-        gen_move_gr_gr(ia, R(w), R(reg2));
-        gen_shift_gr_i4(ia, gen_shr, R(w), 31);
-        gen_arithmetic_gr_gr(ia, gen_xor, R(reg2), R(w));
-        gen_arithmetic_gr_gr(ia, gen_xor, R(reg1), R(w));
-        gen_arithmetic_gr_gr(ia, gen_sub2, R(reg1), R(w));
-        gen_arithmetic_gr_gr(ia, gen_sbb, R(reg2), R(w));
-        release(ia, w);
-        break;
-    }
-    default:
+    } else if (cond == OPU_ABS) {
+        gen_abs_gr8(ia, reg1, reg2);
+    } else {
         not_supported(cond, "gen_op_gr8");
     }
 }
 
 void gen_op_gr4(INSTATTR *ia, int cond, int reg1, int reg2)
 {
-    switch (cond) {
-    case OPU_NEG:
+    if (cond == OPU_NEG)
         gen_neg_gr(ia, R(reg1));
-        break;
-    case OPU_ABS: {
-        int w = _alloc_int_reg(ia, 0x7F & ~((1 << reg1) | (1 << reg2)), 0);
-        gen_move_gr_gr(ia, R(w), R(reg2));
-        gen_shift_gr_i4(ia, gen_shr, R(w), 31);
-        gen_arithmetic_gr_gr(ia, gen_xor, R(reg1), R(w));
-        gen_arithmetic_gr_gr(ia, gen_sub, R(reg1), R(w));
-        release(ia, w);
-        break;
-    }
-    default:
+    else if (cond == OPU_ABS)
+        gen_abs_gr4(ia, reg1, reg2);
+    else
         not_supported(cond, "gen_op_gr4");
-    }
 }
 
 void gen_op_imm8(int cond, int32_t *imm1, int32_t *imm2)
@@ -274,48 +276,49 @@ void max_min_pair(INSTATTR *ia, int keep_hi, int lose_hi, int keep_lo, const std
 
 }  // namespace
 
+namespace {
+
+void max_min_regs(INSTATTR *ia, bool max, int treg1, int treg2, int sreg1, int sreg2)
+{
+    max_min_pair(
+        ia, max ? JMP_GT : JMP_LT, max ? JMP_LT : JMP_GT, max ? JMP_AB : JMP_BL,
+        [&] { _gen_ARITHMETIC_xgr_xgr(ia, gen_cmp, R(treg2), R(sreg2), 4); },
+        [&] { _gen_ARITHMETIC_xgr_xgr(ia, gen_cmp, R(treg1), R(sreg1), 4); },
+        [&] {
+            _gen_move_gr_gr(ia, R(treg2), R(sreg2));
+            _gen_move_gr_gr(ia, R(treg1), R(sreg1));
+        });
+}
+
+void max_min_imm(INSTATTR *ia, bool max, int reg1, int reg2, int32_t imm1, int32_t imm2)
+{
+    max_min_pair(
+        ia, max ? JMP_GT : JMP_LT, max ? JMP_LT : JMP_GT, max ? JMP_AB : JMP_BL,
+        [&] { _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, R(reg2), imm2, 4); },
+        [&] { _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, R(reg1), imm1, 4); },
+        [&] {
+            _gen_move_gr_i4(ia, R(reg2), imm2);
+            _gen_move_gr_i4(ia, R(reg1), imm1);
+        });
+}
+
+}  // namespace
+
 void gen_max_gr8_gr8(INSTATTR *ia, int treg1, int treg2, int sreg1, int sreg2)
 {
-    max_min_pair(
-        ia, JMP_GT, JMP_LT, JMP_AB, [&] { _gen_ARITHMETIC_xgr_xgr(ia, gen_cmp, R(treg2), R(sreg2), 4); },
-        [&] { _gen_ARITHMETIC_xgr_xgr(ia, gen_cmp, R(treg1), R(sreg1), 4); },
-        [&] {
-            _gen_move_gr_gr(ia, R(treg2), R(sreg2));
-            _gen_move_gr_gr(ia, R(treg1), R(sreg1));
-        });
+    max_min_regs(ia, true, treg1, treg2, sreg1, sreg2);
 }
-
 void gen_min_gr8_gr8(INSTATTR *ia, int treg1, int treg2, int sreg1, int sreg2)
 {
-    max_min_pair(
-        ia, JMP_LT, JMP_GT, JMP_BL, [&] { _gen_ARITHMETIC_xgr_xgr(ia, gen_cmp, R(treg2), R(sreg2), 4); },
-        [&] { _gen_ARITHMETIC_xgr_xgr(ia, gen_cmp, R(treg1), R(sreg1), 4); },
-        [&] {
-            _gen_move_gr_gr(ia, R(treg2), R(sreg2));
-            _gen_move_gr_gr(ia, R(treg1), R(sreg1));
-        });
+    max_min_regs(ia, false, treg1, treg2, sreg1, sreg2);
 }
-
 void gen_max_gr8_i8(INSTATTR *ia, int reg1, int reg2, int32_t imm1, int32_t imm2)
 {
-    max_min_pair(
-        ia, JMP_GT, JMP_LT, JMP_AB, [&] { _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, R(reg2), imm2, 4); },
-        [&] { _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, R(reg1), imm1, 4); },
-        [&] {
-            _gen_move_gr_i4(ia, R(reg2), imm2);
-            _gen_move_gr_i4(ia, R(reg1), imm1);
-        });
+    max_min_imm(ia, true, reg1, reg2, imm1, imm2);
 }
-
 void gen_min_gr8_i8(INSTATTR *ia, int reg1, int reg2, int32_t imm1, int32_t imm2)
 {
-    max_min_pair(
-        ia, JMP_LT, JMP_GT, JMP_BL, [&] { _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, R(reg2), imm2, 4); },
-        [&] { _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, R(reg1), imm1, 4); },
-        [&] {
-            _gen_move_gr_i4(ia, R(reg2), imm2);
-            _gen_move_gr_i4(ia, R(reg1), imm1);
-        });
+    max_min_imm(ia, false, reg1, reg2, imm1, imm2);
 }
 
 void gen_op_gr8_gr8(INSTATTR *ia, int cond, int treg1, int treg2, int sreg1, int sreg2)
@@ -456,6 +459,45 @@ bool is_commutative(int op)
     return op == OPB_ADD || op == OPB_AND || op == OPB_OR || op == OPB_XOR || op == OPB_MAX || op == OPB_MIN;
 }
 
+// t op= s on a long local that no register holds: both words are updated in their frame slots
+// (add/sub/and/or/xor; the second operand is neither word of the target).
+bool updates_frame_slots(INSTATTR *ia, int op, OPINFO *t1, OPINFO *t2, OPINFO *s11, OPINFO *s12, OPINFO *s21,
+                         OPINFO *s22)
+{
+    if (low_kind(op) < 0 || !present(t1) || !present(t2) || !is_op_local(t1) || !is_op_local(t2) ||
+        is_op_vacant(s22) || !is_same_op(t1, s11) || !is_same_op(t2, s12))
+        return false;
+    if (is_cached_int_oprnd(ia, t1) || is_cached_int_oprnd(ia, t2))
+        return false;
+    for (OPINFO *s : {s21, s22})
+        if (is_same_op(s, t1) || is_same_op(s, t2))
+            return false;
+    return true;
+}
+
+void op_in_frame_slots(INSTATTR *ia, int op, OPINFO *t1, OPINFO *t2, OPINFO *s21, OPINFO *s22)
+{
+    int32_t cls = MEMCLASS_LOCAL_WRITE | 0x80;   // 0x80: the layer keeps each instruction whole
+    if (ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & 0x20000u))
+        cls |= MEMCLASS_IN_TRY;
+    int32_t lo_disp = local_disp(ia, static_cast<int>(t1->data.offset));
+    int32_t hi_disp = local_disp(ia, static_cast<int>(t2->data.offset));
+    if (is_imm_pair(s21, s22)) {
+        int32_t i1, i2;
+        imm_pair(s21, s22, &i1, &i2);
+        // add2/sub2 and adc/sbb are never elided: the carry chain needs both words.
+        gen_arithmetic_xmm_i4(ia, low_kind(op), ESP, REG_NONE, 0, lo_disp, i1, 4, cls);
+        gen_arithmetic_xmm_i4(ia, high_kind(op), ESP, REG_NONE, 0, hi_disp, i2, 4, cls);
+        return;
+    }
+    int r21 = read(ia, s21), r22 = read(ia, s22);
+    gen_arithmetic_xmm_gr(ia, low_kind(op), ESP, REG_NONE, 0, lo_disp, R(r21), 4, cls);
+    gen_arithmetic_xmm_gr(ia, high_kind(op), ESP, REG_NONE, 0, hi_disp, R(r22), 4, cls);
+    if (r22 != r21)
+        release(ia, r22);
+    release(ia, r21);
+}
+
 }  // namespace
 
 void gen_op2_LLL(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand11,
@@ -479,6 +521,11 @@ void gen_op2_LLL(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPI
     if (!present(toperand2) && op != OPB_MAX && op != OPB_MIN) {
         gen_op2_III(ia, op, toperand1, soperand11, soperand21, cattr);
         drop_sources(ia, {soperand12, soperand22}, {toperand1});
+        return;
+    }
+    if (updates_frame_slots(ia, op, toperand1, toperand2, soperand11, soperand12, soperand21, soperand22)) {
+        op_in_frame_slots(ia, op, toperand1, toperand2, soperand21, soperand22);
+        drop_sources(ia, {soperand21, soperand22}, {toperand1, toperand2});
         return;
     }
     if (is_commutative(op) && is_imm_pair(soperand11, soperand12) && !is_imm_pair(soperand21, soperand22)) {

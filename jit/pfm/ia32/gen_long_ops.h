@@ -14,6 +14,8 @@ int gen_sign_extend(INSTATTR *ia, int reg, int is_force_edx);
 // Register-pair forms (register indices; treg2 < 0: the low word only).
 void gen_op_gr8(INSTATTR *ia, int cond, int reg1, int reg2);
 void gen_op_gr4(INSTATTR *ia, int cond, int reg1, int reg2);
+void gen_abs_gr8(INSTATTR *ia, int reg1, int reg2);
+void gen_abs_gr4(INSTATTR *ia, int reg1, int reg2);
 void gen_op_imm8(int cond, int32_t *imm1, int32_t *imm2);
 void gen_op_gr8_gr8(INSTATTR *ia, int cond, int treg1, int treg2, int sreg1, int sreg2);
 void gen_op_gr8_i8(INSTATTR *ia, int cond, int treg1, int treg2, int32_t imm1, int32_t imm2);

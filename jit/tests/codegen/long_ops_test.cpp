@@ -297,28 +297,36 @@ TEST(LongOps, DivisionByAnIntRegisterGuardsTheQuotient)
 }
 
 // The carry chain survives the layer's identities: a constant whose low or high word is 0 still
-// emits the add or sub of the low word and the adc or sbb of the high word.
+// emits the add or sub of the low word and the adc or sbb of the high word, in registers and
+// on a long local that no register holds (updated in its frame slots).
 TEST(LongOps, AddAndSubtractKeepTheCarryChain)
 {
     struct Row {
         int op;
         int64_t k;
+        bool in_frame;
         const char *low, *high;
-    } rows[] = {{OPB_ADD, 0x100000000LL, "add", "adc"},
-                {OPB_ADD, 5, "add", "adc"},
-                {OPB_SUB, 0x100000000LL, "sub", "sbb"},
-                {OPB_SUB, 0xFFFFFFFFLL, "sub", "sbb"}};
+    } rows[] = {{OPB_ADD, 0x100000000LL, false, "add", "adc"},
+                {OPB_ADD, 5, false, "add", "adc"},
+                {OPB_SUB, 0x100000000LL, false, "sub", "sbb"},
+                {OPB_SUB, 0xFFFFFFFFLL, false, "sub", "sbb"},
+                {OPB_ADD, 0x100000000LL, true, "add DWORD PTR [esp", "adc DWORD PTR [esp"},
+                {OPB_SUB, 7, true, "sub DWORD PTR [esp", "sbb DWORD PTR [esp"}};
     for (const Row &r : rows) {
-        Shape s{true, false, Into::Fresh, false};
+        Shape s{true, false, r.in_frame ? Into::FirstSource : Into::Fresh, false};
         Frame f(4, 14);
-        f.emit(shaped(s, r.k,
-                      [&](INSTATTR *a, OPINFO *tl, OPINFO *th, Pair &x, Pair &y) {
-                          gen_op2_LLL(a, r.op, tl, th, &x.lo, &x.hi, &y.lo, &y.hi, nullptr);
-                      }),
-               5);
+        void *fn = f.emit(shaped(s, r.k,
+                                 [&](INSTATTR *a, OPINFO *tl, OPINFO *th, Pair &x, Pair &y) {
+                                     gen_op2_LLL(a, r.op, tl, th, &x.lo, &x.hi, &y.lo, &y.hi, nullptr);
+                                 }),
+                          target_locals(s.into).first);
         std::string text = disasm(f);
-        size_t l = text.find(std::string(r.low) + " ");
+        size_t l = text.find(r.low);
         ASSERT_NE(l, std::string::npos) << text;
-        EXPECT_NE(text.find(std::string(r.high) + " ", l), std::string::npos) << text;
+        EXPECT_NE(text.find(r.high, l), std::string::npos) << text;
+        for (int64_t x : {0LL, -1LL, 0xFFFFFFFFLL, LLONG_MAX}) {
+            std::vector<int32_t> args = {hi(x), lo(x), 0, 0};
+            EXPECT_EQ(call(fn, args), hi(java_op(r.op, x, r.k))) << r.op << " " << r.k << " x=" << x;
+        }
     }
 }
