@@ -761,6 +761,25 @@ void bind_result(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2)
     bind_or_release(ia, toperand2, iEDX);
 }
 
+// A long times a constant whose high word is 0 or -1 (k = k1 as unsigned, or k1 - 2^32), inline:
+// the product's low 64 bits are lo * k1 (unsigned) plus, in the high word, hi * k1 (and - lo
+// for a negative k).
+void mul_by_constant(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand1, OPINFO *soperand2,
+                     int32_t k1, int32_t k2)
+{
+    pair_into_eax_edx(ia, soperand1, soperand2);
+    int w = _alloc_int_reg(ia, 0x7C, 0x03);
+    gen_mul_gr_i4(ia, R(w), EDX, k1);
+    if (k2 == -1)
+        gen_arithmetic_gr_gr(ia, gen_sub, R(w), EAX);
+    gen_move_gr_i4(ia, EDX, k1);
+    gen_umul_gr(ia, EDX);
+    gen_arithmetic_gr_gr(ia, gen_add, EDX, R(w));
+    release(ia, w);
+    bind_result(ia, toperand1, toperand2);
+    drop_sources(ia, {soperand1, soperand2}, {toperand1, toperand2});
+}
+
 }  // namespace
 
 void gen_mul_LLL(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand11, OPINFO *soperand12,
@@ -779,6 +798,14 @@ void gen_mul_LLL(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *sop
     if (is_imm_pair(soperand11, soperand12) && !is_imm_pair(soperand21, soperand22)) {
         std::swap(soperand11, soperand21);
         std::swap(soperand12, soperand22);
+    }
+    if (is_imm_pair(soperand21, soperand22)) {
+        int32_t k1, k2;
+        imm_pair(soperand21, soperand22, &k1, &k2);
+        if (k2 == 0 || k2 == -1) {
+            mul_by_constant(ia, toperand1, toperand2, soperand11, soperand12, k1, k2);
+            return;
+        }
     }
     pair_into_eax_edx(ia, soperand11, soperand12);
     int s1 = outside_eax_edx(ia, soperand21);

@@ -330,3 +330,21 @@ TEST(LongOps, AddAndSubtractKeepTheCarryChain)
         }
     }
 }
+
+// Multiplication by a constant that fits in 32 bits (high word 0 or -1) stays inline; any other
+// factor pair takes the run-time helper unless both high words are 0.
+TEST(LongOps, MultiplicationByAnIntConstantCallsNoHelper)
+{
+    for (int64_t k : {10LL, 0xFFFFFFFFLL, -7LL, 0x100000000LL}) {
+        Shape s{true, false, Into::Fresh, false};
+        Frame f(4, 14);
+        f.emit(shaped(s, k,
+                      [&](INSTATTR *a, OPINFO *tl, OPINFO *th, Pair &x, Pair &y) {
+                          gen_op2_LLL(a, OPB_MUL, tl, th, &x.lo, &x.hi, &y.lo, &y.hi, nullptr);
+                      }),
+               4);
+        std::string text = disasm(f);
+        bool fits = k == 10 || k == 0xFFFFFFFFLL || k == -7;
+        EXPECT_EQ(text.find("call") == std::string::npos, fits) << k << "\n" << text;
+    }
+}
