@@ -606,25 +606,21 @@ void shift_pair_by_constant(INSTATTR *ia, int op, int lo, int hi, int c)
         }
         break;
     case OPB_SHR:
+    case OPB_USHR: {
+        int kind = op == OPB_SHR ? gen_shr : gen_ushr;
         if (c < 32) {
             gen_shift8_gr_gr_i4(ia, gen_shrd, L, H, c);
-            gen_shift_gr_i4(ia, gen_shr, H, c);
+            gen_shift_gr_i4(ia, kind, H, c);
         } else {
             gen_move_gr_gr(ia, L, H);
-            gen_shift_gr_i4(ia, gen_shr, H, 31);
-            gen_shift_gr_i4(ia, gen_shr, L, c - 32);
+            if (op == OPB_SHR)
+                gen_shift_gr_i4(ia, gen_shr, H, 31);
+            else
+                gen_move_gr_i4(ia, H, 0);
+            gen_shift_gr_i4(ia, kind, L, c - 32);
         }
         break;
-    case OPB_USHR:
-        if (c < 32) {
-            gen_shift8_gr_gr_i4(ia, gen_shrd, L, H, c);
-            gen_shift_gr_i4(ia, gen_ushr, H, c);
-        } else {
-            gen_move_gr_gr(ia, L, H);
-            gen_move_gr_i4(ia, H, 0);
-            gen_shift_gr_i4(ia, gen_ushr, L, c - 32);
-        }
-        break;
+    }
     default:
         not_supported(op, "gen_op15_LLI");
     }
