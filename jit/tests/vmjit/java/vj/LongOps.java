@@ -303,6 +303,23 @@ public class LongOps {
     static long divZero(long a) { return a / 0; }
     static long remZero(long a) { return a % 0; }
 
+    // The same caught in the dividing method itself (a zero divisor with a zero high word in the
+    // dividend reaches the hardware division, any other the explicit test).
+    static long catchDiv(long a, long b) {
+        try {
+            return a / b;
+        } catch (ArithmeticException e) {
+            return -99;
+        }
+    }
+    static long catchRem(long a, long b) {
+        try {
+            return a % b;
+        } catch (ArithmeticException e) {
+            return -98;
+        }
+    }
+
     static String tryBin(int op, long a, long b) {
         try {
             return Long.toString(bin(op, a, b));
@@ -331,6 +348,7 @@ public class LongOps {
                 warm += un(op, k * 5);
             warm += LongPairs.addOverlap(k, k) + LongPairs.negOverlap(k) + LongPairs.shlOverlap(k, k)
                     + LongPairs.mulOverlap(k, k) + LongPairs.subOverlap(k, k);
+            warm += catchDiv(k, k - 1) + catchRem(k, k - 2);
             try {
                 warm += divZero(k) + remZero(k);
             } catch (ArithmeticException e) {
@@ -372,6 +390,7 @@ public class LongOps {
         }
         for (long a : EDGES)
             System.out.println("zero " + a + ": " + tryZero(0, a) + " " + tryZero(1, a) + " " + tryBin(3, a, 0)
-                               + " " + tryBin(4, a, 0) + " " + tryBin(19, a, 0) + " " + tryBin(24, a, 0));
+                               + " " + tryBin(4, a, 0) + " " + tryBin(19, a, 0) + " " + tryBin(24, a, 0)
+                               + " " + catchDiv(a, 0) + " " + catchRem(a, 0) + " " + catchDiv(a, 3) + " " + catchRem(a, -3));
     }
 }
