@@ -20,6 +20,7 @@
 #include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_invoke.h"
+#include "gen_long_ops.h"
 #include "gen_throw.h"
 #include "gen_mem_ops.h"
 #include "gen_monitor.h"
@@ -143,6 +144,13 @@ bool schedulable_quadruple(int opc)
     case OPC_APARAM:
     case OPC_LPARAM:
     case OPC_NULLCHECK:
+    case OPC_LOP2:
+    case OPC_LSHIFT:
+    case OPC_LOP1:
+    case OPC_LCMP:
+    case OPC_LCMP_BRANCH:
+    case OPC_I2L:
+    case OPC_L2I:
         return true;
     default:
         return false;
@@ -394,7 +402,8 @@ void gen_exception_dispatch_stub(INSTATTR *ia)
 bool is_return(int opc) { return opc >= OPC_IRETURN && opc <= OPC_ARETURN; }
 bool is_cmp_branch(int opc)
 {
-    return opc == OPC_ICMP1 || opc == OPC_ICMP2 || opc == OPC_ACMP1 || opc == OPC_ACMP2 || opc == OPC_IOP2_BRANCH;
+    return opc == OPC_ICMP1 || opc == OPC_ICMP2 || opc == OPC_ACMP1 || opc == OPC_ACMP2 || opc == OPC_IOP2_BRANCH ||
+           opc == OPC_LCMP_BRANCH;
 }
 
 // The operands a quadruple has by its shape; the data units of the others hold no operand
@@ -428,6 +437,12 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
     OPINFO t{}, s1{}, s2{};
     quad_operands(ia, slot, &t, &s1, &s2);
     int cond = ca->u.h.idx1;
+    if (opc == OPC_LCMP_BRANCH) {
+        OPINFO a_hi{}, b_hi{};
+        set_3loperands(ia, slot, nullptr, nullptr, &s1, &a_hi, &s2, &b_hi);
+        gen_cmp_CLL(ia, &s1, &a_hi, &s2, &b_hi);
+        return cond;
+    }
     if (opc == OPC_ICMP1 || opc == OPC_ACMP1) {
         OPINFO zero{};
         zero.otype = OPTYPE_RAWIMMEDIATE;
@@ -538,7 +553,8 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_ICMP2:
     case OPC_ACMP1:
     case OPC_ACMP2:
-    case OPC_IOP2_BRANCH: {
+    case OPC_IOP2_BRANCH:
+    case OPC_LCMP_BRANCH: {
         int skip = static_cast<int>(ca->e.ext_attr);
         BBattrT *bb = BB(ia, b);
         assert(bb->n_fwd_entry == 2 && skip == bb->fwd_entry[1] && "skip == BB_tbl[bbidx]->fwd_entry[1]");
@@ -571,6 +587,48 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         int reg = reg_num[r];
         BB_reg_finalize(ia, b, -1, 0);
         gen_athrow(ia, reg);
+        break;
+    }
+    case OPC_LOP2:
+    case OPC_LOP1: {
+        if (QUAD(ca).tag_opc2 & 0x200u)
+            not_built(ia, opc);   // absorbed by a memory operand: folding is not built
+        OPINFO t_hi{}, s1_hi{}, s2_hi{};
+        if (opc == OPC_LOP2) {
+            set_3loperands(ia, slot, &t, &t_hi, &s1, &s1_hi, &s2, &s2_hi);
+            gen_op2_LLL(ia, ca->u.h.idx1, &t, &t_hi, &s1, &s1_hi, &s2, &s2_hi, ca);
+        } else {
+            set_3loperands(ia, slot, &t, &t_hi, &s1, &s1_hi, nullptr, nullptr);
+            gen_op1_LL(ia, ca->u.h.idx1, &t, &t_hi, &s1, &s1_hi, ca);
+        }
+        break;
+    }
+    case OPC_LSHIFT: {
+        OPINFO t_hi{}, s1_hi{};
+        set_3loperands(ia, slot, &t, &t_hi, &s1, &s1_hi, nullptr, nullptr);
+        set_ioperand(ia, slot, &s2, src2_cattr(ca));
+        gen_op15_LLI(ia, ca->u.h.idx1, &t, &t_hi, &s1, &s1_hi, &s2, ca);
+        break;
+    }
+    case OPC_LCMP: {
+        OPINFO a_hi{}, b_hi{};
+        set_ioperand(ia, slot, &t, dest_cattr(ca));
+        set_3loperands(ia, slot, nullptr, nullptr, &s1, &a_hi, &s2, &b_hi);
+        gen_cmp_ILL(ia, &t, &s1, &a_hi, &s2, &b_hi);
+        break;
+    }
+    case OPC_I2L: {
+        OPINFO t_hi{};
+        set_3loperands(ia, slot, &t, &t_hi, nullptr, nullptr, nullptr, nullptr);
+        set_ioperand(ia, slot, &s1, src1_cattr(ca));
+        gen_I2L(ia, &t, &t_hi, &s1);
+        break;
+    }
+    case OPC_L2I: {
+        OPINFO s_hi{};
+        set_ioperand(ia, slot, &t, dest_cattr(ca));
+        set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
+        gen_L2I(ia, &t, &s1, &s_hi);
         break;
     }
     case OPC_OBJECTLINK: {
@@ -768,17 +826,17 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         gen_syncexit(ia, slot);
         break;
     // Quadruples whose emitters come later: the method stays interpreted.
-    case OPC_IALOAD: case OPC_IASTORE: case OPC_LOP2: case OPC_LSHIFT: case OPC_LOP1: case OPC_LALOAD:
-    case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
+    case OPC_IALOAD: case OPC_IASTORE: case OPC_LALOAD:
+    case OPC_LASTORE: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
     case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
     case OPC_AALOAD: case OPC_AASTORE: case OPC_SWITCH:
     case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
     case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
-    case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
+    case 79: case 80: case 81: case 82: case 83: case 85: case 86: case 88: case 89:
     case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 110: case 113:
     case 114: case 116:
     case 141: case 142: case 143:
-    case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155:
+    case 145: case 146: case 147: case 149: case 150: case 151: case 153: case 155:
     case 165: case 166:
     case 184:
         not_built(ia, opc);
