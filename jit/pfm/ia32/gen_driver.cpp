@@ -612,6 +612,17 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         else
             gen_lookupswitch(ia, &s1, slot, next_bb);
         break;
+    case OPC_LDCTABLE: {
+        int type = static_cast<int>((ca->attr >> 16) & 0xFu);
+        OPINFO t_hi{};
+        t_hi.otype = OPTYPE_VACANT;
+        if (type == T_INT)
+            set_3ioperands(ia, slot, &t, &s1, nullptr);
+        else
+            t.otype = OPTYPE_VACANT;
+        gen_ldctable(ia, type, type == T_INT ? &t : &t_hi, &t_hi, &s1, slot);
+        break;
+    }
     case OPC_JSR: {
         quad_operands(ia, slot, &t, &s1, &s2);
         gen_jsr(ia, &t, static_cast<int>(ca->e.ext_attr));
@@ -795,7 +806,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
     case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
     case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 110: case 113:
-    case 114: case 116:
+    case 114:
     case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155:
     case 165: case 166:

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gen_driver.h"
+#include "gen_int_ops.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
 #include "jit_regmgr.h"
@@ -320,6 +321,36 @@ int gen_lookupswitch(INSTATTR *ia, OPINFO *soperand, CattrT *cattr, int next_dfs
     return 0;
 }
 
+void gen_ldctable(INSTATTR *ia, int type, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand, CattrT *cattr)
+{
+    (void)toperand2;
+    if (type != T_INT) {
+        char what[48];
+        std::snprintf(what, sizeof what, "a constant table of type %d", type);
+        gen_give_up(ia, what);
+        return;
+    }
+    if (is_op_vacant(toperand1))
+        return;
+    CattrT ca = *cattr;
+    int count = ca->u.h.idx1;
+    // mov b, table; mov t, [b + i*4]
+    int i = _get_rd_int_oprnd(ia, soperand, 0, -1);
+    int b = _alloc_int_reg(ia, 0x7F & ~(1 << i), 0);
+    _gen_move_gr_i4(ia, reg_num[b], static_cast<int32_t>(JIT_PLACEHOLDER));
+    auto *table_field = reinterpret_cast<uint8_t *>(here(ia) - 4);
+    int t = dynamic_reg_propa_if(ia, _get_rd_int_oprnd(ia, toperand1, 1, -1), toperand1);
+    _gen_move_gr_mem(ia, reg_num[t], reg_num[b], reg_num[i], 4, 0, 4, no_override);
+    if (i != t)
+        _free_int_reg(ia, i, 0, 0, 0);
+    _assoc_int_oprnd(ia, toperand1, t, 0, 0);
+    _free_int_reg(ia, b, 0, 0, 0);
+    if (!is_same_op(soperand, toperand1))
+        invalidate_if_lastuse(ia, soperand);
+    register_datatable(ia, cattr, ia->pass == 2 ? table_field : nullptr, DATATABLE_CONST_TABLE, ia->BB_tbl_idx, -1,
+                       4 * count);
+}
+
 void gen_jsr(INSTATTR *ia, OPINFO *toperand, int skip)
 {
     assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
@@ -458,9 +489,15 @@ void gen_datatable(INSTATTR *ia)
     emit_constants(ia, DATATABLE_DOUBLE);
     emit_constants(ia, DATATABLE_FLOAT);
     for (datatable_data *d = first; d != nullptr; d = d->next) {
-        if (d->data_type == DATATABLE_TABLESWITCH || d->data_type == DATATABLE_LOOKUPSWITCH)
+        if (d->data_type == DATATABLE_TABLESWITCH || d->data_type == DATATABLE_LOOKUPSWITCH) {
             emit_jump_table(ia, d);
-        else
+        } else if (d->data_type == DATATABLE_CONST_TABLE) {
+            patch_address(ia, d);
+            CattrT ca = *d->cattr;
+            const auto *values = reinterpret_cast<const uint32_t *>(ca->e.ext_attr);
+            for (int i = 0; i < ca->u.h.idx1; i++)
+                _gen_addr(ia, values[i]);
+        } else
             assert((d->data_type == DATATABLE_DOUBLE || d->data_type == DATATABLE_FLOAT) && "a constant");
     }
 }

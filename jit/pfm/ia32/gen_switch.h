@@ -15,6 +15,12 @@ struct OPINFO;
 int gen_tableswitch(INSTATTR *ia, struct OPINFO *soperand, CattrT *cattr, int next_dfs);
 int gen_lookupswitch(INSTATTR *ia, struct OPINFO *soperand, CattrT *cattr, int next_dfs);
 
+// toperand1 := the element `soperand` of the quadruple's constant table (u.h.idx1 elements of
+// `type` at e.ext_attr), read from a copy placed after the method's code. Only int tables are
+// made (by the conversion of a switch that only selects constants); others give up.
+void gen_ldctable(INSTATTR *ia, int type, struct OPINFO *toperand1, struct OPINFO *toperand2,
+                  struct OPINFO *soperand, CattrT *cattr);
+
 // A subroutine call: `toperand` receives the return address (the address just after the
 // jump), then the jump to the subroutine's first block `skip`. The subroutine returns with a
 // jump through the register that holds that address; nothing is pushed.

@@ -970,3 +970,38 @@ TEST(Driver, SwitchFormsDispatchEveryKey)
             ASSERT_EQ(call(entry, {k}), s.model(k, r.shared_every)) << "key " << k << "\n" << d;
     }
 }
+
+// A constant-table load: the index selects a word of the table placed after the code.
+TEST(Driver, ConstantTableLoadReadsTheTableAfterTheCode)
+{
+    // int f(int k) { return TABLE[k]; } for k in 0 … 6, then the loaded value plus k
+    static const int32_t values[] = {7, -1, INT_MIN, 0, INT_MAX, 12345, -99};
+    const int n = 7;
+    QuadMethod m(1, 3, 1);
+    codeattribute &ld = m.quad(1, OPC_LDCTABLE, n, local(1), local(0), none());
+    ld.attr |= static_cast<uint32_t>(T_INT) << 16;
+    ld.e.ext_attr = reinterpret_cast<uintptr_t>(values);
+    m.quad(1, OPC_IOP2, OPB_ADD, local(2), local(1), local(0));
+    m.quad(1, OPC_IRETURN, 0, none(), local(2), none());
+    void *entry = emit(m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    std::string d = disasm_method();
+    EXPECT_FALSE(has(d, "0xcafebabe")) << d;
+    EXPECT_TRUE(has(d, "*4]")) << d;
+    for (int k = 0; k < n; k++)
+        EXPECT_EQ(call(entry, {k}), static_cast<int32_t>(static_cast<uint32_t>(values[k]) + static_cast<uint32_t>(k)))
+            << k << "\n" << d;
+}
+
+// Tables of other element types are not made by the compiler: such a quadruple gives up.
+TEST(Driver, ConstantTableOfLongsGivesUp)
+{
+    static const int32_t values[] = {1, 0, 2, 0};
+    QuadMethod m(1, 3, 1);
+    codeattribute &ld = m.quad(1, OPC_LDCTABLE, 2, local(1), local(0), none());
+    ld.attr |= static_cast<uint32_t>(T_LONG) << 16;
+    ld.e.ext_attr = reinterpret_cast<uintptr_t>(values);
+    m.quad(1, OPC_IRETURN, 0, none(), local(0), none());
+    EXPECT_EQ(emit(m), nullptr);
+    EXPECT_EQ(given_up, "a constant table of type 11");
+}
