@@ -96,6 +96,18 @@ void check_onepass_room(INSTATTR *ia)
     }
 }
 
+}  // namespace
+
+bool gen_onepass_room(INSTATTR *ia, uint32_t bytes)
+{
+    if (!(ia->status & ONE_PASS_CODEGEN) || ia->pass != 2)
+        return true;
+    uint32_t used = static_cast<uint32_t>(cs_code_end(ia) - ia->md->code_area_top);
+    return used + bytes <= onepass_limit + ONEPASS_RESERVE;
+}
+
+namespace {
+
 CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
 
 // The scheduling window: opened at a block's first quadruple, written out and closed where code

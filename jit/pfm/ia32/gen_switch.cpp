@@ -480,11 +480,40 @@ void emit_jump_table(INSTATTR *ia, const datatable_data *d)
 
 }  // namespace
 
+namespace {
+
+uint32_t datatable_bytes(const datatable_data *d)
+{
+    CattrT ca = d->cattr != nullptr ? *d->cattr : nullptr;
+    switch (d->data_type) {
+    case DATATABLE_DOUBLE: return 8;
+    case DATATABLE_FLOAT: return 4;
+    case DATATABLE_CONST_TABLE: return 4u * ca->u.h.idx1;
+    case DATATABLE_TABLESWITCH:
+        return 4u * (static_cast<uint32_t>(ca->ext_attr2) - static_cast<uint32_t>(ca->e.minval) + 1u);
+    default: {
+        const uint8_t *pairs = reinterpret_cast<const uint8_t *>(ca->ext_attr2) + 8;
+        int npairs = static_cast<int>(ca->e.ext_attr);
+        return 4u * (static_cast<uint32_t>(load_be32(pairs + 8 * (npairs - 1))) - static_cast<uint32_t>(load_be32(pairs)) + 1u);
+    }
+    }
+}
+
+}  // namespace
+
 void gen_datatable(INSTATTR *ia)
 {
     auto *first = static_cast<datatable_data *>(ia->minfo->datatable_anchor);
     if (first == nullptr)
         return;
+    // A one-pass emission sized its memory by an estimate: tables beyond it are not written.
+    uint32_t bytes = 32 + 8 + 4;   // the alignment, and the trailer behind the tables
+    for (const datatable_data *d = first; d != nullptr; d = d->next)
+        bytes += datatable_bytes(d);
+    if (!gen_onepass_room(ia, bytes)) {
+        gen_give_up(ia, "data tables beyond the one-pass code estimate");
+        return;
+    }
     _make_code_align(ia, 0, 32);
     emit_constants(ia, DATATABLE_DOUBLE);
     emit_constants(ia, DATATABLE_FLOAT);

@@ -1005,3 +1005,33 @@ TEST(Driver, ConstantTableOfLongsGivesUp)
     EXPECT_EQ(emit(m), nullptr);
     EXPECT_EQ(given_up, "a constant table of type 11");
 }
+
+// A jump table far larger than the code of its few targets: two passes place it after the code;
+// a one-pass emission, whose memory follows an estimate from the quadruples, gives up instead of
+// writing beyond it.
+TEST(Driver, LargeJumpTableOfFewTargets)
+{
+    // int f(int k) { switch (k) { case 0 … 3999: return k even ? 100 : 101; default: return -1; } }
+    const int n = 4000;
+    QuadMethod m(1, 1, 4);
+    codeattribute &sw = m.quad(1, OPC_SWITCH, SWITCH_OP_TABLE, none(), local(0), none());
+    sw.e.minval = 0;
+    sw.ext_attr2 = n - 1;
+    std::vector<BBidxT> succ = {2};
+    for (int i = 0; i < n; i++)
+        succ.push_back(static_cast<BBidxT>(3 + (i & 1)));
+    m.edges(1, succ);
+    m.quad(2, OPC_IRETURN, 0, none(), konst(-1), none());
+    m.quad(3, OPC_IRETURN, 0, none(), konst(100), none());
+    m.quad(4, OPC_IRETURN, 0, none(), konst(101), none());
+    m.minfo.n_jmp_table = 2 * (n + 1) + (n + 1) / 4 + 4;
+    void *entry = emit(m);
+    if (std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr) {
+        EXPECT_EQ(entry, nullptr);
+        EXPECT_EQ(given_up, "data tables beyond the one-pass code estimate");
+        return;
+    }
+    ASSERT_NE(entry, nullptr) << given_up;
+    for (int32_t k : {INT_MIN, -1, 0, 1, 2, 1999, 3998, 3999, 4000, INT_MAX})
+        ASSERT_EQ(call(entry, {k}), k < 0 || k >= n ? -1 : 100 + (k & 1)) << k;
+}
