@@ -97,6 +97,18 @@ void check_onepass_room(INSTATTR *ia)
     }
 }
 
+}  // namespace
+
+bool gen_onepass_room(INSTATTR *ia, uint32_t bytes)
+{
+    if (!(ia->status & ONE_PASS_CODEGEN) || ia->pass != 2)
+        return true;
+    uint32_t used = static_cast<uint32_t>(cs_code_end(ia) - ia->md->code_area_top);
+    return used + bytes <= onepass_limit + ONEPASS_RESERVE;
+}
+
+namespace {
+
 CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
 
 // The scheduling window: opened at a block's first quadruple, written out and closed where code
@@ -216,8 +228,8 @@ void invalidate_for_return_path(INSTATTR *ia, int m)
     _invalidate_fp_cache_regs(ia, used_fp_cache_regs(ia, m));
 }
 
-// Unconditional jump to a block (nothing when it falls through).
-void jump_uncond(INSTATTR *ia, int target, int curr_bb, int next_bb, int end_of_bb)
+// The registers brought into the state the target of an unconditional jump expects.
+void reconcile_for_jump(INSTATTR *ia, int target, int curr_bb, int end_of_bb)
 {
     int m = invalidate_target_bb(ia, target);
     if (m >= 0)
@@ -230,15 +242,27 @@ void jump_uncond(INSTATTR *ia, int target, int curr_bb, int next_bb, int end_of_
     BBattrT *t = BB(ia, target);
     t->sp_offset_initialized = 1;
     t->initial_sp_offset = ia->md->current_sp_offset;
-    if (target == next_bb && end_of_bb)
-        return;
-    if (t->attr & BBATTR_EMITTED) {
+}
+
+// The jump itself, from a state the target expects.
+void jump_to_block(INSTATTR *ia, int target)
+{
+    if (BB(ia, target)->attr & BBATTR_EMITTED) {
         gen_jmp(ia, JMP_UNCOND, ia->bb2code[target]);
         return;
     }
     BpatchT *bp = next_record(ia);
     bp->destbb = target;
     emit_patched_jump(ia, bp, JMP_UNCOND);
+}
+
+// Unconditional jump to a block (nothing when it falls through).
+void jump_uncond(INSTATTR *ia, int target, int curr_bb, int next_bb, int end_of_bb)
+{
+    reconcile_for_jump(ia, target, curr_bb, end_of_bb);
+    if (target == next_bb && end_of_bb)
+        return;
+    jump_to_block(ia, target);
 }
 
 bool in_valid_loop(const BBattrT *bb) { return (bb->attr & 3u) == 1u; }
@@ -651,6 +675,24 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         gen_cmove_IIIII(ia, &t, &list[0], &list[1], &list[2], &list[3], ca);
         break;
     }
+    case OPC_SWITCH:
+        quad_operands(ia, slot, &t, &s1, &s2);
+        if (ca->u.h.idx1 == SWITCH_OP_TABLE)
+            gen_tableswitch(ia, &s1, slot, next_bb);
+        else
+            gen_lookupswitch(ia, &s1, slot, next_bb);
+        break;
+    case OPC_LDCTABLE: {
+        int type = static_cast<int>((ca->attr >> 16) & 0xFu);
+        OPINFO t_hi{};
+        t_hi.otype = OPTYPE_VACANT;
+        if (type == T_INT)
+            set_3ioperands(ia, slot, &t, &s1, nullptr);
+        else
+            t.otype = OPTYPE_VACANT;
+        gen_ldctable(ia, type, type == T_INT ? &t : &t_hi, &t_hi, &s1, slot);
+        break;
+    }
     case OPC_JSR: {
         quad_operands(ia, slot, &t, &s1, &s2);
         gen_jsr(ia, &t, static_cast<int>(ca->e.ext_attr));
@@ -829,12 +871,12 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_IALOAD: case OPC_IASTORE: case OPC_LALOAD:
     case OPC_LASTORE: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
     case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
-    case OPC_AALOAD: case OPC_AASTORE: case OPC_SWITCH:
+    case OPC_AALOAD: case OPC_AASTORE:
     case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
     case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
     case 79: case 80: case 81: case 82: case 83: case 85: case 86: case 88: case 89:
     case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 110: case 113:
-    case 114: case 116:
+    case 114:
     case 141: case 142: case 143:
     case 145: case 146: case 147: case 149: case 150: case 151: case 153: case 155:
     case 165: case 166:
@@ -929,6 +971,27 @@ void gen_jmp_and_patch(INSTATTR *ia, int cond, int target_bb, int curr_bb, int n
         jump_uncond(ia, target_bb, curr_bb, next_bb, end_of_bb);
     else
         jump_cond(ia, cond, target_bb, curr_bb);
+}
+
+bool gen_switch_target_entry(INSTATTR *ia, int target_bb, int curr_bb)
+{
+    uintptr_t before = code_pos(ia);
+    reconcile_for_jump(ia, target_bb, curr_bb, 1);
+    if (code_pos(ia) == before)
+        return false;
+    jump_to_block(ia, target_bb);
+    return true;
+}
+
+void gen_switch_and_patch(INSTATTR *ia, uintptr_t end, int target_bb, bool absolute)
+{
+    BpatchT *bp = next_record(ia);
+    bp->destbb = target_bb;
+    bp->short_jmp = 0;
+    bp->linkage_code = 0;
+    bp->cp = reinterpret_cast<CODEPTR>(end);
+    // The displacement of a jump counts from its end; a slot takes the address itself.
+    bp->relative_base = absolute ? bp->cp - 4 : bp->cp;
 }
 
 void gen_bb_linkage(INSTATTR *ia, int end_of_method)
@@ -1176,9 +1239,10 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         CattrT last = bb->ca_table[bb->n_code - 1];
         int opc = Get_OPC(last);
         bool falls_through = false;
-        if (is_return(opc) || opc == OPC_ATHROW ||
+        if (is_return(opc) || opc == OPC_ATHROW || opc == OPC_SWITCH ||
             (opc == OPC_OTHER && (Get_OTHERS_OP(last) == 1 || Get_OTHERS_OP(last) == 2))) {
-            // no fall-through (a throw's only successor is the method's end)
+            // no fall-through (a throw's only successor is the method's end; a switch has
+            // jumped to all of its targets)
         } else if (opc == OPC_JSR) {
             // The jump to the subroutine is emitted; its return comes back to the return
             // point through the return address, with the frame's stack pointer and no values

@@ -58,6 +58,16 @@ int reverse_jump_cond(int cond);
 int reverse_jump_cond_for_operand(int cond);
 int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb);
 void gen_jmp_and_patch(INSTATTR *ia, int cond, int target_bb, int curr_bb, int next_bb, int end_of_bb);
+// A switch's way into one of its targets, from the register state at its dispatch: the moves
+// that bring the registers into the state the target expects and the jump to it. Answers
+// whether code was emitted (false: the dispatch may enter the block itself).
+bool gen_switch_target_entry(INSTATTR *ia, int target_bb, int curr_bb);
+// A 32-bit field of a switch's dispatch that must receive the address of block `target_bb`
+// when the blocks are placed: `end` is the address just after the field (the size pass: the
+// code size there); `absolute`: an address slot, else a jump's displacement.
+void gen_switch_and_patch(INSTATTR *ia, uintptr_t end, int target_bb, bool absolute);
+// Whether `bytes` more fit in the code memory of a one-pass emission (always in two passes).
+bool gen_onepass_room(INSTATTR *ia, uint32_t bytes);
 void gen_bb_linkage(INSTATTR *ia, int end_of_method);
 void JITbackPatch0(INSTATTR *ia, BpatchT *bpBase);
 void JITbackPatch(BpatchT *bpBase, BpatchT *bpNext, CODEPTR *bb2code);

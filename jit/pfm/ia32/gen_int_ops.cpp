@@ -12,10 +12,12 @@
 #include "gen_driver.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
+#include "gen_throw.h"
 #include "inst_sched.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_regmgr.h"
+#include "jit_runtime.h"
 
 namespace {
 
@@ -679,7 +681,8 @@ void gen_div_rem_LII(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
     if (is_op_immediate(soperand2)) {
         int32_t d = get_imm_int_op(soperand2);
         if (d == 0) {
-            gen_give_up(ia, "constant division by zero");
+            // The division throws when it is reached; no target is written.
+            gen_test_and_throw_exception(ia, JMP_UNCOND, CMP_NONE, 0, 0, 0, 0, EXCEPTION_DIV0, 0, 0);
             return;
         }
         if (d == 1 || d == -1) {

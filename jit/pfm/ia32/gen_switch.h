@@ -9,6 +9,18 @@
 
 struct OPINFO;
 
+// tableswitch (keys `e.minval` … `ext_attr2`) and lookupswitch (`e.ext_attr` pairs at
+// `ext_attr2` in the bytecode) on the key `soperand`; the block's successors are the targets
+// (0 the default, then the cases in key order). The block ends here. Return 0.
+int gen_tableswitch(INSTATTR *ia, struct OPINFO *soperand, CattrT *cattr, int next_dfs);
+int gen_lookupswitch(INSTATTR *ia, struct OPINFO *soperand, CattrT *cattr, int next_dfs);
+
+// toperand1 := the element `soperand` of the quadruple's constant table (u.h.idx1 elements of
+// `type` at e.ext_attr), read from a copy placed after the method's code. Only int tables are
+// made (by the conversion of a switch that only selects constants); others give up.
+void gen_ldctable(INSTATTR *ia, int type, struct OPINFO *toperand1, struct OPINFO *toperand2,
+                  struct OPINFO *soperand, CattrT *cattr);
+
 // A subroutine call: `toperand` receives the return address (the address just after the
 // jump), then the jump to the subroutine's first block `skip`. The subroutine returns with a
 // jump through the register that holds that address; nothing is pushed.
@@ -19,7 +31,8 @@ struct datatable_data {
     struct datatable_data *next;   // the next (older) record
     uint8_t *patch_table;          // the 32-bit field in the code that receives the address
     CattrT *cattr;                 // the quadruple of a jump or constant table
-    CODEPTR relative_base;         // a double: its high word; a float: -1
+    CODEPTR relative_base;         // a double: its high word; a float: -1; a jump table: the
+                                   // entry address of each target (null: the block itself)
     int bbidx;                     // a float: its pattern; a double: its low word
     char data_type;
 };

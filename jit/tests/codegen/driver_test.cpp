@@ -807,3 +807,232 @@ TEST(Driver, ScheduledWritePassReordersWithinBlocks)
         EXPECT_EQ(ta, tb) << a << "\n" << b;
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// Switches
+
+namespace {
+
+// int f(int k) { switch (k) { case keys[i]: return 100 + target[i]; default: return -1; } }
+// as a tableswitch (consecutive keys) or a lookupswitch whose pairs lie in `pairs` as the
+// bytecode holds them. Cases may share a target (`same[i]`: the case whose block it takes).
+struct SwitchMethod {
+    std::vector<int32_t> keys;
+    bool table;
+    std::vector<uint8_t> pairs;
+    std::unique_ptr<QuadMethod> m;
+
+    static void put_be32(std::vector<uint8_t> &v, int32_t x)
+    {
+        for (int s = 24; s >= 0; s -= 8)
+            v.push_back(static_cast<uint8_t>(static_cast<uint32_t>(x) >> s));
+    }
+
+    SwitchMethod(std::vector<int32_t> k, bool as_table, int shared_every = 0) : keys(std::move(k)), table(as_table)
+    {
+        int n = static_cast<int>(keys.size());
+        m = std::make_unique<QuadMethod>(1, 1, n + 2);
+        codeattribute &sw = m->quad(1, OPC_SWITCH, table ? SWITCH_OP_TABLE : SWITCH_OP_LOOKUP, none(), local(0), none());
+        if (table) {
+            sw.e.minval = keys.front();
+            sw.ext_attr2 = static_cast<uintptr_t>(static_cast<uint32_t>(keys.back()));
+        } else {
+            put_be32(pairs, 0);
+            put_be32(pairs, n);
+            for (int32_t key : keys) {
+                put_be32(pairs, key);
+                put_be32(pairs, 0);
+            }
+            sw.e.ext_attr = static_cast<uintptr_t>(n);
+            sw.ext_attr2 = reinterpret_cast<uintptr_t>(pairs.data());
+        }
+        // Block 2 the default, block 3 + i case i (or the block of an earlier case).
+        std::vector<BBidxT> succ = {2};
+        for (int i = 0; i < n; i++)
+            succ.push_back(static_cast<BBidxT>(target_block(i, shared_every)));
+        m->edges(1, succ);
+        m->quad(2, OPC_IRETURN, 0, none(), konst(-1), none());
+        for (int i = 0; i < n; i++)
+            if (target_block(i, shared_every) == 3 + i)   // a block no case takes stays empty
+                m->quad(3 + i, OPC_IRETURN, 0, none(), konst(100 + i), none());
+        m->minfo.n_jmp_table = 2 * (n + 1) + (n + 1) / 4 + 4;
+    }
+    static int target_block(int i, int shared_every) { return 3 + (shared_every > 0 && i % shared_every == 1 ? i - 1 : i); }
+    int32_t model(int32_t k, int shared_every) const
+    {
+        for (size_t i = 0; i < keys.size(); i++)
+            if (keys[i] == k)
+                return 100 + target_block(static_cast<int>(i), shared_every) - 3;
+        return -1;
+    }
+};
+
+std::vector<int32_t> consecutive(int32_t low, int n)
+{
+    std::vector<int32_t> v;
+    for (int i = 0; i < n; i++)
+        v.push_back(static_cast<int32_t>(static_cast<uint32_t>(low) + static_cast<uint32_t>(i)));
+    return v;
+}
+
+// Sparse keys in ascending order, both ends of the int range among them.
+std::vector<int32_t> spread(int n, uint32_t seed)
+{
+    std::vector<int32_t> v = {INT_MIN, INT_MIN + 1, -1, 0, 1, INT_MAX - 1, INT_MAX};
+    while (static_cast<int>(v.size()) < n) {
+        seed = seed * 1103515245u + 12345u;
+        int32_t k = static_cast<int32_t>(seed ^ (seed >> 7));
+        if (std::find(v.begin(), v.end(), k) == v.end())
+            v.push_back(k);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+bool has(const std::string &d, const std::string &what) { return d.find(what) != std::string::npos; }
+int count_of(const std::string &d, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = d.find(what); at != std::string::npos; at = d.find(what, at + 1))
+        n++;
+    return n;
+}
+
+}  // namespace
+
+// Each form of the dispatch: the code objdump shows, and every case key, its neighbours and both
+// ends of the int range reaching the target a model of the switch names.
+TEST(Driver, SwitchFormsDispatchEveryKey)
+{
+    std::vector<int32_t> dense10of14 = {-7, -6, -4, -3, -2, 0, 1, 3, 5, 6};
+    std::vector<int32_t> sparse10of15 = {0, 1, 2, 3, 4, 5, 6, 9, 12, 14};
+    struct {
+        const char *what;
+        std::vector<int32_t> keys;
+        bool table;
+        int shared_every;
+        bool jump_table, tree, helper;
+        int compares;   // cmp instructions of a compare chain (-1: not counted)
+    } rows[] = {
+        {"tableswitch 10..14", consecutive(10, 5), true, 0, true, false, false, -1},
+        {"tableswitch 10..13", consecutive(10, 4), true, 0, false, false, false, 4},
+        {"tableswitch at the lowest keys", consecutive(INT_MIN, 6), true, 2, true, false, false, -1},
+        {"tableswitch at the highest keys", consecutive(INT_MAX - 5, 6), true, 0, true, false, false, -1},
+        {"tableswitch of one key", consecutive(-1, 1), true, 0, false, false, false, 1},
+        {"lookupswitch of 8 pairs", spread(8, 3), false, 0, false, false, false, 8},
+        {"lookupswitch 1..9", consecutive(1, 9), false, 3, true, false, false, -1},
+        {"lookupswitch 10 of 14", dense10of14, false, 0, true, false, false, -1},
+        {"lookupswitch 10 of 15", sparse10of15, false, 0, false, true, false, -1},
+        {"lookupswitch of 40 pairs", spread(40, 11), false, 4, false, true, false, -1},
+        {"lookupswitch of 99 pairs", spread(99, 5), false, 0, false, true, false, -1},
+        {"lookupswitch of 150 pairs", spread(150, 7), false, 5, false, false, true, -1},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        SwitchMethod s(r.keys, r.table, r.shared_every);
+        void *entry = emit(*s.m);
+        ASSERT_NE(entry, nullptr) << given_up;
+        std::string d = disasm_method();
+        EXPECT_FALSE(has(d, "0xcafebabe")) << "every placeholder patched\n" << d;
+        EXPECT_EQ(has(d, "*4+0x"), r.jump_table) << d;
+        // (the helper's address slots follow its call: objdump decodes them as instructions)
+        if (!r.helper)
+            EXPECT_EQ(has(d, "jg "), r.tree) << d;
+        if (r.compares >= 0)   // the prolog compares the stack pointer with the thread's limit
+            EXPECT_EQ(count_of(d, "cmp ") - count_of(d, "cmp esp,"), r.compares) << d;
+        if (r.jump_table) {
+            // lea w,[k-low] (or mov w,k); cmp w,high-low; ja default; mov w,[w*4+table]; jmp w
+            uint32_t span = static_cast<uint32_t>(r.keys.back()) - static_cast<uint32_t>(r.keys.front());
+            char cmp[32];
+            std::snprintf(cmp, sizeof cmp, ",0x%x\n", span);
+            EXPECT_TRUE(has(d, cmp)) << d;
+            EXPECT_TRUE(has(d, "ja ")) << d;
+            size_t at = d.find("*4+0x");
+            uint32_t table = static_cast<uint32_t>(std::stoul(d.substr(at + 5), nullptr, 16));
+            EXPECT_EQ(table % 32, 0u) << "the table area starts on a 32-byte boundary";
+            EXPECT_GT(table, reinterpret_cast<uintptr_t>(gen_last_emitted.body));
+        }
+        if (r.helper) {
+            // ECX the key, EAX the first pair, EDX the last pair's index
+            char last[32];
+            std::snprintf(last, sizeof last, "mov edx,0x%x", static_cast<unsigned>(r.keys.size() - 1));
+            EXPECT_TRUE(has(d, last)) << d;
+            char first[32];
+            std::snprintf(first, sizeof first, "mov eax,0x%x",
+                          static_cast<unsigned>(reinterpret_cast<uintptr_t>(s.pairs.data() + 8)));
+            EXPECT_TRUE(has(d, first)) << d;
+            EXPECT_TRUE(has(d, "ecx")) << d;
+        }
+        std::vector<int32_t> probe = {INT_MIN, INT_MIN + 1, INT_MIN + 2, -2, -1, 0, 1, 2, INT_MAX - 1, INT_MAX};
+        for (int32_t k : r.keys)
+            for (int32_t dk : {-1, 0, 1})
+                probe.push_back(static_cast<int32_t>(static_cast<uint32_t>(k) + static_cast<uint32_t>(dk)));
+        for (int32_t k : probe)
+            ASSERT_EQ(call(entry, {k}), s.model(k, r.shared_every)) << "key " << k << "\n" << d;
+    }
+}
+
+// A constant-table load: the index selects a word of the table placed after the code.
+TEST(Driver, ConstantTableLoadReadsTheTableAfterTheCode)
+{
+    // int f(int k) { return TABLE[k]; } for k in 0 … 6, then the loaded value plus k
+    static const int32_t values[] = {7, -1, INT_MIN, 0, INT_MAX, 12345, -99};
+    const int n = 7;
+    QuadMethod m(1, 3, 1);
+    codeattribute &ld = m.quad(1, OPC_LDCTABLE, n, local(1), local(0), none());
+    ld.attr |= static_cast<uint32_t>(T_INT) << 16;
+    ld.e.ext_attr = reinterpret_cast<uintptr_t>(values);
+    m.quad(1, OPC_IOP2, OPB_ADD, local(2), local(1), local(0));
+    m.quad(1, OPC_IRETURN, 0, none(), local(2), none());
+    void *entry = emit(m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    std::string d = disasm_method();
+    EXPECT_FALSE(has(d, "0xcafebabe")) << d;
+    EXPECT_TRUE(has(d, "*4]")) << d;
+    for (int k = 0; k < n; k++)
+        EXPECT_EQ(call(entry, {k}), static_cast<int32_t>(static_cast<uint32_t>(values[k]) + static_cast<uint32_t>(k)))
+            << k << "\n" << d;
+}
+
+// Tables of other element types are not made by the compiler: such a quadruple gives up.
+TEST(Driver, ConstantTableOfLongsGivesUp)
+{
+    static const int32_t values[] = {1, 0, 2, 0};
+    QuadMethod m(1, 3, 1);
+    codeattribute &ld = m.quad(1, OPC_LDCTABLE, 2, local(1), local(0), none());
+    ld.attr |= static_cast<uint32_t>(T_LONG) << 16;
+    ld.e.ext_attr = reinterpret_cast<uintptr_t>(values);
+    m.quad(1, OPC_IRETURN, 0, none(), local(0), none());
+    EXPECT_EQ(emit(m), nullptr);
+    EXPECT_EQ(given_up, "a constant table of type 11");
+}
+
+// A jump table far larger than the code of its few targets: two passes place it after the code;
+// a one-pass emission, whose memory follows an estimate from the quadruples, gives up instead of
+// writing beyond it.
+TEST(Driver, LargeJumpTableOfFewTargets)
+{
+    // int f(int k) { switch (k) { case 0 … 3999: return k even ? 100 : 101; default: return -1; } }
+    const int n = 4000;
+    QuadMethod m(1, 1, 4);
+    codeattribute &sw = m.quad(1, OPC_SWITCH, SWITCH_OP_TABLE, none(), local(0), none());
+    sw.e.minval = 0;
+    sw.ext_attr2 = n - 1;
+    std::vector<BBidxT> succ = {2};
+    for (int i = 0; i < n; i++)
+        succ.push_back(static_cast<BBidxT>(3 + (i & 1)));
+    m.edges(1, succ);
+    m.quad(2, OPC_IRETURN, 0, none(), konst(-1), none());
+    m.quad(3, OPC_IRETURN, 0, none(), konst(100), none());
+    m.quad(4, OPC_IRETURN, 0, none(), konst(101), none());
+    m.minfo.n_jmp_table = 2 * (n + 1) + (n + 1) / 4 + 4;
+    void *entry = emit(m);
+    if (std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr) {
+        EXPECT_EQ(entry, nullptr);
+        EXPECT_EQ(given_up, "data tables beyond the one-pass code estimate");
+        return;
+    }
+    ASSERT_NE(entry, nullptr) << given_up;
+    for (int32_t k : {INT_MIN, -1, 0, 1, 2, 1999, 3998, 3999, 4000, INT_MAX})
+        ASSERT_EQ(call(entry, {k}), k < 0 || k >= n ? -1 : 100 + (k & 1)) << k;
+}

@@ -329,17 +329,6 @@ TEST(IntOps, DivisionByNonNegativeDividendSkipsTheCorrections)
     EXPECT_EQ(disasm(g).find("adc"), std::string::npos);
 }
 
-TEST(IntOps, ConstantDivisionByZeroGivesUpTheCompilation)
-{
-    static int calls = 0;
-    auto saved = gen_give_up;
-    gen_give_up = [](INSTATTR *, const char *) { calls++; };
-    Frame f(1, 2);
-    f.emit(divide(OPB_DIV, 0), 1);
-    gen_give_up = saved;
-    EXPECT_EQ(calls, 2) << "once per pass";
-}
-
 TEST(IntOps, MultiplicationByConstantsUsesShiftsAndLea)
 {
     struct {

@@ -235,7 +235,9 @@ void gen_switch(CattrGenT *g, CattrT ca, int op)
     }
     set_cattr_successors(g, n, succ);
     g->minfo->method_attrib |= MATTR_HAS_SWITCH;
-    g->minfo->n_jmp_table += n;
+    // Back-patch records of the dispatch: a jump or slot per target, the default jumps of a
+    // compare tree's leaves, and the jump of each target reached through register moves.
+    g->minfo->n_jmp_table += 2 * n + n / 4 + 4;
 }
 
 void return_jump(CattrGenT *g, CattrT ca, uint32_t kind)

@@ -51,6 +51,25 @@ public class Faults {
         return r * 2 + x - y + z;
     }
 
+    // Division by the constant 0: the throw is compiled in; the paths around it run on.
+    static int byZero(int a) {
+        if (a > 5)
+            return a / 0;
+        return a + 1;
+    }
+    static int remZero(int a) {
+        if (a < -5)
+            return a % 0;
+        return a - 1;
+    }
+    static int catchZero(int a) {
+        try {
+            return a / 0 + 1;
+        } catch (ArithmeticException e) {
+            return a * 2;
+        }
+    }
+
     // A null reference in compiled code.
     static final class Box {
         int v;
@@ -91,6 +110,21 @@ public class Faults {
             if (IntOps.divides(op))
                 row(IntOps.BIN[op], op);
         }
+        StringBuilder zero = new StringBuilder("by zero:");
+        for (int a = -8; a <= 8; a++) {
+            try {
+                zero.append(' ').append(byZero(a));
+            } catch (ArithmeticException e) {
+                zero.append(" AE(").append(e.getMessage()).append(')');
+            }
+            try {
+                zero.append(' ').append(remZero(a));
+            } catch (ArithmeticException e) {
+                zero.append(" AE(").append(e.getMessage()).append(')');
+            }
+            zero.append(' ').append(catchZero(a));
+        }
+        System.out.println(zero);
         Box[] boxes = {new Box(3), null, new Box(-5), null};
         StringBuilder fields = new StringBuilder("fields:");
         for (int round = 0; round < 3; round++) {
