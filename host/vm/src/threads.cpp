@@ -600,9 +600,15 @@ bool layer_enter(ExecEnv *ee, HObject *o) {
         return true;
     }
     void *tid = vm_thread(ee)->tid, *mon = m->tmon;
-    m->transit++;
-    outside_vm(ee, [&] { tiravo::monitor_enter(tid, mon); });
-    m->transit--;
+    if (!m->owner && m->transit == 0) {
+        // Nobody holds it or is on the way to it (all of them would be counted here): the
+        // layer's enter takes it at once, and the thread keeps the machine as for a thin lock.
+        tiravo::monitor_enter(tid, mon);
+    } else {
+        m->transit++;
+        outside_vm(ee, [&] { tiravo::monitor_enter(tid, mon); });
+        m->transit--;
+    }
     m->owner = ee;
     m->count = 1;
     return true;
