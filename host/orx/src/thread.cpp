@@ -97,13 +97,8 @@ void threadEnded(void* p) {
     e->ktid.store(0);
 }
 
-void onSuspendSignal(int, siginfo_t*, void* ucv) {
-    ThreadEntry* e = self.entry;
-    if (!e || e->hold.load() != kHeld)
-        return;   // resumed before the signal arrived
-    int savedErrno = errno;
-    const greg_t* r = ((ucontext_t*)ucv)->uc_mcontext.gregs;
-    OrxContext& c = e->ctx;
+// The registers of a stopped thread as its context record holds them.
+void storeRegisters(OrxContext& c, const greg_t* r) {
     c.flags = ORX_CONTEXT_CONTROL | ORX_CONTEXT_INTEGER;
     c.edi = (uint32_t)r[REG_EDI];
     c.esi = (uint32_t)r[REG_ESI];
@@ -117,6 +112,14 @@ void onSuspendSignal(int, siginfo_t*, void* ucv) {
     c.eflags = (uint32_t)r[REG_EFL];
     c.esp = (uint32_t)r[REG_UESP];
     c.ss = (uint32_t)r[REG_SS];
+}
+
+void onSuspendSignal(int, siginfo_t*, void* ucv) {
+    ThreadEntry* e = self.entry;
+    if (!e || e->hold.load() != kHeld)
+        return;   // resumed before the signal arrived
+    int savedErrno = errno;
+    storeRegisters(e->ctx, ((ucontext_t*)ucv)->uc_mcontext.gregs);
     e->frozen.store(1);
     waitWhileHeld(e);
     e->frozen.store(0);
@@ -210,12 +213,7 @@ OrxRc suspendSelf(ThreadEntry* e) {
     }
     ucontext_t uc;
     getcontext(&uc);
-    const greg_t* r = uc.uc_mcontext.gregs;
-    e->ctx = OrxContext{ORX_CONTEXT_CONTROL | ORX_CONTEXT_INTEGER,
-                        (uint32_t)r[REG_EDI], (uint32_t)r[REG_ESI], (uint32_t)r[REG_EAX],
-                        (uint32_t)r[REG_EBX], (uint32_t)r[REG_ECX], (uint32_t)r[REG_EDX],
-                        (uint32_t)r[REG_EBP], (uint32_t)r[REG_EIP], (uint32_t)r[REG_CS],
-                        (uint32_t)r[REG_EFL], (uint32_t)r[REG_UESP], (uint32_t)r[REG_SS]};
+    storeRegisters(e->ctx, uc.uc_mcontext.gregs);
     e->frozen.store(1);
     waitWhileHeld(e);
     e->frozen.store(0);
