@@ -525,3 +525,80 @@ bool inQueue(sys_thread_t* t) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each slot of the Thread table by the entry line its operation writes (the table's order is
+// the virtual machine's), and the small answers the operations give.
+TEST(TiravoThreads, SlotsByTheirEntryLinesAndSmallAnswers) {
+    Threads& T = threads();
+    Harness& h = harness();
+    Mon mon;
+    int32_t word = 0;
+    void* segments[2] = {};
+    int32_t count = 1;
+    sys_thread_t* infoArrays[1] = {};
+    monitor_info_t info{nullptr, 0, infoArrays, infoArrays, 0, 0, 0, 0};
+    uint32_t m = PTR(&mon.m), self = PTR(mainThread), w = PTR(&word);
+    const struct {
+        int slot;
+        const char* line;   // the beginning of the first line
+        uint32_t a, b, c, d;
+        int32_t result;     // expected answer, or 0x7FFFFFFF when it varies
+    } kSlots[] = {
+        {4, "Tiravo> sysThreadYield( )", 0, 0, 0, 0, 0x7FFFFFFF},
+        {7, "Tiravo> sysThreadSetPriority( ", self, 5, 0, 0, 0},
+        {8, "Tiravo> sysThreadGetPriority( ", self, w, 0, 0, 0},
+        {10, "Tiravo> sysThreadRegs( ", self, w, 0, 0, 0x7FFFFFFF},
+        {14, "Tiravo> sysThreadCheckStackE( )", 0, 0, 0, 0, 1},
+        {16, "Tiravo> sysThreadInterrupt( ", self, 0, 0, 0, 0x7FFFFFFF},
+        {17, "Tiravo> sysThreadIsInterrupted( ", self, 1, 0, 0, 1},
+        {20, "Tiravo> sysThreadCPUTime( )", 0, 0, 0, 0, 0x7FFFFFFF},
+        {21, "Tiravo> sysThreadGetStatus( ", self, 0, 0, 0, 1},
+        {22, "Tiravo> sysThreadInterruptEvent( )", 0, 0, 0, 0, (int32_t)mainThread->interrupt_event},
+        {23, "Tiravo> sysThreadNativeID( ", self, 0, 0, 0, (int32_t)mainThread->id},
+        {24, "Tiravo> sysThreadIsRunning( ", self, 0, 0, 0, 1},
+        {27, "Tiravo> sysAdjustTimeSlice( 10 )", 10, 0, 0, 0, -1},
+        {28, "Tiravo> sysMonitorSizeof( )", 0, 0, 0, 0, 28},
+        {29, "Tiravo> sysMonitorInit( ", m, 0, 0, 0, 0},
+        {30, "Tiravo> sysMonitorDestroy( ", m, 0, 0, 0, 0},
+        {32, "Tiravo> sysMonitorEntered( ", self, m, 0, 0, 0},
+        {34, "Tiravo> sysMonitorNotify( ", self, m, 0, 0, -1},
+        {35, "Tiravo> sysMonitorNotifyAll( ", self, m, 0, 0, -1},
+        {36, "Tiravo> sysMonitorWait( ", self, m, 0, 0, -1},
+        {37, "Tiravo> sysMonitorInUse( ", m, 0, 0, 0, 0},
+        {38, "Tiravo> sysMonitorOwner( ", m, 0, 0, 0, 0},
+        {42, "Tiravo> sysThreadStackTop( ", self, 0, 0, 0, (int32_t)PTR(mainThread->stack_limit)},
+        {43, "Tiravo> sysThreadSetStackBase( ", self, 0, 0, 0, 0},
+        {44, "Tiravo> sysThreadStackSegments( ", self, PTR(segments), PTR(&count), 0, 0},
+        {47, "Tiravo> sysThreadGetStackBase returned 0x0", self, 0, 0, 0, 0},
+    };
+    T.enter(mainThread, queueLock);   // enumerating operations want the queue lock held
+    h.setTraceLevel(2);
+    for (auto& c : kSlots) {
+        h.clear();
+        int32_t r = ((int32_t(*)(uint32_t, uint32_t, uint32_t, uint32_t))h.thread[c.slot - 1])(c.a, c.b, c.c, c.d);
+        ASSERT_FALSE(h.lines.empty()) << "slot " << c.slot;
+        EXPECT_EQ(h.lines[0].rfind(c.line, 0), 0u) << "slot " << c.slot << ": " << h.lines[0];
+        if (c.result != 0x7FFFFFFF) {
+            EXPECT_EQ(r, c.result) << "slot " << c.slot;
+        }
+    }
+    h.setTraceLevel(0);
+    EXPECT_EQ(count, 0) << "no saved stack base: no segment";
+    count = 0;
+    EXPECT_EQ(((int32_t(*)(sys_thread_t*, void**, int32_t*))h.thread[43])(mainThread, segments, &count), -7);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(T.info(&mon.m, &info), 0);
+    EXPECT_EQ(info.num_monitor_waiters, 0);
+    EXPECT_EQ(info.num_condvar_waiters, 0);
+    T.exit(mainThread, queueLock);
+
+    auto sysInfo = (Tiravo_SysInfo * (*)()) h.system[0];
+    Tiravo_SysInfo* si = sysInfo();
+    EXPECT_STREQ(si->name, "native threads");
+    EXPECT_EQ(si->isMP, std::thread::hardware_concurrency() > 1 ? 1 : 0);
+    EXPECT_EQ(sysInfo(), si) << "the same record on every call";
+}
+
+}  // namespace
