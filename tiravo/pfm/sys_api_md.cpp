@@ -119,7 +119,7 @@ extern "C" uint32_t tiravoInitTerm(OrxHModule module, uint32_t terminating) {
     tiravoModule = module;
     // Path set-up (double-byte lead bytes) belongs to the files part of the layer.
     memorySetup();
-    // Thread set-up belongs to the threads part of the layer.
+    threadsInit();
     librarySetup();
     return 1;
 }

@@ -3,7 +3,6 @@
 #include "tiravo_md.h"
 
 extern "C" {
-void* sysGetSysInfo(...);
 int32_t sysSetTraceLevel(int32_t level);
 int32_t sysSetContentionHooks(int32_t on);
 }

@@ -82,12 +82,101 @@ void mutexSetMultiprocessor(void);
 // Set by the thread set-up when the host kernel API offers ordinal 877.
 extern volatile int32_t tiravoContextQuery;
 
+// ---- threads and monitors (threads_md, monitor_md) ----------------------------------------
+enum { TIRAVO_THREAD_RECORD_SIZE = 132 };
+typedef int32_t bool_t;
+typedef int32_t sys_register_t;
+typedef enum {
+    RUNNABLE = 0,
+    SUSPENDED = 1,
+    MONITOR_WAIT = 2,
+    CONDVAR_WAIT = 3,
+    MONITOR_SUSPENDED = 4,
+    NUM_THREAD_STATES = 5,
+    FIRST_THREAD_STATE = 0,
+} thread_state_t;
+enum { SUSPEND_FLAG_MONITOR_WAIT = 1, SUSPEND_FLAG_CONDVAR_WAIT = 2 };
+
+struct sys_mon;
+typedef struct sys_thread {
+    struct sys_thread* handle;
+    uint32_t id;
+    sys_register_t regs[7];          // eax, ebx, ecx, edx, esi, edi, ebp
+    int32_t state;                   // thread_state_t
+    bool_t system_thread;
+    bool_t interrupted;
+    uint16_t suspend_flags;
+    uint32_t interrupt_event;        // OrxHEv
+    struct sys_mon* wait_monitor;
+    struct sys_thread* next_waiter;
+    struct sys_mon* enter_monitor;
+    void (*start_proc)(void*);
+    void* start_parm;
+    struct sys_thread* next;
+    void* stack_ptr;
+    void* stack_base;
+    void* stack_limit;
+    int32_t priority;
+    int32_t nested_Single;
+    int32_t thread_type;
+    int32_t suspend_type;
+    mutex_t mutex;
+    int32_t isAlive;
+    void* saved_stack_base;
+} sys_thread_t;
+static_assert(sizeof(sys_thread_t) == TIRAVO_THREAD_RECORD_SIZE, "thread record layout");
+
+typedef struct sys_mon {
+    volatile int32_t atomic_count;
+    volatile uint32_t RAMsemaphore;
+    volatile uint32_t* semaphore;
+    sys_thread_t* volatile monitor_owner;
+    int32_t entry_count;
+    sys_thread_t* monitor_waiter;
+    int32_t waiter_count;
+} sys_mon_t;
+static_assert(sizeof(sys_mon_t) == 28, "monitor record layout");
+
+typedef struct monitor_info {
+    sys_thread_t* owner;
+    int32_t entry_count;
+    sys_thread_t** monitor_waiters;
+    sys_thread_t** condvar_waiters;
+    int32_t sz_monitor_waiters;
+    int32_t sz_condvar_waiters;
+    int32_t num_monitor_waiters;
+    int32_t num_condvar_waiters;
+} monitor_info_t;
+static_assert(sizeof(monitor_info_t) == 32, "monitor information layout");
+
+typedef struct Tiravo_SysInfo {
+    const char* name;
+    int32_t isMP;
+    int32_t kernelType;
+} Tiravo_SysInfo;
+
+extern "C" {
+sys_thread_t* sysThreadSelf(void);
+int32_t sysThreadIsInterrupted(sys_thread_t* tid, int32_t clear);
+int32_t sysThreadEnumerateOver(int32_t (*func)(sys_thread_t*, void*), void* arg);
+Tiravo_SysInfo* sysGetSysInfo(void);
+int32_t sysMonitorSizeof(void);
+int32_t sysMonitorInit(sys_mon_t* mid);
+int32_t sysMonitorEnter(sys_thread_t* self, sys_mon_t* mid);
+int32_t sysMonitorEntered(sys_thread_t* self, sys_mon_t* mid);
+int32_t sysMonitorExit(sys_thread_t* self, sys_mon_t* mid);
+}
+// Thread set-up at library load (threads_md).
+void threadsInit(void);
+// The thread queue (threads_md): its lock and whether it is in use yet.
+extern sys_mon_t* tiravoQueueLock;
+extern volatile int32_t tiravoQueueReady;
+
 // ---- memory (memory_md) -----------------------------------------------------------------
 extern uint32_t tiravoPageSize;
 extern uint32_t tiravoHighMemory;
 extern uint32_t tiravoReservedPrefix;
 void memorySetup(void);
-enum { TIRAVO_THREAD_RECORD_SIZE = 132 };
 void* tiravoThreadRecordAlloc(void);
 void tiravoThreadRecordFree(void* record);
 

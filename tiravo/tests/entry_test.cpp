@@ -78,25 +78,6 @@ TEST(TiravoEntry, TraceLevelAndContentionSwitch) {
 TEST(TiravoEntry, SlotOrderOfTheTablesNotAvailableYet) {
     Harness& h = harness();
     h.setTraceLevel(1);
-    const char* thread[] = {
-        "sysThreadBootstrap", "sysThreadCreate", "sysThreadSelf", "sysThreadYield",
-        "sysThreadSuspend", "sysThreadResume", "sysThreadSetPriority", "sysThreadGetPriority",
-        "sysThreadStackPointer", "sysThreadRegs", "sysThreadSingle", "sysThreadMulti",
-        "sysThreadEnumerateOver", "sysThreadCheckStack", "sysThreadPostException",
-        "sysThreadInterrupt", "sysThreadIsInterrupted", "sysThreadAlloc", "sysThreadFree",
-        "sysThreadCPUTime", "sysThreadGetStatus", "sysThreadInterruptEvent",
-        "sysThreadNativeID", "sysThreadIsRunning", "sysThreadProfSuspend",
-        "sysThreadProfResume", "sysAdjustTimeSlice", "sysMonitorSizeof", "sysMonitorInit",
-        "sysMonitorDestroy", "sysMonitorEnter", "sysMonitorEntered", "sysMonitorExit",
-        "sysMonitorNotify", "sysMonitorNotifyAll", "sysMonitorWait", "sysMonitorInUse",
-        "sysMonitorOwner", "sysMonitorGetInfo", "sysMonitorEnter", "sysMonitorWait",
-        "sysThreadStackTop", "sysThreadSetStackBase", "sysThreadStackSegments", nullptr,
-        nullptr, "sysThreadGetStackBase", nullptr, nullptr, nullptr};
-    for (int i = 0; i < TIRAVO_THREAD_ENTRIES; i++) {
-        if (!thread[i])
-            continue;
-        EXPECT_EQ(lineOf(h.thread[i]), fmt("Tiravo> %s failed (not available)\n", thread[i])) << "slot " << i + 1;
-    }
     EXPECT_EQ(h.thread[39], h.thread[30]) << "raw-monitor enter is the monitor enter";
     EXPECT_EQ(h.thread[40], h.thread[35]) << "raw-monitor wait is the monitor wait";
     for (int slot : {45, 46, 49, 50}) {
@@ -118,7 +99,7 @@ TEST(TiravoEntry, SlotOrderOfTheTablesNotAvailableYet) {
                             "sysTimeout", "sysGetHostByName", "sysSocket"};
     for (int i = 0; i < TIRAVO_SOCKET_ENTRIES; i++)
         EXPECT_EQ(lineOf(h.socket[i]), fmt("Tiravo> %s failed (not available)\n", socket[i])) << i + 1;
-    const char* system[] = {"sysGetSysInfo", "sysGetMilliTicks", "sysTimeMillis", "sysSignal",
+    const char* system[] = {nullptr, "sysGetMilliTicks", "sysTimeMillis", "sysSignal",
                             "sysRaise", "sysSignalNotify", "sysSignalWait", "sysShutdown",
                             nullptr, nullptr, "sysGetLastErrorString"};
     for (int i = 0; i < TIRAVO_SYSTEM_ENTRIES; i++) {
@@ -126,15 +107,9 @@ TEST(TiravoEntry, SlotOrderOfTheTablesNotAvailableYet) {
             continue;
         EXPECT_EQ(lineOf(h.system[i]), fmt("Tiravo> %s failed (not available)\n", system[i])) << i + 1;
     }
-    EXPECT_EQ(lineOf(h.vorn[3]), "Tiravo> sysThreadGetFlag failed (not available)\n");
-    EXPECT_EQ(lineOf(h.vorn[4]), "Tiravo> sysThreadSetFlag failed (not available)\n");
     h.setTraceLevel(0);
 
     // What they answer: failures, never success.
-    EXPECT_EQ(((int32_t(*)(void*, void*, int))h.thread[0])(nullptr, nullptr, 0), -1);
-    EXPECT_EQ(((void* (*)())h.thread[2])(), nullptr);
-    EXPECT_EQ(((int64_t(*)())h.thread[19])(), -1);
-    EXPECT_EQ(((int32_t(*)())h.thread[27])(), 0) << "monitor size 0";
     EXPECT_EQ(((int32_t(*)(const char*, int, int))h.file[2])("x", 0, 0), -1);
     EXPECT_EQ(((void* (*)(const char*))h.socket[10])("localhost"), nullptr);
 }

@@ -22,6 +22,7 @@ static void recordPrint(FILE* stream, const char* format, ...) {
     va_start(ap, format);
     vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
+    std::lock_guard<std::mutex> g(harness().lock);
     harness().lines.push_back(stream == stderr ? std::string(buf) : "(not stderr) " + std::string(buf));
 }
 
@@ -31,11 +32,24 @@ static void recordAssert(const char* format, ...) {
     va_start(ap, format);
     vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
+    std::lock_guard<std::mutex> g(harness().lock);
     harness().asserts.push_back(buf);
 }
 
-static void recordMonitor(void*, const char* name) { harness().lines.push_back(std::string("monitor ") + name); }
-static void recordContention(void*, void*) {}
+// The virtual machine initialises the monitors it is handed.
+static void recordMonitor(void* monitor, const char* name) {
+    Harness& h = harness();
+    ((int32_t(*)(void*))h.thread[28])(monitor);
+    std::lock_guard<std::mutex> g(h.lock);
+    h.lines.push_back(std::string("monitor ") + name);
+}
+static void recordNotice(const char* what, void* thread, void* monitor) {
+    std::lock_guard<std::mutex> g(harness().lock);
+    harness().notices.push_back({what, thread, monitor});
+}
+static void recordEnter(void* t, void* m) { recordNotice("enter", t, m); }
+static void recordEntered(void* t, void* m) { recordNotice("entered", t, m); }
+static void recordExit(void* t, void* m) { recordNotice("exit", t, m); }
 
 // The fake trace engine: its fifth function records the points (number arguments only).
 static void tracePoint(void* env, uint32_t id, const char* kinds, ...) {
@@ -52,7 +66,7 @@ static void* traceInterface[8] = {(void*)noTrace, (void*)noTrace, (void*)noTrace
                                   (void*)tracePoint, (void*)noTrace, (void*)noTrace, (void*)noTrace};
 
 static TiravoCallbacks callbacks = {recordPrint, recordAssert, recordMonitor,
-                                    recordContention, recordContention, recordContention};
+                                    recordEnter, recordEntered, recordExit};
 
 int32_t Harness::setTraceLevel(int32_t level) {
     return ((int32_t(*)(int32_t))system[8])(level);

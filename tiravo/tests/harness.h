@@ -5,6 +5,7 @@
 #include "sys_api.h"
 #include "orx.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,18 @@ struct Harness {
         std::vector<uint32_t> args;
     };
     std::vector<Point> points;
+    // Contention notices: "enter", "entered", "exit" with the thread and monitor.
+    struct Notice {
+        std::string what;
+        void* thread;
+        void* monitor;
+    };
+    std::vector<Notice> notices;
+    std::mutex lock;   // the recorders may be called from several threads
 
     void clear() {
+        std::lock_guard<std::mutex> g(lock);
+        notices.clear();
         lines.clear();
         asserts.clear();
         points.clear();

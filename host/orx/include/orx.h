@@ -204,7 +204,35 @@ ORX_API OrxRc OrxGetInfoBlocks(OrxTib** tib, OrxPib** pib);
 ORX_API uint32_t orxThreadId(void);
 // Test hook: the process type reported in the process information block.
 ORX_API void orxSetProcessType(uint32_t type);
+// The priority of a thread (tid 0: the caller): class 0 keeps the class and adds delta.
 ORX_API OrxRc OrxSetPriority(uint32_t scope, uint32_t cls, int32_t delta, uint32_t tid);
+
+// Starts a thread running fn(arg) with a stack of stackSize bytes (0: the host's default;
+// stack must be null) and returns its small id, or -1 when it cannot be started. The id is
+// known to the other services before this returns.
+ORX_API int32_t ostrelBeginThread(void (*fn)(void*), void* stack, uint32_t stackSize, void* arg);
+// Ends the calling thread.
+ORX_API void ostrelEndThread(void);
+
+// Suspension by small id. A thread may suspend itself: the call returns once another thread
+// resumes it. Suspending another thread returns at once; the thread stops soon after (the
+// context query answers 90 until it has). Suspensions do not nest. A resume that reaches a
+// thread before it holds itself is kept for its own next suspension, so that a thread that
+// lets go of its locks just before suspending itself cannot miss it. 309 for an unknown or
+// ended thread.
+enum { ORX_ERROR_INVALID_THREADID = 309 };
+ORX_API OrxRc OrxSuspendThread(uint32_t tid);
+ORX_API OrxRc OrxResumeThread(uint32_t tid);
+
+// The registers of a stopped thread: flags selects the parts filled (control: eip, esp, ss,
+// cs, eflags; integer: eax ... ebp). 90 while the thread is not stopped yet.
+enum { ORX_CONTEXT_CONTROL = 1, ORX_CONTEXT_INTEGER = 2 };
+typedef struct OrxContext {
+    uint32_t flags;
+    uint32_t edi, esi, eax, ebx, ecx, edx, ebp;
+    uint32_t eip, cs, eflags, esp, ss;
+} OrxContext;
+ORX_API OrxRc OrxQueryThreadContext(uint32_t tid, uint32_t flags, OrxContext* ctx);
 
 // Thread-local memory: count words per thread. On this host the words are reached through
 // accessors by index (the same index in every thread).

@@ -31,8 +31,9 @@ struct EventTable {
     std::vector<EventSem*> slots;   // handle i + 1
 };
 
+// Never destroyed: threads still running while the process ends keep using it.
 EventTable& events() {
-    static EventTable t;
+    static EventTable& t = *new EventTable;
     return t;
 }
 

@@ -150,6 +150,14 @@ jint parse_options(const JavaVMInitArgs *args, Options &o, std::string &boot, st
             else if (!strncmp(a, "-Xmx", 4)) o.heap_max = v;
             else if (oss) o.java_stack = v < (64u << 10) ? (64u << 10) : v;
             // -Xss sizes the host stack of new threads; Java frames live on the -Xoss stack
+        } else if (!strcmp(a, "-Xtiravo") || !strncmp(a, "-Xtiravo:", 9)) {
+            char *end = nullptr;
+            long level = a[8] ? strtol(a + 9, &end, 10) : 0;
+            if (a[8] && (end == a + 9 || *end || level < 0 || level > 9)) {
+                jni_message("Invalid porting layer trace level: %s\n", a);
+                return JNI_EINVAL;
+            }
+            o.tiravo = int(level);
         } else if (!strncmp(a, "-Xrun", 5)) {
             std::string spec = a + 5;
             size_t colon = spec.find(':');

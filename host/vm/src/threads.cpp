@@ -1,5 +1,6 @@
 // Threads, the machine lock and monitors of the host virtual machine (see threads.h).
 #include "threads.h"
+#include "tiravo_host.h"
 
 #include <cerrno>
 #include <csetjmp>
@@ -28,6 +29,9 @@ struct VmThread {
     bool notified = false;     // taken out of a wait set by notify
     const void *park_sp = nullptr; // lowest live stack address while outside the machine
     int budget = 0;            // polls left before giving the lock to a waiting thread
+    void *tid = nullptr;       // started with Tiravo: the thread's record in the layer
+    void *sleep_mon = nullptr; // and the layer's monitor its sleeps wait on
+    bool layer_started = false; // started by the layer, which frees its record itself
 };
 
 std::atomic<uint32_t> vm_lock_waiters;
@@ -220,6 +224,7 @@ void set_native_stack(ExecEnv *ee) {
 void free_thread_env(ExecEnv *ee) {
     munmap(ee->stack_base, size_t(ee->stack_limit - ee->stack_base));
     VmThread *t = vm_thread(ee);
+    if (t->sleep_mon) tiravo::monitor_free(t->sleep_mon);
     pthread_cond_destroy(&t->cond);
     delete t;
     free(ee);
@@ -232,6 +237,8 @@ constexpr uint32_t LOCK_INFLATED = 0xFFFFu << LOCK_OWNER_SHIFT;
 struct Monitor {
     ExecEnv *owner = nullptr;
     uint32_t count = 0;                 // entries of the owner
+    void *tmon = nullptr;               // started with Tiravo: the layer's monitor
+    int transit = 0;                    // threads blocked in the layer's monitor or waiting
     std::vector<VmThread *> entrants;   // threads waiting to enter, in arrival order
     std::vector<VmThread *> wait_set;   // threads in Object.wait, in arrival order
 };
@@ -325,6 +332,10 @@ void threads_init(ExecEnv *main) {
     main->lock_id = new_lock_id(main);
     main->sys_thr = main;
     self = t;
+    if (options.tiravo >= 0) {
+        if (!tiravo::start(options.tiravo)) fatal("-Xtiravo: the porting layer cannot be used");
+        t->tid = tiravo::bootstrap_record();
+    }
     pthread_mutex_lock(&sched_lock);
     acquire_locked(t);
     pthread_mutex_unlock(&sched_lock);
@@ -448,6 +459,7 @@ void retire_thread(ExecEnv *ee) {
     pthread_mutex_lock(&sched_lock);
     release_locked(t);
     pthread_mutex_unlock(&sched_lock);
+    if (t->tid && !t->layer_started) tiravo::free_self();
     free_thread_env(ee);
 }
 
@@ -496,6 +508,7 @@ ExecEnv *attach_native_thread(size_t javaStack, const char *name, bool daemon, H
     ExecEnv *ee = new_thread_env(javaStack);
     VmThread *t = new_vm_thread(ee);
     self = t;
+    if (tiravo::on()) t->tid = tiravo::attach();
     set_native_stack(ee);
     ee->sys_thr = ee;
     pthread_mutex_lock(&sched_lock);
@@ -506,7 +519,7 @@ ExecEnv *attach_native_thread(size_t javaStack, const char *name, bool daemon, H
 #ifdef VEXAVM_HAVE_JNI
     jni_attach(ee);
 #endif
-    if (!ee->lock_id || !make_thread_object(ee, name, daemon, group)) {
+    if (!ee->lock_id || (tiravo::on() && !t->tid) || !make_thread_object(ee, name, daemon, group)) {
         retire_thread(ee);
         return nullptr;
     }
@@ -528,9 +541,102 @@ void wait_for_nondaemon_threads(ExecEnv *ee) {
     nondaemon_waiter = nullptr;
 }
 
+// ----- monitors on the porting layer (started with Tiravo) ------------------------------------
+//
+// Every object monitor is inflated at its first enter and backed by a monitor of the layer: the
+// layer decides who owns it, blocks contenders and waiters (outside the machine) and wakes
+// them; the machine keeps the owner and the Java entry count for its own questions. A monitor
+// goes back to a thin lock when it is released with nobody blocked on it or waiting.
+
+namespace {
+
+Monitor *layer_monitor(HObject *o) {
+    Monitor *m = inflate(o);
+    if (!m->tmon) {
+        m->tmon = tiravo::monitor_new();
+        if (!m->tmon) fatal("no memory for a monitor of the porting layer");
+        if (m->owner) tiravo::monitor_hand_to(vm_thread(m->owner)->tid, m->tmon); // a thin lock's owner
+    }
+    return m;
+}
+
+void layer_release(HObject *o, Monitor *m, ExecEnv *ee) {
+    m->owner = nullptr;
+    m->count = 0;
+    tiravo::monitor_exit(vm_thread(ee)->tid, m->tmon);
+    if (m->transit == 0 && m->wait_set.empty() && m->entrants.empty()) {
+        tiravo::monitor_free(m->tmon);
+        m->tmon = nullptr;
+        deflate_if_idle(o, m);
+    }
+}
+
+// The layer's interrupt flag follows the Java one (Thread.interrupted clears only the latter).
+void layer_sync_interrupt(ExecEnv *ee, void *tid) {
+    bool java = interrupted_flag(ee);
+    bool layer = tiravo::interrupted(tid, false);
+    if (layer && !java) {
+        tiravo::interrupted(tid, true);
+    } else if (java && !layer) {
+        tiravo::interrupt(tid);
+    }
+}
+
+// Waits in the layer on mon (entered by the thread) for ms (-1: no limit); the answer of the
+// layer's wait.
+int layer_wait(ExecEnv *ee, void *mon, int64_t ms) {
+    void *tid = vm_thread(ee)->tid;
+    layer_sync_interrupt(ee, tid);
+    int r = 0;
+    outside_vm(ee, [&] { r = tiravo::monitor_wait(tid, mon, ms); });
+    if (r == -2) interrupted_flag(ee) = false;
+    return r;
+}
+
+bool layer_enter(ExecEnv *ee, HObject *o) {
+    Monitor *m = layer_monitor(o);
+    if (m->owner == ee) {
+        m->count++;
+        return true;
+    }
+    void *tid = vm_thread(ee)->tid, *mon = m->tmon;
+    if (!m->owner && m->transit == 0) {
+        // Nobody holds it or is on the way to it (all of them would be counted here): the
+        // layer's enter takes it at once, and the thread keeps the machine as for a thin lock.
+        tiravo::monitor_enter(tid, mon);
+    } else {
+        m->transit++;
+        outside_vm(ee, [&] { tiravo::monitor_enter(tid, mon); });
+        m->transit--;
+    }
+    m->owner = ee;
+    m->count = 1;
+    return true;
+}
+
+bool layer_monitor_wait(ExecEnv *ee, HObject *o, int64_t millis) {
+    Monitor *m = layer_monitor(o);
+    uint32_t count = m->count;
+    m->owner = nullptr;
+    m->count = 0;
+    m->transit++;
+    int r = layer_wait(ee, m->tmon, millis == 0 ? -1 : millis);
+    m->transit--;
+    m->owner = ee;
+    m->count = count;
+    if (r == -2) {
+        throw_new(ee, "java/lang/InterruptedException", nullptr);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // ----- monitors ------------------------------------------------------------------------------
 
 bool monitor_enter(ExecEnv *ee, HObject *o) {
+    if (tiravo::on() && vm_thread(ee) && vm_thread(ee)->tid) return layer_enter(ee, o);
     uint32_t w = o->lockword;
     uint32_t owner = w & LOCK_OWNER_MASK;
     if (owner == 0) {
@@ -564,7 +670,13 @@ bool monitor_exit(ExecEnv *ee, HObject *o) {
     if (owner == LOCK_INFLATED) {
         Monitor *m = monitors.at(o);
         if (m->owner == ee) {
-            if (--m->count == 0) release_inflated(o, m);
+            if (--m->count == 0) {
+                if (m->tmon) {
+                    layer_release(o, m, ee);
+                } else {
+                    release_inflated(o, m);
+                }
+            }
             return true;
         }
     }
@@ -593,6 +705,7 @@ bool monitor_wait(ExecEnv *ee, HObject *o, int64_t millis) {
         throw_new(ee, "java/lang/IllegalMonitorStateException", "current thread is not owner");
         return false;
     }
+    if (tiravo::on() && vm_thread(ee) && vm_thread(ee)->tid) return layer_monitor_wait(ee, o, millis);
     if (take_interrupt(ee)) {
         throw_new(ee, "java/lang/InterruptedException", nullptr);
         return false;
@@ -630,6 +743,7 @@ bool monitor_notify(ExecEnv *ee, HObject *o, bool all) {
     }
     if ((o->lockword & LOCK_OWNER_MASK) != LOCK_INFLATED) return true; // nobody waits on a thin lock
     Monitor *m = monitors.at(o);
+    if (m->tmon) return tiravo::monitor_notify(vm_thread(ee)->tid, m->tmon, all) == 0;
     while (!m->wait_set.empty()) {
         VmThread *t = m->wait_set.front();
         m->wait_set.erase(m->wait_set.begin());
@@ -776,13 +890,24 @@ uint64_t Thread_start0(ExecEnv *ee, uint32_t *a) {
 #endif
     thread_bind(nee, thread);
     link_thread(nee);
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 16u << 20);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    pthread_t pt;
-    int rc = pthread_create(&pt, &attr, thread_main, new StartArgs{nee});
-    pthread_attr_destroy(&attr);
+    int rc;
+    if (tiravo::on()) {
+        // The new thread waits for the machine's lock, which this thread holds, before it
+        // reads its record.
+        StartArgs *sa = new StartArgs{nee};
+        t->layer_started = true;
+        t->tid = tiravo::start_thread(16u << 20, [](void *p) { thread_main(p); }, sa);
+        rc = t->tid ? 0 : -1;
+        if (rc != 0) delete sa;
+    } else {
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, 16u << 20);
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        pthread_t pt;
+        rc = pthread_create(&pt, &attr, thread_main, new StartArgs{nee});
+        pthread_attr_destroy(&attr);
+    }
     if (rc != 0) {
         // never ran: not alive, not counted (the caller holds the Thread's monitor in start)
         field_at<int32_t>(thread, off_eetop) = 0;
@@ -811,6 +936,20 @@ uint64_t Thread_sleep(ExecEnv *ee, uint32_t *a) {
     }
     VmThread *t = vm_thread(ee);
     int64_t deadline = now_ns() + (ms > (int64_t(1) << 40) ? (int64_t(1) << 40) : ms) * 1000000;
+    if (t && t->tid) {
+        // On the layer: a timed wait on the thread's own monitor, which only an interrupt (or a
+        // posted exception) ends early.
+        if (!t->sleep_mon && !(t->sleep_mon = tiravo::monitor_new())) fatal("no memory for a monitor");
+        int r;
+        do {
+            int64_t left = (deadline - now_ns() + 999999) / 1000000;
+            tiravo::monitor_enter(t->tid, t->sleep_mon);
+            r = layer_wait(ee, t->sleep_mon, left > 0 ? left : 0);
+            tiravo::monitor_exit(t->tid, t->sleep_mon);
+        } while (r == 0 && now_ns() < deadline);
+        if (r == -2) throw_new(ee, "java/lang/InterruptedException", "sleep interrupted");
+        return 0;
+    }
     for (;;) {
         if (take_interrupt(ee)) {
             throw_new(ee, "java/lang/InterruptedException", "sleep interrupted");
@@ -843,6 +982,7 @@ uint64_t Thread_interrupt0(ExecEnv *, uint32_t *a) {
     HObject *thread = obj(a[0]);
     if (!thread_fields_known) return 0;
     ExecEnv *target = reinterpret_cast<ExecEnv *>(field_at<int32_t>(thread, off_eetop));
+    if (target && vm_thread(target) && vm_thread(target)->tid) tiravo::interrupt(vm_thread(target)->tid);
     if (target && vm_thread(target)) unpark(vm_thread(target));
     return 0;
 }

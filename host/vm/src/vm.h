@@ -18,6 +18,7 @@ struct Options {
     size_t heap_max = 256u << 20;
     size_t java_stack = 4u << 20;           // bytes of interpreter stack per thread
     std::vector<std::pair<std::string, std::string>> properties;
+    int tiravo = -1;                        // -Xtiravo[:level]: threads on the porting layer
 };
 
 // ----- interpreter frames -------------------------------------------------------------------

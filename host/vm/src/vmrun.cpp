@@ -31,7 +31,7 @@ static bool parse_size(const char *s, size_t *out) {
 }
 
 static int usage() {
-    fprintf(stderr, "Usage: vmrun [-Xmx<size>] [-Xms<size>] [-Xss<size>] [-D<name>=<value>] -cp <path> <MainClass> [args...]\n");
+    fprintf(stderr, "Usage: vmrun [-Xmx<size>] [-Xms<size>] [-Xss<size>] [-Xtiravo[:<trace level>]] [-D<name>=<value>] -cp <path> <MainClass> [args...]\n");
     return 1;
 }
 
@@ -194,7 +194,7 @@ int main(int argc, char **argv) {
             run.options.push_back(std::string("-Xoss") + (a + 4));
         } else if (!strncmp(a, "-Xbootclasspath:", 16)) {
             boot = a + 16;
-        } else if (!strncmp(a, "-D", 2)) {
+        } else if (!strncmp(a, "-D", 2) || !strncmp(a, "-Xtiravo", 8)) {
             run.options.push_back(a);
         } else if (!strcmp(a, "-Xint") || !strncmp(a, "-XX:", 4) || !strcmp(a, "-ea") || !strcmp(a, "-da")) {
             // accepted for compatibility with other launchers

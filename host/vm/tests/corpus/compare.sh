@@ -2,19 +2,26 @@
 # Runs one Java program on the reference Java runtime and on vmrun and requires the same
 # standard output, the same first line of standard error and the same exit status.
 #
-#   compare.sh --java JAVA --vm "EMULATOR VMRUN" --cp CLASSPATH [--opt OPTION]... [--timeout SECONDS] MAIN [ARGS...]
+#   compare.sh --java JAVA --vm "EMULATOR VMRUN" --cp CLASSPATH [--opt OPTION]... [--vmopt OPTION]...
+#              [--trace-has TEXT]... [--timeout SECONDS] MAIN [ARGS...]
 #
-# OPTIONs (-Xmx.., -D..) go to both runtimes. The reference runs without the detailed
+# OPTIONs (-Xmx.., -D..) go to both runtimes, --vmopt OPTIONs to vmrun only. With --trace-has,
+# vmrun's standard error carries trace lines: it must hold a line beginning with each TEXT, and
+# its first line is not compared. The reference runs without the detailed
 # NullPointerException texts, so getMessage() of a NullPointerException raised by the machine is null.
 set -u
 java= vm= cp= timeout=300
 opts=()
+vmopts=()
+traces=()
 while [ $# -gt 0 ]; do
     case $1 in
     --java) java=$2; shift 2 ;;
     --vm) vm=$2; shift 2 ;;
     --cp) cp=$2; shift 2 ;;
     --opt) opts+=("$2"); shift 2 ;;
+    --vmopt) vmopts+=("$2"); shift 2 ;;
+    --trace-has) traces+=("$2"); shift 2 ;;
     --timeout) timeout=$2; shift 2 ;;
     --) shift; break ;;
     -*) echo "compare.sh: unknown option $1" >&2; exit 2 ;;
@@ -35,7 +42,7 @@ timeout -k 5 "$timeout" "$java" -XX:-ShowCodeDetailsInExceptionMessages "${opts[
     > "$work/ref.out" 2> "$work/ref.err" < /dev/null
 ref_rc=$?
 # shellcheck disable=SC2086 # the emulator and the runner are two words
-timeout -k 5 "$timeout" $vm "${opts[@]}" -cp "$cp" "$main" "$@" > "$work/vm.out" 2> "$work/vm.err" < /dev/null
+timeout -k 5 "$timeout" $vm "${opts[@]}" "${vmopts[@]}" -cp "$cp" "$main" "$@" > "$work/vm.out" 2> "$work/vm.err" < /dev/null
 vm_rc=$?
 
 status=0
@@ -46,7 +53,13 @@ if ! cmp -s "$work/ref.out" "$work/vm.out"; then
 fi
 ref_err=$(head -n 1 "$work/ref.err")
 vm_err=$(head -n 1 "$work/vm.err")
-if [ "$ref_err" != "$vm_err" ]; then
+for t in "${traces[@]}"; do
+    if ! awk -v t="$t" 'index($0, t) == 1 { found = 1 } END { exit !found }' "$work/vm.err"; then
+        echo "no trace line beginning with: $t"
+        status=1
+    fi
+done
+if [ ${#traces[@]} = 0 ] && [ "$ref_err" != "$vm_err" ]; then
     echo "first line of standard error differs:"
     echo "  reference: $ref_err"
     echo "  vmrun:     $vm_err"

@@ -37,5 +37,10 @@ chmod +x "$fake"/wrong-*
 expect 1 "different output detected" --java "$java" --vm "$fake/wrong-output" --cp "$classes" recursion.Main
 expect 1 "different exit status detected" --java "$java" --vm "$fake/wrong-status" --cp "$classes" recursion.Main
 expect 1 "different error stream detected" --java "$java" --vm "$fake/wrong-stderr" --cp "$classes" uncaught.Main
+# Trace lines the runner must write: one it writes passes, one it never writes fails.
+printf '#!/bin/sh\necho "Tiravo> sysThreadCreate( 0x1, 0 )" >&2\nexec "%s" -XX:-ShowCodeDetailsInExceptionMessages "$@"\n' "$java" > "$fake/tracing"
+chmod +x "$fake/tracing"
+expect 0 "trace line present" --java "$java" --vm "$fake/tracing" --cp "$classes" --trace-has "Tiravo> sysThreadCreate( " recursion.Main
+expect 1 "trace line missing detected" --java "$java" --vm "$fake/tracing" --cp "$classes" --trace-has "Tiravo> sysMonitorWait( " recursion.Main
 expect 1 "missing runner detected" --java "$java" --vm "$fake/does-not-exist" --cp "$classes" recursion.Main
 exit $fail
