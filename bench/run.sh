@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Times each benchmark once on vmrun and once on the real i386 JVM in interpreter mode (-Xint),
-# both under the IA-32 emulator, checks that both print the same result and prints a table.
+# Times each benchmark once on vmrun interpreting, once on vmrun with the compiler on
+# (LUMORA_COMPILEOPT=NALL) and once on the real i386 JVM in interpreter mode (-Xint), all under
+# the IA-32 emulator, checks that all print the same result and prints a table.
 #
 #   bench/run.sh [-B build-dir] [name ...]
 #
 # Builds what is missing first (cmake --build). Without vmrun only the JVM column is filled.
-# vmrun interprets unless the compiler is asked for in the environment, e.g.
+# The first vmrun column interprets unless the compiler is asked for in the environment, e.g.
 #   LUMORA_COMPILEOPT=NALL VARDEN_MIXED_MODE_THRESHOLD=2 bench/run.sh ICallLoop
+# the NALL column always runs with LUMORA_COMPILEOPT=NALL (and the rest of the environment).
+# A benchmark that reports "ns per call: X" on standard error (Crossings) gets the cost of one
+# call in each vmrun mode and their ratio in the last columns.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -29,6 +33,9 @@ benches=(
     "MatrixMul 160"
     "Calls 29"
     "ICallLoop 20000"
+    "Crossings into 3000000"
+    "Crossings back 3000000"
+    "Crossings lib 300000"
 )
 heap=-Xmx256m
 
@@ -61,23 +68,41 @@ run() {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf '%-12s %-16s %10s %12s %8s  %s\n' benchmark arguments vmrun "jvm32 -Xint" ratio result
+# per_call FILE: the "ns per call" a run reported on standard error, or -
+per_call() {
+    local v
+    v=$(sed -n 's/^ns per call: //p' "$1.err" 2>/dev/null | tail -1)
+    echo "${v:--}"
+}
+ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+number() { [[ $1 =~ ^-?[0-9]+(\.[0-9]+)?$ ]]; }
+
+printf '%-10s %-14s %8s %8s %8s %6s %6s  %-9s %7s %7s %6s\n' benchmark arguments vmrun NALL "jvm -Xint" \
+    NALL/vm vm/jvm result "call ns" "NALL ns" ratio
+n=0
 for b in "${benches[@]}"; do
     read -r name args <<< "$b"
+    n=$((n + 1))
     if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
+    out=$work/$n
     # shellcheck disable=SC2086 # args are words
-    tj=$(run "$work/$name.jvm" "$root/scripts/jvm32" -Xint $heap -cp "$classes" "$name" $args)
-    tv=-
-    same=-
-    ratio=-
+    tj=$(run "$out.jvm" "$root/scripts/jvm32" -Xint $heap -cp "$classes" "$name" $args)
+    tv=- tn=- same=- rn=- rj=- cv=- cn=- rc=-
     if [ -n "$vmrun" ]; then
         # shellcheck disable=SC2086
-        tv=$(run "$work/$name.vm" $emu "$vmrun" $heap -cp "$classes" "$name" $args)
-        if cmp -s "$work/$name.jvm" "$work/$name.vm"; then same=same; else same=DIFFERENT; fi
-        if [[ $tv != FAIL* && $tj != FAIL* ]]; then
-            ratio=$(awk -v a="$tv" -v b="$tj" 'BEGIN { printf "%.2f", a / b }')
-        fi
+        tv=$(run "$out.vm" $emu "$vmrun" $heap -cp "$classes" "$name" $args)
+        # shellcheck disable=SC2086
+        tn=$(run "$out.nall" env LUMORA_COMPILEOPT=NALL $emu "$vmrun" $heap -cp "$classes" "$name" $args)
+        if cmp -s "$out.jvm" "$out.vm" && cmp -s "$out.jvm" "$out.nall"; then same=same; else same=DIFFERENT; fi
+        if number "$tv" && number "$tn"; then rn=$(ratio_of "$tn" "$tv"); fi
+        if number "$tv" && number "$tj"; then rj=$(ratio_of "$tv" "$tj"); fi
+        cv=$(per_call "$out.vm")
+        cn=$(per_call "$out.nall")
+        if number "$cv" && number "$cn"; then rc=$(ratio_of "$cn" "$cv"); fi
     fi
-    printf '%-12s %-16s %10s %12s %8s  %s\n' "$name" "$args" "$tv" "$tj" "$ratio" "$same"
+    printf '%-10s %-14s %8s %8s %8s %6s %6s  %-9s %7s %7s %6s\n' "$name" "$args" "$tv" "$tn" "$tj" "$rn" "$rj" \
+        "$same" "$cv" "$cn" "$rc"
 done
-echo "times in seconds, one run each, start-up included (see Hello); ratio = vmrun / jvm32 -Xint"
+echo "times in seconds, one run each, start-up included (see Hello); NALL = vmrun with LUMORA_COMPILEOPT=NALL;"
+echo "NALL/vm and vm/jvm are ratios of times; call ns = the cost of one call a benchmark measured itself"
+echo "(vmrun, then NALL), ratio = NALL ns / call ns"

@@ -261,12 +261,22 @@ static inline bool invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
 }
 
 bool call_method(ExecEnv *ee, MethodBlock *mb, const uint32_t *args, uint64_t *result) {
+    return call_method(ee, mb, nullptr, args, result);
+}
+
+bool call_method(ExecEnv *ee, MethodBlock *mb, HObject *receiver, const uint32_t *args, uint64_t *result) {
     uint32_t *base = stack_top(ee);
     if (reinterpret_cast<char *>(base + mb->args_size + 2) > ee->stack_limit) {
         return stack_overflow(ee);
     }
-    if (mb->args_size) {
-        memcpy(base, args, 4 * mb->args_size);
+    int words = mb->args_size;
+    uint32_t *to = base;
+    if (receiver != nullptr) {
+        *to++ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(receiver));
+        words--;
+    }
+    if (words > 0) {
+        memcpy(to, args, 4 * size_t(words));
     }
     if (!invoke(ee, mb, base)) {
         return false;

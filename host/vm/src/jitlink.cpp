@@ -258,17 +258,9 @@ int64_t execute_vararg(ExecEnv *ee, HObject *obj, const char *name, const char *
             return 0;
         }
     }
-    std::vector<uint32_t> words;
-    int rest = mb->args_size;
-    if (!is_static) {
-        words.push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(obj)));
-        rest--;
-    }
-    for (int i = 0; i < rest; i++) {
-        words.push_back(args[i]);
-    }
+    // A method has at most 255 argument words; they go straight onto the interpreter's stack.
     uint64_t r = 0;
-    if (!call_method(ee, mb, words.data(), &r)) {
+    if (!call_method(ee, mb, is_static ? nullptr : obj, args, &r)) {
         return 0;
     }
     if (other_bits != nullptr) {

@@ -125,6 +125,8 @@ void interpreter_init();
 // Runs mb with the given argument words; result words in *result (0, 1 or 2 words).
 // Returns false when an exception is pending.
 bool call_method(ExecEnv *ee, MethodBlock *mb, const uint32_t *args, uint64_t *result);
+// The same with the receiver (unless null) in front of the other argument words.
+bool call_method(ExecEnv *ee, MethodBlock *mb, HObject *receiver, const uint32_t *args, uint64_t *result);
 bool call_static(ExecEnv *ee, ClassClass *cb, const char *name, const char *sig, const uint32_t *args,
                  uint64_t *result);
 bool call_virtual(ExecEnv *ee, HObject *obj, const char *name, const char *sig, const uint32_t *args,

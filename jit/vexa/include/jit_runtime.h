@@ -4,6 +4,8 @@
 // walker and the frame iterator.
 #pragma once
 
+#include <cassert>
+
 #include "jit_execenv.h"
 #include "jit_frontend.h"
 #include "jit_link.h"
@@ -51,6 +53,16 @@ extern "C" int64_t jit_call_compiled(void *entry, const uint32_t *args, int nwor
 
 // Result kind of a method from its signature: 'V', 'I' (one word), 'J' (two words), 'F', 'D'.
 char jit_return_kind(const char *signature);
+
+// What a call between the interpreter and compiled code needs of a method's signature, worked
+// out on the first crossing and kept in the method's gate record (NCctrl.call_shape).
+enum {
+    CALL_SHAPE_KNOWN = 0x80,      // the byte has been worked out
+    CALL_SHAPE_WIDE_ARGS = 0x40,  // a long or double argument (its words swap between the two)
+    CALL_SHAPE_RESULT = 0x07,     // the kind of the result: CALL_RESULT_*
+};
+enum { CALL_RESULT_VOID, CALL_RESULT_INT, CALL_RESULT_LONG, CALL_RESULT_FLOAT, CALL_RESULT_DOUBLE };
+uint8_t jit_call_shape(MethodBlock *mb);
 
 // The invoker of compiled methods (behind p_invokeCompiledMethod and the interpreter's
 // jit_compile.Java and .Jni hooks).
@@ -171,8 +183,22 @@ static inline uint32_t jit_code_position_value(const code_position_map *map, int
 
 // Links a call out of compiled code: `ra_slot` holds the return address into the compiled
 // caller (a processor fault stores the faulting address + 1 there). Pop in reverse order.
-void jit_push_compiled_caller(ExecEnv *ee, jit_last_frame *link, void *ra_slot);
-void jit_pop_compiled_caller(ExecEnv *ee, jit_last_frame *link);
+inline void jit_push_compiled_caller(ExecEnv *ee, jit_last_frame *link, void *ra_slot)
+{
+    assert(((uintptr_t)ra_slot & 3) == 0);
+    JITEE *j = EE2JITEE(ee);
+    link->prv = j->last_frame;
+    link->jitf = (uintptr_t)ra_slot | 1;
+    link->diff = JLF_MACHINE;
+    link->ebp_value = 0;
+    j->last_frame = link;
+}
+inline void jit_pop_compiled_caller(ExecEnv *ee, jit_last_frame *link)
+{
+    JITEE *j = EE2JITEE(ee);
+    assert(j->last_frame == link);
+    j->last_frame = link->prv;
+}
 
 // Machine frames of compiled code. `pc` is a frame's return address (one past the faulting
 // instruction for a fault), `csp` its stack pointer there (just above the return address).

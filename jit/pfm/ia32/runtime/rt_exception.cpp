@@ -83,9 +83,11 @@ struct SlotHolder {
         }
     }
 };
-thread_local SlotHolder tls_slot;
-thread_local lumora_thread_block tls_block;
-thread_local bool tls_block_set;
+// In the static thread-local block (a few words): every entry into compiled code reads them.
+#define RT_TLS __attribute__((tls_model("initial-exec")))
+thread_local SlotHolder tls_slot RT_TLS;
+thread_local lumora_thread_block tls_block RT_TLS;
+thread_local bool tls_block_set RT_TLS;
 
 bool write_descriptor(int slot, uintptr_t base, bool empty)
 {
@@ -163,13 +165,10 @@ bool load_fs(lumora_thread_block *b)
 
 }  // namespace
 
-lumora_thread_block *jit_thread_block(ExecEnv *ee)
+// The calling thread's block made for the first time.
+static lumora_thread_block *make_thread_block(ExecEnv *ee)
 {
     lumora_thread_block *b = &tls_block;
-    if (tls_block_set) {
-        b->ee = ee;
-        return b;
-    }
     b->ee = ee;
     b->base.prev = nullptr;
     b->base.handler = nullptr;
@@ -183,6 +182,19 @@ lumora_thread_block *jit_thread_block(ExecEnv *ee)
     return b;
 }
 
+static inline lumora_thread_block *thread_block(ExecEnv *ee)
+{
+    if (__builtin_expect(!tls_block_set, 0))
+        return make_thread_block(ee);
+    tls_block.ee = ee;
+    return &tls_block;
+}
+
+lumora_thread_block *jit_thread_block(ExecEnv *ee)
+{
+    return thread_block(ee);
+}
+
 lumora_thread_block *jit_current_thread_block(void)
 {
     return tls_block_set ? &tls_block : nullptr;
@@ -191,7 +203,7 @@ lumora_thread_block *jit_current_thread_block(void)
 int jit_enter_compiled(ExecEnv *ee, void *entry, const uint32_t *args, int nwords, int fp_kind, double *fp,
                        int64_t *result)
 {
-    if (jit_thread_block(ee) == nullptr) {
+    if (thread_block(ee) == nullptr) {
         std::fprintf(stderr, "JIT RUNTIME: no segment for the thread block of compiled code\n");
         std::abort();
     }

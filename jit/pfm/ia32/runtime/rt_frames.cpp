@@ -228,24 +228,6 @@ int32_t jit_code_position_lookup(const code_position_map *map, uint32_t off)
     return best;
 }
 
-void jit_push_compiled_caller(ExecEnv *ee, jit_last_frame *link, void *ra_slot)
-{
-    assert(((uintptr_t)ra_slot & 3) == 0);
-    JITEE *j = EE2JITEE(ee);
-    link->prv = j->last_frame;
-    link->jitf = (uintptr_t)ra_slot | 1;
-    link->diff = JLF_MACHINE;
-    link->ebp_value = 0;
-    j->last_frame = link;
-}
-
-void jit_pop_compiled_caller(ExecEnv *ee, jit_last_frame *link)
-{
-    JITEE *j = EE2JITEE(ee);
-    assert(j->last_frame == link);
-    j->last_frame = link->prv;
-}
-
 // The source line of the Java frame innermost at a compiled pc (a return address, or one past
 // the instruction in progress); -1 when its bytecode position was not recorded.
 int32_t jit_CompiledCodePCtoLineNo(unsigned char *pc)

@@ -303,9 +303,47 @@ char jit_return_kind(const char *signature)
     }
 }
 
-static int result_words(char kind)
+static uint8_t compute_call_shape(const char *signature)
 {
-    return kind == 'V' ? 0 : (kind == 'J' || kind == 'D') ? 2 : 1;
+    uint8_t shape = CALL_SHAPE_KNOWN;
+    const char *p = signature != nullptr ? strchr(signature, '(') : nullptr;
+    if (p != nullptr) {
+        for (p++; *p != '\0' && *p != ')'; p++) {
+            if (*p == 'J' || *p == 'D') {
+                shape |= CALL_SHAPE_WIDE_ARGS;
+                continue;
+            }
+            while (*p == '[')
+                p++;
+            if (*p == 'L')
+                while (*p != '\0' && *p != ';')
+                    p++;
+            if (*p == '\0')
+                break;
+        }
+    }
+    switch (jit_return_kind(signature)) {
+    case 'V': return shape | CALL_RESULT_VOID;
+    case 'J': return shape | CALL_RESULT_LONG;
+    case 'F': return shape | CALL_RESULT_FLOAT;
+    case 'D': return shape | CALL_RESULT_DOUBLE;
+    default: return shape | CALL_RESULT_INT;
+    }
+}
+
+uint8_t jit_call_shape(MethodBlock *mb)
+{
+    return compute_call_shape(mb->member.signature);
+}
+
+static inline uint8_t call_shape(MethodBlock *mb)
+{
+    return compute_call_shape(mb->member.signature);
+}
+
+static inline int result_words(uint8_t result)
+{
+    return result == CALL_RESULT_VOID ? 0 : result == CALL_RESULT_LONG || result == CALL_RESULT_DOUBLE ? 2 : 1;
 }
 
 invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb)
@@ -333,21 +371,34 @@ invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb)
 // jitf holds the interpreted frame that was innermost then (bit 0 clear).
 // Writes the result of compiled code (kind of the method's return type; a float or double came
 // back in st(0), the rest in EDX:EAX) into the interpreter's result words.
-static void store_compiled_result(char kind, double fp, int64_t r, uint32_t *slot)
+static inline void store_compiled_result(uint8_t result, double fp, int64_t r, uint32_t *slot)
 {
-    if (kind == 'F') {
+    switch (result) {
+    case CALL_RESULT_INT:
+        slot[0] = (uint32_t)r;
+        break;
+    case CALL_RESULT_LONG:
+        memcpy(&slot[0], &r, 8);
+        break;
+    case CALL_RESULT_FLOAT: {
         float f = (float)fp;
         memcpy(&slot[0], &f, 4);
-    } else if (kind == 'D') {
+        break;
+    }
+    case CALL_RESULT_DOUBLE:
         memcpy(&slot[0], &fp, 8);
-    } else if (kind == 'J') {
-        memcpy(&slot[0], &r, 8);
-    } else if (kind == 'I') {
-        slot[0] = (uint32_t)r;
+        break;
+    default:
+        break;
     }
 }
 
-static void push_boundary(ExecEnv *ee, jit_last_frame *b)
+static inline bool is_fp_result(uint8_t result)
+{
+    return result == CALL_RESULT_FLOAT || result == CALL_RESULT_DOUBLE;
+}
+
+static inline void push_boundary(ExecEnv *ee, jit_last_frame *b)
 {
     JITEE *j = EE2JITEE(ee);
     b->prv = j->last_frame;
@@ -357,33 +408,58 @@ static void push_boundary(ExecEnv *ee, jit_last_frame *b)
     j->last_frame = b;
 }
 
-bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size, ExecEnv *ee)
+// The first call of a method not compiled yet: compiles it, or runs it in the interpreter when
+// it is not compiled (now or for good). Answers -1 when the compiled code is to be entered.
+static int compile_on_entry(HObject *o, MethodBlock *mb, int args_size, ExecEnv *ee)
 {
-    // Everything below comes from the interpreter's frame that is innermost now: the compiler's
-    // pseudo frame during a compilation and the compiled frame while the code runs.
+    // Everything below comes from the interpreter's frame that is innermost now: the compiler
+    // sees it as its caller during the compilation.
     jit_last_frame boundary;
     push_boundary(ee, &boundary);
     ExecMode caller_mode = fi_get_mode(ee);
-    if (!(mb->member.access & ACC_MACHINE_COMPILED)) {
-        _jit_fast_compile(mb, ee, nullptr, 0);
-        fi_set_mode(ee, caller_mode);
-        if (!(mb->member.access & ACC_MACHINE_COMPILED)) {
-            EE2JITEE(ee)->last_frame = boundary.prv;
-            if (ee->exceptionKind != 0)
-                return FALSE;
-            // Not compiled (now or for good): the interpreter runs it.
-            invoker_t plain = jit_plain_invoker(ee, mb);
-            assert(plain != nullptr && plain != jit_invokeCompiledEntryMethod);
-            return plain(o, mb, args_size, ee);
-        }
+    _jit_fast_compile(mb, ee, nullptr, 0);
+    fi_set_mode(ee, caller_mode);
+    EE2JITEE(ee)->last_frame = boundary.prv;
+    if (mb->member.access & ACC_MACHINE_COMPILED)
+        return -1;
+    if (ee->exceptionKind != 0)
+        return FALSE;
+    invoker_t plain = jit_plain_invoker(ee, mb);
+    assert(plain != nullptr && plain != jit_invokeCompiledEntryMethod);
+    return plain(o, mb, args_size, ee);
+}
+
+bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size, ExecEnv *ee)
+{
+    if (__builtin_expect(!(mb->member.access & ACC_MACHINE_COMPILED), 0)) {
+        int r = compile_on_entry(o, mb, args_size, ee);
+        if (r >= 0)
+            return r;
     }
     JavaFrame *caller = static_cast<JavaFrame *>(ee->current_frame);
     assert(caller != nullptr && caller->optop != nullptr);
     uint32_t *args = caller->optop - args_size;
-    char kind = jit_return_kind(mb->member.signature);
-    // The interpreter's words are in their slots already: the glue in front of the entry
-    // loads the register words.
+    uint8_t shape = call_shape(mb);
+    uint8_t result = shape & CALL_SHAPE_RESULT;
+    // The interpreter's words are pushed from their slots as they are: the glue in front of the
+    // entry loads the register words. Only long and double arguments need their words swapped.
     void *entry = jit_interpreter_entry(mb->xe.jit_data.CompiledCode);
+    const uint32_t *words = args;
+    uint32_t swapped[256];
+    if (shape & CALL_SHAPE_WIDE_ARGS) {
+        assert(args_size <= 256);
+        memcpy(swapped, args, 4 * (size_t)args_size);
+        jit_swap_wide_words(mb, swapped);
+        words = swapped;
+    }
+    // The frame records of the crossing: the interpreted caller as the boundary, the entered
+    // compiled frame above it.
+    JITEE *j = EE2JITEE(ee);
+    jit_last_frame boundary;
+    boundary.prv = j->last_frame;
+    boundary.jitf = (uintptr_t)caller;
+    boundary.diff = 0;
+    boundary.ebp_value = 0;
     jitframe jf;
     jf.lastpc = entry;
     jit_last_frame compiled;
@@ -391,23 +467,20 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
     compiled.jitf = (uintptr_t)&jf | 1;
     compiled.diff = JLF_ENTRY;
     compiled.ebp_value = 0;
-    EE2JITEE(ee)->last_frame = &compiled;
-    fi_set_mode(ee, EXECMODE_COMPILEDCODE);
+    j->last_frame = &compiled;
+    uint32_t caller_mode = j->exec_mode;
+    j->exec_mode = EXECMODE_COMPILEDCODE;
     double fp = 0;
     int64_t r = 0;
     // The code runs under a registration record of its own: an exception thrown in it (or in
     // what it calls) comes back here, pending, with the monitors of its frames released.
-    uint32_t words[256];
-    assert(args_size <= 256);
-    memcpy(words, args, 4 * (size_t)args_size);
-    jit_swap_wide_words(mb, words);
-    int threw = jit_enter_compiled(ee, entry, words, args_size, kind == 'F' || kind == 'D', &fp, &r);
-    fi_set_mode(ee, caller_mode);
-    EE2JITEE(ee)->last_frame = boundary.prv;
+    int threw = jit_enter_compiled(ee, entry, words, args_size, is_fp_result(result), &fp, &r);
+    j->exec_mode = caller_mode;
+    j->last_frame = boundary.prv;
     if (threw || ee->exceptionKind != 0)
         return FALSE;
-    store_compiled_result(kind, fp, r, args);
-    caller->optop = args + result_words(kind);
+    store_compiled_result(result, fp, r, args);
+    caller->optop = args + result_words(result);
     return TRUE;
 }
 
@@ -436,14 +509,18 @@ extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBl
     ExecEnv *ee = lumora_EE();
     int n = mb->args_size;
     bool_t is_static = (mb->member.access & ACC_STATIC) != 0;
+    uint8_t shape = call_shape(mb);
     uint32_t words[256];
     assert(n <= 256);
     for (int i = 0; i < n; i++)
         words[i] = stack_args[n - 1 - i];
-    jit_swap_wide_words(mb, words);
+    if (shape & CALL_SHAPE_WIDE_ARGS)
+        jit_swap_wide_words(mb, words);
     HObject *receiver = is_static ? nullptr : reinterpret_cast<HObject *>(words[0]);
     const uint32_t *rest = is_static ? words : words + 1;
-    ExecMode old = fi_set_mode(ee, EXECMODE_INTERPRETER);
+    JITEE *j = EE2JITEE(ee);
+    uint32_t old = j->exec_mode;
+    j->exec_mode = EXECMODE_INTERPRETER;
     int32_t other = 0;
     // The compiled caller's return address lies right below the words it pushed.
     jit_last_frame caller;
@@ -451,7 +528,7 @@ extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBl
     int64_t r = lumora_do_execute_java_method_vararg(ee, receiver, mb->member.name, mb->member.signature, mb,
                                                      is_static, rest, &other, FALSE);
     jit_pop_compiled_caller(ee, &caller);
-    fi_set_mode(ee, old);
+    j->exec_mode = old;
     // An exception the interpreted method did not catch goes on through the compiled callers.
     if (ee->exceptionKind != 0) {
         lumora_thread_block *tb = jit_current_thread_block();
@@ -459,8 +536,8 @@ extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBl
             jit_throw_pending_from(stack_args - 1);
     }
     memcpy(result, &r, 8);
-    char kind = jit_return_kind(mb->member.signature);
-    return kind == 'F' ? 1 : kind == 'D' ? 2 : 0;
+    uint8_t kind = shape & CALL_SHAPE_RESULT;
+    return kind == CALL_RESULT_FLOAT ? 1 : kind == CALL_RESULT_DOUBLE ? 2 : 0;
 }
 
 extern "C" int jit_transfer_asm(void *entry, const uint32_t *image, int nwords, int fp_kind, double *fp,
@@ -541,15 +618,15 @@ void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr)
     compiled.ebp_value = 0;
     EE2JITEE(ee)->last_frame = &compiled;
     fi_set_mode(ee, EXECMODE_COMPILEDCODE);
-    char kind = jit_return_kind(mb->member.signature);
+    uint8_t result = call_shape(mb) & CALL_SHAPE_RESULT;
     double fp = 0;
     int64_t r = 0;
-    int threw = jit_transfer_asm(ri->entry_code_address, image.data(), nwords, kind == 'F' || kind == 'D', &fp, &r,
-                                 ee, ret_slot, ri->ebp_slot, ri->record_slot);
+    int threw = jit_transfer_asm(ri->entry_code_address, image.data(), nwords, is_fp_result(result), &fp, &r, ee,
+                                 ret_slot, ri->ebp_slot, ri->record_slot);
     fi_set_mode(ee, mode);
     EE2JITEE(ee)->last_frame = boundary.prv;
     if (!threw && ee->exceptionKind == 0) {
-        store_compiled_result(kind, fp, r, result_slot);
+        store_compiled_result(result, fp, r, result_slot);
     }
     return ri->entry_code_address;
 }
