@@ -7,7 +7,7 @@ include(GoogleTest)
 
 # vexa_add_gtest(NAME SOURCES ... [LIBS ...] [ENV VAR=VAL ...] [PREFIX text] [PROPERTIES ...]):
 # a gtest program whose cases are discovered and run under the emulator when needed; PREFIX
-# goes in front of every discovered case name.
+# goes in front of every discovered case name. Its cases are of tier 1 (below).
 function(vexa_add_gtest name)
     cmake_parse_arguments(A "" "TIMEOUT;PREFIX" "SOURCES;LIBS;ENV;INCLUDES" ${ARGN})
     add_executable(${name} ${A_SOURCES})
@@ -23,5 +23,20 @@ function(vexa_add_gtest name)
     gtest_discover_tests(${name}
         TEST_PREFIX "${A_PREFIX}"
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}")
+        PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}" LABELS tier1)
 endfunction()
+
+# Test tiers, a label on every test: tier1 the unit tests (gtest programs and other checks of one
+# module, seconds each), tier2 programs run on the virtual machine, the launchers and the real
+# Java runtimes (corpus, compiled-code and launcher suites). `ctest -L tier1` is the quick run.
+# vexa_test_tier(TIER) labels every test the calling directory registers, also those added after
+# the call.
+function(vexa_label_directory_tests tier)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(t IN LISTS tests)
+        set_property(TEST ${t} APPEND PROPERTY LABELS ${tier})
+    endforeach()
+endfunction()
+macro(vexa_test_tier tier)
+    cmake_language(DEFER CALL vexa_label_directory_tests ${tier})
+endmacro()

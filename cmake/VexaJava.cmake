@@ -68,7 +68,7 @@ function(vexa_add_jvm32_test)
     if(A_TIMEOUT)
         set(timeout ${A_TIMEOUT})
     endif()
-    set_tests_properties(${A_NAME} PROPERTIES TIMEOUT ${timeout}
+    set_tests_properties(${A_NAME} PROPERTIES TIMEOUT ${timeout} LABELS tier2
         ENVIRONMENT "VEXA_JRE32=${VEXA_JRE32}")
     if(A_PASS_REGEX)
         set_tests_properties(${A_NAME} PROPERTIES PASS_REGULAR_EXPRESSION "${A_PASS_REGEX}")

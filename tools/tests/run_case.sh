@@ -26,7 +26,8 @@
 # The real layouts also get the test classes below classes/ (tarnel's class path). The real
 # runtime runs with -Xint: its compiled code does not survive the emulator. Stack-trace lines
 # of the real runtime's own classes are left out of the transcript.
-# UPDATE=1 writes the transcript as the expected one.
+# UPDATE=1 writes the transcript as the expected one, but only for a case whose exit code and
+# lines are those of musts.txt.
 set -u
 cases=$1 expected_dir=$2 work=$3 name=$4
 bindir=$LAUNCHER_BIN recvm=$RECVM halfvm=$HALFVM emu=${EMULATOR:-}
@@ -106,6 +107,29 @@ touch "$dir/vm.log"
     cat "$dir/vm.log"
 } | grep -v -P '^\tat java\.base/' | sed -e "s|$home|@HOME@|g" -e "s|$TEST_CLASSES|@CLASSES@|g" -e "s|$REAL_JVM|@REAL_JVM@|g" \
     >"$dir/transcript"
+
+# The exit code and the lines of musts.txt (next to CASES), whatever the transcripts say.
+must=$(grep -E "^${name}[[:space:]]*\|" "$(dirname "$cases")/musts.txt" | head -1)
+if [ -z "$must" ]; then
+    echo "case $name: no line in musts.txt" >&2
+    exit 1
+fi
+IFS='|' read -r _ must_rc must_lines <<<"$must"
+must_rc=$(trim "$must_rc") must_lines=$(trim "$must_lines")
+bad=0
+if [ "$rc" != "$must_rc" ]; then
+    echo "case $name: exit code $rc, must be $must_rc" >&2
+    bad=1
+fi
+while [ -n "$must_lines" ]; do
+    want=${must_lines%% ;; *}
+    [ "$want" = "$must_lines" ] && must_lines= || must_lines=${must_lines#* ;; }
+    if ! sed 's/^[[:space:]]*//' "$dir/transcript" | grep -qxF -- "$want"; then
+        echo "case $name: no line '$want'" >&2
+        bad=1
+    fi
+done
+[ $bad = 0 ] || exit 1
 
 expected=$expected_dir/$name.txt
 if [ "${UPDATE:-0}" = 1 ]; then

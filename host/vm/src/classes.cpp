@@ -25,8 +25,6 @@ namespace {
 std::unordered_map<std::string, ClassClass *> class_table;
 std::vector<ClassClass *> all_classes;
 ClassClass *primitive_classes[16];
-constexpr uint32_t VMF_BOOT = 0x1;
-constexpr uint32_t VMF_LOADING = 0x2;
 
 struct Utf8Hash {
     size_t operator()(const std::string &s) const { return std::hash<std::string>()(s); }
@@ -571,6 +569,23 @@ struct LoadError {
 
 [[noreturn]] void cfe(const std::string &msg) { throw LoadError{"java/lang/ClassFormatError", msg}; }
 
+// Class files hold strings in modified UTF-8: no zero byte, no four-byte forms, every sequence whole.
+bool modified_utf8(const uint8_t *b, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        uint8_t c = b[i];
+        size_t more = c == 0 ? SIZE_MAX : c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : SIZE_MAX;
+        if (more == SIZE_MAX || more > n - 1 - i) {
+            return false;
+        }
+        for (; more > 0; more--) {
+            if ((b[++i] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 const char *cp_utf8(ClassClass *cb, unsigned idx) {
     if (idx == 0 || idx >= cb->constantpool_count || CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx) != CONSTANT_Utf8) {
         cfe("Invalid constant pool index " + std::to_string(idx) + " in class file " + (cb->name ? cb->name : "?"));
@@ -630,6 +645,9 @@ void parse_class(ClassClass *cb, const uint8_t *data, size_t len, const char *ex
             unsigned n = r.u2();
             const uint8_t *b = r.bytes(n);
             check();
+            if (!modified_utf8(b, n)) {
+                cfe(std::string("Illegal UTF8 string in constant pool in class file ") + (expected ? expected : "?"));
+            }
             cp[i].cp = utf8_intern(reinterpret_cast<const char *>(b), n);
             break;
         }

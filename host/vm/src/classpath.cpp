@@ -102,7 +102,8 @@ bool zip_read(ZipFile *z, const std::string &name, std::vector<uint8_t> &out) {
         out.assign(d + start, d + start + e.csize);
         return true;
     }
-    if (e.method != 8) {
+    // a damaged directory may claim any size: deflate expands at most about 1032 times
+    if (e.method != 8 || e.usize > uint64_t(e.csize) * 1032 + 1024) {
         return false;
     }
     out.resize(e.usize);

@@ -1450,7 +1450,10 @@ exception: {
             exception_clear(ee);
             ClassClass *c = resolve_class(ee, cb, cf.catchType);
             if (!c) {
-                goto exception; // the resolution error replaces the exception
+                // the resolution error replaces the exception, and the search goes on with the
+                // handlers after this one (trying this one again would fail again)
+                exc = ee->exception;
+                continue;
             }
             throw_exception(ee, exc);
             if (!is_instance_of(exc, c)) {

@@ -3,7 +3,10 @@
 // is refused with VerifyError instead of reaching the interpreter.
 #include "vm.h"
 
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace vm {
 
@@ -290,6 +293,525 @@ void check_method(ClassClass *cb, MethodBlock *mb) {
     }
 }
 
+// ----- operand types -------------------------------------------------------------------------
+//
+// The types of locals and operand-stack slots by flow, as far as the interpreter and compiled
+// code rely on them: ints, floats, the two halves of longs and doubles, return addresses and
+// references, with the class or array descriptor of a reference where it is known. A reference
+// that joins two different ones is "some reference" (or "some array of references"); a class is
+// checked against the class a field or method wants when both are known (see known()). Methods
+// with subroutines keep the structural check only.
+
+enum Kind : uint8_t { K_TOP, K_INT, K_FLOAT, K_LONG, K_LONG2, K_DOUBLE, K_DOUBLE2, K_REF, K_RET };
+
+// Reference names: nullptr is the null type; ANY_REF and ANY_REF_ARRAY are joins of different
+// references; every other name is interned ("java/lang/String", "[I", "[Ljava/lang/Object;").
+const char ANY_REF[] = "?";
+const char ANY_REF_ARRAY[] = "[?";
+
+struct VType {
+    Kind kind = K_TOP;
+    const char *ref = nullptr;
+    bool operator==(const VType &o) const { return kind == o.kind && (kind != K_REF || ref == o.ref); }
+};
+
+struct VFrame {
+    std::vector<VType> locals;
+    std::vector<VType> stack;
+    bool set = false;
+};
+
+inline VType ref_of(const char *name) { return VType{K_REF, name}; }
+inline bool is_array(const char *r) { return r && r != ANY_REF && r[0] == '['; }
+
+VType join(const VType &a, const VType &b) {
+    if (a == b) return a;
+    if (a.kind != K_REF || b.kind != K_REF) return VType{};
+    if (!a.ref) return b;
+    if (!b.ref) return a;
+    bool ra = is_array(a.ref) && (a.ref[1] == '[' || a.ref[1] == 'L' || a.ref[1] == '?');
+    bool rb = is_array(b.ref) && (b.ref[1] == '[' || b.ref[1] == 'L' || b.ref[1] == '?');
+    return ref_of(ra && rb ? ANY_REF_ARRAY : ANY_REF);
+}
+
+// The type of a field or argument descriptor starting at d; *end is left after it.
+VType desc_type(const char *d, const char **end) {
+    const char *p = d;
+    while (*p == '[') p++;
+    if (*p == 'L') {
+        while (*p && *p != ';') p++;
+    }
+    *end = *p ? p + 1 : p;
+    switch (d[0]) {
+    case 'Z': case 'B': case 'C': case 'S': case 'I': return VType{K_INT};
+    case 'F': return VType{K_FLOAT};
+    case 'J': return VType{K_LONG};
+    case 'D': return VType{K_DOUBLE};
+    case 'L': return ref_of(utf8_intern(d + 1, size_t(*end - d) - 2));
+    case '[': return ref_of(utf8_intern(d, size_t(*end - d)));
+    default: throw Bad{"Illegal signature"};
+    }
+}
+
+// The reference type named by a class entry ("java/lang/String" or an array descriptor).
+VType class_type(const char *name) { return ref_of(utf8_intern(name, strlen(name))); }
+
+inline int width(Kind k) { return k == K_LONG || k == K_DOUBLE ? 2 : 1; }
+inline Kind upper(Kind k) { return k == K_LONG ? K_LONG2 : K_DOUBLE2; }
+
+struct TypeCheck {
+    ClassClass *cb;
+    MethodBlock *mb;
+    const uint8_t *code;
+    uint32_t len;
+    cp_item_type *cp;
+    VFrame cur;
+
+    [[noreturn]] void bad_operand(uint32_t pc) {
+        throw Bad{"Bad type on operand stack at " + std::to_string(pc)};
+    }
+
+    // The class of that name when it is linked: the system's classes are loaded for the check
+    // (they cannot lead back to a class of the application being loaded), other classes only
+    // when they are loaded already.
+    ClassClass *known(const char *name) {
+        ClassClass *c = find_class_nothrow(nullptr, name);
+        if (!c && !(cb->vm_flags & VMF_BOOT) && !strncmp(name, "java/", 5)) {
+            ExecEnv *ee = current_ee();
+            if (ee && !exception_pending(ee)) {
+                c = find_class(ee, name);
+                if (!c) exception_clear(ee);
+            }
+        }
+        if (c && c != cb && (c->vm_flags & VMF_LOADING)) return nullptr;
+        return c;
+    }
+
+    // true unless the reference of type `have` can be seen not to be a `want` (a class or array name)
+    bool may_be(const char *have, const char *want) {
+        if (!have || have == ANY_REF || !strcmp(want, "java/lang/Object")) return true;
+        if (have == ANY_REF_ARRAY) return want[0] == '[' ? (want[1] == 'L' || want[1] == '[') : true;
+        if (have == want) return true;
+        if (want[0] == '[') {
+            if (have[0] != '[') return false;
+            // element types: references compare by their classes, primitives exactly
+            const char *h = have + 1, *w = want + 1;
+            if (*w != 'L' && *w != '[') return !strcmp(h, w);
+            if (*h != 'L' && *h != '[') return false;
+            if (*w == '[') return *h == '[' && may_be(utf8_intern(h, strlen(h)), utf8_intern(w, strlen(w)));
+            const char *we = utf8_intern(w + 1, strlen(w) - 2);
+            if (*h == '[') return !strcmp(we, "java/lang/Object") || !strcmp(we, "java/lang/Cloneable") || !strcmp(we, "java/io/Serializable");
+            return may_be(utf8_intern(h + 1, strlen(h) - 2), we);
+        }
+        ClassClass *wc = known(want);
+        if (!wc || (wc->access & ACC_INTERFACE)) return true;
+        if (have[0] == '[') return false; // arrays are only Objects (and the interfaces above)
+        ClassClass *hc = known(have);
+        if (!hc) return true;
+        return is_assignable(hc, wc);
+    }
+
+    void push(VType t) {
+        cur.stack.push_back(t);
+        if (t.kind == K_LONG || t.kind == K_DOUBLE) cur.stack.push_back(VType{upper(t.kind)});
+    }
+    VType pop_any(uint32_t pc) {
+        if (cur.stack.empty()) throw Bad{"Unable to pop operand off an empty stack"};
+        VType t = cur.stack.back();
+        cur.stack.pop_back();
+        if (t.kind == K_LONG2 || t.kind == K_DOUBLE2) {
+            if (cur.stack.empty()) bad_operand(pc);
+            cur.stack.pop_back();
+            t.kind = t.kind == K_LONG2 ? K_LONG : K_DOUBLE;
+        }
+        return t;
+    }
+    VType pop(uint32_t pc, Kind k) {
+        VType t = pop_any(pc);
+        if (t.kind != k) bad_operand(pc);
+        return t;
+    }
+    // pops a reference that may be a `want` (nullptr: any reference)
+    VType pop_ref(uint32_t pc, const char *want = nullptr) {
+        VType t = pop(pc, K_REF);
+        if (want && !may_be(t.ref, want)) bad_operand(pc);
+        return t;
+    }
+    // pops a value of the field or argument type `t`
+    void pop_as(uint32_t pc, const VType &t) {
+        if (t.kind == K_REF) pop_ref(pc, t.ref);
+        else pop(pc, t.kind);
+    }
+    // the top k slots start at a whole value
+    void whole(uint32_t pc, size_t k) {
+        if (cur.stack.size() < k) throw Bad{"Unable to pop operand off an empty stack"};
+        Kind at = cur.stack[cur.stack.size() - k].kind;
+        if (at == K_LONG2 || at == K_DOUBLE2) bad_operand(pc);
+    }
+
+    void load(uint32_t pc, unsigned n, Kind k) {
+        if (cur.locals[n].kind != k) throw Bad{"Bad local variable type at " + std::to_string(pc)};
+        if (width(k) == 2 && cur.locals[n + 1].kind != upper(k)) throw Bad{"Bad local variable type at " + std::to_string(pc)};
+        push(cur.locals[n]);
+    }
+    void store(unsigned n, VType t) {
+        auto split = [&](unsigned i) {
+            Kind k = cur.locals[i].kind;
+            if ((k == K_LONG || k == K_DOUBLE) && i + 1 < cur.locals.size()) cur.locals[i + 1] = VType{};
+            if ((k == K_LONG2 || k == K_DOUBLE2) && i > 0) cur.locals[i - 1] = VType{};
+        };
+        split(n);
+        cur.locals[n] = t;
+        if (width(t.kind) == 2) {
+            split(n + 1);
+            cur.locals[n + 1] = VType{upper(t.kind)};
+        }
+    }
+
+    // pops the arguments of method descriptor sig, last first; returns the result type
+    VType pop_args(uint32_t pc, const char *sig) {
+        std::vector<VType> args;
+        const char *p = sig + 1;
+        while (*p && *p != ')') args.push_back(desc_type(p, &p));
+        for (size_t i = args.size(); i-- > 0;) pop_as(pc, args[i]);
+        if (p[0] != ')') throw Bad{"Illegal method signature"};
+        if (p[1] == 'V') return VType{};
+        const char *e;
+        return desc_type(p + 1, &e);
+    }
+
+    // array element kinds: I J F D A B C S (the order of the array opcodes)
+    void array_load(uint32_t pc, unsigned which) {
+        pop(pc, K_INT);
+        VType a = pop_ref(pc);
+        static const char elem[] = "IJFDABCS";
+        char e = elem[which];
+        if (!a.ref) {
+            push(e == 'A' ? VType{K_REF, nullptr} : e == 'J' ? VType{K_LONG} : e == 'F' ? VType{K_FLOAT}
+                 : e == 'D' ? VType{K_DOUBLE} : VType{K_INT});
+            return;
+        }
+        if (!is_array(a.ref)) bad_operand(pc);
+        if (e == 'A') {
+            if (a.ref == ANY_REF_ARRAY) { push(ref_of(ANY_REF)); return; }
+            if (a.ref[1] != 'L' && a.ref[1] != '[') bad_operand(pc);
+            const char *end;
+            push(desc_type(a.ref + 1, &end));
+            return;
+        }
+        if (a.ref == ANY_REF_ARRAY || !(a.ref[1] == e || (e == 'B' && a.ref[1] == 'Z')) || a.ref[2]) bad_operand(pc);
+        const char *end;
+        push(desc_type(a.ref + 1, &end));
+    }
+    void array_store(uint32_t pc, unsigned which) {
+        static const char elem[] = "IJFDABCS";
+        char e = elem[which];
+        if (e == 'A') pop_ref(pc);
+        else pop(pc, e == 'J' ? K_LONG : e == 'F' ? K_FLOAT : e == 'D' ? K_DOUBLE : K_INT);
+        pop(pc, K_INT);
+        VType a = pop_ref(pc);
+        if (!a.ref) return;
+        if (!is_array(a.ref)) bad_operand(pc);
+        if (e == 'A') {
+            if (a.ref != ANY_REF_ARRAY && a.ref[1] != 'L' && a.ref[1] != '[') bad_operand(pc);
+            return;
+        }
+        if (a.ref == ANY_REF_ARRAY || !(a.ref[1] == e || (e == 'B' && a.ref[1] == 'Z')) || a.ref[2]) bad_operand(pc);
+    }
+
+    // the name of a class entry; the entries of the implemented interfaces are resolved already
+    const char *class_name(unsigned idx) {
+        if (cp[0].type[idx] & CONSTANT_POOL_ENTRY_RESOLVED) return cp[idx].clazz->name;
+        return cp[cp[idx].u].cp;
+    }
+    const char *member_class(unsigned idx) { return class_name(cp[idx].u >> 16); }
+    const char *member_sig(unsigned idx) {
+        unsigned nat = cp[idx].u & 0xFFFF;
+        return cp[cp[nat].u & 0xFFFF].cp;
+    }
+
+    // the effect of the instruction at pc on cur (its operands were checked by check_method)
+    void step(uint32_t pc);
+};
+
+// pops (bottom first) ">" pushes, for the instructions whose operand types are fixed; nullptr
+// for the others
+constexpr const char *SIMPLE_CONSTS[] = {">", ">N", ">I", ">I", ">I", ">I", ">I", ">I", ">I", ">J", ">J", ">F", ">F",
+                                         ">F", ">D", ">D", ">I", ">I"};                       // 0-17
+constexpr const char *SIMPLE_ARITH[] = {
+    "II>I", "JJ>J", "FF>F", "DD>D", "II>I", "JJ>J", "FF>F", "DD>D", "II>I", "JJ>J", "FF>F", "DD>D", // add sub mul
+    "II>I", "JJ>J", "FF>F", "DD>D", "II>I", "JJ>J", "FF>F", "DD>D",                     // div rem
+    "I>I", "J>J", "F>F", "D>D", "II>I", "JI>J", "II>I", "JI>J", "II>I", "JI>J",         // neg, shifts
+    "II>I", "JJ>J", "II>I", "JJ>J", "II>I", "JJ>J", nullptr,                            // and or xor, iinc
+    "I>J", "I>F", "I>D", "J>I", "J>F", "J>D", "F>I", "F>J", "F>D", "D>I", "D>J", "D>F", // conversions
+    "I>I", "I>I", "I>I", "JJ>I", "FF>I", "FF>I", "DD>I", "DD>I"};                       // 96-152
+constexpr const char *SIMPLE_CONTROL[] = {
+    "I>", "I>", "I>", "I>", "I>", "I>", "II>", "II>", "II>", "II>", "II>", "II>",       // if<cond>, if_icmp<cond>
+    "AA>", "AA>", ">", nullptr, nullptr, "I>", "I>",                                    // if_acmp, goto jsr ret, switches
+    "I>", "J>", "F>", "D>", "A>", ">",                                                  // returns
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,    // fields, invokes
+    nullptr, nullptr, nullptr, nullptr, "A>", nullptr, "A>I", "A>", "A>", nullptr, nullptr, // new .. multianewarray
+    "A>", "A>", ">", nullptr};                                                           // 153-201
+static_assert(std::size(SIMPLE_CONSTS) == 18 && std::size(SIMPLE_ARITH) == 153 - 96 &&
+              std::size(SIMPLE_CONTROL) == 202 - 153);
+
+const char *simple_effect(unsigned op) {
+    if (op < 18) return SIMPLE_CONSTS[op];
+    if (op >= 96 && op < 153) return SIMPLE_ARITH[op - 96];
+    if (op >= 153 && op < 202) return SIMPLE_CONTROL[op - 153];
+    return nullptr;
+}
+
+                                                          // 198-201
+
+Kind kind_of(char c) {
+    return c == 'I' ? K_INT : c == 'J' ? K_LONG : c == 'F' ? K_FLOAT : c == 'D' ? K_DOUBLE : K_REF;
+}
+
+void TypeCheck::step(uint32_t pc) {
+    unsigned op = code[pc];
+    if (const char *s = simple_effect(op)) {
+        const char *gt = strchr(s, '>');
+        for (const char *q = gt; q-- > s;) {
+            if (*q == 'A') pop_ref(pc);
+            else pop(pc, kind_of(*q));
+        }
+        for (const char *q = gt + 1; *q; q++) push(*q == 'N' ? VType{K_REF, nullptr} : VType{kind_of(*q)});
+        return;
+    }
+    auto kind_local = [&](unsigned k) { return k == 0 ? K_INT : k == 1 ? K_LONG : k == 2 ? K_FLOAT : k == 3 ? K_DOUBLE : K_REF; };
+    if (op >= 21 && op <= 25) {
+        if (op == 25) {
+            if (cur.locals[code[pc + 1]].kind != K_REF) throw Bad{"Bad local variable type at " + std::to_string(pc)};
+            push(cur.locals[code[pc + 1]]);
+        } else {
+            load(pc, code[pc + 1], kind_local(op - 21));
+        }
+        return;
+    }
+    if (op >= 26 && op <= 45) {
+        unsigned k = (op - 26) / 4, n = (op - 26) % 4;
+        if (k == 4) {
+            if (cur.locals[n].kind != K_REF) throw Bad{"Bad local variable type at " + std::to_string(pc)};
+            push(cur.locals[n]);
+        } else {
+            load(pc, n, kind_local(k));
+        }
+        return;
+    }
+    if (op >= 46 && op <= 53) return array_load(pc, op - 46);
+    if (op >= 54 && op <= 58) {
+        VType t = op == 58 ? pop_any(pc) : pop(pc, kind_local(op - 54));
+        if (op == 58 && t.kind != K_REF && t.kind != K_RET) bad_operand(pc);
+        return store(code[pc + 1], t);
+    }
+    if (op >= 59 && op <= 78) {
+        unsigned k = (op - 59) / 4, n = (op - 59) % 4;
+        VType t = k == 4 ? pop_any(pc) : pop(pc, kind_local(k));
+        if (k == 4 && t.kind != K_REF && t.kind != K_RET) bad_operand(pc);
+        return store(n, t);
+    }
+    if (op >= 79 && op <= 86) return array_store(pc, op - 79);
+    switch (op) {
+    case 18: case 19: case 20: {
+        unsigned idx = op == 18 ? code[pc + 1] : u2(code + pc + 1);
+        switch (cp[0].type[idx] & CONSTANT_POOL_ENTRY_TYPEMASK) {
+        case CONSTANT_Integer: push(VType{K_INT}); break;
+        case CONSTANT_Float: push(VType{K_FLOAT}); break;
+        case CONSTANT_Long: push(VType{K_LONG}); break;
+        case CONSTANT_Double: push(VType{K_DOUBLE}); break;
+        case CONSTANT_String: push(class_type("java/lang/String")); break;
+        case CONSTANT_Class: push(class_type("java/lang/Class")); break;
+        default: push(ref_of(ANY_REF)); break;
+        }
+        return;
+    }
+    case 87: whole(pc, 1); cur.stack.pop_back(); return;
+    case 88: whole(pc, 2); cur.stack.resize(cur.stack.size() - 2); return;
+    case 89: case 90: case 91: case 92: case 93: case 94: case 95: {
+        // dup dup_x1 dup_x2 dup2 dup2_x1 dup2_x2 swap: the slots taken, the slots copied, and
+        // how deep the copy goes
+        static const unsigned take[] = {1, 2, 3, 2, 3, 4, 2}, copy[] = {1, 1, 1, 2, 2, 2, 0};
+        unsigned i = op - 89;
+        whole(pc, take[i]);
+        if (copy[i]) whole(pc, copy[i]);
+        std::vector<VType> &st = cur.stack;
+        if (op == 95) {
+            std::swap(st[st.size() - 1], st[st.size() - 2]);
+            return;
+        }
+        std::vector<VType> top(st.end() - copy[i], st.end());
+        st.insert(st.end() - take[i], top.begin(), top.end());
+        return;
+    }
+    case 132: load(pc, code[pc + 1], K_INT); cur.stack.pop_back(); return;
+    case 178: case 179: case 180: case 181: {
+        unsigned idx = u2(code + pc + 1);
+        const char *e;
+        VType t = desc_type(member_sig(idx), &e);
+        if (op == 179 || op == 181) pop_as(pc, t);
+        if (op == 180 || op == 181) pop_ref(pc, member_class(idx));
+        if (op == 178 || op == 180) push(t);
+        return;
+    }
+    case 182: case 183: case 184: case 185: case 186: {
+        unsigned idx = u2(code + pc + 1);
+        VType r = pop_args(pc, member_sig(idx));
+        if (op == 182 || op == 185) pop_ref(pc, op == 185 ? nullptr : member_class(idx));
+        if (op == 183) pop_ref(pc, member_class(idx));
+        if (r.kind != K_TOP) push(r);
+        return;
+    }
+    case 187: push(class_type(class_name(u2(code + pc + 1)))); return;
+    case 188: {
+        static const char *const arrays[] = {"[Z", "[C", "[F", "[D", "[B", "[S", "[I", "[J"};
+        pop(pc, K_INT);
+        push(class_type(arrays[code[pc + 1] - T_BOOLEAN]));
+        return;
+    }
+    case 189: {
+        pop(pc, K_INT);
+        const char *c = class_name(u2(code + pc + 1));
+        push(class_type((c[0] == '[' ? std::string("[") + c : "[L" + std::string(c) + ";").c_str()));
+        return;
+    }
+    case 190: {
+        VType a = pop_ref(pc);
+        if (a.ref && !is_array(a.ref)) bad_operand(pc);
+        push(VType{K_INT});
+        return;
+    }
+    case 192: pop_ref(pc); push(class_type(class_name(u2(code + pc + 1)))); return;
+    case 196: {
+        unsigned w = code[pc + 1], n = u2(code + pc + 2);
+        if (w == 132) {
+            load(pc, n, K_INT);
+            cur.stack.pop_back();
+        } else if (w == 25) {
+            if (cur.locals[n].kind != K_REF) throw Bad{"Bad local variable type at " + std::to_string(pc)};
+            push(cur.locals[n]);
+        } else if (w >= 21 && w <= 24) {
+            load(pc, n, kind_local(w - 21));
+        } else {
+            VType t = w == 58 ? pop_any(pc) : pop(pc, kind_local(w - 54));
+            if (w == 58 && t.kind != K_REF && t.kind != K_RET) bad_operand(pc);
+            store(n, t);
+        }
+        return;
+    }
+    case 197: {
+        for (unsigned d = code[pc + 3]; d > 0; d--) pop(pc, K_INT);
+        const char *c = class_name(u2(code + pc + 1));
+        if (c[0] != '[' || strspn(c, "[") < code[pc + 3]) throw Bad{"Illegal dimension in multianewarray"};
+        push(class_type(c));
+        return;
+    }
+    default:
+        throw Bad{"Illegal instruction at " + std::to_string(pc)};
+    }
+}
+
+// The returns must give the method's result type: ireturn for int-like results, etc.
+void check_return(TypeCheck &t, uint32_t pc, unsigned op) {
+    const char *p = strchr(t.mb->member.signature, ')');
+    char r = p ? p[1] : 'V';
+    char want = strchr("ZBCSI", r) ? 'I' : r == '[' ? 'L' : r;
+    static const char ret[] = "IJFDLV";
+    if (ret[op - 172] != want) throw Bad{"Wrong return type in function"};
+    if (op != 177) {
+        const char *e;
+        t.pop_as(pc, desc_type(p + 1, &e));
+    }
+}
+
+void check_types(ClassClass *cb, MethodBlock *mb) {
+    const uint8_t *code = mb->code;
+    uint32_t len = mb->code_length;
+    // subroutines keep the structural check (their return points take the caller's locals)
+    for (uint32_t pc = 0; pc < len; pc += uint32_t(insn_length(code, len, pc))) {
+        unsigned op = code[pc];
+        if (op == 168 || op == 169 || op == 201 || (op == 196 && code[pc + 1] == 169)) return;
+    }
+    TypeCheck t{cb, mb, code, len, cb->constantpool, {}};
+    std::vector<VFrame> at(len);
+    std::vector<uint32_t> work;
+    auto flow = [&](int64_t target, const VFrame &f) {
+        VFrame &d = at[size_t(target)];
+        if (!d.set) {
+            d = f;
+            d.set = true;
+            work.push_back(uint32_t(target));
+            return;
+        }
+        if (d.stack.size() != f.stack.size()) throw Bad{"Inconsistent stack height"};
+        bool changed = false;
+        for (size_t i = 0; i < f.stack.size(); i++) {
+            VType j = join(d.stack[i], f.stack[i]);
+            if (j.kind == K_TOP) throw Bad{"Mismatched stack types"};
+            if (!(j == d.stack[i])) d.stack[i] = j, changed = true;
+        }
+        for (size_t i = 0; i < f.locals.size(); i++) {
+            VType j = join(d.locals[i], f.locals[i]);
+            if (!(j == d.locals[i])) d.locals[i] = j, changed = true;
+        }
+        if (changed) work.push_back(uint32_t(target));
+    };
+    VFrame entry;
+    entry.locals.resize(mb->nlocals);
+    unsigned n = 0;
+    if (!(mb->member.access & ACC_STATIC)) entry.locals[n++] = class_type(cb->name);
+    for (const char *p = mb->member.signature + 1; *p && *p != ')';) {
+        VType a = desc_type(p, &p);
+        entry.locals[n++] = a;
+        if (width(a.kind) == 2) entry.locals[n++] = VType{upper(a.kind)};
+    }
+    flow(0, entry);
+    auto handlers = [&](uint32_t pc, const VFrame &f) {
+        for (int i = 0; i < mb->exception_table_length; i++) {
+            CatchFrame &cf = mb->exception_table[i];
+            if (pc < cf.start_pc || pc >= cf.end_pc) continue;
+            VFrame h;
+            h.locals = f.locals;
+            h.stack.push_back(class_type(cf.catchType ? t.class_name(cf.catchType) : "java/lang/Throwable"));
+            flow(cf.handler_pc, h);
+        }
+    };
+    while (!work.empty()) {
+        uint32_t pc = work.back();
+        work.pop_back();
+        t.cur = at[pc];
+        handlers(pc, t.cur);
+        unsigned op = code[pc];
+        int n = insn_length(code, len, pc);
+        if (op >= 172 && op <= 177) {
+            check_return(t, pc, op);
+            continue;
+        }
+        t.step(pc);
+        handlers(pc, t.cur); // a store in a try region reaches the handler with its new local
+        if (op == 191) continue;
+        if ((op >= 153 && op <= 167) || op == 198 || op == 199) {
+            flow(int64_t(pc) + s2(code + pc + 1), t.cur);
+            if (op == 167) continue;
+        } else if (op == 200) {
+            flow(int64_t(pc) + s4(code + pc + 1), t.cur);
+            continue;
+        } else if (op == 170 || op == 171) {
+            uint32_t b = (pc + 4) & ~3u;
+            flow(int64_t(pc) + s4(code + b), t.cur);
+            if (op == 170) {
+                int32_t lo = s4(code + b + 4), hi = s4(code + b + 8);
+                for (int64_t k = 0; k <= int64_t(hi) - lo; k++) flow(int64_t(pc) + s4(code + b + 12 + 4 * k), t.cur);
+            } else {
+                int32_t np = s4(code + b + 4);
+                for (int32_t k = 0; k < np; k++) flow(int64_t(pc) + s4(code + b + 12 + 8 * k), t.cur);
+            }
+            continue;
+        }
+        flow(pc + uint32_t(n), t.cur);
+    }
+}
+
 } // namespace
 
 // Returns an empty string when every method of cb is well formed, else the reason.
@@ -299,6 +821,7 @@ std::string verify_class(ClassClass *cb) {
         if (!mb->code) continue;
         try {
             check_method(cb, mb);
+            check_types(cb, mb);
         } catch (const Bad &b) {
             return "(class: " + std::string(cb->name) + ", method: " + mb->member.name + " signature: " +
                    mb->member.signature + ") " + b.msg;

@@ -80,6 +80,10 @@ template <class T> inline T &field_at(HObject *o, uint32_t offset) {
 void classes_init();
 ClassClass *find_class(ExecEnv *ee, const char *name, HObject *loader = nullptr); // internal name; NoClassDefFoundError
 ClassClass *find_class_nothrow(ExecEnv *ee, const char *name);
+// vm_flags of a class: loaded from the boot class path; still being loaded (its superclass and
+// tables may not be set)
+constexpr uint32_t VMF_BOOT = 0x1;
+constexpr uint32_t VMF_LOADING = 0x2;
 ClassClass *array_class_of(ExecEnv *ee, ClassClass *component);
 ClassClass *primitive_class(char sig);
 ClassClass *array_class_for_type(ExecEnv *ee, int type);

@@ -144,7 +144,7 @@ void BcoptTest::SetUpTestSuite()
 void BcoptTest::SetUp()
 {
     if (!booted)
-        GTEST_SKIP() << "no class library";
+        FAIL() << "no class library";
     enter();
     passes = PassDoubles{};
 }

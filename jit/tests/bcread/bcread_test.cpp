@@ -33,7 +33,7 @@ struct Machine : ::testing::Test, VmHostCompileState {
     void SetUp() override
     {
         if (!booted)
-            GTEST_SKIP() << "no class library or test classes";
+            FAIL() << "no class library or test classes";
         enter();
     }
     void TearDown() override
@@ -154,11 +154,13 @@ TEST_F(Machine, PrescanSummariesOfTheCorpus)
         if (r != c.result)
             continue;
         EXPECT_EQ(mb->xe.jit_data.CompiledCodeFlags & FLAG_MASK, c.flags);
-        if (getenv("BCREAD_DUMP"))
+        if (getenv("BCREAD_DUMP")) {
             printf("{\"%s\", \"%s\", %d, %d, %d, %d, %d, %d, %d, %d, 0x%x, 0x%x, \"%s\"},\n", c.cls, c.name,
                    c.run_with, 0, mis->_n_bb, mis->_n_code, mis->_n_invoke, mis->_n_terminal_link, mis->_n_jsr,
                    mis->_n_new, mis->_attr & ATTR_MASK, mb->xe.jit_data.CompiledCodeFlags & FLAG_MASK,
                    call_list(mis).c_str());
+            ADD_FAILURE() << "BCREAD_DUMP set: counts printed, a dump run never passes";
+        }
         if (c.result != 0)
             continue;
         EXPECT_EQ(mis->_n_bb, c.n_bb);

@@ -149,7 +149,7 @@ struct cattr : ::testing::Test, VmHostCompileState {
     void SetUp() override
     {
         if (!booted)
-            GTEST_SKIP() << "no class library or test classes";
+            FAIL() << "no class library or test classes";
         enter(false);
     }
     void TearDown() override
@@ -345,8 +345,10 @@ void check_dumps(const std::vector<DumpCase> &cases)
         for (const auto &args : c.runs)
             cattr::run(mb, args);
         std::string got = cattr::blocks_of(mb, c.control);
-        if (getenv("CATTR_DUMP"))
+        if (getenv("CATTR_DUMP")) {
             printf("%s.%s\n%s\n\n", c.cls, c.name, got.c_str());
+            ADD_FAILURE() << "CATTR_DUMP set: records printed, a dump run never passes";
+        }
         EXPECT_EQ(got, c.expected);
     }
 }
@@ -655,8 +657,10 @@ TEST_F(cattr, InlineMode)
         c.ai()->_n_sf_supplement_info = 4;
         ASSERT_EQ(c.translate(c.root_calls()), JIT_SUCCESS_RETURN);
         std::string got = c.dump();
-        if (getenv("CATTR_DUMP"))
+        if (getenv("CATTR_DUMP")) {
             printf("inline %s\n%s\n\n", k.name, got.c_str());
+            ADD_FAILURE() << "CATTR_DUMP set: records printed, a dump run never passes";
+        }
         EXPECT_EQ(got, k.expected);
         EXPECT_EQ(c.n_terminal, 0);
     }
@@ -904,8 +908,10 @@ TEST_F(cattr, ThroughTheFrontEnd)
         s << "T";
         for (int32_t i = 0; i < term->n_bwd_entry; i++)
             s << " " << term->fwd_entry[i];
-        if (getenv("CATTR_DUMP"))
+        if (getenv("CATTR_DUMP")) {
             printf("front end %s\n%s\n\n", k.name, s.str().c_str());
+            ADD_FAILURE() << "CATTR_DUMP set: records printed, a dump run never passes";
+        }
         EXPECT_EQ(s.str(), k.expected);
     }
 }

@@ -49,7 +49,7 @@ struct frontend : ::testing::Test, VmHostCompileState {
     void SetUp() override
     {
         if (!booted)
-            GTEST_SKIP() << "no class library or test classes";
+            FAIL() << "no class library or test classes";
         enter();
     }
     void TearDown() override
@@ -297,7 +297,7 @@ TEST_F(frontend, TablesOfTheCorpus)
                    pc2bb(t, mb).c_str(), succs(&c.minfo).c_str(), links(&c.minfo).c_str(), eh(&c.minfo).c_str(),
                    catchers(&c.minfo).c_str(), dfs(&c.minfo).c_str());
             jit_dump_ir(stdout, &c.minfo, "front end");
-            continue;
+            ADD_FAILURE() << "FE_DUMP set: tables printed, a dump run never passes";
         }
         EXPECT_EQ(pc2bb(t, mb), tc.pc2bb);
         EXPECT_EQ(succs(&c.minfo), tc.succs);
@@ -804,8 +804,10 @@ TEST_F(frontend, TransferPointEntryBlock)
         ASSERT_TRUE(run_front_end(c));
         MinfoT *m = &c.minfo;
         int32_t entry = m->n_bb - 2;
-        if (getenv("FE_DUMP"))
+        if (getenv("FE_DUMP")) {
             jit_dump_ir(stdout, m, "transfer point");
+            ADD_FAILURE() << "FE_DUMP set: tables printed, a dump run never passes";
+        }
         EXPECT_EQ(succs(m), k.succs);
         EXPECT_EQ(dfs(m), k.dfs);
         EXPECT_EQ(e._tp_entry_bbattr, c.bb(entry));

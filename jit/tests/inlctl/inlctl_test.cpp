@@ -276,7 +276,7 @@ struct Machine : ::testing::Test, VmHostCompileState {
     void SetUp() override
     {
         if (!booted)
-            GTEST_SKIP() << "no class library or test classes";
+            FAIL() << "no class library or test classes";
         for (const char *v : variables)
             unsetenv(v);
         lumora_xeGetState = xe_state;

@@ -31,7 +31,7 @@ struct prequad_vm : ::testing::Test, VmHostCompileState {
     void SetUp() override
     {
         if (!booted)
-            GTEST_SKIP() << "no class library";
+            FAIL() << "no class library";
         enter(false);
     }
     void TearDown() override

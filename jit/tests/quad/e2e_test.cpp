@@ -73,7 +73,7 @@ struct quad_e2e : ::testing::Test, VmHostCompileState {
     void SetUp() override
     {
         if (!booted)
-            GTEST_SKIP() << "no class library";
+            FAIL() << "no class library";
         enter();
         saved[0] = jit_set_stage(JIT_STAGE_BYTECODE_OPT, skip_stage);
         front_end_stage = jit_set_stage(JIT_STAGE_FRONT_END, front_end_then_note);

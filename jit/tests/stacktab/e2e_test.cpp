@@ -29,7 +29,7 @@ struct StackE2E : ::testing::Test, VmHostCompileState {
     void SetUp() override
     {
         if (!booted)
-            GTEST_SKIP() << "no class library";
+            FAIL() << "no class library";
         enter();
     }
     void TearDown() override

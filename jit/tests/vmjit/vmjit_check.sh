@@ -9,13 +9,17 @@
 #   vmjit_check.sh compiled --vm "[EMULATOR] VMRUN" --cp CLASSES [--copt OPTIONS] --list FILE MAIN
 #       the compile history lists every method of FILE (lines "{class}{method}") as compiled and
 #       none as failed, and no method named i_* of the test classes was attempted.
+#   vmjit_check.sh baseline --vm "[EMULATOR] VMRUN" --cp CLASSES [--ref "JAVA COMMAND"]... --baseline DIR MAIN
+#       the interpreted run, kept in DIR, and every reference Java runtime give the same standard
+#       output, standard error and exit status.
+#   --baseline DIR (same, compiled): the interpreted run is the one a baseline check kept in DIR.
 #   --transfer N (either mode): the compiled runs let a loop that jumps back N times go on in
 #       compiled code (VARDEN_TRANSFER_THRESHOLD); the compiled check then also wants each
 #       method of FILE compiled for such a transfer (an "X" compile line).
 set -u
 mode=$1
 shift
-vm= cp= list= transfer=
+vm= cp= list= transfer= baseline=
 refs=()
 copts=()
 while [ $# -gt 0 ]; do
@@ -25,6 +29,7 @@ while [ $# -gt 0 ]; do
     --ref) refs+=("$2"); shift 2 ;;
     --list) list=$2; shift 2 ;;
     --transfer) transfer=$2; shift 2 ;;
+    --baseline) baseline=$2; shift 2 ;;
     --copt) copts+=("${2//,/;}"); shift 2 ;;
     -*) echo "vmjit_check.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
@@ -62,9 +67,21 @@ same() { # same <tag1> <tag2> <what>
     done
 }
 
+interpreted() { # the interpreted run, or the one kept by the baseline check
+    if [ -n "$baseline" ] && [ "$mode" != baseline ]; then
+        for s in out err rc; do
+            cp "$baseline/int.$s" "$tmp/int.$s" 2>/dev/null || fail "no interpreted run kept in $baseline"
+        done
+    else
+        run int $vm -Djava.compiler=NONE -cp "$cp" "$main"
+    fi
+}
+
 case $mode in
-same)
-    run int $vm -Djava.compiler=NONE -cp "$cp" "$main"
+same|baseline)
+    # a failed baseline check leaves no interpreted run behind for the checks that use it
+    [ "$mode" = baseline ] && rm -rf "$baseline"
+    interpreted
     # The references run in the scratch folder, where a crash report of theirs is thrown away.
     abscp=$(IFS=:; for e in $cp; do printf '%s:' "$(realpath "$e")"; done)
     n=0
@@ -73,6 +90,13 @@ same)
         (cd "$tmp" && run ref$n $r -XX:-ShowCodeDetailsInExceptionMessages -cp "${abscp%:}" "$main")
         same ref$n int "interpreted against the reference $r"
     done
+    if [ "$mode" = baseline ]; then
+        [ -n "$baseline" ] || fail "baseline: no --baseline folder"
+        mkdir -p "$baseline"
+        for s in out err rc; do cp "$tmp/int.$s" "$baseline/int.$s"; done
+        echo "$main: interpreted run kept ($(wc -l <"$tmp/int.out") lines, exit status $(cat "$tmp/int.rc")), $n reference runtime(s) agree"
+        exit 0
+    fi
     for o in "${copts[@]}"; do
         LUMORA_COMPILEOPT="$o;$keep_interpreted" run jit $vm -cp "$cp" "$main"
         same int jit "compiled ($o) against interpreted"
@@ -83,7 +107,7 @@ same)
 compiled)
     [ -r "$list" ] || fail "no method list $list"
     LUMORA_COMPILEOPT="${copts[0]};$keep_interpreted" LUMORA_COMPILING="$tmp/history.txt" run hist $vm -cp "$cp" "$main"
-    run int $vm -Djava.compiler=NONE -cp "$cp" "$main"
+    interpreted
     cmp -s "$tmp/hist.rc" "$tmp/int.rc" || fail "exit status $(cat "$tmp/hist.rc"), interpreted $(cat "$tmp/int.rc")"
     h=$tmp/history.txt
     grep -q '^\*\*\*\* LUMORA Compile History \*\*\*\* ' "$h" || fail "no compile history"

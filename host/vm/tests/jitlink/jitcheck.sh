@@ -2,7 +2,8 @@
 # Runs corpus programs on vmrun with the compiler loaded and with -Djava.compiler=NONE.
 #   jitcheck.sh compare "<vm command>" <classpath> <program>...
 #       each program gives the same standard output, standard error and exit status both ways
-#       (the compiler asked for a compilation after VARDEN_MIXED_MODE_THRESHOLD calls).
+#       (the compiler asked for a compilation after VARDEN_MIXED_MODE_THRESHOLD calls), and the
+#       compile history of the run with the compiler lists some method compiled.
 #   jitcheck.sh history "<vm command>" <classpath> <program> [<program calling no method 65000 times>]
 #       LUMORA_COMPILING=stderr: one "Compiling" line and one failure line per attempt, the
 #       failing stage on standard output; a history file starts with its header.
@@ -33,10 +34,14 @@ same() { # same <tag1> <tag2> <what>
 case $mode in
 compare)
     for p in "$@"; do
-        VARDEN_MIXED_MODE_THRESHOLD=${VARDEN_MIXED_MODE_THRESHOLD:-2} run jit "$p"
+        rm -f "$tmp/history.txt"
+        VARDEN_MIXED_MODE_THRESHOLD=${VARDEN_MIXED_MODE_THRESHOLD:-2} LUMORA_COMPILING="$tmp/history.txt" run jit "$p"
         run int "$p" -Djava.compiler=NONE
         same jit int "$p"
-        echo "$p: same output, exit status $(cat "$tmp/jit.rc")"
+        # the run with the compiler ran compiled code: some method compiled
+        n=$(grep -c '^0x0*[1-9a-f][0-9a-f]*  	{' "$tmp/history.txt")
+        [ "$n" -gt 0 ] || fail "$p: no method compiled (LUMORA_COMPILEOPT=${LUMORA_COMPILEOPT:-})"
+        echo "$p: same output, exit status $(cat "$tmp/jit.rc"), $n methods compiled"
     done
     ;;
 history)

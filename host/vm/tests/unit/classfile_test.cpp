@@ -28,7 +28,7 @@ struct ClassFileFixture : ::testing::Test {
     }
     void SetUp() override {
         if (!booted) {
-            GTEST_SKIP() << "no class library (VEXAVM_BOOTCLASSPATH)";
+            FAIL() << "no class library (VEXAVM_BOOTCLASSPATH)";
         }
     }
     // Defines `bytes` and returns "<exception class>: <message>" or "ok".

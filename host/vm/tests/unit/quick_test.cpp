@@ -32,7 +32,7 @@ struct QuickFixture : ::testing::Test {
     }
     void SetUp() override {
         if (!cls) {
-            GTEST_SKIP() << "no class library or test classes";
+            FAIL() << "no class library or test classes";
         }
     }
     static int32_t run(const char *name, const char *sig, const uint32_t *args) {

@@ -1,15 +1,19 @@
 #!/bin/sh
-# Runs a program on our virtual machine interpreted and with the compiler, and checks both
-# outputs against the expected one and the compile history for the methods that must have been
-# compiled (and those that must have been given up).
-#   cg_vm_check.sh "<vm command>" <classpath> <class> <expected output> "<compile options>" \
+# Runs a program on a reference Java runtime, then on our virtual machine interpreted and with
+# the compiler, and checks both outputs against the reference's and the compile history for the
+# methods that must have been compiled (and those that must have been given up).
+#   cg_vm_check.sh "<vm command>" <classpath> <class> "<reference java command>" "<compile options>" \
 #                  <method>... [-- <method given up>...]
-vm=$1 cp=$2 cls=$3 expected=$4 opts=$5
+vm=$1 cp=$2 cls=$3 ref=$4 opts=$5
 shift 5
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+# shellcheck disable=SC2086 # the reference command may carry options
+$ref -cp "$cp" "$cls" >"$tmp/ref.out" 2>"$tmp/ref.err" || fail "reference run: $(cat "$tmp/ref.err")"
+expected=$(cat "$tmp/ref.out")
+[ -n "$expected" ] || fail "the reference printed nothing"
 $vm -Djava.compiler=NONE -cp "$cp" "$cls" >"$tmp/int.out" 2>"$tmp/int.err" || fail "interpreted run: $(cat "$tmp/int.err")"
 [ "$(cat "$tmp/int.out")" = "$expected" ] || fail "interpreted output $(cat "$tmp/int.out"), expected $expected"
 

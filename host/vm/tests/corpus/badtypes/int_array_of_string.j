@@ -1,0 +1,12 @@
+.class public malformed/Victim
+.super java/lang/Object
+
+.method public static hello()Ljava/lang/String;
+  .limit stack 4
+  .limit locals 2
+  ldc "text"
+  iconst_0
+  iaload
+  invokestatic java/lang/String/valueOf(I)Ljava/lang/String;
+  areturn
+.end method

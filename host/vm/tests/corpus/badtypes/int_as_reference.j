@@ -1,0 +1,9 @@
+.class public malformed/Victim
+.super java/lang/Object
+
+.method public static hello()Ljava/lang/String;
+  .limit stack 4
+  .limit locals 2
+  iconst_1
+  areturn
+.end method
