@@ -108,8 +108,7 @@ typedef struct code_list {
 // Gate stub of one method, in its class's NCCB block.
 typedef struct NCctrl {
     uint8_t code[22];
-    uint8_t call_shape;   // the method's signature as calls see it (jit_call_shape); 0 = not yet
-    uint8_t pad;
+    uint8_t pad[2];
     void *rejit_info;
     void *rmmi_info;
 } NCctrl;

@@ -55,7 +55,7 @@ extern "C" int64_t jit_call_compiled(void *entry, const uint32_t *args, int nwor
 char jit_return_kind(const char *signature);
 
 // What a call between the interpreter and compiled code needs of a method's signature, worked
-// out on the first crossing and kept in the method's gate record (NCctrl.call_shape).
+// out from the signature in one scan at each crossing.
 enum {
     CALL_SHAPE_KNOWN = 0x80,      // the byte has been worked out
     CALL_SHAPE_WIDE_ARGS = 0x40,  // a long or double argument (its words swap between the two)
