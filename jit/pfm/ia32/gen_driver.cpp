@@ -9,6 +9,7 @@
 // goes straight to its target.
 #include "gen_driver.h"
 #include "gen_field.h"
+#include "gen_typecheck.h"
 
 #include <cassert>
 #include <cstdio>
@@ -774,6 +775,13 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_IPUTSTATIC: case OPC_LPUTSTATIC: case OPC_FPUTSTATIC: case OPC_DPUTSTATIC: case OPC_APUTSTATIC:
         gen_field_access(ia, slot);
         break;
+    case OPC_CHECKCAST:
+    case OPC_INSTANCEOF:
+        gen_type_check(ia, slot);
+        break;
+    case OPC_SCONST:
+        gen_string_constant(ia, slot);
+        break;
     case OPC_CLASSFIELDLOAD:
         quad_operands(ia, slot, &t, &s1, &s2);
         gen_classfieldload(ia, &t, &s1, &s2);
@@ -783,9 +791,9 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
     case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
     case OPC_AALOAD: case OPC_AASTORE: case OPC_SWITCH:
-    case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case 59:
+    case OPC_NEW: case 59:
     case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
-    case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 110: case 113:
+    case 90: case 91: case 92: case 93: case 94: case 95: case 110: case 113:
     case 114: case 116:
     case 141: case 142: case 143:
     case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155:
