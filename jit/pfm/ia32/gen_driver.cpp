@@ -782,6 +782,9 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_SCONST:
         gen_string_constant(ia, slot);
         break;
+    case OPC_MULTIANEWARRAY:
+        gen_multianewarray(ia, slot);
+        break;
     case OPC_CLASSFIELDLOAD:
         quad_operands(ia, slot, &t, &s1, &s2);
         gen_classfieldload(ia, &t, &s1, &s2);
@@ -792,7 +795,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
     case OPC_AALOAD: case OPC_AASTORE: case OPC_SWITCH:
     case OPC_NEW: case 59:
-    case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
+    case 80: case 81: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
     case 90: case 91: case 92: case 93: case 94: case 95: case 110: case 113:
     case 114: case 116:
     case 141: case 142: case 143:

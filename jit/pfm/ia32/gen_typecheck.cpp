@@ -20,11 +20,15 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
+#include "gen_int_ops.h"
 #include "gen_native_code.h"
+#include "gen_throw.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_regmgr.h"
+#include "jit_runtime.h"
 #include "jit_vm.h"
 
 namespace {
@@ -35,6 +39,8 @@ enum : int {
     HELPER_INSTANCEOF = 12,
     HELPER_CHECKCAST_QUICK = 15,
     HELPER_INSTANCEOF_QUICK = 16,
+    HELPER_MULTIANEWARRAY = 24,
+    HELPER_MULTIANEWARRAY_QUICK = 25,
 };
 
 constexpr int32_t LAST_INSTANCEOF_FALSE = offsetof(ClassClass, last_instanceof_false_subclass_of);
@@ -242,4 +248,60 @@ void gen_string_constant(INSTATTR *ia, CattrT *slot)
     int r = _get_rd_int_oprnd(ia, &t, 1, -1);
     _gen_move_gr_mem(ia, reg_num[r], REG_NONE, 0, 0, imm(slot_address), 4, no_override);
     _assoc_int_oprnd(ia, &t, r, 0, 0);
+}
+
+void gen_multianewarray(INSTATTR *ia, CattrT *slot)
+{
+    CattrT ca = *slot;
+    int dims = ca->u.h.idx2;
+    if (dims < 1 || dims > 255)
+        gen_give_up(ia, "multianewarray without dimensions");
+    OPINFO t{};
+    set_ioperand(ia, slot, &t, dest_cattr(ca));
+    std::vector<OPINFO> sizes(static_cast<size_t>(dims));
+    if (dims <= 2) {
+        set_ioperand(ia, slot, &sizes[0], src1_cattr(ca));
+        if (dims == 2)
+            set_ioperand(ia, slot, &sizes[1], src2_cattr(ca));
+    } else {
+        set_operand_list(ia, slot, sizes.data(), dims);
+    }
+    MethodBlock *mb = pool_method(ia, ca);
+    cp_item_type *cp = mb->member.clazz->constantpool;
+    // The sizes pushed outermost first (the innermost lowest), then the helper's arguments:
+    // EAX index, EDX dimensions, ECX constant pool, and in the home area the address of the
+    // sizes, the frame pointer and the address of the call's return-address slot.
+    int keep = _alloc_int_reg(ia, 1 << reg_index[ESI], 0);
+    for (OPINFO &size : sizes) {
+        if (is_op_immediate(&size)) {
+            _gen_push_imm(ia, get_imm_int_op(&size));
+        } else {
+            int r = _get_rd_int_oprnd(ia, &size, 0, -1);
+            _gen_push(ia, reg_num[r]);
+            _free_int_reg(ia, r, 0, 0, 1);
+        }
+    }
+    _flush_int_regs(ia, 0x07, 1 << keep, 1, 0, 0, ia->BB_tbl_idx);
+    _gen_move_gr_gr(ia, ESI, ESP);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, 24, 4);
+    _gen_lea_gr_mm(ia, EAX, ESP, 0, 0, -4);
+    _gen_move_mem_gr(ia, ESP, 0, 0, 20, EAX, 4, no_override);
+    _gen_move_mem_gr(ia, ESP, 0, 0, 16, EBP, 4, no_override);
+    _gen_move_mem_gr(ia, ESP, 0, 0, 12, ESI, 4, no_override);
+    _gen_move_gr_i4(ia, EAX, ca->u.h.idx1);
+    _gen_move_gr_i4(ia, EDX, dims);
+    _gen_move_gr_i4(ia, ECX, imm(cp));
+    _gen_call(ia, Is_UnResolve(ca) ? HELPER_MULTIANEWARRAY : HELPER_MULTIANEWARRAY_QUICK);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 4 * dims + 24, 4);
+    _free_int_reg(ia, keep, 0, 0, 1);
+    int r = _alloc_int_reg(ia, 1 << reg_index[EAX], 0);
+    // A negative size, a failed allocation or resolution: the helper left the exception.
+    _gen_test_and_throw_exception(ia, JMP_EQ, ZERO_TEST, EAX, 0, 0, 4, EXCEPTION_THROWN, 0, 0);
+    for (OPINFO &size : sizes)
+        if (is_op_local(&size))
+            invalidate_if_lastuse(ia, &size);
+    if (is_op_vacant(&t))
+        _free_int_reg(ia, r, 0, 0, 1);
+    else
+        _assoc_int_oprnd(ia, &t, r, 0, 0);
 }

@@ -129,6 +129,19 @@ public class Objects {
     static boolean isText(Object x) { return x instanceof CharSequence; }
     static boolean isCloneable(Object x) { return x instanceof Cloneable; }
 
+    // ---- multi-dimensional arrays
+    static Object grid(int a, int b) { return new int[a][b]; }
+    static Object cube(int a, int b) { return new String[a][b][2]; }
+    static String i_describe(Object x) {
+        if (x instanceof int[][]) {
+            int[][] g = (int[][]) x;
+            return "int[" + g.length + "][" + (g.length > 0 ? g[0].length : -1) + "]";
+        }
+        String[][][] c = (String[][][]) x;
+        return "String[" + c.length + "][" + (c.length > 0 ? c[0].length : -1) + "]["
+               + (c.length > 0 && c[0].length > 0 ? c[0][0].length : -1) + "]";
+    }
+
     // ---- exceptions caught in compiled code
     static int nullField(Objects p, int k) {
         try {
@@ -234,6 +247,13 @@ public class Objects {
                 if (x != null)
                     line.append(" / ").append(badCast(x));
                 System.out.println(line);
+            }
+        }
+        for (int k = -1; k < 4; k++) {
+            try {
+                System.out.println("grid " + i_describe(grid(k + 1, k)) + " cube " + i_describe(cube(k, 3 - k)));
+            } catch (NegativeArraySizeException e) {
+                System.out.println("NegativeArraySizeException: " + e.getMessage());
             }
         }
         for (int k = 0; k < 4; k++) {
