@@ -97,16 +97,31 @@ void full_test(INSTATTR *ia, int helper, int obj, int32_t index, cp_item_type *c
     _gen_pop(ia, EAX);
 }
 
-void checkcast(INSTATTR *ia, int r, int c, ClassClass *cb, int32_t index, cp_item_type *cp)
+// The inline part common to both tests: the null test, the array test, the object's class into
+// c and its compare with the target class; the forward jumps taken for null, for an array and
+// for the exact class.
+struct InlineClassTest {
+    CODEPTR on_null, on_array, on_exact;
+};
+
+InlineClassTest object_class_test(INSTATTR *ia, int r, int c, ClassClass *cb)
 {
+    InlineClassTest j{};
     _gen_ARITHMETIC_xgr_xgr(ia, gen_test, r, r, 4);
-    CODEPTR null_done = jump_forward(ia, JMP_EQ);
+    j.on_null = jump_forward(ia, JMP_EQ);
     _gen_ARITHMETIC_xmm_i4(ia, gen_test, r, 0, 0, offsetof(HObject, lockword), OBJ_FLAG_ARRAY, 1);
-    CODEPTR to_array = jump_forward(ia, JMP_NE);
+    j.on_array = jump_forward(ia, JMP_NE);
     _gen_move_gr_mem(ia, c, r, 0, 0, 0, 4, no_override);
     _gen_move_gr_mem(ia, c, c, 0, 0, 0, 4, no_override);
     _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, c, imm(cb), 4);
-    CODEPTR exact = jump_forward(ia, JMP_EQ);
+    j.on_exact = jump_forward(ia, JMP_EQ);
+    return j;
+}
+
+void checkcast(INSTATTR *ia, int r, int c, ClassClass *cb, int32_t index, cp_item_type *cp)
+{
+    InlineClassTest j = object_class_test(ia, r, c, cb);
+    CODEPTR null_done = j.on_null, to_array = j.on_array, exact = j.on_exact;
     _gen_ARITHMETIC_xmm_i4(ia, gen_cmp, c, 0, 0, LAST_CHECKCAST, imm(cb), 4);
     CODEPTR cached = jump_forward(ia, JMP_EQ);
     full_test(ia, HELPER_CHECKCAST_QUICK, r, index, cp, REG_NONE, false);
@@ -120,14 +135,8 @@ void checkcast(INSTATTR *ia, int r, int c, ClassClass *cb, int32_t index, cp_ite
 
 void instanceof(INSTATTR *ia, int r, int c, int res, ClassClass *cb, int32_t index, cp_item_type *cp)
 {
-    _gen_ARITHMETIC_xgr_xgr(ia, gen_test, r, r, 4);
-    CODEPTR null_false = jump_forward(ia, JMP_EQ);
-    _gen_ARITHMETIC_xmm_i4(ia, gen_test, r, 0, 0, offsetof(HObject, lockword), OBJ_FLAG_ARRAY, 1);
-    CODEPTR to_array = jump_forward(ia, JMP_NE);
-    _gen_move_gr_mem(ia, c, r, 0, 0, 0, 4, no_override);
-    _gen_move_gr_mem(ia, c, c, 0, 0, 0, 4, no_override);
-    _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, c, imm(cb), 4);
-    CODEPTR exact = jump_forward(ia, JMP_EQ);
+    InlineClassTest j = object_class_test(ia, r, c, cb);
+    CODEPTR null_false = j.on_null, to_array = j.on_array, exact = j.on_exact;
     _gen_ARITHMETIC_xmm_i4(ia, gen_cmp, c, 0, 0, LAST_INSTANCEOF_TRUE, imm(cb), 4);
     CODEPTR cached_true = jump_forward(ia, JMP_EQ);
     _gen_ARITHMETIC_xmm_i4(ia, gen_cmp, c, 0, 0, LAST_INSTANCEOF_FALSE, imm(cb), 4);
