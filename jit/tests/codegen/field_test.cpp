@@ -295,6 +295,61 @@ TEST(Fields, UnresolvedSiteIsPatchedIntoTheDirectAccessOnce)
     lumora_ResolveClassConstantFromClass2 = saved;
 }
 
+// Eight-byte fields settled at their first execution, read into a local and written back into
+// another field: a double (moved as its two words) and a long, each site rewritten into both
+// of its word moves.
+TEST(Fields, UnresolvedEightByteSitesMoveBothWords)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    struct Case {
+        const char *sig;
+        int get, put;
+        uint16_t local_type;
+    };
+    for (const Case &c : {Case{"D", OPC_DGETFIELD, OPC_DPUTFIELD, TP_DOUBLE}, Case{"J", OPC_LGETFIELD, OPC_LPUTFIELD, TP_LONG}}) {
+        SCOPED_TRACE(c.sig);
+        FieldBlock fb{};
+        fb.signature = const_cast<char *>(c.sig);
+        fb.offset = 16;
+        resolvable_field = &fb;
+        auto m = std::make_unique<QuadMethod>(1, 4, 1);
+        m->minfo.wsid = jit_wmem_init(0, FALSE);
+        m->minfo.wsid_local = jit_wmem_init(0, FALSE);
+        m->cp_types[FIELD_CP_INDEX] = CONSTANT_Fieldref;
+        data_unit value = local(1);
+        value.unit.tag = static_cast<uint16_t>(MC_LOCAL | (c.local_type << 4));
+        codeattribute &get = m->quad(1, c.get, 0, value, local(0), none());
+        codeattribute &put = m->quad(1, c.put, 0, none(), local(0), value);
+        for (codeattribute *ca : {&get, &put}) {
+            ca->attr |= CATTR_UNRESOLVED;
+            ca->e.ext_attr = FIELD_CP_INDEX;
+            may_raise(*ca);
+        }
+        // The put goes to the same field: shifted by the words the test moves in between.
+        m->quad(1, OPC_IRETURN, 0, none(), konst(0), none());
+        ASSERT_TRUE(m->install()) << m->given_up;
+        auto saved = lumora_ResolveClassConstantFromClass2;
+        lumora_ResolveClassConstantFromClass2 = count_resolution;
+        resolutions = 0;
+        waiting_for = 0;
+        for (uint64_t v : {0x400921FB54442D18ull, 0xFFF0000000000001ull, 0x0000000100000002ull}) {
+            FixtureObject o;
+            o.words[4] = static_cast<uint32_t>(v);
+            o.words[5] = static_cast<uint32_t>(v >> 32);
+            int32_t result = -1;
+            ASSERT_TRUE(in.invoke(&m->mb, {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&o))}, &result));
+            EXPECT_EQ(o.words[4], static_cast<uint32_t>(v));
+            EXPECT_EQ(o.words[5], static_cast<uint32_t>(v >> 32));
+            EXPECT_EQ(o.words[3], CANARY);
+            EXPECT_EQ(o.words[6], CANARY);
+        }
+        EXPECT_EQ(resolutions.load(), 1);
+        EXPECT_EQ(first_site(gen_last_emitted.code_start, gen_last_emitted.code_end), nullptr);
+        lumora_ResolveClassConstantFromClass2 = saved;
+    }
+}
+
 // Two threads reach the unresolved sites at once (both resolutions begin before either ends):
 // each gets its right result, and the sites end as the direct accesses.
 TEST(Fields, TwoThreadsAtOneUnresolvedSite)

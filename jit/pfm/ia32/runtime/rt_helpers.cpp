@@ -839,7 +839,11 @@ RT_HIDDEN void jit_rt_resolve_field(int kind, uint32_t index_flags, MethodBlock 
     if (t[0] == 0x3E)
         t++;
     uint32_t base = is_static ? (uint32_t)(uintptr_t)fb->nonshared_static : fb->offset + OBJ_HEADER_SIZE;
-    bool wide = fb->signature[0] == 'J' && !(load && (index_flags & SITE_HIGH_VACANT));
+    // An 8-byte field moved through integer registers (a long, or a double's words) has two
+    // template instructions; a double loaded or stored by the x87 has one.
+    bool eight = fb->signature[0] == 'J' || fb->signature[0] == 'D';
+    bool x87 = t[0] == 0xD9 || t[0] == 0xDD;
+    bool wide = eight && !x87 && !(load && (index_flags & SITE_HIGH_VACANT));
     uint8_t bytes[32];
     int n = 0;
     for (int i = 0; i < (wide ? 2 : 1); i++) {

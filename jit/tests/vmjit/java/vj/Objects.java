@@ -31,6 +31,12 @@ public class Objects {
         long wide = -3;
     }
     static class LazyType { }
+    static class LazyWide {
+        double d = 2.5;
+        long l = -7;
+        static double sd = 1.5;
+        static long sl = 1L << 40;
+    }
 
     // ---- fields of every type, stored from registers, locals and constants
     static void putAll(Objects p, int k, long lv, float fv, double dv) {
@@ -109,6 +115,16 @@ public class Objects {
     static long touchLong(Object x, int k) { return k < 3 ? -1 : ((LazyField) x).wide; }
     static boolean touchType(Object x, int k) { return k >= 3 && x instanceof LazyType; }
     static String lateString(int k) { return k < 3 ? "early" : "late"; }
+
+    // wide fields and statics settled at their first execution
+    static double wideD(Object o, int k) { return k < 3 ? -1 : ((LazyWide) o).d; }
+    static long wideL(Object o, int k) { return k < 3 ? -1 : ((LazyWide) o).l; }
+    static void setWideD(Object o, int k, double v) { if (k >= 3) ((LazyWide) o).d = v; }
+    static void setWideL(Object o, int k, long v) { if (k >= 3) ((LazyWide) o).l = v; }
+    static double wideSD(int k) { return k < 3 ? -1 : LazyWide.sd; }
+    static void setWideSD(int k, double v) { if (k >= 3) LazyWide.sd = v; }
+    static long wideSL(int k) { return k < 3 ? -1 : LazyWide.sl; }
+    static void setWideSL(int k, long v) { if (k >= 3) LazyWide.sl = v; }
 
     // ---- casts and type tests
     static int sides(Object x) { return ((Shape) x).sides(); }
@@ -204,6 +220,14 @@ public class Objects {
             System.out.println("  field " + touchField(lazy, k) + " " + touchDouble(lazy, k) + " " + touchLong(lazy, k));
             System.out.println("  type " + touchType(lazy, k) + " " + touchType(k > 4 ? new LazyType() : null, k));
             System.out.println("  string " + lateString(k));
+        }
+        Object wide = new LazyWide();
+        for (int k = 0; k < 6; k++) {
+            setWideD(wide, k, k * 0.75);
+            setWideL(wide, k, 0x100000001L * k);
+            setWideSD(k, k * 3.25);
+            setWideSL(k, -0x300000005L * k);
+            System.out.println("wide " + wideD(wide, k) + " " + wideL(wide, k) + " " + wideSD(k) + " " + wideSL(k));
         }
         Object[] things = {new Square(), new Tri(), new Big(), "text", new int[2], new String[1], new Object[0],
                            new Square[1], null, new StringBuilder("sb")};
