@@ -329,7 +329,7 @@ static std::string loader_desc(ClassClass *cb) {
     return "unnamed module of loader 'app'";
 }
 
-static void throw_class_cast(ExecEnv *ee, ClassClass *from, ClassClass *to) {
+void throw_class_cast(ExecEnv *ee, ClassClass *from, ClassClass *to) {
     std::string a = java_name(from->name), b = java_name(to->name);
     std::string la = loader_desc(from), lb = loader_desc(to);
     std::string msg = "class " + a + " cannot be cast to class " + b + " (";

@@ -72,6 +72,8 @@ inline ClassClass *&ref_array_component(HObject *o) {
 }
 int type_size(int type);
 ClassClass *object_class(HObject *o);
+// Raises ClassCastException for a cast of an object of class `from` to `to`.
+void throw_class_cast(ExecEnv *ee, ClassClass *from, ClassClass *to);
 template <class T> inline T &field_at(HObject *o, uint32_t offset) {
     return *reinterpret_cast<T *>(reinterpret_cast<char *>(o) + 8 + offset);
 }

@@ -8,6 +8,8 @@
 // inline behind a short branch over the moves. A stub without moves is dropped and the branch
 // goes straight to its target.
 #include "gen_driver.h"
+#include "gen_field.h"
+#include "gen_typecheck.h"
 
 #include <cassert>
 #include <cstdio>
@@ -867,20 +869,36 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_SYNCEXIT:
         gen_syncexit(ia, slot);
         break;
+    case OPC_IGETFIELD: case OPC_LGETFIELD: case OPC_FGETFIELD: case OPC_DGETFIELD: case OPC_AGETFIELD:
+    case OPC_IPUTFIELD: case OPC_LPUTFIELD: case OPC_FPUTFIELD: case OPC_DPUTFIELD: case OPC_APUTFIELD:
+    case OPC_IGETSTATIC: case OPC_LGETSTATIC: case OPC_FGETSTATIC: case OPC_DGETSTATIC: case OPC_AGETSTATIC:
+    case OPC_IPUTSTATIC: case OPC_LPUTSTATIC: case OPC_FPUTSTATIC: case OPC_DPUTSTATIC: case OPC_APUTSTATIC:
+        gen_field_access(ia, slot);
+        break;
+    case OPC_CHECKCAST:
+    case OPC_INSTANCEOF:
+        gen_type_check(ia, slot);
+        break;
+    case OPC_SCONST:
+        gen_string_constant(ia, slot);
+        break;
+    case OPC_MULTIANEWARRAY:
+        gen_multianewarray(ia, slot);
+        break;
+    case OPC_CLASSFIELDLOAD:
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_classfieldload(ia, &t, &s1, &s2);
+        break;
     // Quadruples whose emitters come later: the method stays interpreted.
     case OPC_IALOAD: case OPC_IASTORE: case OPC_LALOAD:
     case OPC_LASTORE: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
     case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
-    case OPC_AALOAD: case OPC_AASTORE:
-    case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
-    case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
-    case 79: case 80: case 81: case 82: case 83: case 85: case 86: case 88: case 89:
-    case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 110: case 113:
+    case OPC_AALOAD: case OPC_AASTORE: case OPC_NEW: case 59: case 80: case 81: case 83: case 85:
+    case 86: case 88: case 89: case 90: case 91: case 92: case 93: case 94: case 95: case 110: case 113:
     case 114:
     case 141: case 142: case 143:
     case 145: case 146: case 147: case 149: case 150: case 151: case 153: case 155:
     case 165: case 166:
-    case 184:
         not_built(ia, opc);
         break;
     default:

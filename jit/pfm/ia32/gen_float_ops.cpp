@@ -30,6 +30,8 @@ void raw_constant_words(int code, int is_double, uint32_t w[2])
     }
 }
 
+}  // namespace
+
 void constant_words(const OPINFO *op, int is_double, uint32_t w[2])
 {
     w[0] = w[1] = 0;
@@ -40,6 +42,8 @@ void constant_words(const OPINFO *op, int is_double, uint32_t w[2])
     assert(is_op_memimmediate(op) && "a floating constant");
     std::memcpy(w, reinterpret_cast<const void *>(op->data.offset), is_double ? 8 : 4);
 }
+
+namespace {
 
 bool x87_empty(INSTATTR *ia) { return ia->hw_fp_stack_top == ia->hw_fp_stack_bottom; }
 

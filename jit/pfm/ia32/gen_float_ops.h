@@ -26,6 +26,8 @@ void reset_empty_x87(INSTATTR *ia);
 // integer register of `reg_bit`.
 void gen_copy_fp_words(INSTATTR *ia, int32_t to_disp, int32_t to_class, int32_t from_disp, int32_t from_class,
                        int words, int reg_bit);
+// The bits of a float or double constant operand (raw or in memory), low word first.
+void constant_words(const struct OPINFO *op, int is_double, uint32_t w[2]);
 // Stores the bits of a float or double constant operand at [ESP + disp].
 void gen_store_fp_constant(INSTATTR *ia, const struct OPINFO *soperand, int is_double, int32_t disp, int32_t cls);
 // Before a float or double is written into local `vindex` (one or two words) in memory: an

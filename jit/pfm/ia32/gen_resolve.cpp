@@ -53,10 +53,13 @@ int try_region_of(INSTATTR *ia, int bbidx)
 // The call of a site: pads so that its first two bytes (the part the helper rewrites with
 // one 16-bit store) share a cache line on a multiprocessor, then `call rel32` with the
 // placeholder. Answers the code position behind the call.
-CODEPTR emit_site_call(INSTATTR *ia)
+CODEPTR emit_site_call(INSTATTR *ia, bool fault_site = false)
 {
     if (lumora_processor_num > 1)
         _prevent_DCU_splits_nbytes(ia, 0, 2);
+    // The access the site becomes faults on a null object: NullPointerException there.
+    if (fault_site && ia->pass == 2)
+        jit_register_exception_site(ia->ccp);
     _gen_addr1(ia, 0xE8);
     _gen_addr(ia, SITE_PLACEHOLDER);
     return ia->ccp;
@@ -73,10 +76,22 @@ void point_site_at(INSTATTR *ia, const resolve_backpatch *p, CODEPTR stub)
     std::memcpy(p->cp_patch - 4, &rel, 4);
 }
 
+bool is_field_site(int opc) { return opc >= OPC_IGETFIELD && opc <= OPC_APUTSTATIC; }
+bool is_get_site(int opc)
+{
+    return (opc >= OPC_IGETFIELD && opc <= OPC_AGETFIELD) || (opc >= OPC_IGETSTATIC && opc <= OPC_AGETSTATIC);
+}
+bool is_static_site(int opc) { return opc >= OPC_IGETSTATIC; }
+
 int helper_of(const resolve_backpatch *p)
 {
     if (p->p_opc == OPC_CLSINIT)
         return RT_HELPER_EXECUTE_CLINIT;
+    if (is_field_site(p->p_opc)) {
+        if (is_static_site(p->p_opc))
+            return is_get_site(p->p_opc) ? RT_HELPER_GETSTATIC : RT_HELPER_PUTSTATIC;
+        return is_get_site(p->p_opc) ? RT_HELPER_GETFIELD : RT_HELPER_PUTFIELD;
+    }
     if (p->p_opc >= OPC_IINVOKE && p->p_opc <= OPC_VINVOKE) {
         unsigned kind = (static_cast<uint32_t>(p->p_index) >> RESOLVE_INVOKE_KIND_SHIFT) & 0xFF;
         bool only = (p->p_index & RESOLVE_INVOKE_ONLY) != 0;
@@ -84,6 +99,35 @@ int helper_of(const resolve_backpatch *p)
     }
     assert(0 && "0");
     return RT_HELPER_EXECUTE_CLINIT;
+}
+
+// The instruction(s) a field site becomes, with the placeholder displacement that the helper
+// replaces by the field's offset (+ the object header) or the static's address: 32-bit moves
+// between the field word(s) and the registers (or immediates) recorded for the site. A load
+// whose target is dead has none (the site becomes the 6-byte no-op).
+void emit_field_template(INSTATTR *ia, const resolve_backpatch *p)
+{
+    const int32_t X = static_cast<int32_t>(FIELD_SITE_PLACEHOLDER);
+    int opc = p->p_opc;
+    bool is_static = is_static_site(opc);
+    bool is_long = opc == OPC_LGETFIELD || opc == OPC_LPUTFIELD || opc == OPC_LGETSTATIC || opc == OPC_LPUTSTATIC;
+    int base = is_static ? REG_NONE : (p->p_breg & 0x7FFFFFFF);
+    if (is_get_site(opc)) {
+        if (p->p_index & RESOLVE_FIELD_TARGET_VACANT)
+            return;
+        _gen_move_gr_mem(ia, p->p_treg, base, 0, 0, X, 4, no_override);
+        if (is_long && !(p->p_index & RESOLVE_FIELD_HIGH_VACANT))
+            _gen_move_gr_mem(ia, p->p_treg2, base, 0, 0, X, 4, no_override);
+        return;
+    }
+    bool immediate = is_static ? p->p_breg != 0 : (p->p_breg & 0x80000000) != 0;
+    for (int word = 0; word < (is_long ? 2 : 1); word++) {
+        int32_t v = word == 0 ? p->p_treg : p->p_treg2;
+        if (immediate)
+            _gen_move_mm_i4(ia, base, 0, 0, X, v, 4);
+        else
+            _gen_move_mem_gr(ia, base, 0, 0, X, v, 4, no_override);
+    }
 }
 
 // mov reg, imm32 in the short forms for 0 and -1.
@@ -129,7 +173,7 @@ void register_resolve_code_backpatch(INSTATTR *ia, CODEPTR cp, int opc, int32_t 
                                      int32_t reg_base, int32_t reg_val, int32_t reg_val2)
 {
     if (ia->pass == 1) {
-        ia->minfo->estimate_code_size += RESOLVE_STUB_RESERVE;
+        ia->minfo->estimate_code_size += is_field_site(opc) ? RESOLVE_FIELD_STUB_RESERVE : RESOLVE_STUB_RESERVE;
         return;
     }
     void *mem = ia->minfo->wsid != nullptr ? jit_wmem_alloc(FALSE, ia->minfo->wsid, sizeof(resolve_backpatch)) : nullptr;
@@ -201,6 +245,8 @@ void gen_call_runtime_resolver(INSTATTR *ia)
         _gen_pop(ia, ECX);
         _gen_pop(ia, EAX);
         _gen_ret(ia);
+        if (is_field_site(p->p_opc))
+            emit_field_template(ia, p);
     }
     if (md->current_sp_offset != saved) {
         md->current_sp_offset = saved;
@@ -433,4 +479,17 @@ bool gen_invoke_resolved_at_run_time(INSTATTR *ia, CattrT *slot, OPINFO *toperan
     ia->spset = 0;
     set_return_register(ia, opc, toperand, toperand_hi);
     return true;
+}
+
+CODEPTR gen_resolve_field_site(INSTATTR *ia, int opc, int32_t index, int32_t flags, int32_t reg_base, int32_t reg_val,
+                               int32_t reg_val2, int filler, bool may_fault)
+{
+    assert(index >= 0 && "index >= 0");
+    assert((index & 0xc0000000) == 0 && "(index & 0xc0000000) == 0");
+    assert(is_field_site(opc) && "a field or static site");
+    UnscheduledStretch direct(ia);
+    CODEPTR cp = emit_site_call(ia, may_fault);
+    _gen_nop(ia, filler);
+    register_resolve_code_backpatch(ia, cp, opc, index | flags, 0, reg_base, reg_val, reg_val2);
+    return cp;
 }

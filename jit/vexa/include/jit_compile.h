@@ -577,6 +577,7 @@ extern int64_t (*lumora_do_execute_java_method_vararg)(ExecEnv *ee, HObject *obj
                                                        const uint32_t *args, int32_t *otherBits,
                                                        bool_t shortFloats);
 extern void (*lumora_SignalError)(ExecEnv *ee, const char *ename, const char *detail);
+extern void (*lumora_SignalClassCast)(ExecEnv *ee, HObject *o, ClassClass *cb);
 
 extern const char jit_version_text[];
 

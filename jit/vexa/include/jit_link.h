@@ -241,7 +241,9 @@ typedef struct JITInterface6 {
     invoker_t *p_invokeCompiledMethod;                             /*   4 */
     void **p_CompiledCodeSignalHandler;                            /*   5 */
     void (**p_CompilerFreeClass)(ClassClass *cb);                  /*   6 */
-    void *reserved7;                                               /*   7 */
+    /* Raises ClassCastException for object `o` (not null) cast to `cb`, with the message the
+     * virtual machine's own checkcast gives; null when the machine offers none. */
+    void (*SignalClassCast)(ExecEnv *ee, HObject *o, ClassClass *cb); /*   7 */
     void *reserved8;                                               /*   8 */
     bool_t (**p_CompilerCompileClass)(ClassClass *cb);             /*   9 */
     bool_t (**p_CompilerCompileClasses)(HObject *name);            /*  10 */

@@ -29,6 +29,10 @@ struct resolve_backpatch {
 };
 
 // Helper numbers of the run-time table that resolver stubs call.
+constexpr int RT_HELPER_GETSTATIC = 2;
+constexpr int RT_HELPER_PUTSTATIC = 3;
+constexpr int RT_HELPER_GETFIELD = 4;
+constexpr int RT_HELPER_PUTFIELD = 5;
 constexpr int RT_HELPER_EXECUTE_CLINIT = 196;
 constexpr int RT_HELPER_RESOLVE_INVOKE = 197;
 constexpr int RT_HELPER_RESOLVE_DISPATCH = 198;
@@ -45,8 +49,18 @@ constexpr int32_t RESOLVE_INVOKE_REG_SHIFT = 24;
 // no-op once the method is resolved.
 constexpr int32_t RESOLVE_INVOKE_ONLY = 1 << 28;
 
-// Bytes the size pass reserves for the stub of one site.
+// Bytes the size pass reserves for the stub of one site: the stub's 27 bytes (three pushes,
+// three immediate loads, the call, three pops and the return) and, for a field or static
+// site, the template behind it, up to two 10-byte stores of immediates.
 constexpr int RESOLVE_STUB_RESERVE = 38;
+constexpr int RESOLVE_FIELD_STUB_RESERVE = 27 + 20;
+
+// Flags in p_index of a field or static load site: the loaded value is dead (the site only
+// resolves), the high word of a long is dead.
+constexpr int32_t RESOLVE_FIELD_TARGET_VACANT = static_cast<int32_t>(0x80000000u);
+constexpr int32_t RESOLVE_FIELD_HIGH_VACANT = 0x40000000;
+// The displacement of a field site's template, replaced when the site is rewritten.
+constexpr uint32_t FIELD_SITE_PLACEHOLDER = 0xDEADBEEFu;
 
 void init_resolve_backpatch_anchor(MinfoT *minfo);
 void register_resolve_code_backpatch(instgenattribute *inst_attr, CODEPTR cp, int opc, int32_t index, uint32_t fstat,
@@ -77,6 +91,15 @@ void gen_resolve_dispatch_site(instgenattribute *inst_attr, int opc, int index, 
 // In front of the null check in `slot`: when the invocation it guards is settled at its first
 // execution, a site that resolves the invocation's method first.
 void gen_resolve_before_null_check(instgenattribute *inst_attr, CattrT *slot);
+
+// The site of a field or static access (opc: its get/put quadruple kind) whose field is
+// settled at its first execution, `filler` bytes behind the call so that the site is as long
+// as the access it becomes (template registers: p_breg base, with bit 31 for a stored
+// immediate of a field; p_treg, p_treg2 value or target registers, or immediates). A site that
+// becomes an access through an object that may be null is an exception site. Answers the
+// code position behind the call.
+CODEPTR gen_resolve_field_site(instgenattribute *inst_attr, int opc, int32_t index, int32_t flags, int32_t reg_base,
+                               int32_t reg_val, int32_t reg_val2, int filler, bool may_fault);
 
 // An invocation (integer, long, reference or no result) whose target is not known at compile
 // time (static and nonvirtual calls), or does not match the kind of the call (any call):

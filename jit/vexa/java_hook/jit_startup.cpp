@@ -56,6 +56,7 @@ sys_mon_t **lumora_linkclass_lock;
 ClassClass **lumora_classJavaLangClass, **lumora_classJavaLangObject, **lumora_classJavaLangThrowable,
     **lumora_classJavaLangException, **lumora_classJavaLangRuntimeException, **lumora_interfaceJavaLangCloneable;
 void (*lumora_SignalError)(ExecEnv *ee, const char *ename, const char *detail);
+void (*lumora_SignalClassCast)(ExecEnv *ee, HObject *o, ClassClass *cb);
 LV_TYPE(exceptionInternalObject) lumora_exceptionInternalObject;
 LV_TYPE(GetClassConstantClassName) lumora_GetClassConstantClassName;
 LV_TYPE(FindClass) lumora_FindClass;
@@ -357,6 +358,7 @@ JIT_Result_type jit_get_link_vector(JITInterface6 *lv)
     lumora_interfaceJavaLangCloneable = lv->interfaceJavaLangCloneable;
     lumora_EE = lv->EE;
     lumora_SignalError = lv->SignalError;
+    lumora_SignalClassCast = lv->SignalClassCast;
     lumora_exceptionInternalObject = lv->exceptionInternalObject;
     lumora_GetClassConstantClassName = lv->GetClassConstantClassName;
     lumora_FindClass = lv->FindClass;

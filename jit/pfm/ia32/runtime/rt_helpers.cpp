@@ -689,9 +689,17 @@ RT_HIDDEN HObject *jit_rt_new(int32_t index, MethodBlock *mb, cp_item_type *cp, 
     return o;
 }
 
-static std::string cast_text(HObject *o, ClassClass *cb)
+// ClassCastException for `o` cast to `cb`: the virtual machine's own, or one naming both classes
+// (an array by its descriptor: its first word is its length, not a method table).
+static void signal_class_cast(ExecEnv *ee, HObject *o, ClassClass *cb)
 {
-    return java_name(o->methods->classdescriptor->name) + " cannot be cast to " + java_name(cb->name);
+    if (lumora_SignalClassCast != nullptr) {
+        lumora_SignalClassCast(ee, o, cb);
+        return;
+    }
+    std::string from = (o->lockword & OBJ_FLAG_ARRAY) ? array_class_name(o) : o->methods->classdescriptor->name;
+    std::string text = java_name(from.c_str()) + " cannot be cast to " + java_name(cb->name);
+    lumora_SignalError(ee, "java/lang/ClassCastException", text.c_str());
 }
 
 RT_HIDDEN void jit_rt_checkcast_quick(HObject *o, int32_t index, cp_item_type *cp, uint8_t **thunk)
@@ -704,7 +712,7 @@ RT_HIDDEN void jit_rt_checkcast_quick(HObject *o, int32_t index, cp_item_type *c
         return;
     {
         CompiledCallerLink caller(ee, return_slot(thunk));
-        lumora_SignalError(ee, "java/lang/ClassCastException", cast_text(o, cb).c_str());
+        signal_class_cast(ee, o, cb);
     }
     jit_throw_pending();
 }
@@ -722,7 +730,7 @@ RT_HIDDEN int jit_rt_checkcast(HObject *o, ClassClass *cb, void *frame, void *ad
     if (o == nullptr || lumora_is_instance_of(o, cb, ee))
         return 1;
     CompiledCallerLink caller(ee, return_slot(thunk));
-    lumora_SignalError(ee, "java/lang/ClassCastException", cast_text(o, cb).c_str());
+    signal_class_cast(ee, o, cb);
     return 0;
 }
 
@@ -831,7 +839,11 @@ RT_HIDDEN void jit_rt_resolve_field(int kind, uint32_t index_flags, MethodBlock 
     if (t[0] == 0x3E)
         t++;
     uint32_t base = is_static ? (uint32_t)(uintptr_t)fb->nonshared_static : fb->offset + OBJ_HEADER_SIZE;
-    bool wide = fb->signature[0] == 'J' && !(load && (index_flags & SITE_HIGH_VACANT));
+    // An 8-byte field moved through integer registers (a long, or a double's words) has two
+    // template instructions; a double loaded or stored by the x87 has one.
+    bool eight = fb->signature[0] == 'J' || fb->signature[0] == 'D';
+    bool x87 = t[0] == 0xD9 || t[0] == 0xDD;
+    bool wide = eight && !x87 && !(load && (index_flags & SITE_HIGH_VACANT));
     uint8_t bytes[32];
     int n = 0;
     for (int i = 0; i < (wide ? 2 : 1); i++) {

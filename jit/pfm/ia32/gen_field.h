@@ -1,0 +1,18 @@
+// Field and static access of compiled code: instance fields and statics of every type, read
+// and written with the field known when the method is compiled (a direct access) or settled
+// at the access's first execution (a resolution site), and the load of a word at a constant
+// address.
+//
+// Every field takes one 32-bit word of its object or class (two for long and double): byte,
+// char, short and boolean fields are read and written as whole words, the narrowing is the
+// conversion quadruples' work. Instance fields lie at their offset + 8 (behind the object's
+// two header words); a null object faults on the access (a registered exception site).
+#pragma once
+
+#include "gen_instattr.h"
+#include "jit_quad.h"
+
+// One get or put quadruple of a field or a static (opcodes 60 .. 79), resolved or not.
+void gen_field_access(INSTATTR *ia, CattrT *slot);
+// mov target, [imm1 + imm2] (a word at a constant address).
+void gen_classfieldload(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2);

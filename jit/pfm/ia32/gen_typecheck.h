@@ -1,0 +1,16 @@
+// Type checks and string constants of compiled code: checkcast and instanceof against a class
+// known when the method is compiled (an inline class cache in front of the full test of the
+// run time) or settled at the first execution (a self-patching helper call), and ldc of a
+// string (the load of its constant-pool slot, resolved at the first execution when needed), and
+// multianewarray.
+#pragma once
+
+#include "gen_instattr.h"
+#include "jit_quad.h"
+
+// checkcast (OPC_CHECKCAST) and instanceof (OPC_INSTANCEOF) quadruples.
+void gen_type_check(INSTATTR *ia, CattrT *slot);
+// ldc of a string (OPC_SCONST).
+void gen_string_constant(INSTATTR *ia, CattrT *slot);
+// multianewarray (OPC_MULTIANEWARRAY): the sizes pushed, the run time's allocation called.
+void gen_multianewarray(INSTATTR *ia, CattrT *slot);
