@@ -16,6 +16,7 @@
 #include <initializer_list>
 
 #include "gen_cs_int.h"
+#include "gen_conv_ops.h"
 #include "gen_float_ops.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
@@ -426,6 +427,10 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
 {
     CattrT ca = *slot;
     OPINFO t{}, s1{}, s2{};
+    if (opc == OPC_FCMP_BRANCH || opc == OPC_DCMP_BRANCH) {
+        set_3foperands(ia, slot, nullptr, &s1, &s2);
+        return gen_fcmpu_CFF(ia, ca->u.h.idx2, ca->u.h.idx1, &s1, &s2, ca);
+    }
     quad_operands(ia, slot, &t, &s1, &s2);
     int cond = ca->u.h.idx1;
     if (opc == OPC_ICMP1 || opc == OPC_ACMP1) {
@@ -474,6 +479,86 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
     zero.data.offset = 0;
     gen_cmp_II(ia, &t, &zero, &cond, ca, 1);
     return cond;
+}
+
+// Float and double arithmetic, compares and the conversions between int, long, float and double.
+void dispatch_float(INSTATTR *ia, CattrT *slot, int opc)
+{
+    CattrT ca = *slot;
+    OPINFO t{}, t_hi{}, s1{}, s2{};
+    int op = ca->u.h.idx1;
+    switch (opc) {
+    case OPC_FOP2:
+    case OPC_DOP2:
+    case OPC_FOP1:
+    case OPC_DOP1:
+        if (QUAD(ca).tag_opc2 & 0x200u) {
+            not_built(ia, opc);   // absorbed by a memory operand: folding is not built
+            return;
+        }
+        if (opc == OPC_FOP2 || opc == OPC_DOP2) {
+            set_3foperands(ia, slot, &t, &s1, &s2);
+            gen_op2_FFF(ia, op, &t, &s1, &s2, ca);
+        } else {
+            set_3foperands(ia, slot, &t, &s1, nullptr);
+            gen_op1_FF(ia, op, &t, &s1, ca);
+        }
+        return;
+    case OPC_FCMP:
+    case OPC_DCMP:
+        set_ioperand(ia, slot, &t, dest_cattr(ca));
+        set_3foperands(ia, slot, nullptr, &s1, &s2);
+        gen_fcmpu_IFF(ia, op, &t, &s1, &s2, ca);
+        return;
+    case OPC_I2L:
+        set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
+        set_ioperand(ia, slot, &s1, src1_cattr(ca));
+        gen_I2L(ia, &t, &t_hi, &s1);
+        return;
+    case OPC_L2I:
+        set_ioperand(ia, slot, &t, dest_cattr(ca));
+        set_loperand(ia, slot, &s1, &s2, src1_cattr(ca));
+        gen_L2I(ia, &t, &s1, &s2);
+        return;
+    case OPC_I2F:
+    case OPC_I2D:
+        set_foperand(ia, slot, &t, dest_cattr(ca));
+        set_ioperand(ia, slot, &s1, src1_cattr(ca));
+        gen_I2F(ia, &t, &s1, ca);
+        return;
+    case OPC_L2F:
+    case OPC_L2D:
+        set_foperand(ia, slot, &t, dest_cattr(ca));
+        set_loperand(ia, slot, &s1, &s2, src1_cattr(ca));
+        if (is_op_vacant(&s2))
+            gen_I2F(ia, &t, &s1, ca);
+        else
+            gen_L2F(ia, &t, &s1, &s2, ca);
+        return;
+    case OPC_F2I:
+    case OPC_D2I:
+        assert(Get_ALL_EXCEPTION_FREE(ca) && "Get_ALL_EXCEPTION_FREE(cattr)");
+        set_ioperand(ia, slot, &t, dest_cattr(ca));
+        set_foperand(ia, slot, &s1, src1_cattr(ca));
+        gen_F2I(ia, op, &t, &s1, ca);
+        return;
+    case OPC_F2L:
+    case OPC_D2L:
+        assert(Get_ALL_EXCEPTION_FREE(ca) && "Get_ALL_EXCEPTION_FREE(cattr)");
+        set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
+        set_foperand(ia, slot, &s1, src1_cattr(ca));
+        if (is_op_vacant(&t_hi))
+            gen_F2I(ia, op, &t, &s1, ca);
+        else
+            gen_F2L(ia, op, &t, &t_hi, &s1, ca);
+        return;
+    case OPC_F2D:
+    case OPC_D2F:
+        set_foperand(ia, slot, &t, dest_cattr(ca));
+        set_foperand(ia, slot, &s1, src1_cattr(ca));
+        gen_move_FF(ia, &t, &s1, ca);
+        return;
+    }
 }
 
 // One quadruple; false when the block cannot continue.
@@ -538,6 +623,8 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_ICMP2:
     case OPC_ACMP1:
     case OPC_ACMP2:
+    case OPC_FCMP_BRANCH:
+    case OPC_DCMP_BRANCH:
     case OPC_IOP2_BRANCH: {
         int skip = static_cast<int>(ca->e.ext_attr);
         BBattrT *bb = BB(ia, b);
@@ -669,6 +756,16 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         reset_empty_x87(ia);
         break;
     }
+    case OPC_FOP2:
+    case OPC_DOP2:
+    case OPC_FOP1:
+    case OPC_DOP1:
+    case OPC_FCMP:
+    case OPC_DCMP:
+    case OPC_I2L: case OPC_I2F: case OPC_I2D: case OPC_L2I: case OPC_L2F: case OPC_L2D:
+    case OPC_F2I: case OPC_F2L: case OPC_F2D: case OPC_D2I: case OPC_D2L: case OPC_D2F:
+        dispatch_float(ia, slot, opc);
+        break;
     case OPC_LOAD_METHODBLOCK:
         quad_operands(ia, slot, &t, &s1, &s2);
         gen_load_methodblock(ia, &t, &s1, &s2, ca);
@@ -769,16 +866,16 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         break;
     // Quadruples whose emitters come later: the method stays interpreted.
     case OPC_IALOAD: case OPC_IASTORE: case OPC_LOP2: case OPC_LSHIFT: case OPC_LOP1: case OPC_LALOAD:
-    case OPC_LASTORE: case OPC_LCMP: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
-    case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
+    case OPC_LASTORE: case OPC_LCMP: case OPC_FALOAD: case OPC_FASTORE:
+    case OPC_DALOAD: case OPC_DASTORE:
     case OPC_AALOAD: case OPC_AASTORE: case OPC_SWITCH:
     case OPC_NEW: case OPC_CHECKCAST: case OPC_INSTANCEOF: case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
     case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78:
-    case 79: case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
-    case 90: case 91: case 92: case 93: case 94: case 95: case 105: case 110: case 113:
+    case 79: case 80: case 81: case 82: case 83:
+    case 105: case 110: case 113:
     case 114: case 116:
     case 141: case 142: case 143:
-    case 145: case 146: case 147: case 148: case 149: case 150: case 151: case 153: case 155:
+    case 145: case 148: case 149: case 150: case 151: case 153: case 155:
     case 165: case 166:
     case 184:
         not_built(ia, opc);
@@ -1182,6 +1279,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     init_use_regs(ia);
     init_gen_datatable(mip);
     init_resolve_backpatch_anchor(mip);
+    init_invalid_fop_exception(mip);
     adjust_method_entry_point(ia, ia->mb, *GlueSize4Interpreter);
     if (pass == 2)
         *codebuf = ia->ccp;
@@ -1242,6 +1340,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     gen_call_rtlib_to_throw_exception(ia, 0, 0);
     gen_invoke_initial_target(mip, ia);
     gen_call_runtime_resolver(ia);
+    gen_invalid_fop_recovery(ia);
     // The monitors' slow paths raise nothing themselves (a refused exit goes through a throw
     // site of its own, emitted next).
     if (has_handlers(ia) && jit_unwind_stack && pass == 2)
