@@ -630,6 +630,13 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         BBattrT *bb = BB(ia, b);
         assert(bb->n_fwd_entry == 2 && skip == bb->fwd_entry[1] && "skip == BB_tbl[bbidx]->fwd_entry[1]");
         ia->codeattr_idx_jmp = ia->codeattr_idx;
+        if ((opc == OPC_FCMP_BRANCH || opc == OPC_DCMP_BRANCH) && skip == next_bb) {
+            // A float branch is reversed on its own condition (the relation of the three-way
+            // result to 0, whose negation is exact with unordered operands too) before its
+            // compare: the flag condition the compare answers is not reversed afterwards.
+            reverse_jump(ia, ca->u.h.idx1, b, next_bb);
+            skip = bb->fwd_entry[1];
+        }
         int cond = emit_compare(ia, slot, opc);
         _TICK(ia, ca, 3);
         // The preferred successor's register state is reached before the branch.
