@@ -395,7 +395,8 @@ void gen_exception_dispatch_stub(INSTATTR *ia)
 bool is_return(int opc) { return opc >= OPC_IRETURN && opc <= OPC_ARETURN; }
 bool is_cmp_branch(int opc)
 {
-    return opc == OPC_ICMP1 || opc == OPC_ICMP2 || opc == OPC_ACMP1 || opc == OPC_ACMP2 || opc == OPC_IOP2_BRANCH;
+    return opc == OPC_ICMP1 || opc == OPC_ICMP2 || opc == OPC_ACMP1 || opc == OPC_ACMP2 || opc == OPC_IOP2_BRANCH ||
+           opc == OPC_FCMP_BRANCH || opc == OPC_DCMP_BRANCH;
 }
 
 // The operands a quadruple has by its shape; the data units of the others hold no operand
