@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Times each benchmark once on vmrun and once on the real i386 JVM in interpreter mode (-Xint),
-# both under the IA-32 emulator, checks that both print the same result and prints a table.
+# Times each benchmark on vmrun (as the environment asks: interpreting unless the compiler is
+# asked for), on vmrun with the compiler and every optimisation off (LUMORA_COMPILEOPT=NALL, a
+# method compiled at its third call), and on the real i386 JVM interpreting (-Xint) and with
+# its optimising compiler only (-XX:-TieredCompilation), all under the IA-32 emulator; checks
+# that every run prints the interpreting JVM's result and prints one table.
 #
 #   bench/run.sh [-B build-dir] [name ...]
 #
@@ -23,6 +26,8 @@ benches=(
     "Hello"
     "Sieve 2000000 2"
     "NBody 120000"
+    "NBodyLocals 50000"
+    "SpectralNorm 100"
     "Fannkuch 9"
     "BinaryTrees 14"
     "StringHash 60000"
@@ -61,23 +66,34 @@ run() {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf '%-12s %-16s %10s %12s %8s  %s\n' benchmark arguments vmrun "jvm32 -Xint" ratio result
+printf '%-12s %-16s %10s %10s %12s %10s %8s  %s\n' benchmark arguments vmrun "vmrun NALL" "jvm32 -Xint" "jvm32 C2" \
+    ratio result
 for b in "${benches[@]}"; do
     read -r name args <<< "$b"
     if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
     # shellcheck disable=SC2086 # args are words
     tj=$(run "$work/$name.jvm" "$root/scripts/jvm32" -Xint $heap -cp "$classes" "$name" $args)
+    # shellcheck disable=SC2086
+    tc=$(run "$work/$name.c2" "$root/scripts/jvm32" -XX:-TieredCompilation $heap -cp "$classes" "$name" $args)
+    same=same
+    cmp -s "$work/$name.jvm" "$work/$name.c2" || same=DIFFERENT
     tv=-
-    same=-
+    tn=-
     ratio=-
     if [ -n "$vmrun" ]; then
         # shellcheck disable=SC2086
         tv=$(run "$work/$name.vm" $emu "$vmrun" $heap -cp "$classes" "$name" $args)
-        if cmp -s "$work/$name.jvm" "$work/$name.vm"; then same=same; else same=DIFFERENT; fi
+        # shellcheck disable=SC2086
+        tn=$(LUMORA_COMPILEOPT=NALL VARDEN_MIXED_MODE_THRESHOLD=2 run "$work/$name.nall" $emu "$vmrun" $heap \
+             -cp "$classes" "$name" $args)
+        for o in vm nall; do
+            cmp -s "$work/$name.jvm" "$work/$name.$o" || same=DIFFERENT
+        done
         if [[ $tv != FAIL* && $tj != FAIL* ]]; then
             ratio=$(awk -v a="$tv" -v b="$tj" 'BEGIN { printf "%.2f", a / b }')
         fi
     fi
-    printf '%-12s %-16s %10s %12s %8s  %s\n' "$name" "$args" "$tv" "$tj" "$ratio" "$same"
+    printf '%-12s %-16s %10s %10s %12s %10s %8s  %s\n' "$name" "$args" "$tv" "$tn" "$tj" "$tc" "$ratio" "$same"
 done
-echo "times in seconds, one run each, start-up included (see Hello); ratio = vmrun / jvm32 -Xint"
+echo "times in seconds, one run each, start-up included (see Hello); ratio = vmrun / jvm32 -Xint;"
+echo "result: whether every run printed what jvm32 -Xint printed"
