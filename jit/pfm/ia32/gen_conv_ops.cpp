@@ -34,24 +34,6 @@ struct invalid_fop {
 
 CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
 
-bool close_scope(INSTATTR *ia)
-{
-    if (!is_no_scheduling(ia) && is_CS_scope(ia)) {
-        ia->status &= ~IS_CS_SCOPE;
-        ia->ccp = cs_bb_finalize(ia);
-        return true;
-    }
-    return false;
-}
-
-void reopen_scope(INSTATTR *ia, bool closed)
-{
-    if (closed) {
-        ia->status |= IS_CS_SCOPE;
-        cs_bb_initialize(ia, ia->ccp);
-    }
-}
-
 // A short jump with an open displacement; answers the end of the jump.
 CODEPTR short_jump(INSTATTR *ia, int cond)
 {
@@ -150,13 +132,31 @@ void fild_to_target(INSTATTR *ia, OPINFO *toperand, int32_t disp, int size)
 {
     int treg = ia->hw_fp_stack_top++;
     (void)treg;
-    bool closed = close_scope(ia);
+    bool closed = close_fp_scope(ia);
     _gen_move_fri_mm(ia, ESP, 0, 0, disp, size);
-    reopen_scope(ia, closed);
+    reopen_fp_scope(ia, closed);
     gen_store_fp_top(ia, toperand, treg, toperand->dtype == DATA_DOUBLE);
 }
 
 }  // namespace
+
+bool close_fp_scope(INSTATTR *ia)
+{
+    if (!is_no_scheduling(ia) && is_CS_scope(ia)) {
+        ia->status &= ~IS_CS_SCOPE;
+        ia->ccp = cs_bb_finalize(ia);
+        return true;
+    }
+    return false;
+}
+
+void reopen_fp_scope(INSTATTR *ia, bool closed)
+{
+    if (closed) {
+        ia->status |= IS_CS_SCOPE;
+        cs_bb_initialize(ia, ia->ccp);
+    }
+}
 
 // ---------------------------------------------------------------------------------------
 // int <-> long
@@ -279,28 +279,34 @@ void gen_round_toward_zero(INSTATTR *ia, int treg1, int treg2, int32_t disp)
     land_short(ia, to_end2);
 }
 
-void gen_F2I(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
+// An int or long target (both halves local), an empty x87 stack and a conversion of this kind.
+bool int_target_ok(INSTATTR *ia, int op, const OPINFO *toperand1, const OPINFO *toperand2)
 {
-    (void)cattr;
-    if (!is_op_local(toperand)) {
+    if (!is_op_local(toperand1) || (toperand2 != nullptr && !is_op_local(toperand2))) {
         gen_give_up(ia, "a conversion into a non-local");
-        return;
+        return false;
     }
     if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom) {
         gen_give_up(ia, "x87 values held across quadruples");
-        return;
+        return false;
     }
     if (op == CONV_ROUND) {
         gen_give_up(ia, "an inlined round");
-        return;
+        return false;
     }
-    if (!load_source(ia, soperand))
+    return true;
+}
+
+void gen_F2I(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
+{
+    (void)cattr;
+    if (!int_target_ok(ia, op, toperand, nullptr) || !load_source(ia, soperand))
         return;
     int v = static_cast<int>(toperand->data.offset);
     forget_int_copies(ia, v, 0);
     int t = _alloc_int_reg(ia, 0x7F, 0);
     int T = reg_num[t];
-    bool closed = close_scope(ia);
+    bool closed = close_fp_scope(ia);
     int32_t disp = local_disp(ia, v);
     _gen_move_mm_fr4i(ia, ESP, disp);
     _gen_move_gr_mm(ia, T, ESP, 0, 0, disp);
@@ -311,7 +317,7 @@ void gen_F2I(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT ca
     register_invalid_fop_recovery(ia, T, cp_patch, FOP_RECOVER_INT);
     _gen_move_mm_gr(ia, ESP, 0, 0, disp, T, 4);
     pop_source(ia);
-    reopen_scope(ia, closed);
+    reopen_fp_scope(ia, closed);
     _free_int_reg(ia, t, 0, 0, 1);
     invalidate_if_lastuse(ia, soperand);
 }
@@ -319,18 +325,8 @@ void gen_F2I(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT ca
 void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand, CattrT cattr)
 {
     (void)cattr;
-    if (!is_op_local(toperand1) || !is_op_local(toperand2)) {
-        gen_give_up(ia, "a conversion into a non-local");
+    if (!int_target_ok(ia, op, toperand1, toperand2))
         return;
-    }
-    if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom) {
-        gen_give_up(ia, "x87 values held across quadruples");
-        return;
-    }
-    if (op == CONV_ROUND) {
-        gen_give_up(ia, "an inlined round");
-        return;
-    }
     int v1 = static_cast<int>(toperand1->data.offset), v2 = static_cast<int>(toperand2->data.offset);
     if (local_disp(ia, v2) != local_disp(ia, v1) + 4) {
         gen_give_up(ia, "a long whose halves are not adjacent");
@@ -343,7 +339,7 @@ void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
     int l = _alloc_int_reg(ia, 0x7F, 0);
     int h = _alloc_int_reg(ia, 0x7F, 0);
     int L = reg_num[l], H = reg_num[h];
-    bool closed = close_scope(ia);
+    bool closed = close_fp_scope(ia);
     int32_t disp = local_disp(ia, v1);
     // A copy is stored and popped; the source stays at st(0) for the correction.
     _gen_move_fr_fr(ia, 0, 0, 0);
@@ -365,7 +361,7 @@ void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
     _gen_move_mm_gr(ia, ESP, 0, 0, disp, L, 4);
     _gen_move_mm_gr(ia, ESP, 0, 0, disp + 4, H, 4);
     pop_source(ia);
-    reopen_scope(ia, closed);
+    reopen_fp_scope(ia, closed);
     _free_int_reg(ia, l, 0, 0, 1);
     _free_int_reg(ia, h, 0, 0, 1);
     invalidate_if_lastuse(ia, soperand);

@@ -32,6 +32,11 @@ void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
 // rounded away from zero. Emitted directly (the scheduling scope must be closed).
 void gen_round_toward_zero(INSTATTR *ia, int treg1, int treg2, int32_t disp);
 
+// Closes the scheduling scope for code that must keep its order (answers whether it was open),
+// and reopens it.
+bool close_fp_scope(INSTATTR *ia);
+void reopen_fp_scope(INSTATTR *ia, bool closed);
+
 // The method's recovery records: emptied at the start of each pass, registered by the inline
 // sequences, and emitted as stubs after the last block.
 void init_invalid_fop_exception(struct methodinformation *mip);

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "gen_conv_ops.h"
 #include "gen_cs_int.h"
 #include "gen_int_ops.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
-#include "inst_sched.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_regmgr.h"
@@ -281,24 +281,6 @@ void scale_top(INSTATTR *ia, const Extended &bias)
     _gen_mul_fr_fr(ia, 1, 0, 1);
 }
 
-bool close_fp_scope(INSTATTR *ia)
-{
-    if (!is_no_scheduling(ia) && is_CS_scope(ia)) {
-        ia->status &= ~IS_CS_SCOPE;
-        ia->ccp = cs_bb_finalize(ia);
-        return true;
-    }
-    return false;
-}
-
-void reopen_fp_scope(INSTATTR *ia, bool closed)
-{
-    if (closed) {
-        ia->status |= IS_CS_SCOPE;
-        cs_bb_initialize(ia, ia->ccp);
-    }
-}
-
 bool fp_source_ok(const OPINFO *op)
 {
     return is_op_local(op) || is_op_immediate(op) || op->otype == OPTYPE_NEWIMMEDIATE;
@@ -313,6 +295,18 @@ bool fp_quadruple_ok(INSTATTR *ia, const OPINFO *toperand)
     }
     if (toperand != nullptr && !is_op_local(toperand)) {
         gen_give_up(ia, "a floating result into a non-local");
+        return false;
+    }
+    return true;
+}
+
+// The quadruple's target and sources (s2 may be null) can be worked on.
+bool fp_operands_ok(INSTATTR *ia, const OPINFO *toperand, const OPINFO *s1, const OPINFO *s2)
+{
+    if (!fp_quadruple_ok(ia, toperand))
+        return false;
+    if (!fp_source_ok(s1) || (s2 != nullptr && !fp_source_ok(s2))) {
+        gen_give_up(ia, "a floating source of this kind");
         return false;
     }
     return true;
@@ -369,12 +363,8 @@ bool is_strict_method(INSTATTR *ia) { return ia->mb != nullptr && (ia->mb->membe
 void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
 {
     (void)cattr;
-    if (!fp_quadruple_ok(ia, toperand))
+    if (!fp_operands_ok(ia, toperand, soperand1, soperand2))
         return;
-    if (!fp_source_ok(soperand1) || !fp_source_ok(soperand2)) {
-        gen_give_up(ia, "a floating source of this kind");
-        return;
-    }
     int is_double = toperand->dtype == 'D';
     arithmetic_fop f = gen_fadd;
     bool arith = fp_arith_op(op, &f);
@@ -419,12 +409,8 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
 void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
 {
     (void)cattr;
-    if (!fp_quadruple_ok(ia, toperand))
+    if (!fp_operands_ok(ia, toperand, soperand, nullptr))
         return;
-    if (!fp_source_ok(soperand)) {
-        gen_give_up(ia, "a floating source of this kind");
-        return;
-    }
     if (op != 22 && op != 23 && op != 33 && op != 34 && op != 35 && op != 36) {
         gen_give_up(ia, "a floating operation of this kind");
         return;
@@ -476,12 +462,8 @@ void compare_x_y(INSTATTR *ia, OPINFO *x, OPINFO *y, bool eq_test, int *eax)
 void gen_fcmpu_IFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
 {
     (void)cattr;
-    if (!fp_quadruple_ok(ia, toperand))
+    if (!fp_operands_ok(ia, toperand, soperand1, soperand2))
         return;
-    if (!fp_source_ok(soperand1) || !fp_source_ok(soperand2)) {
-        gen_give_up(ia, "a floating source of this kind");
-        return;
-    }
     int v = static_cast<int>(toperand->data.offset);
     forget_int_copies(ia, v, 0);
     bool closed = close_fp_scope(ia);
@@ -515,11 +497,8 @@ void gen_fcmpu_IFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OP
 int gen_fcmpu_CFF(INSTATTR *ia, int op, int jmp_op, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
 {
     (void)cattr;
-    if (!fp_quadruple_ok(ia, nullptr) || !fp_source_ok(soperand1) || !fp_source_ok(soperand2)) {
-        if (x87_empty(ia))
-            gen_give_up(ia, "a floating source of this kind");
+    if (!fp_operands_ok(ia, nullptr, soperand1, soperand2))
         return jmp_op;
-    }
     bool lform = op == JMP_LT;
     OPINFO *x = soperand1, *y = soperand2;
     int cond;

@@ -34,6 +34,17 @@ inline uint32_t bits(float f)
 inline int32_t hi(uint64_t u) { return static_cast<int32_t>(u >> 32); }
 inline int32_t lo(uint64_t u) { return static_cast<int32_t>(u); }
 
+// The x87 tag word: 0xFFFF when every register is empty.
+inline uint16_t fpu_tags()
+{
+    unsigned char env[28];
+    asm volatile("fnstenv %0" : "=m"(env));
+    asm volatile("fldenv %0" : : "m"(env));
+    uint16_t t;
+    std::memcpy(&t, env + 8, 2);
+    return t;
+}
+
 // Operands of a test body.
 struct Ops {
     std::vector<data_unit> units = std::vector<data_unit>(64);

@@ -21,16 +21,6 @@ using namespace cg_test;
 
 namespace {
 
-uint16_t fpu_tags()
-{
-    unsigned char env[28];
-    asm volatile("fnstenv %0" : "=m"(env));
-    asm volatile("fldenv %0" : : "m"(env));
-    uint16_t t;
-    std::memcpy(&t, env + 8, 2);
-    return t;
-}
-
 OPINFO dlocal(int i)
 {
     OPINFO o{};
