@@ -9,6 +9,7 @@
 
 #include "gen_conv_ops.h"
 #include "gen_cs_int.h"
+#include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
@@ -358,6 +359,45 @@ void arith_st1_st0(INSTATTR *ia, arithmetic_fop f)
 
 }  // namespace
 
+int32_t get_fp_spillarea_offset(INSTATTR *ia, int size)
+{
+    int32_t offset = -getFrameSizeWithoutLocals(ia) + 4 * n_this_callee_saved_regs(ia);
+    assert(((ia->status & ONE_PASS_CODEGEN) || !is_EMIT_GENINST(ia) ||
+            ((ia->status & IS_DOUBLE_SPILL_NEEDED) && size == SZ_QWORD) ||
+            ((ia->status & (IS_FLOAT_SPILL_NEEDED | IS_DOUBLE_SPILL_NEEDED)) && size == SZ_DWORD)) &&
+           "(inst_attr->status & ONE_PASS_CODEGEN) || (!is_EMIT_GENINST(inst_attr)) || ((n_float_spill(inst_attr) == 2) && (size == SZ_QWORD)) || ((n_float_spill(inst_attr) >= 1) && (size == SZ_DWORD))");
+    ia->status |= size == SZ_QWORD ? IS_DOUBLE_SPILL_NEEDED : IS_FLOAT_SPILL_NEEDED;
+    return offset;
+}
+
+namespace {
+
+// The x87 control word is the thread's (the native code the method calls may want the full
+// 64-bit precision): a double operation runs under the word of 53-bit precision, and the
+// thread's word, kept in the float spill slot, is loaded again after it.
+int32_t enter_double_precision(INSTATTR *ia)
+{
+    int32_t disp = get_fp_spillarea_offset(ia, SZ_DWORD) - ia->md->current_sp_offset;
+    // fnstcw [esp + disp32]
+    _gen_addr1(ia, 0xD9);
+    _gen_addr1(ia, 0xBC);
+    _gen_addr1(ia, 0x24);
+    _gen_addr(ia, static_cast<uint32_t>(disp));
+    _gen_fldcw_mm(ia, 0);
+    return disp;
+}
+
+void leave_double_precision(INSTATTR *ia, int32_t disp)
+{
+    // fldcw [esp + disp32]
+    _gen_addr1(ia, 0xD9);
+    _gen_addr1(ia, 0xAC);
+    _gen_addr1(ia, 0x24);
+    _gen_addr(ia, static_cast<uint32_t>(disp));
+}
+
+}  // namespace
+
 bool is_strict_method(INSTATTR *ia) { return ia->mb != nullptr && (ia->mb->member.access & ACC_STRICT) != 0; }
 
 void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
@@ -386,6 +426,7 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
         bool scaled = is_double && is_strict_method(ia) && (f == gen_fmul || f == gen_fdiv || f == gen_fdivr);
         OPINFO *first = f == gen_fdivr ? soperand2 : soperand1, *second = f == gen_fdivr ? soperand1 : soperand2;
         arithmetic_fop g = f == gen_fdivr ? gen_fdiv : f;
+        int32_t cw_disp = is_double ? enter_double_precision(ia) : 0;
         gen_load_fp_top(ia, first, is_double);
         if (scaled)
             scale_top(ia, subnormal_bias_down);
@@ -399,6 +440,8 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
         }
         if (scaled)
             scale_top(ia, subnormal_bias_up);
+        if (is_double)
+            leave_double_precision(ia, cw_disp);
     }
     gen_store_fp_top(ia, toperand, ia->hw_fp_stack_top - 1, is_double);
     reopen_fp_scope(ia, closed);

@@ -46,10 +46,14 @@ int gen_special_JNI_math_call(INSTATTR *ia, const char *clname, const char *name
 // ---------------------------------------------------------------------------------------
 // Arithmetic and compares. Each quadruple loads its operands onto the empty x87 stack, computes
 // and stores its result into the target's frame slot, which rounds it to float or double; the
-// x87 stack is empty again afterwards. Methods run with the control word's 53-bit precision
-// (the mode at entry), so a float result is rounded once in effect and a double result too,
-// but for a subnormal double, which a strictfp method computes exactly by scaling.
+// x87 stack is empty again afterwards. A float result is rounded once in effect under any
+// precision; a double operation switches to 53-bit precision around itself, so that a double
+// result is rounded once too, but for a subnormal one, which a strictfp method computes exactly
+// by scaling.
 
+// The frame offset (entry-offset convention) of the method's float spill slot of `size` bytes
+// (4 or 8), which the frame then reserves.
+int32_t get_fp_spillarea_offset(INSTATTR *ia, int size);
 // Whether the method being compiled is strictfp.
 bool is_strict_method(INSTATTR *ia);
 // Binary float or double quadruple toperand = soperand1 op soperand2 (op: add, sub, mul, div,

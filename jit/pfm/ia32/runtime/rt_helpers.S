@@ -1049,7 +1049,6 @@ END(_lumora_ExceptionHandler)
  * the innermost one with the execution environment in front of it, then the argument words
  * (the first one first), and calls the entry. An exception unwound to the record resumes at
  * 8: with ESP at the record.
- * The compiled code runs with the control word of 53-bit precision, the caller's is restored.
  * Frame: [ebp-4..-12] ebx, esi, edi; [ebp-16] x87 control word; [ebp-32] the record;
  * [ebp-36] ee.
  */
@@ -1061,9 +1060,6 @@ HELPER(jit_enter_compiled_asm)
     push edi
     sub esp, 4
     fnstcw [esp]
-    push 0x027F                 /* compiled code runs with 53-bit precision, rounding to nearest */
-    fldcw [esp]
-    add esp, 4
     mov eax, [ebp+32]
     push dword ptr [eax+0x158]  /* id */
     push 0                      /* sync_top */
@@ -1104,8 +1100,7 @@ jit_enter_compiled_unwound:     /* an exception: ESP is at the record */
     fninit
     fldcw [ebp-16]
     mov eax, 1
-9:  fldcw [ebp-16]               /* the caller's control word again */
-    lea esp, [ebp-12]
+9:  lea esp, [ebp-12]
     pop edi
     pop esi
     pop ebx
@@ -1131,9 +1126,6 @@ HELPER(jit_transfer_asm)
     push edi
     sub esp, 4
     fnstcw [esp]
-    push 0x027F                 /* compiled code runs with 53-bit precision, rounding to nearest */
-    fldcw [esp]
-    add esp, 4
     mov eax, [ebp+32]
     push dword ptr [eax+0x158]  /* id */
     push 0                      /* sync_top */
