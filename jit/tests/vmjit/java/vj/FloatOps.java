@@ -78,6 +78,8 @@ public class FloatOps {
     static double f2d(float x) { return (double) x; }
     static float d2f(double x) { return (float) x; }
     static int d2l2i(double x) { return (int) (long) x; }
+    static long i2l(int x) { return x; }
+    static int l2i(long x) { return (int) x; }
     static float i2fConst() { return (float) 16777217; }
     static int i2fLocal(int x) { float f = x; return f == 16777216.0f ? 1 : 0; }
 
@@ -206,11 +208,12 @@ public class FloatOps {
         System.out.println(sb);
         sb = new StringBuilder("fromLong:");
         for (long x : LONGS)
-            sb.append(' ').append(h(l2f(x))).append('/').append(h(l2d(x)));
+            sb.append(' ').append(h(l2f(x))).append('/').append(h(l2d(x))).append('/').append(l2i(x));
         System.out.println(sb);
         sb = new StringBuilder("fromInt:");
         for (int x : INTS)
-            sb.append(' ').append(h(i2f(x))).append('/').append(h(i2d(x))).append('/').append(i2fLocal(x));
+            sb.append(' ').append(h(i2f(x))).append('/').append(h(i2d(x))).append('/').append(i2fLocal(x)).append('/')
+                .append(i2l(x));
         sb.append(' ').append(h(i2fConst()));
         System.out.println(sb);
     }
