@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times each benchmark once on vmrun interpreting, once on vmrun with the compiler on
-# (LUMORA_COMPILEOPT=NALL) and once on the real i386 JVM in interpreter mode (-Xint), all under
-# the IA-32 emulator, checks that all print the same result and prints a table.
+# Times each benchmark once on vmrun interpreting, once on vmrun with the compiler and every
+# optimisation off (LUMORA_COMPILEOPT=NALL), and on the real i386 JVM interpreting (-Xint) and
+# with its optimising compiler only (-XX:-TieredCompilation), all under the IA-32 emulator;
+# checks that every run prints what the interpreting JVM prints, and prints one table.
 #
 #   bench/run.sh [-B build-dir] [name ...]
 #
@@ -27,6 +28,8 @@ benches=(
     "Hello"
     "Sieve 2000000 2"
     "NBody 120000"
+    "NBodyLocals 50000"
+    "SpectralNorm 100"
     "Fannkuch 9"
     "BinaryTrees 14"
     "StringHash 60000"
@@ -77,8 +80,8 @@ per_call() {
 ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 number() { [[ $1 =~ ^-?[0-9]+(\.[0-9]+)?$ ]]; }
 
-printf '%-10s %-14s %8s %8s %8s %6s %6s  %-9s %7s %7s %6s\n' benchmark arguments vmrun NALL "jvm -Xint" \
-    NALL/vm vm/jvm result "call ns" "NALL ns" ratio
+printf '%-10s %-14s %8s %8s %8s %8s %6s %6s  %-9s %7s %7s %6s\n' benchmark arguments vmrun NALL "jvm -Xint" \
+    "jvm C2" NALL/vm vm/jvm result "call ns" "NALL ns" ratio
 n=0
 for b in "${benches[@]}"; do
     read -r name args <<< "$b"
@@ -87,22 +90,28 @@ for b in "${benches[@]}"; do
     out=$work/$n
     # shellcheck disable=SC2086 # args are words
     tj=$(run "$out.jvm" "$root/scripts/jvm32" -Xint $heap -cp "$classes" "$name" $args)
-    tv=- tn=- same=- rn=- rj=- cv=- cn=- rc=-
+    # shellcheck disable=SC2086
+    tc=$(run "$out.c2" "$root/scripts/jvm32" -XX:-TieredCompilation $heap -cp "$classes" "$name" $args)
+    tv=- tn=- same=same rn=- rj=- cv=- cn=- rc=-
+    cmp -s "$out.jvm" "$out.c2" || same=DIFFERENT
     if [ -n "$vmrun" ]; then
         # shellcheck disable=SC2086
         tv=$(run "$out.vm" $emu "$vmrun" $heap -cp "$classes" "$name" $args)
         # shellcheck disable=SC2086
         tn=$(run "$out.nall" env LUMORA_COMPILEOPT=NALL $emu "$vmrun" $heap -cp "$classes" "$name" $args)
-        if cmp -s "$out.jvm" "$out.vm" && cmp -s "$out.jvm" "$out.nall"; then same=same; else same=DIFFERENT; fi
+        for o in vm nall; do
+            cmp -s "$out.jvm" "$out.$o" || same=DIFFERENT
+        done
         if number "$tv" && number "$tn"; then rn=$(ratio_of "$tn" "$tv"); fi
         if number "$tv" && number "$tj"; then rj=$(ratio_of "$tv" "$tj"); fi
         cv=$(per_call "$out.vm")
         cn=$(per_call "$out.nall")
         if number "$cv" && number "$cn"; then rc=$(ratio_of "$cn" "$cv"); fi
     fi
-    printf '%-10s %-14s %8s %8s %8s %6s %6s  %-9s %7s %7s %6s\n' "$name" "$args" "$tv" "$tn" "$tj" "$rn" "$rj" \
-        "$same" "$cv" "$cn" "$rc"
+    printf '%-10s %-14s %8s %8s %8s %8s %6s %6s  %-9s %7s %7s %6s\n' "$name" "$args" "$tv" "$tn" "$tj" "$tc" "$rn" \
+        "$rj" "$same" "$cv" "$cn" "$rc"
 done
 echo "times in seconds, one run each, start-up included (see Hello); NALL = vmrun with LUMORA_COMPILEOPT=NALL;"
-echo "NALL/vm and vm/jvm are ratios of times; call ns = the cost of one call a benchmark measured itself"
-echo "(vmrun, then NALL), ratio = NALL ns / call ns"
+echo "jvm C2 = the i386 JVM with -XX:-TieredCompilation; NALL/vm and vm/jvm are ratios of times;"
+echo "result: whether every run printed what jvm -Xint printed; call ns = the cost of one call a"
+echo "benchmark measured itself (vmrun, then NALL), ratio = NALL ns / call ns"

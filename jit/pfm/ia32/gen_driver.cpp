@@ -18,6 +18,7 @@
 #include <initializer_list>
 
 #include "gen_cs_int.h"
+#include "gen_conv_ops.h"
 #include "gen_float_ops.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
@@ -429,7 +430,7 @@ bool is_return(int opc) { return opc >= OPC_IRETURN && opc <= OPC_ARETURN; }
 bool is_cmp_branch(int opc)
 {
     return opc == OPC_ICMP1 || opc == OPC_ICMP2 || opc == OPC_ACMP1 || opc == OPC_ACMP2 || opc == OPC_IOP2_BRANCH ||
-           opc == OPC_LCMP_BRANCH;
+           opc == OPC_LCMP_BRANCH || opc == OPC_FCMP_BRANCH || opc == OPC_DCMP_BRANCH;
 }
 
 // The operands a quadruple has by its shape; the data units of the others hold no operand
@@ -461,6 +462,10 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
 {
     CattrT ca = *slot;
     OPINFO t{}, s1{}, s2{};
+    if (opc == OPC_FCMP_BRANCH || opc == OPC_DCMP_BRANCH) {
+        set_3foperands(ia, slot, nullptr, &s1, &s2);
+        return gen_fcmpu_CFF(ia, ca->u.h.idx2, ca->u.h.idx1, &s1, &s2, ca);
+    }
     quad_operands(ia, slot, &t, &s1, &s2);
     int cond = ca->u.h.idx1;
     if (opc == OPC_LCMP_BRANCH) {
@@ -515,6 +520,76 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
     zero.data.offset = 0;
     gen_cmp_II(ia, &t, &zero, &cond, ca, 1);
     return cond;
+}
+
+// Float and double arithmetic, compares and the conversions between int, long, float and double.
+void dispatch_float(INSTATTR *ia, CattrT *slot, int opc)
+{
+    CattrT ca = *slot;
+    OPINFO t{}, t_hi{}, s1{}, s2{};
+    int op = ca->u.h.idx1;
+    switch (opc) {
+    case OPC_FOP2:
+    case OPC_DOP2:
+    case OPC_FOP1:
+    case OPC_DOP1:
+        if (QUAD(ca).tag_opc2 & 0x200u) {
+            not_built(ia, opc);   // absorbed by a memory operand: folding is not built
+            return;
+        }
+        if (opc == OPC_FOP2 || opc == OPC_DOP2) {
+            set_3foperands(ia, slot, &t, &s1, &s2);
+            gen_op2_FFF(ia, op, &t, &s1, &s2, ca);
+        } else {
+            set_3foperands(ia, slot, &t, &s1, nullptr);
+            gen_op1_FF(ia, op, &t, &s1, ca);
+        }
+        return;
+    case OPC_FCMP:
+    case OPC_DCMP:
+        set_ioperand(ia, slot, &t, dest_cattr(ca));
+        set_3foperands(ia, slot, nullptr, &s1, &s2);
+        gen_fcmpu_IFF(ia, op, &t, &s1, &s2, ca);
+        return;
+    case OPC_I2F:
+    case OPC_I2D:
+        set_foperand(ia, slot, &t, dest_cattr(ca));
+        set_ioperand(ia, slot, &s1, src1_cattr(ca));
+        gen_I2F(ia, &t, &s1, ca);
+        return;
+    case OPC_L2F:
+    case OPC_L2D:
+        set_foperand(ia, slot, &t, dest_cattr(ca));
+        set_loperand(ia, slot, &s1, &s2, src1_cattr(ca));
+        if (is_op_vacant(&s2))
+            gen_I2F(ia, &t, &s1, ca);
+        else
+            gen_L2F(ia, &t, &s1, &s2, ca);
+        return;
+    case OPC_F2I:
+    case OPC_D2I:
+        assert(Get_ALL_EXCEPTION_FREE(ca) && "Get_ALL_EXCEPTION_FREE(cattr)");
+        set_ioperand(ia, slot, &t, dest_cattr(ca));
+        set_foperand(ia, slot, &s1, src1_cattr(ca));
+        gen_F2I(ia, op, &t, &s1, ca);
+        return;
+    case OPC_F2L:
+    case OPC_D2L:
+        assert(Get_ALL_EXCEPTION_FREE(ca) && "Get_ALL_EXCEPTION_FREE(cattr)");
+        set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
+        set_foperand(ia, slot, &s1, src1_cattr(ca));
+        if (is_op_vacant(&t_hi))
+            gen_F2I(ia, op, &t, &s1, ca);
+        else
+            gen_F2L(ia, op, &t, &t_hi, &s1, ca);
+        return;
+    case OPC_F2D:
+    case OPC_D2F:
+        set_foperand(ia, slot, &t, dest_cattr(ca));
+        set_foperand(ia, slot, &s1, src1_cattr(ca));
+        gen_move_FF(ia, &t, &s1, ca);
+        return;
+    }
 }
 
 // One quadruple; false when the block cannot continue.
@@ -579,12 +654,21 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_ICMP2:
     case OPC_ACMP1:
     case OPC_ACMP2:
-    case OPC_IOP2_BRANCH:
-    case OPC_LCMP_BRANCH: {
+    case OPC_FCMP_BRANCH:
+    case OPC_DCMP_BRANCH:
+    case OPC_LCMP_BRANCH:
+    case OPC_IOP2_BRANCH: {
         int skip = static_cast<int>(ca->e.ext_attr);
         BBattrT *bb = BB(ia, b);
         assert(bb->n_fwd_entry == 2 && skip == bb->fwd_entry[1] && "skip == BB_tbl[bbidx]->fwd_entry[1]");
         ia->codeattr_idx_jmp = ia->codeattr_idx;
+        if ((opc == OPC_FCMP_BRANCH || opc == OPC_DCMP_BRANCH) && skip == next_bb) {
+            // A float branch is reversed on its own condition (the relation of the three-way
+            // result to 0, whose negation is exact with unordered operands too) before its
+            // compare: the flag condition the compare answers is not reversed afterwards.
+            reverse_jump(ia, ca->u.h.idx1, b, next_bb);
+            skip = bb->fwd_entry[1];
+        }
         int cond = emit_compare(ia, slot, opc);
         _TICK(ia, ca, 3);
         // The preferred successor's register state is reached before the branch.
@@ -771,6 +855,16 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         reset_empty_x87(ia);
         break;
     }
+    case OPC_FOP2:
+    case OPC_DOP2:
+    case OPC_FOP1:
+    case OPC_DOP1:
+    case OPC_FCMP:
+    case OPC_DCMP:
+    case OPC_I2F: case OPC_I2D: case OPC_L2F: case OPC_L2D:
+    case OPC_F2I: case OPC_F2L: case OPC_F2D: case OPC_D2I: case OPC_D2L: case OPC_D2F:
+        dispatch_float(ia, slot, opc);
+        break;
     case OPC_LOAD_METHODBLOCK:
         quad_operands(ia, slot, &t, &s1, &s2);
         gen_load_methodblock(ia, &t, &s1, &s2, ca);
@@ -890,14 +984,10 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         gen_classfieldload(ia, &t, &s1, &s2);
         break;
     // Quadruples whose emitters come later: the method stays interpreted.
-    case OPC_IALOAD: case OPC_IASTORE: case OPC_LALOAD:
-    case OPC_LASTORE: case OPC_FOP2: case OPC_FOP1: case OPC_FALOAD: case OPC_FASTORE:
-    case OPC_FCMP: case OPC_DOP2: case OPC_DOP1: case OPC_DALOAD: case OPC_DASTORE: case OPC_DCMP:
-    case OPC_AALOAD: case OPC_AASTORE: case OPC_NEW: case 59: case 80: case 81: case 83: case 85:
-    case 86: case 88: case 89: case 90: case 91: case 92: case 93: case 94: case 95: case 110: case 113:
-    case 114:
-    case 141: case 142: case 143:
-    case 145: case 146: case 147: case 149: case 150: case 151: case 153: case 155:
+    case OPC_IALOAD: case OPC_IASTORE: case OPC_LALOAD: case OPC_LASTORE: case OPC_FALOAD:
+    case OPC_FASTORE: case OPC_DALOAD: case OPC_DASTORE: case OPC_AALOAD: case OPC_AASTORE:
+    case OPC_NEW: case 59: case 80: case 81: case 83: case 110: case 113: case 114: case 141: case 142:
+    case 143: case 145: case 149: case 150: case 151: case 153: case 155:
     case 165: case 166:
         not_built(ia, opc);
         break;
@@ -1322,6 +1412,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     init_use_regs(ia);
     init_gen_datatable(mip);
     init_resolve_backpatch_anchor(mip);
+    init_invalid_fop_exception(mip);
     adjust_method_entry_point(ia, ia->mb, *GlueSize4Interpreter);
     if (pass == 2)
         *codebuf = ia->ccp;
@@ -1382,6 +1473,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     gen_call_rtlib_to_throw_exception(ia, 0, 0);
     gen_invoke_initial_target(mip, ia);
     gen_call_runtime_resolver(ia);
+    gen_invalid_fop_recovery(ia);
     // The monitors' slow paths raise nothing themselves (a refused exit goes through a throw
     // site of its own, emitted next).
     if (has_handlers(ia) && jit_unwind_stack && pass == 2)

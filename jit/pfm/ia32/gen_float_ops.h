@@ -44,3 +44,33 @@ int32_t local_write_class(INSTATTR *ia);
 // the routine leaves the result in st(0). Answers 1 when it emitted the call, 0 for a method
 // without a routine. The scheduling scope must be closed.
 int gen_special_JNI_math_call(INSTATTR *ia, const char *clname, const char *name, const char *sig);
+
+// ---------------------------------------------------------------------------------------
+// Arithmetic and compares. Each quadruple loads its operands onto the empty x87 stack, computes
+// and stores its result into the target's frame slot, which rounds it to float or double; the
+// x87 stack is empty again afterwards. A float result is rounded once in effect under any
+// precision; a double operation switches to 53-bit precision around itself, so that a double
+// result is rounded once too, but for a subnormal one, which a strictfp method computes exactly
+// by scaling.
+
+// The frame offset (entry-offset convention) of the method's float spill slot of `size` bytes
+// (4 or 8), which the frame then reserves.
+int32_t get_fp_spillarea_offset(INSTATTR *ia, int size);
+// Whether the method being compiled is strictfp.
+bool is_strict_method(INSTATTR *ia);
+// Binary float or double quadruple toperand = soperand1 op soperand2 (op: add, sub, mul, div,
+// rem, reversed sub and div).
+void gen_op2_FFF(INSTATTR *ia, int op, struct OPINFO *toperand, struct OPINFO *soperand1, struct OPINFO *soperand2,
+                 CattrT cattr);
+// Unary float or double quadruple (negate, absolute value, square root, ceiling, floor, rint).
+void gen_op1_FF(INSTATTR *ia, int op, struct OPINFO *toperand, struct OPINFO *soperand, CattrT cattr);
+// fcmpl/fcmpg/dcmpl/dcmpg: toperand (int) = -1, 0 or 1; op is JMP_LT for the l-forms (unordered
+// gives -1) and JMP_GT for the g-forms (unordered gives 1).
+void gen_fcmpu_IFF(INSTATTR *ia, int op, struct OPINFO *toperand, struct OPINFO *soperand1,
+                   struct OPINFO *soperand2, CattrT cattr);
+// The compare of a compare-and-branch (the branch is taken when the three-way compare of
+// soperand1 with soperand2, of kind op, stands in relation jmp_op to 0); answers the condition
+// of the jump on the flags. The answered condition and its reverse (reverse_jump_cond) are
+// exact opposites, unordered operands included.
+int gen_fcmpu_CFF(INSTATTR *ia, int op, int jmp_op, struct OPINFO *soperand1, struct OPINFO *soperand2,
+                  CattrT cattr);

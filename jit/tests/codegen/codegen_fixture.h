@@ -34,6 +34,17 @@ inline uint32_t bits(float f)
 inline int32_t hi(uint64_t u) { return static_cast<int32_t>(u >> 32); }
 inline int32_t lo(uint64_t u) { return static_cast<int32_t>(u); }
 
+// The x87 tag word: 0xFFFF when every register is empty.
+inline uint16_t fpu_tags()
+{
+    unsigned char env[28];
+    asm volatile("fnstenv %0" : "=m"(env));
+    asm volatile("fldenv %0" : : "m"(env));
+    uint16_t t;
+    std::memcpy(&t, env + 8, 2);
+    return t;
+}
+
 // Operands of a test body.
 struct Ops {
     std::vector<data_unit> units = std::vector<data_unit>(64);
@@ -91,14 +102,16 @@ struct Frame {
         a->md->current_sp_offset = 0;
         a->md->n_saved_regs = 4;
         initialize_reg_alloc(a, nullptr);
+        // The locals lie below the frame's fixed area (larger in the size pass) in a compiled
+        // method's frame, whose callee-saved registers are at its bottom, below the float spill
+        // slot; bodies that address only locals may ask for it.
+        int above_saved = with_fixed_area ? getFrameSizeWithoutLocals(a) - 4 * n_this_callee_saved_regs(a) : 0;
+        if (above_saved > 0)
+            _gen_ARITHMETIC_xgr_i4(a, gen_sub, ESP, above_saved, 4);
         for (int r : {EBX, ESI, EDI, EBP})
             _gen_push(a, r);
         int nl = a->pass == 1 ? minfo.nlocals : a->n_spilled_locals;
         int frame = 4 * (nl - mb.args_size);
-        // The locals lie below the frame's fixed area (larger in the size pass) in a compiled
-        // method's frame; bodies that address only locals may ask for it.
-        if (with_fixed_area)
-            frame += getFrameSizeWithoutLocals(a);
         if (frame > 0)
             _gen_ARITHMETIC_xgr_i4(a, gen_sub, ESP, frame, 4);
         body(a, ops);
@@ -109,6 +122,8 @@ struct Frame {
             _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, frame, 4);
         for (int r : {EBP, EDI, ESI, EBX})
             _gen_pop(a, r);
+        if (above_saved > 0)
+            _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, above_saved, 4);
         _gen_ret(a);
     }
 
@@ -121,7 +136,10 @@ struct Frame {
         pass(body, result_local);
         size_pass_bytes = e.ia.native_code_size;
         squeeze_local_variable_index(&e.ia);
+        // The float spill slot that the size pass asked for is part of the write pass's frame.
+        uint32_t spill = e.ia.status & (IS_FLOAT_SPILL_NEEDED | IS_DOUBLE_SPILL_NEEDED);
         e.write_pass();
+        e.ia.status |= spill;
         start = e.ia.ccp;
         pass(body, result_local);
         return start;

@@ -16,18 +16,6 @@ using namespace cg_test;
 
 namespace {
 
-
-// The x87 tag word: 0xFFFF when every register is empty.
-uint16_t fpu_tags()
-{
-    unsigned char env[28];
-    asm volatile("fnstenv %0" : "=m"(env));
-    asm volatile("fldenv %0" : : "m"(env));
-    uint16_t t;
-    std::memcpy(&t, env + 8, 2);
-    return t;
-}
-
 // Double locals: the two arguments at 0-1 and 2-3, X at 4-5, Y at 6-7.
 enum { D0 = 0, D1 = 2, X = 4, Y = 6 };
 

@@ -1,0 +1,407 @@
+// Conversions between int, long, float and double, and the recovery stubs of the float to
+// integer conversions (see gen_conv_ops.h).
+#include "gen_conv_ops.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "gen_cs_int.h"
+#include "gen_float_ops.h"
+#include "gen_frame.h"
+#include "gen_int_ops.h"
+#include "gen_mem_ops.h"
+#include "gen_native_code.h"
+#include "gen_services.h"
+#include "inst_sched.h"
+#include "jit_bytecode.h"
+#include "jit_compile.h"
+#include "jit_regmgr.h"
+
+namespace {
+
+// One recovery site.
+struct invalid_fop {
+    invalid_fop *next;
+    CODEPTR cp_patch;   // the rel32 field of the inline jump to the stub
+    CODEPTR cp_back;    // where the stub jumps back to
+    int treg;           // int: the result register; long: high << 16 | low
+    REGINFO *reg_info;  // the register state at the jump (math kinds only)
+    int16_t kind;
+    int16_t sp_offset;
+};
+
+CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
+
+// A short jump with an open displacement; answers the end of the jump.
+CODEPTR short_jump(INSTATTR *ia, int cond)
+{
+    _gen_jmpcc(ia, cond, placeholder(), JMP_SHORT);
+    return ia->ccp;
+}
+
+// Points the short jump that ends at `after` here.
+void land_short(INSTATTR *ia, CODEPTR after)
+{
+    if (!is_EMIT_GENINST(ia))
+        return;
+    intptr_t d = ia->ccp - after;
+    assert(d >= -128 && d <= 127 && "IS_IMM8(offset)");
+    after[-1] = static_cast<unsigned char>(d);
+}
+
+OPINFO raw_int(int32_t value)
+{
+    OPINFO v{};
+    v.otype = OPTYPE_RAWIMMEDIATE;
+    v.dtype = DATA_INT;
+    v.data.offset = value;
+    return v;
+}
+
+// The value of an int constant operand ('C' raw, 'X'/'Y' in the constant pool).
+bool int_constant(const OPINFO *op, int32_t *value)
+{
+    if (!is_op_immediate(op))
+        return false;
+    *value = get_imm_int_op(op);
+    return true;
+}
+
+// Writes the bits of a float or double constant into the target local's slot.
+void store_constant_result(INSTATTR *ia, OPINFO *toperand, double value)
+{
+    int is_double = toperand->dtype == DATA_DOUBLE;
+    int v = static_cast<int>(toperand->data.offset);
+    uint32_t w[2] = {0, 0};
+    if (is_double) {
+        std::memcpy(w, &value, 8);
+    } else {
+        float f = static_cast<float>(value);
+        std::memcpy(w, &f, 4);
+    }
+    forget_int_copies(ia, v, is_double);
+    int32_t disp = fp_local_disp(ia, v, is_double);
+    for (int i = 0; i < (is_double ? 2 : 1); i++)
+        gen_move_mm_i4(ia, ESP, 0, 0, disp + 4 * i, static_cast<int32_t>(w[i]), 4, local_write_class(ia));
+}
+
+// The home slot of an int local holding its current value (its register written back).
+int32_t int_home_disp(INSTATTR *ia, OPINFO *soperand)
+{
+    if (is_cached_int_oprnd(ia, soperand))
+        _spillout_int_oprnd(ia, soperand, 0, 1);
+    return local_disp(ia, static_cast<int>(soperand->data.offset));
+}
+
+// A float or double source at st(0); answers its position (0 when the kind cannot be loaded).
+bool load_source(INSTATTR *ia, OPINFO *soperand)
+{
+    if (!is_op_local(soperand) && !is_op_immediate(soperand) && soperand->otype != OPTYPE_NEWIMMEDIATE) {
+        gen_give_up(ia, "a floating source of this kind");
+        return false;
+    }
+    return gen_load_fp_top(ia, soperand, soperand->dtype == DATA_DOUBLE) >= 0;
+}
+
+void pop_source(INSTATTR *ia)
+{
+    _gen_pop_fr(ia);
+    ia->hw_fp_stack_top--;
+    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
+        reset_empty_x87(ia);
+}
+
+// The target of a converted value: a float or double local.
+bool fp_target_ok(INSTATTR *ia, OPINFO *toperand)
+{
+    if (!is_op_local(toperand)) {
+        gen_give_up(ia, "a conversion into a non-local");
+        return false;
+    }
+    if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom) {
+        gen_give_up(ia, "x87 values held across quadruples");
+        return false;
+    }
+    return true;
+}
+
+// The integer load from memory that `fild` makes, then the rounding store into the target.
+void fild_to_target(INSTATTR *ia, OPINFO *toperand, int32_t disp, int size)
+{
+    int treg = ia->hw_fp_stack_top++;
+    (void)treg;
+    bool closed = close_fp_scope(ia);
+    _gen_move_fri_mm(ia, ESP, 0, 0, disp, size);
+    reopen_fp_scope(ia, closed);
+    gen_store_fp_top(ia, toperand, treg, toperand->dtype == DATA_DOUBLE);
+}
+
+}  // namespace
+
+bool close_fp_scope(INSTATTR *ia)
+{
+    if (!is_no_scheduling(ia) && is_CS_scope(ia)) {
+        ia->status &= ~IS_CS_SCOPE;
+        ia->ccp = cs_bb_finalize(ia);
+        return true;
+    }
+    return false;
+}
+
+void reopen_fp_scope(INSTATTR *ia, bool closed)
+{
+    if (closed) {
+        ia->status |= IS_CS_SCOPE;
+        cs_bb_initialize(ia, ia->ccp);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// int and long to float and double
+
+void gen_I2F(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
+{
+    (void)cattr;
+    if (!fp_target_ok(ia, toperand))
+        return;
+    int32_t c;
+    if (int_constant(soperand, &c)) {
+        // A constant converts once, here: the store keeps its correctly rounded bits.
+        store_constant_result(ia, toperand, toperand->dtype == DATA_DOUBLE ? static_cast<double>(c)
+                                                                          : static_cast<double>(static_cast<float>(c)));
+        return;
+    }
+    assert(is_op_local(soperand) && "is_op_local(soperand)");
+    // fild is exact; the store into the target rounds once.
+    fild_to_target(ia, toperand, int_home_disp(ia, soperand), SZ_DWORD);
+    invalidate_if_lastuse(ia, soperand);
+}
+
+void gen_L2F(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
+{
+    assert(!is_op_vacant(soperand2) && "!is_op_vacant(soperand2)");
+    if (!fp_target_ok(ia, toperand))
+        return;
+    int32_t lo = 0, hi = 0;
+    if (int_constant(soperand1, &lo)) {
+        bool both = int_constant(soperand2, &hi);
+        assert(both && "is_op_rawimmediate(soperand2)");
+        (void)both;
+        int64_t v = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(hi)) << 32) |
+                                         static_cast<uint32_t>(lo));
+        store_constant_result(ia, toperand, toperand->dtype == DATA_DOUBLE ? static_cast<double>(v)
+                                                                          : static_cast<double>(static_cast<float>(v)));
+        (void)cattr;
+        return;
+    }
+    assert(is_op_local(soperand1) && "is_op_local(soperand1)");
+    int32_t offs2 = int_home_disp(ia, soperand2);
+    int32_t offs1 = int_home_disp(ia, soperand1);
+    if (offs2 != offs1 + 4) {
+        gen_give_up(ia, "a long whose halves are not adjacent");
+        return;
+    }
+    fild_to_target(ia, toperand, offs1, SZ_QWORD);
+    invalidate_if_lastuse(ia, soperand1);
+    invalidate_if_lastuse(ia, soperand2);
+}
+
+// ---------------------------------------------------------------------------------------
+// float and double to int and long
+
+void gen_round_toward_zero(INSTATTR *ia, int treg1, int treg2, int32_t disp)
+{
+    assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
+    int w = _alloc_int_reg(ia, 0x7F, 0);
+    _free_int_reg(ia, w, 0, 0, 1);
+    int W = reg_num[w];
+    bool is_long = treg2 >= 0;
+    // st(0) = R (exact), st(1) = X; D = R - X, its sign as a float.
+    _gen_move_fri_mm(ia, ESP, 0, 0, disp, is_long ? SZ_QWORD : SZ_DWORD);
+    _gen_sub_fr_fr(ia, 0, 1, NO_POP);
+    _gen_move_mm_fr(ia, ESP, 0, 0, disp, 1);
+    _gen_move_gr_mm(ia, W, ESP, 0, 0, disp);
+    int sign_reg = is_long ? treg2 : treg1;
+    _gen_ARITHMETIC_xgr_xgr(ia, gen_test, sign_reg, sign_reg, 4);
+    CODEPTR to_neg = short_jump(ia, JMP_SIGN);
+    CODEPTR to_end1, to_end2 = nullptr, to_pos = nullptr;
+    if (!is_long) {
+        to_end1 = short_jump(ia, JMP_EQ);
+    } else {
+        to_pos = short_jump(ia, JMP_NE);
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_test, treg1, treg1, 4);
+        to_end1 = short_jump(ia, JMP_EQ);
+        land_short(ia, to_pos);
+    }
+    // R > 0: one less when D > 0 (the store rounded up).
+    _gen_ARITHMETIC_xgr_i4(ia, gen_xor, W, static_cast<int32_t>(0x80000000u), 4);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_add2, W, 0x7FFFFFFF, 4);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_sbb, treg1, 0, 4);
+    if (is_long)
+        _gen_ARITHMETIC_xgr_i4(ia, gen_sbb, treg2, 0, 4);
+    to_end2 = short_jump(ia, JMP_UNCOND);
+    // R < 0: one more when D < 0 (the store rounded down).
+    land_short(ia, to_neg);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_add2, W, 0x7FFFFFFF, 4);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_adc, treg1, 0, 4);
+    if (is_long)
+        _gen_ARITHMETIC_xgr_i4(ia, gen_adc, treg2, 0, 4);
+    land_short(ia, to_end1);
+    land_short(ia, to_end2);
+}
+
+// An int or long target (both halves local), an empty x87 stack and a conversion of this kind.
+bool int_target_ok(INSTATTR *ia, int op, const OPINFO *toperand1, const OPINFO *toperand2)
+{
+    if (!is_op_local(toperand1) || (toperand2 != nullptr && !is_op_local(toperand2))) {
+        gen_give_up(ia, "a conversion into a non-local");
+        return false;
+    }
+    if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom) {
+        gen_give_up(ia, "x87 values held across quadruples");
+        return false;
+    }
+    if (op == CONV_ROUND) {
+        gen_give_up(ia, "an inlined round");
+        return false;
+    }
+    return true;
+}
+
+void gen_F2I(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
+{
+    (void)cattr;
+    if (!int_target_ok(ia, op, toperand, nullptr) || !load_source(ia, soperand))
+        return;
+    int v = static_cast<int>(toperand->data.offset);
+    forget_int_copies(ia, v, 0);
+    int t = _alloc_int_reg(ia, 0x7F, 0);
+    int T = reg_num[t];
+    bool closed = close_fp_scope(ia);
+    int32_t disp = local_disp(ia, v);
+    _gen_move_mm_fr4i(ia, ESP, disp);
+    _gen_move_gr_mm(ia, T, ESP, 0, 0, disp);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, T, static_cast<int32_t>(0x80000000u), 4);
+    _gen_jmpcc(ia, JMP_EQ, placeholder(), JMP_FORCE_LONG);
+    CODEPTR cp_patch = ia->ccp - 4;
+    gen_round_toward_zero(ia, T, -1, disp);
+    register_invalid_fop_recovery(ia, T, cp_patch, FOP_RECOVER_INT);
+    _gen_move_mm_gr(ia, ESP, 0, 0, disp, T, 4);
+    pop_source(ia);
+    reopen_fp_scope(ia, closed);
+    _free_int_reg(ia, t, 0, 0, 1);
+    invalidate_if_lastuse(ia, soperand);
+}
+
+void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand, CattrT cattr)
+{
+    (void)cattr;
+    if (!int_target_ok(ia, op, toperand1, toperand2))
+        return;
+    int v1 = static_cast<int>(toperand1->data.offset), v2 = static_cast<int>(toperand2->data.offset);
+    if (local_disp(ia, v2) != local_disp(ia, v1) + 4) {
+        gen_give_up(ia, "a long whose halves are not adjacent");
+        return;
+    }
+    if (!load_source(ia, soperand))
+        return;
+    forget_int_copies(ia, v1, 0);
+    forget_int_copies(ia, v2, 0);
+    int l = _alloc_int_reg(ia, 0x7F, 0);
+    int h = _alloc_int_reg(ia, 0x7F, 0);
+    int L = reg_num[l], H = reg_num[h];
+    bool closed = close_fp_scope(ia);
+    int32_t disp = local_disp(ia, v1);
+    // A copy is stored and popped; the source stays at st(0) for the correction.
+    _gen_move_fr_fr(ia, 0, 0, 0);
+    ia->hw_fp_stack_top++;
+    _gen_move_mm_fr8i(ia, ESP, disp);
+    ia->hw_fp_stack_top--;
+    _gen_move_gr_mm(ia, L, ESP, 0, 0, disp);
+    _gen_move_gr_mm(ia, H, ESP, 0, 0, disp + 4);
+    // Only the whole indefinite pattern (high 0x80000000, low 0) needs the stub: a value in
+    // [-2^63, -2^63 + 2^32) has the same high word and is exact.
+    _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, H, static_cast<int32_t>(0x80000000u), 4);
+    CODEPTR over = short_jump(ia, JMP_NE);
+    _gen_ARITHMETIC_xgr_xgr(ia, gen_test, L, L, 4);
+    _gen_jmpcc(ia, JMP_EQ, placeholder(), JMP_FORCE_LONG);
+    CODEPTR cp_patch = ia->ccp - 4;
+    land_short(ia, over);
+    gen_round_toward_zero(ia, L, H, disp);
+    register_invalid_fop_recovery(ia, (H << 16) | L, cp_patch, FOP_RECOVER_LONG);
+    _gen_move_mm_gr(ia, ESP, 0, 0, disp, L, 4);
+    _gen_move_mm_gr(ia, ESP, 0, 0, disp + 4, H, 4);
+    pop_source(ia);
+    reopen_fp_scope(ia, closed);
+    _free_int_reg(ia, l, 0, 0, 1);
+    _free_int_reg(ia, h, 0, 0, 1);
+    invalidate_if_lastuse(ia, soperand);
+}
+
+// ---------------------------------------------------------------------------------------
+// Recovery
+
+void init_invalid_fop_exception(methodinformation *mip) { mip->invalid_fop_anchor = nullptr; }
+
+void register_invalid_fop_recovery(INSTATTR *ia, int treg, CODEPTR cp_patch, int kind)
+{
+    auto *p = static_cast<invalid_fop *>(cg_wmem_alloc(ia, sizeof(invalid_fop)));
+    p->cp_patch = cp_patch;
+    p->cp_back = ia->ccp;
+    p->treg = treg;
+    p->reg_info = nullptr;
+    p->kind = static_cast<int16_t>(kind);
+    p->sp_offset = ia->md->current_sp_offset;
+    p->next = static_cast<invalid_fop *>(ia->minfo->invalid_fop_anchor);
+    ia->minfo->invalid_fop_anchor = p;
+}
+
+void gen_invalid_fop_recovery(INSTATTR *ia)
+{
+    for (auto *p = static_cast<invalid_fop *>(ia->minfo->invalid_fop_anchor); p != nullptr; p = p->next) {
+        assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
+        if (is_EMIT_GENINST(ia)) {
+            int32_t rel = static_cast<int32_t>(ia->ccp - (p->cp_patch + 4));
+            std::memcpy(p->cp_patch, &rel, 4);
+        }
+        if (ia->md->current_sp_offset != p->sp_offset) {
+            ia->md->current_sp_offset = p->sp_offset;
+            if (is_EMIT_GENINST(ia) && ia->minfo != nullptr)
+                update_sp_offset_table(ia, p->sp_offset);
+        }
+        assert(ia->md->current_sp_offset <= 4 && "current_sp_offset_ia_md(inst_attr) <= 4");
+        assert((p->kind == FOP_RECOVER_INT || p->kind == FOP_RECOVER_LONG) && "is_math_op(p->kind)");
+        int reg1 = p->kind == FOP_RECOVER_INT ? p->treg : (p->treg & 0xFFFF);
+        int reg2 = p->kind == FOP_RECOVER_INT ? -1 : (p->treg >> 16);
+        assert(reg1 != reg2 && "reg1 != reg2");
+        bool save_eax = reg1 != EAX && reg2 != EAX, save_edx = reg1 != EDX && reg2 != EDX;
+        if (save_eax)
+            _gen_push(ia, EAX);
+        if (save_edx)
+            _gen_push(ia, EDX);
+        // The helper classifies st(0): EAX the int result (and the long's high word), EDX the
+        // long's low word.
+        _gen_call(ia, 40);
+        if (p->kind == FOP_RECOVER_INT) {
+            if (reg1 != EAX)
+                _gen_move_gr_gr(ia, reg1, EAX);
+        } else if (reg1 == EAX && reg2 == EDX) {
+            _gen_xchg_gr_gr(ia, EAX, EDX);
+        } else if (reg1 == EAX) {
+            _gen_move_gr_gr(ia, reg2, EAX);
+            _gen_move_gr_gr(ia, EAX, EDX);
+        } else {
+            if (reg1 != EDX)
+                _gen_move_gr_gr(ia, reg1, EDX);
+            if (reg2 != EAX)
+                _gen_move_gr_gr(ia, reg2, EAX);
+        }
+        if (save_edx)
+            _gen_pop(ia, EDX);
+        if (save_eax)
+            _gen_pop(ia, EAX);
+        _gen_jmpcc(ia, JMP_UNCOND, p->cp_back, JMP_FORCE_LONG);
+    }
+}
