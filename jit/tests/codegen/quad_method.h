@@ -193,6 +193,8 @@ struct QuadMethod {
         for (auto &c : code)
             nq += static_cast<int>(c.size());
         minfo.n_code = nq;
+        if (minfo.wsid == nullptr)   // the method pool, as the compilation set-up makes it
+            minfo.wsid = jit_wmem_init(0, FALSE);
         void *p = nullptr;
         jit_code_mem_alloc(&p, &minfo.m_block_list, sizeof(committed_code));
         ASSERT_NE(p, nullptr);
@@ -223,7 +225,6 @@ struct QuadMethod {
         setBBSetTryRegionNo(&minfo, table.data(), n, ne, 0);
         for (auto &l : sub_lists)   // subroutine entries, as the pseudo entry block lists them
             table[l[0]]->attr |= BBATTR_SET_TRY_REGION_NO;
-        minfo.wsid = jit_wmem_init(0, FALSE);
         ASSERT_EQ(generate_ccf(&minfo), 0);
     }
 
