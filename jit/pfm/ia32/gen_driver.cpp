@@ -60,10 +60,6 @@ static void note_bytecode_position(INSTATTR *ia, CattrT ca)
     int32_t bcpos = own && ca->bc_pos != 0 ? ca->bc_pos - 1 : -1;
     if (!is_no_scheduling(ia)) {
         auto *note = static_cast<cp2bcpos *>(cg_wmem_alloc(ia, sizeof(cp2bcpos)));
-        if (note == nullptr) {
-            std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
-            std::exit(-1);
-        }
         *note = cp2bcpos{nullptr, 0, bcpos};
         ia->md->bc_note = note;
     }
@@ -1056,12 +1052,12 @@ int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb)
     assert(bb->fwd_entry[1] == next_bb && "BB_tbl[curr_bb]->fwd_entry[1] == next_bb");
     bb->fwd_entry[1] = bb->fwd_entry[0];
     bb->fwd_entry[0] = next_bb;
-    if (bb->attr & 0x8000000u) {
-        bb->attr &= ~0x8000000u;
-        bb->ext_attr |= 0x80u;
-    } else if (bb->ext_attr & 0x80u) {
-        bb->ext_attr &= ~0x80u;
-        bb->attr |= 0x8000000u;
+    if (bb->attr & BBATTR_PRIOR_JUMP_PATH) {
+        bb->attr &= ~BBATTR_PRIOR_JUMP_PATH;
+        bb->ext_attr |= BBEXT_PRIOR_FALL_PATH;
+    } else if (bb->ext_attr & BBEXT_PRIOR_FALL_PATH) {
+        bb->ext_attr &= ~BBEXT_PRIOR_FALL_PATH;
+        bb->attr |= BBATTR_PRIOR_JUMP_PATH;
     }
     cond = reverse_jump_cond(cond);
     if (Get_OPC(q) == OPC_IOP2_BRANCH)
@@ -1398,6 +1394,11 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     ia->pass = static_cast<short>(pass);
     ia->BB_tbl_idx = 0;
     ia->native_code_size = 0;
+    // Records of an earlier pass went with its pool.
+    ia->cp2imf_list = ia->exc_cp2imf_list = nullptr;
+    ia->md->jmp_patch_list = nullptr;
+    ia->md->bcpos_list = nullptr;
+    ia->md->bc_note = nullptr;
     for (int b = 0; b < mip->n_bb; b++) {
         BBattrT *bb = mip->bb_table[b];
         bb->attr &= ~BBATTR_EMITTED;
@@ -1581,7 +1582,21 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
         ia.status &= ~IS_CS_SCOPE;
         ia.ccp = scratch + 4;
         minfo->estimate_code_size = 0;
+        // What the emitters take during the size pass goes with a throwaway pool in place of
+        // the method pool; what the write pass needs of the size pass lives in the emission
+        // pool and the block records.
+        MEM_CTR_ID_T method_pool = minfo->wsid;
+        minfo->wsid = jit_wmem_init(0, FALSE);
+        if (minfo->wsid == nullptr) {
+            minfo->wsid = method_pool;
+            std::fprintf(stderr, "JIT GENCODE: out of memory in pass1\n");
+            jit_wmem_free(pool);
+            return JIT_FAIL_RETURN;
+        }
         int rc = JITGenNativeCode_core(&ia, minfo, 1, nullptr, &glue);
+        jit_wmem_free(minfo->wsid);
+        minfo->wsid = method_pool;
+        ia.curr_int_reg = ia.curr_fp_reg = nullptr;
         if (rc < 0) {
             jit_wmem_free(pool);
             return JIT_FAIL_RETURN;

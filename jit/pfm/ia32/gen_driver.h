@@ -29,11 +29,6 @@ struct bblink {
     bool_t is_cha_patch_target_bb;
 };
 
-#define BBATTR_NOT_EMITTED 0x2000u
-#define BBATTR_EXCEPTION_ENTRY 0x4000u
-#define BBATTR_SWITCH_TARGET 0x10000000u
-#define BBATTR_EMITTED 0x20000000u
-#define BBATTR_ALIGN_BLOCK 0x400000u
 #define CATTR_BRANCH_INVERTED 0x80000000u
 
 JIT_Result_type JITGenNativeCode_state(MinfoT *minfo);

@@ -221,10 +221,6 @@ void init_use_regs(INSTATTR *ia)
     md->n_saved_regs = (uint8_t)count_bits(md->saved_regs);
 }
 
-// Block marks of the throw-and-call flow analysis: every path from the block ends in a throw,
-// every path passes through a block with a call.
-constexpr uint32_t BBEXT_ALWAYS_THROWS = 0x1u;
-constexpr uint32_t BBEXT_ALWAYS_REACHES_CALL = 0x2u;
 constexpr uint32_t METHOD_NO_LIVENESS = 0x40000u;
 
 void init_search_reg(INSTATTR *ia)
@@ -397,7 +393,7 @@ void gen_method_ireturn(INSTATTR *ia, int reg)
     gen_epilog(ia);
 }
 
-void gen_method_lreturn(INSTATTR *ia, int reg_lo, int reg_hi)
+void gen_move_pair_to_edx_eax(INSTATTR *ia, int reg_lo, int reg_hi)
 {
     assert(reg_lo != reg_hi);
     if (reg_lo == EDX && reg_hi == EAX) {
@@ -412,6 +408,11 @@ void gen_method_lreturn(INSTATTR *ia, int reg_lo, int reg_hi)
         if (reg_lo != EAX)
             _gen_move_gr_gr(ia, EAX, reg_lo);
     }
+}
+
+void gen_method_lreturn(INSTATTR *ia, int reg_lo, int reg_hi)
+{
+    gen_move_pair_to_edx_eax(ia, reg_lo, reg_hi);
     release_method_monitor(ia, 'J');
     gen_epilog(ia);
 }
@@ -489,10 +490,6 @@ struct sp_table* update_sp_offset_table(INSTATTR* inst_attr, int sp_offset)
 {
     instgenattribute_md* md = inst_attr->md;
     auto* e = static_cast<sp_table*>(cg_wmem_alloc(inst_attr, sizeof(sp_table)));
-    if (e == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
-        std::exit(-1);
-    }
     e->code_offset = static_cast<int32_t>(inst_attr->ccp - md->code_area_top);
     e->sp_offset = sp_offset;
     e->next = md->sp_table_list;
@@ -517,10 +514,6 @@ void register_bytecode_position(INSTATTR* inst_attr, int32_t bcpos, CODEPTR cp)
         return;
     }
     auto* n = static_cast<cp2bcpos*>(cg_wmem_alloc(inst_attr, sizeof(cp2bcpos)));
-    if (n == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
-        std::exit(-1);
-    }
     n->next = top;
     n->code_offset = off;
     n->bcpos = bcpos;

@@ -43,6 +43,8 @@ void gen_method_prolog(INSTATTR *ia, int *glue_size);
 // Epilog and return: nothing / EAX from `reg` / EDX:EAX from the pair / st(0).
 void gen_method_return(INSTATTR *ia);
 void gen_method_ireturn(INSTATTR *ia, int reg);
+// Moves a register pair into EDX:EAX (low word to EAX), exchanging when the two are crossed.
+void gen_move_pair_to_edx_eax(INSTATTR *ia, int reg_lo, int reg_hi);
 void gen_method_lreturn(INSTATTR *ia, int reg_lo, int reg_hi);
 void gen_method_freturn(INSTATTR *ia);
 

@@ -16,6 +16,8 @@
 #include "inst_sched.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
+#include "jit_hist.h"
+#include "jit_options.h"
 #include "jit_regmgr.h"
 #include "jit_runtime.h"
 
@@ -86,7 +88,19 @@ void drop_lastuse_unless(INSTATTR *ia, OPINFO *s, const OPINFO *t)
 
 }  // namespace
 
-static void default_give_up(INSTATTR *, const char *) { jit_stage_exit(-25); }
+// The reason goes to the compile history ahead of the method's failure line.
+static void default_give_up(INSTATTR *ia, const char *what)
+{
+    if (hist_fp != nullptr && copt("COMPILING")) {
+        const MethodBlock *mb = ia->mb;
+        const char *cls = mb != nullptr && mb->member.clazz != nullptr ? mb->member.clazz->name : "?";
+        bool_t with_sig = querySubOptionMatch("COMPILING", "SIGNATURE");
+        std::fprintf(hist_fp, "Gave up\t{%s}{%s%s} %s\n", cls, mb != nullptr ? mb->member.name : "?",
+                     mb != nullptr && with_sig ? mb->member.signature : "", what);
+        std::fflush(hist_fp);
+    }
+    jit_stage_exit(-25);
+}
 void (*gen_give_up)(INSTATTR *ia, const char *what) = default_give_up;
 
 // ---------------------------------------------------------------------------------------

@@ -239,10 +239,6 @@ void register_slow_sync(INSTATTR *ia, int obj, int ee_reg, int locknflags, int t
                         CODEPTR cp_goslow, CODEPTR cp_succ, int work_bit, int type)
 {
     auto *p = static_cast<slow_sync *>(cg_wmem_alloc(ia, sizeof(slow_sync)));
-    if (p == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
-        std::exit(-1);
-    }
     p->obj = static_cast<int16_t>(obj);
     p->ee_reg = static_cast<int16_t>(ee_reg);
     p->locknflags = locknflags;
@@ -462,18 +458,7 @@ void gen_slow_sync_target(INSTATTR *ia)
             restore_register_info(ia, p->live_regs);
             if (!keeps_sync_nodes())
                 _gen_move_gr_mem(ia, e, e, 0, 0, SEHR_EE_OFFSET, 4, no_override);
-            if (e == EDX && r == EAX) {
-                _gen_xchg_gr_gr(ia, EAX, EDX);
-            } else if (e == EDX) {
-                _gen_move_gr_gr(ia, EAX, EDX);
-                if (r != EDX)
-                    _gen_move_gr_gr(ia, EDX, r);
-            } else {
-                if (r != EDX)
-                    _gen_move_gr_gr(ia, EDX, r);
-                if (e != EAX)
-                    _gen_move_gr_gr(ia, EAX, e);
-            }
+            gen_move_pair_to_edx_eax(ia, e, r);
             _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, 8, 4);
             _gen_call_(ia, reinterpret_cast<CODEPTR>(_jit_monitorFlatExit), ia->mb);
             _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 8, 4);
@@ -512,18 +497,7 @@ void gen_slow_sync_target(INSTATTR *ia)
                 _gen_move_gr_mem(ia, e, e, 0, 0, SEHR_EE_OFFSET, 4, no_override);
             // The environment stays on the stack for the test of the exit's exception.
             _gen_push(ia, e);
-            if (r == EDX && e == EAX) {
-                _gen_xchg_gr_gr(ia, EAX, EDX);
-            } else if (r == EDX) {
-                _gen_move_gr_gr(ia, EAX, EDX);
-                if (e != EDX)
-                    _gen_move_gr_gr(ia, EDX, e);
-            } else {
-                if (e != EDX)
-                    _gen_move_gr_gr(ia, EDX, e);
-                if (r != EAX)
-                    _gen_move_gr_gr(ia, EAX, r);
-            }
+            gen_move_pair_to_edx_eax(ia, r, e);
             _gen_lea_gr_mm(ia, ECX, ESP, 0, 0, -20);
             _gen_push(ia, ECX);
             _gen_move_gr_gr(ia, ECX, EBP);

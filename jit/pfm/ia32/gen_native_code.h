@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gen_instattr.h"
+#include "jit_jump_conditions.h"
 
 // Register numbers.
 enum { REG_NONE = 0, EAX = 1, EDX = 2, ECX = 3, EBX = 4, ESP = 5, EBP = 6, ESI = 7, EDI = 8 };
@@ -21,15 +22,6 @@ enum logical_op { gen_shl, gen_shr, gen_ushr, gen_shld, gen_shrd };
 enum arithmetic_fop { gen_fadd, gen_fsub, gen_fmul, gen_fdiv, gen_fsubr, gen_fdivr, gen_fcom, gen_fcomp };
 enum disp { t_disp0, t_disp8, t_disp32 };
 
-// Jump conditions (the quadruple form's header declares the same list under the same guard).
-#ifndef LUMORA_JUMP_CONDITIONS
-#define LUMORA_JUMP_CONDITIONS
-enum {
-    JMP_UNCOND = 1, JMP_EQ, JMP_NE, JMP_LT, JMP_LE, JMP_GT, JMP_GE, JMP_AB, JMP_AE, JMP_BL, JMP_BE,
-    JMP_C, JMP_NC, JMP_SIGN, JMP_NSIGN, JMP_PARITY, JMP_NPARITY,
-    JMP_LLT, JMP_LLE, JMP_LGT, JMP_LGE, JMP_O, JMP_NO
-};
-#endif
 enum { JMP_SHORT = 1, JMP_LONG = 2, JMP_FORCE_LONG = 3 };
 
 constexpr uint32_t JIT_PLACEHOLDER = 0xCAFEBABEu;

@@ -1,6 +1,5 @@
-// Neighbouring services of the encoder and the scheduler: pending patch fields moved by
-// the scheduler and the start-up settings.
-// Definitions marked weak give way to those of the subsystems that own them.
+// Neighbouring services of the encoder and the scheduler: work memory, pending patch fields
+// moved by the scheduler and the start-up settings.
 #include "gen_services.h"
 #include "gen_native_code.h"
 #include "inst_sched.h"
@@ -9,28 +8,22 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <vector>
 
-#define CG_WEAK __attribute__((weak))
+#include "gen_int_ops.h"
+#include "jit_compile.h"
+#include "jit_wmem.h"
 
 // ---------------------------------------------------------------- work memory
-namespace {
-std::mutex wmem_lock;
-std::vector<void*>& wmem_blocks() {
-    static std::vector<void*> blocks;
-    return blocks;
-}
-}  // namespace
 
-// Until the compilation's work pools serve the code generator, pieces come from the
-// heap and live as long as the process (compilations run one at a time).
-CG_WEAK void* cg_wmem_alloc(INSTATTR* inst_attr, size_t size) {
-    (void)inst_attr;
-    void* p = std::calloc(1, (size + 3) & ~size_t(3));
-    if (p != nullptr) {
-        std::lock_guard<std::mutex> g(wmem_lock);
-        wmem_blocks().push_back(p);
+// The method pool of the compilation (during the size pass the driver puts a throwaway pool in
+// its place): what it hands out goes with the compilation's pools.
+void* cg_wmem_alloc(INSTATTR* inst_attr, size_t size, int report) {
+    MEM_CTR_ID_T pool = inst_attr->minfo != nullptr ? inst_attr->minfo->wsid : nullptr;
+    void* p = jit_wmem_alloc(FALSE, pool, size);
+    if (p == nullptr) {
+        std::fprintf(stderr, "JIT GENCODE: Out of Memory (%d)\n", report);
+        gen_give_up(inst_attr, "out of memory");
+        std::abort();   // only a test's give-up hook comes back; the compiler's leaves
     }
     return p;
 }
@@ -39,10 +32,6 @@ CG_WEAK void* cg_wmem_alloc(INSTATTR* inst_attr, size_t size) {
 
 struct jmp_patch* register_jmp_patch(INSTATTR* inst_attr, int kind, CODEPTR field) {
     auto* p = static_cast<jmp_patch*>(cg_wmem_alloc(inst_attr, sizeof(jmp_patch)));
-    if (p == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
-        std::exit(-1);
-    }
     p->kind = kind;
     p->field = field;
     p->next = inst_attr->md->jmp_patch_list;
@@ -50,7 +39,7 @@ struct jmp_patch* register_jmp_patch(INSTATTR* inst_attr, int kind, CODEPTR fiel
     return p;
 }
 
-CG_WEAK void patch_cmp_jmp_code(INSTATTR* inst_attr, intptr_t key, CODEPTR end) {
+void patch_cmp_jmp_code(INSTATTR* inst_attr, intptr_t key, CODEPTR end) {
     assert(is_EMIT_GENINST(inst_attr) && "is_EMIT_GENINST(inst_attr)");
     bool test_and_throw_patch = false, datatable_patch = false;
     for (jmp_patch* p = inst_attr->md->jmp_patch_list; p != nullptr; p = p->next) {

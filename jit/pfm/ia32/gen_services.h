@@ -4,8 +4,10 @@
 
 #include "gen_instattr.h"
 
-// Work memory of the method being compiled (never freed piece by piece).
-void* cg_wmem_alloc(INSTATTR* inst_attr, size_t size);
+// Work memory of the method being compiled, from its method pool (never freed piece by piece).
+// Memory that cannot be had prints "JIT GENCODE: Out of Memory (report)" and gives the
+// compilation up: the answer is never null.
+void* cg_wmem_alloc(INSTATTR* inst_attr, size_t size, int report = 3);
 
 // A pending patch field: the rel8 or rel32 of a jump to an out-of-line site, or the
 // 32-bit address of a data-table reference, to be resolved once its target is known.

@@ -383,10 +383,6 @@ void register_datatable(INSTATTR *ia, CattrT *cattr, uint8_t *addr, int data_typ
         return;
     }
     auto *d = static_cast<datatable_data *>(cg_wmem_alloc(ia, sizeof(datatable_data)));
-    if (d == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
-        std::exit(-1);
-    }
     d->patch_table = addr;
     d->cattr = cattr;
     d->bbidx = val1;

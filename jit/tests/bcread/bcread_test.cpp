@@ -21,27 +21,10 @@ int &resolve_calls = vm_host_resolve_calls;
 bool &throw_thread_death = vm_host_throw_thread_death;   // the next resolution throws ThreadDeath
 std::vector<MethodBlock *> &frames_seen = vm_host_frames_seen;  // innermost compiled frame's method per resolution
 
-struct Machine : ::testing::Test, VmHostCompileState {
-    static bool booted;
-    static void SetUpTestSuite()
-    {
-        if (booted || !vm_host_boot(BCREAD_CLASSPATH))
-            return;
-        lumora_ResolveClassConstantFromClass2 = vm_host_counting_resolve;   // counted, then the machine's
-        booted = true;
-    }
-    void SetUp() override
-    {
-        if (!booted)
-            FAIL() << "no class library or test classes";
-        enter();
-    }
-    void TearDown() override
-    {
-        if (!booted)
-            return;
-        leave();
-    }
+struct Machine : VmHostTest<Machine> {
+    static constexpr const char *classpath = BCREAD_CLASSPATH;
+    // Resolutions counted, then the machine's.
+    static void after_boot() { lumora_ResolveClassConstantFromClass2 = vm_host_counting_resolve; }
 
     static ClassClass *cls(const char *name) { return vm_host_class(name); }
     static MethodBlock *method(ClassClass *cb, const char *name) { return vm_host_method(cb, name); }
@@ -67,7 +50,6 @@ struct Machine : ::testing::Test, VmHostCompileState {
         MIsinfoT *summary() { return mi_ainfo(&minfo)->_misinfo; }
     };
 };
-bool Machine::booted;
 
 // ---- prescan ----
 

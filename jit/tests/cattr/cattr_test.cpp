@@ -140,24 +140,10 @@ std::string block_flags(BBattrT *bb)
     return s;
 }
 
-struct cattr : ::testing::Test, VmHostCompileState {
-    static bool booted;
-    static void SetUpTestSuite()
-    {
-        booted = vm_host_boot(CATTR_CLASSPATH, false);
-    }
-    void SetUp() override
-    {
-        if (!booted)
-            FAIL() << "no class library or test classes";
-        enter(false);
-    }
-    void TearDown() override
-    {
-        if (!booted)
-            return;
-        leave();
-    }
+struct cattr : VmHostTest<cattr> {
+    static constexpr const char *classpath = CATTR_CLASSPATH;
+    static constexpr bool inlining_settings = false;
+    static constexpr bool with_frame = false;
 
     static ClassClass *cls(const char *name) { return vm_host_class(name); }
     static MethodBlock *method(const char *cname, const char *name) { return vm_host_method(cname, name); }
@@ -322,7 +308,6 @@ struct cattr : ::testing::Test, VmHostCompileState {
         return c.dump();
     }
 };
-bool cattr::booted;
 
 struct DumpCase {
     const char *cls, *name;

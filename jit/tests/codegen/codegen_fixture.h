@@ -89,6 +89,7 @@ struct Frame {
         mb.member.access = ACC_STATIC;
         minfo.mb = &mb;
         minfo.nlocals = static_cast<uint16_t>(nlocals);
+        minfo.wsid = enc_test::pool_minfo()->wsid;
         INSTATTR *a = &e.ia;
         a->mb = &mb;
         a->minfo = &minfo;

@@ -2,6 +2,7 @@
 // code memory, jumps between blocks with their short/long decision and back-patching. The
 // installed code runs and gives the language's results; objdump shows the loop's branches.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <climits>
@@ -15,6 +16,8 @@
 #include "codegen_fixture.h"
 #include "jit_dataflow.h"
 #include "fake_vm.h"
+#include "jit_mem.h"
+#include "jit_wmem.h"
 #include "quad_method.h"
 
 using namespace cg_test;
@@ -249,6 +252,59 @@ TEST(Driver, UnbuiltQuadrupleGivesUp)
     m.quad(1, OPC_IRETURN, 0, none(), local(0), none());
     EXPECT_EQ(emit(m), nullptr);
     EXPECT_EQ(given_up, "quadruple 49");
+}
+
+// The emitters' work records come from the method pool, and from a throwaway pool during the
+// size pass: with the pools gone after each compilation, ten thousand compilations of one
+// method leave the heap where it was (the memory manager's work chunks come from the heap).
+TEST(Driver, RepeatedCompilationKeepsTheHeapFlat)
+{
+    start_vm();
+    std::unique_ptr<QuadMethod> m(counted_loop());
+    auto compile_once = [&m] {
+        jit_wmem_free(m->minfo.wsid);   // the compilation's method pool, new for each
+        m->minfo.wsid = jit_wmem_init(0, FALSE);
+        void *entry = emit(*m);
+        // The method's code goes (everything of its list but the first record) as at unloading.
+        code_list *head = m->minfo.m_block_list;
+        for (code_list *b = head->_next, *next; b != nullptr; b = next) {
+            next = b->_next;
+            jit_mem_free(b);
+        }
+        head->_next = nullptr;
+        return entry != nullptr;
+    };
+    for (int i = 0; i < 100; i++)   // the chunk lists settle
+        ASSERT_TRUE(compile_once()) << given_up;
+    size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 10000; i++)
+        ASSERT_TRUE(compile_once()) << given_up;
+    size_t after = mallinfo2().uordblks;
+    EXPECT_LE(after, before + 16384) << "heap in use grew from " << before << " to " << after;
+    void *entry = emit(*m);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(call(entry, {100, 7}), counted_loop_model(100, 7));
+}
+
+// Work memory that cannot be had fails the compilation with the report and the process goes on;
+// the same method compiles once memory is there.
+TEST(Driver, OutOfMemoryFailsTheCompilation)
+{
+    start_vm();
+    std::unique_ptr<QuadMethod> m(counted_loop());
+    m->finish();
+    MEM_CTR_ID_T pool = m->minfo.wsid;
+    m->minfo.wsid = nullptr;   // the method pool gives nothing
+    testing::internal::CaptureStderr();
+    void *entry = emit(*m);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(entry, nullptr);
+    EXPECT_EQ(given_up, "out of memory");
+    EXPECT_NE(err.find("JIT GENCODE: Out of Memory ("), std::string::npos) << err;
+    m->minfo.wsid = pool;
+    entry = emit(*m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    EXPECT_EQ(call(entry, {10, 3}), counted_loop_model(10, 3));
 }
 
 // Long loops need the 4-byte displacement; short ones take the 2-byte form.

@@ -255,8 +255,7 @@ namespace {
 std::unique_ptr<QuadMethod> five_calls(Interface &iface, bool with_pool, int counted)
 {
     auto m = std::make_unique<QuadMethod>(3, 8, 3);
-    if (with_pool)
-        m->minfo.wsid = jit_wmem_init(0, FALSE);
+    m->method_pool = with_pool;
     m->minfo.n_invokeinterf = counted;
     m->quad(1, OPC_ICMP1, JMP_EQ, none(), local(2), none(), 3);
     m->edges(1, {2, 3});

@@ -79,6 +79,8 @@ struct QuadMethod {
     // does: a block with one entry then takes the moves of that edge at its head. Left off,
     // every block is entered as a join.
     bool count_entries = false;
+    // Whether finish() gives the method its method pool (a test of a missing pool clears it).
+    bool method_pool = true;
 
     QuadMethod(int args, int nlocals, int n_real_blocks) : sig("(" + std::string(args, 'I') + ")I")
     {
@@ -193,6 +195,8 @@ struct QuadMethod {
         for (auto &c : code)
             nq += static_cast<int>(c.size());
         minfo.n_code = nq;
+        if (minfo.wsid == nullptr && method_pool)   // as the compilation set-up makes it
+            minfo.wsid = jit_wmem_init(0, FALSE);
         void *p = nullptr;
         jit_code_mem_alloc(&p, &minfo.m_block_list, sizeof(committed_code));
         ASSERT_NE(p, nullptr);
@@ -223,7 +227,6 @@ struct QuadMethod {
         setBBSetTryRegionNo(&minfo, table.data(), n, ne, 0);
         for (auto &l : sub_lists)   // subroutine entries, as the pseudo entry block lists them
             table[l[0]]->attr |= BBATTR_SET_TRY_REGION_NO;
-        minfo.wsid = jit_wmem_init(0, FALSE);
         ASSERT_EQ(generate_ccf(&minfo), 0);
     }
 

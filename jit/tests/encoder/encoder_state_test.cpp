@@ -35,11 +35,9 @@ TEST(EncoderUsedRegs, RecordsOperandsButNotDigitsOrFlaggedRegisters) {
     }
 }
 
-// A methodinformation stand-in: the encoder only tests that the pointer is set.
-struct methodinformation* some_minfo() {
-    static int dummy;
-    return reinterpret_cast<methodinformation*>(&dummy);
-}
+// A method record: the encoder tests that the pointer is set, the sp table takes its records
+// from the method pool.
+struct methodinformation* some_minfo() { return pool_minfo(); }
 
 TEST(EncoderStackPointer, FollowsPushesPopsAndEspArithmetic) {
     Emission e;

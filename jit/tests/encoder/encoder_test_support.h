@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "fake_vm.h"
 #include "gen_cs_int.h"
 #include "jit_bytecode.h"
+#include "jit_compile.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
 #include "inst_sched.h"
+#include "jit_wmem.h"
 
 namespace enc_test {
 
@@ -41,6 +44,17 @@ struct ProcessorType {
         lumora_processor_cmov_support = saved_cmov;
     }
 };
+
+// The method record of an emission made outside a compilation: what the emitters read of it
+// is its method pool, where they take their work records (one pool per process).
+inline methodinformation* pool_minfo() {
+    static MinfoT m{};
+    if (m.wsid == nullptr) {
+        fake_vm_start_compiler();
+        m.wsid = jit_wmem_init(0, FALSE);
+    }
+    return &m;
+}
 
 // A zeroed block record: the encoder counts the current block's code size in it.
 struct FakeBlock : bbattribute {
@@ -78,12 +92,18 @@ struct Emission {
         ia.native_code_size = 0;
         md.used_regs = 0;
     }
+    // The scheduler's control record, from the method pool (that of the process when the
+    // emission has no method record).
+    void start_scheduler() {
+        methodinformation* own = ia.minfo;
+        if (own == nullptr) ia.minfo = pool_minfo();
+        ASSERT_EQ(cs_method_initialize(&ia), 0);
+        ia.minfo = own;
+    }
     // Write pass with the scheduler on.
     void scheduled_pass(size_t at = 0) {
         write_pass(at);
-        if (ia.cs_ctrl == nullptr) {
-            ASSERT_EQ(cs_method_initialize(&ia), 0);
-        }
+        if (ia.cs_ctrl == nullptr) start_scheduler();
         ia.status = IS_CS_SCOPE;
         cs_bb_initialize(&ia, ia.ccp);
     }

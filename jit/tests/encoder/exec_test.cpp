@@ -99,9 +99,7 @@ std::vector<uint8_t> build(Emission& e, bool scheduled) {
     _gen_push(&e.ia, EDI);
     _gen_move_gr_mem(&e.ia, ECX, ESP, 0, 0, 16, 4, no_override);
     if (scheduled) {
-        if (e.ia.cs_ctrl == nullptr) {
-            EXPECT_EQ(cs_method_initialize(&e.ia), 0);
-        }
+        if (e.ia.cs_ctrl == nullptr) e.start_scheduler();
         e.ia.status = IS_CS_SCOPE;
         cs_bb_initialize(&e.ia, e.ia.ccp);
     }

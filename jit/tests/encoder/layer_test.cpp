@@ -333,7 +333,9 @@ TEST(LayerSummaries, RecordsDescribeResources) {
         S(3, gen_cmp_gr_gr_jmp_move_gr_gr(a, ECX, EDX, JMP_LT, EAX, EBX), 0x0F, 0, 0x101, 0x100, 0, 1, 0),
         S(3, { inst_buf* in = a->cs_ctrl->input_buf_ptr;
                gen_jmp_schedule(a, JMP_EQ, reinterpret_cast<CODEPTR>(JIT_PLACEHOLDER), JMP_SHORT);
-               register_jmp_patch(a, JMP_PATCH_SHORT, in->code_buf + 1); },
+               a->minfo = pool_minfo();   // the patch record comes from the method pool
+               register_jmp_patch(a, JMP_PATCH_SHORT, in->code_buf + 1);
+               a->minfo = nullptr; },
           0x180, 0, 0, 0x400100, 0, 1, 3),
         S(3, gen_lea_gr_mm(a, EAX, EBX, ECX, 2, 4), 0, 0x0C, 0x01, 0x100, 0, 1, 1),
         // memory: x (can trap) and s (operand-stack slot) read ESP
@@ -349,7 +351,9 @@ TEST(LayerSummaries, RecordsDescribeResources) {
         S(3, gen_arithmetic_xmm_i4(a, gen_add, ECX, 0, 0, 8, 3, 4, MEM_FIELD | Mem_Write_OP), 0, 0x04, 0x100, 0x89, 8, 3, 1),
         S(3, { inst_buf* in = a->cs_ctrl->input_buf_ptr;
                gen_cmove_gr_mm(a, JMP_EQ, EDX, ECX, 0, 0, 0x800, 4, MEM_FIELD);
-               register_jmp_patch(a, JMP_PATCH_DATATABLE, in->code_buf + 3); },
+               a->minfo = pool_minfo();   // the patch record comes from the method pool
+               register_jmp_patch(a, JMP_PATCH_DATATABLE, in->code_buf + 3);
+               a->minfo = nullptr; },
           0x100, 0x04, 0x02, 0x08, 0x800, 1, 0),
         S(3, gen_push(a, EDX, -20, MEM_FRAME | Mem_Write_OP), 0x02, 0x80, 0x80, 0x03, -20, 1, 1),
         S(3, gen_pop(a, EDX, -20, MEM_FRAME), 0, 0x80, 0x82, 0x02, -20, 1, 1),

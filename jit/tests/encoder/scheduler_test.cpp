@@ -311,8 +311,7 @@ struct FakeCp2imf {
 TEST(Scheduler, WriteOutCorrectsPatchSpTableAndInlinedFrame) {
     ProcessorType pt(4);
     Emission e;
-    static int minfo_stub;
-    e.ia.minfo = reinterpret_cast<methodinformation*>(&minfo_stub);
+    e.ia.minfo = pool_minfo();
     e.md.current_sp_offset = -16;
     e.scheduled_pass(0x40);
     gen_move_gr_i4(&e.ia, ECX, 0x11111111);                                   // B9 ...

@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fake_vm.h"
 #include "gen_cs_int.h"
 #include "gen_native_code.h"
 #include "inst_sched.h"
+#include "jit_compile.h"
+#include "jit_wmem.h"
 
 namespace {
 
@@ -97,10 +100,17 @@ int main(int argc, char** argv) {
     });
     std::printf("  write pass, direct   %12.0f ops/s\n", r.ops / r.seconds);
 
+    // The scheduler's control records come from the method pool.
+    fake_vm_install();
+    fake_vm_start_compiler();
+    MinfoT minfo{};
+    minfo.wsid = jit_wmem_init(0, FALSE);
     for (int type : {3, 4, 5}) {
         lumora_processor_type = type;
         ia.cs_ctrl = nullptr;
+        ia.minfo = &minfo;
         if (cs_method_initialize(&ia) != 0) return 1;
+        ia.minfo = nullptr;   // without a method record nothing else is recorded
         ia.ccp = code;
         ia.status = IS_CS_SCOPE;
         cs_bb_initialize(&ia, ia.ccp);

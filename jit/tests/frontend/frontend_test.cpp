@@ -37,27 +37,10 @@ int &resolve_calls = vm_host_resolve_calls;
 bool &throw_thread_death = vm_host_throw_thread_death;   // the next resolution throws ThreadDeath
 std::vector<MethodBlock *> &frames_seen = vm_host_frames_seen;  // innermost compiled frame's method per resolution
 
-struct frontend : ::testing::Test, VmHostCompileState {
-    static bool booted;
-    static void SetUpTestSuite()
-    {
-        if (booted || !vm_host_boot(FRONTEND_CLASSPATH))
-            return;
-        lumora_ResolveClassConstantFromClass2 = vm_host_counting_resolve;   // counted, then the machine's
-        booted = true;
-    }
-    void SetUp() override
-    {
-        if (!booted)
-            FAIL() << "no class library or test classes";
-        enter();
-    }
-    void TearDown() override
-    {
-        if (!booted)
-            return;
-        leave();
-    }
+struct frontend : VmHostTest<frontend> {
+    static constexpr const char *classpath = FRONTEND_CLASSPATH;
+    // Resolutions counted, then the machine's.
+    static void after_boot() { lumora_ResolveClassConstantFromClass2 = vm_host_counting_resolve; }
 
     static ClassClass *cls(const char *name) { return vm_host_class(name); }
     static MethodBlock *method(ClassClass *cb, const char *name) { return vm_host_method(cb, name); }
@@ -88,7 +71,6 @@ struct frontend : ::testing::Test, VmHostCompileState {
         BBattrT *bb(int32_t i) { return minfo.bb_table[i]; }
     };
 };
-bool frontend::booted;
 
 // ---- the fixture generator: one record per instruction, successors from the bytecode ----
 

@@ -22,27 +22,12 @@
 namespace {
 
 
-struct prequad_vm : ::testing::Test, VmHostCompileState {
-    static bool booted;
-    static void SetUpTestSuite()
-    {
-        booted = vm_host_boot(PREQUAD_CLASSPATH, false);
-    }
-    void SetUp() override
-    {
-        if (!booted)
-            FAIL() << "no class library";
-        enter(false);
-    }
-    void TearDown() override
-    {
-        if (!booted)
-            return;
-        leave();
-    }
+struct prequad_vm : VmHostTest<prequad_vm> {
+    static constexpr const char *classpath = PREQUAD_CLASSPATH;
+    static constexpr bool inlining_settings = false;
+    static constexpr bool with_frame = false;
     static MethodBlock *method(const char *cname, const char *name) { return vm_host_method(cname, name); }
 };
-bool prequad_vm::booted;
 
 // Opcodes of the lowered blocks, in block order, "|" between blocks.
 std::vector<unsigned> lowered(MinfoT *m)

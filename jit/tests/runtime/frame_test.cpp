@@ -52,6 +52,7 @@ struct Method {
         mb.nlocals = mb.args_size;
         minfo.mb = &mb;
         minfo.nlocals = mb.nlocals;
+        minfo.wsid = enc_test::pool_minfo()->wsid;
     }
     ~Method()
     {

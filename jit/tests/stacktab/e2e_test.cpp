@@ -20,24 +20,8 @@
 namespace {
 
 
-struct StackE2E : ::testing::Test, VmHostCompileState {
-    static bool booted;
-    static void SetUpTestSuite()
-    {
-        booted = vm_host_boot(STACKTAB_CLASSPATH);
-    }
-    void SetUp() override
-    {
-        if (!booted)
-            FAIL() << "no class library";
-        enter();
-    }
-    void TearDown() override
-    {
-        if (!booted)
-            return;
-        leave();
-    }
+struct StackE2E : VmHostTest<StackE2E> {
+    static constexpr const char *classpath = STACKTAB_CLASSPATH;
 
     static MethodBlock *method(const char *cls, const char *name) { return vm_host_method(cls, name); }
 
@@ -68,7 +52,6 @@ struct StackE2E : ::testing::Test, VmHostCompileState {
         BBattrT *bb(int32_t i) { return minfo.bb_table[i]; }
     };
 };
-bool StackE2E::booted;
 
 // What the driver does between the stack-register step and the quadruple optimizer: the
 // method's greatest int and fp stack depths.

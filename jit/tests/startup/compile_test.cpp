@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "committed_code.h"
+#include "gen_instattr.h"
+#include "gen_int_ops.h"
 #include "jit_compile.h"
 #include "jit_hist.h"
 #include "jit_options.h"
@@ -103,13 +105,22 @@ int test_emitter(MinfoT *m, ExecEnv *ee)
     return 0;
 }
 
-void count_verifier(MinfoT *, const jit_stage *) { verifier_calls++; }
+std::vector<int> verified_stages;
+void count_verifier(MinfoT *, const jit_stage *stage)
+{
+    verifier_calls++;
+    verified_stages.push_back(stage->id);
+}
 
+// The stages of the other subsystems replaced; their IR is not made, so nothing checks it.
 void use_test_pipeline(void)
 {
+    jit_stage_verifier = nullptr;
     jit_set_stage(JIT_STAGE_FRONT_END, counting_front_end);
     jit_set_stage(JIT_STAGE_BYTECODE_OPT, pass_stage);
-    jit_set_stage(JIT_STAGE_STACK_REGALLOC, pass_stage);
+    for (jit_stage_id id : {JIT_STAGE_STACK_REGALLOC, JIT_STAGE_LOCAL_TABLES, JIT_STAGE_STACK_LOWERING,
+                            JIT_STAGE_STACKLESS_INVOKES})
+        jit_set_stage(id, pass_stage);
     jit_set_stage(JIT_STAGE_QUAD_OPT, pass_stage);
     jit_set_stage(JIT_STAGE_DFS_MAP, pass_stage);
     jit_set_stage(JIT_STAGE_EMIT, test_emitter);
@@ -157,6 +168,41 @@ TEST(CompileControl, CountdownThenEveryStandInFailsAndTheMethodStaysInterpreted)
     EXPECT_EQ(fi_get_mode(lumora_EE()), EXECMODE_INTERPRETER);
 }
 
+// The code generator gives the compilation up: an emitter without code for what it met.
+int giving_up_emitter(MinfoT *m, ExecEnv *)
+{
+    INSTATTR ia{};
+    ia.mb = m->mb;
+    ia.minfo = m;
+    gen_give_up(&ia, "quadruple 49");
+    return 0;
+}
+
+// A compilation the code generator gives up names its reason in the history ahead of the
+// method's failure line; the method stays interpreted.
+TEST(CompileControl, GivenUpCompilationNamesItsReasonInTheHistory)
+{
+    start(nullptr, "stderr");
+    use_test_pipeline();
+    jit_set_stage(JIT_STAGE_EMIT, giving_up_emitter);
+    ClassClass *cb = new_class({{"m", "()I", ACC_PUBLIC | ACC_STATIC, seven, 0}});
+    MethodBlock *mb = &cb->methods[0];
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(fixture_call(mb, {}), 7);
+    testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    jit_set_stage(JIT_STAGE_EMIT, test_emitter);
+    std::string cname = cb->name;
+    size_t why = err.find("Gave up\t{" + cname + "}{m} quadruple 49\n");
+    size_t failed = err.find("0x00000000 F\t{" + cname + "}{m}\n");
+    ASSERT_NE(why, std::string::npos) << err;
+    ASSERT_NE(failed, std::string::npos) << err;
+    EXPECT_LT(why, failed) << err;
+    EXPECT_EQ(fixture_interpreted(mb), 1);
+    EXPECT_FALSE(mb->member.access & ACC_MACHINE_COMPILED);
+}
+
 TEST(CompileControl, FailureByReturnLowersTheLevelAndEndsTheLoop)
 {
     start();
@@ -189,6 +235,7 @@ TEST(CompileControl, InstallationAndAnInterpretedCallerGetTheCompiledValue)
     use_test_pipeline();
     emit_diff = true;
     verifier_calls = 0;
+    verified_stages.clear();
     jit_stage_verifier = count_verifier;
     ClassClass *cb = new_class({{"d", "(II)I", ACC_PUBLIC | ACC_STATIC | ACC_SYNCHRONIZED, diff_body, 1}});
     MethodBlock *mb = &cb->methods[0];
@@ -210,7 +257,14 @@ TEST(CompileControl, InstallationAndAnInterpretedCallerGetTheCompiledValue)
     EXPECT_EQ(mode_in_stage, EXECMODE_JITCOMPILE);
     EXPECT_EQ(frame_method_in_stage, mb);   // the pseudo frame of the compilation
     EXPECT_EQ(sync_level_in_emit, 1);
-    EXPECT_EQ(verifier_calls, 7);
+    // The checks ran after every stage of the one table, in its order.
+    std::vector<int> every_stage;
+    for (int i = 0; i < JIT_STAGE_COUNT; i++) {
+        EXPECT_EQ(jit_pipeline[i].id, i) << jit_pipeline[i].name;
+        every_stage.push_back(i);
+    }
+    EXPECT_EQ(verified_stages, every_stage);
+    EXPECT_EQ(verifier_calls, JIT_STAGE_COUNT);
     // The version is recorded.
     PData *pd = mb_pdata(mb);
     ASSERT_NE(pd, nullptr);

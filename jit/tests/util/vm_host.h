@@ -3,6 +3,8 @@
 // the core class pointers and the profile geometry.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "jit_bytecode.h"
@@ -53,4 +55,35 @@ struct VmHostCompileState {
     bool framed = false;
     void enter(bool with_frame = true);
     void leave();
+};
+
+// The fixture of a suite of tests on the booted machine. `Suite` names its `classpath` and may
+// change the settings below; the machine boots once per process with them (then `after_boot`
+// of the suite runs), and each test runs in a compile state, or is skipped when there is no
+// class library or test classes.
+template <typename Suite>
+struct VmHostTest : ::testing::Test, VmHostCompileState {
+    static constexpr bool inlining_settings = true;   // read the inlining settings at boot
+    static constexpr bool with_frame = true;          // tests run under an innermost compiled frame
+    static void after_boot() {}
+    static inline bool booted = false;
+
+    static void SetUpTestSuite()
+    {
+        if (!booted && vm_host_boot(Suite::classpath, Suite::inlining_settings)) {
+            Suite::after_boot();
+            booted = true;
+        }
+    }
+    void SetUp() override
+    {
+        if (!booted)
+            FAIL() << "no class library or test classes";
+        enter(Suite::with_frame);
+    }
+    void TearDown() override
+    {
+        if (booted)
+            leave();
+    }
 };

@@ -7,6 +7,7 @@
 
 #include "jit_bytecode.h"
 #include "jit_options.h"
+#include "jit_runtime.h"
 
 static int16_t be16(const unsigned char *p)
 {
@@ -353,15 +354,6 @@ typedef struct methodinvocation_list_t {
     struct methodinvocation_list_t *_next;
 } methodinvocation_list_t, MImblistT;
 
-typedef struct dummy_sp_offset_info {
-    struct {
-        struct { int32_t code; int32_t sp; } offset_type;
-        int32_t dummy;
-        int32_t *sp_offset_table;
-    } info;
-    int32_t table[2];
-} dummy_sp_offset_info;
-
 typedef struct resolve_stack_t {
     MImblistT *_callee_mb;
     MethodBlock *_mb;
@@ -604,12 +596,7 @@ static void push_placeholder_frame(MIrestraT *ri, MIresolveT *e)
     assert(cur != nullptr && (cur->jitf & 1));
     e->dummy_jf.lastpc = e->_mb;
     dummy_sp_offset_info *s = &e->dummy_spoi;
-    s->info.offset_type.code = 4;
-    s->info.offset_type.sp = 4;
-    s->info.dummy = 0;
-    s->info.sp_offset_table = s->table;
-    s->table[0] = 0;
-    s->table[1] = cur != nullptr ? (int32_t)(((intptr_t)(cur->jitf & ~(uintptr_t)1) - (intptr_t)s) / 4) : 0;
+    init_dummy_sp_offset_info(s, cur != nullptr ? (int32_t)(((intptr_t)(cur->jitf & ~(uintptr_t)1) - (intptr_t)s) / 4) : 0);
     if (jee->privateInfo != nullptr)
         jee->privateInfo->spo_info = s;
     memset(e->dummy_cc, 0, sizeof *e->dummy_cc);

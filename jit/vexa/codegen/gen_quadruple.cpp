@@ -433,18 +433,26 @@ void class_init_point(walk_state &w, CattrT ca)
     w.m->method_attrib2 |= MATTR2_CLASS_INIT_CHECK;
 }
 
-// The rule of one attribute; false when generation must fail.
-bool generate_one(walk_state &w, CattrT ca)
-{
-    MinfoT *m = w.m;
-    const int in = w.int_stack_in, out = w.int_stack_out;
-    const int fin = w.fp_stack_in, fin1 = w.fp_stack_in_1, fout = w.fp_stack_out;
-    const unsigned opc = Get_OPC(ca);
-    const unsigned idx1 = ca->u.h.idx1;
-    const bool preset = (QUAD(ca).tag_opc2 & TAG_OPC2_PRESET) != 0;
+// What a family of rules made of an attribute: its rule ran, failed, or the opcode is not one
+// of the family's.
+enum rule_result { RULE_FAILED, RULE_DONE, RULE_NOT_MINE };
 
+inline rule_result rule_of(bool ok) { return ok ? RULE_DONE : RULE_FAILED; }
+
+// The operands of a rule: the stack registers the instruction reads and writes.
+#define RULE_OPERANDS                                                                                     \
+    [[maybe_unused]] MinfoT *m = w.m;                                                                     \
+    [[maybe_unused]] const int in = w.int_stack_in, out = w.int_stack_out;                               \
+    [[maybe_unused]] const int fin = w.fp_stack_in, fin1 = w.fp_stack_in_1, fout = w.fp_stack_out;       \
+    [[maybe_unused]] const unsigned opc = Get_OPC(ca);                                                    \
+    [[maybe_unused]] const unsigned idx1 = ca->u.h.idx1;                                                  \
+    [[maybe_unused]] const bool preset = (QUAD(ca).tag_opc2 & TAG_OPC2_PRESET) != 0
+
+// Locals, constants and moves.
+rule_result locals_and_moves(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
     switch (opc) {
-    // ---- locals, constants and moves
     case OPC_ILOAD: set_opc(ca, OPC_IMOVE); move1(ca, T_I, out, T_I, local_var(w, idx1)); break;
     case OPC_ALOAD: set_opc(ca, OPC_AMOVE); move1(ca, T_A, out, T_A, local_var(w, idx1)); break;
     case OPC_LLOAD: set_opc(ca, OPC_LMOVE); move1(ca, T_L, out - 1, T_L, local_var(w, idx1)); break;
@@ -533,8 +541,17 @@ bool generate_one(walk_state &w, CattrT ca)
         move1(ca, T_A, out, T_AIDX, DU_DATA_NONE);
         QUAD(ca).tag_opc2 |= TAG_OPC2_IMM_OPERAND;
         break;
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- arithmetic and conversions
+// Arithmetic and conversions.
+rule_result arithmetic(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     case OPC_IOP2:
         op2(ca, T_I, out, T_I, in - 1, T_I, in);
         if (idx1 == OPB_DIV || idx1 == OPB_REM) ef_or(ca, 0x3000); else ef_set(ca);
@@ -584,8 +601,17 @@ bool generate_one(walk_state &w, CattrT ca)
     case OPC_D2I: move1(ca, T_I, out, T_D, fin); break;
     case OPC_D2L: move1(ca, T_L, out - 1, T_D, fin); break;
     case OPC_D2F: move1(ca, T_F, fout, T_D, fin); break;
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- compares and branches
+// Compares and branches.
+rule_result compares_and_branches(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     case OPC_ICMP1: op1(ca, T_NONE, 0, T_I, in); ef_set(ca); break;
     case OPC_ACMP1: op1(ca, T_NONE, 0, T_A, in); ef_set(ca); break;
     case OPC_ICMP2: op2(ca, T_NONE, 0, T_I, in - 1, T_I, in); ef_set(ca); break;
@@ -613,8 +639,17 @@ bool generate_one(walk_state &w, CattrT ca)
         break;
     }
     case OPC_SWITCH: op1(ca, T_NONE, 0, T_I, in); ef_set(ca); break;
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- fields and statics
+// Fields and statics.
+rule_result fields_and_statics(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     case OPC_AGETFIELD:
     case OPC_IGETFIELD:
     case OPC_LGETFIELD:
@@ -671,8 +706,17 @@ bool generate_one(walk_state &w, CattrT ca)
             m->method_attrib2 |= MATTR2_CLASS_INIT_CHECK;
         }
         break;
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- arrays
+// Arrays.
+rule_result arrays(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     case OPC_AALOAD: op2(ca, T_A, out, T_A, in - 1, T_I, in); ef_set(ca); break;
     case OPC_IALOAD: op2(ca, T_I, out, T_A, in - 1, T_I, in); ef_set(ca); break;
     case OPC_LALOAD: op2(ca, T_L, out - 1, T_A, in - 1, T_I, in); ef_set(ca); break;
@@ -708,7 +752,7 @@ bool generate_one(walk_state &w, CattrT ca)
                 break;
             }
             if (!ok)
-                return false;
+                return RULE_FAILED;
         }
         put_none(dest_cattr(ca));
         set_shape(ca, UD_MULTIPLEOPRND);
@@ -718,8 +762,17 @@ bool generate_one(walk_state &w, CattrT ca)
         move1(ca, T_I, out, T_A, in);
         fold_operation_after_load(w, ca, OPC_AMOVE);
         break;
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- objects and type checks
+// Objects and type checks.
+rule_result objects(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     case OPC_NEW:
         op0(ca, T_A, out);
         if (resolved(ca)) {
@@ -763,7 +816,7 @@ bool generate_one(walk_state &w, CattrT ca)
             QUAD(ca).source.op_list = nullptr;
             for (int i = in - (int)dims + 1; i <= in; i++)
                 if (!append(ca, m, T_I, i))
-                    return false;
+                    return RULE_FAILED;
             set_shape(ca, UD_MULTIPLEOPRND);
         }
         if (resolved(ca)) ef_or(ca, 0x3000); else ef_clear(ca);
@@ -782,8 +835,17 @@ bool generate_one(walk_state &w, CattrT ca)
         if (resolved(ca)) ef_set(ca); else ef_clear(ca);
         fold_operation_after_load(w, ca, OPC_AMOVE);
         break;
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- returns, throws, monitors and control
+// Returns, throws, monitors and control.
+rule_result returns_throws_monitors(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     case OPC_IRETURN:
     case OPC_ARETURN: {
         unsigned type = opc == OPC_IRETURN ? 0x10 : 0x20;
@@ -827,7 +889,7 @@ bool generate_one(walk_state &w, CattrT ca)
                 set_opc(ca, OPC_DMOVE); op1(ca, T_D, fout, T_D, fin);
             }
             break;
-        default: return inconsistent();
+        default: return rule_of(inconsistent());
         }
         ef_set(ca);
         break;
@@ -848,7 +910,7 @@ bool generate_one(walk_state &w, CattrT ca)
             m->method_attrib2 |= MATTR2_CLASS_INIT_CHECK;
             break;
         }
-        default: return inconsistent();
+        default: return rule_of(inconsistent());
         }
         break;
     case OPC_POP:
@@ -870,12 +932,30 @@ bool generate_one(walk_state &w, CattrT ca)
             ef_or(ca, 0x1000);
         }
         break;
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- invocations
+// Invocations.
+rule_result invocations(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     case OPC_IINVOKE: case OPC_LINVOKE: case OPC_FINVOKE: case OPC_DINVOKE: case OPC_AINVOKE: case OPC_VINVOKE:
-        return invocation(w, ca);
+        return rule_of(invocation(w, ca));
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- argument copies and receipts
+// Argument copies and receipts.
+rule_result argument_copies(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     case OPC_IARGCOPY: argument_copy(w, ca, 0x10, false); break;
     case OPC_AARGCOPY: argument_copy(w, ca, 0x20, false); break;
     case OPC_LARGCOPY: argument_copy(w, ca, 0x30, false); break;
@@ -886,8 +966,17 @@ bool generate_one(walk_state &w, CattrT ca)
     case OPC_LPARAM: argument_receipt(w, ca, T_L, 2); break;
     case OPC_FPARAM: put(dest_cattr(ca), T_F, GET_DEST(ca)); set_shape(ca, UD_SINGLEOPRND); ef_set(ca); break;
     case OPC_DPARAM: put(dest_cattr(ca), T_D, GET_DEST(ca)); set_shape(ca, UD_SINGLEOPRND); ef_set(ca); break;
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- operations whose operands an earlier pass set (numbered from the first stack register)
+// Operations whose operands an earlier pass set (numbered from the first stack register).
+rule_result preset_operations(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     case OPC_IMOVE: move1(ca, T_I, rebase_int(w, dest_cattr(ca)), T_I, rebase_int(w, src1_cattr(ca))); break;
     case OPC_AMOVE: move1(ca, T_A, rebase_int(w, dest_cattr(ca)), T_A, rebase_int(w, src1_cattr(ca))); break;
     case OPC_LMOVE: move1(ca, T_L, rebase_int(w, dest_cattr(ca)), T_L, rebase_int(w, src1_cattr(ca))); break;
@@ -944,8 +1033,17 @@ bool generate_one(walk_state &w, CattrT ca)
         break;
     case OPC_JVMPI_HOOK:
     case OPC_LAST_INDEX: op0(ca, T_NONE, 0); ef_set(ca); break;
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- field access through an effective address (virtual-machine type code in idx1)
+// Field access through an effective address (virtual-machine type code in idx1).
+rule_result effective_address_fields(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     case OPC_EGETFIELD: {
         unsigned type = idx1 & 0x1Fu;
         switch (type) {
@@ -968,7 +1066,7 @@ bool generate_one(walk_state &w, CattrT ca)
             int v = w.nlocals + GET_SRC1(ca);
             unsigned zero = zero_tag_of_vmtype(type);
             if (zero == T_NONE)
-                return inconsistent();
+                return rule_of(inconsistent());
             QUAD(ca).source.op_list = nullptr;
             ok = append(ca, m, T_E, v) && append(ca, m, zero, 0) && append(ca, m, T_A, v - 1);
         } else {
@@ -980,17 +1078,26 @@ bool generate_one(walk_state &w, CattrT ca)
             case T_LONG: ok = ok && append(ca, m, T_L, in - 1) && append(ca, m, T_A, in - 2); break;
             case T_FLOAT: ok = ok && append(ca, m, T_F, fin) && append(ca, m, T_A, in); break;
             case T_DOUBLE: ok = ok && append(ca, m, T_D, fin) && append(ca, m, T_A, in); break;
-            default: return inconsistent();
+            default: return rule_of(inconsistent());
             }
         }
         if (!ok)
-            return false;
+            return RULE_FAILED;
         put_none(dest_cattr(ca));
         set_shape(ca, UD_MULTIPLEOPRND);
         break;
     }
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- typed local operations (virtual-machine type code in attr bits 16-19)
+// Typed local operations (virtual-machine type code in attr bits 16-19).
+rule_result typed_local_operations(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     case OPC_XSTORE: {
         unsigned type = (ca->attr >> 16) & 0xFu;
         int v = local_var(w, idx1);
@@ -1007,7 +1114,7 @@ bool generate_one(walk_state &w, CattrT ca)
         case T_LONG: set_opc(ca, OPC_LMOVE); move1(ca, T_L, v, T_L, in - 1); break;
         case T_FLOAT: set_opc(ca, OPC_FMOVE); move1(ca, T_F, idx1, T_F, fin); break;
         case T_DOUBLE: set_opc(ca, OPC_DMOVE); move1(ca, T_D, idx1, T_D, fin); break;
-        default: return inconsistent();
+        default: return rule_of(inconsistent());
         }
         break;
     }
@@ -1018,7 +1125,7 @@ bool generate_one(walk_state &w, CattrT ca)
         case T_LONG: op1(ca, T_L, out - 1, T_I, in); break;
         case T_FLOAT: op1(ca, T_F, fout, T_I, in); break;
         case T_DOUBLE: op1(ca, T_D, fout, T_I, in); break;
-        default: return inconsistent();
+        default: return rule_of(inconsistent());
         }
         ef_set(ca);
         break;
@@ -1026,7 +1133,7 @@ bool generate_one(walk_state &w, CattrT ca)
     case OPC_SYNCLINK: {
         QUAD(ca).source.op_list = nullptr;
         if (!(append(ca, m, T_A, in - 2) && append(ca, m, T_I, in - 1) && append(ca, m, T_I, in)))
-            return false;
+            return RULE_FAILED;
         put_none(dest_cattr(ca));
         set_shape(ca, UD_MULTIPLEOPRND);
         bool both = (ca->attr & 0x200000u) && (ca->attr & 0x400000u);
@@ -1036,22 +1143,31 @@ bool generate_one(walk_state &w, CattrT ca)
             ef_or(ca, 0x1000);
         break;
     }
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- inlined array copy: source array, source position, destination array, destination
+// Inlined array copy: source array, source position, destination array, destination.
+rule_result inlined_array_copy(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     // position, length
     case OPC_MEMCOPY: {
         QUAD(ca).source.op_list = nullptr;
         bool ok = append_colored(ca, m, T_A, in - 4, 1) && append_colored(ca, m, T_I, in - 3, 2) &&
                   append(ca, m, T_A, in - 2) && append(ca, m, T_I, in - 1) && append_colored(ca, m, T_I, in, 4);
         if (!ok)
-            return false;
+            return RULE_FAILED;
         put_none(dest_cattr(ca));
         set_shape(ca, UD_MULTIPLEOPRND);
         ef_clear(ca);
         break;
     }
     case OPC_SYNCENTER:
-    case OPC_SYNCEXIT: return sync_operation(w, ca);
+    case OPC_SYNCEXIT: return rule_of(sync_operation(w, ca));
     case OPC_CHA_PATCH:
         put_none(dest_cattr(ca));
         put_none(src2_cattr(ca));
@@ -1063,8 +1179,17 @@ bool generate_one(walk_state &w, CattrT ca)
         ef_set(ca);
         break;
     case OPC_CLSINIT: class_init_point(w, ca); break;
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- conditional moves: the two compared values, then the two selected between
+// Conditional moves: the two compared values, then the two selected between.
+rule_result conditional_moves(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     case OPC_ICMOVE_I: case OPC_ACMOVE_I: case OPC_ICMOVE_A: case OPC_ACMOVE_A:
     case OPC_LCMOVE_I: case OPC_FCMOVE_I: case OPC_DCMOVE_I: {
         QUAD(ca).source.op_list = nullptr;
@@ -1107,22 +1232,48 @@ bool generate_one(walk_state &w, CattrT ca)
             break;
         }
         if (!ok)
-            return false;
+            return RULE_FAILED;
         set_shape(ca, UD_MULTIPLEOPRND);
         ef_set(ca);
         break;
     }
+    default:
+        return RULE_NOT_MINE;
+    }
+    return RULE_DONE;
+}
 
-    // ---- a long made from two ints, then its words taken singly
+// A long made from two ints, then its words taken singly.
+rule_result divide_and_remainder(walk_state &w, CattrT ca)
+{
+    RULE_OPERANDS;
+    switch (opc) {
     case OPC_IDIVREM: op2(ca, T_L, in + 1, T_I, in - 1, T_I, in); ef_or(ca, 0x3000); break;
     case OPC_IDIVREM_REMAINDER: set_opc(ca, OPC_IMOVE); move1(ca, T_I, out, T_I, in + 1); break;
     case OPC_IDIVREM_QUOTIENT: set_opc(ca, OPC_IMOVE); move1(ca, T_I, out, T_I, in + 2); break;
-
     default:
-        // OPC_ANYINVOKE and the opcodes without a rule never reach this pass.
-        return inconsistent();
+        return RULE_NOT_MINE;
     }
-    return true;
+    return RULE_DONE;
+}
+
+// The rule of one attribute, found in its family; false when generation must fail.
+bool generate_one(walk_state &w, CattrT ca)
+{
+    using family = rule_result (*)(walk_state &, CattrT);
+    static const family families[] = {
+        locals_and_moves, arithmetic, compares_and_branches, fields_and_statics,
+        arrays, objects, returns_throws_monitors, invocations,
+        argument_copies, preset_operations, effective_address_fields, typed_local_operations,
+        inlined_array_copy, conditional_moves, divide_and_remainder,
+    };
+    for (family f : families) {
+        rule_result r = f(w, ca);
+        if (r != RULE_NOT_MINE)
+            return r == RULE_DONE;
+    }
+    // OPC_ANYINVOKE and the opcodes without a rule never reach this pass.
+    return inconsistent();
 }
 
 } // namespace

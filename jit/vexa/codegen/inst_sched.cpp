@@ -294,7 +294,6 @@ void copy_inst_buf(INSTATTR* a, cs_struct* cs, int pos, int slot) {
 
 int cs_method_initialize(INSTATTR* inst_attr) {
     auto* cs = static_cast<cs_struct*>(cg_wmem_alloc(inst_attr, sizeof(cs_struct)));
-    if (cs == nullptr) return 1;
     cs->n_entry = 0;
     cs->start_index = 0;
     inst_attr->cs_ctrl = cs;

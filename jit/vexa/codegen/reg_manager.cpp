@@ -647,14 +647,9 @@ void _TICK(INSTATTR *ia, CattrT cattr, int n)
 void initialize_reg_alloc(INSTATTR *ia, void *wsid)
 {
     (void)wsid;
-    if (ia->curr_int_reg == nullptr)
-        ia->curr_int_reg = static_cast<OPINFO *>(cg_wmem_alloc(ia, sizeof(OPINFO) * N_INT_REGS));
-    if (ia->curr_fp_reg == nullptr)
-        ia->curr_fp_reg = static_cast<OPINFO *>(cg_wmem_alloc(ia, sizeof(OPINFO) * 8));
-    if (ia->curr_int_reg == nullptr || ia->curr_fp_reg == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (2)\n");
-        std::exit(-1);
-    }
+    // Each pass takes its own from the pool of that pass (the size pass's is thrown away).
+    ia->curr_int_reg = static_cast<OPINFO *>(cg_wmem_alloc(ia, sizeof(OPINFO) * N_INT_REGS, 2));
+    ia->curr_fp_reg = static_cast<OPINFO *>(cg_wmem_alloc(ia, sizeof(OPINFO) * 8, 2));
     clear_current_register_info(ia);
 }
 
@@ -864,7 +859,8 @@ BBattrT *block(INSTATTR *ia, int b) { return ia->BB_tbl != nullptr ? ia->BB_tbl[
 // handlers, interpreter transfer points, switch tables) expect every value in memory.
 bool enters_from_memory(BBattrT *bb)
 {
-    if ((bb->attr & (0x4000u | 0x10000000u)) != 0 || (bb->ext_attr & 0x1000u) != 0)
+    if ((bb->attr & (BBATTR_HANDLER_ENTRY_POINT | BBATTR_SWITCH_TARGET)) != 0 ||
+        (bb->ext_attr & BBEXT_TRANSFER_ENTRY_POINT) != 0)
         return true;
     return bb->n_code > 0 && bb->ca_table != nullptr && Get_OPC(bb->ca_table[0]) == OPC_OBJECTLINK;
 }
@@ -936,11 +932,7 @@ void change_fp_registers(INSTATTR *ia, const REGINFO *want);
 
 REGINFO *empty_snapshot(INSTATTR *ia)
 {
-    auto *r = static_cast<REGINFO *>(cg_wmem_alloc(ia, sizeof(REGINFO)));
-    if (r == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (2)\n");
-        std::exit(-1);
-    }
+    auto *r = static_cast<REGINFO *>(cg_wmem_alloc(ia, sizeof(REGINFO), 2));
     std::memset(r, 0, sizeof(REGINFO));
     return r;
 }
@@ -1127,11 +1119,7 @@ void free_saved_register_info(INSTATTR *ia)
 
 REGINFO *save_register_info(INSTATTR *ia)
 {
-    auto *r = static_cast<REGINFO *>(cg_wmem_alloc(ia, sizeof(REGINFO)));
-    if (r == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (2)\n");
-        std::exit(-1);
-    }
+    auto *r = static_cast<REGINFO *>(cg_wmem_alloc(ia, sizeof(REGINFO), 2));
     std::memcpy(r->int_reg, ia->curr_int_reg, sizeof r->int_reg);
     std::memcpy(r->int_status, &ia->curr_int_reg_status, sizeof r->int_status);
     std::memcpy(r->fp_reg, ia->curr_fp_reg, sizeof r->fp_reg);

@@ -412,7 +412,15 @@ struct tracer {
         }
     }
 
+    // Tracing one instruction: step() hands it to the family of its opcode; a family answers
+    // STEP_NOT_MINE for the opcodes of the others.
+    static constexpr int STEP_NOT_MINE = -1;
     int step();
+    int step_locals(uint32_t opc, uint32_t nib, uint32_t u, intptr_t imm);
+    int step_operations(uint32_t opc, uint32_t nib, uint32_t u, intptr_t imm);
+    int step_memory(uint32_t opc, uint32_t nib, uint32_t u, intptr_t imm);
+    int step_objects_and_calls(uint32_t opc, uint32_t nib, uint32_t u, intptr_t imm);
+    int step_conversions_and_shuffles(uint32_t opc, uint32_t nib, uint32_t u, intptr_t imm);
     int shuffle(uint32_t opc);
     int invoke(uint32_t result_kind);
     int jsr();
@@ -688,12 +696,12 @@ int tracer::shuffle(uint32_t opc)
     return JIT_SUCCESS_RETURN;
 }
 
-int tracer::step()
+// The method's pseudo instructions, local loads, constants and local stores.
+int tracer::step_locals(uint32_t opc, uint32_t nib, uint32_t u, intptr_t imm)
 {
-    uint32_t opc = Get_OPC(ca);
-    uint32_t nib = Get_OTHERS_OP(ca);
-    uint32_t u = ca->u.h.idx1;
-    intptr_t imm = (intptr_t)(int32_t)ca->q.uraquad.reserved3.imm32;
+    (void)nib;
+    (void)u;
+    (void)imm;
     int r = JIT_SUCCESS_RETURN;
     switch (opc) {
     case OPC_OTHER:
@@ -708,7 +716,6 @@ int tracer::step()
         default: TRACE_CHECK(0);
         }
         break;
-
     // local loads
     case OPC_ILOAD: read_local(u, LREG_INT_TYPE); r = push(LREG_INT_TYPE, u, slot); break;
     case OPC_ALOAD:
@@ -716,7 +723,6 @@ int tracer::step()
     case OPC_FLOAD: read_local(u, LREG_FLOAT_TYPE); r = push(LREG_FLOAT_TYPE, u, slot); break;
     case OPC_LLOAD: read_local(u, LREG_LONG1_TYPE); r = push_value(LREG_LONG1_TYPE, u, slot); break;
     case OPC_DLOAD: read_local(u, LREG_DOUBLE1_TYPE); r = push_value(LREG_DOUBLE1_TYPE, u, slot); break;
-
     // constants
     case OPC_ICONST: constant(LREG_INT_TYPE, imm); r = push(LREG_INT_TYPE, imm, slot); break;
     case OPC_ACONST: constant(LREG_INT_TYPE, imm); r = push(LREG_REF_TYPE, -1, slot); break;
@@ -730,7 +736,6 @@ int tracer::step()
             constant(0x10, imm);
         r = push(LREG_REF_TYPE, -1, slot);
         break;
-
     // local stores
     case OPC_ISTORE: {
         TRACE_CHECK(tsi >= 1);
@@ -789,7 +794,20 @@ int tracer::step()
     }
     case OPC_SYNCENTER_ST: write_local(u, LREG_LONG1_TYPE); store_rules(u, 2); break;
     case OPC_SYNCEXIT_ST: read_local(u, LREG_LONG1_TYPE); break;
+    default:
+        return STEP_NOT_MINE;
+    }
+    return r;
+}
 
+// Operations.
+int tracer::step_operations(uint32_t opc, uint32_t nib, uint32_t u, intptr_t imm)
+{
+    (void)nib;
+    (void)u;
+    (void)imm;
+    int r = JIT_SUCCESS_RETURN;
+    switch (opc) {
     // operations
     case OPC_IOP2: r = pop(2, 2, 0); if (!r) r = push(LREG_INT_TYPE, -1, slot); break;
     case OPC_IOP1: r = pop(1, 1, 0); if (!r) r = push(LREG_INT_TYPE, -1, slot); break;
@@ -815,7 +833,20 @@ int tracer::step()
     case OPC_DCMP: r = pop(4, 0, 2); if (!r) r = push(LREG_INT_TYPE, -1, slot); break;
     case OPC_ICMP1: case OPC_ACMP1: case OPC_SWITCH: case OPC_MONITOR: r = pop(1, 1, 0); break;
     case OPC_ICMP2: case OPC_ACMP2: r = pop(2, 2, 0); break;
+    default:
+        return STEP_NOT_MINE;
+    }
+    return r;
+}
 
+// Arrays, fields and statics.
+int tracer::step_memory(uint32_t opc, uint32_t nib, uint32_t u, intptr_t imm)
+{
+    (void)nib;
+    (void)u;
+    (void)imm;
+    int r = JIT_SUCCESS_RETURN;
+    switch (opc) {
     // arrays
     case OPC_IALOAD: case OPC_AALOAD: case OPC_FALOAD: case OPC_LALOAD: case OPC_DALOAD: case OPC_EALOAD_ST: {
         TRACE_CHECK(tsi >= 2);
@@ -860,7 +891,6 @@ int tracer::step()
         if ((r = array_rules(3, 2)) == 0)
             r = pop(4, 2, 1);
         break;
-
     // fields
     case OPC_IGETFIELD: case OPC_AGETFIELD: case OPC_FGETFIELD: case OPC_LGETFIELD: case OPC_DGETFIELD: {
         TRACE_CHECK(tsi >= 1);
@@ -891,7 +921,6 @@ int tracer::step()
         if ((r = field_rules(2)) == 0)
             r = pop(3, 1, 1);
         break;
-
     // statics
     case OPC_IGETSTATIC: case OPC_LGETSTATIC: case OPC_FGETSTATIC: case OPC_DGETSTATIC: case OPC_AGETSTATIC: {
         class_init_for_static();
@@ -904,7 +933,20 @@ int tracer::step()
     case OPC_FPUTSTATIC: class_init_for_static(); r = pop(1, 0, 1); break;
     case OPC_LPUTSTATIC: class_init_for_static(); r = pop(2, 2, 0); break;
     case OPC_DPUTSTATIC: class_init_for_static(); r = pop(2, 0, 1); break;
+    default:
+        return STEP_NOT_MINE;
+    }
+    return r;
+}
 
+// Returns, local references, allocation and type checks, invocations.
+int tracer::step_objects_and_calls(uint32_t opc, uint32_t nib, uint32_t u, intptr_t imm)
+{
+    (void)nib;
+    (void)u;
+    (void)imm;
+    int r = JIT_SUCCESS_RETURN;
+    switch (opc) {
     // returns
     case OPC_IRETURN: case OPC_LRETURN: case OPC_FRETURN: case OPC_DRETURN: case OPC_ARETURN: {
         if (nonstatic_sync)
@@ -915,7 +957,6 @@ int tracer::step()
         r = push_value(kinds[opc - OPC_IRETURN], -1, slot);
         break;
     }
-
     // local references
     case OPC_ELEMLOAD_ST: {
         uint32_t kind = nibble_kind(nib);
@@ -936,7 +977,6 @@ int tracer::step()
             r = pop(1, kind == LREG_FLOAT_TYPE ? 0 : 1, kind == LREG_FLOAT_TYPE ? 1 : 0);
         break;
     }
-
     // allocation and type checks
     case OPC_NEW: class_init_for_new(); r = push(LREG_REF_TYPE | LREG_OBJ_TYPE, -1, slot); break;
     case OPC_NEWARRAY:
@@ -960,7 +1000,6 @@ int tracer::step()
     }
     case OPC_CHECKCAST: r = pop(1, 1, 0); if (!r) r = push(LREG_REF_TYPE, -1, slot); break;
     case OPC_INSTANCEOF: r = pop(1, 1, 0); if (!r) r = push(LREG_INT_TYPE, -1, slot); break;
-
     // invocations
     case OPC_IINVOKE: r = invoke(LREG_INT_TYPE); break;
     case OPC_LINVOKE: r = invoke(LREG_LONG1_TYPE); break;
@@ -973,7 +1012,20 @@ int tracer::step()
         r = flush_trace_stack(minfo, ts, tsi, slot);
         pop_all();
         break;
+    default:
+        return STEP_NOT_MINE;
+    }
+    return r;
+}
 
+// Conversions, stack shuffles and conditional moves.
+int tracer::step_conversions_and_shuffles(uint32_t opc, uint32_t nib, uint32_t u, intptr_t imm)
+{
+    (void)nib;
+    (void)u;
+    (void)imm;
+    int r = JIT_SUCCESS_RETURN;
+    switch (opc) {
     // conversions
     case OPC_I2L: case OPC_I2F: case OPC_I2D: case OPC_L2I: case OPC_L2F: case OPC_L2D:
     case OPC_F2I: case OPC_F2L: case OPC_F2D: case OPC_D2I: case OPC_D2L: case OPC_D2F: {
@@ -999,7 +1051,6 @@ int tracer::step()
             r = push_value(kind, -1, slot);
         break;
     }
-
     // stack shuffles
     case OPC_POP: {
         TRACE_CHECK(tsi >= 1);
@@ -1058,7 +1109,6 @@ int tracer::step()
             ca->e.ext_attr = (uintptr_t)(n - nfp);
         }
         break;
-
     // conditional moves
     case OPC_ICMOVE_A: case OPC_ICMOVE_I: r = pop(4, 4, 0); if (!r) r = push(LREG_INT_TYPE, -1, slot); break;
     case OPC_ACMOVE_A: case OPC_ACMOVE_I: r = pop(4, 4, 0); if (!r) r = push(LREG_REF_TYPE, -1, slot); break;
@@ -1068,11 +1118,29 @@ int tracer::step()
     case OPC_FCMOVE_I: r = pop(4, 2, 2); if (!r) r = push(LREG_FLOAT_TYPE, -1, slot); break;
     case OPC_ICMOVE_D: r = pop(6, 2, 2); if (!r) r = push(LREG_INT_TYPE, -1, slot); break;
     case OPC_DCMOVE_I: r = pop(6, 2, 2); if (!r) r = push_value(LREG_DOUBLE1_TYPE, -1, slot); break;
-
     default:
-        TRACE_CHECK(0);
+        return STEP_NOT_MINE;
     }
     return r;
+}
+
+// One instruction, traced by the family of its opcode.
+int tracer::step()
+{
+    uint32_t opc = Get_OPC(ca);
+    uint32_t nib = Get_OTHERS_OP(ca);
+    uint32_t u = ca->u.h.idx1;
+    intptr_t imm = (intptr_t)(int32_t)ca->q.uraquad.reserved3.imm32;
+    using family = int (tracer::*)(uint32_t, uint32_t, uint32_t, intptr_t);
+    static const family families[] = {&tracer::step_locals, &tracer::step_operations, &tracer::step_memory,
+                                      &tracer::step_objects_and_calls, &tracer::step_conversions_and_shuffles};
+    for (family f : families) {
+        int r = (this->*f)(opc, nib, u, imm);
+        if (r != STEP_NOT_MINE)
+            return r;
+    }
+    TRACE_CHECK(0);
+    return JIT_SUCCESS_RETURN;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1635,7 +1703,10 @@ JIT_Result_type regenerate_locals_tbl(MinfoT *minfo)
 // ---------------------------------------------------------------------------------------
 // Driver
 
-JIT_Result_type method_regalloc(MinfoT *minfo)
+// The tracing that gives every stack position its register and fills the method and block
+// tables. The pipeline then regenerates the local tables (with an operand stack), lowers the
+// stack shuffles and, without an operand stack, counts the invocations, each as a stage.
+JIT_Result_type stack_register_tracing(MinfoT *minfo)
 {
     bool nonstatic_sync = method_is_nonstatic_sync(minfo);
     minfo->n_invoke = 0;
@@ -1643,7 +1714,6 @@ JIT_Result_type method_regalloc(MinfoT *minfo)
     minfo->n_invokeinterf = 0;
     minfo->bytecode_types = 0;
     minfo->fop_count_in_a_method = 0;
-    bool_t comp_java_lang_string = method_in_string(minfo) ? TRUE : FALSE;
     if (minfo->nlocals == 0)
         minfo->nlocals = 1;
     uint32_t nlocals = minfo->nlocals;
@@ -1655,11 +1725,7 @@ JIT_Result_type method_regalloc(MinfoT *minfo)
         for (uint32_t k = 0; k < nlocals; k++)
             tbl[k].index = k;
         bool_type_init_for_local_vars(minfo, tbl);
-        if (BB_stack_regalloc(minfo, minfo->n_bb, minfo->n_dfs_list, minfo->dfs_list, minfo->bb_table, tbl) !=
-                JIT_SUCCESS_RETURN ||
-            regenerate_locals_tbl(minfo) != JIT_SUCCESS_RETURN || dup2copy(minfo) != JIT_SUCCESS_RETURN)
-            return JIT_FAIL_RETURN;
-        return JIT_SUCCESS_RETURN;
+        return BB_stack_regalloc(minfo, minfo->n_bb, minfo->n_dfs_list, minfo->dfs_list, minfo->bb_table, tbl);
     }
 
     localvarinfo *tbl = nullptr;
@@ -1673,7 +1739,26 @@ JIT_Result_type method_regalloc(MinfoT *minfo)
     }
     minfo->bb_table[0]->BB_locals_tbl = tbl;
     minfo->bb_table[0]->BB_const_tbl = nullptr;
-    if (dup2copy(minfo) != JIT_SUCCESS_RETURN || count_n_invoke(minfo, comp_java_lang_string) != JIT_SUCCESS_RETURN)
+    return JIT_SUCCESS_RETURN;
+}
+
+JIT_Result_type stack_local_tables(MinfoT *minfo)
+{
+    return minfo->maxstack != 0 ? regenerate_locals_tbl(minfo) : JIT_SUCCESS_RETURN;
+}
+
+JIT_Result_type stackless_invoke_count(MinfoT *minfo)
+{
+    return minfo->maxstack == 0 ? count_n_invoke(minfo, method_in_string(minfo) ? TRUE : FALSE)
+                                : JIT_SUCCESS_RETURN;
+}
+
+// The stages above in the pipeline's order, for callers that allocate the stack registers
+// outside the pipeline.
+JIT_Result_type method_regalloc(MinfoT *minfo)
+{
+    if (stack_register_tracing(minfo) != JIT_SUCCESS_RETURN || stack_local_tables(minfo) != JIT_SUCCESS_RETURN ||
+        dup2copy(minfo) != JIT_SUCCESS_RETURN || stackless_invoke_count(minfo) != JIT_SUCCESS_RETURN)
         return JIT_FAIL_RETURN;
     return JIT_SUCCESS_RETURN;
 }

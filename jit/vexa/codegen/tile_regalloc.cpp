@@ -11,8 +11,6 @@
 
 namespace {
 
-#define BBATTR_NO_TILE 0x12000u          // unreachable, or kept out of every tile
-#define BBATTR_TILE_MARK 0x20000000u     // loop block / reachable stretch block
 #define LOOP_BITS_CLEARED 0xBFFF7000u    // what a method without local tables keeps of a block's attr
 #define LINFO_OUTERMOST 0x20u            // a loop built with no enclosing loop record
 

@@ -7,6 +7,7 @@
 #include "bv.h"
 #include "jit_compile.h"
 #include "jit_quad.h"
+#include "jit_jump_conditions.h"
 
 typedef int32_t BBidxT;
 
@@ -187,15 +188,6 @@ enum {
     OPB_IEEEREM = 9, OPB_DIV = 12, OPB_REM = 13, OPB_SHL = 14, OPB_SHR = 15, OPB_USHR = 16
 };
 enum { OPU_NEG = 22, OPU_ABS = 23, OPU_NOT = 24, OPU_2S = 42, OPU_2C = 43, OPU_2B = 44 };
-// Jump conditions (the encoder's header declares the same list under the same guard).
-#ifndef LUMORA_JUMP_CONDITIONS
-#define LUMORA_JUMP_CONDITIONS
-enum {
-    JMP_UNCOND = 1, JMP_EQ, JMP_NE, JMP_LT, JMP_LE, JMP_GT, JMP_GE, JMP_AB, JMP_AE, JMP_BL, JMP_BE,
-    JMP_C, JMP_NC, JMP_SIGN, JMP_NSIGN, JMP_PARITY, JMP_NPARITY,
-    JMP_LLT, JMP_LLE, JMP_LGT, JMP_LGE, JMP_O, JMP_NO
-};
-#endif
 enum { SWITCH_OP_TABLE = 0, SWITCH_OP_LOOKUP = 1 };
 
 // Clears a record the front end is about to fill; `pc` goes into data19.
@@ -291,6 +283,19 @@ typedef struct bbattribute {
 #define BBATTR_HAS_INVOCATIONS 0x1000000u
 #define BBATTR_PRIOR_JUMP_PATH 0x8000000u
 #define BBATTR_REMOVED_FROM_LOOP 0x80000000u     // already taken out of its loop's tables
+#define BBATTR_ENTRY_CHECKED 0x4u                // IR checks: tested together with the loop entry point
+#define BBATTR_SWITCH_TARGET 0x10000000u
+#define BBATTR_ALIGN_BLOCK 0x400000u             // a loop head that a branch into may align
+#define BBATTR_NOT_PLAIN_LOOP 0x40000000u        // with BBATTR_WITHIN_LOOP: not a plain loop block
+#define BBATTR_NO_TILE (BBATTR_UNREACHABLE_CODE | BBATTR_IN_HANDLER)   // kept out of every tile
+// The code generator's names of two bits above.
+#define BBATTR_NOT_EMITTED BBATTR_UNREACHABLE_CODE
+#define BBATTR_EXCEPTION_ENTRY BBATTR_HANDLER_ENTRY_POINT
+// Bit 0x20000000 is a mark that one phase at a time sets and clears again for itself.
+#define BBATTR_PHASE_MARK 0x20000000u
+#define BBATTR_RETURN_DECIDED BBATTR_PHASE_MARK  // BB_return_without_merge has answered for the block
+#define BBATTR_TILE_MARK BBATTR_PHASE_MARK       // tile allocation: loop block / reachable stretch block
+#define BBATTR_EMITTED BBATTR_PHASE_MARK         // code emission: the block's code is out
 
 #define BBEXT_TRANSFER_POINT 0x4u
 #define BBEXT_TRANSFER_BWDJ 0x8u
@@ -299,6 +304,14 @@ typedef struct bbattribute {
 #define BBEXT_CHA_PATCH 0x100u
 #define BBEXT_TRANSFER_ENTRY_POINT 0x1000u
 #define BBEXT_TRANSFER_GLUE_LAST 0x2000u
+// Bits that serve one phase each.
+#define BBEXT_ALWAYS_THROWS 0x1u                 // code emission: every path from the block throws
+#define BBEXT_ALWAYS_REACHES_CALL 0x2u           // code emission: every path passes a call
+#define BBEXT_EMPTY_STACK_HANDLER BBEXT_TRANSFER_ENTRY_POINT   // stack tracing: a handler entered with an empty stack
+#define BBEXT_FOLLOWS_FIRST_SUCCESSOR BBEXT_TRANSFER_GLUE_LAST // return walk: only the first successor counts
+#define BBEXT_REACHES_RETURN 0x4000u             // return walk: the answer of BB_return_without_merge
+#define BBEXT_SUMMARY_0x20 0x20u                 // loop and tile summary: record attr 0x80000
+#define BBEXT_SUMMARY_0x400000 0x400000u         // loop and tile summary: record attr 0x20000
 
 #define Is_inloop_bbattr(bb) (((bb)->attr & BBATTR_WITHIN_LOOP) != 0)
 #define Is_unreach_bbattr(bb) (((bb)->attr & BBATTR_UNREACHABLE_CODE) != 0)

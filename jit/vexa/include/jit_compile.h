@@ -411,16 +411,30 @@ int gencode_driver_setup(MinfoT **mipp, MethodBlock *mb, MinfoT *caller_minfo, E
 JIT_Result_type JITGenNativeCode(MethodBlock *mb, MinfoT **mipp, intfast_t *optlevel, int rejit_flag);
 JIT_Result_type JITGenNativeCode_glue(MinfoT *minfo);
 
-// The stages of the pipeline, in their order. A stage returns 0 to go on, non-zero to fail
-// the attempt by return; it may also leave through the compile loop's exit point.
+// The stages of the pipeline, in their order: those of the other subsystems (front end,
+// optimizers, allocators, code emission) and the driver's own steps between them. A stage
+// returns 0 to go on, non-zero to fail the attempt by return; it may also leave through the
+// compile loop's exit point.
 typedef int (*jit_stage_fn)(MinfoT *minfo, ExecEnv *ee);
 
 typedef enum jit_stage_id {
     JIT_STAGE_FRONT_END = 0,        // JITTraverseByteCode
+    JIT_STAGE_FIRST_SCRATCH,        // scratch room of the data-flow passes
     JIT_STAGE_BYTECODE_OPT,         // bytecode_optimization
-    JIT_STAGE_STACK_REGALLOC,       // method_regalloc
+    JIT_STAGE_SECOND_SCRATCH,       // scratch room again, for the blocks the optimizer left
+    JIT_STAGE_STACKLESS_REGS,       // no stack registers in a method without an operand stack
+    JIT_STAGE_STACK_REGALLOC,       // stack_register_tracing
+    JIT_STAGE_LOCAL_TABLES,         // stack_local_tables (regenerate_locals_tbl)
+    JIT_STAGE_STACK_LOWERING,       // dup2copy
+    JIT_STAGE_STACKLESS_INVOKES,    // stackless_invoke_count
+    JIT_STAGE_STACK_SUMMARY,        // entry depths and greatest depths
     JIT_STAGE_QUAD_OPT,             // quadruple_optimization
+    JIT_STAGE_RELEASE_DATAFLOW,     // the data-flow pool goes
+    JIT_STAGE_EFFICIENCY,           // have_efficiency_for_the_current_compilation_request
+    JIT_STAGE_LOOP_TILE_SUMMARY,    // loop and tile records from their blocks
+    JIT_STAGE_PATH_REORDERING,      // path_reordering
     JIT_STAGE_DFS_MAP,              // setup_bb_to_dfs_map
+    JIT_STAGE_MONITOR_NESTING,      // max_sync_nest_level
     JIT_STAGE_PREEXISTENCE,         // regist_preexistence_cha
     JIT_STAGE_EMIT,                 // JITGenNativeCode_state
     JIT_STAGE_COUNT
@@ -428,9 +442,10 @@ typedef enum jit_stage_id {
 
 typedef struct jit_stage {
     jit_stage_id id;
-    int number;                     // the driver's step that runs it; a stand-in exits with -number
+    int number;                     // the driver's step; a stand-in exits with -number
     const char *name;
     jit_stage_fn run;
+    bool_t under_cha_lock;          // runs in the emission section (class-hierarchy lock held)
 } jit_stage;
 
 extern jit_stage jit_pipeline[JIT_STAGE_COUNT];
@@ -439,7 +454,8 @@ jit_stage_fn jit_set_stage(jit_stage_id id, jit_stage_fn fn);
 // Leaves the compile attempt through the compile loop's exit point with `value` (negative).
 [[noreturn]] void jit_stage_exit(int value);
 
-// Called after every stage that went on (the debug build checks the IR there); null: nothing.
+// Called after every stage that went on; the debug build checks the IR there
+// (jit_verify_after_stage), the optimised one calls nothing (null).
 extern void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage);
 // Writes what the compilation holds so far (record, blocks, code) to `fp`.
 void jit_dump_ir(FILE *fp, MinfoT *minfo, const char *when);

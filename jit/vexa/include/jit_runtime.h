@@ -141,6 +141,24 @@ typedef struct sp_offset_info {
 } sp_offset_info;
 static_assert(sizeof(sp_offset_info) == 16);
 
+// The record of a pseudo compiled frame (the method being compiled, a callee being resolved
+// ahead): both widths 4 and the table beside the header, a zero word then the frame's distance
+// in 32-bit words from the compiled frame below it.
+typedef struct dummy_sp_offset_info {
+    sp_offset_info info;
+    int32_t table[2];
+} dummy_sp_offset_info;
+
+static inline void init_dummy_sp_offset_info(dummy_sp_offset_info *s, int32_t distance)
+{
+    s->info.offset_type.code = 4;
+    s->info.offset_type.sp = 4;
+    s->info.dummy = 0;
+    s->info.sp_offset_table = s->table;
+    s->table[0] = 0;
+    s->table[1] = distance;
+}
+
 // The information of a method compiled from bytecode: its offsets and the map from its code
 // to the bytecode positions of its call and exception sites (null when none were recorded).
 typedef struct method_sp_offset_info {

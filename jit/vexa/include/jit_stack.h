@@ -176,10 +176,13 @@ enum {
 #define MATTR_NO_LOCAL_TABLES 0x80000000u
 #define BYTECODE_TYPES_UNINIT_CLASS 0x4
 
-// Block bits tested here.
-#define BBEXT_EMPTY_STACK_HANDLER 0x1000u       // a handler entry that starts with an empty stack
-#define BBATTR_NOT_PLAIN_LOOP 0x40000000u       // with BBATTR_WITHIN_LOOP: not a plain loop block
 
+// Stack registers: the tracing, the regeneration of the local tables (with an operand stack),
+// then after the stack-shuffle lowering (dup2copy) the invocation count of a method without
+// one; method_regalloc runs the four in that order.
+JIT_Result_type stack_register_tracing(MinfoT *minfo);
+JIT_Result_type stack_local_tables(MinfoT *minfo);
+JIT_Result_type stackless_invoke_count(MinfoT *minfo);
 JIT_Result_type method_regalloc(MinfoT *minfo);
 JIT_Result_type BB_stack_regalloc(MinfoT *minfo, int32_t n_bb, int32_t n_dfs, int32_t *dfs_bb,
                                   struct bbattribute **BB_tbl, localvarinfo *local_var_tbl);
@@ -224,7 +227,7 @@ static inline uint32_t shuffle_kind_code(uint32_t attrib)
     return SKIND_INT;
 }
 
-// The stack-shuffle lowering that method_regalloc hands the method to last.
+// The stack-shuffle lowering, the stage after the local tables.
 JIT_Result_type dup2copy(MinfoT *minfo);
 
 // ---------------------------------------------------------------------------------------

@@ -367,18 +367,6 @@ static bool_t tp_success(MethodBlock *mb, void *tp)
     return (mb->xe.jit_data.CompiledCodeFlags & CCF_TP_ENTRY) && is_existence_of_transfer_point(mb, tp);
 }
 
-// Stack-pointer offset record of the pseudo frame: both offset kinds 4, a zero word, one entry.
-typedef struct dummy_sp_offset_info {
-    struct {
-        struct {
-            int32_t code;
-            int32_t sp;
-        } offset_type;
-        int32_t dummy;
-        int32_t sp_offset_table[1];
-    } info;
-} dummy_sp_offset_info;
-
 JIT_Result_type jit_compiler_entry(MethodBlock *mb, ExecEnv *ee, CRinfoT *crinfo, void *mmi2jit_tp_addr,
                                    int rejit_flag)
 {
@@ -403,15 +391,13 @@ JIT_Result_type jit_compiler_entry(MethodBlock *mb, ExecEnv *ee, CRinfoT *crinfo
     jlf.jitf = (uintptr_t)&jf | 1;
     jlf.diff = 0;
     jlf.ebp_value = jee->last_frame != nullptr ? jee->last_frame->ebp_value : 0;
-    dummy_sp_offset_info spo;
-    spo.info.offset_type.code = 4;
-    spo.info.offset_type.sp = 4;
-    spo.info.dummy = 0;
-    spo.info.sp_offset_table[0] = 0;
+    int32_t distance = 0;
     if (jee->last_frame != nullptr && (jee->last_frame->jitf & 1)) {
         char *caller = reinterpret_cast<char *>(jee->last_frame->jitf & ~(uintptr_t)1);
-        spo.info.sp_offset_table[0] = (int32_t)(((char *)__builtin_frame_address(0) - caller) / 4);
+        distance = (int32_t)(((char *)__builtin_frame_address(0) - caller) / 4);
     }
+    dummy_sp_offset_info spo;
+    init_dummy_sp_offset_info(&spo, distance);
     rec.spo_info = &spo;
     rec.p_dummy_frame = &jlf;
     jee->privateInfo = &rec;

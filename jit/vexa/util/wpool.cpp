@@ -29,10 +29,14 @@ static jit_ee_tmp_ext_t *current_record(void)
     return lumora_EE != nullptr ? jit_tmp_ext(lumora_EE()) : nullptr;
 }
 
+// Inside the emission section its own exit point takes the jump, as for any stage that leaves
+// there: it releases the class-hierarchy lock before the attempt is abandoned.
 [[noreturn]] static void leave_to_compile_loop(int value)
 {
     jit_ee_tmp_ext_t *rec = current_record();
     assert(rec != nullptr && rec->p_env != nullptr);
+    if (rec->c_env != nullptr)
+        longjmp(*rec->c_env, value);
     longjmp(*rec->p_env, value);
 }
 

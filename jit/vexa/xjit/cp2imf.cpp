@@ -93,7 +93,6 @@ code_position_map *jit_make_code_position_map(MinfoT *mip, const uint32_t *offse
 cp2imf *register_inlined_method_frame(INSTATTR *inst_attr, SFsuppT *info, uint8_t *cp, cp2imf **p_top)
 {
     cp2imf *node = static_cast<cp2imf *>(cg_wmem_alloc(inst_attr, sizeof(cp2imf)));
-    assert(node != nullptr);
     uint32_t off = (uint32_t)(cp - inst_attr->md->code_area_top);
     if (!(inst_attr->status & IS_CS_SCOPE) && *p_top != nullptr) {
         // In emission order the positions never go back, and one position names one frame.

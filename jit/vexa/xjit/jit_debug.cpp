@@ -57,8 +57,6 @@ const char *method_name_of(MinfoT *minfo)
     return minfo->mb != nullptr ? minfo->mb->member.name : "?";
 }
 
-constexpr uint32_t BBATTR_ENTRY_CHECKED = 0x4u;   // tested with the loop entry point
-
 bool in_range(int32_t b, int32_t low, int32_t high) { return low <= b && b <= high; }
 
 void check_ncode(MinfoT *minfo)
@@ -346,7 +344,7 @@ void jit_verify_loop_pre_entry(MinfoT *minfo, FILE *fp)
 
 // The checks that hold between the stages: the block table when the front end has built it,
 // the instruction counts and local indices after the bytecode-level passes, the quadruple
-// operands once the method is in quadruple form.
+// operands from the quadruple optimizer on while the method is in quadruple form.
 void jit_verify_after_stage(MinfoT *minfo, const jit_stage *stage)
 {
     switch (stage->id) {
@@ -358,9 +356,17 @@ void jit_verify_after_stage(MinfoT *minfo, const jit_stage *stage)
         jit_verify_lvar_access(minfo);
         break;
     case JIT_STAGE_STACK_REGALLOC:
+    case JIT_STAGE_LOCAL_TABLES:
+    case JIT_STAGE_STACK_LOWERING:
+    case JIT_STAGE_STACKLESS_INVOKES:
         jit_verify_ncode(minfo);
         break;
     case JIT_STAGE_QUAD_OPT:
+    case JIT_STAGE_EFFICIENCY:
+    case JIT_STAGE_LOOP_TILE_SUMMARY:
+    case JIT_STAGE_PATH_REORDERING:
+    case JIT_STAGE_DFS_MAP:
+    case JIT_STAGE_MONITOR_NESTING:
         jit_verify_quadruple(minfo);
         break;
     default:

@@ -1,6 +1,6 @@
 // Pipeline driver: runs the stages of one compile attempt in their order.
 //
-// The order lives in one place, the table `jit_pipeline_steps` below: the stages of the other
+// The order lives in one place, the table `jit_pipeline` below: the stages of the other
 // subsystems (front end, optimizers, allocators, code emission) and the driver's own steps
 // between them. A stage goes on (0), fails the attempt by return (non-zero), or leaves through
 // the compile loop's exit point with a negative value. Stages not yet in the library are
@@ -24,7 +24,11 @@ bool_t jit_copt_query(const char *name)
     return optionsSet.compile && queryOption(name);
 }
 
+#if defined(VEXA_DEBUG)
+void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage) = jit_verify_after_stage;
+#else
 void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage) = nullptr;
+#endif
 
 // Inside the emission section the driver's own exit point takes the jump (it releases the
 // class-hierarchy lock); elsewhere the compile loop's.
@@ -55,7 +59,10 @@ static int front_end(MinfoT *m, ExecEnv *ee)
     return r;
 }
 static int bytecode_optimizer(MinfoT *m, ExecEnv *) { return bytecode_optimization(m); }
-static int stack_register_allocation(MinfoT *m, ExecEnv *) { return method_regalloc(m); }
+static int stack_register_allocation(MinfoT *m, ExecEnv *) { return stack_register_tracing(m); }
+static int local_tables(MinfoT *m, ExecEnv *) { return stack_local_tables(m); }
+static int stack_lowering(MinfoT *m, ExecEnv *) { return dup2copy(m); }
+static int stackless_invokes(MinfoT *m, ExecEnv *) { return stackless_invoke_count(m); }
 // The quadruple optimizer: its first step generates the quadruple form; the passes after it
 // are not in the library yet, so generation is all it does.
 static int quadruple_optimization(MinfoT *m, ExecEnv *)
@@ -73,23 +80,6 @@ static int code_emission(MinfoT *m, ExecEnv *) { return JITGenNativeCode_state(m
 // Pre-existence registration with the class-hierarchy database switched off: nothing to
 // register, so it succeeds at once.
 static int regist_preexistence_cha(MinfoT *, ExecEnv *) { return 0; }
-
-jit_stage jit_pipeline[JIT_STAGE_COUNT] = {
-    {JIT_STAGE_FRONT_END, 8, "front end", front_end},
-    {JIT_STAGE_BYTECODE_OPT, 10, "bytecode optimizer", bytecode_optimizer},
-    {JIT_STAGE_STACK_REGALLOC, 14, "stack register allocation", stack_register_allocation},
-    {JIT_STAGE_QUAD_OPT, 16, "quadruple optimizer", quadruple_optimization},
-    {JIT_STAGE_DFS_MAP, 21, "block to depth-first map", bb_to_dfs_map},
-    {JIT_STAGE_PREEXISTENCE, 24, "pre-existence registration", regist_preexistence_cha},
-    {JIT_STAGE_EMIT, 25, "code emission", code_emission},
-};
-
-jit_stage_fn jit_set_stage(jit_stage_id id, jit_stage_fn fn)
-{
-    jit_stage_fn old = jit_pipeline[id].run;
-    jit_pipeline[id].run = fn;
-    return old;
-}
 
 // ---------------------------------------------------------------------------------------
 // The driver's own steps
@@ -205,12 +195,6 @@ static int step_efficiency(MinfoT *m, ExecEnv *)
     return have_efficiency_for_the_current_compilation_request(m) ? 0 : 1;
 }
 
-#define BBATTR_RETURN_DECIDED 0x20000000u   // BB_return_without_merge has answered for the block
-#define BBEXT_REACHES_RETURN 0x4000u
-#define BBEXT_FOLLOWS_FIRST_SUCCESSOR 0x2000u
-#define BBEXT_SUMMARY_0x20 0x20u
-#define BBEXT_SUMMARY_0x400000 0x400000u
-
 // What the blocks of a loop or tile tell its record: try regions, calls, the block marks
 // 0x20 and 0x400000 of ext_attr, and the most locals live at once.
 static void summarize_block(MinfoT *m, const BBattrT *bb, uint32_t *attr, uint16_t *n_live_locals, bool tile)
@@ -238,7 +222,7 @@ static int step_loop_tile_summary(MinfoT *m, ExecEnv *)
         BBattrT *bb = m->bb_table[b];
         if (reachable_with_code(bb))
             BB_return_without_merge(m, b, FALSE);
-        if ((bb->attr & 0x3u) == 1) {
+        if ((bb->attr & (BBATTR_WITHIN_LOOP | BBATTR_WITHIN_INVALID_LOOP)) == BBATTR_WITHIN_LOOP) {
             if (bb->loop_id >= 0 && bb->loop_id < m->n_loops && m->loop_table[bb->loop_id] != nullptr) {
                 LinfoT *lp = m->loop_table[bb->loop_id];
                 summarize_block(m, bb, &lp->attr, &lp->n_live_locals, false);
@@ -321,38 +305,34 @@ void JIT_fast_compile_method_free_workspace(MinfoT *mip)
 // ---------------------------------------------------------------------------------------
 // The order of one attempt
 
-typedef enum step_kind {
-    STEP_DRIVER,        // the driver's own step
-    STEP_STAGE,         // a stage of another subsystem, by jit_stage_id
-} step_kind;
-
-typedef struct pipeline_step {
-    int number;
-    step_kind kind;
-    jit_stage_id stage;     // STEP_STAGE
-    jit_stage_fn run;       // STEP_DRIVER
-    const char *name;
-    bool_t under_cha_lock;  // runs inside the emission section (class-hierarchy lock, c_env)
-} pipeline_step;
-
-static const pipeline_step jit_pipeline_steps[] = {
-    {8, STEP_STAGE, JIT_STAGE_FRONT_END, nullptr, "front end", FALSE},
-    {9, STEP_DRIVER, JIT_STAGE_COUNT, step_first_scratch, "first scratch sizing", FALSE},
-    {10, STEP_STAGE, JIT_STAGE_BYTECODE_OPT, nullptr, "bytecode optimizer", FALSE},
-    {12, STEP_DRIVER, JIT_STAGE_COUNT, step_second_scratch, "second scratch sizing", FALSE},
-    {13, STEP_DRIVER, JIT_STAGE_COUNT, step_stack_regs_unused, "stack registers of a stackless method", FALSE},
-    {14, STEP_STAGE, JIT_STAGE_STACK_REGALLOC, nullptr, "stack register allocation", FALSE},
-    {15, STEP_DRIVER, JIT_STAGE_COUNT, step_stack_summary, "stack register summary", FALSE},
-    {16, STEP_STAGE, JIT_STAGE_QUAD_OPT, nullptr, "quadruple optimizer", FALSE},
-    {17, STEP_DRIVER, JIT_STAGE_COUNT, step_release_dataflow, "data-flow pool release", FALSE},
-    {18, STEP_DRIVER, JIT_STAGE_COUNT, step_efficiency, "version efficiency", FALSE},
-    {19, STEP_DRIVER, JIT_STAGE_COUNT, step_loop_tile_summary, "loop and tile summary", FALSE},
-    {20, STEP_DRIVER, JIT_STAGE_COUNT, step_path_reordering, "rare path reordering", FALSE},
-    {21, STEP_STAGE, JIT_STAGE_DFS_MAP, nullptr, "block to depth-first map", FALSE},
-    {22, STEP_DRIVER, JIT_STAGE_COUNT, step_monitor_nesting, "monitor nesting", FALSE},
-    {24, STEP_STAGE, JIT_STAGE_PREEXISTENCE, nullptr, "pre-existence registration", TRUE},
-    {25, STEP_STAGE, JIT_STAGE_EMIT, nullptr, "code emission", TRUE},
+jit_stage jit_pipeline[JIT_STAGE_COUNT] = {
+    {JIT_STAGE_FRONT_END, 8, "front end", front_end, FALSE},
+    {JIT_STAGE_FIRST_SCRATCH, 9, "first scratch sizing", step_first_scratch, FALSE},
+    {JIT_STAGE_BYTECODE_OPT, 10, "bytecode optimizer", bytecode_optimizer, FALSE},
+    {JIT_STAGE_SECOND_SCRATCH, 12, "second scratch sizing", step_second_scratch, FALSE},
+    {JIT_STAGE_STACKLESS_REGS, 13, "stack registers of a stackless method", step_stack_regs_unused, FALSE},
+    {JIT_STAGE_STACK_REGALLOC, 14, "stack register allocation", stack_register_allocation, FALSE},
+    {JIT_STAGE_LOCAL_TABLES, 14, "local-table regeneration", local_tables, FALSE},
+    {JIT_STAGE_STACK_LOWERING, 14, "stack-shuffle lowering", stack_lowering, FALSE},
+    {JIT_STAGE_STACKLESS_INVOKES, 14, "invocations of a stackless method", stackless_invokes, FALSE},
+    {JIT_STAGE_STACK_SUMMARY, 15, "stack register summary", step_stack_summary, FALSE},
+    {JIT_STAGE_QUAD_OPT, 16, "quadruple optimizer", quadruple_optimization, FALSE},
+    {JIT_STAGE_RELEASE_DATAFLOW, 17, "data-flow pool release", step_release_dataflow, FALSE},
+    {JIT_STAGE_EFFICIENCY, 18, "version efficiency", step_efficiency, FALSE},
+    {JIT_STAGE_LOOP_TILE_SUMMARY, 19, "loop and tile summary", step_loop_tile_summary, FALSE},
+    {JIT_STAGE_PATH_REORDERING, 20, "rare path reordering", step_path_reordering, FALSE},
+    {JIT_STAGE_DFS_MAP, 21, "block to depth-first map", bb_to_dfs_map, FALSE},
+    {JIT_STAGE_MONITOR_NESTING, 22, "monitor nesting", step_monitor_nesting, FALSE},
+    {JIT_STAGE_PREEXISTENCE, 24, "pre-existence registration", regist_preexistence_cha, TRUE},
+    {JIT_STAGE_EMIT, 25, "code emission", code_emission, TRUE},
 };
+
+jit_stage_fn jit_set_stage(jit_stage_id id, jit_stage_fn fn)
+{
+    jit_stage_fn old = jit_pipeline[id].run;
+    jit_pipeline[id].run = fn;
+    return old;
+}
 
 // ---------------------------------------------------------------------------------------
 // Dumps
@@ -449,12 +429,11 @@ static bool_t nocha(void)
     return copt("NCHA");
 }
 
-static int run_step(const pipeline_step *s, MinfoT *m, ExecEnv *ee)
+static int run_stage(const jit_stage *s, MinfoT *m, ExecEnv *ee)
 {
-    jit_stage_fn fn = s->kind == STEP_STAGE ? jit_pipeline[s->stage].run : s->run;
-    int r = fn(m, ee);
-    if (r == 0 && s->kind == STEP_STAGE && jit_stage_verifier != nullptr)
-        jit_stage_verifier(m, &jit_pipeline[s->stage]);
+    int r = s->run(m, ee);
+    if (r == 0 && jit_stage_verifier != nullptr)
+        jit_stage_verifier(m, s);
     return r;
 }
 
@@ -476,10 +455,10 @@ static emit_result emission_section(MinfoT *minfo, ExecEnv *ee, size_t first, si
         r = EMIT_FAILED;
     } else {
         for (size_t step = first; step < n_steps; step++) {
-            const pipeline_step *s = &jit_pipeline_steps[step];
-            if (run_step(s, minfo, ee) == 0)
+            const jit_stage *s = &jit_pipeline[step];
+            if (run_stage(s, minfo, ee) == 0)
                 continue;
-            if (s->kind == STEP_STAGE && s->stage == JIT_STAGE_PREEXISTENCE) {
+            if (s->id == JIT_STAGE_PREEXISTENCE) {
                 r = EMIT_RETRY_SAME_LEVEL;
             } else {
                 UnRegistCodeInfo(minfo);
@@ -528,10 +507,10 @@ JIT_Result_type JITGenNativeCode(MethodBlock *mb, MinfoT **mipp, intfast_t *optl
     if (minfo->method_attrib & MATTR_TRANSFER_POINT)
         initialize_lvar_access_for_mmi2jit(minfo);
 
-    const size_t n_steps = sizeof jit_pipeline_steps / sizeof jit_pipeline_steps[0];
+    const size_t n_steps = JIT_STAGE_COUNT;
     size_t i = 0;
-    for (; i < n_steps && !jit_pipeline_steps[i].under_cha_lock; i++) {
-        if (run_step(&jit_pipeline_steps[i], minfo, ee) != 0)
+    for (; i < n_steps && !jit_pipeline[i].under_cha_lock; i++) {
+        if (run_stage(&jit_pipeline[i], minfo, ee) != 0)
             goto fail;
     }
 

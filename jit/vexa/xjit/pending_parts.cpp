@@ -1,12 +1,55 @@
+// Stand-ins of the compiler parts that are not in the library yet, all in this one file. Each
+// answers as its part does when that part is switched off, or leaves the compilation through
+// the compile loop's exit point with the step number of the stage that would run it (the method
+// stays interpreted). The entries marked PENDING are weak: the part that lands replaces them,
+// and its entry here goes.
+//
+// Index (part: what stands in, and how)
+//   Trivial-method judge: trivJudgeTrivialInvokers, trivJudgeSetFlag, can_inline_as_triv_method_by_cattr,
+//       ncode_for_triv_method, is_bytecode_inlinable_triv_method, set_cattr_as_trivial_method,
+//       set_cattr_as_empty_method: no method is trivial or empty.
+//   Class unloading: jit_init_class_unloading, DeleteClass, revoke_committed_codes: no
+//       assumption sets to withdraw.
+//   Class-hierarchy database: jit_init_cha (the lock only), AddClass, Prolog_RegistCodeInfo,
+//       UnRegistCodeInfo, get_target_method_of_vinvoke, get_implementing_virtual_method,
+//       check_target_method_using_mcc_information, decide_virtual_invocation_target_by_cb,
+//       decide_interface_invocation_target_by_cb: as under NCHA, nothing registered, no single
+//       target of a dispatched call; pre-existence registration (the pipeline's stage 24)
+//       succeeds at once.
+//   Inliner: get_Math_class_method_index, set_cattr_as_Math_class_method_invocation (no Math
+//       method table), update_location_info_of_method_invocation_info, psc_initialization (no
+//       string-building chains); the reflection methods (is_newInstance, is_forName,
+//       is_getCallerClassLoader_method, get_forName0, get_newInstance1) by name.
+//   Bytecode optimizer passes (stage 10): mi2_driver, check_and_replace_ideom_pattern,
+//       switch_optimization, construct_loops, do_field_privatization and the flow analyses
+//       dataflow_classflow, dataflow_nullcheck, dataflow_privatize, dataflow_typeflow,
+//       dataflow_arraycheck: leave with step 10 (NALL, or NINLINING, NPSEUDOOP, NSWOPT,
+//       NBBDFSSORT, NPRIVATIZE and NDATAFLOW, skip them).
+//   Quadruple optimizer chain services (stage 16): ChangeNOP, MoveUDChainEntry,
+//       MoveDUChainEntry: leave with step 16 rather than edit chains they do not know.
+//   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) and the
+//       monitor nesting of inlined frames (stage 22) leave with their step numbers when there
+//       is something to do; the bytecode optimizer and quadruple optimizer passes after
+//       generation are the ones above.
+#include <cstring>
+
+#include "jit_bytecode.h"
+#include "jit_compile.h"
+#include "jit_frontend.h"
+#include "jit_mem.h"
+#include "jit_quad.h"
+
+#define PENDING __attribute__((weak))
+
+// ---------------------------------------------------------------------------------------
+// Trivial-method judge, class unloading, class-hierarchy database
+//
 // Entry points of compiler parts that are not in the library yet: the trivial
 // method judge, class unloading and the
 // class-hierarchy database. Each does what its part does when that part is switched off:
 // the class-hierarchy database registers nothing (as under option
 // NCHA: no class is registered and no assumption is recorded), class unloading has no
 // assumption sets to withdraw.
-#include "jit_compile.h"
-#include "jit_mem.h"
-#include "jit_quad.h"
 
 sys_mon_t *lumora_cha_lock;
 
@@ -72,10 +115,7 @@ void UnRegistCodeInfo(MinfoT *minfo)
 // trivial or empty body or by a Math operation yet: the replacements are refused, which fails
 // the compilation of a block that asks for them.
 
-#include "jit_frontend.h"
-#include "jit_cattr_gen.h"
 
-#include <cstring>
 
 void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2bb_table, MinfoT *)
 {
@@ -145,4 +185,209 @@ MethodBlock *get_newInstance1(void)
     if (mb == nullptr)
         mb = method_of_class_Class("newInstance1");
     return mb;
+}
+
+// ---------------------------------------------------------------------------------------
+// Inliner
+//
+// Entry points of the inliner's parts that are not in the library yet, as the call-site checks
+// use them. Each answers as its part does when it has nothing to offer: no Math method table,
+// no class-hierarchy database (as under option NCHA: a dispatched call keeps no single target
+// unless it calls the compiled method itself), no trivial-body expansion, no recognised
+// string-building chains. The reflection methods are recognised by name. Every entry is weak:
+// the part that lands replaces it.
+
+PENDING int32_t get_Math_class_method_index(MethodBlock *, const char *, const char *, const char *)
+{
+    return 0;
+}
+
+namespace {
+
+// The first method of java/lang/Class with the given name, looked up once.
+MethodBlock *class_method(const char *name, MethodBlock **cache)
+{
+    if (*cache == nullptr && lumora_classJavaLangClass != nullptr && *lumora_classJavaLangClass != nullptr) {
+        ClassClass *cb = *lumora_classJavaLangClass;
+        for (int i = 0; i < cb->methods_count; i++)
+            if (strcmp(cb->methods[i].member.name, name) == 0) {
+                *cache = &cb->methods[i];
+                break;
+            }
+    }
+    return *cache;
+}
+
+MethodBlock *newInstance_mb, *forName_mb;
+
+} // namespace
+
+PENDING bool_t is_newInstance(MethodBlock *mb)
+{
+    return mb != nullptr && mb == class_method("newInstance", &newInstance_mb);
+}
+
+PENDING bool_t is_forName(MethodBlock *mb)
+{
+    return mb != nullptr && mb == class_method("forName", &forName_mb);
+}
+
+PENDING bool_t is_getCallerClassLoader_method(MethodBlock *mb)
+{
+    return mb != nullptr && strcmp(mb->member.name, "getCallerClassLoader") == 0 &&
+           strcmp(mb->member.clazz->name, "java/lang/ClassLoader") == 0;
+}
+
+PENDING MethodBlock *get_target_method_of_vinvoke(MethodBlock *mb, int32_t, bool_t *half, CRinfoT *crinfo,
+                                                  MEM_CTR_ID_T, MIilistT *mp)
+{
+    *half = TRUE;
+    if (mp != nullptr && mp->_mcc_info != nullptr)
+        return nullptr;
+    if (crinfo == nullptr || mb != crinfo->_mb || (mb->member.access & (ACC_STATIC | ACC_ABSTRACT)))
+        return nullptr;
+    return mb;
+}
+
+PENDING MethodBlock *get_implementing_virtual_method(MethodBlock *, MethodBlock *, bool_t *half, MIilistT *,
+                                                     CRinfoT *)
+{
+    *half = TRUE;
+    return nullptr;
+}
+
+PENDING void check_target_method_using_mcc_information(MIilistT *, MIainfoT *, CRinfoT *)
+{
+}
+
+PENDING void decide_virtual_invocation_target_by_cb(MIilistT *, MethodBlock *, MIainfoT *)
+{
+}
+
+PENDING void decide_interface_invocation_target_by_cb(MIilistT *, ClassClass *, MethodBlock *, MIainfoT *)
+{
+}
+
+PENDING bool_t can_inline_as_triv_method_by_cattr(MethodBlock *, MinfoT *)
+{
+    return FALSE;
+}
+
+PENDING int32_t ncode_for_triv_method(MethodBlock *)
+{
+    return 0;
+}
+
+// Kinds 1 and 2 (empty, constant result) need nothing resolved; the kinds that use a
+// constant-pool entry wait for the judge's resolution check.
+PENDING bool_t trivJudgeSetFlag(MethodBlock *mb)
+{
+    if (mb == nullptr)
+        return FALSE;
+    uint32_t kind = (mb->xe.jit_data.CompiledCodeFlags & CCF_TRIVIAL_KIND_MASK) >> 4;
+    return kind == 1 || kind == 2;
+}
+
+PENDING void psc_initialization(void)
+{
+}
+
+// ---------------------------------------------------------------------------------------
+// Bytecode optimizer passes
+//
+// Passes of the bytecode optimizer that are not in the library yet: method inlining, idiom
+// replacement, switch optimization, loop construction, field privatization and the flow
+// analyses. Each leaves the compilation through the compile loop's exit with the bytecode
+// optimizer's step number, so the method stays interpreted; a method gets past that stage only
+// where the options in force skip these passes (NALL, or NINLINING, NPSEUDOOP, NSWOPT,
+// NBBDFSSORT, NPRIVATIZE and NDATAFLOW). Every entry is weak: the pass that lands replaces it.
+
+namespace {
+
+constexpr int BYTECODE_OPT_STEP = 10;
+
+[[noreturn]] void pass_not_built(void)
+{
+    jit_stage_exit(-BYTECODE_OPT_STEP);
+}
+
+} // namespace
+
+PENDING JIT_Result_type mi2_driver(MinfoT *)
+{
+    pass_not_built();
+}
+
+PENDING void check_and_replace_ideom_pattern(MinfoT *)
+{
+    pass_not_built();
+}
+
+PENDING void switch_optimization(MinfoT *)
+{
+    pass_not_built();
+}
+
+PENDING uint32_t construct_loops(MinfoT *)
+{
+    pass_not_built();
+}
+
+PENDING bool_t do_field_privatization(MinfoT *, bool_t *)
+{
+    pass_not_built();
+}
+
+PENDING int dataflow_classflow(MinfoT *, DFA_ATTR_TYPE *, bool_t, bool_t)
+{
+    pass_not_built();
+}
+
+PENDING int dataflow_nullcheck(MinfoT *, DFA_ATTR_TYPE *)
+{
+    pass_not_built();
+}
+
+PENDING int dataflow_privatize(MinfoT *, DFA_ATTR_TYPE *)
+{
+    pass_not_built();
+}
+
+PENDING int dataflow_typeflow(MinfoT *, DFA_ATTR_TYPE *)
+{
+    pass_not_built();
+}
+
+PENDING int dataflow_arraycheck(MinfoT *, DFA_ATTR_TYPE *)
+{
+    pass_not_built();
+}
+
+// ---------------------------------------------------------------------------------------
+// Quadruple optimizer chain services
+//
+// Stand-ins of the quadruple optimizer's chain services until that optimizer is in the
+// library: shrinking that would delete a copy leaves the compilation (the method stays
+// interpreted) instead of editing chains it does not know.
+
+PENDING void ChangeNOP(MinfoT *minfo, int32_t bbidx, int32_t codeidx)
+{
+    (void)minfo;
+    (void)bbidx;
+    (void)codeidx;
+    jit_stage_exit(-16);
+}
+
+PENDING void MoveUDChainEntry(MinfoT *minfo, variable_reference_chain *chain, bool_t single,
+                                            int32_t from_bb, int32_t from_idx, int32_t to_bb, int32_t to_idx)
+{
+    (void)minfo, (void)chain, (void)single, (void)from_bb, (void)from_idx, (void)to_bb, (void)to_idx;
+    jit_stage_exit(-16);
+}
+
+PENDING void MoveDUChainEntry(MinfoT *minfo, variable_reference_chain *chain, bool_t single,
+                                            int32_t from_bb, int32_t from_idx, int32_t to_bb, int32_t to_idx)
+{
+    (void)minfo, (void)chain, (void)single, (void)from_bb, (void)from_idx, (void)to_bb, (void)to_idx;
+    jit_stage_exit(-16);
 }

@@ -1044,15 +1044,13 @@ _lumora_ExceptionHandler:
 END(_lumora_ExceptionHandler)
 
 /*
- * jit_enter_compiled_asm(entry, args, nwords, fp_kind, fp, result, ee) -> 0 returned, 1 threw.
- * Pushes a registration record (prev, handler, sync_top 0, id = the thread's lock id) made
- * the innermost one with the execution environment in front of it, then the argument words
- * (the first one first), and calls the entry. An exception unwound to the record resumes at
- * 8: with ESP at the record.
- * Frame: [ebp-4..-12] ebx, esi, edi; [ebp-16] x87 control word; [ebp-32] the record;
- * [ebp-36] ee.
+ * The entry of a routine that calls compiled code with the execution environment as its
+ * seventh argument ([ebp+32]): EBP frame, EBX, ESI, EDI and the x87 control word saved, then a
+ * registration record (prev, handler, sync_top 0, id = the thread's lock id) made the innermost
+ * one, the environment pushed in front of it (EAX keeps it). An exception unwound to the
+ * record resumes at `handler` with ESP at the record.
  */
-HELPER(jit_enter_compiled_asm)
+.macro COMPILED_ENTRY_PROLOG handler
     push ebp
     mov ebp, esp
     push ebx
@@ -1065,11 +1063,24 @@ HELPER(jit_enter_compiled_asm)
     push 0                      /* sync_top */
     call 7f
 7:  pop ecx
-    lea ecx, [ecx+(8f-7b)]
+    lea ecx, [ecx+(\handler-7b)]
     push ecx                    /* handler */
     push dword ptr fs:[0]       /* prev */
     mov fs:[0], esp
     push eax                    /* ee, in front of the record */
+.endm
+
+/*
+ * jit_enter_compiled_asm(entry, args, nwords, fp_kind, fp, result, ee) -> 0 returned, 1 threw.
+ * Pushes a registration record (prev, handler, sync_top 0, id = the thread's lock id) made
+ * the innermost one with the execution environment in front of it, then the argument words
+ * (the first one first), and calls the entry. An exception unwound to the record resumes at
+ * 8: with ESP at the record.
+ * Frame: [ebp-4..-12] ebx, esi, edi; [ebp-16] x87 control word; [ebp-32] the record;
+ * [ebp-36] ee.
+ */
+HELPER(jit_enter_compiled_asm)
+    COMPILED_ENTRY_PROLOG 8f
     mov ecx, [ebp+16]
     mov esi, [ebp+12]
     xor ebx, ebx
@@ -1119,23 +1130,7 @@ END(jit_enter_compiled_asm)
  * the link of the frame's own registration record, which becomes the innermost one.
  */
 HELPER(jit_transfer_asm)
-    push ebp
-    mov ebp, esp
-    push ebx
-    push esi
-    push edi
-    sub esp, 4
-    fnstcw [esp]
-    mov eax, [ebp+32]
-    push dword ptr [eax+0x158]  /* id */
-    push 0                      /* sync_top */
-    call 7f
-7:  pop ecx
-    lea ecx, [ecx+(jit_enter_compiled_unwound-7b)]
-    push ecx                    /* handler */
-    push dword ptr fs:[0]       /* prev */
-    mov fs:[0], esp
-    push eax                    /* ee, in front of the record */
+    COMPILED_ENTRY_PROLOG jit_enter_compiled_unwound
     mov ecx, [ebp+16]
     lea edx, [ecx*4]
     sub esp, edx

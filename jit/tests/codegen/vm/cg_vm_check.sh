@@ -29,7 +29,7 @@ for m in "$@"; do
         want=failed
         continue
     fi
-    line=$(grep -F "{$cls}{$m}" "$tmp/hist" | grep -v '^Compiling' | head -1)
+    line=$(grep -F "{$cls}{$m}" "$tmp/hist" | grep -v -e '^Compiling' -e '^Gave up' | head -1)
     case "$want:$line" in
     compiled:0x00000000*|compiled:) fail "$cls.$m not compiled: '$line'" ;;
     failed:0x00000000*) ;;

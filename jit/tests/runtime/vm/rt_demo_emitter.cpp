@@ -406,9 +406,12 @@ int demo_emitter(MinfoT *m, ExecEnv *ee)
 
 __attribute__((constructor)) void install_demo_pipeline(void)
 {
+    jit_stage_verifier = nullptr;   // the demo's stages make no IR to check
     jit_set_stage(JIT_STAGE_FRONT_END, demo_only);
     jit_set_stage(JIT_STAGE_BYTECODE_OPT, pass);
-    jit_set_stage(JIT_STAGE_STACK_REGALLOC, pass);
+    for (jit_stage_id id : {JIT_STAGE_STACK_REGALLOC, JIT_STAGE_LOCAL_TABLES, JIT_STAGE_STACK_LOWERING,
+                            JIT_STAGE_STACKLESS_INVOKES})
+        jit_set_stage(id, pass);
     jit_set_stage(JIT_STAGE_QUAD_OPT, pass);
     jit_set_stage(JIT_STAGE_DFS_MAP, pass);
     jit_set_stage(JIT_STAGE_EMIT, demo_emitter);
