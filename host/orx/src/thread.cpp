@@ -126,10 +126,17 @@ void onSuspendSignal(int, siginfo_t*, void* ucv) {
     errno = savedErrno;
 }
 
+void createEndKey() {
+    static std::once_flag once;
+    std::call_once(once, [] { pthread_key_create(&endKey, threadEnded); });
+}
+
+// The suspension signal's handler goes in at the first suspension, not before: a process that
+// never suspends a thread (a Java runtime that loads a library linked with these services, say)
+// keeps its own handler for that signal.
 void installSuspendHandler() {
     static std::once_flag once;
     std::call_once(once, [] {
-        pthread_key_create(&endKey, threadEnded);
         struct sigaction sa {};
         sa.sa_sigaction = onSuspendSignal;
         sa.sa_flags = SA_SIGINFO | SA_RESTART;
@@ -140,7 +147,7 @@ void installSuspendHandler() {
 
 OrxTib* selfTib() {
     if (!self.ready) {
-        installSuspendHandler();
+        createEndKey();
         ThreadEntry* e = adopted ? adopted : newEntry();
         e->ktid.store((pid_t)syscall(SYS_gettid));
         pthread_setspecific(endKey, e);
@@ -298,6 +305,7 @@ OrxRc OrxSuspendThread(uint32_t tid) {
     if (!k)
         return ORX_ERROR_INVALID_THREADID;
     e->hold.store(kHeld);
+    installSuspendHandler();
     if (syscall(SYS_tgkill, getpid(), k, kSuspendSignal) != 0) {
         e->hold.store(kRunning);
         return ORX_ERROR_INVALID_THREADID;

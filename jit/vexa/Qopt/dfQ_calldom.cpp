@@ -120,13 +120,9 @@ int dataflow_Q_calldom(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
     if (minfo->n_exception_handler_entry != 0)
         return 0;
     DataFlow on_stack[64];
-    DataFlow *flow = on_stack;
-    if (minfo->n_bb > 64) {
-        flow = static_cast<DataFlow *>(jit_wmem_alloc(FALSE, minfo->wsid_local, sizeof(DataFlow) * (size_t)minfo->n_bb));
-        if (!flow)
-            return 1;
-    }
-    memset(flow, 0, sizeof(DataFlow) * (size_t)minfo->n_bb);
+    DataFlow *flow = jit_dataflow_flow_records(minfo, on_stack);
+    if (!flow)
+        return 1;
     FlowEqn eqn{};
     eqn.n_local = minfo->nlocals;
     eqn.fn.bv.b = {CallDom_Q_Init_DataFlow_B, RDFS_Iter_DataFlow_B, Dom_Visit_DataFlow_B, CallDom_Q_Final_DataFlow_B};

@@ -482,13 +482,9 @@ int dataflow_Q_livevar(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
         return 0;
     }
     DataFlow on_stack[64];
-    DataFlow *flow = on_stack;
-    if (minfo->n_bb > 64) {
-        flow = static_cast<DataFlow *>(jit_wmem_alloc(FALSE, minfo->wsid_local, sizeof(DataFlow) * (size_t)minfo->n_bb));
-        if (!flow)
-            return 1;
-    }
-    memset(flow, 0, sizeof(DataFlow) * (size_t)minfo->n_bb);
+    DataFlow *flow = jit_dataflow_flow_records(minfo, on_stack);
+    if (!flow)
+        return 1;
 
     FlowEqn eqn{};
     eqn.n_local = LiveVar_Q_nbits(minfo);

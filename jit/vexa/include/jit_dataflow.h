@@ -141,6 +141,10 @@ typedef struct FlowEqn {
 #define FLOW_GEN_V(f) ((f).gen.v)
 #define FLOW_KILL_V(f) ((f).kill.v)
 
+// The flow records of a solve, one per block and cleared: the caller's 64 records when the method
+// has no more blocks, else records from the pool wsid_local (null when it cannot give them).
+DataFlow *jit_dataflow_flow_records(MinfoT *minfo, DataFlow (&on_stack)[64]);
+
 // Allocation of the per-block sets in the room (FALSE: over the limits, or no memory).
 bool_t Alloc_DataFlow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, int n_flow, FlowEqn *eqn);
 bool_t ALLOC_ALL_BITVECS_FLOW(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, int n_flow, int nbits);

@@ -272,6 +272,18 @@ bool_t MERGE_VARREF(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, variable_reference_l
 // ---------------------------------------------------------------------------------------
 // Set allocation
 
+DataFlow *jit_dataflow_flow_records(MinfoT *minfo, DataFlow (&on_stack)[64])
+{
+    DataFlow *flow = on_stack;
+    if (minfo->n_bb > 64) {
+        flow = static_cast<DataFlow *>(jit_wmem_alloc(FALSE, minfo->wsid_local, sizeof(DataFlow) * (size_t)minfo->n_bb));
+        if (!flow)
+            return nullptr;
+    }
+    memset(flow, 0, sizeof(DataFlow) * (size_t)minfo->n_bb);
+    return flow;
+}
+
 bool_t Alloc_DataFlow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, int n_flow, FlowEqn *eqn)
 {
     if (eqn->n_local <= BITVEC_BASEBITS)
