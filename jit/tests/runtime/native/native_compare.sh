@@ -11,7 +11,8 @@ VARDEN_MIXED_MODE_THRESHOLD=0 LUMORA_COMPILEOPT="NALL" LUMORA_COMPILING="$tmp/hi
     $vm -Djava.library.path="$lib" -cp "$cp" NatDemo >"$tmp/vm.raw" 2>"$tmp/vm.err"
 echo "exit $?" >>"$tmp/vm.raw"
 grep -v "^Failed longjmp=" "$tmp/vm.raw" >"$tmp/vm.out"
-$ref -Djava.library.path="$lib" -cp "$cp" NatDemo >"$tmp/ref.out" 2>"$tmp/ref.err"
+# The reference interprets only: its compilers can crash under the emulator.
+$ref -Xint -Djava.library.path="$lib" -cp "$cp" NatDemo >"$tmp/ref.out" 2>"$tmp/ref.err"
 echo "exit $?" >>"$tmp/ref.out"
 if ! cmp -s "$tmp/vm.out" "$tmp/ref.out"; then
     diff "$tmp/ref.out" "$tmp/vm.out" | head -40

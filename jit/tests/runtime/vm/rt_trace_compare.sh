@@ -16,7 +16,8 @@ if [ "$mode" = nall ]; then
 fi
 VARDEN_MIXED_MODE_THRESHOLD=2 $vm -Djava.compiler=$compiler -cp "$cp" RtTrace >"$tmp/vm.out" 2>"$tmp/vm.err"
 echo "exit $?" >>"$tmp/vm.out"
-$jvm -cp "$cp" RtTrace >"$tmp/ref.out" 2>"$tmp/ref.err"
+# The reference interprets only: its compilers can crash under the emulator.
+$jvm -Xint -cp "$cp" RtTrace >"$tmp/ref.out" 2>"$tmp/ref.err"
 echo "exit $?" >>"$tmp/ref.out"
 if ! cmp -s "$tmp/vm.out" "$tmp/ref.out"; then
     diff "$tmp/ref.out" "$tmp/vm.out" | head -40
