@@ -54,10 +54,7 @@ void walk(BBattrT *bb, Ref ref, Call call)
 void init_sets(MinfoT *minfo, DFA_ATTR_TYPE *, DataFlow *flow, int, FlowEqn *eqn)
 {
     int nbits = eqn->n_local;
-    for (int b = 1; b < minfo->n_bb - 1; b++) {
-        BBattrT *bb = minfo->bb_table[b];
-        if (!analysed(bb))
-            continue;
+    for_each_analysed_block(minfo, [&](int b, BBattrT *bb) {
         DataFlow &f = flow[b];
         for (BitVec *s : {&f.in, &f.out, &f.gen, &f.kill})
             BITVEC_FILL(*s, nbits, false);
@@ -72,7 +69,7 @@ void init_sets(MinfoT *minfo, DFA_ATTR_TYPE *, DataFlow *flow, int, FlowEqn *eqn
                 BITVEC_FILL(f.gen, nbits, true);
                 BITVEC_FILL(f.kill, nbits, false);
             });
-    }
+    });
 }
 
 void final_marks(MinfoT *minfo, DFA_ATTR_TYPE *d, DataFlow *flow, int, FlowEqn *eqn)
@@ -85,10 +82,7 @@ void final_marks(MinfoT *minfo, DFA_ATTR_TYPE *d, DataFlow *flow, int, FlowEqn *
         void *p = jit_dataflow_room_alloc(minfo, d, bytes);
         called.v = static_cast<uint64_t *>(p ? p : jit_wmem_alloc(TRUE, minfo->wsid_dataflow, bytes));
     }
-    for (int b = 1; b < minfo->n_bb - 1; b++) {
-        BBattrT *bb = minfo->bb_table[b];
-        if (!analysed(bb))
-            continue;
+    for_each_analysed_block(minfo, [&](int b, BBattrT *bb) {
         bb->entry_calldominated_locals = jit_dataflow_perm_copy(minfo, d, flow[b].in, nbits);
         bb->exit_calldominated_locals = jit_dataflow_perm_copy(minfo, d, flow[b].out, nbits);
         BITVEC_FILL(called, nbits, false);
@@ -104,7 +98,7 @@ void final_marks(MinfoT *minfo, DFA_ATTR_TYPE *d, DataFlow *flow, int, FlowEqn *
                 BITVEC_REMOVE(called, nbits, v);
             },
             [&]() { BITVEC_FILL(called, nbits, true); });
-    }
+    });
 }
 
 } // namespace

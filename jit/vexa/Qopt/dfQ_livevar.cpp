@@ -171,10 +171,7 @@ void init_gen_kill(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, FlowE
     int nbits = eqn->n_local;
     bool bbonly = (dfa_attr->dfa_attr & DFA_BBONLY) != 0;
     Census c;
-    for (int b = 1; b < minfo->n_bb - 1; b++) {
-        BBattrT *bb = minfo->bb_table[b];
-        if (!analysed(bb))
-            continue;
+    for_each_analysed_block(minfo, [&](int b, BBattrT *bb) {
         BITVEC_FILL(flow[b].in, nbits, false);
         for (int q = (int)bb->n_code - 1; q >= 0; q--) {
             CattrT ca = bb->ca_table[q];
@@ -184,7 +181,7 @@ void init_gen_kill(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, FlowE
                 census(bb, ca, c);
             gen_kill_of_quad(minfo, dfa_attr, bb, flow[b], nbits, ca);
         }
-    }
+    });
     if (bbonly)
         return;
     minfo->n_invoke = c.n_invoke;
@@ -353,17 +350,14 @@ void final_walk(MinfoT *minfo, DFA_ATTR_TYPE *d, DataFlow *flow, FlowEqn *eqn)
         assert(ok);
         (void)ok;
     }
-    for (int b = 1; b < minfo->n_bb - 1; b++) {
-        BBattrT *bb = minfo->bb_table[b];
-        if (!analysed(bb))
-            continue;
+    for_each_analysed_block(minfo, [&](int b, BBattrT *bb) {
         bb->entry_live_locals = jit_dataflow_perm_copy(minfo, d, flow[b].in, nbits);
         bb->exit_live_locals = jit_dataflow_perm_copy(minfo, d, flow[b].out, nbits);
         if (bbonly)
-            continue;
+            return;
         w.b = b;
         walk_block(w, bb, flow[b]);
-    }
+    });
     if (want_ranges)
         minfo->lrange_chain = ranges.table;
 }

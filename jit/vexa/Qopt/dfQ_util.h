@@ -39,6 +39,15 @@ inline bool analysed(const BBattrT *bb)
     return bb->n_code != 0 && (bb->attr & BBATTR_UNREACHABLE_CODE) == 0;
 }
 
+// Calls f(b, block) for each real block with quadruples that is reachable, in block order.
+template <typename F>
+void for_each_analysed_block(MinfoT *minfo, F f)
+{
+    for (int b = 1; b < minfo->n_bb - 1; b++)
+        if (analysed(minfo->bb_table[b]))
+            f(b, minfo->bb_table[b]);
+}
+
 inline int32_t round8(int32_t n)
 {
     return (n + 7) & ~7;
