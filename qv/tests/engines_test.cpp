@@ -48,22 +48,7 @@ struct Fixture : ::testing::Test {
     // Runs "M x y L x y Q ... C ... Z" into a consumer, as one path.
     void run(qvPathConsumer* c, const std::string& path) {
         std::istringstream in(path);
-        std::string op;
-        qvpc::beginPath(env, c);
-        while (in >> op && !doeEnv_failed(env)) {
-            int n = op == "M" || op == "L" ? 2 : op == "Q" ? 4 : op == "C" ? 6 : 0;
-            float v[6];
-            std::string num;
-            for (int i = 0; i < n && in >> num; i++)
-                v[i] = std::strtof(num.c_str(), nullptr);   // reads nan and inf too
-            if (op == "M") qvpc::beginSubpath(env, c, v[0], v[1]);
-            else if (op == "L") qvpc::appendLine(env, c, v[0], v[1]);
-            else if (op == "Q") qvpc::appendQuadratic(env, c, v[0], v[1], v[2], v[3]);
-            else if (op == "C") qvpc::appendCubic(env, c, v[0], v[1], v[2], v[3], v[4], v[5]);
-            else if (op == "Z") qvpc::closedSubpath(env, c);
-        }
-        if (!doeEnv_failed(env))
-            qvpc::endPath(env, c);
+        sendPathText(env, c, in);
     }
     qvPathConsumer* consumer(void* engine) { return static_cast<qvPathConsumer*>(engine); }
 };
@@ -150,6 +135,37 @@ TEST_F(Stroker, MiterAndBevel) {
     run(consumer(stroker), "M 0 0 L 10 0 L 10 10");
     expectCalls(calls, "M 0 1 ; L 10 1 ; L 10 0 ; L 9 0 ; L 9 10 ; L 11 10 ; L 11 0 ; L 10 -1 ;"
                        " L 0 -1 ; L 0 1 ; Z", 2e-3);
+}
+
+// The output transform maps the outline made in user space; a pen transform shapes the pen.
+TEST_F(Stroker, Transforms) {
+    makeStroker(2, QV_CAP_BUTT);
+    float t6[6] = {2, 0, 0, 3, 5, 7};
+    stroker->cls->setOutputT6(env, stroker, t6);
+    run(consumer(stroker), "M 0 0 L 10 0");
+    expectCalls(calls, "M 5 10 ; L 25 10 ; L 25 4 ; L 5 4 ; L 5 10 ; Z", 1e-5f);
+    calls.clear();
+    float pen[4] = {1, 0, 0, 3};
+    stroker->cls->setOutputT6(env, stroker, nullptr);
+    stroker->cls->setPenT4(env, stroker, pen);
+    run(consumer(stroker), "M 0 0 L 10 0");
+    expectCalls(calls, "M 0 3 ; L 10 3 ; L 10 -3 ; L 0 -3 ; L 0 3 ; Z", 1e-5f);
+    // Back to the defaults: the output consumer stays.
+    calls.clear();
+    stroker->cls->reset(env, stroker);
+    stroker->cls->setCaps(env, stroker, QV_CAP_BUTT);
+    run(consumer(stroker), "M 0 0 L 10 0");
+    expectCalls(calls, "M 0 1 ; L 10 1 ; L 10 -1 ; L 0 -1 ; L 0 1 ; Z", 0);
+}
+
+// A closed subpath already back at its start gets no closing line: the same outlines as the
+// subpath closed by the stroker itself.
+TEST_F(Stroker, ClosedAtStart) {
+    run(consumer(makeStroker(2, QV_CAP_BUTT, QV_CORNER_BEVEL)), "M 0 0 L 10 0 L 10 10 L 0 0 Z");
+    std::vector<Call> explicitClose = calls;
+    calls.clear();
+    run(consumer(stroker), "M 0 0 L 10 0 L 10 10 Z");
+    EXPECT_EQ(describe(calls), describe(explicitClose));
 }
 
 // Bends of at most 46 units get no corner at all; a zero-length line takes part in joins.
@@ -307,6 +323,19 @@ TEST_F(Dasher, Settings) {
     dasher->cls->setDash(env, dasher, longPattern.data(), 50, 0);
     EXPECT_FALSE(doeEnv_failed(env));
     EXPECT_EQ(dasher->dashCapacity, 50);
+}
+
+// The dash transform stretches the pattern with the shape: 10, 5 scaled by 2 on a line of 30.
+TEST_F(Dasher, DashTransform) {
+    makeDasher({10, 5}, 0);
+    float t4[4] = {2, 0, 0, 2};
+    dasher->cls->setDashT4(env, dasher, t4);
+    run(consumer(dasher), "M 0 0 L 30 0");
+    expectCalls(calls, "M 0 0 ; L 20 0");
+    calls.clear();
+    float singular[4] = {1, 2, 2, 4};
+    dasher->cls->setDashT4(env, dasher, singular);
+    EXPECT_EQ(env->code, 37);
 }
 
 // Dasher into stroker into a recorder: every dash of the line becomes one outline.

@@ -42,22 +42,7 @@ bool strokeCase(doeEnv* env, const std::string& line, std::ostream& out) {
             pattern.push_back(std::strtof(v.c_str(), nullptr));
     }
     dasher->cls->setDash(env, dasher, pattern.data(), static_cast<int>(pattern.size()), phase);
-    auto* c = reinterpret_cast<qvPathConsumer*>(dasher);
-    qvpc::beginPath(env, c);
-    std::string op;
-    while (in >> op && !doeEnv_failed(env)) {
-        int n = op == "M" || op == "L" ? 2 : op == "Q" ? 4 : op == "C" ? 6 : 0;
-        float v[6];
-        for (int i = 0; i < n; i++)
-            in >> v[i];
-        if (op == "M") qvpc::beginSubpath(env, c, v[0], v[1]);
-        else if (op == "L") qvpc::appendLine(env, c, v[0], v[1]);
-        else if (op == "Q") qvpc::appendQuadratic(env, c, v[0], v[1], v[2], v[3]);
-        else if (op == "C") qvpc::appendCubic(env, c, v[0], v[1], v[2], v[3], v[4], v[5]);
-        else if (op == "Z") qvpc::closedSubpath(env, c);
-    }
-    if (!doeEnv_failed(env))
-        qvpc::endPath(env, c);
+    sendPathText(env, reinterpret_cast<qvPathConsumer*>(dasher), in);
     bool ok = !doeEnv_failed(env);
     doeObject_destroy(env, dasher);
     doeObject_destroy(env, stroker);

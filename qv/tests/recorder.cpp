@@ -1,6 +1,7 @@
 #include "recorder.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 void add(doeEnv* env, qvPathConsumer* c, const char* op, std::vector<float> xy) {
@@ -57,4 +58,22 @@ std::string describe(const std::vector<Call>& calls) {
         }
     }
     return out;
+}
+
+void sendPathText(doeEnv* env, qvPathConsumer* c, std::istream& in) {
+    std::string op, num;
+    qvpc::beginPath(env, c);
+    while (in >> op && !doeEnv_failed(env)) {
+        int n = op == "M" || op == "L" ? 2 : op == "Q" ? 4 : op == "C" ? 6 : 0;
+        float v[6] = {};
+        for (int i = 0; i < n && in >> num; i++)
+            v[i] = std::strtof(num.c_str(), nullptr);
+        if (op == "M") qvpc::beginSubpath(env, c, v[0], v[1]);
+        else if (op == "L") qvpc::appendLine(env, c, v[0], v[1]);
+        else if (op == "Q") qvpc::appendQuadratic(env, c, v[0], v[1], v[2], v[3]);
+        else if (op == "C") qvpc::appendCubic(env, c, v[0], v[1], v[2], v[3], v[4], v[5]);
+        else if (op == "Z") qvpc::closedSubpath(env, c);
+    }
+    if (!doeEnv_failed(env))
+        qvpc::endPath(env, c);
 }

@@ -4,6 +4,7 @@
 
 #include "consumer.h"
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -22,3 +23,6 @@ void Recorder_init(doeEnv* env, Recorder* r, std::vector<Call>* calls);
 qvPathConsumer* asConsumer(Recorder* r);
 // "M 0 1; L 10 1; Z" style text of the calls between beginPath and endPath.
 std::string describe(const std::vector<Call>& calls);
+// Sends the path written as "M x y L x y Q x y x y C x y x y x y Z" (numbers as strtof
+// reads them, nan and inf too) to c as one path; stops at a pending error.
+void sendPathText(doeEnv* env, qvPathConsumer* c, std::istream& in);

@@ -95,5 +95,8 @@ inline void doeVisit(doeEnv* env, doeVisitor* visitor, void* owned) {
         visitor->visit(env, visitor, static_cast<doeObject*>(owned));
 }
 
+// A block for a new object: NULL after setNoMemory when the heap is exhausted.
+void* doeObject_alloc(doeEnv* env, size_t size);
+
 // Destroys an object: its cleanup, then its block. NULL is ignored.
 void doeObject_destroy(doeEnv* env, void* obj);

@@ -23,3 +23,10 @@ void doeObject_destroy(doeEnv* env, void* obj) {
     o->cls->cleanup(env, o);
     doeMem_free(env, o);
 }
+
+void* doeObject_alloc(doeEnv* env, size_t size) {
+    void* p = doeMem_malloc(env, size);
+    if (!p)
+        env->setNoMemory(env);
+    return p;
+}

@@ -95,11 +95,9 @@ void CJPathConsumer_setJPathConsumer(doeEnv* env, qvPathConsumer* c, jobject con
 }
 
 CJPathConsumer* CJPathConsumer_create(doeEnv* env, jobject jconsumer) {
-    auto* c = static_cast<CJPathConsumer*>(doeMem_malloc(env, sizeof(CJPathConsumer)));
-    if (!c) {
-        env->setNoMemory(env);
+    auto* c = static_cast<CJPathConsumer*>(doeObject_alloc(env, sizeof(CJPathConsumer)));
+    if (!c)
         return nullptr;
-    }
     qvPathConsumer_init(env, reinterpret_cast<qvPathConsumer*>(c));
     c->cls = &CJPathConsumer_class;
     c->jconsumer = nullptr;

@@ -4,11 +4,9 @@
 const char* qvPathConsumer_typeName() { return "PathConsumer"; }
 
 doeObject* qvPathConsumer_copy(doeEnv* env, doeObject* obj) {
-    auto* c = static_cast<qvPathConsumer*>(doeMem_malloc(env, sizeof(qvPathConsumer)));
-    if (!c) {
-        env->setNoMemory(env);
+    auto* c = static_cast<qvPathConsumer*>(doeObject_alloc(env, sizeof(qvPathConsumer)));
+    if (!c)
         return nullptr;
-    }
     qvPathConsumer_copyInit(env, c, reinterpret_cast<qvPathConsumer*>(obj));
     return reinterpret_cast<doeObject*>(c);
 }
@@ -49,4 +47,10 @@ void qvpc::appendSegment(doeEnv* e, qvPathConsumer* c, int n, const float* p) {
         appendCubic(e, c, p[0], p[1], p[2], p[3], p[4], p[5]);
         break;
     }
+}
+
+void qvPathConsumer_replayProxy(doeEnv* env, qvPathConsumer* c, int inPath, qvFastPathProducer* producer) {
+    if (inPath)
+        return env->setError(env, qvPathError, 8);
+    producer->cls->sendTo(env, producer, c);
 }

@@ -52,6 +52,10 @@ void qvPathConsumer_closedSubpath(doeEnv*, qvPathConsumer*);
 void qvPathConsumer_endPath(doeEnv*, qvPathConsumer*);
 void qvPathConsumer_useProxy(doeEnv*, qvPathConsumer*, qvFastPathProducer*);
 
+// useProxy of the engines: outside a path the producer's path is sent to c at once; inside
+// one the call is out of order.
+void qvPathConsumer_replayProxy(doeEnv* env, qvPathConsumer* c, int inPath, qvFastPathProducer* producer);
+
 // The consumer slots of qvPathConsumer_class, for subclasses to repeat.
 #define QV_PATH_CONSUMER_DEFAULT_SLOTS                                                    \
     qvPathConsumer_beginPath, qvPathConsumer_beginSubpath, qvPathConsumer_appendLine,     \

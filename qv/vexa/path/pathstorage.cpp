@@ -198,11 +198,9 @@ void cleanup(doeEnv* env, doeObject* obj);
 
 doeObject* copy(doeEnv* env, doeObject* obj) {
     auto* src = reinterpret_cast<qvPathStorage*>(obj);
-    auto* s = static_cast<qvPathStorage*>(doeMem_malloc(env, sizeof(qvPathStorage)));
-    if (!s) {
-        env->setNoMemory(env);
+    auto* s = static_cast<qvPathStorage*>(doeObject_alloc(env, sizeof(qvPathStorage)));
+    if (!s)
         return nullptr;
-    }
     *s = *src;
     s->ops = duplicate(env, src->ops, src->opCapacity, src->opCount);
     s->coords = duplicate(env, src->coords, src->coordCapacity, src->coordCount);
@@ -237,11 +235,9 @@ const qvPathStorageClass qvPathStorage_class = {
 };
 
 qvPathStorage* qvPathStorage_create(doeEnv* env, int withInts) {
-    auto* s = static_cast<qvPathStorage*>(doeMem_malloc(env, sizeof(qvPathStorage)));
-    if (!s) {
-        env->setNoMemory(env);
+    auto* s = static_cast<qvPathStorage*>(doeObject_alloc(env, sizeof(qvPathStorage)));
+    if (!s)
         return nullptr;
-    }
     memset(s, 0, sizeof *s);
     qvPathConsumer_init(env, qvps::consumer(s));
     s->cls = &qvPathStorage_class;

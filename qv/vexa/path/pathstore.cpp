@@ -243,11 +243,9 @@ void PathStore_init(doeEnv* env, PathStore* s) {
 }
 
 PathStore* PathStore_create(doeEnv* env) {
-    auto* s = static_cast<PathStore*>(doeMem_malloc(env, sizeof(PathStore)));
-    if (!s) {
-        env->setNoMemory(env);
+    auto* s = static_cast<PathStore*>(doeObject_alloc(env, sizeof(PathStore)));
+    if (!s)
         return nullptr;
-    }
     PathStore_init(env, s);
     s->cls = &PathStore_class;
     if (doeEnv_failed(env)) {

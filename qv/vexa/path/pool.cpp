@@ -31,11 +31,9 @@ void freeBlocks(doeEnv* env, qvPool* pool) {
 
 qvPool* qvPool_create(doeEnv* env, const char* name, int32_t itemSize, int32_t minKeep, float factor) {
     bool pending = doeEnv_failed(env);
-    auto* pool = static_cast<qvPool*>(doeMem_malloc(env, sizeof(qvPool)));
-    if (!pool) {
-        env->setNoMemory(env);
+    auto* pool = static_cast<qvPool*>(doeObject_alloc(env, sizeof(qvPool)));
+    if (!pool)
         return nullptr;
-    }
     memset(pool, 0, sizeof *pool);
     size_t n = strlen(name) + 1;
     pool->name = static_cast<char*>(doeMem_malloc(env, n));

@@ -11,16 +11,9 @@
 
 namespace {
 
+// Halvings of one curve before a piece is measured by its control polygon: a bound on the
+// work of the curves that never pass the length tests.
 constexpr int kMaxHalvings = 20;
-
-// A curve with a non-finite coordinate (given, or reached by overflow while halving) is
-// taken as the straight line to its end: its halving would never end.
-bool finite(const float* p, int count) {
-    for (int i = 0; i < count; i++)
-        if (!std::isfinite(p[i]))
-            return false;
-    return true;
-}
 
 inline qvPathDasher* self(qvPathConsumer* c) { return reinterpret_cast<qvPathDasher*>(c); }
 inline qvPathConsumer* held(qvPathDasher* d) { return qvps::consumer(d->firstDash); }
@@ -345,7 +338,7 @@ bool quadraticLength(const float* diff, const float* len, float minDash, float* 
 
 void dashCubic(doeEnv* env, qvPathDasher* d, float* p, int depth) {
     float diff[6], len[3], length;
-    if (!finite(p, 8))
+    if (!arcs_isFinite(p, 8))
         return dashLine(env, d, p[0], p[1], p[6], p[7]);
     if (arcs_fixCubicEnds(diff, len, p, d->minDash * 0.001f))
         return dashLine(env, d, p[0], p[1], p[6], p[7]);
@@ -362,7 +355,7 @@ void dashCubic(doeEnv* env, qvPathDasher* d, float* p, int depth) {
 
 void dashQuadratic(doeEnv* env, qvPathDasher* d, float* p, int depth) {
     float diff[4], len[2], length;
-    if (!finite(p, 6))
+    if (!arcs_isFinite(p, 6))
         return dashLine(env, d, p[0], p[1], p[4], p[5]);
     if (arcs_isQuadraticDegenerate(diff, len, p, d->minDash * 0.001f))
         return dashLine(env, d, p[0], p[1], p[4], p[5]);
@@ -513,9 +506,7 @@ void endPath(doeEnv* env, qvPathConsumer* c) {
 }
 
 void useProxy(doeEnv* env, qvPathConsumer* c, qvFastPathProducer* producer) {
-    if (self(c)->inPath)
-        return env->setError(env, qvPathError, 8);
-    producer->cls->sendTo(env, producer, c);
+    qvPathConsumer_replayProxy(env, c, self(c)->inPath, producer);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -525,11 +516,9 @@ const char* typeName() { return "qvPathDasher"; }
 
 doeObject* copy(doeEnv* env, doeObject* obj) {
     auto* src = reinterpret_cast<qvPathDasher*>(obj);
-    auto* d = static_cast<qvPathDasher*>(doeMem_malloc(env, sizeof(qvPathDasher)));
-    if (!d) {
-        env->setNoMemory(env);
+    auto* d = static_cast<qvPathDasher*>(doeObject_alloc(env, sizeof(qvPathDasher)));
+    if (!d)
         return nullptr;
-    }
     *d = *src;
     d->dash = static_cast<float*>(doeMem_malloc(env, sizeof(float) * src->dashCapacity));
     auto* storage = reinterpret_cast<doeObject*>(src->firstDash);
@@ -571,11 +560,9 @@ const qvPathDasherClass qvPathDasher_class = {
 };
 
 qvPathDasher* PathDasher_create(doeEnv* env, qvPathConsumer* output) {
-    auto* d = static_cast<qvPathDasher*>(doeMem_malloc(env, sizeof(qvPathDasher)));
-    if (!d) {
-        env->setNoMemory(env);
+    auto* d = static_cast<qvPathDasher*>(doeObject_alloc(env, sizeof(qvPathDasher)));
+    if (!d)
         return nullptr;
-    }
     memset(d, 0, sizeof *d);
     qvPathConsumer_init(env, reinterpret_cast<qvPathConsumer*>(d));
     d->cls = &qvPathDasher_class;

@@ -16,15 +16,6 @@ constexpr float kFlattenTolerance = 0.01f;
 // coordinates need, and an end to the halving of non-finite ones.
 constexpr int kMaxHalvings = 20;
 
-// A curve with a non-finite coordinate (given, or reached by overflow while halving) is
-// taken as the straight line to its end: its halving would never end.
-bool finite(const float* p, int count) {
-    for (int i = 0; i < count; i++)
-        if (!std::isfinite(p[i]))
-            return false;
-    return true;
-}
-
 inline qvPathStroker* self(qvPathConsumer* c) { return reinterpret_cast<qvPathStroker*>(c); }
 inline qvPathConsumer* storageConsumer(qvPathStroker* s) { return qvps::consumer(s->storage); }
 inline int norm(int a) { return a & (ANGLES_TURN - 1); }
@@ -495,7 +486,8 @@ bool isQuadraticFlat(const float* d, int a0, int a1) {
 
 void flattenCubic(doeEnv* env, qvPathStroker* s, float* p, int depth) {
     float diff[6], len[3];
-    if (!finite(p, 8) || arcs_fixCubicEnds(diff, len, p, kFlattenTolerance) || depth >= kMaxHalvings)
+    if (!arcs_isFinite(p, 8) || arcs_fixCubicEnds(diff, len, p, kFlattenTolerance) ||
+        depth >= kMaxHalvings)
         return recordLine(env, s, p, p + 6);
     int a0 = direction(diff), a2 = direction(diff + 4);
     if (isCubicFlat(diff, a0, a2)) {
@@ -513,7 +505,7 @@ void flattenCubic(doeEnv* env, qvPathStroker* s, float* p, int depth) {
 
 void flattenQuadratic(doeEnv* env, qvPathStroker* s, const float* p, int depth) {
     float diff[4], len[2];
-    if (!finite(p, 6) || arcs_isQuadraticDegenerate(diff, len, p, kFlattenTolerance) ||
+    if (!arcs_isFinite(p, 6) || arcs_isQuadraticDegenerate(diff, len, p, kFlattenTolerance) ||
         depth >= kMaxHalvings)
         return recordLine(env, s, p, p + 4);
     int a0 = direction(diff), a1 = direction(diff + 2);
@@ -638,9 +630,7 @@ void endPath(doeEnv* env, qvPathConsumer* c) {
 }
 
 void useProxy(doeEnv* env, qvPathConsumer* c, qvFastPathProducer* producer) {
-    if (self(c)->inPath)
-        return env->setError(env, qvPathError, 8);
-    producer->cls->sendTo(env, producer, c);
+    qvPathConsumer_replayProxy(env, c, self(c)->inPath, producer);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -650,11 +640,9 @@ const char* typeName() { return "qvPathStroker"; }
 
 doeObject* copy(doeEnv* env, doeObject* obj) {
     auto* src = reinterpret_cast<qvPathStroker*>(obj);
-    auto* s = static_cast<qvPathStroker*>(doeMem_malloc(env, sizeof(qvPathStroker)));
-    if (!s) {
-        env->setNoMemory(env);
+    auto* s = static_cast<qvPathStroker*>(doeObject_alloc(env, sizeof(qvPathStroker)));
+    if (!s)
         return nullptr;
-    }
     *s = *src;
     auto* storage = reinterpret_cast<doeObject*>(src->storage);
     s->storage = reinterpret_cast<qvPathStorage*>(storage->cls->copy(env, storage));
@@ -690,11 +678,9 @@ const qvPathStrokerClass qvPathStroker_class = {
 };
 
 qvPathStroker* PathStroker_create(doeEnv* env, qvPathConsumer* output) {
-    auto* s = static_cast<qvPathStroker*>(doeMem_malloc(env, sizeof(qvPathStroker)));
-    if (!s) {
-        env->setNoMemory(env);
+    auto* s = static_cast<qvPathStroker*>(doeObject_alloc(env, sizeof(qvPathStroker)));
+    if (!s)
         return nullptr;
-    }
     memset(s, 0, sizeof *s);
     qvPathConsumer_init(env, reinterpret_cast<qvPathConsumer*>(s));
     s->cls = &qvPathStroker_class;

@@ -4,6 +4,8 @@
 
 #include "angles.h"
 
+#include <cmath>
+
 namespace {
 inline void mid(float* out, const float* p, const float* q) {
     float x = 0.5f * (p[0] + q[0]);
@@ -82,4 +84,11 @@ int arcs_isQuadraticDegenerate(float* diff, float* len, const float* p, float to
     leg(diff, len, p, 0);
     leg(diff, len, p, 1);
     return len[0] <= tol || len[1] < tol;
+}
+
+int arcs_isFinite(const float* p, int count) {
+    for (int i = 0; i < count; i++)
+        if (!std::isfinite(p[i]))
+            return 0;
+    return 1;
 }

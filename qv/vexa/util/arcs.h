@@ -9,3 +9,6 @@ void arcs_splitLine(const float* src, float* left, float* right);
 int arcs_fixCubicEnds(float* diff, float* len, float* p, float tol);
 // diff: 2 vectors, len: 2 floats, p: 3 points.
 int arcs_isQuadraticDegenerate(float* diff, float* len, const float* p, float tol);
+// 1 when the count floats are all finite: a curve with a non-finite coordinate (given, or
+// reached by overflow while halving) would be halved without end.
+int arcs_isFinite(const float* p, int count);
