@@ -14,6 +14,12 @@
 rasTraceData rasTrace;
 traceDescriptor rasTraceDescriptor = {"Pathon", nullptr, 0x08400000, 0, RASTRACE_POINTS, {}};
 
+#ifdef VEXA_DEBUG
+#define TRACE_ENGINE_LIBRARY "jvm_g.dll"
+#else
+#define TRACE_ENGINE_LIBRARY "jvm.dll"
+#endif
+
 namespace {
 
 const char* const kDefaultClasses = "Entry,Exit,Exception,Event,Mem,Perf,Debug";
@@ -36,7 +42,7 @@ FILE* openLog(const char** fileName, bool* failed) {
 }
 
 void bindTraceEngine() {
-    void* vm = vmEntry_JVM_LoadLibrary("jvm_g.dll");
+    void* vm = vmEntry_JVM_LoadLibrary(TRACE_ENGINE_LIBRARY);
     if (!vm)
         return;
     auto get = reinterpret_cast<void** (*)()>(vmEntry_JVM_FindLibraryEntry(vm, "JVM_GetDGInterface"));
