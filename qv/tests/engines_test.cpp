@@ -168,6 +168,25 @@ TEST_F(Stroker, ClosedAtStart) {
     EXPECT_EQ(describe(calls), describe(explicitClose));
 }
 
+// A flat quadratic and a flat cubic: each side is one offset curve (control points from the
+// tangent angles 129/3967 and 210/3886 and the tables), with butt caps between; a round
+// corner of a quarter turn is one cubic arc. Expected values worked out in double precision.
+TEST_F(Stroker, CurveAndCornerOutlines) {
+    run(consumer(makeStroker(2, QV_CAP_BUTT)), "M 0 0 Q 5 1 10 0");
+    expectCalls(calls, "M -0.1965946 0.9804849 ; Q 5 2.0195151 10.1965946 0.9804849 ;"
+                       " L 9.8034054 -0.9804849 ; Q 5 -0.0195151 0.1965946 -0.9804849 ;"
+                       " L -0.1965946 0.9804849 ; Z", 2e-5f);
+    calls.clear();
+    run(consumer(stroker), "M 0 0 C 3 1 7 1 10 0");
+    expectCalls(calls, "M -0.3165934 0.9485613 ; C 2.8887839 2.0171084 7.1112161 2.0171084 10.3165934 0.9485613 ;"
+                       " L 9.6834066 -0.9485613 ; C 6.8887839 -0.0171084 3.1112161 -0.0171084 0.3165934 -0.9485613 ;"
+                       " L -0.3165934 0.9485613 ; Z", 2e-5f);
+    calls.clear();
+    run(consumer(stroker), "M 0 0 L 10 0 L 10 10");
+    expectCalls(calls, "M 0 1 ; L 10 1 ; L 10 0 ; L 9 0 ; L 9 10 ; L 11 10 ; L 11 0 ;"
+                       " C 11 -0.5523944 10.5523944 -1 10 -1 ; L 0 -1 ; L 0 1 ; Z", 2e-5f);
+}
+
 // Bends of at most 46 units get no corner at all; a zero-length line takes part in joins.
 TEST_F(Stroker, SmallBendsAndZeroLengthLines) {
     double a = 46.0 / 4096 * 2 * M_PI;
