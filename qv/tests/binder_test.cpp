@@ -15,6 +15,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 // An entry point the stand-in library does not export.
 extern "C" int vmEntry_JVM_GC();
@@ -182,6 +184,21 @@ TEST(Trace, GroupsAndClasses) {
     rasTrace.groups = "Other";
     rasTrace_line("Exit", "p", "f.c", 3, "silent");
     EXPECT_EQ(readFile(log), text);
+}
+
+// Each thread claims a slot; the threads beyond the hundredth share the last one, whose id
+// becomes 65535.
+TEST(Trace, ThreadSlots) {
+    std::vector<rasTraceRecord*> slots;
+    for (int i = 0; i < 101; i++) {
+        std::thread t([&] { slots.push_back(rasTrace_threadSlot()); });
+        t.join();
+    }
+    EXPECT_EQ(slots[0], &rasTrace.threads[0]);
+    EXPECT_EQ(slots[99], &rasTrace.threads[99]);
+    EXPECT_EQ(slots[100], &rasTrace.threads[99]);
+    EXPECT_EQ(rasTrace.threads[99].threadId, 0xffffu);
+    EXPECT_NE(rasTrace.threads[98].threadId, rasTrace.threads[97].threadId);
 }
 
 TEST(Trace, UnopenableLogGoesToStandardError) {

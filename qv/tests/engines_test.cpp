@@ -273,6 +273,13 @@ TEST_F(Dasher, LineWithHeldFirstDash) {
     expectCalls(calls, "M 15 0 ; L 25 0 ; M 0 0 ; L 10 0");
 }
 
+// A cubic whose parameter runs evenly: its dashes are the Bezier parts between the
+// parameters of the element ends, the first dash still held back to the end.
+TEST_F(Dasher, EvenCubic) {
+    run(consumer(makeDasher({10, 5}, 0)), "M 0 0 C 10 0 20 0 30 0");
+    expectCalls(calls, "M 15 0 ; C 18.33333 0 21.66667 0 25 0 ; M 0 0 ; C 3.333333 0 6.666667 0 10 0");
+}
+
 TEST_F(Dasher, ClosedSquareRunsIntoFirstDash) {
     run(consumer(makeDasher({10, 5}, 0)), "M 0 0 L 20 0 L 20 20 L 0 20 Z");
     expectCalls(calls, "M 15 0 ; L 20 0 ; L 20 5 ; M 20 10 ; L 20 20 ; M 15 20 ; L 5 20 ;"
