@@ -294,8 +294,10 @@ extern "C" int32_t sysThreadBootstrap(sys_thread_t** out, sys_mon_t** queueLock,
         TIRAVO_TP(60, KNONE);
         return rc;
     }
-    // Standard streams are binary already on this host. The x87 unit: every exception
-    // masked, 53-bit precision, rounding to nearest.
+    signalSetup();
+    for (int32_t fd = 0; fd <= 2; fd++)
+        ostrelSetmode(fd, OSTREL_O_BINARY);
+    // The x87 unit: every exception masked, 53-bit precision, rounding to nearest.
     uint16_t cw;
     __asm__ volatile("fnstcw %0" : "=m"(cw));
     cw = (uint16_t)((cw & 0xF0C0) | 0x023F);

@@ -180,6 +180,14 @@ void memorySetup(void);
 void* tiravoThreadRecordAlloc(void);
 void tiravoThreadRecordFree(void* record);
 
+// ---- paths and files (path_md, sys_api_md) -----------------------------------------------
+void pathSetup(void);
+extern "C" char* sysNativePath(char* path);
+
+// ---- system services (system_md) --------------------------------------------------------
+// Signal dispatching (sysThreadBootstrap): the event, the lock and the pending counters.
+void signalSetup(void);
+
 // ---- libraries (linker_md) --------------------------------------------------------------
 void librarySetup(void);
 

@@ -89,28 +89,14 @@ TEST(TiravoEntry, SlotOrderOfTheTablesNotAvailableYet) {
     ((void (*)())h.thread[47])();
     EXPECT_TRUE(h.lines.empty()) << "slot 48 does nothing";
 
-    const char* file[] = {"sysNativePath", "sysFileType", "sysOpen", "sysClose", "sysSeek",
-                          "sysSetLength", "sysSync", "sysAvailable", "sysRead", "sysWrite",
-                          "sysFileSizeFD"};
-    for (int i = 0; i < TIRAVO_FILE_ENTRIES; i++)
-        EXPECT_EQ(lineOf(h.file[i]), fmt("Tiravo> %s failed (not available)\n", file[i])) << i + 1;
     const char* socket[] = {"sysSocketClose", "sysSocketAvailable", "sysConnect", "sysAccept",
                             "sysSendTo", "sysRecvFrom", "sysListen", "sysRecv", "sysSend",
                             "sysTimeout", "sysGetHostByName", "sysSocket"};
     for (int i = 0; i < TIRAVO_SOCKET_ENTRIES; i++)
         EXPECT_EQ(lineOf(h.socket[i]), fmt("Tiravo> %s failed (not available)\n", socket[i])) << i + 1;
-    const char* system[] = {nullptr, "sysGetMilliTicks", "sysTimeMillis", "sysSignal",
-                            "sysRaise", "sysSignalNotify", "sysSignalWait", "sysShutdown",
-                            nullptr, nullptr, "sysGetLastErrorString"};
-    for (int i = 0; i < TIRAVO_SYSTEM_ENTRIES; i++) {
-        if (!system[i])
-            continue;
-        EXPECT_EQ(lineOf(h.system[i]), fmt("Tiravo> %s failed (not available)\n", system[i])) << i + 1;
-    }
     h.setTraceLevel(0);
 
     // What they answer: failures, never success.
-    EXPECT_EQ(((int32_t(*)(const char*, int, int))h.file[2])("x", 0, 0), -1);
     EXPECT_EQ(((void* (*)(const char*))h.socket[10])("localhost"), nullptr);
 }
 
