@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -338,6 +342,124 @@ TEST(TiravoSystem, SignalAndRaiseUseTheRuntimeNumbers) {
     ASSERT_EQ(h.lines.size(), 1u);
     EXPECT_EQ(h.lines[0], fmt("Tiravo> sysSignal failed with -1 (sig = 7, handler = 0x%x)\n", PTR(onTerm)));
     h.setTraceLevel(0);
+}
+
+// ---- Sockets -----------------------------------------------------------------------------------
+
+struct Sockets {
+    void** s;
+    explicit Sockets(Harness& h) : s(h.socket) {}
+    int32_t close(int32_t fd) { return ((int32_t(*)(int32_t))s[0])(fd); }
+    int32_t available(int32_t fd, int32_t* n) { return ((int32_t(*)(int32_t, int32_t*))s[1])(fd, n); }
+    int32_t connect(int32_t fd, void* a, int32_t l) { return ((int32_t(*)(int32_t, void*, int32_t))s[2])(fd, a, l); }
+    int32_t accept(int32_t fd, void* a, int32_t* l) { return ((int32_t(*)(int32_t, void*, int32_t*))s[3])(fd, a, l); }
+    int32_t sendTo(int32_t fd, const void* b, int32_t n, int32_t f, const void* to, int32_t tl) {
+        return ((int32_t(*)(int32_t, const void*, int32_t, int32_t, const void*, int32_t))s[4])(fd, b, n, f, to, tl);
+    }
+    int32_t recvFrom(int32_t fd, void* b, int32_t n, int32_t f, void* from, int32_t* fl) {
+        return ((int32_t(*)(int32_t, void*, int32_t, int32_t, void*, int32_t*))s[5])(fd, b, n, f, from, fl);
+    }
+    int32_t listen(int32_t fd, int32_t n) { return ((int32_t(*)(int32_t, int32_t))s[6])(fd, n); }
+    int32_t recv(int32_t fd, void* b, int32_t n, int32_t f) { return ((int32_t(*)(int32_t, void*, int32_t, int32_t))s[7])(fd, b, n, f); }
+    int32_t send(int32_t fd, const void* b, int32_t n, int32_t f) { return ((int32_t(*)(int32_t, const void*, int32_t, int32_t))s[8])(fd, b, n, f); }
+    int32_t timeout(int32_t fd, int32_t ms) { return ((int32_t(*)(int32_t, int32_t))s[9])(fd, ms); }
+    hostent* hostByName(const char* n) { return ((hostent * (*)(const char*)) s[10])(n); }
+    int32_t socket(int32_t d, int32_t t, int32_t p) { return ((int32_t(*)(int32_t, int32_t, int32_t))s[11])(d, t, p); }
+};
+
+sockaddr_in loopback(uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+TEST(TiravoSockets, LoopbackRoundTripThroughTheSocketLibrary) {
+    Sockets so(harness());
+    Harness& h = harness();
+    h.setTraceLevel(2);
+    h.clear();
+    int32_t server = so.socket(AF_INET, SOCK_STREAM, 0);
+    int32_t client = so.socket(AF_INET, SOCK_STREAM, 0);
+    h.setTraceLevel(0);
+    ASSERT_GE(server, 0);
+    ASSERT_GE(client, 0);
+    EXPECT_TRUE(h.asserts.empty()) << "every procedure resolved";
+    std::vector<std::string> lines = h.lines;
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "Tiravo> Getting socket functions from ORXSOCK\n") << "first use only";
+    EXPECT_EQ(lines[2], fmt("Tiravo> sysSocket returned %d\n", server));
+    EXPECT_EQ(lines[3], "Tiravo> sysSocket( 2, 1, 0 )\n");
+
+    sockaddr_in a = loopback(0);
+    ASSERT_EQ(bind(server, (sockaddr*)&a, sizeof a), 0);
+    socklen_t al = sizeof a;
+    getsockname(server, (sockaddr*)&a, &al);
+    EXPECT_EQ(so.listen(server, 1), 0);
+    EXPECT_EQ(so.connect(client, &a, sizeof a), 0);
+    sockaddr_in peer{};
+    int32_t peerLen = sizeof peer;
+    int32_t conn = so.accept(server, &peer, &peerLen);
+    ASSERT_GE(conn, 0);
+    EXPECT_EQ(peerLen, (int32_t)sizeof peer);
+    EXPECT_EQ(peer.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+
+    EXPECT_EQ(so.timeout(conn, 0), 0) << "nothing to read yet";
+    EXPECT_EQ(so.send(client, "ping", 4, 0), 4);
+    EXPECT_EQ(so.timeout(conn, 10000), 1);
+    int32_t ready = -1;
+    EXPECT_EQ(so.available(conn, &ready), 0);
+    EXPECT_EQ(ready, 4);
+    char buf[16] = {};
+    EXPECT_EQ(so.recv(conn, buf, sizeof buf, 0), 4);
+    EXPECT_STREQ(buf, "ping");
+
+    // A send of 100000 bytes passes 65535 to the library.
+    std::vector<char> big(100000, 'z');
+    int32_t sent = so.send(conn, big.data(), (int32_t)big.size(), 0);
+    EXPECT_EQ(sent, 65535);
+    int32_t got = 0;
+    while (got < sent) {
+        int32_t r = so.recv(client, big.data(), 65535, 0);
+        ASSERT_GT(r, 0);
+        got += r;
+    }
+    EXPECT_EQ(got, sent);
+
+    // The peer closed: the read side sees the end.
+    EXPECT_EQ(so.close(client), 1);
+    EXPECT_EQ(so.recv(conn, buf, sizeof buf, 0), 0);
+    EXPECT_EQ(so.close(conn), 1);
+    EXPECT_EQ(so.close(server), 1);
+    EXPECT_EQ(so.close(0), 1) << "socket 0 is never closed";
+    EXPECT_GE(fcntl(0, F_GETFD), 0);
+}
+
+TEST(TiravoSockets, DatagramsAndHostNames) {
+    Sockets so(harness());
+    int32_t rx = so.socket(AF_INET, SOCK_DGRAM, 0), tx = so.socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(rx, 0);
+    ASSERT_GE(tx, 0);
+    sockaddr_in a = loopback(0);
+    ASSERT_EQ(bind(rx, (sockaddr*)&a, sizeof a), 0);
+    socklen_t al = sizeof a;
+    getsockname(rx, (sockaddr*)&a, &al);
+    EXPECT_EQ(so.sendTo(tx, "datagram", 8, 0, &a, sizeof a), 8);
+    char buf[32] = {};
+    sockaddr_in from{};
+    int32_t fromLen = sizeof from;
+    EXPECT_EQ(so.recvFrom(rx, buf, sizeof buf, 0, &from, &fromLen), 8);
+    EXPECT_STREQ(buf, "datagram");
+    EXPECT_EQ(fromLen, (int32_t)sizeof from);
+    EXPECT_EQ(from.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+    so.close(rx);
+    so.close(tx);
+
+    hostent* he = so.hostByName("localhost");
+    ASSERT_NE(he, nullptr);
+    ASSERT_NE(he->h_addr_list[0], nullptr);
+    EXPECT_EQ(((in_addr*)he->h_addr_list[0])->s_addr, htonl(INADDR_LOOPBACK));
 }
 
 }  // namespace
