@@ -2,6 +2,7 @@
 // StrictMath functions, float and double conversions, file streams and jar entries.
 #include "vm.h"
 #include "threads.h"
+#include "tiravo_host.h"
 #ifdef VEXAVM_HAVE_JNI
 #include "jni_impl.h"
 #endif
@@ -532,11 +533,21 @@ uint64_t io_error(ExecEnv *ee, const char *what) {
     throw_new(ee, "java/io/IOException", what);
     return 0;
 }
-uint64_t open_common(ExecEnv *ee, uint32_t fdobj, uint32_t name, int flags) {
+// Opens for reading, or for writing (appending or truncating); through the porting layer's File
+// table when the machine runs on it.
+uint64_t open_common(ExecEnv *ee, uint32_t fdobj, uint32_t name, bool write, bool append) {
     std::string path = string_to_utf8(obj(name));
-    int fd = open(path.c_str(), flags, 0666);
+    int fd;
+    std::string why;
+    if (tiravo::on()) {
+        fd = tiravo::file_open(path.c_str(), write, append);
+        if (fd < 0) why = tiravo::last_error();
+    } else {
+        fd = open(path.c_str(), write ? O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) : O_RDONLY, 0666);
+        if (fd < 0) why = strerror(errno);
+    }
     if (fd < 0) {
-        std::string msg = path + " (" + strerror(errno) + ")";
+        std::string msg = path + " (" + why + ")";
         struct stat st;
         if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) msg = path + " (Is a directory)";
         throw_new(ee, "java/io/FileNotFoundException", msg.c_str());
@@ -545,9 +556,7 @@ uint64_t open_common(ExecEnv *ee, uint32_t fdobj, uint32_t name, int flags) {
     field_at<int32_t>(obj(fdobj), fd_field(ee)->offset) = fd;
     return 0;
 }
-uint64_t FOS_open0(ExecEnv *ee, uint32_t *a) {
-    return open_common(ee, a[0], a[1], O_WRONLY | O_CREAT | (a[2] ? O_APPEND : O_TRUNC));
-}
+uint64_t FOS_open0(ExecEnv *ee, uint32_t *a) { return open_common(ee, a[0], a[1], true, a[2] != 0); }
 uint64_t FOS_writeBytes(ExecEnv *ee, uint32_t *a) {
     int fd = fd_of(ee, a[0]);
     HObject *b = obj(a[1]);
@@ -559,6 +568,13 @@ uint64_t FOS_writeBytes(ExecEnv *ee, uint32_t *a) {
     }
     const char *p = array_body<char>(b) + off;
     while (len > 0) {
+        if (tiravo::on()) {
+            int n = tiravo::file_write(fd, p, len);
+            if (n < 0) return io_error(ee, tiravo::last_error().c_str());
+            p += n;
+            len -= n;
+            continue;
+        }
         ssize_t n = write(fd, p, size_t(len));
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -571,11 +587,16 @@ uint64_t FOS_writeBytes(ExecEnv *ee, uint32_t *a) {
 }
 uint64_t FS_close0(ExecEnv *ee, uint32_t *a) {
     int fd = fd_of(ee, a[0]);
-    if (fd > 2) close(fd);
+    if (fd > 2) {
+        if (tiravo::on())
+            tiravo::file_close(fd);
+        else
+            close(fd);
+    }
     field_at<int32_t>(obj(a[0]), fd_field(ee)->offset) = -1;
     return 0;
 }
-uint64_t FIS_open0(ExecEnv *ee, uint32_t *a) { return open_common(ee, a[0], a[1], O_RDONLY); }
+uint64_t FIS_open0(ExecEnv *ee, uint32_t *a) { return open_common(ee, a[0], a[1], false, false); }
 uint64_t FIS_readBytes(ExecEnv *ee, uint32_t *a) {
     int fd = fd_of(ee, a[0]);
     HObject *b = obj(a[1]);
@@ -589,17 +610,28 @@ uint64_t FIS_readBytes(ExecEnv *ee, uint32_t *a) {
     ssize_t n;
     int err = 0;
     char *into = array_body<char>(b) + off; // the heap does not move objects; b stays referenced
+    std::string why;
     outside_vm(ee, [&] { // a read may wait: other threads run meanwhile
+        if (tiravo::on()) {
+            n = tiravo::file_read(fd, into, len);
+            if (n < 0) why = tiravo::last_error();
+            return;
+        }
         do {
             n = read(fd, into, size_t(len));
         } while (n < 0 && errno == EINTR);
         err = errno;
     });
-    if (n < 0) return io_error(ee, strerror(err));
+    if (n < 0) return io_error(ee, why.empty() ? strerror(err) : why.c_str());
     return n == 0 ? uint32_t(-1) : uint32_t(n);
 }
 uint64_t FIS_available0(ExecEnv *ee, uint32_t *a) {
     int fd = fd_of(ee, a[0]);
+    if (tiravo::on()) {
+        int64_t count = 0;
+        if (!tiravo::file_available(fd, &count)) return io_error(ee, tiravo::last_error().c_str());
+        return uint32_t(count > 0x7FFFFFFF ? 0x7FFFFFFF : count);
+    }
     int n = 0;
     if (ioctl(fd, FIONREAD, &n) < 0) {
         struct stat st;
@@ -614,6 +646,18 @@ uint64_t FIS_available0(ExecEnv *ee, uint32_t *a) {
 uint64_t FIS_skip0(ExecEnv *ee, uint32_t *a) {
     int fd = fd_of(ee, a[0]);
     int64_t n = arg_l(a + 1);
+    if (tiravo::on()) {
+        int64_t cur = tiravo::file_seek(fd, 0, 1);
+        if (cur >= 0 && tiravo::file_seek(fd, n, 1) >= 0) return uint64_t(n);
+        char buf[4096];
+        int64_t done = 0;
+        while (done < n) {
+            int r = tiravo::file_read(fd, buf, int(std::min<int64_t>(n - done, sizeof buf)));
+            if (r <= 0) break;
+            done += r;
+        }
+        return uint64_t(done);
+    }
     off_t cur = lseek(fd, 0, SEEK_CUR);
     if (cur >= 0 && lseek(fd, off_t(n), SEEK_CUR) >= 0) return uint64_t(n);
     char buf[4096];
