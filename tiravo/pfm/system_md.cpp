@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <mutex>
+#include <thread>
 
 static const char kModule[] = "tiravo/pfm/system_md";
 
@@ -271,6 +272,89 @@ static int32_t sysShutdown(void) {
     TRACE_OUT("Tiravo> sysShutdown returned %d\n", 0);
     TIRAVO_TP(352, K1, 0);
     return 0;
+}
+
+// ---- console-interrupt monitor dump ------------------------------------------------------------
+//
+// The interrupt handler only wakes the dump thread (clearing a RAM semaphore is safe in a signal
+// handler); that thread makes the virtual machine's signal-dispatcher thread dump the monitors.
+// It is a plain host thread until its first interrupt, so that the dispatcher keeps id 2.
+
+extern "C" {
+int32_t sysThreadGetFlag(sys_thread_t* t);
+int32_t sysThreadSetFlag(sys_thread_t* t, int32_t value);
+int32_t sysThreadAlloc(sys_thread_t** out);
+}
+
+static volatile uint32_t dumpWake = 1;   // set: the dump thread waits
+static int32_t dumpExitCode;
+static OstrelSigHandler previousHandler;
+static sys_thread_t* dispatcher;
+
+static void consoleInterrupt(int) { OrxSemClear(&dumpWake); }
+
+static int32_t findDispatcher(sys_thread_t* t, void*) {
+    if (t->id == 2)
+        dispatcher = t;
+    return 1;
+}
+
+// Waits in steps of 100 ms, at most 20, for the dispatcher to come back to sysSignalWait.
+static bool waitForAcknowledge(void) {
+    for (int i = 0; i < 20 && !acknowledged; i++)
+        OrxSleep(100);
+    return acknowledged != 0;
+}
+
+static void dumpMonitors(sys_thread_t* self) {
+    if (!dispatcher) {
+        // The queue lock keeps the queue still while it is read; running on a thread of its own,
+        // the dump has no need to stop the others.
+        sysMonitorEnter(self, tiravoQueueLock);
+        sysThreadEnumerateOver(findDispatcher, nullptr);
+        sysMonitorExit(self, tiravoQueueLock);
+    }
+    if (dispatcher) {
+        acknowledged = 0;
+        int32_t type = sysThreadGetFlag(dispatcher);
+        sysThreadSetFlag(dispatcher, 1);   // hidden from the dump's own enumeration
+        sysSignalNotify(10);
+        if (!waitForAcknowledge() && dispatcher->enter_monitor) {
+            // Blocked entering a monitor: let it through to answer.
+            volatile uint32_t* sem = dispatcher->enter_monitor->semaphore;
+            if (sem)
+                OrxSemClear(sem);
+            waitForAcknowledge();
+        }
+        sysThreadSetFlag(dispatcher, type);
+        if (previousHandler && previousHandler != (OstrelSigHandler)-1)
+            previousHandler(OSTREL_SIGINT);
+    }
+    if (dumpExitCode != 0)
+        OrxExit(ORX_EXIT_PROCESS, (uint32_t)-1);
+    OrxAcknowledgeSignalException(1);
+}
+
+static void dumpThread(void) {
+    sys_thread_t* self = nullptr;
+    for (;;) {
+        if (OrxSemRequest(&dumpWake, -1) != ORX_NO_ERROR)
+            continue;
+        if (!self && sysThreadAlloc(&self) == 0)
+            sysThreadSetFlag(self, 1);   // the layer's own thread: not the machine's
+        if (self)
+            dumpMonitors(self);
+    }
+}
+
+void monitorDumpInstall(int32_t exitCode) {
+    dumpExitCode = exitCode;
+    std::thread(dumpThread).detach();
+    OstrelSigHandler old = ostrelSignal(OSTREL_SIGINT, consoleInterrupt);
+    if (old != (OstrelSigHandler)-1) {
+        previousHandler = old;
+        OrxSetSignalExceptionFocus(1, nullptr);
+    }
 }
 
 // ---- wall clock ------------------------------------------------------------------------------
@@ -569,3 +653,4 @@ void* const tiravoSystemTable[TIRAVO_SYSTEM_ENTRIES] = {
     (void*)sysRaise,       (void*)sysSignalNotify,  (void*)sysSignalWait,    (void*)sysShutdown,
     (void*)sysSetTraceLevel, (void*)sysSetContentionHooks, (void*)sysGetLastErrorString,
 };
+

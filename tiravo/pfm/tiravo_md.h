@@ -187,6 +187,8 @@ extern "C" char* sysNativePath(char* path);
 // ---- system services (system_md) --------------------------------------------------------
 // Signal dispatching (sysThreadBootstrap): the event, the lock and the pending counters.
 void signalSetup(void);
+// The console-interrupt monitor dump for signal 6 (JAVA_VIO_MONITOR_DUMP): its exit code.
+void monitorDumpInstall(int32_t exitCode);
 
 // ---- libraries (linker_md) --------------------------------------------------------------
 void librarySetup(void);
