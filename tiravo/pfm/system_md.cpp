@@ -100,10 +100,51 @@ static int32_t sysGetLastErrorString(char* buf, int32_t len) {
     return r;
 }
 
+// ---- offset windows ----------------------------------------------------------------------------
+//
+// A coarse count and a fine timer are combined by keeping the coarse count's offset d from the
+// fine one in a window [lo, hi] that narrows as readings come in; the result is the fine value
+// plus the chosen offset. The tick counter keeps its window in 32-bit numbers that wrap, the wall
+// clock in doubles.
+
+static int32_t plus(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
+static double plus(double a, double b) { return a + b; }
+
+// The offset for reading d with the count's step G; elapsed() gives the count's advance since
+// the reading (read only when the window moves). *line: the adjustment line (1 to 5), 0 for none.
+template <class T, class Elapsed>
+static T windowOffset(T d, T G, Elapsed elapsed, T& lo, T& hi, int* line) {
+    *line = 0;
+    if (d <= lo && hi <= plus(d, G))
+        return lo;
+    T u = plus(plus(d, G), elapsed());
+    if (d > lo) {
+        lo = d;
+        if (hi <= d) {
+            hi = u;
+            *line = 5;
+        } else if (hi > u) {
+            hi = u;
+            *line = 3;
+        } else {
+            *line = 4;
+        }
+        return d;
+    }
+    if (hi <= u)
+        return lo;
+    hi = u;
+    if (lo >= u) {
+        lo = d;
+        *line = 2;
+        return d;
+    }
+    *line = 1;
+    return lo;
+}
+
 // ---- millisecond ticks -------------------------------------------------------------------
 
-// The coarse count's offset from the fine timer is kept in a window [lo, hi] that narrows as
-// readings come in; the result is the fine timer plus an offset from the window.
 struct TickWindow {
     bool ready;
     int32_t granularity;
@@ -112,9 +153,6 @@ struct TickWindow {
     int32_t lo, hi;
 };
 static TickWindow ticks;
-
-static int32_t wrapAdd(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
-static int32_t wrapSub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 
 static const char* const kTickLines[] = {
     "Tiravo> sysGetMilliTicks: adjust MilliTicks  a   A   b B     = <\n",
@@ -141,43 +179,16 @@ static int32_t sysGetMilliTicks(void) {
     uint64_t fine = 0;
     if (ticks.frequency && OrxTmrQueryTime(&fine) == ORX_NO_ERROR)
         h = (int32_t)(uint32_t)(uint64_t)((double)fine * ticks.scale);
-    int32_t d = wrapSub(m, h), G = ticks.granularity;
-    int32_t result;
-    if (d <= ticks.lo && ticks.hi <= wrapAdd(d, G)) {
-        result = wrapAdd(h, ticks.lo);
-    } else {
+    int line = 0;
+    auto elapsed = [&] {
         uint32_t again = count;
         readMsCount(&again);
-        int32_t u = wrapAdd(wrapAdd(d, G), wrapSub((int32_t)again, m));
-        int line = 0;
-        if (d > ticks.lo) {
-            ticks.lo = d;
-            if (ticks.hi <= d) {
-                ticks.hi = u;
-                line = 5;
-            } else if (ticks.hi > u) {
-                ticks.hi = u;
-                line = 3;
-            } else {
-                line = 4;
-            }
-            result = wrapAdd(h, d);
-        } else if (ticks.hi <= u) {
-            result = wrapAdd(h, ticks.lo);
-        } else {
-            ticks.hi = u;
-            if (ticks.lo >= u) {
-                ticks.lo = d;
-                line = 2;
-                result = wrapAdd(h, d);
-            } else {
-                line = 1;
-                result = wrapAdd(h, ticks.lo);
-            }
-        }
-        if (line)
-            TRACE_OUT(kTickLines[line - 1]);
-    }
+        return (int32_t)(again - count);
+    };
+    int32_t offset = windowOffset((int32_t)((uint32_t)m - (uint32_t)h), ticks.granularity, elapsed, ticks.lo, ticks.hi, &line);
+    if (line)
+        TRACE_OUT(kTickLines[line - 1]);
+    int32_t result = plus(h, offset);
     TRACE_OUT("Tiravo> sysGetMilliTicks returned %d\n", result);
     TIRAVO_TP(340, K1, result);
     return result;
@@ -574,46 +585,6 @@ static const char* const kWallLines[] = {
     "Tiravo> sysTimeMillis: adjust TimeMillis      A     B a b > >\n",
 };
 
-// The offset of the coarse time from the fine one, kept in the window [lo, hi].
-static double windowOffset(double w, uint32_t count) {
-    double d = w, G = wall.granularity;
-    if (d <= wall.lo && wall.hi <= d + G)
-        return wall.lo;
-    uint32_t again = count;
-    readMsCount(&again);
-    double u = d + G + (double)(int32_t)(again - count);
-    int line = 0;
-    double o;
-    if (d > wall.lo) {
-        wall.lo = d;
-        if (wall.hi <= d) {
-            wall.hi = u;
-            line = 5;
-        } else if (wall.hi > u) {
-            wall.hi = u;
-            line = 3;
-        } else {
-            line = 4;
-        }
-        o = d;
-    } else if (wall.hi <= u) {
-        o = wall.lo;
-    } else {
-        wall.hi = u;
-        if (wall.lo >= u) {
-            wall.lo = d;
-            line = 2;
-            o = d;
-        } else {
-            line = 1;
-            o = wall.lo;
-        }
-    }
-    if (line)
-        TRACE_OUT(kWallLines[line - 1]);
-    return o;
-}
-
 static int64_t sysTimeMillis(void) {
     TRACE_IN("Tiravo> sysTimeMillis( )\n");
     std::lock_guard<std::mutex> g(wallLock);
@@ -639,7 +610,15 @@ static int64_t sysTimeMillis(void) {
     uint64_t fine = 0;
     if (wall.frequency && OrxTmrQueryTime(&fine) == ORX_NO_ERROR)
         h = (double)fine * wall.scale;
-    double T = h + windowOffset(t - h, count);
+    int line = 0;
+    auto elapsed = [&] {
+        uint32_t again = count;
+        readMsCount(&again);
+        return (double)(int32_t)(again - count);
+    };
+    double T = h + windowOffset(t - h, (double)wall.granularity, elapsed, wall.lo, wall.hi, &line);
+    if (line)
+        TRACE_OUT(kWallLines[line - 1]);
     T -= daylightCorrection(T);
     int64_t high = (int64_t)(T * (1.0 / 4294967296.0));
     int64_t low = (int64_t)(T - (double)high * 4294967296.0);
