@@ -162,6 +162,31 @@ TEST(TiravoFiles, OpenReadWriteSeekLengthSize) {
     f.close(fd);
 }
 
+TEST(TiravoFiles, TracePointsPassSixtyFourBitValuesAsTwoWords) {
+    Files f(harness());
+    Harness& h = harness();
+    std::string path = tempDir() + "/points.bin";
+    int32_t fd = f.open(path.c_str(), OSTREL_O_RDWR | OSTREL_O_CREAT, OSTREL_S_IWRITE);
+    ASSERT_GE(fd, 0);
+    f.write(fd, "abc", 3);
+    h.activate(210, 2);   // sysSeek entry
+    h.activate(229, 1);   // sysAvailable success
+    h.clear();
+    f.seek(fd, 0x100000005LL, 0);
+    int64_t n = 0;
+    f.seek(fd, 1, 0);
+    f.available(fd, &n);
+    h.activate(210, 0);
+    h.activate(229, 0);
+    ASSERT_EQ(h.points.size(), 3u);
+    EXPECT_EQ(h.points[0].id, 0x2000000u + 210 * 256 + 2);
+    EXPECT_EQ(h.points[0].kinds, "\x04\x04\x04") << "one kind byte for the 64-bit offset";
+    EXPECT_EQ(h.points[0].args, (std::vector<uint32_t>{(uint32_t)fd, 5, 1}));
+    EXPECT_EQ(h.points[2].id, 0x2000000u + 229 * 256 + 1);
+    EXPECT_EQ(h.points[2].args, (std::vector<uint32_t>{2}));
+    f.close(fd);
+}
+
 TEST(TiravoFiles, TypesAndOpenFailures) {
     Files f(harness());
     Harness& h = harness();
