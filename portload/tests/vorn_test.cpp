@@ -80,7 +80,9 @@ TEST(Vorn, LoadsTheLayerBesideItAndRefusesNewerVersions) {
     ASSERT_TRUE(dladdr((void*)get, &info));
     std::string layer = info.dli_fname, own = getenv("VORN_LIB");
     EXPECT_EQ(layer.substr(0, layer.rfind('/')), own.substr(0, own.rfind('/')));
-    EXPECT_EQ(layer.substr(layer.rfind('/') + 1), "libTiravo_g.so");
+    // The debug loader loads the debug layer, the release loader the release one.
+    bool debug = own.find("_g.so") != std::string::npos;
+    EXPECT_EQ(layer.substr(layer.rfind('/') + 1), debug ? "libTiravo_g.so" : "libTiravo.so");
 
     VornExtension t = callerTable(2), before = t;
     EXPECT_EQ(l.init(get, &t), -1);
