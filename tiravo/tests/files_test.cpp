@@ -285,8 +285,8 @@ TEST(TiravoSystem, LastErrorStrings) {
 
     // A host code: the system message without its ending full stop, carriage return, newline.
     ostrelSetHostError(2);
-    EXPECT_EQ(s.lastError(buf, sizeof buf), 41);
-    EXPECT_STREQ(buf, "The system cannot find the file specified");
+    EXPECT_EQ(s.lastError(buf, sizeof buf), 22);
+    EXPECT_STREQ(buf, "The file was not found");
 
     // A host code without a message: its class, action and locus; cut to the buffer, whose
     // last byte takes the terminator.
@@ -303,7 +303,7 @@ TEST(TiravoSystem, LastErrorStrings) {
     ostrelSetHostError(2);
     memset(buf, '#', sizeof buf);
     EXPECT_EQ(s.lastError(buf, 8), 7);
-    EXPECT_STREQ(buf, "The sys");
+    EXPECT_STREQ(buf, "The fil");
     EXPECT_EQ(buf[8], '#');
 
     // A runtime errno: its text.

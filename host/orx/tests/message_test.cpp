@@ -22,11 +22,11 @@ std::string message(const char* file, uint32_t number, const char** table = null
 
 TEST(OrxMessages, SystemMessagesByNumberWithInsertions) {
     const char* file = "C:\\Orthex\\SYSTEM\\KEM001.MSG";
-    EXPECT_EQ(message(file, 2), "The system cannot find the file specified.\r\n");
+    EXPECT_EQ(message(file, 2), "The file was not found.\r\n");
     const char* insert[] = {"FOO.DLL"};
-    EXPECT_EQ(message(file, 193, insert, 1), "FOO.DLL is not a valid executable module.\r\n");
-    EXPECT_EQ(message(file, 193), "%1 is not a valid executable module.\r\n") << "no insertion text";
-    EXPECT_EQ(message(file, 2, nullptr, 0, 10), "The system") << "at most the buffer";
+    EXPECT_EQ(message(file, 193, insert, 1), "FOO.DLL is not a valid program module.\r\n");
+    EXPECT_EQ(message(file, 193), "%1 is not a valid program module.\r\n") << "no insertion text";
+    EXPECT_EQ(message(file, 2, nullptr, 0, 10), "The file w") << "at most the buffer";
     OrxRc rc = 0;
     message(file, 4242, nullptr, 0, 256, &rc);
     EXPECT_EQ(rc, (OrxRc)ORX_ERROR_MR_MID_NOT_FOUND);
