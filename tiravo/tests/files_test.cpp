@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -249,6 +250,43 @@ TEST(TiravoFiles, AvailableOnDevicesAndPipes) {
     EXPECT_EQ(f.available(p[0], &n), 0);
     EXPECT_EQ(n, 77);
     EXPECT_EQ(errnoNow(), 60);
+}
+
+// The console: what descriptor 0 has ready follows the last character it delivered.
+TEST(TiravoFiles, AvailableOnTheConsole) {
+    Files f(harness());
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int console = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(console, 0);
+    int savedStdin = dup(0);
+    ASSERT_EQ(dup2(console, 0), 0);
+
+    char buf[16];
+    int64_t n = -1;
+    ASSERT_EQ(::write(master, "line\n", 5), 5);
+    EXPECT_EQ(f.read(0, buf, sizeof buf), 5);
+    EXPECT_EQ(f.available(0, &n), 1);
+    EXPECT_EQ(n, 0) << "after a newline";
+    ASSERT_EQ(::write(master, "ab\n", 3), 3);
+    EXPECT_EQ(f.read(0, buf, 2), 2);
+    EXPECT_EQ(f.available(0, &n), 1);
+    EXPECT_EQ(n, 1) << "in the middle of a line";
+    EXPECT_EQ(f.read(0, buf, sizeof buf), 1);
+
+    // The console through another descriptor is refused.
+    n = 77;
+    EXPECT_EQ(f.available(console, &n), 0);
+    EXPECT_EQ(n, 77);
+    EXPECT_EQ(errnoNow(), 60);
+    EXPECT_EQ(*ostrelDosErrno(), 22);
+
+    dup2(savedStdin, 0);
+    close(savedStdin);
+    close(console);
+    close(master);
 }
 
 // ---- System services -------------------------------------------------------------------------
