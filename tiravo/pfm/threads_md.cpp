@@ -294,12 +294,17 @@ extern "C" int32_t sysThreadBootstrap(sys_thread_t** out, sys_mon_t** queueLock,
         TIRAVO_TP(60, KNONE);
         return rc;
     }
-    // Standard streams are binary already on this host. The x87 unit: every exception
-    // masked, 53-bit precision, rounding to nearest.
+    signalSetup();
+    for (int32_t fd = 0; fd <= 2; fd++)
+        ostrelSetmode(fd, OSTREL_O_BINARY);
+    // The x87 unit: every exception masked, 53-bit precision, rounding to nearest.
     uint16_t cw;
     __asm__ volatile("fnstcw %0" : "=m"(cw));
     cw = (uint16_t)((cw & 0xF0C0) | 0x023F);
     __asm__ volatile("fldcw %0" : : "m"(cw));
+    const char* dump = getenv("JAVA_VIO_MONITOR_DUMP");
+    if (dump && (*out)->id == 1)
+        monitorDumpInstall(atoi(dump));
     TRACE_OUT("Tiravo> sysThreadBootstrap returned %d\n", 0);
     TIRAVO_TP(60, KNONE);
     return 0;

@@ -180,6 +180,16 @@ void memorySetup(void);
 void* tiravoThreadRecordAlloc(void);
 void tiravoThreadRecordFree(void* record);
 
+// ---- paths and files (path_md, sys_api_md) -----------------------------------------------
+void pathSetup(void);
+extern "C" char* sysNativePath(char* path);
+
+// ---- system services (system_md) --------------------------------------------------------
+// Signal dispatching (sysThreadBootstrap): the event, the lock and the pending counters.
+void signalSetup(void);
+// The console-interrupt monitor dump for signal 6 (JAVA_VIO_MONITOR_DUMP): its exit code.
+void monitorDumpInstall(int32_t exitCode);
+
 // ---- libraries (linker_md) --------------------------------------------------------------
 void librarySetup(void);
 
@@ -191,37 +201,3 @@ extern void* const tiravoThreadTable[TIRAVO_THREAD_ENTRIES];
 extern void* const tiravoFileTable[TIRAVO_FILE_ENTRIES];
 extern void* const tiravoSocketTable[TIRAVO_SOCKET_ENTRIES];
 extern void* const tiravoVornTable[TIRAVO_VORN_WORDS];
-
-// Operations of the later parts of the layer that are not available yet: they write a
-// failure line and fail (-1, null, or nothing for the ones without a result).
-#define TIRAVO_NOT_AVAILABLE(name) TRACE_FAIL("Tiravo> " #name " failed (not available)\n")
-
-// Definitions of the operations that are not available yet.
-#define NA_INT(name)                                                                     \
-    static int32_t name(...) {                                                           \
-        TIRAVO_NOT_AVAILABLE(name);                                                      \
-        return -1;                                                                       \
-    }
-#define NA_PTR(name)                                                                     \
-    static void* name(...) {                                                             \
-        TIRAVO_NOT_AVAILABLE(name);                                                      \
-        return nullptr;                                                                  \
-    }
-#define NA_LONG(name)                                                                    \
-    static int64_t name(...) {                                                           \
-        TIRAVO_NOT_AVAILABLE(name);                                                      \
-        return -1;                                                                       \
-    }
-#define NA_VOID(name)                                                                    \
-    static void name(...) { TIRAVO_NOT_AVAILABLE(name); }
-// The same, reachable from other modules.
-#define NA_INT_X(name)                                                                   \
-    extern "C" int32_t name(...) {                                                       \
-        TIRAVO_NOT_AVAILABLE(name);                                                      \
-        return -1;                                                                       \
-    }
-#define NA_PTR_X(name)                                                                   \
-    extern "C" void* name(...) {                                                         \
-        TIRAVO_NOT_AVAILABLE(name);                                                      \
-        return nullptr;                                                                  \
-    }

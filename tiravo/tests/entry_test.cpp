@@ -9,14 +9,6 @@ namespace {
 int otherLines;
 void countLine(FILE*, const char*, ...) { otherLines++; }
 
-// Calls a table operation that is not available yet and returns the line it wrote.
-std::string lineOf(void* fn) {
-    Harness& h = harness();
-    h.clear();
-    ((void (*)())fn)();
-    return h.lines.empty() ? std::string("(none)") : h.lines.back();
-}
-
 TEST(TiravoEntry, GetInterfaceNamesAndVersions) {
     Harness& h = harness();
     void* table = (void*)1;
@@ -75,7 +67,7 @@ TEST(TiravoEntry, TraceLevelAndContentionSwitch) {
     h.setTraceLevel(0);
 }
 
-TEST(TiravoEntry, SlotOrderOfTheTablesNotAvailableYet) {
+TEST(TiravoEntry, ThreadTableAliasesAndFixedAnswers) {
     Harness& h = harness();
     h.setTraceLevel(1);
     EXPECT_EQ(h.thread[39], h.thread[30]) << "raw-monitor enter is the monitor enter";
@@ -89,29 +81,7 @@ TEST(TiravoEntry, SlotOrderOfTheTablesNotAvailableYet) {
     ((void (*)())h.thread[47])();
     EXPECT_TRUE(h.lines.empty()) << "slot 48 does nothing";
 
-    const char* file[] = {"sysNativePath", "sysFileType", "sysOpen", "sysClose", "sysSeek",
-                          "sysSetLength", "sysSync", "sysAvailable", "sysRead", "sysWrite",
-                          "sysFileSizeFD"};
-    for (int i = 0; i < TIRAVO_FILE_ENTRIES; i++)
-        EXPECT_EQ(lineOf(h.file[i]), fmt("Tiravo> %s failed (not available)\n", file[i])) << i + 1;
-    const char* socket[] = {"sysSocketClose", "sysSocketAvailable", "sysConnect", "sysAccept",
-                            "sysSendTo", "sysRecvFrom", "sysListen", "sysRecv", "sysSend",
-                            "sysTimeout", "sysGetHostByName", "sysSocket"};
-    for (int i = 0; i < TIRAVO_SOCKET_ENTRIES; i++)
-        EXPECT_EQ(lineOf(h.socket[i]), fmt("Tiravo> %s failed (not available)\n", socket[i])) << i + 1;
-    const char* system[] = {nullptr, "sysGetMilliTicks", "sysTimeMillis", "sysSignal",
-                            "sysRaise", "sysSignalNotify", "sysSignalWait", "sysShutdown",
-                            nullptr, nullptr, "sysGetLastErrorString"};
-    for (int i = 0; i < TIRAVO_SYSTEM_ENTRIES; i++) {
-        if (!system[i])
-            continue;
-        EXPECT_EQ(lineOf(h.system[i]), fmt("Tiravo> %s failed (not available)\n", system[i])) << i + 1;
-    }
     h.setTraceLevel(0);
-
-    // What they answer: failures, never success.
-    EXPECT_EQ(((int32_t(*)(const char*, int, int))h.file[2])("x", 0, 0), -1);
-    EXPECT_EQ(((void* (*)(const char*))h.socket[10])("localhost"), nullptr);
 }
 
 TEST(TiravoEntry, MemoryAndLibrarySlotsByTheirTraceLines) {

@@ -314,6 +314,85 @@ ORX_API OrxRc OrxAllocSharedMem(void** base, const char* name, uint32_t size, ui
 ORX_API OrxRc OrxGetNamedSharedMem(void** base, const char* name, uint32_t flags);
 
 // ---------------------------------------------------------------------------------------
+// Files, devices and pipes. Handles are the runtime's file descriptors.
+
+// The double-byte ranges of a code page: (low, high) byte pairs ended by a (0, 0) pair.
+// Country and code page 0 mean the process's own; this host has no double-byte code page
+// unless a test sets one with orxSetDBCSRanges (pairs ended by a zero pair; null: none).
+ORX_API OrxRc OrxQueryDBCSEnv(uint32_t len, uint32_t country, uint32_t codePage, uint8_t* buf);
+ORX_API void orxSetDBCSRanges(const uint8_t* pairs);
+
+// Handle kinds and device attributes of OrxQueryHType.
+enum {
+    ORX_HANDTYPE_FILE = 0,
+    ORX_HANDTYPE_DEVICE = 1,
+    ORX_HANDTYPE_PIPE = 2,
+    ORX_HANDTYPE_OTHER = 3,
+    ORX_DEVATTR_STDIN = 0x1,     // the console's input
+    ORX_DEVATTR_STDOUT = 0x2,
+    ORX_DEVATTR_NUL = 0x4,       // the null device
+    ORX_DEVATTR_CLOCK = 0x8,     // the clock device
+    ORX_ERROR_INVALID_FUNCTION = 1,
+    ORX_ERROR_BROKEN_PIPE = 109,
+};
+ORX_API OrxRc OrxQueryHType(int32_t h, uint32_t* kind, uint32_t* attr);
+// Handle state: bits 0-2 the access mode (0 read-only, 1 write-only, 2 read-write), 0x80 not
+// inherited by child processes.
+ORX_API OrxRc OrxQueryFHState(int32_t h, uint32_t* state);
+// Writes the handle's buffers to the device (a no-op for pipes and character devices).
+ORX_API OrxRc OrxResetBuffer(int32_t h);
+// Standard file information (level 1): dates and times, size, allocation and attributes.
+enum { ORX_FIL_STANDARD = 1 };
+typedef struct OrxFileStatus3 {
+    uint16_t creationDate, creationTime, accessDate, accessTime, writeDate, writeTime;
+    uint32_t size;            // bytes, at most 0xFFFFFFFF
+    uint32_t allocated;
+    uint32_t attributes;      // 0x10 directory, 0x01 read-only
+} OrxFileStatus3;
+static_assert(sizeof(OrxFileStatus3) == 24, "standard file information");
+ORX_API OrxRc OrxQueryFileInfo(int32_t h, uint32_t level, void* buf, uint32_t len);
+// Moves the file pointer: method 0 from the start, 1 from the current position, 2 from the
+// end; *pos = the new position (131 for a negative one).
+enum { ORX_ERROR_NEGATIVE_SEEK = 131, ORX_ERROR_SEEK_ON_DEVICE = 132 };
+ORX_API OrxRc OrxSetFilePtr(int32_t h, int32_t distance, uint32_t method, uint32_t* pos);
+// Looks into a pipe without taking data: *bytesRead bytes copied into buf (len may be 0),
+// avail = {bytes in the pipe, bytes of the message at its head (0 for byte pipes)}, *state
+// the pipe's state. 109 when the other end is closed and the pipe is empty.
+typedef struct OrxPipeAvail {
+    uint16_t inPipe;
+    uint16_t inMessage;
+} OrxPipeAvail;
+ORX_API OrxRc OrxPeekNPipe(int32_t h, void* buf, uint32_t len, uint32_t* bytesRead,
+                           OrxPipeAvail* avail, uint32_t* state);
+// Device control. Category 1 (serial), function 0x68: the receive queue, as two 16-bit words
+// (bytes waiting, queue size) in the data area of at least 4 bytes.
+ORX_API OrxRc OrxDevIOCtl(int32_t h, uint32_t category, uint32_t function, void* parm,
+                          uint32_t parmMax, uint32_t* parmLen, void* data, uint32_t dataMax,
+                          uint32_t* dataLen);
+
+// ---------------------------------------------------------------------------------------
+// Messages and error classification.
+
+// The class, recommended action and locus of a host return code (1-based names as in the
+// host's documentation; 13, 3 and 1 for an unknown code).
+ORX_API OrxRc OrxErrClass(OrxRc code, uint32_t* errClass, uint32_t* action, uint32_t* locus);
+// Message number msg of a message file ("X:\...\NAME.MSG": found by its file name in the
+// folders of ORX_MSGPATH, then beside this library), with count insertion texts in place of
+// %1 ... %9, into buf (at most len bytes, not terminated), its length in *msgLen. The text
+// keeps the file's "\r\n" ending. 317 when the number is not in the file, 2 when there is no
+// such file.
+enum { ORX_ERROR_MR_MID_NOT_FOUND = 317 };
+ORX_API OrxRc OrxGetMessage(const char** table, uint32_t count, char* buf, uint32_t len,
+                            uint32_t msg, const char* file, uint32_t* msgLen);
+
+// The host's 16-bit global information segment is not offered here: always 1.
+ORX_API OrxRc Dos16GetInfoSeg(void** global, void** local);
+
+// Console interrupts: focus on (1) or off (0); acknowledging one (1 for the interrupt).
+ORX_API OrxRc OrxSetSignalExceptionFocus(uint32_t on, uint32_t* times);
+ORX_API OrxRc OrxAcknowledgeSignalException(uint32_t number);
+
+// ---------------------------------------------------------------------------------------
 // The standard runtime's behaviours the system relies on where they differ from the C
 // library here: its errno numbers and host-error value, and its signal numbers.
 
@@ -342,6 +421,58 @@ enum {
     OSTREL_SIGINT = 6,
     OSTREL_SIGBREAK = 10,
 };
+// The runtime's file calls. Paths may use '\' as separator. Flags are the runtime's:
+enum {
+    OSTREL_O_RDONLY = 0x0,
+    OSTREL_O_WRONLY = 0x1,
+    OSTREL_O_RDWR = 0x2,
+    OSTREL_O_APPEND = 0x8,
+    OSTREL_O_NOINHERIT = 0x80,
+    OSTREL_O_CREAT = 0x100,
+    OSTREL_O_TRUNC = 0x200,
+    OSTREL_O_EXCL = 0x400,
+    OSTREL_O_TEXT = 0x4000,
+    OSTREL_O_BINARY = 0x8000,
+    OSTREL_SH_DENYNO = 0x40,
+    OSTREL_S_IWRITE = 0x80,     // permission: writable (else read-only)
+    OSTREL_S_IREAD = 0x100,
+    OSTREL_ENOENT = 2,
+    OSTREL_EEXIST = 17,
+    OSTREL_EMFILE = 24,
+    OSTREL_ENOSPC = 28,
+    OSTREL_EPIPE = 32,
+};
+typedef struct OstrelStat {
+    uint32_t st_mode;          // 0x8000 file, 0x4000 directory, 0x2000 character device
+    int32_t st_size;           // bytes (the low 32 bits)
+    uint32_t mtime;            // seconds since 1970
+} OstrelStat;
+// Each returns -1 with the runtime's errno set on failure.
+ORX_API int32_t ostrelSopen(const char* path, int32_t oflag, int32_t shflag, int32_t pmode);
+ORX_API int32_t ostrelClose(int32_t fd);
+ORX_API int32_t ostrelRead(int32_t fd, void* buf, uint32_t count);
+ORX_API int32_t ostrelWrite(int32_t fd, const void* buf, uint32_t count);
+ORX_API int32_t ostrelLseek(int32_t fd, int32_t offset, int32_t origin);
+ORX_API int32_t ostrelChsize(int32_t fd, int32_t size);
+ORX_API int32_t ostrelStat(const char* path, OstrelStat* st);
+ORX_API int32_t ostrelFstat(int32_t fd, OstrelStat* st);
+ORX_API int32_t ostrelSetmode(int32_t fd, int32_t mode);
+// The runtime's text for its errno numbers.
+ORX_API const char* ostrelStrerror(int32_t err);
+// The runtime's signal and raise with its signal numbers. Handlers get the runtime's number;
+// 0 is the default action, 1 ignores, -1 is the error result.
+typedef void (*OstrelSigHandler)(int);
+ORX_API OstrelSigHandler ostrelSignal(int sig, OstrelSigHandler handler);
+ORX_API int ostrelRaise(int sig);
+// The runtime's time calls. Its mktime counts the date as the standard time of TZ (daylight
+// saving is left to the caller) in a 32-bit result: -1 outside 1970 to 2038.
+typedef struct OstrelTm {
+    int tm_sec, tm_min, tm_hour, tm_mday, tm_mon, tm_year, tm_wday, tm_yday, tm_isdst;
+} OstrelTm;
+ORX_API int32_t ostrelMktime(OstrelTm* tm);
+ORX_API void ostrelTzset(void);
+// Puts "NAME=value" into the environment (the text is copied).
+ORX_API int ostrelPutenv(const char* assignment);
 // Runtime signal number <-> Linux signal number (0 when there is none).
 ORX_API int ostrelSignalToLinux(int sig);
 ORX_API int ostrelSignalFromLinux(int sig);

@@ -2,6 +2,7 @@
 // StrictMath functions, float and double conversions, file streams and jar entries.
 #include "vm.h"
 #include "threads.h"
+#include "tiravo_host.h"
 #ifdef VEXAVM_HAVE_JNI
 #include "jni_impl.h"
 #endif
@@ -12,7 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <map>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -532,11 +538,21 @@ uint64_t io_error(ExecEnv *ee, const char *what) {
     throw_new(ee, "java/io/IOException", what);
     return 0;
 }
-uint64_t open_common(ExecEnv *ee, uint32_t fdobj, uint32_t name, int flags) {
+// Opens for reading, or for writing (appending or truncating); through the porting layer's File
+// table when the machine runs on it.
+uint64_t open_common(ExecEnv *ee, uint32_t fdobj, uint32_t name, bool write, bool append) {
     std::string path = string_to_utf8(obj(name));
-    int fd = open(path.c_str(), flags, 0666);
+    int fd;
+    std::string why;
+    if (tiravo::on()) {
+        fd = tiravo::file_open(path.c_str(), write, append);
+        if (fd < 0) why = tiravo::last_error();
+    } else {
+        fd = open(path.c_str(), write ? O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) : O_RDONLY, 0666);
+        if (fd < 0) why = strerror(errno);
+    }
     if (fd < 0) {
-        std::string msg = path + " (" + strerror(errno) + ")";
+        std::string msg = path + " (" + why + ")";
         struct stat st;
         if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) msg = path + " (Is a directory)";
         throw_new(ee, "java/io/FileNotFoundException", msg.c_str());
@@ -545,9 +561,7 @@ uint64_t open_common(ExecEnv *ee, uint32_t fdobj, uint32_t name, int flags) {
     field_at<int32_t>(obj(fdobj), fd_field(ee)->offset) = fd;
     return 0;
 }
-uint64_t FOS_open0(ExecEnv *ee, uint32_t *a) {
-    return open_common(ee, a[0], a[1], O_WRONLY | O_CREAT | (a[2] ? O_APPEND : O_TRUNC));
-}
+uint64_t FOS_open0(ExecEnv *ee, uint32_t *a) { return open_common(ee, a[0], a[1], true, a[2] != 0); }
 uint64_t FOS_writeBytes(ExecEnv *ee, uint32_t *a) {
     int fd = fd_of(ee, a[0]);
     HObject *b = obj(a[1]);
@@ -559,6 +573,13 @@ uint64_t FOS_writeBytes(ExecEnv *ee, uint32_t *a) {
     }
     const char *p = array_body<char>(b) + off;
     while (len > 0) {
+        if (tiravo::on()) {
+            int n = tiravo::file_write(fd, p, len);
+            if (n < 0) return io_error(ee, tiravo::last_error().c_str());
+            p += n;
+            len -= n;
+            continue;
+        }
         ssize_t n = write(fd, p, size_t(len));
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -571,11 +592,16 @@ uint64_t FOS_writeBytes(ExecEnv *ee, uint32_t *a) {
 }
 uint64_t FS_close0(ExecEnv *ee, uint32_t *a) {
     int fd = fd_of(ee, a[0]);
-    if (fd > 2) close(fd);
+    if (fd > 2) {
+        if (tiravo::on())
+            tiravo::file_close(fd);
+        else
+            close(fd);
+    }
     field_at<int32_t>(obj(a[0]), fd_field(ee)->offset) = -1;
     return 0;
 }
-uint64_t FIS_open0(ExecEnv *ee, uint32_t *a) { return open_common(ee, a[0], a[1], O_RDONLY); }
+uint64_t FIS_open0(ExecEnv *ee, uint32_t *a) { return open_common(ee, a[0], a[1], false, false); }
 uint64_t FIS_readBytes(ExecEnv *ee, uint32_t *a) {
     int fd = fd_of(ee, a[0]);
     HObject *b = obj(a[1]);
@@ -589,17 +615,28 @@ uint64_t FIS_readBytes(ExecEnv *ee, uint32_t *a) {
     ssize_t n;
     int err = 0;
     char *into = array_body<char>(b) + off; // the heap does not move objects; b stays referenced
+    std::string why;
     outside_vm(ee, [&] { // a read may wait: other threads run meanwhile
+        if (tiravo::on()) {
+            n = tiravo::file_read(fd, into, len);
+            if (n < 0) why = tiravo::last_error();
+            return;
+        }
         do {
             n = read(fd, into, size_t(len));
         } while (n < 0 && errno == EINTR);
         err = errno;
     });
-    if (n < 0) return io_error(ee, strerror(err));
+    if (n < 0) return io_error(ee, why.empty() ? strerror(err) : why.c_str());
     return n == 0 ? uint32_t(-1) : uint32_t(n);
 }
 uint64_t FIS_available0(ExecEnv *ee, uint32_t *a) {
     int fd = fd_of(ee, a[0]);
+    if (tiravo::on()) {
+        int64_t count = 0;
+        if (!tiravo::file_available(fd, &count)) return io_error(ee, tiravo::last_error().c_str());
+        return uint32_t(count > 0x7FFFFFFF ? 0x7FFFFFFF : count);
+    }
     int n = 0;
     if (ioctl(fd, FIONREAD, &n) < 0) {
         struct stat st;
@@ -614,6 +651,18 @@ uint64_t FIS_available0(ExecEnv *ee, uint32_t *a) {
 uint64_t FIS_skip0(ExecEnv *ee, uint32_t *a) {
     int fd = fd_of(ee, a[0]);
     int64_t n = arg_l(a + 1);
+    if (tiravo::on()) {
+        int64_t cur = tiravo::file_seek(fd, 0, 1);
+        if (cur >= 0 && tiravo::file_seek(fd, n, 1) >= 0) return uint64_t(n);
+        char buf[4096];
+        int64_t done = 0;
+        while (done < n) {
+            int r = tiravo::file_read(fd, buf, int(std::min<int64_t>(n - done, sizeof buf)));
+            if (r <= 0) break;
+            done += r;
+        }
+        return uint64_t(done);
+    }
     off_t cur = lseek(fd, 0, SEEK_CUR);
     if (cur >= 0 && lseek(fd, off_t(n), SEEK_CUR) >= 0) return uint64_t(n);
     char buf[4096];
@@ -624,6 +673,192 @@ uint64_t FIS_skip0(ExecEnv *ee, uint32_t *a) {
         done += r;
     }
     return uint64_t(done);
+}
+// ----- sockets -----
+// Through the porting layer's Socket table when the machine runs on it, else the host's own
+// calls; binding and the local address are always the host's (the table has no entry for them).
+// The host library leaves its reason in errno either way.
+enum SocketSlot { kSoClose, kSoAvailable, kSoConnect, kSoAccept, kSoListen = 6, kSoRecv, kSoSend, kSoTimeout, kSoHost, kSoSocket };
+template <class F> F sock(SocketSlot s) { return reinterpret_cast<F>(tiravo::socket_table()[s]); }
+
+uint64_t socket_error(ExecEnv *ee, int err, const char *cls = "java/net/SocketException") {
+    if (err == ECONNREFUSED) cls = "java/net/ConnectException";
+    throw_new(ee, cls, err == ECONNRESET ? "Connection reset" : strerror(err));
+    return 0;
+}
+sockaddr_in inet_address(HObject *addr, int32_t port) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(uint16_t(port));
+    memcpy(&sa.sin_addr, array_body<char>(addr), 4);
+    return sa;
+}
+// Waits until fd is readable: false after timeout milliseconds.
+bool readable(int fd, int32_t timeout) {
+    if (tiravo::on()) return sock<int32_t (*)(int32_t, int32_t)>(kSoTimeout)(fd, timeout) > 0;
+    pollfd p{fd, POLLIN, 0};
+    int r;
+    do {
+        r = poll(&p, 1, timeout);
+    } while (r < 0 && errno == EINTR);
+    return r > 0;
+}
+uint64_t Net_socket0(ExecEnv *ee, uint32_t *) {
+    int fd = tiravo::on() ? sock<int32_t (*)(int32_t, int32_t, int32_t)>(kSoSocket)(AF_INET, SOCK_STREAM, 0)
+                          : socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return fd < 0 ? socket_error(ee, errno) : uint32_t(fd);
+}
+uint64_t Net_bind0(ExecEnv *ee, uint32_t *a) {
+    if (!a[1]) return npe(ee);
+    sockaddr_in sa = inet_address(obj(a[1]), int32_t(a[2]));
+    if (bind(int(a[0]), reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0)
+        return socket_error(ee, errno, "java/net/BindException");
+    return 0;
+}
+uint64_t Net_listen0(ExecEnv *ee, uint32_t *a) {
+    int r = tiravo::on() ? sock<int32_t (*)(int32_t, int32_t)>(kSoListen)(int32_t(a[0]), int32_t(a[1]))
+                         : listen(int(a[0]), int(a[1]));
+    return r != 0 ? socket_error(ee, errno) : 0;
+}
+uint64_t Net_localPort0(ExecEnv *ee, uint32_t *a) {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (getsockname(int(a[0]), reinterpret_cast<sockaddr *>(&sa), &len) != 0) return socket_error(ee, errno);
+    return ntohs(sa.sin_port);
+}
+uint64_t Net_accept0(ExecEnv *ee, uint32_t *a) {
+    int fd = int(a[0]);
+    int32_t timeout = int32_t(a[1]);
+    HObject *peer = obj(a[2]);
+    if (!peer) return npe(ee);
+    sockaddr_in sa{};
+    int32_t len = sizeof sa;
+    int r = -1, err = 0;
+    bool timedOut = false;
+    outside_vm(ee, [&] { // the wait lets other threads run
+        if (timeout > 0 && !readable(fd, timeout)) {
+            timedOut = true;
+            return;
+        }
+        if (tiravo::on()) {
+            r = sock<int32_t (*)(int32_t, void *, int32_t *)>(kSoAccept)(fd, &sa, &len);
+        } else {
+            socklen_t l = sizeof sa;
+            do {
+                r = accept4(fd, reinterpret_cast<sockaddr *>(&sa), &l, SOCK_CLOEXEC);
+            } while (r < 0 && errno == EINTR);
+        }
+        err = errno;
+    });
+    if (timedOut) {
+        throw_new(ee, "java/net/SocketTimeoutException", "Accept timed out");
+        return 0;
+    }
+    if (r < 0) return socket_error(ee, err);
+    array_body<int32_t>(peer)[0] = int32_t(ntohl(sa.sin_addr.s_addr));
+    array_body<int32_t>(peer)[1] = ntohs(sa.sin_port);
+    return uint32_t(r);
+}
+uint64_t Net_connect0(ExecEnv *ee, uint32_t *a) {
+    if (!a[1]) return npe(ee);
+    sockaddr_in sa = inet_address(obj(a[1]), int32_t(a[2]));
+    int fd = int(a[0]), r = -1, err = 0;
+    outside_vm(ee, [&] {
+        if (tiravo::on()) {
+            r = sock<int32_t (*)(int32_t, void *, int32_t)>(kSoConnect)(fd, &sa, int32_t(sizeof sa));
+        } else {
+            r = connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
+        }
+        err = errno;
+    });
+    return r != 0 ? socket_error(ee, err) : 0;
+}
+uint64_t Net_recv0(ExecEnv *ee, uint32_t *a) {
+    int fd = int(a[0]);
+    HObject *b = obj(a[1]);
+    if (!b) return npe(ee);
+    int32_t off = int32_t(a[2]), len = int32_t(a[3]), timeout = int32_t(a[4]);
+    if (off < 0 || len <= 0 || int64_t(off) + len > array_length(b)) {
+        throw_new(ee, "java/lang/IndexOutOfBoundsException", nullptr);
+        return 0;
+    }
+    char *into = array_body<char>(b) + off;
+    int r = -1, err = 0;
+    bool timedOut = false;
+    outside_vm(ee, [&] {
+        if (timeout > 0 && !readable(fd, timeout)) {
+            timedOut = true;
+            return;
+        }
+        if (tiravo::on()) {
+            r = sock<int32_t (*)(int32_t, void *, int32_t, int32_t)>(kSoRecv)(fd, into, len, 0);
+        } else {
+            do {
+                r = int(recv(fd, into, size_t(len), 0));
+            } while (r < 0 && errno == EINTR);
+        }
+        err = errno;
+    });
+    if (timedOut) {
+        throw_new(ee, "java/net/SocketTimeoutException", "Read timed out");
+        return 0;
+    }
+    if (r < 0) return socket_error(ee, err);
+    return r == 0 ? uint32_t(-1) : uint32_t(r);
+}
+uint64_t Net_send0(ExecEnv *ee, uint32_t *a) {
+    int fd = int(a[0]);
+    HObject *b = obj(a[1]);
+    if (!b) return npe(ee);
+    int32_t off = int32_t(a[2]), len = int32_t(a[3]);
+    if (off < 0 || len < 0 || int64_t(off) + len > array_length(b)) {
+        throw_new(ee, "java/lang/IndexOutOfBoundsException", nullptr);
+        return 0;
+    }
+    const char *p = array_body<char>(b) + off;
+    int err = 0;
+    outside_vm(ee, [&] {
+        while (len > 0) {
+            int n;
+            if (tiravo::on()) {
+                n = sock<int32_t (*)(int32_t, const void *, int32_t, int32_t)>(kSoSend)(fd, p, len, 0);
+            } else {
+                do {
+                    n = int(send(fd, p, size_t(len), MSG_NOSIGNAL));
+                } while (n < 0 && errno == EINTR);
+            }
+            if (n < 0) {
+                err = errno;
+                return;
+            }
+            p += n;
+            len -= n;
+        }
+    });
+    return err ? socket_error(ee, err) : 0;
+}
+uint64_t Net_available0(ExecEnv *ee, uint32_t *a) {
+    int32_t n = 0;
+    int r = tiravo::on() ? sock<int32_t (*)(int32_t, int32_t *)>(kSoAvailable)(int32_t(a[0]), &n)
+                         : ioctl(int(a[0]), FIONREAD, &n);
+    return r != 0 ? socket_error(ee, errno) : uint32_t(n);
+}
+uint64_t Net_close0(ExecEnv *, uint32_t *a) {
+    if (tiravo::on())
+        sock<int32_t (*)(int32_t)>(kSoClose)(int32_t(a[0]));
+    else if (int32_t(a[0]) > 0)
+        close(int(a[0]));
+    return 0;
+}
+uint64_t Net_lookup0(ExecEnv *ee, uint32_t *a) {
+    if (!a[0]) return npe(ee);
+    std::string host = string_to_utf8(obj(a[0]));
+    hostent *h = tiravo::on() ? sock<hostent *(*)(const char *)>(kSoHost)(host.c_str()) : gethostbyname(host.c_str());
+    if (!h || h->h_addrtype != AF_INET || !h->h_addr_list || !h->h_addr_list[0]) return 0;
+    HArray *arr = alloc_array(ee, T_BYTE, 4);
+    if (!arr) return 0;
+    memcpy(array_body<char>(arr), h->h_addr_list[0], 4);
+    return ref(arr);
 }
 uint64_t Jar_readEntry(ExecEnv *ee, uint32_t *a) {
     if (!a[0] || !a[1]) return npe(ee);
@@ -739,6 +974,17 @@ const NativeEntry native_table[] = {
     {"java/io/FileInputStream", "available0", "(Ljava/io/FileDescriptor;)I", FIS_available0},
     {"java/io/FileInputStream", "skip0", "(Ljava/io/FileDescriptor;J)J", FIS_skip0},
     {"java/io/FileInputStream", "close0", "(Ljava/io/FileDescriptor;)V", FS_close0},
+    {"java/net/NetSupport", "socket0", "()I", Net_socket0},
+    {"java/net/NetSupport", "bind0", "(I[BI)V", Net_bind0},
+    {"java/net/NetSupport", "listen0", "(II)V", Net_listen0},
+    {"java/net/NetSupport", "localPort0", "(I)I", Net_localPort0},
+    {"java/net/NetSupport", "accept0", "(II[I)I", Net_accept0},
+    {"java/net/NetSupport", "connect0", "(I[BI)V", Net_connect0},
+    {"java/net/NetSupport", "recv0", "(I[BIII)I", Net_recv0},
+    {"java/net/NetSupport", "send0", "(I[BII)V", Net_send0},
+    {"java/net/NetSupport", "available0", "(I)I", Net_available0},
+    {"java/net/NetSupport", "close0", "(I)V", Net_close0},
+    {"java/net/NetSupport", "lookup0", "(Ljava/lang/String;)[B", Net_lookup0},
     {"java/lang/reflect/Array", "newArray", "(Ljava/lang/Class;I)Ljava/lang/Object;", Array_newArray},
     {"java/lang/reflect/Array", "getLength", "(Ljava/lang/Object;)I", Array_getLength},
     {"java/util/jar/JarSupport", "readEntry", "(Ljava/lang/String;Ljava/lang/String;)[B", Jar_readEntry},

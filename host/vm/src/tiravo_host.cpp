@@ -35,6 +35,9 @@ enum Slot {
 };
 
 void **table;
+void **fileTable;
+void **socketTable;
+void **systemTable;
 void *mainRecord;
 void *queueLock;
 
@@ -104,6 +107,12 @@ bool start(int traceLevel) {
         fprintf(stderr, "Cannot initialise the porting layer\n");
         return false;
     }
+    if (get(reinterpret_cast<void **>(&fileTable), "File", 1) != 0 ||
+        get(reinterpret_cast<void **>(&socketTable), "Socket", 1) != 0) {
+        fprintf(stderr, "Cannot initialise the porting layer\n");
+        return false;
+    }
+    systemTable = system;
     reinterpret_cast<int32_t (*)(int32_t)>(system[8])(traceLevel);
     table = threads;
     // The machine keeps one word in front of every thread record.
@@ -169,6 +178,46 @@ void interrupt(void *tid) { slot<void (*)(void *)>(kInterrupt)(tid); }
 bool interrupted(void *tid, bool clear) {
     return slot<int32_t (*)(void *, int32_t)>(kIsInterrupted)(tid, clear ? 1 : 0) != 0;
 }
+
+// ---- files and sockets ----------------------------------------------------------------------
+
+namespace {
+// The host runtime's open flags and permission bits, as the File table takes them.
+enum : int32_t {
+    kReadOnly = 0x0, kWriteOnly = 0x1, kAppend = 0x8, kCreateFile = 0x100, kTruncate = 0x200,
+    kPermRead = 0x100, kPermWrite = 0x80,
+};
+// File table positions (0-based).
+enum FileSlot { kOpen = 2, kClose = 3, kSeek = 4, kAvailable = 7, kRead = 8, kWrite = 9 };
+template <class F> F file(FileSlot s) { return reinterpret_cast<F>(fileTable[s]); }
+} // namespace
+
+int file_open(const char *path, bool write, bool append) {
+    int32_t flags = write ? kWriteOnly | kCreateFile | (append ? kAppend : kTruncate) : kReadOnly;
+    return file<int32_t (*)(const char *, int32_t, int32_t)>(kOpen)(path, flags, kPermRead | kPermWrite);
+}
+
+int file_read(int fd, void *buf, int len) { return file<int32_t (*)(int32_t, void *, uint32_t)>(kRead)(fd, buf, uint32_t(len)); }
+
+int file_write(int fd, const void *buf, int len) {
+    return file<int32_t (*)(int32_t, const void *, uint32_t)>(kWrite)(fd, buf, uint32_t(len));
+}
+
+bool file_available(int fd, int64_t *count) { return file<int32_t (*)(int32_t, int64_t *)>(kAvailable)(fd, count) == 1; }
+
+int64_t file_seek(int fd, int64_t offset, int whence) {
+    return file<int64_t (*)(int32_t, int64_t, int32_t)>(kSeek)(fd, offset, whence);
+}
+
+int file_close(int fd) { return file<int32_t (*)(int32_t)>(kClose)(fd); }
+
+std::string last_error() {
+    char buf[256];
+    int32_t n = reinterpret_cast<int32_t (*)(char *, int32_t)>(systemTable[10])(buf, sizeof buf);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string("unknown error");
+}
+
+void **socket_table() { return socketTable; }
 
 } // namespace tiravo
 } // namespace vm

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vm {
 namespace tiravo {
@@ -35,6 +36,21 @@ void monitor_hand_to(void *tid, void *mon);
 
 void interrupt(void *tid);
 bool interrupted(void *tid, bool clear);
+
+// Files through the layer's File table (descriptors are the layer's). -1 on failure, with the
+// layer's text for it in last_error().
+int file_open(const char *path, bool write, bool append);
+int file_read(int fd, void *buf, int len);
+int file_write(int fd, const void *buf, int len);
+bool file_available(int fd, int64_t *count);
+int64_t file_seek(int fd, int64_t offset, int whence);
+int file_close(int fd);
+// The layer's text for the last failure of the calling thread.
+std::string last_error();
+
+// Sockets through the layer's Socket table (bind and the local address are the host library's
+// own business: the table has no entry for them).
+void **socket_table();
 
 } // namespace tiravo
 } // namespace vm
