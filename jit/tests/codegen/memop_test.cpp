@@ -418,3 +418,54 @@ TEST(MemoryOperands, NullObjectRaisesNullPointerException)
         clear_exception();
     }
 }
+
+// Reference fields and statics compared in place with null (cmp [m], 0) and with a reference
+// argument (cmp [m], reg).
+TEST(MemoryOperands, FoldedReferencesCompared)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    static uint32_t statics[1];
+    auto ref = [](int i, bool lastuse = false) {
+        data_unit u = local(i, lastuse);
+        u.unit.tag = static_cast<uint16_t>((u.unit.tag & ~0xF0) | (TP_OBJECT << 4));
+        return u;
+    };
+    for (bool is_static : {false, true}) {
+        for (bool with_null : {true, false}) {
+            SCOPED_TRACE(std::string(is_static ? "static" : "field") + (with_null ? " vs null" : " vs argument"));
+            FieldBlock fb{};
+            fb.access = is_static ? ACC_STATIC : 0;
+            if (is_static)
+                fb.nonshared_static = &statics[0];
+            else
+                fb.offset = 16;
+            QuadMethod m(2, 4, 3);
+            codeattribute &get = is_static ? m.quad(1, OPC_AGETSTATIC, 0, marked(ref(2)), none(), none())
+                                           : m.quad(1, OPC_AGETFIELD, 0, marked(ref(2)), ref(0), none());
+            get.u2.fb = &fb;
+            if (!is_static)
+                may_raise(get);
+            if (with_null)
+                m.quad(1, OPC_ACMP1, JMP_EQ, none(), marked(ref(2, true)), none(), 3);
+            else
+                m.quad(1, OPC_ACMP2, JMP_EQ, none(), marked(ref(2, true)), ref(1), 3);
+            m.edges(1, {2, 3});
+            m.quad(2, OPC_IRETURN, 0, none(), konst(0), none());
+            m.quad(3, OPC_IRETURN, 0, none(), konst(1), none());
+            ASSERT_TRUE(m.install()) << m.given_up;
+            std::string d = listing();
+            // (against an absolute address the layer compares with a register holding the constant)
+            std::string other_side = with_null && !is_static ? ",0x0" : ",e";
+            EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR", is_static ? "ds:0x" : "+0x18]", other_side})) << d;
+            FixtureObject o, other;
+            for (uint32_t v : {0u, addr(&o), addr(&other)}) {
+                o.words[4] = v;
+                statics[0] = v;
+                int32_t result = -1;
+                ASSERT_TRUE(in.invoke(&m.mb, {addr(&o), addr(&other)}, &result));
+                EXPECT_EQ(result, (with_null ? v == 0 : v == addr(&other)) ? 1 : 0) << v;
+            }
+        }
+    }
+}
