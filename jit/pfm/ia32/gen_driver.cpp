@@ -621,7 +621,8 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     int opc = Get_OPC(ca);
     OPINFO t{}, s1{}, s2{};
     // Fields folded into a consumer that does not read them in place come into registers.
-    if (opc != OPC_IOP2 && opc != OPC_ICMP1 && opc != OPC_ICMP2 && opc != OPC_ACMP1 && opc != OPC_ACMP2)
+    if (opc != OPC_IOP2 && opc != OPC_IOP1 && opc != OPC_ICMP1 && opc != OPC_ICMP2 && opc != OPC_ACMP1 &&
+        opc != OPC_ACMP2)
         memop_unfold_sources(ia, slot);
     switch (opc) {
     case OPC_OTHER:

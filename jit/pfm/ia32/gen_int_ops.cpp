@@ -697,8 +697,20 @@ void gen_op_bool_lm(INSTATTR *ia, int cond, int vindex)
 
 void gen_op1_II(INSTATTR *ia, int op, CattrT cattr, CattrT *next_cattr, OPINFO *toperand, OPINFO *soperand)
 {
-    (void)cattr;
     assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
+    CattrT *slot = current_slot(ia, cattr);
+    if (is_folded_source(ia, soperand, slot)) {
+        if (op == OPU_2S || op == OPU_2C || op == OPU_2B) {
+            // Narrowing straight from the field: the load itself extends its low bytes.
+            MEMOP_REGS m;
+            _memop_getregs(ia, &m, soperand, slot, 0x7F, 0, 0x7F, 0);
+            m.size = op == OPU_2B ? 1 : 2;
+            m.signed_value = op != OPU_2C;
+            bind(ia, toperand, _memop_alloc_move_to_reg(ia, &m, 0x7F, 0));
+            return;
+        }
+        unfold(ia, soperand, slot);
+    }
     if ((op == OPU_2S || op == OPU_2C || op == OPU_2B) && lumora_processor_type >= 4 && is_op_local(soperand) &&
         !is_same_op(toperand, soperand) && !is_cached_int_oprnd(ia, soperand)) {
         // Narrowing straight from the local's frame slot: the load itself extends.

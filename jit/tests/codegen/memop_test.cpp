@@ -469,3 +469,48 @@ TEST(MemoryOperands, FoldedReferencesCompared)
         }
     }
 }
+
+// (byte), (char) and (short) of a folded field or static: one movsx or movzx of its low bytes;
+// negation of one: loaded, then negated.
+TEST(MemoryOperands, FoldedLoadsNarrowedByTheirLoad)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    static uint32_t statics[1];
+    for (bool is_static : {false, true}) {
+        for (int op : {OPU_2B, OPU_2C, OPU_2S, OPU_NEG}) {
+            SCOPED_TRACE(std::string(is_static ? "static" : "field") + " op " + std::to_string(op));
+            FieldBlock fb{};
+            fb.access = is_static ? ACC_STATIC : 0;
+            if (is_static)
+                fb.nonshared_static = &statics[0];
+            else
+                fb.offset = 0;
+            QuadMethod m(1, 3, 1);
+            codeattribute &get = is_static ? m.quad(1, OPC_IGETSTATIC, 0, marked(local(1)), none(), none())
+                                           : m.quad(1, OPC_IGETFIELD, 0, marked(local(1)), local(0), none());
+            get.u2.fb = &fb;
+            if (!is_static)
+                may_raise(get);
+            m.quad(1, OPC_IOP1, op, local(2), marked(local(1, true)), none());
+            m.quad(1, OPC_IRETURN, 0, none(), local(2), none());
+            ASSERT_TRUE(m.install()) << m.given_up;
+            if (op != OPU_NEG) {
+                std::string d = listing();
+                const char *width = op == OPU_2B ? "BYTE PTR" : "WORD PTR";
+                EXPECT_TRUE(has_instruction(d, op == OPU_2C ? "movzx" : "movsx", {width, is_static ? "ds:0x" : "+0x8]"}))
+                    << d;
+            }
+            for (int32_t f : {0, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0x12345678, -1, INT32_MIN}) {
+                FixtureObject o;
+                o.words[0] = static_cast<uint32_t>(f);
+                statics[0] = static_cast<uint32_t>(f);
+                int32_t want = op == OPU_2B ? static_cast<int8_t>(f) : op == OPU_2C ? static_cast<uint16_t>(f)
+                               : op == OPU_2S ? static_cast<int16_t>(f) : static_cast<int32_t>(0u - static_cast<uint32_t>(f));
+                int32_t result = 0;
+                ASSERT_TRUE(in.invoke(&m.mb, {addr(&o)}, &result));
+                EXPECT_EQ(result, want) << f;
+            }
+        }
+    }
+}
