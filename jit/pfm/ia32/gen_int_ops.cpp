@@ -160,12 +160,7 @@ int use_ireg_oprnd2(INSTATTR *ia, OPINFO *op1, OPINFO *op2, CattrT)
     return imm | shape;
 }
 
-namespace {
-
-// The frame slot of a local as a memory operand.
-int32_t slot_disp(INSTATTR *ia, const OPINFO *op) { return local_disp(ia, (int)op->data.offset); }
-
-int alu_kind(int op)
+int op_kind(int op)
 {
     switch (op) {
     case OPB_ADD: return gen_add;
@@ -176,6 +171,12 @@ int alu_kind(int op)
     }
     return -1;
 }
+
+namespace {
+
+// The frame slot of a local as a memory operand.
+int32_t slot_disp(INSTATTR *ia, const OPINFO *op) { return local_disp(ia, (int)op->data.offset); }
+
 
 int32_t local_write_class(INSTATTR *ia)
 {
@@ -190,13 +191,13 @@ int32_t local_write_class(INSTATTR *ia)
 void gen_op_gr_local(INSTATTR *ia, int op, int treg, OPINFO *soperand)
 {
     assert(is_op_local(soperand) && !is_cached_int_oprnd(ia, soperand) && "is_op_local(soperand)");
-    gen_arithmetic_gr_mm(ia, alu_kind(op), R(treg), ESP, REG_NONE, 0, slot_disp(ia, soperand), MEMCLASS_LOCAL_READ);
+    gen_arithmetic_gr_mm(ia, op_kind(op), R(treg), ESP, REG_NONE, 0, slot_disp(ia, soperand), MEMCLASS_LOCAL_READ);
 }
 
 void gen_op_local_i4(INSTATTR *ia, int op, OPINFO *toperand, int32_t imm)
 {
     assert(is_op_local(toperand) && !is_cached_int_oprnd(ia, toperand) && "is_op_local(toperand)");
-    int kind = alu_kind(op);
+    int kind = op_kind(op);
     if (imm == 128 && (kind == gen_add || kind == gen_sub)) {
         kind = kind == gen_add ? gen_sub : gen_add;
         imm = -128;
@@ -207,7 +208,7 @@ void gen_op_local_i4(INSTATTR *ia, int op, OPINFO *toperand, int32_t imm)
 void gen_op_local_gr(INSTATTR *ia, int op, OPINFO *toperand, int sreg)
 {
     assert(is_op_local(toperand) && !is_cached_int_oprnd(ia, toperand) && "is_op_local(toperand)");
-    gen_arithmetic_xmm_gr(ia, alu_kind(op), ESP, REG_NONE, 0, slot_disp(ia, toperand), R(sreg), 4,
+    gen_arithmetic_xmm_gr(ia, op_kind(op), ESP, REG_NONE, 0, slot_disp(ia, toperand), R(sreg), 4,
                           local_write_class(ia) | 0x80);
 }
 
@@ -216,9 +217,9 @@ void gen_op_local_gr(INSTATTR *ia, int op, OPINFO *toperand, int sreg)
 
 void gen_op_memop_i4(INSTATTR *ia, int cond, MEMOP_REGS *memop, int32_t imm)
 {
-    assert((cond >= OPB_ADD) && (cond <= OPB_XOR) && alu_kind(cond) >= 0 && "(cond >= OPB_ADD) && (cond <= OPB_XOR)");
+    assert((cond >= OPB_ADD) && (cond <= OPB_XOR) && op_kind(cond) >= 0 && "(cond >= OPB_ADD) && (cond <= OPB_XOR)");
     _memop_assign_spill_offset(ia, memop, 3);
-    int kind = alu_kind(cond);
+    int kind = op_kind(cond);
     if (imm == 128 && (kind == gen_add || kind == gen_sub)) {
         kind = kind == gen_add ? gen_sub : gen_add;
         imm = -128;
@@ -230,19 +231,19 @@ void gen_op_memop_i4(INSTATTR *ia, int cond, MEMOP_REGS *memop, int32_t imm)
 
 void gen_op_memop_gr4(INSTATTR *ia, int cond, MEMOP_REGS *memop, int sreg)
 {
-    assert((cond >= OPB_ADD) && (cond <= OPB_XOR) && alu_kind(cond) >= 0 && "(cond >= OPB_ADD) && (cond <= OPB_XOR)");
+    assert((cond >= OPB_ADD) && (cond <= OPB_XOR) && op_kind(cond) >= 0 && "(cond >= OPB_ADD) && (cond <= OPB_XOR)");
     _memop_assign_spill_offset(ia, memop, 3);
     int size = memop->size < 4 ? memop->size : 4;
-    gen_arithmetic_xmm_gr(ia, alu_kind(cond), memop->breg, memop->ireg, memop->scale, memop->offset, sreg, size,
+    gen_arithmetic_xmm_gr(ia, op_kind(cond), memop->breg, memop->ireg, memop->scale, memop->offset, sreg, size,
                           memop->mem_class | 0x81);
 }
 
 void gen_op_gr_memop(INSTATTR *ia, int cond, int treg, MEMOP_REGS *memop)
 {
-    assert((cond >= OPB_ADD) && (cond <= OPB_XOR) && alu_kind(cond) >= 0 && "(cond >= OPB_ADD) && (cond <= OPB_XOR)");
+    assert((cond >= OPB_ADD) && (cond <= OPB_XOR) && op_kind(cond) >= 0 && "(cond >= OPB_ADD) && (cond <= OPB_XOR)");
     assert((memop->size == 4 || memop->size == 8) && "memop->size == SZ_DWORD || memop->size == SZ_QWORD");
     _memop_assign_spill_offset(ia, memop, 3);
-    gen_arithmetic_gr_mm(ia, alu_kind(cond), treg, memop->breg, memop->ireg, memop->scale, memop->offset,
+    gen_arithmetic_gr_mm(ia, op_kind(cond), treg, memop->breg, memop->ireg, memop->scale, memop->offset,
                          memop->mem_class & ~1);
 }
 
@@ -292,7 +293,7 @@ bool fold_memory_source(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand
     if (c1)
         unfold(ia, soperand1, slot);
     MEMOP_REGS m;
-    if (!c2 || alu_kind(op) < 0) {
+    if (!c2 || op_kind(op) < 0) {
         if (c2)
             unfold(ia, soperand2, slot);
         return false;
@@ -473,7 +474,7 @@ bool gen_mul_gr_i4_by_shift(INSTATTR *ia, int treg, int32_t val)
 void gen_op2_II(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
 {
     int optype = use_ireg_oprnd2(ia, toperand, soperand, cattr);
-    if (alu_kind(op) < 0)
+    if (op_kind(op) < 0)
         optype |= OPERAND1_REG;   // multiply, max and min work in registers
     if (!(optype & OPERAND1_REG)) {
         // The target is updated in its frame slot.
@@ -490,7 +491,7 @@ void gen_op2_II(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
     if (!(optype & (OPERAND2_REG | OPERAND2_IMM))) {
         // The source is read from its frame slot.
         int treg = _get_rd_int_oprnd(ia, toperand, 0, -1);
-        if (alu_kind(op) >= 0) {
+        if (op_kind(op) >= 0) {
             gen_op_gr_local(ia, op, treg, soperand);
         } else {
             int sreg = _get_rd_int_oprnd(ia, soperand, 0, -1);
@@ -587,7 +588,7 @@ void gen_op2_III(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
     int treg = own_or_copy(ia, soperand1, true);
     if (is_op_immediate(soperand2) && (optype & OPERAND2_IMM)) {
         gen_op_gr_i4(ia, op, treg, get_imm_int_op(soperand2));
-    } else if (!(optype & (OPERAND2_REG | OPERAND2_IMM)) && alu_kind(op) >= 0 && is_op_local(soperand2) &&
+    } else if (!(optype & (OPERAND2_REG | OPERAND2_IMM)) && op_kind(op) >= 0 && is_op_local(soperand2) &&
                !is_cached_int_oprnd(ia, soperand2)) {
         gen_op_gr_local(ia, op, treg, soperand2);   // the second source from its frame slot
     } else {

@@ -379,18 +379,6 @@ void memop_unfold_sources(INSTATTR *ia, CattrT *slot)
 
 namespace {
 
-int alu_of(int op)
-{
-    switch (op) {
-    case OPB_ADD: return gen_add;
-    case OPB_SUB: return gen_sub;
-    case OPB_AND: return gen_and;
-    case OPB_OR: return gen_or;
-    case OPB_XOR: return gen_xor;
-    }
-    return -1;
-}
-
 // Whether the layer emits nothing for [m] op imm (an identity): a faulting access must still
 // touch its memory.
 bool is_identity(int kind, int32_t imm)
@@ -433,7 +421,7 @@ void rmw_narrow(INSTATTR *ia, int op, MEMOP_REGS *m, OPINFO *value)
 // word's operation was an identity that emits nothing and so sets no carry).
 void rmw_long(INSTATTR *ia, int op, MEMOP_REGS *m, OPINFO *lo, OPINFO *hi)
 {
-    int kind = alu_of(op);
+    int kind = op_kind(op);
     int32_t cls = m->mem_class | 0x81;
     bool carries = op == OPB_ADD || op == OPB_SUB;
     if (is_op_immediate(lo) && (is_op_vacant(hi) || is_op_immediate(hi))) {
@@ -477,7 +465,7 @@ void rmw_long(INSTATTR *ia, int op, MEMOP_REGS *m, OPINFO *lo, OPINFO *hi)
 void gen_op2_memopX(INSTATTR *ia, int op, OPINFO *memsrc1, OPINFO *memsrc2, OPINFO *lo, OPINFO *hi, CattrT *slot)
 {
     CattrT ca = *slot;
-    assert(alu_of(op) >= 0 && "!no_memory_operand_op2(op) && !is_div_op(op) && !is_shift_op(op)");
+    assert(op_kind(op) >= 0 && "!no_memory_operand_op2(op) && !is_div_op(op) && !is_shift_op(op)");
     assert(is_op_int_kind(lo) && "is_op_int_kind(soperand1)");
     assert((is_op_local(lo) || is_op_immediate(lo)) && "is_op_local(soperand1) || is_op_immediate(soperand1)");
     int opc = Get_OPC(ca);
@@ -511,7 +499,7 @@ void gen_op2_memopX(INSTATTR *ia, int op, OPINFO *memsrc1, OPINFO *memsrc2, OPIN
         assert(is_op_vacant(hi) && "is_op_vacant(soperand2)");
         int32_t imm = get_imm_int_op(lo);
         bool closed = memop_fault_site_begin(ia, &m);
-        if (is_identity(alu_of(op), imm) && memop_may_fault(&m))
+        if (is_identity(op_kind(op), imm) && memop_may_fault(&m))
             gen_cmp_mm_imm(ia, m.breg, m.ireg, m.scale, m.offset, 0, 4, m.mem_class & ~1);   // only the null check
         else
             gen_op_memop_i4(ia, op, &m, imm);
