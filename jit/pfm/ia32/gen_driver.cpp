@@ -22,6 +22,7 @@
 #include "gen_float_ops.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
+#include "gen_memoperand.h"
 #include "gen_invoke.h"
 #include "gen_long_ops.h"
 #include "gen_throw.h"
@@ -589,11 +590,40 @@ void dispatch_float(INSTATTR *ia, CattrT *slot, int opc)
 }
 
 // One quadruple; false when the block cannot continue.
+// Read-modify-write of a field or static: the operation in u.h.idx1, the value a local or an
+// immediate (a long one for type code 11).
+void gen_memop_quadruple(INSTATTR *ia, CattrT *slot)
+{
+    CattrT ca = *slot;
+    int opc = Get_OPC(ca);
+    if (opc == OPC_MEMOP_ARRAY) {
+        gen_op2_memopX(ia, ca->u.h.idx1, nullptr, nullptr, nullptr, nullptr, slot);
+        return;
+    }
+    bool is_long = ((ca->attr >> 16) & 0xFu) == 11;
+    OPINFO obj{}, lo{}, hi{};
+    data_unit *value = opc == OPC_MEMOP_FIELD ? src2_cattr(ca) : src1_cattr(ca);
+    if (opc == OPC_MEMOP_FIELD)
+        set_ioperand(ia, slot, &obj, src1_cattr(ca));
+    if (is_long) {
+        set_loperand(ia, slot, &lo, &hi, value);
+    } else {
+        set_ioperand(ia, slot, &lo, value);
+        hi.otype = OPTYPE_VACANT;
+        hi.data.offset = -1;
+    }
+    gen_op2_memopX(ia, ca->u.h.idx1, opc == OPC_MEMOP_FIELD ? &obj : nullptr, nullptr, &lo, &hi, slot);
+}
+
 void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
 {
     CattrT ca = *slot;
     int opc = Get_OPC(ca);
     OPINFO t{}, s1{}, s2{};
+    // Fields folded into a consumer that does not read them in place come into registers.
+    if (opc != OPC_IOP2 && opc != OPC_IOP1 && opc != OPC_ICMP1 && opc != OPC_ICMP2 && opc != OPC_ACMP1 &&
+        opc != OPC_ACMP2)
+        memop_unfold_sources(ia, slot);
     switch (opc) {
     case OPC_OTHER:
         switch (Get_OTHERS_OP(ca)) {
@@ -979,11 +1009,16 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         quad_operands(ia, slot, &t, &s1, &s2);
         gen_classfieldload(ia, &t, &s1, &s2);
         break;
+    case OPC_MEMOP_FIELD:
+    case OPC_MEMOP_STATIC:
+    case OPC_MEMOP_ARRAY:
+        gen_memop_quadruple(ia, slot);
+        break;
     // Quadruples whose emitters come later: the method stays interpreted.
     case OPC_IALOAD: case OPC_IASTORE: case OPC_LALOAD: case OPC_LASTORE: case OPC_FALOAD:
     case OPC_FASTORE: case OPC_DALOAD: case OPC_DASTORE: case OPC_AALOAD: case OPC_AASTORE:
     case OPC_NEW: case 59: case 80: case 81: case 83: case 110: case 113: case 114: case 141: case 142:
-    case 143: case 145: case 149: case 150: case 151: case 153: case 155:
+    case 143: case 145: case 153: case 155:
     case 165: case 166:
         not_built(ia, opc);
         break;

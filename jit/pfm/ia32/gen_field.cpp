@@ -9,6 +9,7 @@
 
 #include "gen_float_ops.h"
 #include "gen_int_ops.h"
+#include "gen_memoperand.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_throw.h"
@@ -389,6 +390,81 @@ void unresolved_access(INSTATTR *ia, CattrT ca, const FieldAccess &a, FieldOpera
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------
+// Memory operands of folded loads and of read-modify-write quadruples
+
+namespace {
+
+// Width and extension of a field word by the quadruple's type code (attr bits 16-19): char
+// 2 bytes unsigned, byte 1 and short 2 signed, int 4, long 8; none: a whole word.
+void size_by_type(CattrT cattr, MEMOP_REGS *memop)
+{
+    unsigned code = (cattr->attr >> 16) & 0xFu;
+    int op = Get_OPC(cattr);
+    memop->signed_value = 1;
+    if (op == OPC_LGETFIELD || op == OPC_LGETSTATIC) {
+        memop->size = 8;
+    } else if (op != OPC_MEMOP_FIELD && op != OPC_MEMOP_STATIC) {
+        memop->size = 4;
+    } else {
+        switch (code) {
+        case 5: memop->size = 2; memop->signed_value = 0; break;
+        case 8: memop->size = 1; break;
+        case 9: memop->size = 2; break;
+        case 10: memop->size = 4; break;
+        case 11: memop->size = 8; break;
+        default: assert(!"0"); memop->size = 4;
+        }
+        memop->mem_class |= 0x100000;
+    }
+    if (memop->size == 8)
+        memop->breg_ofs_high = memop->offset + 4;
+}
+
+}  // namespace
+
+MEMOP_REGS *getregs_xgetfield(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, OPINFO *dummy, CattrT cattr,
+                              int rbit, int ebit)
+{
+    assert(memop && "memop_regs");
+    assert((dummy == nullptr || is_op_vacant(dummy)) && "dummy == NULL || is_op_vacant(dummy)");
+    assert(!Is_UnResolve(cattr) && "!Is_UnResolve(cattr)");
+    assert(is_op_local(soperand) && "is_op_local(soperand)");
+    int idx = rbit != 0x7F || ebit != 0 ? _set_rd_int_oprnd(ia, soperand, rbit, ebit, 0)
+                                        : _get_rd_int_oprnd(ia, soperand, 0, -1);
+    *memop = MEMOP_REGS{};
+    memop->breg = reg_num[idx];
+    memop->offset = static_cast<int32_t>(cattr->u2.fb->offset + OBJ_HEADER_SIZE);
+    memop->mem_class = MEMCLASS_CONST_READ | (may_fault(cattr) ? 0x400000 : 0);
+    size_by_type(cattr, memop);
+    memop->opm_type = 'M';
+    memop->u.m.cattr = cattr;
+    memop->u.m.src1op = *soperand;
+    memop->u.m.src2op.otype = OPTYPE_VACANT;
+    memop->u.m.src2op.data.offset = -1;
+    return memop;
+}
+
+MEMOP_REGS *getregs_xgetstatic(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *dummy1, OPINFO *dummy2, CattrT cattr, int,
+                               int)
+{
+    (void)ia;
+    assert(memop && "memop_regs");
+    assert((dummy1 == nullptr || is_op_vacant(dummy1)) && (dummy2 == nullptr || is_op_vacant(dummy2)));
+    assert(!Is_UnResolve(cattr) && "!Is_UnResolve(cattr)");
+    *memop = MEMOP_REGS{};
+    memop->breg = REG_NONE;
+    memop->offset = static_cast<int32_t>(static_address(cattr->u2.fb));
+    memop->mem_class = MEMCLASS_CONST_READ;
+    size_by_type(cattr, memop);
+    memop->opm_type = 'M';
+    memop->u.m.cattr = cattr;
+    memop->u.m.src1op.otype = OPTYPE_VACANT;
+    memop->u.m.src1op.data.offset = -1;
+    memop->u.m.src2op = memop->u.m.src1op;
+    return memop;
+}
+
 void gen_field_access(INSTATTR *ia, CattrT *slot)
 {
     CattrT ca = *slot;
@@ -408,6 +484,8 @@ void gen_field_access(INSTATTR *ia, CattrT *slot)
     }
     if (!unresolved && ca->u2.fb == nullptr)
         gen_give_up(ia, "a field access without its field");
+    if (a.get && !unresolved && memop_is_defined(ia, &o.val, slot))
+        return;   // the consumer reads the field in place
     int base_idx = a.is_static ? -1 : _get_rd_int_oprnd(ia, &o.obj, 0, -1);
     if (unresolved) {
         unresolved_access(ia, ca, a, o, base_idx);

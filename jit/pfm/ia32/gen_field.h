@@ -16,3 +16,11 @@
 void gen_field_access(INSTATTR *ia, CattrT *slot);
 // mov target, [imm1 + imm2] (a word at a constant address).
 void gen_classfieldload(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2);
+
+// The memory operand of a resolved field (the object operand's register plus the field's
+// displacement) or static (its absolute address), for a load folded into its consumer or a
+// read-modify-write quadruple; the width follows the quadruple's type code.
+MEMOP_REGS *getregs_xgetfield(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, OPINFO *dummy, CattrT cattr,
+                              int rbit, int ebit);
+MEMOP_REGS *getregs_xgetstatic(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *dummy1, OPINFO *dummy2, CattrT cattr,
+                               int rbit, int ebit);

@@ -2,11 +2,13 @@
 // (by variables and by constants), multiplication by constants, compares, moves, max, min.
 // Registers are register-manager indices (0..6); R() turns them into register numbers.
 #include "gen_int_ops.h"
+#include "gen_memoperand.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 
 #include "gen_cs_int.h"
 #include "gen_driver.h"
@@ -158,12 +160,7 @@ int use_ireg_oprnd2(INSTATTR *ia, OPINFO *op1, OPINFO *op2, CattrT)
     return imm | shape;
 }
 
-namespace {
-
-// The frame slot of a local as a memory operand.
-int32_t slot_disp(INSTATTR *ia, const OPINFO *op) { return local_disp(ia, (int)op->data.offset); }
-
-int alu_kind(int op)
+int op_kind(int op)
 {
     switch (op) {
     case OPB_ADD: return gen_add;
@@ -174,6 +171,12 @@ int alu_kind(int op)
     }
     return -1;
 }
+
+namespace {
+
+// The frame slot of a local as a memory operand.
+int32_t slot_disp(INSTATTR *ia, const OPINFO *op) { return local_disp(ia, (int)op->data.offset); }
+
 
 int32_t local_write_class(INSTATTR *ia)
 {
@@ -188,13 +191,13 @@ int32_t local_write_class(INSTATTR *ia)
 void gen_op_gr_local(INSTATTR *ia, int op, int treg, OPINFO *soperand)
 {
     assert(is_op_local(soperand) && !is_cached_int_oprnd(ia, soperand) && "is_op_local(soperand)");
-    gen_arithmetic_gr_mm(ia, alu_kind(op), R(treg), ESP, REG_NONE, 0, slot_disp(ia, soperand), MEMCLASS_LOCAL_READ);
+    gen_arithmetic_gr_mm(ia, op_kind(op), R(treg), ESP, REG_NONE, 0, slot_disp(ia, soperand), MEMCLASS_LOCAL_READ);
 }
 
 void gen_op_local_i4(INSTATTR *ia, int op, OPINFO *toperand, int32_t imm)
 {
     assert(is_op_local(toperand) && !is_cached_int_oprnd(ia, toperand) && "is_op_local(toperand)");
-    int kind = alu_kind(op);
+    int kind = op_kind(op);
     if (imm == 128 && (kind == gen_add || kind == gen_sub)) {
         kind = kind == gen_add ? gen_sub : gen_add;
         imm = -128;
@@ -205,9 +208,158 @@ void gen_op_local_i4(INSTATTR *ia, int op, OPINFO *toperand, int32_t imm)
 void gen_op_local_gr(INSTATTR *ia, int op, OPINFO *toperand, int sreg)
 {
     assert(is_op_local(toperand) && !is_cached_int_oprnd(ia, toperand) && "is_op_local(toperand)");
-    gen_arithmetic_xmm_gr(ia, alu_kind(op), ESP, REG_NONE, 0, slot_disp(ia, toperand), R(sreg), 4,
+    gen_arithmetic_xmm_gr(ia, op_kind(op), ESP, REG_NONE, 0, slot_disp(ia, toperand), R(sreg), 4,
                           local_write_class(ia) | 0x80);
 }
+
+// ---------------------------------------------------------------------------------------
+// Memory forms: a field, a static or a frame slot as an operand (see gen_memoperand.h)
+
+void gen_op_memop_i4(INSTATTR *ia, int cond, MEMOP_REGS *memop, int32_t imm)
+{
+    assert((cond >= OPB_ADD) && (cond <= OPB_XOR) && op_kind(cond) >= 0 && "(cond >= OPB_ADD) && (cond <= OPB_XOR)");
+    _memop_assign_spill_offset(ia, memop, 3);
+    int kind = op_kind(cond);
+    if (imm == 128 && (kind == gen_add || kind == gen_sub)) {
+        kind = kind == gen_add ? gen_sub : gen_add;
+        imm = -128;
+    }
+    int size = memop->size < 4 ? memop->size : 4;
+    gen_arithmetic_xmm_i4(ia, kind, memop->breg, memop->ireg, memop->scale, memop->offset, imm, size,
+                          memop->mem_class | 0x81);
+}
+
+void gen_op_memop_gr4(INSTATTR *ia, int cond, MEMOP_REGS *memop, int sreg)
+{
+    assert((cond >= OPB_ADD) && (cond <= OPB_XOR) && op_kind(cond) >= 0 && "(cond >= OPB_ADD) && (cond <= OPB_XOR)");
+    _memop_assign_spill_offset(ia, memop, 3);
+    int size = memop->size < 4 ? memop->size : 4;
+    gen_arithmetic_xmm_gr(ia, op_kind(cond), memop->breg, memop->ireg, memop->scale, memop->offset, sreg, size,
+                          memop->mem_class | 0x81);
+}
+
+void gen_op_gr_memop(INSTATTR *ia, int cond, int treg, MEMOP_REGS *memop)
+{
+    assert((cond >= OPB_ADD) && (cond <= OPB_XOR) && op_kind(cond) >= 0 && "(cond >= OPB_ADD) && (cond <= OPB_XOR)");
+    assert((memop->size == 4 || memop->size == 8) && "memop->size == SZ_DWORD || memop->size == SZ_QWORD");
+    _memop_assign_spill_offset(ia, memop, 3);
+    gen_arithmetic_gr_mm(ia, op_kind(cond), treg, memop->breg, memop->ireg, memop->scale, memop->offset,
+                         memop->mem_class & ~1);
+}
+
+namespace {
+
+// The slot of the quadruple being emitted.
+CattrT *current_slot(INSTATTR *ia, CattrT cattr)
+{
+    if (cattr == nullptr || ia->BB_tbl == nullptr)
+        return nullptr;
+    BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    if (ia->codeattr_idx >= 0 && static_cast<uint32_t>(ia->codeattr_idx) < bb->n_code &&
+        bb->ca_table[ia->codeattr_idx] == cattr)
+        return &bb->ca_table[ia->codeattr_idx];
+    for (uint32_t i = 0; i < bb->n_code; i++)
+        if (bb->ca_table[i] == cattr)
+            return &bb->ca_table[i];
+    return nullptr;
+}
+
+bool is_folded_source(INSTATTR *ia, OPINFO *op, CattrT *slot)
+{
+    return slot != nullptr && is_op_local(op) && !is_cached_int_oprnd(ia, op) && memop_is_used(ia, op, slot) != nullptr;
+}
+
+// A folded source loaded into a register that then holds its local.
+void unfold(INSTATTR *ia, OPINFO *op, CattrT *slot)
+{
+    MEMOP_REGS m;
+    if (_memop_getregs(ia, &m, op, slot, 0x7F, 0, 0x7F, 0) == nullptr)
+        return;
+    bind(ia, op, _memop_alloc_move_to_reg(ia, &m, 0x7F, 0));
+}
+
+// target = soperand1 op [field]: the second source read in place by the operation. Answers
+// false when the quadruple is left to the register forms (its folded sources loaded first).
+bool fold_memory_source(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
+{
+    CattrT *slot = current_slot(ia, cattr);
+    bool c1 = is_folded_source(ia, soperand1, slot), c2 = is_folded_source(ia, soperand2, slot);
+    if (!c1 && !c2)
+        return false;
+    if (c1 && !c2 && is_commutative(op)) {
+        std::swap(soperand1, soperand2);
+        std::swap(c1, c2);
+    }
+    if (c1)
+        unfold(ia, soperand1, slot);
+    MEMOP_REGS m;
+    if (!c2 || op_kind(op) < 0) {
+        if (c2)
+            unfold(ia, soperand2, slot);
+        return false;
+    }
+    int treg = is_same_op(toperand, soperand1) ? _get_rd_int_oprnd(ia, toperand, 0, -1) : own_or_copy(ia, soperand1, true);
+    _memop_getregs(ia, &m, soperand2, slot, 0x7F & ~(1 << treg), 1 << treg, 0x7F, 0);
+    if (m.size != 4) {
+        int sreg = _memop_alloc_move_to_reg(ia, &m, 0x7F & ~(1 << treg), 1 << treg);
+        gen_op_gr_gr(ia, op, treg, sreg);
+        release(ia, sreg);
+    } else {
+        bool closed = memop_fault_site_begin(ia, &m);
+        gen_op_gr_memop(ia, op, R(treg), &m);
+        memop_fault_site_end(ia, closed);
+        memop_freeregs(ia, treg, -1, &m);
+        memop_invalidate_if_lastuse(ia, toperand, nullptr, &m);
+    }
+    bind(ia, toperand, treg);
+    drop_lastuse_unless(ia, soperand1, toperand);
+    return true;
+}
+
+// cmp with a folded field or static: cmp [m], imm / cmp [m], reg / cmp reg, [m].
+bool fold_memory_compare(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, CattrT cattr, int invalidate, uint8_t keep)
+{
+    CattrT *slot = current_slot(ia, cattr);
+    bool c1 = is_folded_source(ia, operand1, slot), c2 = is_folded_source(ia, operand2, slot);
+    if (!c1 && !c2)
+        return false;
+    if (c1 && c2) {
+        unfold(ia, operand1, slot);
+        c1 = false;
+    }
+    MEMOP_REGS m;
+    int reg = -1;
+    if (c2) {
+        reg = _get_rd_int_oprnd(ia, operand1, 0, -1);
+        _memop_getregs(ia, &m, operand2, slot, 0x7F & ~(1 << reg), 1 << reg, 0x7F, 0);
+        assert(m.size == 4);
+        bool closed = memop_fault_site_begin(ia, &m);
+        gen_cmp_gr_xmm(ia, R(reg), m.breg, m.ireg, m.scale, m.offset, 4, m.mem_class);
+        memop_fault_site_end(ia, closed);
+    } else if (is_op_rawimmediate(operand2)) {
+        _memop_getregs(ia, &m, operand1, slot, 0x7F, 0, 0x7F, 0);
+        assert(m.size == 4);
+        bool closed = memop_fault_site_begin(ia, &m);
+        gen_cmp_mm_imm(ia, m.breg, m.ireg, m.scale, m.offset, get_imm_int_op(operand2), 4, m.mem_class);
+        memop_fault_site_end(ia, closed);
+    } else {
+        reg = _get_rd_int_oprnd(ia, operand2, 0, -1);
+        _memop_getregs(ia, &m, operand1, slot, 0x7F & ~(1 << reg), 1 << reg, 0x7F, 0);
+        assert(m.size == 4);
+        bool closed = memop_fault_site_begin(ia, &m);
+        gen_cmp_xmm_gr(ia, m.breg, m.ireg, m.scale, m.offset, R(reg), 4, m.mem_class);
+        memop_fault_site_end(ia, closed);
+    }
+    if (reg >= 0 && !(keep & (1 << reg)))
+        release(ia, reg);
+    memop_freeregs(ia, -1, -1, &m);
+    memop_invalidate_if_lastuse(ia, nullptr, nullptr, &m);
+    if (invalidate)
+        drop_lastuse_unless(ia, c1 ? operand2 : operand1, nullptr);
+    return true;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Register forms
@@ -322,7 +474,7 @@ bool gen_mul_gr_i4_by_shift(INSTATTR *ia, int treg, int32_t val)
 void gen_op2_II(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
 {
     int optype = use_ireg_oprnd2(ia, toperand, soperand, cattr);
-    if (alu_kind(op) < 0)
+    if (op_kind(op) < 0)
         optype |= OPERAND1_REG;   // multiply, max and min work in registers
     if (!(optype & OPERAND1_REG)) {
         // The target is updated in its frame slot.
@@ -339,7 +491,7 @@ void gen_op2_II(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
     if (!(optype & (OPERAND2_REG | OPERAND2_IMM))) {
         // The source is read from its frame slot.
         int treg = _get_rd_int_oprnd(ia, toperand, 0, -1);
-        if (alu_kind(op) >= 0) {
+        if (op_kind(op) >= 0) {
             gen_op_gr_local(ia, op, treg, soperand);
         } else {
             int sreg = _get_rd_int_oprnd(ia, soperand, 0, -1);
@@ -380,6 +532,8 @@ void gen_op2_III(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
         return;
     }
     assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
+    if (fold_memory_source(ia, op, toperand, soperand1, soperand2, cattr))
+        return;
     if (is_same_op(toperand, soperand1)) {
         gen_op2_II(ia, op, toperand, soperand2, cattr);
         return;
@@ -434,7 +588,7 @@ void gen_op2_III(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
     int treg = own_or_copy(ia, soperand1, true);
     if (is_op_immediate(soperand2) && (optype & OPERAND2_IMM)) {
         gen_op_gr_i4(ia, op, treg, get_imm_int_op(soperand2));
-    } else if (!(optype & (OPERAND2_REG | OPERAND2_IMM)) && alu_kind(op) >= 0 && is_op_local(soperand2) &&
+    } else if (!(optype & (OPERAND2_REG | OPERAND2_IMM)) && op_kind(op) >= 0 && is_op_local(soperand2) &&
                !is_cached_int_oprnd(ia, soperand2)) {
         gen_op_gr_local(ia, op, treg, soperand2);   // the second source from its frame slot
     } else {
@@ -527,16 +681,37 @@ void gen_op_bool_gr(INSTATTR *ia, int cond, int reg)
 void gen_op_bool_lm(INSTATTR *ia, int cond, int vindex)
 {
     assert((0 <= vindex) && (vindex < ia->minfo->nlocals) && "(0 <= vindex) && (vindex < getNLOCALS(inst_attr->minfo))");
-    if (cond == OPU_BNOT)
-        gen_arithmetic_mm_i4(ia, gen_xor, ESP, 0, 0, local_disp(ia, vindex), 1, MEMCLASS_LOCAL_WRITE);
-    else if (cond != OPU_2Z)
+    int32_t disp = local_disp(ia, vindex);
+    if (cond == OPU_BNOT) {
+        gen_arithmetic_mm_i4(ia, gen_xor, ESP, 0, 0, disp, 1, MEMCLASS_LOCAL_WRITE);
+    } else if (cond == OPU_2Z) {
+        // The slot may hold any value: it becomes 1 exactly when it is not 0.
+        int w = _alloc_int_reg(ia, 0x7F, 0);
+        gen_move_gr_mem(ia, R(w), ESP, REG_NONE, 0, disp, 4, MEMCLASS_LOCAL_READ);
+        gen_op_bool_gr(ia, OPU_2Z, w);
+        gen_move_mm_gr(ia, ESP, REG_NONE, 0, disp, R(w), 4, MEMCLASS_LOCAL_WRITE);
+        release(ia, w);
+    } else {
         not_supported(cond, "gen_op_bool_lm");
+    }
 }
 
 void gen_op1_II(INSTATTR *ia, int op, CattrT cattr, CattrT *next_cattr, OPINFO *toperand, OPINFO *soperand)
 {
-    (void)cattr;
     assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
+    CattrT *slot = current_slot(ia, cattr);
+    if (is_folded_source(ia, soperand, slot)) {
+        if (op == OPU_2S || op == OPU_2C || op == OPU_2B) {
+            // Narrowing straight from the field: the load itself extends its low bytes.
+            MEMOP_REGS m;
+            _memop_getregs(ia, &m, soperand, slot, 0x7F, 0, 0x7F, 0);
+            m.size = op == OPU_2B ? 1 : 2;
+            m.signed_value = op != OPU_2C;
+            bind(ia, toperand, _memop_alloc_move_to_reg(ia, &m, 0x7F, 0));
+            return;
+        }
+        unfold(ia, soperand, slot);
+    }
     if ((op == OPU_2S || op == OPU_2C || op == OPU_2B) && lumora_processor_type >= 4 && is_op_local(soperand) &&
         !is_same_op(toperand, soperand) && !is_cached_int_oprnd(ia, soperand)) {
         // Narrowing straight from the local's frame slot: the load itself extends.
@@ -809,6 +984,8 @@ void gen_cmp_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, int *cond, Cat
 {
     (void)cond;
     uint8_t keep = invalidate ? 0 : ia->curr_int_reg_status.hot;
+    if (fold_memory_compare(ia, operand1, operand2, cattr, invalidate, keep))
+        return;
     int optype = use_ireg_oprnd2(ia, operand1, operand2, cattr);
     if (!(optype & OPERAND1_REG) && is_op_local(operand1) && !is_cached_int_oprnd(ia, operand1)) {
         // The first operand compared in its frame slot.

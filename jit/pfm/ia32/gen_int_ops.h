@@ -49,6 +49,13 @@ void gen_move_gr_I(INSTATTR *ia, int treg, OPINFO *soperand);
 void gen_op_gr_local(INSTATTR *ia, int op, int treg, OPINFO *soperand);
 void gen_op_local_i4(INSTATTR *ia, int op, OPINFO *toperand, int32_t imm);
 void gen_op_local_gr(INSTATTR *ia, int op, OPINFO *toperand, int sreg);
+// [m] = [m] op imm, [m] = [m] op sreg, treg = treg op [m] (op add, sub, and, or or xor; sreg
+// and treg encoder register numbers; a local's frame slot is filled in from its record).
+// The layer's arithmetic_op of add, sub, and, or and xor (-1 for the other operations).
+int op_kind(int op);
+void gen_op_memop_i4(INSTATTR *ia, int cond, MEMOP_REGS *memop, int32_t imm);
+void gen_op_memop_gr4(INSTATTR *ia, int cond, MEMOP_REGS *memop, int sreg);
+void gen_op_gr_memop(INSTATTR *ia, int cond, int treg, MEMOP_REGS *memop);
 
 // Conditional moves: toperand = (soperand11 cond soperand12) ? soperand21 : soperand22 with
 // the quadruple's condition; a vacant value, or the target itself, keeps the target's value.

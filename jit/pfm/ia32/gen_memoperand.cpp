@@ -1,12 +1,24 @@
-// Memory-operand folding, use side: whether a source operand of the instruction being emitted
-// is the value of an earlier instruction of the block that the consumer takes from memory (or
-// as a constant) instead of from a register. Candidates are marked by the quadruple passes
+// Memory-operand folding (see gen_memoperand.h): whether a source operand of the instruction
+// being emitted is the value of an earlier instruction of the block that the consumer takes
+// from memory (or as a constant) instead of from a register, the memory operand of such a
+// value, and the read-modify-write quadruples. Candidates are marked by the quadruple passes
 // (tag bit 0x2000 on a local operand); the pair of defining and consuming opcodes decides.
-#include <cassert>
+#include "gen_memoperand.h"
 
-#include "gen_instattr.h"
+#include <cassert>
+#include <initializer_list>
+
+#include "gen_cs_int.h"
+#include "gen_field.h"
+#include "gen_int_ops.h"
+#include "gen_mem_ops.h"
+#include "gen_native_code.h"
+#include "gen_throw.h"
+#include "inst_sched.h"
 #include "jit_bytecode.h"
-#include "jit_quad.h"
+#include "jit_regmgr.h"
+#include "jit_resolve.h"
+#include "jit_runtime.h"
 
 namespace {
 
@@ -55,9 +67,24 @@ bool is_candidate(const data_unit *du)
     return du != nullptr && (du->unit.tag & 0xFu) == MC_LOCAL && (du->unit.tag & DU_TAG_MEMOP) != 0;
 }
 
+// The definitions whose memory operand this code generator builds: resolved int and
+// reference fields and statics. Constants need none (their users read them as operands).
+bool has_builder(CattrT def)
+{
+    switch (Get_OPC(def)) {
+    case OPC_IGETFIELD: case OPC_AGETFIELD: case OPC_IGETSTATIC: case OPC_AGETSTATIC:
+        return !Is_UnResolve(def) && def->u2.fb != nullptr;
+    case OPC_LCONST: case OPC_FCONST: case OPC_DCONST: case OPC_F2D:
+        return true;
+    }
+    return false;
+}
+
 bool is_mem_oprnd_supported(uint16_t tag, CattrT def, CattrT use)
 {
     unsigned def_opc = Get_OPC(def);
+    if (!has_builder(def))
+        return false;   // the definition loads its value into a register
     if (Is_UnResolve(def) && (def_opc == OPC_SCONST || (opc_info_quadruple[def_opc] & OPCQ_NO_FOLD_UNRESOLVED)))
         return false;
     const memop_pair *t = table_of(tag);
@@ -109,4 +136,388 @@ CattrT *memop_is_used(struct instgenattribute *inst_attr, OPINFO *operand, Cattr
         return fdef;
     }
     return def;
+}
+
+// ---------------------------------------------------------------------------------------
+// Definition side
+
+namespace {
+
+bool marked_source(const data_unit *du) { return du != nullptr && (du->unit.tag & DU_TAG_MEMOP) != 0; }
+
+// The consumer of a marked destination: the next quadruple of the block, not removed, with a
+// marked source.
+CattrT *marked_consumer_after(struct bbattribute *bb, CattrT *slot)
+{
+    for (CattrT *p = slot + 1; p < bb->ca_table + bb->n_code; p++) {
+        if (Get_REMOVED(*p))
+            continue;
+        unsigned shape = Get_UD_SHAPE(*p);
+        if (shape == UD_SINGLEOPRND && marked_source(src1_cattr(*p)))
+            return p;
+        if (shape == UD_DOUBLEOPRND && (marked_source(src1_cattr(*p)) || marked_source(src2_cattr(*p))))
+            return p;
+    }
+    assert(!"0");
+    return nullptr;
+}
+
+int idx_of(int reg) { return reg_index[reg]; }
+
+// A field or static operand (of a folded load or a read-modify-write), not a frame slot.
+bool is_folded(const MEMOP_REGS *m) { return m->opm_type == 'M' && m->breg != ESP && m->u.m.cattr != nullptr; }
+
+}  // namespace
+
+bool memop_is_defined(INSTATTR *ia, OPINFO *operand, CattrT *slot)
+{
+    if (Get_UD_SHAPE(*slot) == UD_MULTIPLEOPRND || operand->dunit == nullptr || !is_candidate(operand->dunit))
+        return false;
+    struct bbattribute *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    assert(slot >= bb->ca_table && slot < bb->ca_table + bb->n_code && "cattr == a_code_bbattr (BB_tbl, inst_attr->codeattr_idx)");
+    CattrT *use = marked_consumer_after(bb, slot);
+    if (use == nullptr || !is_mem_oprnd_supported(operand->dunit->unit.tag, *slot, *use))
+        return false;
+    if (Get_OPC(*slot) == OPC_F2D) {
+        const data_unit *source = src1_cattr(*slot);
+        if (!is_candidate(source))
+            return false;
+        CattrT *fdef = marked_definition_before(bb, slot);
+        return fdef != nullptr && is_mem_oprnd_supported(source->unit.tag, *fdef, *use);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Use side
+
+MEMOP_REGS *_memop_getregs(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, CattrT *slot, int rbit1, int ebit1,
+                           int rbit2, int ebit2)
+{
+    (void)rbit2;
+    (void)ebit2;
+    assert(memop && "memop_regs");
+    *memop = MEMOP_REGS{};
+    if (is_op_local(soperand) && soperand->dunit != nullptr)
+        memop->tag = soperand->dunit->unit.tag;
+    CattrT *def = memop_is_used(ia, soperand, slot);
+    if (def != nullptr) {
+        switch (Get_OPC(*def)) {
+        case OPC_IGETFIELD:
+        case OPC_AGETFIELD: {
+            OPINFO object{};
+            set_ioperand(ia, def, &object, src1_cattr(*def));
+            uint16_t tag = memop->tag;
+            getregs_xgetfield(ia, memop, &object, nullptr, *def, rbit1, ebit1);
+            memop->tag = tag;
+            return memop;
+        }
+        case OPC_IGETSTATIC:
+        case OPC_AGETSTATIC: {
+            uint16_t tag = memop->tag;
+            getregs_xgetstatic(ia, memop, nullptr, nullptr, *def, rbit1, ebit1);
+            memop->tag = tag;
+            return memop;
+        }
+        default:
+            break;   // constants: their users read them as operands
+        }
+    }
+    if (is_op_local(soperand)) {
+        memop->breg = ESP;
+        memop->size = 4;
+        memop->mem_class = MEMCLASS_LOCAL_READ;
+        memop->opm_type = is_cached_int_oprnd(ia, soperand) ? 'R' : 'M';
+        memop->u.l.operand_low = *soperand;
+        memop->u.l.operand_high.otype = OPTYPE_VACANT;
+    }
+    return nullptr;
+}
+
+void _memop_assign_spill_offset(INSTATTR *ia, MEMOP_REGS *memop, int flag)
+{
+    if (memop->breg != ESP || (flag & 1) == 0)
+        return;
+    assert(memop->opm_type == 'M' && "is_opm_memory(memop_regs)");
+    memop->offset = local_disp(ia, static_cast<int>(memop->u.l.operand_low.data.offset));
+}
+
+int memop_used_regbits(const MEMOP_REGS *memop)
+{
+    if (memop->opm_type != 'M' || memop->breg == ESP)
+        return 0;
+    int bits = memop->breg != REG_NONE ? 1 << idx_of(memop->breg) : 0;
+    if (memop->scale != 0 && memop->ireg != REG_NONE)
+        bits |= 1 << idx_of(memop->ireg);
+    return bits;
+}
+
+void memop_freeregs(INSTATTR *ia, int rsv1, int rsv2, MEMOP_REGS *memop)
+{
+    if (memop->opm_type != 'M') {
+        assert(memop->breg == ESP && "is_opm_local(memop_regs)");
+        return;
+    }
+    if (memop->breg == ESP)
+        return;
+    for (int reg : {memop->breg, memop->scale != 0 ? memop->ireg : REG_NONE}) {
+        if (reg == REG_NONE)
+            continue;
+        int idx = idx_of(reg);
+        if (idx != rsv1 && idx != rsv2)
+            _free_int_reg(ia, idx, 0, 0, 1);
+    }
+}
+
+void memop_invalidate_if_lastuse(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, MEMOP_REGS *memop)
+{
+    if (!is_folded(memop))
+        return;
+    for (OPINFO *op : {&memop->u.m.src1op, &memop->u.m.src2op}) {
+        if (!is_op_local(op))
+            continue;
+        if ((toperand1 != nullptr && is_same_op(op, toperand1)) || (toperand2 != nullptr && is_same_op(op, toperand2)))
+            continue;
+        invalidate_if_lastuse(ia, op);
+    }
+}
+
+bool memop_may_fault(const MEMOP_REGS *memop) { return is_folded(memop) && (memop->mem_class & MEM_CAN_TRAP) != 0; }
+
+bool memop_fault_site_begin(INSTATTR *ia, const MEMOP_REGS *memop)
+{
+    if (!memop_may_fault(memop))
+        return false;
+    bool closed = false;
+    if (!is_no_scheduling(ia) && is_CS_scope(ia)) {
+        ia->status &= ~IS_CS_SCOPE;
+        ia->ccp = cs_bb_finalize(ia);
+        closed = true;
+    }
+    if (ia->pass == 2)
+        jit_register_exception_site(ia->ccp);
+    return closed;
+}
+
+void memop_fault_site_end(INSTATTR *ia, bool closed)
+{
+    if (closed) {
+        ia->status |= IS_CS_SCOPE;
+        cs_bb_initialize(ia, ia->ccp);
+    }
+}
+
+void gen_move_gr4_memop(INSTATTR *ia, int treg, MEMOP_REGS *memop)
+{
+    int32_t cls = memop->mem_class & ~1;
+    switch (memop->size) {
+    case 4:
+    case 8:
+        gen_move_gr_mem(ia, treg, memop->breg, memop->ireg, memop->scale, memop->offset, 4, cls);
+        break;
+    case 1:
+    case 2:
+        if (memop->signed_value) {
+            gen_movesx_gr_xmm(ia, treg, memop->breg, memop->ireg, memop->scale, memop->offset, memop->size, cls);
+        } else if (lumora_processor_type >= 4) {
+            gen_movezx_gr_xmm(ia, treg, memop->breg, memop->ireg, memop->scale, memop->offset, memop->size, cls);
+        } else {
+            gen_move_gr_mem(ia, treg, memop->breg, memop->ireg, memop->scale, memop->offset, 4, cls);
+            gen_arithmetic_gr_i4(ia, gen_and, treg, memop->size == 1 ? 0xFF : 0xFFFF);
+        }
+        break;
+    default:
+        assert(!"0");
+    }
+}
+
+int _memop_alloc_move_to_reg(INSTATTR *ia, MEMOP_REGS *memop, int reg1_bit, int esc1_bit)
+{
+    int t;
+    if (memop->breg == ESP) {
+        t = _get_rd_int_oprnd(ia, &memop->u.l.operand_low, 0, -1);
+    } else {
+        assert(memop->opm_type == 'M' && "is_opm_memory(memop_regs)");
+        int used = memop_used_regbits(memop);
+        t = _alloc_int_reg(ia, reg1_bit & ~used & 0x7F, esc1_bit | used);
+        bool closed = memop_fault_site_begin(ia, memop);
+        gen_move_gr4_memop(ia, reg_num[t], memop);
+        memop_fault_site_end(ia, closed);
+        memop_freeregs(ia, t, -1, memop);
+        memop_invalidate_if_lastuse(ia, nullptr, nullptr, memop);
+    }
+    memop->opm_type = 'R';
+    memop->breg = reg_num[t];
+    memop->ireg = REG_NONE;
+    return t;
+}
+
+void memop_unfold_sources(INSTATTR *ia, CattrT *slot)
+{
+    unsigned shape = Get_UD_SHAPE(*slot);
+    if (shape != UD_SINGLEOPRND && shape != UD_DOUBLEOPRND)
+        return;
+    data_unit *units[2] = {src1_cattr(*slot), shape == UD_DOUBLEOPRND ? src2_cattr(*slot) : nullptr};
+    for (data_unit *du : units) {
+        if (!is_candidate(du))
+            continue;
+        unsigned type = du->unit.tag & 0xF0u;
+        if (type != 0x10 && type != 0x20 && type != 0x60 && type != 0x70)
+            continue;
+        OPINFO op{};
+        set_ioperand(ia, slot, &op, du);
+        MEMOP_REGS m;
+        if (_memop_getregs(ia, &m, &op, slot, 0x7F, 0, 0x7F, 0) == nullptr)
+            continue;
+        int t = _memop_alloc_move_to_reg(ia, &m, 0x7F, 0);
+        _assoc_int_oprnd(ia, &op, t, 0, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Read-modify-write quadruples
+
+namespace {
+
+// Whether the layer emits nothing for [m] op imm (an identity): a faulting access must still
+// touch its memory.
+bool is_identity(int kind, int32_t imm)
+{
+    return (imm == 0 && (kind == gen_add || kind == gen_sub || kind == gen_or || kind == gen_xor)) ||
+           (imm == -1 && kind == gen_and);
+}
+
+void release_reg(INSTATTR *ia, int idx) { _free_int_reg(ia, idx, 0, 0, 1); }
+
+// A narrow field (its word holds the narrowed value): load, operate, narrow, store the word.
+void rmw_narrow(INSTATTR *ia, int op, MEMOP_REGS *m, OPINFO *value)
+{
+    int used = memop_used_regbits(m);
+    int w = _alloc_int_reg(ia, 0x7F & ~used, used);
+    int32_t cls = m->mem_class | 0x81;
+    bool closed = memop_fault_site_begin(ia, m);
+    gen_move_gr_mem(ia, reg_num[w], m->breg, m->ireg, m->scale, m->offset, 4, m->mem_class & ~1);
+    memop_fault_site_end(ia, closed);
+    if (is_op_immediate(value)) {
+        gen_op_gr_i4(ia, op, w, get_imm_int_op(value));
+    } else {
+        int s = _get_rd_int_oprnd(ia, value, 0, -1);
+        gen_op_gr_gr(ia, op, w, s);
+        if (s != w)
+            release_reg(ia, s);
+    }
+    if (m->size == 2 && !m->signed_value)
+        gen_arithmetic_gr_i4(ia, gen_and, reg_num[w], 0xFFFF);
+    else if (lumora_processor_type >= 4 && (m->size == 2 || reg_num[w] <= EBX))
+        gen_movesx_gr_gr(ia, reg_num[w], reg_num[w], m->size);
+    else
+        for (int k : {gen_shl, gen_shr})
+            gen_shift_gr_i4(ia, k, reg_num[w], 32 - 8 * m->size);
+    gen_move_mm_gr(ia, m->breg, m->ireg, m->scale, m->offset, reg_num[w], 4, cls);
+    release_reg(ia, w);
+}
+
+// A long field: low word with add or sub, high word with adc or sbb (add or sub when the low
+// word's operation was an identity that emits nothing and so sets no carry).
+void rmw_long(INSTATTR *ia, int op, MEMOP_REGS *m, OPINFO *lo, OPINFO *hi)
+{
+    int kind = op_kind(op);
+    int32_t cls = m->mem_class | 0x81;
+    bool carries = op == OPB_ADD || op == OPB_SUB;
+    if (is_op_immediate(lo) && (is_op_vacant(hi) || is_op_immediate(hi))) {
+        int32_t l = get_imm_int_op(lo);
+        int32_t h = is_op_vacant(hi) ? (l < 0 ? -1 : 0) : get_imm_int_op(hi);
+        bool low_elided = is_identity(kind, l);
+        int high_kind = carries && !low_elided ? (op == OPB_ADD ? gen_adc : gen_sbb) : kind;
+        // (add2 and sub2: never inc or dec, which leave the carry alone)
+        int low_kind = !carries ? kind : op == OPB_ADD ? gen_add2 : gen_sub2;
+        bool closed = memop_fault_site_begin(ia, m);
+        if (low_elided && memop_may_fault(m))
+            gen_cmp_mm_imm(ia, m->breg, m->ireg, m->scale, m->offset, 0, 4, m->mem_class & ~1);
+        else
+            gen_arithmetic_xmm_i4(ia, low_kind, m->breg, m->ireg, m->scale, m->offset, l, 4, cls);
+        memop_fault_site_end(ia, closed);
+        gen_arithmetic_xmm_i4(ia, high_kind, m->breg, m->ireg, m->scale, m->breg_ofs_high, h, 4, cls);
+        return;
+    }
+    int used = memop_used_regbits(m);
+    int rl = _set_rd_int_oprnd(ia, lo, 0x7F & ~used, used, 0);
+    int rh;
+    if (is_op_vacant(hi)) {
+        rh = _alloc_int_reg(ia, 0x7F & ~(used | 1 << rl), used | 1 << rl);
+        gen_move_gr_gr(ia, reg_num[rh], reg_num[rl]);
+        gen_shift_gr_i4(ia, gen_shr, reg_num[rh], 31);
+    } else {
+        rh = _set_rd_int_oprnd(ia, hi, 0x7F & ~(used | 1 << rl), used | 1 << rl, 0);
+    }
+    int high_kind = carries ? (op == OPB_ADD ? gen_adc : gen_sbb) : kind;
+    bool closed = memop_fault_site_begin(ia, m);
+    gen_arithmetic_xmm_gr(ia, kind, m->breg, m->ireg, m->scale, m->offset, reg_num[rl], 4, cls);
+    memop_fault_site_end(ia, closed);
+    gen_arithmetic_xmm_gr(ia, high_kind, m->breg, m->ireg, m->scale, m->breg_ofs_high, reg_num[rh], 4, cls);
+    release_reg(ia, rl);
+    if (rh != rl)
+        release_reg(ia, rh);
+}
+
+}  // namespace
+
+void gen_op2_memopX(INSTATTR *ia, int op, OPINFO *memsrc1, OPINFO *memsrc2, OPINFO *lo, OPINFO *hi, CattrT *slot)
+{
+    CattrT ca = *slot;
+    assert(op_kind(op) >= 0 && "!no_memory_operand_op2(op) && !is_div_op(op) && !is_shift_op(op)");
+    assert(is_op_int_kind(lo) && "is_op_int_kind(soperand1)");
+    assert((is_op_local(lo) || is_op_immediate(lo)) && "is_op_local(soperand1) || is_op_immediate(soperand1)");
+    int opc = Get_OPC(ca);
+    if (opc == OPC_MEMOP_ARRAY) {
+        gen_give_up(ia, "read-modify-write of an array element");
+        return;
+    }
+    assert((opc == OPC_MEMOP_FIELD || opc == OPC_MEMOP_STATIC) && "0");
+    if (Is_UnResolve(ca) || ca->u2.fb == nullptr) {
+        gen_give_up(ia, "read-modify-write of a field not resolved when the method is compiled");
+        return;
+    }
+    MEMOP_REGS m;
+    if (opc == OPC_MEMOP_FIELD) {
+        if (is_op_immediate(memsrc1)) {
+            assert(get_imm_int_op(memsrc1) == 0 && "op_immval(soperand) == 0");
+            gen_test_and_throw_exception(ia, JMP_UNCOND, CMP_NONE, 0, 0, 0, 0, EXCEPTION_NULL_POINTER, 0, 0);
+            return;
+        }
+        getregs_xgetfield(ia, &m, memsrc1, nullptr, ca, 0x7F, 0);
+    } else {
+        getregs_xgetstatic(ia, &m, nullptr, nullptr, ca, 0x7F, 0);
+    }
+    m.mem_class |= 1;
+    if (m.size == 8) {
+        rmw_long(ia, op, &m, lo, hi);
+    } else if (m.size < 4) {
+        assert(is_op_vacant(hi) && "is_op_vacant(soperand2)");
+        rmw_narrow(ia, op, &m, lo);
+    } else if (is_op_immediate(lo)) {
+        assert(is_op_vacant(hi) && "is_op_vacant(soperand2)");
+        int32_t imm = get_imm_int_op(lo);
+        bool closed = memop_fault_site_begin(ia, &m);
+        if (is_identity(op_kind(op), imm) && memop_may_fault(&m))
+            gen_cmp_mm_imm(ia, m.breg, m.ireg, m.scale, m.offset, 0, 4, m.mem_class & ~1);   // only the null check
+        else
+            gen_op_memop_i4(ia, op, &m, imm);
+        memop_fault_site_end(ia, closed);
+    } else {
+        assert(is_op_vacant(hi) && "is_op_vacant(soperand2)");
+        int used = memop_used_regbits(&m);
+        int r = _set_rd_int_oprnd(ia, lo, 0x7F & ~used, used, 0);
+        bool closed = memop_fault_site_begin(ia, &m);
+        gen_op_memop_gr4(ia, op, &m, reg_num[r]);
+        memop_fault_site_end(ia, closed);
+        release_reg(ia, r);
+    }
+    if (is_op_local(lo))
+        invalidate_if_lastuse(ia, lo);
+    if (is_op_local(hi))
+        invalidate_if_lastuse(ia, hi);
+    m.u.m.src1op = memsrc1 != nullptr ? *memsrc1 : m.u.m.src1op;
+    memop_freeregs(ia, -1, -1, &m);
+    memop_invalidate_if_lastuse(ia, nullptr, nullptr, &m);
 }

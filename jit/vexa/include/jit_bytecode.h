@@ -154,7 +154,9 @@ enum {
     OPC_SIZECHECK_RANGE = 142,
     OPC_ELEMCLASSLOAD = 143,     // element class of an array (raw address)
     OPC_OBJECTLINK = 144, OPC_AASTORE_INSTANCEOF = 145, OPC_FCMP_BRANCH = 146, OPC_DCMP_BRANCH = 147,
-    OPC_LCMP_BRANCH = 148, OPC_MEMCOPY = 153,
+    OPC_LCMP_BRANCH = 148,
+    OPC_MEMOP_FIELD = 149, OPC_MEMOP_STATIC = 150, OPC_MEMOP_ARRAY = 151,   // read-modify-write in memory
+    OPC_MEMCOPY = 153,
     OPC_CSTORE = 154,            // store of a class reference into a local
     OPC_CHA_PATCH = 155, OPC_EADDR = 156,
     OPC_LOAD_METHODBLOCK = 157,  // method block from a method table and an offset
