@@ -26,6 +26,7 @@
 #include "gen_long_ops.h"
 #include "gen_throw.h"
 #include "gen_array_ops.h"
+#include "gen_new.h"
 #include "gen_mem_ops.h"
 #include "gen_monitor.h"
 #include "gen_native_code.h"
@@ -995,8 +996,15 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_AASTORE_INSTANCEOF:
         gen_classtypecheck(ia, slot);
         break;
+    case OPC_NEW:
+        gen_new(ia, slot);
+        break;
+    case OPC_NEWARRAY:
+    case OPC_ANEWARRAY:
+        gen_newarray(ia, slot);
+        break;
     // Quadruples whose emitters come later: the method stays interpreted.
-    case OPC_NEW: case 59: case 80: case 81: case 110: case 113: case 114: case 142:
+    case 59: case 110: case 113: case 114: case 142:
     case 149: case 150: case 151: case 153: case 155:
     case 165: case 166:
         not_built(ia, opc);

@@ -151,7 +151,7 @@ public class Arrays {
 
     static String i_show(int[] a) { return java.util.Arrays.toString(a); }
 
-    static void run() {
+    static void runAccess() {
         int[] ia = new int[9]; byte[] ba = new byte[11]; short[] sa = new short[7]; char[] ca = new char[6];
         boolean[] za = new boolean[10]; long[] la = new long[5]; float[] fa = new float[4]; double[] da = new double[6];
         Object[] oa = new Object[4];
@@ -167,6 +167,9 @@ public class Arrays {
         System.out.println("access " + last(ia) + " " + at(ia, 3) + " " + atDouble(da, 5) + " " + atObject(oa, 1) + " " + length(ia));
         put(ia, 2, 77); putObject(oa, 3, "three");
         System.out.println("reverse " + reverse(ia) + " " + i_show(ia) + " " + oa[3]);
+    }
+
+    static void runAllocation() {
         int[][] m = grid(3, 4);
         for (int i = 0; i < 3; i++) for (int j = 0; j < 4; j++) m[i][j] = i + j;
         System.out.println("matrix " + matrix(m) + " " + cube(3)[2][1].length + " " + ragged(5)[4].length + " " + matrix(ragged(4)));
@@ -175,8 +178,9 @@ public class Arrays {
             + newDoubles(70).length + " " + newStrings(4)[3] + " " + newPoints(3)[2] + " " + fixedInts().length + " "
             + fixedObjects().length + " " + bigDoubles().length + " " + point(4) + " " + finalized().v);
         System.out.println("garbage " + garbage(5000));
-        int[] src = {1, 2, 3, 4, 5, 6, 7, 8};
-        int[] dst = new int[8];
+    }
+
+    static void runCopies(int[] src, int[] dst) {
         copyInts(src, 1, dst, 2, 5);
         System.out.println("copy " + i_show(dst));
         int[] same = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -198,6 +202,10 @@ public class Arrays {
         Object[] os = {"a", "b", "c"}, od = new Object[3];
         copyObjects(os, 0, od, 0, 3);
         System.out.println("objects " + od[0] + od[1] + od[2]);
+    }
+
+    static void runExceptions(int[] src, int[] dst) {
+        long[] ls = {1, 2, 3};
         System.out.println(tryAt(src, 8) + "; " + tryAt(src, -1) + "; " + tryAt(src, 7) + "; " + tryPut(ls, 3) + "; "
             + tryPut(ls, 2) + "; " + tryConst(new byte[3]) + "; " + tryConst(new byte[4]));
         System.out.println(tryNew(-1) + "; " + tryNew(3) + "; " + tryNewObjects(-5) + "; " + tryNewObjects(2));
@@ -214,7 +222,13 @@ public class Arrays {
     }
 
     public static void main(String[] args) {
-        for (int round = 0; round < 4; round++)
-            run();
+        for (int round = 0; round < 4; round++) {
+            runAccess();
+            runAllocation();
+            int[] src = {1, 2, 3, 4, 5, 6, 7, 8};
+            int[] dst = new int[8];
+            runCopies(src, dst);
+            runExceptions(src, dst);
+        }
     }
 }
