@@ -456,23 +456,21 @@ void gen_array_store(INSTATTR *ia, CattrT *slot)
 //   TEST:  the virtual machine's instance test (EAX, EDX, ECX kept); je ArrayStoreException
 //   DONE:
 
-namespace {
-
-CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
-
 CODEPTR jump_forward(INSTATTR *ia, int cond)
 {
-    _gen_jmpcc(ia, cond, placeholder(), JMP_FORCE_LONG);
+    _gen_jmpcc(ia, cond, reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)), JMP_FORCE_LONG);
     return ia->ccp;
 }
 
 void land(INSTATTR *ia, CODEPTR after)
 {
-    if (ia->pass != 2)
+    if (ia->pass != 2 || after == nullptr)
         return;
     int32_t rel = static_cast<int32_t>(ia->ccp - after);
     std::memcpy(after - 4, &rel, 4);
 }
+
+namespace {
 
 int32_t imm(const void *p) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p)); }
 

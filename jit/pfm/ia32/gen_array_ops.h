@@ -5,6 +5,11 @@
 #include "gen_instattr.h"
 #include "jit_quad.h"
 
+// A forward jump (rel32) under `cond` whose target land() sets; answers the end of the jump.
+CODEPTR jump_forward(INSTATTR *ia, int cond);
+// Points the forward jump that ends at `after` (null: none) here.
+void land(INSTATTR *ia, CODEPTR after);
+
 // target := length of the array (the first word of an array).
 void gen_arraylength(INSTATTR *ia, CattrT *slot);
 // Index against length: one unsigned compare and a jump to the ArrayIndexOutOfBoundsException

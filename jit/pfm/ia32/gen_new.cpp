@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gen_array_ops.h"
 #include "gen_int_ops.h"
 #include "gen_native_code.h"
 #include "gen_throw.h"
@@ -51,22 +52,6 @@ constexpr uint32_t CACHE_LIMIT = 0x200;         // chunks the cache allocator is
 constexpr uint32_t LENGTH_LIMIT_MASK = 0xF0000000u;
 
 int32_t imm(const void *p) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p)); }
-
-CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
-
-CODEPTR jump_forward(INSTATTR *ia, int cond)
-{
-    _gen_jmpcc(ia, cond, placeholder(), JMP_FORCE_LONG);
-    return ia->ccp;
-}
-
-void land(INSTATTR *ia, CODEPTR after)
-{
-    if (ia->pass != 2 || after == nullptr)
-        return;
-    int32_t rel = static_cast<int32_t>(ia->ccp - after);
-    std::memcpy(after - 4, &rel, 4);
-}
 
 MethodBlock *pool_method(INSTATTR *ia, CattrT ca) { return QUAD(ca).mb != nullptr ? QUAD(ca).mb : ia->mb; }
 
