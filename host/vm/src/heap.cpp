@@ -288,10 +288,91 @@ void add_root(HObject **slot) { extra_roots.push_back(slot); }
 
 void mark_interned(void (*mark)(HObject *));
 
+// The allocation caches of compiled code: each thread owns a run of the heap and carves objects
+// from its start by bumping cache_top. The rest of a run is always one unmarked chunk with its
+// header, so the heap stays walkable; a collection frees the rests and empties every cache.
+namespace {
+
+constexpr uint32_t CACHE_RUN = 16 * 1024;
+
+void empty_caches() {
+    for (ExecEnv *e = main_ee; e; e = e->next) {
+        e->alloc_cache.cache_top = nullptr;
+        e->alloc_cache.cache_end = nullptr;
+    }
+}
+
+// The rest of a cache, [top, end), as one dead chunk.
+void seal_rest(char *top, char *end) {
+    if (top < end) {
+        hdr(top) = uint32_t(end - top);
+        set_start(top);
+    }
+}
+
+// A new run of at least `size` bytes without collecting: false when the heap has none, or when
+// enough was allocated since the last collection that the next allocation should collect.
+bool refill_cache(qcache &q, uint32_t size) {
+    if (bytes_since_gc >= (size_t)(heap_limit - heap_base)) {
+        return false;
+    }
+    uint32_t run = size > CACHE_RUN ? size : CACHE_RUN;
+    char *c = take_chunk(run);
+    if (!c) {
+        run = size;
+        c = take_chunk(run);
+    }
+    if (!c) {
+        return false;
+    }
+    bytes_since_gc += run;
+    q.cache_top = c;
+    q.cache_end = c + run;
+    seal_rest(q.cache_top, q.cache_end);
+    return true;
+}
+
+HObject *cache_alloc(ExecEnv *ee, uint32_t first, uint32_t lockword, uint32_t size, bool zero) {
+    if (size < 16 || (size & 7) != 0 || size > HDR_SIZE_MASK) {
+        return nullptr;
+    }
+    qcache &q = ee->alloc_cache;
+    if (!q.cache_top || uint32_t(q.cache_end - q.cache_top) < size) {
+        if (!refill_cache(q, size)) {
+            return nullptr;
+        }
+    }
+    char *c = q.cache_top;
+    q.cache_top += size;
+    seal_rest(q.cache_top, q.cache_end);
+    hdr(c) = size;
+    set_start(c);
+    if (zero) {
+        memset(c + 4, 0, size - 4);
+    }
+    uint32_t *o = reinterpret_cast<uint32_t *>(c + 4);
+    o[0] = first;
+    o[1] = lockword;
+    return reinterpret_cast<HObject *>(o);
+}
+
+} // namespace
+
+__attribute__((regparm(3), force_align_arg_pointer)) HObject *
+cache_alloc_initialized(ExecEnv *ee, uint32_t first, uint32_t lockword, uint32_t, uint32_t, uint32_t, uint32_t size) {
+    return cache_alloc(ee, first, lockword, size, true);
+}
+
+__attribute__((regparm(3), force_align_arg_pointer)) HObject *
+cache_alloc_uninitialized(ExecEnv *ee, uint32_t first, uint32_t lockword, uint32_t, uint32_t, uint32_t, uint32_t size) {
+    return cache_alloc(ee, first, lockword, size, false);
+}
+
 void gc(ExecEnv *ee) {
     if (jit_gc_lock) {
         jit_gc_lock(ee);
     }
+    empty_caches();
     mark_interned(mark_ref);
     scan_stacks();
     for_each_class(mark_class, nullptr);

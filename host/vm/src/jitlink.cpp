@@ -63,7 +63,7 @@ int32_t java_stack_size;
 
 JITInterface6 lv;
 VARDEN_JITInterface vv;
-GCLinkVector gclv{&jit_gc_lock, &jit_gc_unlock};
+GCLinkVector gclv{&jit_gc_lock, &jit_gc_unlock, nullptr, cache_alloc_initialized, cache_alloc_uninitialized};
 FrameInterface frame_intf;
 
 

@@ -54,6 +54,11 @@ HObject *alloc_object(ExecEnv *ee, ClassClass *cb);           // null + OutOfMem
 HArray *alloc_array(ExecEnv *ee, int type, int32_t length, ClassClass *component = nullptr);
 HArray *alloc_multi_array(ExecEnv *ee, ClassClass *arrayClass, int dims, const int32_t *lengths);
 void gc(ExecEnv *ee);
+// The allocation caches of compiled code (the collector's link vector hands them out).
+__attribute__((regparm(3))) HObject *cache_alloc_initialized(ExecEnv *ee, uint32_t first, uint32_t lockword, uint32_t,
+                                                             uint32_t, uint32_t, uint32_t size);
+__attribute__((regparm(3))) HObject *cache_alloc_uninitialized(ExecEnv *ee, uint32_t first, uint32_t lockword, uint32_t,
+                                                               uint32_t, uint32_t, uint32_t size);
 size_t heap_free_bytes();
 size_t heap_total_bytes();
 size_t heap_max_bytes();

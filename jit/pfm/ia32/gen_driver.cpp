@@ -26,6 +26,8 @@
 #include "gen_invoke.h"
 #include "gen_long_ops.h"
 #include "gen_throw.h"
+#include "gen_array_ops.h"
+#include "gen_new.h"
 #include "gen_mem_ops.h"
 #include "gen_monitor.h"
 #include "gen_native_code.h"
@@ -1014,11 +1016,30 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_MEMOP_ARRAY:
         gen_memop_quadruple(ia, slot);
         break;
+    case OPC_ARRAYLENGTH:
+        gen_arraylength(ia, slot);
+        break;
+    case OPC_SIZECHECK:
+        gen_sizecheck(ia, slot);
+        break;
+    case OPC_IALOAD: case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD: case OPC_AALOAD: case OPC_ELEMCLASSLOAD:
+        gen_array_load(ia, slot);
+        break;
+    case OPC_IASTORE: case OPC_LASTORE: case OPC_FASTORE: case OPC_DASTORE: case OPC_AASTORE:
+        gen_array_store(ia, slot);
+        break;
+    case OPC_AASTORE_INSTANCEOF:
+        gen_classtypecheck(ia, slot);
+        break;
+    case OPC_NEW:
+        gen_new(ia, slot);
+        break;
+    case OPC_NEWARRAY:
+    case OPC_ANEWARRAY:
+        gen_newarray(ia, slot);
+        break;
     // Quadruples whose emitters come later: the method stays interpreted.
-    case OPC_IALOAD: case OPC_IASTORE: case OPC_LALOAD: case OPC_LASTORE: case OPC_FALOAD:
-    case OPC_FASTORE: case OPC_DALOAD: case OPC_DASTORE: case OPC_AALOAD: case OPC_AASTORE:
-    case OPC_NEW: case 59: case 80: case 81: case 83: case 110: case 113: case 114: case 141: case 142:
-    case 143: case 145: case 153: case 155:
+    case 59: case 110: case 113: case 114: case 142: case 153: case 155:
     case 165: case 166:
         not_built(ia, opc);
         break;

@@ -517,6 +517,8 @@ void gen_field_access(INSTATTR *ia, CattrT *slot)
     }
 }
 
+void gen_card_mark(INSTATTR *ia, int base_idx) { mark_card(ia, base_idx); }
+
 void gen_classfieldload(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2)
 {
     assert(is_op_immediate(soperand1) && "is_op_immediate(soperand1)");

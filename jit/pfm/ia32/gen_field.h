@@ -14,6 +14,9 @@
 
 // One get or put quadruple of a field or a static (opcodes 60 .. 79), resolved or not.
 void gen_field_access(INSTATTR *ia, CattrT *slot);
+// The card mark of a reference store into the object in register `base_idx` (register-manager
+// index): the card of the object's address.
+void gen_card_mark(INSTATTR *ia, int base_idx);
 // mov target, [imm1 + imm2] (a word at a constant address).
 void gen_classfieldload(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2);
 

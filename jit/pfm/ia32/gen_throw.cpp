@@ -17,6 +17,7 @@
 // The run time's entries for throw stubs (they align the stack for the C side).
 extern "C" __attribute__((visibility("hidden"))) void jit_throw_stub(void);
 extern "C" __attribute__((visibility("hidden"))) void jit_athrow_stub(void);
+extern "C" __attribute__((visibility("hidden"))) void jit_throw_stub2(void);
 
 static test_and_throw *new_record(INSTATTR *ia)
 {
@@ -185,6 +186,12 @@ int gen_test_and_throw_exception(INSTATTR *ia, int cond, int cmp_kind, int reg1,
     return n;
 }
 
+void mark_throw_site_registers(INSTATTR *ia, int param_regs)
+{
+    assert(ia->md->throw_next != nullptr && "no throw site");
+    (ia->md->throw_next - 1)->param_regs = static_cast<uint8_t>(param_regs);
+}
+
 void gen_explicit_nullpointer_check(INSTATTR *ia, int reg)
 {
     gen_test_and_throw_exception(ia, JMP_EQ, ZERO_TEST, reg, 0, 0, 4, EXCEPTION_NULL_POINTER, 0, 0);
@@ -209,7 +216,7 @@ void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_off
         for (test_and_throw *u = first; u < t; u++)
             if (u->has_stub && u->exception_type == t->exception_type && u->param1 == t->param1 &&
                 u->sp_offset == t->sp_offset && u->bc_position == t->bc_position &&
-                u->try_region == t->try_region) {
+                u->try_region == t->try_region && u->param2 == t->param2 && u->param_regs == t->param_regs) {
                 same = u;
                 break;
             }
@@ -232,6 +239,21 @@ void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_off
         // Without registration records the stub's code belongs to the site's try region.
         if (ia->pass == 2 && jit_unwind_stack && ia->minfo != nullptr && ia->minfo->n_exception_handler_entry > 0)
             regist_try_region(ia->minfo, ia->ccp, t->try_region);
+        if (t->param_regs != 0) {
+            // push param2; push param1 (the values of the registers they name, or themselves);
+            // push type; call the two-word throw routine (it does not return).
+            uint32_t p[2] = {t->param2, t->param1};
+            for (int i = 0; i < 2; i++) {
+                if (t->param_regs & (2 >> i))
+                    _gen_push(ia, (int)p[i]);
+                else
+                    _gen_push_imm(ia, (int32_t)p[i]);
+            }
+            _gen_push_imm(ia, (int32_t)t->exception_type);
+            _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_throw_stub2), ia->mb);
+            md->current_sp_offset = t->sp_offset;
+            continue;
+        }
         // push param1; push type; call the throw routine (it does not return). An index out
         // of bounds passes the value of the index register that param1 names.
         if (t->exception_type == EXCEPTION_ARRAY_OUTOFBOUNDS && t->param1 >= EAX && t->param1 <= EDI)

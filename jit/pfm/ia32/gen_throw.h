@@ -12,6 +12,10 @@ int gen_test_and_throw_exception(INSTATTR *ia, int cond, int cmp_kind, int reg1,
                                  uint32_t exception_type, uint32_t param1, uint32_t param2);
 int _gen_test_and_throw_exception(INSTATTR *ia, int cond, int cmp_kind, int reg1, int reg2, int32_t val, int size,
                                   uint32_t exception_type, uint32_t param1, uint32_t param2);
+// Marks the throw site made last: bit 0 of `param_regs` says its param1 names a register, bit 1
+// its param2; its stub then passes the values of both (an index out of bounds: the index and the
+// length; a failed array store: the stored object).
+void mark_throw_site_registers(INSTATTR *ia, int param_regs);
 // The stubs of the throw sites recorded so far that have none.
 void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_offset);
 // Throws the object in `reg` (NullPointerException for null).

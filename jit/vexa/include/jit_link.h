@@ -126,10 +126,23 @@ typedef struct FrameInterface {
     void (*set)(FrameIterator *it, JavaFrame *frame);
 } FrameInterface;
 
-/* The garbage collector's lock pair (the compiler fills both). */
+/* The thread-local cache allocators that compiled code calls: the execution environment in
+   EAX, the object's first word (method table or element count) in EDX, its lock-and-flags word
+   in ECX, 12 bytes of home area and the chunk size in bytes (body + header, a multiple of 8)
+   above the return address; the object, or null when the cache cannot take it (the caller then
+   allocates through the run time, which may collect). EBX, ESI, EDI and EBP are kept. */
+typedef HObject *(__attribute__((regparm(3))) *cache_alloc_t)(ExecEnv *ee, uint32_t first, uint32_t lockword,
+                                                               uint32_t home0, uint32_t home1, uint32_t home2,
+                                                               uint32_t size);
+
+/* The garbage collector's link vector: its lock pair (the compiler fills both) and the cache
+   allocators, with and without zeroing of the body. */
 typedef struct GCLinkVector {
-    void (**p_jitLock)(ExecEnv *ee);
-    void (**p_jitUnlock)(ExecEnv *ee);
+    void (**p_jitLock)(ExecEnv *ee);             /* +0 */
+    void (**p_jitUnlock)(ExecEnv *ee);           /* +4 */
+    void *reserved;                              /* +8 */
+    cache_alloc_t p_cacheAllocWithInitialization;    /* +12 */
+    cache_alloc_t p_cacheAllocWithoutInitialization; /* +16 */
 } GCLinkVector;
 
 /* ---------------------------------------------------------------- mixed-mode interpreter - */

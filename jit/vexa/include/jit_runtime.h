@@ -390,6 +390,8 @@ typedef struct test_and_throw {
     int32_t try_region;          // try region of the site's block (-1: none)
     uint8_t has_stub;
     unsigned char *stub;
+    uint8_t param_regs;          // bit 0 (1): param1 names a register, bit 1 (2): param2 does; with
+                                 // either set the stub passes both words' values (jit_throw_stub2)
 } test_and_throw;
 
 // The call path of the monitor-exit stubs (called directly, not through the table): EAX the

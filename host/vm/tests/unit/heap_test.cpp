@@ -119,3 +119,54 @@ TEST_F(HeapFixture, NativeStackReferencesKeepObjectsAlive) {
     for (int i = 0; i < 50; i++) ASSERT_EQ(array_body<int32_t>(kept)[i], i * 7);
     set_stack_base(nullptr);
 }
+
+// The allocation caches of compiled code: objects carved from a thread's cache carry their two
+// header words and a zeroed body, the rest of a cache stays one dead chunk (the heap walkable
+// when collections interleave cache and ordinary allocations), rooted cached objects survive
+// collections, a collection empties the cache, and sizes the cache cannot take give null.
+TEST_F(HeapFixture, CacheAllocationsInterleaveWithCollections) {
+    static HObject *holder;
+    add_root(&holder);
+    holder = reinterpret_cast<HObject *>(alloc_array(main_ee, T_CLASS, 300, cls));
+    ASSERT_NE(holder, nullptr);
+    auto slot = [](int i) -> HObject *& { return array_body<HObject *>(holder)[i]; };
+    const uint32_t int_array_lock = (uint32_t(T_INT) << OBJ_ARRAY_TYPE_SHIFT) | OBJ_FLAG_ARRAY;
+    for (int round = 0; round < 40; round++) {
+        for (int i = 0; i < 300; i++) {
+            int32_t len = (i + round) % 20;
+            uint32_t size = (uint32_t(len) * 4 + 19) & ~7u;
+            HObject *a = cache_alloc_initialized(main_ee, uint32_t(len), int_array_lock, 0, 0, 0, size);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(object_size(a), size);
+            ASSERT_EQ(array_length(a), len);
+            ASSERT_TRUE(is_array(a));
+            for (int32_t k = 0; k < len; k++) {
+                ASSERT_EQ(array_body<int32_t>(a)[k], 0);
+                array_body<int32_t>(a)[k] = i * 100 + k;
+            }
+            if (i % 3 != 0) {
+                slot(i) = a;
+            }
+            alloc_array(main_ee, T_BYTE, 100 + i); // ordinary allocations in between
+        }
+        gc(main_ee);
+        EXPECT_EQ(main_ee->alloc_cache.cache_top, nullptr);
+        for (int i = 0; i < 300; i++) {
+            HObject *a = slot(i);
+            if (!a) continue;
+            for (int32_t k = 0; k < array_length(a); k++) {
+                ASSERT_EQ(array_body<int32_t>(a)[k], i * 100 + k) << "round " << round << " slot " << i;
+            }
+            if ((i + round) % 2 == 0) slot(i) = nullptr;
+        }
+    }
+    // An object of a class allocated without zeroing: its method table first, the lock word 0.
+    HObject *o = cache_alloc_uninitialized(main_ee, uint32_t(reinterpret_cast<uintptr_t>(cls->methodtable)), 0, 0, 0, 0,
+                                           (cls->instance_size + 19) & ~7u);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->methods, cls->methodtable);
+    EXPECT_EQ(o->lockword, 0u);
+    // Sizes that are no chunk size.
+    EXPECT_EQ(cache_alloc_initialized(main_ee, 0, 0, 0, 0, 0, 12), nullptr);
+    EXPECT_EQ(cache_alloc_initialized(main_ee, 0, 0, 0, 0, 0, 8), nullptr);
+}

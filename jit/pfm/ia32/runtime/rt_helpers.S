@@ -1018,6 +1018,18 @@ HELPER(jit_throw_stub)
     call jit_throw_exception_c
 END(jit_throw_stub)
 
+/* The throw stubs of sites with two words: push param2; push param1; push type; call
+   jit_throw_stub2. Does not return. */
+HELPER(jit_throw_stub2)
+    mov eax, esp
+    and esp, -16
+    push eax
+    push dword ptr [eax+12]
+    push dword ptr [eax+8]
+    push dword ptr [eax+4]
+    call jit_throw_exception2_c
+END(jit_throw_stub2)
+
 /* athrow of a non-null object: push obj; call jit_athrow_stub. Does not return. */
 HELPER(jit_athrow_stub)
     mov eax, [esp+4]

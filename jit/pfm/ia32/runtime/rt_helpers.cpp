@@ -546,6 +546,38 @@ static std::string array_class_name(const HObject *o)
     return std::string("[L") + component->name + ";";
 }
 
+// The throw of a site whose stub passes two words (`ra_slot` holds the return address into the
+// stub): an index out of bounds (the index and the length), a negative array size (the size) or
+// a failed array store (the object stored), with the virtual machine's messages.
+RT_HIDDEN void jit_throw_exception2_c(uint32_t kind, uint32_t param1, uint32_t param2, void *ra_slot)
+{
+    if (kind != EXCEPTION_ARRAY_OUTOFBOUNDS && kind != EXCEPTION_ARRAYSTORE && kind != EXCEPTION_NEGATIVE_ARRAYSIZE)
+        jit_throw_exception_c(kind, param1, ra_slot);
+    ExecEnv *ee = lumora_EE();
+    char text[512];   // the unwinding runs no destructors: the message is built in place
+    const char *name;
+    if (kind == EXCEPTION_ARRAY_OUTOFBOUNDS) {
+        name = "java/lang/ArrayIndexOutOfBoundsException";
+        snprintf(text, sizeof text, "Index %d out of bounds for length %d", (int32_t)param1, (int32_t)param2);
+    } else if (kind == EXCEPTION_NEGATIVE_ARRAYSIZE) {
+        name = "java/lang/NegativeArraySizeException";
+        snprintf(text, sizeof text, "%d", (int32_t)param1);
+    } else {
+        auto *o = reinterpret_cast<HObject *>(static_cast<uintptr_t>(param1));
+        name = "java/lang/ArrayStoreException";
+        {
+            std::string n = java_name((o->lockword & OBJ_FLAG_ARRAY) ? array_class_name(o).c_str()
+                                                                       : o->methods->classdescriptor->name);
+            snprintf(text, sizeof text, "%s", n.c_str());
+        }
+    }
+    jit_last_frame caller;
+    jit_push_compiled_caller(ee, &caller, ra_slot);
+    lumora_SignalError(ee, name, text);
+    jit_pop_compiled_caller(ee, &caller);
+    jit_throw_pending_from(ra_slot);
+}
+
 // The method an interface call reaches on this receiver (as the interpreter finds it).
 RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m, void *ra_slot)
 {

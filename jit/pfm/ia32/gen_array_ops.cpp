@@ -1,0 +1,546 @@
+// Array length, bound checks, element loads and stores (see gen_array_ops.h).
+//
+// An element lies at [array + index*size + 8] (a constant index folds into the displacement),
+// the length at [array]. A null array faults at its first access (the length load in front of
+// the bound check, or the access itself), which the run time turns into NullPointerException:
+// every access is registered as an exception site. Floating elements move word by word through
+// an integer register between the array and the value's frame slot (floating values live in
+// their frame slots between quadruples), which keeps every bit.
+#include "gen_array_ops.h"
+
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+
+#include "gen_field.h"
+#include "gen_float_ops.h"
+#include "gen_int_ops.h"
+#include "gen_native_code.h"
+#include "gen_throw.h"
+#include "jit_bytecode.h"
+#include "jit_compile.h"
+#include "jit_regmgr.h"
+#include "jit_runtime.h"
+#include "jit_vm.h"
+
+extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
+
+namespace {
+
+constexpr int32_t ELEMENTS = OBJ_HEADER_SIZE;   // displacement of element 0
+
+// Element kinds of the int-like quadruples (idx1; bit 8 marks a raw store).
+enum { KIND_INT = 1, KIND_REF = 2, KIND_BYTE = 3, KIND_SHORT = 4, KIND_CHAR = 5 };
+
+struct Element {
+    int size;        // bytes
+    bool is_signed;  // 1- and 2-byte loads sign-extend
+    bool floating;   // float or double: through the frame slot
+};
+
+Element element_of(CattrT ca)
+{
+    switch (Get_OPC(ca)) {
+    case OPC_IALOAD:
+    case OPC_IASTORE:
+        switch (ca->u.h.idx1 & 0xFF) {
+        case KIND_INT: return {4, true, false};
+        case KIND_REF: return {4, false, false};
+        case KIND_BYTE: return {1, true, false};
+        case KIND_SHORT: return {2, true, false};
+        case KIND_CHAR: return {2, false, false};
+        }
+        break;
+    case OPC_AALOAD:
+    case OPC_AASTORE:
+    case OPC_ELEMCLASSLOAD:
+        return {4, false, false};
+    case OPC_LALOAD:
+    case OPC_LASTORE:
+        return {8, false, false};
+    case OPC_FALOAD:
+    case OPC_FASTORE:
+        return {4, false, true};
+    case OPC_DALOAD:
+    case OPC_DASTORE:
+        return {8, false, true};
+    }
+    assert(0 && "unknown array element");
+    return {4, false, false};
+}
+
+bool exception_free(CattrT ca) { return Get_ALL_EXCEPTION_FREE(ca); }
+
+void note_fault_site(INSTATTR *ia)
+{
+    if (ia->pass == 2)
+        jit_register_exception_site(ia->ccp);
+}
+
+void release(INSTATTR *ia, int idx) { _free_int_reg(ia, idx, 0, 0, 1); }
+
+int scratch(INSTATTR *ia, int keep, int allowed = 0x7F) { return _alloc_int_reg(ia, allowed & ~keep, keep); }
+
+// An access of the null constant: the unconditional throw of NullPointerException.
+void throw_null_pointer(INSTATTR *ia)
+{
+    gen_test_and_throw_exception(ia, JMP_UNCOND, CMP_NONE, 0, 0, 0, 0, EXCEPTION_NULL_POINTER, 0, 0);
+}
+
+// The element's place: the array's register, the index's register (-1 for a constant index,
+// folded into the displacement), the displacement.
+struct Place {
+    int base_idx;
+    int index_idx;
+    int32_t disp;
+    int scale;
+    int keep;   // register bits of both
+    int breg() const { return reg_num[base_idx]; }
+    int ireg() const { return index_idx >= 0 ? reg_num[index_idx] : REG_NONE; }
+};
+
+Place place_of(INSTATTR *ia, OPINFO *array, OPINFO *index, int size)
+{
+    Place p{};
+    p.base_idx = _get_rd_int_oprnd(ia, array, 0, -1);
+    p.keep = 1 << p.base_idx;
+    if (is_op_immediate(index)) {
+        p.index_idx = -1;
+        p.scale = 0;
+        p.disp = static_cast<int32_t>(ELEMENTS + static_cast<int64_t>(get_imm_int_op(index)) * size);
+    } else {
+        p.index_idx = _get_rd_int_oprnd(ia, index, 0, -1);
+        p.keep |= 1 << p.index_idx;
+        p.scale = size;
+        p.disp = ELEMENTS;
+    }
+    return p;
+}
+
+void release_place(INSTATTR *ia, const Place &p)
+{
+    release(ia, p.base_idx);
+    if (p.index_idx >= 0 && p.index_idx != p.base_idx)
+        release(ia, p.index_idx);
+}
+
+// A floating value's frame slot displacement; gives up for a value held elsewhere.
+int32_t floating_slot(INSTATTR *ia, OPINFO *op, int is_double)
+{
+    if (!is_op_local(op))
+        gen_give_up(ia, "a floating array value outside a local");
+    return fp_local_disp(ia, static_cast<int>(op->data.offset), is_double);
+}
+
+// mov r, element (sign- or zero-extended by the element).
+void load_word(INSTATTR *ia, int r, const Place &p, int32_t disp, int size, bool is_signed)
+{
+    if (size == 4)
+        _gen_move_gr_mem(ia, r, p.breg(), p.ireg(), p.scale, disp, 4, no_override);
+    else if (is_signed)
+        _gen_movesx_gr_xmm(ia, r, p.breg(), p.ireg(), p.scale, disp, size);
+    else
+        _gen_movezx_gr_xmm(ia, r, p.breg(), p.ireg(), p.scale, disp, size);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Length and bound checks
+
+void gen_arraylength(INSTATTR *ia, CattrT *slot)
+{
+    CattrT ca = *slot;
+    OPINFO t{}, a{};
+    set_3ioperands(ia, slot, &t, &a, nullptr);
+    if (is_op_immediate(&a)) {
+        assert(get_imm_int_op(&a) == 0 && "op_immval(soperand1) == 0");
+        throw_null_pointer(ia);
+        return;
+    }
+    if (is_op_vacant(&t) && exception_free(ca)) {
+        invalidate_if_lastuse(ia, &a);
+        return;
+    }
+    int base = _get_rd_int_oprnd(ia, &a, 0, -1);
+    int r = is_op_vacant(&t) ? scratch(ia, 1 << base) : _get_rd_int_oprnd(ia, &t, 1, -1);
+    note_fault_site(ia);
+    _gen_move_gr_mem(ia, reg_num[r], reg_num[base], 0, 0, offsetof(HArray, length), 4, no_override);
+    if (r != base)
+        release(ia, base);
+    if (is_op_vacant(&t))
+        release(ia, r);
+    else
+        _assoc_int_oprnd(ia, &t, r, 0, 0);
+    if (!is_same_op(&a, &t))
+        invalidate_if_lastuse(ia, &a);
+}
+
+void gen_sizecheck(INSTATTR *ia, CattrT *slot)
+{
+    OPINFO index{}, length{};
+    set_3ioperands(ia, slot, nullptr, &index, &length);
+    // The stub reports both values: each a register it names or a constant.
+    int i = is_op_immediate(&index) ? -1 : _get_rd_int_oprnd(ia, &index, 0, -1);
+    int l = is_op_immediate(&length) ? -1 : _get_rd_int_oprnd(ia, &length, 0, -1);
+    uint32_t p1 = i >= 0 ? static_cast<uint32_t>(reg_num[i]) : static_cast<uint32_t>(get_imm_int_op(&index));
+    uint32_t p2 = l >= 0 ? static_cast<uint32_t>(reg_num[l]) : static_cast<uint32_t>(get_imm_int_op(&length));
+    int regs = 4 | (i >= 0 ? 1 : 0) | (l >= 0 ? 2 : 0);
+    bool thrown = true;
+    if (i < 0 && l < 0) {
+        // Both known: the check is decided now.
+        if (static_cast<uint32_t>(get_imm_int_op(&index)) >= static_cast<uint32_t>(get_imm_int_op(&length)))
+            gen_test_and_throw_exception(ia, JMP_UNCOND, CMP_NONE, 0, 0, 0, 0, EXCEPTION_ARRAY_OUTOFBOUNDS, p1, p2);
+        else
+            thrown = false;
+    } else if (l < 0) {
+        gen_test_and_throw_exception(ia, JMP_AE, CMP_GR_I4, reg_num[i], 0, get_imm_int_op(&length), 4,
+                                     EXCEPTION_ARRAY_OUTOFBOUNDS, p1, p2);
+    } else if (i < 0) {
+        gen_test_and_throw_exception(ia, JMP_BE, CMP_GR_I4, reg_num[l], 0, get_imm_int_op(&index), 4,
+                                     EXCEPTION_ARRAY_OUTOFBOUNDS, p1, p2);
+    } else {
+        gen_test_and_throw_exception(ia, JMP_AE, CMP_GR_GR, reg_num[i], reg_num[l], 0, 4,
+                                     EXCEPTION_ARRAY_OUTOFBOUNDS, p1, p2);
+    }
+    if (thrown)
+        mark_throw_site_registers(ia, regs);
+    if (i >= 0)
+        release(ia, i);
+    if (l >= 0 && l != i)
+        release(ia, l);
+    if (i >= 0)
+        invalidate_if_lastuse(ia, &index);
+    if (l >= 0 && !is_same_op(&index, &length))
+        invalidate_if_lastuse(ia, &length);
+}
+
+// ---------------------------------------------------------------------------------------
+// Loads
+
+namespace {
+
+// A load whose value is dropped: into a scratch register, for its fault.
+void probe(INSTATTR *ia, const Place &p)
+{
+    int w = scratch(ia, p.keep);
+    note_fault_site(ia);
+    _gen_move_gr_mem(ia, reg_num[w], p.breg(), p.ireg(), p.scale, p.disp, 4, no_override);
+    release(ia, w);
+}
+
+void load_floating(INSTATTR *ia, const Place &p, OPINFO *t, int is_double)
+{
+    forget_int_copies(ia, static_cast<int>(t->data.offset), is_double);
+    int32_t slot_disp = floating_slot(ia, t, is_double);
+    int w = scratch(ia, p.keep);
+    for (int k = 0; k < (is_double ? 2 : 1); k++) {
+        if (k == 0)
+            note_fault_site(ia);
+        _gen_move_gr_mem(ia, reg_num[w], p.breg(), p.ireg(), p.scale, p.disp + 4 * k, 4, no_override);
+        _gen_move_mem_gr(ia, ESP, 0, 0, slot_disp + 4 * k, reg_num[w], 4, no_override);
+    }
+    release(ia, w);
+}
+
+}  // namespace
+
+void gen_array_load(INSTATTR *ia, CattrT *slot)
+{
+    CattrT ca = *slot;
+    int opc = Get_OPC(ca);
+    Element e = element_of(ca);
+    OPINFO t{}, hi{}, a{}, x{};
+    if (opc == OPC_LALOAD)
+        set_loperand(ia, slot, &t, &hi, dest_cattr(ca));
+    else if (e.floating)
+        set_foperand(ia, slot, &t, dest_cattr(ca));
+    else
+        set_ioperand(ia, slot, &t, dest_cattr(ca));
+    if (opc != OPC_LALOAD)
+        hi.otype = OPTYPE_VACANT;
+    set_ioperand(ia, slot, &a, src1_cattr(ca));
+    set_ioperand(ia, slot, &x, src2_cattr(ca));
+    if (is_op_immediate(&a)) {
+        assert(get_imm_int_op(&a) == 0 && "op_immval(soperand1) == 0");
+        throw_null_pointer(ia);
+        return;
+    }
+    if (is_op_vacant(&t) && exception_free(ca)) {
+        invalidate_if_lastuse(ia, &a);
+        if (is_op_local(&x))
+            invalidate_if_lastuse(ia, &x);
+        return;
+    }
+    Place p = place_of(ia, &a, &x, e.size);
+    int lo = -1, high = -1;
+    if (is_op_vacant(&t)) {
+        probe(ia, p);
+    } else if (e.floating) {
+        load_floating(ia, p, &t, e.size == 8);
+    } else if (e.size == 8) {
+        lo = _get_rd_int_oprnd(ia, &t, 1, -1);
+        high = is_op_vacant(&hi) ? -1 : _get_rd_int_oprnd(ia, &hi, 1, -1);
+        // The target's registers may be those of the array and the index (which die here): a
+        // word whose register addresses the element is loaded last, through a scratch register
+        // when both words' registers do.
+        bool lo_clash = (p.keep & (1 << lo)) != 0;
+        bool high_clash = high >= 0 && (p.keep & (1 << high)) != 0;
+        note_fault_site(ia);
+        if (lo_clash && high_clash) {
+            int w = scratch(ia, p.keep);
+            _gen_move_gr_mem(ia, reg_num[w], p.breg(), p.ireg(), p.scale, p.disp + 4, 4, no_override);
+            _gen_move_gr_mem(ia, reg_num[lo], p.breg(), p.ireg(), p.scale, p.disp, 4, no_override);
+            _gen_move_gr_gr(ia, reg_num[high], reg_num[w]);
+            release(ia, w);
+        } else if (lo_clash && high >= 0) {
+            _gen_move_gr_mem(ia, reg_num[high], p.breg(), p.ireg(), p.scale, p.disp + 4, 4, no_override);
+            _gen_move_gr_mem(ia, reg_num[lo], p.breg(), p.ireg(), p.scale, p.disp, 4, no_override);
+        } else {
+            _gen_move_gr_mem(ia, reg_num[lo], p.breg(), p.ireg(), p.scale, p.disp, 4, no_override);
+            if (high >= 0)
+                _gen_move_gr_mem(ia, reg_num[high], p.breg(), p.ireg(), p.scale, p.disp + 4, 4, no_override);
+        }
+    } else {
+        lo = _get_rd_int_oprnd(ia, &t, 1, -1);
+        note_fault_site(ia);
+        load_word(ia, reg_num[lo], p, p.disp, e.size, e.is_signed);
+    }
+    release_place(ia, p);
+    if (lo >= 0)
+        _assoc_int_oprnd(ia, &t, lo, 0, 0);
+    if (high >= 0)
+        _assoc_int_oprnd(ia, &hi, high, 0, 0);
+    bool int_target = !e.floating && !is_op_vacant(&t);
+    if (!(int_target && is_same_op(&a, &t)))
+        invalidate_if_lastuse(ia, &a);
+    if (is_op_local(&x) && !(int_target && is_same_op(&x, &t)))
+        invalidate_if_lastuse(ia, &x);
+}
+
+// ---------------------------------------------------------------------------------------
+// Stores
+
+namespace {
+
+// The value of a store: registers (-1: none) or immediate words.
+struct Value {
+    int reg[2] = {-1, -1};
+    int32_t imm[2] = {0, 0};
+    bool immediate = false;
+    bool owned[2] = {false, false};   // scratch registers of this store
+};
+
+Value floating_value(INSTATTR *ia, OPINFO *v, int is_double, int keep)
+{
+    Value val;
+    if (is_op_local(v)) {
+        int32_t slot_disp = floating_slot(ia, v, is_double);
+        for (int k = 0; k < (is_double ? 2 : 1); k++) {
+            val.reg[k] = scratch(ia, keep);
+            val.owned[k] = true;
+            keep |= 1 << val.reg[k];
+            _gen_move_gr_mem(ia, reg_num[val.reg[k]], ESP, 0, 0, slot_disp + 4 * k, 4, no_override);
+        }
+        return val;
+    }
+    if (!is_op_rawimmediate(v) && !is_op_memimmediate(v))
+        gen_give_up(ia, "a floating array value of this kind");
+    uint32_t w[2];
+    constant_words(v, is_double, w);
+    val.imm[0] = static_cast<int32_t>(w[0]);
+    val.imm[1] = static_cast<int32_t>(w[1]);
+    val.immediate = true;
+    return val;
+}
+
+Value long_value(INSTATTR *ia, OPINFO *lo, OPINFO *hi, int keep)
+{
+    Value val;
+    if (is_op_immediate(lo) && (is_op_immediate(hi) || is_op_vacant(hi))) {
+        val.immediate = true;
+        val.imm[0] = get_imm_int_op(lo);
+        val.imm[1] = is_op_vacant(hi) ? (val.imm[0] < 0 ? -1 : 0) : get_imm_int_op(hi);
+        return val;
+    }
+    val.reg[0] = is_op_immediate(lo) ? _get_wt_int_oprnd(ia, lo, 0, 1) : _get_rd_int_oprnd(ia, lo, 0, -1);
+    keep |= 1 << val.reg[0];
+    if (is_op_vacant(hi)) {
+        // An int widened in place: the high word is the sign of the low word.
+        val.reg[1] = scratch(ia, keep);
+        val.owned[1] = true;
+        _gen_move_gr_gr(ia, reg_num[val.reg[1]], reg_num[val.reg[0]]);
+        _gen_SHIFT_gr_i4(ia, gen_shr, reg_num[val.reg[1]], 31);
+    } else {
+        val.reg[1] = is_op_immediate(hi) ? _get_wt_int_oprnd(ia, hi, 0, 1) : _get_rd_int_oprnd(ia, hi, 0, -1);
+    }
+    return val;
+}
+
+Value int_value(INSTATTR *ia, OPINFO *v, int size, int keep)
+{
+    Value val;
+    if (is_op_immediate(v)) {
+        val.immediate = true;
+        val.imm[0] = get_imm_int_op(v);
+        return val;
+    }
+    val.reg[0] = _get_rd_int_oprnd(ia, v, 0, -1);
+    if (size == 1 && (1 << val.reg[0]) & ~0x0F) {
+        // A byte store takes AL, DL, CL or BL.
+        int b = scratch(ia, keep | (1 << val.reg[0]), 0x0F);
+        _gen_move_gr_gr(ia, reg_num[b], reg_num[val.reg[0]]);
+        release(ia, val.reg[0]);
+        val.reg[0] = b;
+        val.owned[0] = true;
+    }
+    return val;
+}
+
+void release_value(INSTATTR *ia, const Value &val, const Place &p)
+{
+    for (int k = 0; k < 2; k++)
+        if (val.reg[k] >= 0 && (val.owned[k] || !(p.keep & (1 << val.reg[k]))))
+            release(ia, val.reg[k]);
+}
+
+}  // namespace
+
+void gen_array_store(INSTATTR *ia, CattrT *slot)
+{
+    CattrT ca = *slot;
+    int opc = Get_OPC(ca);
+    Element e = element_of(ca);
+    OPINFO ops[4]{};
+    set_operand_list(ia, slot, ops, opc == OPC_LASTORE ? 4 : 3);
+    OPINFO *a = &ops[0], *x = &ops[1], *v = &ops[2], *vhi = &ops[3];
+    if (is_op_immediate(a)) {
+        assert(get_imm_int_op(a) == 0 && "op_immval(soperand1) == 0");
+        throw_null_pointer(ia);
+        return;
+    }
+    Place p = place_of(ia, a, x, e.size);
+    Value val = e.floating          ? floating_value(ia, v, e.size == 8, p.keep)
+                : opc == OPC_LASTORE ? long_value(ia, v, vhi, p.keep)
+                                     : int_value(ia, v, e.size, p.keep);
+    int words = e.size == 8 ? 2 : 1;
+    int size = e.size == 8 ? 4 : e.size;
+    for (int k = 0; k < words; k++) {
+        if (k == 0)
+            note_fault_site(ia);
+        if (val.immediate)
+            _gen_move_mm_i4(ia, p.breg(), p.ireg(), p.scale, p.disp + 4 * k, val.imm[k], size);
+        else
+            _gen_move_mem_gr(ia, p.breg(), p.ireg(), p.scale, p.disp + 4 * k, reg_num[val.reg[k]], size, no_override);
+    }
+    release_value(ia, val, p);
+    if (opc == OPC_AASTORE && AASTORE_WB_REQUIRED)
+        gen_card_mark(ia, p.base_idx);
+    release_place(ia, p);
+    invalidate_if_lastuse(ia, a);
+    if (is_op_local(x))
+        invalidate_if_lastuse(ia, x);
+    if (is_op_local(v) && !e.floating)
+        invalidate_if_lastuse(ia, v);
+    if (opc == OPC_LASTORE && is_op_local(vhi))
+        invalidate_if_lastuse(ia, vhi);
+}
+
+// ---------------------------------------------------------------------------------------
+// Element type check of a reference store
+//
+//          test v, v;  je DONE                 null is stored in any array
+//          test byte [v+4], 2;  jne TEST       an array: the full test
+//          mov s, [v];  mov s, [s];  cmp s, c;  je DONE      the component class itself
+//          cmp c, Object;  je DONE
+//   TEST:  the virtual machine's instance test (EAX, EDX, ECX kept); je ArrayStoreException
+//   DONE:
+
+CODEPTR jump_forward(INSTATTR *ia, int cond)
+{
+    _gen_jmpcc(ia, cond, reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)), JMP_FORCE_LONG);
+    return ia->ccp;
+}
+
+void land(INSTATTR *ia, CODEPTR after)
+{
+    if (ia->pass != 2 || after == nullptr)
+        return;
+    int32_t rel = static_cast<int32_t>(ia->ccp - after);
+    std::memcpy(after - 4, &rel, 4);
+}
+
+namespace {
+
+int32_t imm(const void *p) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+// The call of the virtual machine's instance test (object v, class c, environment) with its
+// arguments in EAX, EDX, ECX and in their home area; EAX, EDX and ECX are kept, the zero flag
+// set when the object is no instance.
+void instance_test_call(INSTATTR *ia, int v, int c)
+{
+    _gen_push(ia, EAX);
+    _gen_push(ia, EDX);
+    _gen_push(ia, ECX);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, 12, 4);
+    _gen_move_mem_gr(ia, ESP, 0, 0, 0, v, 4, no_override);
+    _gen_move_mem_gr(ia, ESP, 0, 0, 4, c, 4, no_override);
+    _gen_get_ee(ia, ECX);
+    _gen_move_mem_gr(ia, ESP, 0, 0, 8, ECX, 4, no_override);
+    _gen_move_gr_mem(ia, EAX, ESP, 0, 0, 0, 4, no_override);
+    _gen_move_gr_mem(ia, EDX, ESP, 0, 0, 4, 4, no_override);
+    _gen_call_(ia, reinterpret_cast<CODEPTR>(lumora_is_instance_of), ia->mb);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 12, 4);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_test, EAX, 0xFF, 4);   // a one-byte boolean
+    _gen_pop(ia, ECX);
+    _gen_pop(ia, EDX);
+    _gen_pop(ia, EAX);
+}
+
+}  // namespace
+
+void gen_classtypecheck(INSTATTR *ia, CattrT *slot)
+{
+    OPINFO c{}, v{};
+    set_3ioperands(ia, slot, nullptr, &c, &v);
+    if (is_op_immediate(&v)) {
+        assert(get_imm_int_op(&v) == 0 && "is_op_rawimmediate(soperand2) && op_immval(soperand2) == 0");
+        invalidate_if_lastuse(ia, &c);
+        return;
+    }
+    int cr = _get_rd_int_oprnd(ia, &c, 0, -1);
+    int vr = _get_rd_int_oprnd(ia, &v, 0, -1);
+    int keep = (1 << cr) | (1 << vr);
+    int s = scratch(ia, keep);
+    int creg = reg_num[cr], vreg = reg_num[vr], sreg = reg_num[s];
+    _gen_ARITHMETIC_xgr_xgr(ia, gen_test, vreg, vreg, 4);
+    CODEPTR null_done = jump_forward(ia, JMP_EQ);
+    _gen_ARITHMETIC_xmm_i4(ia, gen_test, vreg, 0, 0, offsetof(HObject, lockword), OBJ_FLAG_ARRAY, 1);
+    CODEPTR to_test = jump_forward(ia, JMP_NE);
+    _gen_move_gr_mem(ia, sreg, vreg, 0, 0, 0, 4, no_override);
+    _gen_move_gr_mem(ia, sreg, sreg, 0, 0, 0, 4, no_override);
+    _gen_ARITHMETIC_xgr_xgr(ia, gen_cmp, sreg, creg, 4);
+    CODEPTR exact = jump_forward(ia, JMP_EQ);
+    ClassClass *object_class = lumora_classJavaLangObject != nullptr ? *lumora_classJavaLangObject : nullptr;
+    CODEPTR to_object = nullptr;
+    if (object_class != nullptr) {
+        _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, creg, imm(object_class), 4);
+        to_object = jump_forward(ia, JMP_EQ);
+    }
+    land(ia, to_test);
+    instance_test_call(ia, vreg, creg);
+    _gen_test_and_throw_exception(ia, JMP_EQ, NO_TEST, vreg, 0, 0, 4, EXCEPTION_ARRAYSTORE,
+                                  static_cast<uint32_t>(vreg), 0);
+    mark_throw_site_registers(ia, 4 | 1);
+    land(ia, null_done);
+    land(ia, exact);
+    if (to_object != nullptr)
+        land(ia, to_object);
+    release(ia, s);
+    release(ia, vr);
+    if (cr != vr)
+        release(ia, cr);
+    invalidate_if_lastuse(ia, &c);
+    if (!is_same_op(&c, &v))
+        invalidate_if_lastuse(ia, &v);
+}
