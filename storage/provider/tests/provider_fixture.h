@@ -76,10 +76,11 @@ protected:
         return m;
     }
 
-    // A drive put into the adapter directly: level, members (channel 0, targets from
-    // first), blocks per member, state.
+    // A drive put into the adapter directly: level, n members on one channel from target
+    // first, blocks per member, state, array.
     VirtDrvParms& placeDrive(int d, uint8_t level, int n, uint32_t perMember, uint8_t state = 3,
-                             int first = 0, uint16_t array = 0) {
+                             int channel = 0, int first = 0, uint16_t array = 0,
+                             uint32_t start = 0) {
         VirtDrvParms& r = ad().drive(d);
         r = VirtDrvParms{};
         r.sUserField = (uint16_t)(array << 5);
@@ -89,12 +90,18 @@ protected:
         r.bStripeSize = 6;
         r.bParams = 0x34;
         for (int k = 0; k < n; k++)
-            r.chunk[k] = ChunkEntry{0, (uint8_t)(first + k), 0, 0, perMember};
+            r.chunk[k] = ChunkEntry{(uint8_t)channel, (uint8_t)(first + k), 0, start, perMember};
         r.lVirtDriveSize = level == 1 ? perMember : level == 5 ? (n - 1) * perMember : n * perMember;
         ad().config.bNoOfVirtDrives++;
         for (int k = 0; k < n; k++)
-            ad().dev(0, first + k).bState = raidsim::DEV_ONLINE;
+            ad().dev(channel, first + k).bState = raidsim::DEV_ONLINE;
         return r;
+    }
+    // The provider reads the adapter's configuration when it loads.
+    void reload() {
+        unload();
+        load();
+        raidsim::clearLog();
     }
 
     void* lib = nullptr;
