@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 
 namespace {
@@ -192,6 +195,23 @@ TEST_F(DeviceLayer, AnAdapterThatGoesAwayLosesItsConfiguration) {
     ASSERT_EQ(ReadAdapterConfig(0, &out).iReturnCode, 0) << "a later read attaches the buffer again";
     EXPECT_EQ(out.oDevState[0][0].iBlockCount, 1000000u);
     EXPECT_EQ(configOf(0, &cfg).iReturnCode, 0);
+}
+
+TEST_F(DeviceLayer, AMutexHolderThatEndedDoesNotStopTheRequests) {
+    pid_t child = fork();
+    if (child == 0) {
+        OrxHMtx h = 0;
+        bool taken = OrxOpenMutexSem(raidsim::kMutexName, &h) == ORX_NO_ERROR &&
+                     OrxRequestMutexSem(h, ORX_SEM_INDEFINITE_WAIT) == ORX_NO_ERROR;
+        _exit(taken ? 0 : 1);   // ends holding the driver mutex
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    expectResult(features(0), 0, 0, 0, 0);
+    ASSERT_EQ(raidsim::log().size(), 1u);
+    EXPECT_TRUE(raidsim::log()[0].mutexHeld);
+    expectResult(features(0), 0, 0, 0, 0);
 }
 
 TEST(DeviceLayerStart, NoDriverLeavesTheLayerNotReadyAndEveryRequestRefused) {
