@@ -18,11 +18,6 @@ constexpr uint8_t kInfoPageSignature[4] = {0x99, 0xBB, 0xDD, 0xFF};
 constexpr char kVendor[8] = {'V', 'A', 'R', 'D', 'E', 'N', ' ', ' '};
 constexpr uint8_t kClusterBit = 0x10, kRearrangeBit = 0x80;
 
-struct Freed {
-    void operator()(void* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, Freed>;
-Buffer zeroed(size_t bytes) { return Buffer(static_cast<uint8_t*>(std::calloc(1, bytes))); }
 
 void emptyVersion(Version& v) {
     v = Version{};
@@ -39,11 +34,8 @@ StorageReturn RaidProvider::RaidAdapterInfo(A a, storage::RaidAdapterInfo* out) 
     if (!out)
         return code(STOR_INVALID);
     AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
     uint16_t ordinal;
-    r = ordinalLookup(a, &ordinal);
+    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
     if (r.iReturnCode)
         return r;
     storage::AdapterInfo& info = out->info;
@@ -59,7 +51,7 @@ StorageReturn RaidProvider::RaidAdapterInfo(A a, storage::RaidAdapterInfo* out) 
     info.oAdapAddr = a;
     out->iVirtDevCount = cfg->bNoOfVirtDrives;
 
-    Buffer reply = zeroed(196);
+    Buffer<> reply = zeroed(196);
     if (!reply)
         return code(STOR_NO_PROVIDER);
     uint8_t cmd[16] = {0x05};
@@ -70,7 +62,7 @@ StorageReturn RaidProvider::RaidAdapterInfo(A a, storage::RaidAdapterInfo* out) 
     } else {
         info.iAdapChanCount = cfg->oHardwareDesc.bNoChanType & 0x0F;
     }
-    Buffer page = zeroed(128);
+    Buffer<> page = zeroed(128);
     if (!page)
         return code(STOR_NO_PROVIDER);
     if (ReadAdapterInfoPage(ordinal, page.get()).iReturnCode == 0 &&
@@ -115,7 +107,7 @@ StorageReturn RaidProvider::GetSupportedFeatures(A a, void* buffer) {
     StorageReturn r = ordinalLookup(a, &ordinal);
     if (r.iReturnCode)
         return r;
-    Buffer reply = zeroed(512);
+    Buffer<> reply = zeroed(512);
     if (!reply)
         return code(STOR_NO_PROVIDER);
     uint8_t cmd[16] = {0x40};
@@ -152,7 +144,7 @@ StorageReturn RefreshClusterFlag(const A& a) {
     StorageReturn r = configLookup(a, &cfg);
     if (r.iReturnCode)
         return r;
-    Buffer page = zeroed(128);
+    Buffer<> page = zeroed(128);
     if (!page)
         return code(STOR_NO_PROVIDER);
     uint16_t ordinal;
@@ -182,14 +174,11 @@ StorageReturn RefreshClusterFlag(const A& a) {
 
 StorageReturn SetDefaultChannelSpeeds(const A& a) {
     AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
     uint16_t ordinal;
-    r = ordinalLookup(a, &ordinal);
+    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
     if (r.iReturnCode)
         return r;
-    Buffer features = zeroed(512);
+    Buffer<> features = zeroed(512);
     if (!features)
         return code(STOR_NO_PROVIDER);
     r = provider->GetSupportedFeatures(a, features.get());

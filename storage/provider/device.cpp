@@ -271,7 +271,7 @@ void deviceConstruct() {
     // Create the driver mutex, or open it when another process has it. The other process
     // may close it in between: then it is created again.
     bool have = false;
-    for (int attempt = 0; attempt < 3 && !have; attempt++) {
+    for (int attempt = 0; attempt < 50 && !have; attempt++) {
         have = OrxCreateMutexSem(kMutexName, &driverMutex, 0, 0) == ORX_NO_ERROR ||
                OrxOpenMutexSem(kMutexName, &driverMutex) == ORX_NO_ERROR;
     }

@@ -17,14 +17,6 @@ namespace {
 constexpr uint32_t kBlocksPerUnit = 2048;   // sizes from callers count mebibytes
 constexpr uint32_t kRecordBytes = sizeof(VirtDrvParms);
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Buffer = std::unique_ptr<T, FreeDeleter>;
-template <class T = uint8_t>
-Buffer<T> zeroed(size_t bytes) { return Buffer<T>(static_cast<T*>(std::calloc(1, bytes))); }
-
 uint8_t translateState(uint8_t s) {
     switch (s) {
     case 0: return 1;
@@ -115,6 +107,11 @@ StorageReturn ordinalLookup(const A& a, uint16_t* ordinal) {
     if (r.iReturnCode != 0)
         return r;
     return code(*ordinal == kNone ? STOR_NOT_FOUND : 0);
+}
+
+StorageReturn adapterLookup(const A& a, AdapterConfig** cfg, uint16_t* ordinal) {
+    StorageReturn r = configLookup(a, cfg);
+    return r.iReturnCode ? r : ordinalLookup(a, ordinal);
 }
 
 void refresh(const A& a) { ReadAdapterConfig(a.iAdapterID, nullptr); }

@@ -15,11 +15,6 @@ namespace {
 
 constexpr uint32_t kRecordBytes = sizeof(VirtDrvParms);
 
-struct Freed {
-    void operator()(void* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, Freed>;
-Buffer zeroed(size_t bytes) { return Buffer(static_cast<uint8_t*>(std::calloc(1, bytes))); }
 
 StorageReturn wrongState(int32_t reason) {
     return StorageReturn(STOR_WRONG_STATE, 0, 0, 0, 0, reason);
@@ -41,6 +36,24 @@ StorageReturn sendRecord(const A& a, uint16_t ordinal, uint8_t command, uint8_t 
     return res;
 }
 
+// Sends a command whose reply the operation does not read into a zeroed buffer of its own.
+StorageReturn sendDiscarding(uint16_t ordinal, const uint8_t (&cmd)[16], uint32_t bytes,
+                             uint16_t function = kFunctionAdapter) {
+    Buffer<> reply = zeroed(bytes);
+    if (!reply)
+        return code(STOR_NO_PROVIDER);
+    return QueryDevice(function, ordinal, cmd, reply.get(), bytes, 0);
+}
+
+// Member entry k of a record on the device a member address names.
+void setMember(VirtDrvParms& d, int k, const StorageAddress& m, uint32_t start, uint32_t length) {
+    ChunkEntry& e = d.chunk[k];
+    e.bChannel = (uint8_t)m.iChannelID;
+    e.bTarget = (uint8_t)m.iPhysDevID;
+    e.iStartSect = start;
+    e.iNoOfSect = length;
+}
+
 bool membersFit(const StorageAddress* members, uint32_t have, uint32_t added) {
     return have + added <= (uint32_t)kMaxMembers && (added == 0 || members);
 }
@@ -55,7 +68,7 @@ uint16_t percentDone(const uint8_t* reply, uint16_t drive) {
     return (uint16_t)((double)(total - todo) * 100.0 / (double)total);
 }
 
-StorageReturn progressOf(const A& a, Buffer* reply) {
+StorageReturn progressOf(const A& a, Buffer<>* reply) {
     if (a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
     uint16_t ordinal;
@@ -137,14 +150,9 @@ StorageReturn RaidProvider::ModifyVirtDevRaidLevel(A a, uint16_t level, StorageA
         if (!membersFit(members, n, count) || n == 0)
             return code(STOR_INVALID);
         setLevel(d, 5);
-        for (uint16_t k = 0; k < count; k++) {
-            ChunkEntry& e = d.chunk[d.bNoOfChunkUnits];
+        for (uint16_t k = 0; k < count; k++, d.bNoOfChunkUnits++) {
             const ChunkEntry& before = d.chunk[d.bNoOfChunkUnits - 1];
-            e.bChannel = (uint8_t)members[k].iChannelID;
-            e.bTarget = (uint8_t)members[k].iPhysDevID;
-            e.iStartSect = before.iStartSect;
-            e.iNoOfSect = before.iNoOfSect;
-            d.bNoOfChunkUnits++;
+            setMember(d, d.bNoOfChunkUnits, members[k], before.iStartSect, before.iNoOfSect);
         }
         ldMigrationType(d) = MIG_RAID0_TO_5;
         return sendRecord(a, ordinal, 0xBB, 0, d);
@@ -186,13 +194,8 @@ StorageReturn RaidProvider::IncreaseVirtDevSizes(A a, uint32_t, uint32_t, uint32
         return code(STOR_NOT_FOUND);
     if (!membersFit(members, d.bNoOfChunkUnits, count))
         return code(STOR_INVALID);
-    for (uint16_t k = 0; k < count; k++) {
-        ChunkEntry& e = d.chunk[d.bNoOfChunkUnits + k];
-        e.bChannel = (uint8_t)members[k].iChannelID;
-        e.bTarget = (uint8_t)members[k].iPhysDevID;
-        e.iStartSect = d.chunk[0].iStartSect;
-        e.iNoOfSect = d.chunk[0].iNoOfSect;
-    }
+    for (uint16_t k = 0; k < count; k++)
+        setMember(d, d.bNoOfChunkUnits + k, members[k], d.chunk[0].iStartSect, d.chunk[0].iNoOfSect);
     d.bNoOfChunkUnits = (uint8_t)(d.bNoOfChunkUnits + count);
     d.lVirtDriveSize = 0;
     ldMigrationType(d) = MIG_MEMBERS_ADDED;
@@ -231,13 +234,8 @@ StorageReturn RaidProvider::IncreaseArraySize(A a, uint32_t, uint32_t, uint32_t,
         d.chunk[k].iStartSect = start;
         d.chunk[k].iNoOfSect = length;
     }
-    for (uint16_t k = 0; k < count; k++) {
-        ChunkEntry& e = d.chunk[old + k];
-        e.bChannel = (uint8_t)members[k].iChannelID;
-        e.bTarget = (uint8_t)members[k].iPhysDevID;
-        e.iStartSect = start;
-        e.iNoOfSect = length;
-    }
+    for (uint16_t k = 0; k < count; k++)
+        setMember(d, old + k, members[k], start, length);
     d.bNoOfChunkUnits = (uint8_t)(old + count);
     ldMigrationType(d) = MIG_ARRAY_EXPANSION;
     uint16_t ordinal;
@@ -299,14 +297,11 @@ StorageReturn RaidProvider::SetMergeGroupId(A a, uint8_t group, uint32_t flag) {
     if (a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
     AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
     uint16_t ordinal;
-    r = ordinalLookup(a, &ordinal);
+    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
     if (r.iReturnCode)
         return r;
-    Buffer rec = zeroed(kRecordBytes);
+    Buffer<> rec = zeroed(kRecordBytes);
     if (!rec)
         return code(STOR_NO_PROVIDER);
     uint8_t cmd[16] = {0x18, 0, (uint8_t)a.iVirtDevID, 0xFF};
@@ -328,14 +323,11 @@ StorageReturn RaidProvider::MergeVirtDev(A a, uint8_t group, uint32_t flag, uint
     if (operation != 0x90)
         operation = 0x80;
     AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
     uint16_t ordinal;
-    r = ordinalLookup(a, &ordinal);
+    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
     if (r.iReturnCode)
         return r;
-    Buffer rec = zeroed(kRecordBytes);
+    Buffer<> rec = zeroed(kRecordBytes);
     if (!rec)
         return code(STOR_NO_PROVIDER);
     uint8_t cmd[16] = {0x58, 0, 0, operation};
@@ -381,27 +373,21 @@ StorageReturn RaidProvider::RebuildPhysDevToOtherDev(A a, StorageAddress* target
     r = ordinalLookup(a, &ordinal);
     if (r.iReturnCode)
         return r;
-    Buffer reply = zeroed(116);
-    if (!reply)
-        return code(STOR_NO_PROVIDER);
     uint8_t cmd[16] = {0x16, 0, (uint8_t)sc, (uint8_t)st};
     cmd[12] = (uint8_t)tc;
     cmd[13] = (uint8_t)tt;
-    return send(ordinal, cmd, reply.get(), 116);
+    return sendDiscarding(ordinal, cmd, 116);
 }
 
 StorageReturn RaidProvider::InitializeVirtDev(A a, uint32_t) {
     if (a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
     AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
     uint16_t ordinal;
-    r = ordinalLookup(a, &ordinal);
+    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
     if (r.iReturnCode)
         return r;
-    Buffer zeros = zeroed(2048);
+    Buffer<> zeros = zeroed(2048);
     if (!zeros)
         return code(STOR_NO_PROVIDER);
     for (uint32_t i = 0; i < 256; i++) {
@@ -433,15 +419,12 @@ StorageReturn RaidProvider::SynchronizeVirtDev(A a, uint8_t mode) {
     r = ordinalLookup(a, &ordinal);
     if (r.iReturnCode)
         return r;
-    Buffer reply = zeroed(4096);
-    if (!reply)
-        return code(STOR_NO_PROVIDER);
     uint8_t cmd[16] = {0x0F, 0, (uint8_t)a.iVirtDevID, mode};
-    return send(ordinal, cmd, reply.get(), 4096);
+    return sendDiscarding(ordinal, cmd, 4096);
 }
 
 StorageReturn RaidProvider::CheckSynchronizeVirtDevProgress(A a, uint16_t* percent) {
-    Buffer reply;
+    Buffer<> reply;
     StorageReturn r = progressOf(a, &reply);
     if (r.iReturnCode == 0) {
         const uint8_t* b = reply.get();
@@ -452,7 +435,7 @@ StorageReturn RaidProvider::CheckSynchronizeVirtDevProgress(A a, uint16_t* perce
 }
 
 StorageReturn RaidProvider::CheckRebuildProgress(A a, uint16_t* percent, uint8_t* state) {
-    Buffer reply;
+    Buffer<> reply;
     StorageReturn r = progressOf(a, &reply);
     if (r.iReturnCode == 0) {
         *percent = percentDone(reply.get(), a.iVirtDevID);
@@ -512,11 +495,8 @@ StorageReturn RaidProvider::UnBlockVirtDev(A a) {
     StorageReturn r = ordinalLookup(a, &ordinal);
     if (r.iReturnCode)
         return r;
-    Buffer reply = zeroed(4096);
-    if (!reply)
-        return code(STOR_NO_PROVIDER);
     uint8_t cmd[16] = {0x17, 0, (uint8_t)a.iVirtDevID, 0xF6};
-    r = send(ordinal, cmd, reply.get(), 4096);
+    r = sendDiscarding(ordinal, cmd, 4096);
     if (r.iReturnCode == 0)
         refresh(a);
     return r;
@@ -527,11 +507,8 @@ StorageReturn RaidProvider::FailActiveToPassive(A a) {
     StorageReturn r = ordinalLookup(a, &ordinal);
     if (r.iReturnCode)
         return r;
-    Buffer reply = zeroed(4096);
-    if (!reply)
-        return code(STOR_NO_PROVIDER);
     uint8_t cmd[16] = {};
-    r = QueryDevice(kFunctionFailover, ordinal, cmd, reply.get(), 4096, 0);
+    r = sendDiscarding(ordinal, cmd, 4096, kFunctionFailover);
     if (r.iReturnCode == 0) {
         refresh(a);
         RefreshClusterFlag(a);

@@ -4,6 +4,9 @@
 #include "device.h"
 #include "storage/provider_api.h"
 
+#include <cstdlib>
+#include <memory>
+
 namespace corvath {
 
 using namespace storage;
@@ -66,7 +69,19 @@ StorageReturn SetDefaultChannelSpeeds(const A& a);
 // Common steps of the drive operations.
 StorageReturn configLookup(const A& a, AdapterConfig** cfg);
 StorageReturn ordinalLookup(const A& a, uint16_t* ordinal);
+// Both, the configuration first.
+StorageReturn adapterLookup(const A& a, AdapterConfig** cfg, uint16_t* ordinal);
 void refresh(const A& a);
 StorageReturn send(uint16_t ordinal, const uint8_t (&cmd)[16], void* data, uint32_t length);
+
+// Work buffers of the operations: zeroed, freed when the operation ends; null when there is
+// no memory (the operation then answers -3).
+struct FreeBuffer {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T = uint8_t>
+using Buffer = std::unique_ptr<T, FreeBuffer>;
+template <class T = uint8_t>
+Buffer<T> zeroed(size_t bytes) { return Buffer<T>(static_cast<T*>(std::calloc(1, bytes))); }
 
 }  // namespace corvath

@@ -149,11 +149,14 @@ OrxRc createObject(const std::string& obj, uint32_t size, OrxRc exists, Header**
                 auto* h = (Header*)mmap(nullptr, kHeader, PROT_READ | PROT_WRITE, MAP_SHARED, old, 0);
                 if (h != MAP_FAILED) {
                     lockTable(h);
+                    // The name is taken away only together with the dead mark, under the
+                    // table lock: an object already dead no longer owns the name.
                     uint32_t magic = word(h->magic).load();
-                    stale = magic == kDead || (magic == kMagic && pruneUsers(h) == 0);
-                    if (stale) {
+                    stale = magic == kDead;
+                    if (magic == kMagic && pruneUsers(h) == 0) {
                         word(h->magic).store(kDead);
                         shm_unlink(obj.c_str());
+                        stale = true;
                     }
                     unlockTable(h);
                     munmap(h, kHeader);

@@ -201,13 +201,15 @@ TEST_F(DeviceLayer, AMutexHolderThatEndedDoesNotStopTheRequests) {
     pid_t child = fork();
     if (child == 0) {
         OrxHMtx h = 0;
-        bool taken = OrxOpenMutexSem(raidsim::kMutexName, &h) == ORX_NO_ERROR &&
-                     OrxRequestMutexSem(h, ORX_SEM_INDEFINITE_WAIT) == ORX_NO_ERROR;
-        _exit(taken ? 0 : 1);   // ends holding the driver mutex
+        if (OrxOpenMutexSem(raidsim::kMutexName, &h) != ORX_NO_ERROR)
+            _exit(1);
+        OrxRc rc = OrxRequestMutexSem(h, ORX_SEM_INDEFINITE_WAIT);
+        _exit(rc == ORX_NO_ERROR || rc == ORX_ERROR_SEM_OWNER_DIED ? 0 : 2);   // ends holding it
     }
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
     expectResult(features(0), 0, 0, 0, 0);
     ASSERT_EQ(raidsim::log().size(), 1u);
     EXPECT_TRUE(raidsim::log()[0].mutexHeld);
