@@ -195,14 +195,20 @@ OrxRc createObject(const std::string& obj, uint32_t size, OrxRc exists, Header**
 // Opens a named object that some live process has open.
 OrxRc openObject(const std::string& obj, OrxRc missing, Header** out, size_t* len) {
     // An object that died between finding its name and joining it: look the name up again.
-    for (int attempt = 0; attempt < 3; attempt++) {
+    // One whose creator has not sized it yet: wait for it, as for its header below.
+    for (int attempt = 0; attempt < 1000; attempt++) {
         int fd = shm_open(obj.c_str(), O_RDWR, 0600);
         if (fd < 0)
             return missing;
         struct stat st;
-        if (fstat(fd, &st) != 0 || (size_t)st.st_size < kHeader) {
+        if (fstat(fd, &st) != 0) {
             close(fd);
             return missing;
+        }
+        if ((size_t)st.st_size < kHeader) {
+            close(fd);
+            usleep(1000);
+            continue;
         }
         void* m = mmap(nullptr, (size_t)st.st_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         close(fd);

@@ -95,6 +95,23 @@ TEST_F(Drives, ATableWithoutTheDrivesRecordEndsTheDeletion) {
     }
 }
 
+TEST_F(Drives, TheTableReplyNeedsRoomForItsSizeWord) {
+    uint32_t count = 0;
+    uint8_t buffer[3];
+    expectCode(PROC(GetVirtDevLdTable)(addr(), &count, buffer, 3, 2), STOR_INVALID);
+    EXPECT_TRUE(raidsim::log().empty());
+}
+
+TEST_F(Drives, AnArrayThatReachesPastItsSmallestMemberHasNoRoomBehind) {
+    // Array 0's last drive ends at block 1000 of members one of which shrank to 500 blocks:
+    // no free space (not 2 x 500 - 2 x 1000 taken as a huge unsigned number).
+    ad().dev(0, 1).iBlockCount = 500;
+    reload();
+    auto m = members({{0, 0}, {0, 1}});
+    expectCode(PROC(CreateVirtDev)(addr(0, 2, 0), 1, 1, 0, 2, m.data(), 0), STOR_NOT_FOUND);
+    EXPECT_TRUE(raidsim::log().empty());
+}
+
 TEST_F(Drives, Raid1ToRaid5SplitsTheMembersAndRestartsInPlace) {
     auto m = members({{0, 2}});
     expectCode(PROC(ModifyVirtDevRaidLevel)(addr(0, 0), 5, m.data(), 1), 0);
