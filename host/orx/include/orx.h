@@ -364,9 +364,32 @@ typedef struct OrxPipeAvail {
 } OrxPipeAvail;
 ORX_API OrxRc OrxPeekNPipe(int32_t h, void* buf, uint32_t len, uint32_t* bytesRead,
                            OrxPipeAvail* avail, uint32_t* state);
-// Device control. Category 1 (serial), function 0x68: the receive queue, as two 16-bit words
-// (bytes waiting, queue size) in the data area of at least 4 bytes.
-ORX_API OrxRc OrxDevIOCtl(int32_t h, uint32_t category, uint32_t function, void* parm,
+
+// Devices: a device driver of this process registers its device name (e.g. "QZTRAID$");
+// OrxOpen opens it and OrxDevIOCtl hands each request to the driver's handler, which works
+// on the caller's packets in place. Device handles are 0x8000 and above.
+
+typedef uint32_t OrxHFile;
+enum {
+    ORX_ERROR_OPEN_FAILED = 110,
+    ORX_OPEN_ACTION_OPEN_IF_EXISTS = 0x0001,
+    ORX_OPEN_SHARE_DENYNONE = 0x0040,
+};
+// The driver's handler: the answer is the host return code of the I/O-control call.
+typedef OrxRc (*OrxDeviceHandler)(void* driver, uint32_t category, uint32_t function,
+                                  void* parm, uint32_t parmMax, uint32_t* parmLen,
+                                  void* data, uint32_t dataMax, uint32_t* dataLen);
+// Registers (handler non-null) or removes (null) a device name; names ignore case.
+ORX_API OrxRc orxRegisterDevice(const char* name, OrxDeviceHandler handler, void* driver);
+// Opens a registered device: 110 when no driver has that name, 87 for a bad argument.
+// *action = 1 (existed). Size, attributes and the extended-attribute buffer are unused.
+ORX_API OrxRc OrxOpen(const char* name, OrxHFile* h, uint32_t* action, uint32_t size,
+                      uint32_t attribute, uint32_t openFlags, uint32_t openMode, void* eabuf);
+ORX_API OrxRc OrxClose(OrxHFile h);
+// Device control. On a device handle: one request to the device's driver (6 for a handle not
+// open, or a driver gone). On a file handle: category 1 (serial), function 0x68, the receive
+// queue as two 16-bit words (bytes waiting, queue size) in a data area of at least 4 bytes.
+ORX_API OrxRc OrxDevIOCtl(OrxHFile h, uint32_t category, uint32_t function, void* parm,
                           uint32_t parmMax, uint32_t* parmLen, void* data, uint32_t dataMax,
                           uint32_t* dataLen);
 

@@ -1,5 +1,5 @@
 // Files, devices and pipes: handle queries and the runtime's file calls over Linux.
-#include "orx.h"
+#include "internal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -240,8 +240,8 @@ OrxRc OrxPeekNPipe(int32_t h, void* buf, uint32_t len, uint32_t* bytesRead, OrxP
     return ORX_NO_ERROR;
 }
 
-OrxRc OrxDevIOCtl(int32_t h, uint32_t category, uint32_t function, void* parm, uint32_t parmMax,
-                  uint32_t* parmLen, void* data, uint32_t dataMax, uint32_t* dataLen) {
+OrxRc orxFileDevIOCtl(int32_t h, uint32_t category, uint32_t function, void* parm, uint32_t parmMax,
+                      uint32_t* parmLen, void* data, uint32_t dataMax, uint32_t* dataLen) {
     (void)parm;
     (void)parmMax;
     if (category == 1 && function == 0x68) {

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr uint32_t kMagic = 0x4F52584E;   // "ORXN"
+constexpr uint32_t kDead = 0x44454144;    // "DEAD": its name is gone, nobody may join it
 constexpr size_t kHeader = 4096;
 constexpr int kUsers = 64;
 
@@ -74,9 +75,9 @@ int pruneUsers(Header* h) {
     return live;
 }
 
-bool addUser(Header* h) {
+// Adds an open of this process; the table is locked by the caller.
+bool addUserLocked(Header* h) {
     int32_t me = (int32_t)getpid();
-    lockTable(h);
     pruneUsers(h);
     bool ok = false;
     for (auto& u : h->users)
@@ -92,20 +93,23 @@ bool addUser(Header* h) {
                 ok = true;
                 break;
             }
-    unlockTable(h);
     return ok;
 }
 
-// Removes one open of this process; true when no process has the object open any more.
-bool dropUser(Header* h) {
+// Removes one open of this process. The last one out takes the name away and marks the
+// object dead under the table lock, so that a process that found it by the old name
+// does not join it while a new object is made under that name.
+void dropUser(Header* h, const std::string& obj) {
     int32_t me = (int32_t)getpid();
     lockTable(h);
     for (auto& u : h->users)
         if (u.pid == me && --u.opens == 0)
             u = {0, 0};
-    bool last = pruneUsers(h) == 0;
+    if (pruneUsers(h) == 0 && !obj.empty()) {
+        word(h->magic).store(kDead);
+        shm_unlink(obj.c_str());
+    }
     unlockTable(h);
-    return last;
 }
 
 // "/orx-<uid>-<kind>-<NAME>" from the part of the name after its prefix; empty when the
@@ -132,7 +136,7 @@ std::string objectName(const char* name, const char* prefix, const char* kind) {
 // Creates a named object with size bytes after the header; an object whose processes have
 // all ended is replaced. rc 0, or `exists` when it is in use.
 OrxRc createObject(const std::string& obj, uint32_t size, OrxRc exists, Header** out, size_t* len) {
-    for (int attempt = 0; attempt < 2; attempt++) {
+    for (int attempt = 0; attempt < 3; attempt++) {
         int fd = shm_open(obj.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         if (fd < 0 && errno == EEXIST) {
             // In use, or left behind?
@@ -145,7 +149,15 @@ OrxRc createObject(const std::string& obj, uint32_t size, OrxRc exists, Header**
                 auto* h = (Header*)mmap(nullptr, kHeader, PROT_READ | PROT_WRITE, MAP_SHARED, old, 0);
                 if (h != MAP_FAILED) {
                     lockTable(h);
-                    stale = h->magic == kMagic && pruneUsers(h) == 0;
+                    // The name is taken away only together with the dead mark, under the
+                    // table lock: an object already dead no longer owns the name.
+                    uint32_t magic = word(h->magic).load();
+                    stale = magic == kDead;
+                    if (magic == kMagic && pruneUsers(h) == 0) {
+                        word(h->magic).store(kDead);
+                        shm_unlink(obj.c_str());
+                        stale = true;
+                    }
                     unlockTable(h);
                     munmap(h, kHeader);
                 }
@@ -153,7 +165,6 @@ OrxRc createObject(const std::string& obj, uint32_t size, OrxRc exists, Header**
             close(old);
             if (!stale)
                 return exists;
-            shm_unlink(obj.c_str());
             continue;
         }
         if (fd < 0)
@@ -183,46 +194,66 @@ OrxRc createObject(const std::string& obj, uint32_t size, OrxRc exists, Header**
 
 // Opens a named object that some live process has open.
 OrxRc openObject(const std::string& obj, OrxRc missing, Header** out, size_t* len) {
-    int fd = shm_open(obj.c_str(), O_RDWR, 0600);
-    if (fd < 0)
-        return missing;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || (size_t)st.st_size < kHeader) {
+    // An object that died between finding its name and joining it: look the name up again.
+    // One whose creator has not sized it yet: wait for it, as for its header below.
+    for (int attempt = 0; attempt < 1000; attempt++) {
+        int fd = shm_open(obj.c_str(), O_RDWR, 0600);
+        if (fd < 0)
+            return missing;
+        struct stat st;
+        if (fstat(fd, &st) != 0) {
+            close(fd);
+            return missing;
+        }
+        if ((size_t)st.st_size < kHeader) {
+            close(fd);
+            usleep(1000);
+            continue;
+        }
+        void* m = mmap(nullptr, (size_t)st.st_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         close(fd);
-        return missing;
+        if (m == MAP_FAILED)
+            return ORX_ERROR_NOT_ENOUGH_MEMORY;
+        auto* h = (Header*)m;
+        auto ready = [h] {
+            uint32_t magic = word(h->magic).load();
+            return magic == kMagic || magic == kDead;
+        };
+        for (int i = 0; i < 1000 && !ready(); i++)
+            usleep(1000);   // the creator is still setting it up
+        if (!ready()) {
+            munmap(m, (size_t)st.st_size);
+            return missing;
+        }
+        lockTable(h);
+        if (word(h->magic).load() == kDead) {
+            unlockTable(h);
+            munmap(m, (size_t)st.st_size);
+            continue;
+        }
+        if (pruneUsers(h) == 0) {
+            // Left behind by processes that have all ended: it no longer exists.
+            word(h->magic).store(kDead);
+            shm_unlink(obj.c_str());
+            unlockTable(h);
+            munmap(m, (size_t)st.st_size);
+            return missing;
+        }
+        bool added = addUserLocked(h);
+        unlockTable(h);
+        if (!added) {
+            munmap(m, (size_t)st.st_size);
+            return ORX_ERROR_NOT_ENOUGH_MEMORY;
+        }
+        *out = h;
+        *len = (size_t)st.st_size;
+        return ORX_NO_ERROR;
     }
-    void* m = mmap(nullptr, (size_t)st.st_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    close(fd);
-    if (m == MAP_FAILED)
-        return ORX_ERROR_NOT_ENOUGH_MEMORY;
-    auto* h = (Header*)m;
-    for (int i = 0; i < 1000 && word(h->magic).load() != kMagic; i++)
-        usleep(1000);   // the creator is still setting it up
-    if (word(h->magic).load() != kMagic) {
-        munmap(m, (size_t)st.st_size);
-        return missing;
-    }
-    lockTable(h);
-    bool live = pruneUsers(h) > 0;
-    unlockTable(h);
-    if (!live) {
-        // Left behind by processes that have all ended: it no longer exists.
-        munmap(m, (size_t)st.st_size);
-        shm_unlink(obj.c_str());
-        return missing;
-    }
-    if (!addUser(h)) {
-        munmap(m, (size_t)st.st_size);
-        return ORX_ERROR_NOT_ENOUGH_MEMORY;
-    }
-    *out = h;
-    *len = (size_t)st.st_size;
-    return ORX_NO_ERROR;
+    return missing;
 }
 
 void closeObject(Header* h, size_t len, const std::string& obj) {
-    if (dropUser(h) && !obj.empty())
-        shm_unlink(obj.c_str());
+    dropUser(h, obj);
     munmap(h, len);
 }
 
