@@ -280,10 +280,54 @@ bool is_compare_branch_or_goto(int opc)
     }
 }
 
+// The quadruple after (step 1) or before (step -1) `slot` in the current block, or null.
+CattrT *neighbour(INSTATTR *ia, CattrT *slot, int step)
+{
+    if (ia->BB_tbl == nullptr)
+        return nullptr;
+    BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    for (CattrT *p = slot + step; p >= bb->ca_table && p < bb->ca_table + bb->n_code; p += step)
+        if (!Get_REMOVED(*p))
+            return p;
+    return nullptr;
+}
+
+// A call of java/lang/Math.sqrt or java/lang/StrictMath.sqrt resolved at compile time.
+bool is_sqrt_call(CattrT ca)
+{
+    if (Get_OPC(ca) != OPC_DINVOKE || Is_UnResolve(ca))
+        return false;
+    auto *mb = static_cast<MethodBlock *>(QUAD(ca).imm.ptr);
+    if (mb == nullptr || mb->member.clazz == nullptr || !(mb->member.access & ACC_STATIC))
+        return false;
+    const char *cl = mb->member.clazz->name;
+    return (std::strcmp(cl, "java/lang/Math") == 0 || std::strcmp(cl, "java/lang/StrictMath") == 0) &&
+           std::strcmp(mb->member.name, "sqrt") == 0 && std::strcmp(mb->member.signature, "(D)D") == 0;
+}
+
+// The argument copy and the invocation of a square root computed inline: the copy directly
+// before the call (answered in *copy and *call for either of the two slots).
+bool inline_sqrt_pair(INSTATTR *ia, CattrT *slot, CattrT **copy, CattrT **call)
+{
+    CattrT *c = slot, *k = slot;
+    if (Get_OPC(*slot) == OPC_DARGCOPY)
+        k = neighbour(ia, slot, 1);
+    else if (Get_OPC(*slot) == OPC_DINVOKE)
+        c = neighbour(ia, slot, -1);
+    else
+        return false;
+    if (c == nullptr || k == nullptr || Get_OPC(*c) != OPC_DARGCOPY || !is_sqrt_call(*k))
+        return false;
+    *copy = c;
+    *call = k;
+    return true;
+}
+
 // Quadruples that neither call, fault nor leave the method, and leave the x87 stack as they
 // found it or work on it through this model.
-bool keeps_x87_values(CattrT ca)
+bool keeps_x87_values(INSTATTR *ia, CattrT *slot)
 {
+    CattrT ca = *slot;
     int opc = Get_OPC(ca);
     switch (opc) {
     case OPC_FOP2: case OPC_DOP2: case OPC_FOP1: case OPC_DOP1: case OPC_FCMP: case OPC_DCMP:
@@ -294,6 +338,11 @@ bool keeps_x87_values(CattrT ca)
         int op = ca->u.h.idx1;
         return op == OPB_ADD || op == OPB_SUB || op == OPB_MUL || op == OPB_AND || op == OPB_OR || op == OPB_XOR ||
                op == OPB_SHL || op == OPB_SHR || op == OPB_USHR;
+    }
+    case OPC_DARGCOPY:
+    case OPC_DINVOKE: {
+        CattrT *copy, *call;
+        return inline_sqrt_pair(ia, slot, &copy, &call);
     }
     case OPC_OTHER:
         return Get_OTHERS_OP(ca) == 4 || Get_OTHERS_OP(ca) == 5;
@@ -319,10 +368,10 @@ void x87_end_run(INSTATTR *ia)
     reopen_fp_scope(ia, closed);
 }
 
-void x87_before_quadruple(INSTATTR *ia, CattrT ca)
+void x87_before_quadruple(INSTATTR *ia, CattrT *slot)
 {
-    if (keeps_x87_values(ca)) {
-        if (is_compare_branch_or_goto(Get_OPC(ca)))
+    if (keeps_x87_values(ia, slot)) {
+        if (is_compare_branch_or_goto(Get_OPC(*slot)))
             x87_end_run(ia);
         return;
     }
@@ -330,6 +379,20 @@ void x87_before_quadruple(INSTATTR *ia, CattrT ca)
     x87_end_run(ia);
 }
 
+bool gen_inline_math_call(INSTATTR *ia, CattrT *slot)
+{
+    CattrT *copy, *call;
+    if (!inline_sqrt_pair(ia, slot, &copy, &call))
+        return false;
+    if (slot == copy)
+        return true;   // the invocation reads the copy's source itself
+    OPINFO t{}, s{};
+    set_foperand(ia, call, &t, dest_cattr(*call));
+    set_foperand(ia, copy, &s, src1_cattr(*copy));
+    if (!is_op_vacant(&t))
+        gen_op1_FF(ia, 33, &t, &s, *call);   // fsqrt, rounded once under 53-bit precision
+    return true;
+}
 
 bool is_op_fp_kind(const OPINFO *op) { return op->dtype == 'F' || op->dtype == 'D' || op->dtype == 'X'; }
 

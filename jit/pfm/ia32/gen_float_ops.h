@@ -54,10 +54,14 @@ int gen_special_JNI_math_call(INSTATTR *ia, const char *clname, const char *name
 // fault or leave the method, and at block edges as the register manager's snapshots ask.
 
 // Before quadruple `ca` is emitted: the x87 stack is emptied unless the quadruple keeps its
-// values (float arithmetic, compares, moves, int to float conversions, int arithmetic that
-// cannot fault, moves, compare-branches and gotos); the stretch's precision ends before a
-// branch or goto and before any other quadruple.
-void x87_before_quadruple(INSTATTR *ia, CattrT ca);
+// values (float arithmetic, compares, moves, int to float conversions, square roots computed
+// inline, int arithmetic that cannot fault, moves, compare-branches and gotos); the stretch's
+// precision ends before a branch or goto and before any other quadruple.
+void x87_before_quadruple(INSTATTR *ia, CattrT *slot);
+// A call of Math.sqrt (or StrictMath.sqrt) resolved at compile time whose argument copy comes
+// directly before it is computed inline (fsqrt into the call's target); answers whether the
+// quadruple in `slot` (the copy, which then emits nothing, or the call) was taken here.
+bool gen_inline_math_call(INSTATTR *ia, CattrT *slot);
 // Ends the stretch of 53-bit precision, if one is running: the thread's control word is
 // loaded again (at a block's end and before quadruples that call or leave).
 void x87_end_run(INSTATTR *ia);

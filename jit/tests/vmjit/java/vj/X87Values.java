@@ -126,6 +126,14 @@ public class X87Values {
         return r + p;
     }
 
+    // Square roots of cached values (computed inline), and one of a value that died.
+    static double hyp(double a, double b) {
+        double s = a * a + b * b;
+        double r = Math.sqrt(s);
+        double q = Math.sqrt(a);
+        return r + s * Math.sqrt(r) + q;
+    }
+
     // The remainder of cached values.
     static double rem(double a, double b) {
         double x = a * 7.0;
@@ -158,7 +166,8 @@ public class X87Values {
                     sb.append(h(wide(a, b, 0.75))).append(' ');
                     sb.append(compares(a, b)).append(' ');
                     sb.append(h(strictChain(a, b))).append(' ');
-                    sb.append(h(rem(a, b))).append('\n');
+                    sb.append(h(rem(a, b))).append(' ');
+                    sb.append(h(hyp(a, b))).append('\n');
                 }
                 sb.append(h(loop(a, 0.5, 40))).append(' ').append(h(loop(a, -1.25, 7))).append('\n');
             }
