@@ -164,18 +164,29 @@ void reopen_fp_scope(INSTATTR *ia, bool closed)
 void gen_I2F(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
 {
     (void)cattr;
-    if (!fp_target_ok(ia, toperand))
+    if (!is_op_local(toperand)) {
+        gen_give_up(ia, "a conversion into a non-local");
         return;
+    }
+    int is_double = toperand->dtype == DATA_DOUBLE;
     int32_t c;
     if (int_constant(soperand, &c)) {
         // A constant converts once, here: the store keeps its correctly rounded bits.
-        store_constant_result(ia, toperand, toperand->dtype == DATA_DOUBLE ? static_cast<double>(c)
-                                                                          : static_cast<double>(static_cast<float>(c)));
+        x87_forget_local(ia, static_cast<int>(toperand->data.offset), is_double);
+        store_constant_result(ia, toperand, is_double ? static_cast<double>(c)
+                                                      : static_cast<double>(static_cast<float>(c)));
         return;
     }
     assert(is_op_local(soperand) && "is_op_local(soperand)");
-    // fild is exact; the store into the target rounds once.
-    fild_to_target(ia, toperand, int_home_disp(ia, soperand), SZ_DWORD);
+    // fild is exact; the store into the target rounds once, and the reloaded value caches it.
+    bool closed = close_fp_scope(ia);
+    x87_make_room(ia, 1, nullptr, nullptr);
+    int32_t disp = int_home_disp(ia, soperand);
+    _gen_move_fri_mm(ia, ESP, 0, 0, disp, SZ_DWORD);
+    ia->hw_fp_stack_top++;
+    x87_claim_top(ia, is_double);
+    x87_bind_top(ia, toperand, is_double, !is_double);
+    reopen_fp_scope(ia, closed);
     invalidate_if_lastuse(ia, soperand);
 }
 

@@ -1387,7 +1387,9 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             bool in_order = !schedulable_quadruple(Get_OPC(*slot));
             bool closed = in_order && close_window(ia);
             note_bytecode_position(ia, *slot);
-            dispatch(ia, b, slot, next_slot, next);
+            x87_before_quadruple(ia, slot);
+            if (!gen_inline_math_call(ia, slot))
+                dispatch(ia, b, slot, next_slot, next);
             if (closed)
                 open_window(ia);
             check_onepass_room(ia);
@@ -1396,6 +1398,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         }
 
         // Block end.
+        x87_end_run(ia);
         CattrT last = bb->ca_table[bb->n_code - 1];
         int opc = Get_OPC(last);
         bool falls_through = false;

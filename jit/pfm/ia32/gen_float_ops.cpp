@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "gen_conv_ops.h"
 #include "gen_cs_int.h"
@@ -45,11 +46,353 @@ void constant_words(const OPINFO *op, int is_double, uint32_t w[2])
     std::memcpy(w, reinterpret_cast<const void *>(op->data.offset), is_double ? 8 : 4);
 }
 
+// ---------------------------------------------------------------------------------------
+// The x87 stack across quadruples. Float and double locals stay on the x87 stack from one
+// quadruple to the next: a result is rounded to its type by a store into its local's frame
+// slot and a reload, and the reloaded register caches the local, so the frame slot always
+// holds the local's value (no cached value is dirty). A value is therefore dropped by a pop
+// wherever room is needed and before every quadruple that may call, fault or leave the method;
+// block edges keep or load values as the register manager's block snapshots ask. Positions
+// run from hw_fp_stack_bottom to hw_fp_stack_top - 1 (the top), as in the register manager;
+// a work value ('R') lives only inside the quadruple that made it.
+
 namespace {
 
-bool x87_empty(INSTATTR *ia) { return ia->hw_fp_stack_top == ia->hw_fp_stack_bottom; }
+uint8_t pbit(int p) { return static_cast<uint8_t>(1u << (p & 7)); }
+OPINFO &fslot(INSTATTR *ia, int p) { return ia->curr_fp_reg[p & 7]; }
+int st_index(INSTATTR *ia, int p) { return ia->hw_fp_stack_top - 1 - p; }
+bool holds_value(INSTATTR *ia, int p)
+{
+    const STATUSWORD &s = ia->curr_fp_reg_status;
+    return (s.in_use & s.valid & pbit(p)) != 0;
+}
+
+constexpr uint8_t STATUSWORD::*kPlanes[] = {&STATUSWORD::used,      &STATUSWORD::in_use,    &STATUSWORD::hot,
+                                            &STATUSWORD::valid,     &STATUSWORD::lazy,      &STATUSWORD::dirty,
+                                            &STATUSWORD::read_only, &STATUSWORD::write_first, &STATUSWORD::aliased,
+                                            &STATUSWORD::truncated, &STATUSWORD::strict};
+
+void clear_position(INSTATTR *ia, int p)
+{
+    for (auto plane : kPlanes)
+        ia->curr_fp_reg_status.*plane &= static_cast<uint8_t>(~pbit(p));
+    std::memset(&fslot(ia, p), 0, sizeof(OPINFO));
+}
+
+void swap_positions(INSTATTR *ia, int a, int b)
+{
+    std::swap(fslot(ia, a), fslot(ia, b));
+    STATUSWORD &s = ia->curr_fp_reg_status;
+    for (auto plane : kPlanes) {
+        bool ba = s.*plane & pbit(a), bb = s.*plane & pbit(b);
+        s.*plane = static_cast<uint8_t>((s.*plane & ~(pbit(a) | pbit(b))) | (ba ? pbit(b) : 0) | (bb ? pbit(a) : 0));
+    }
+}
+
+bool is_local_entry(const OPINFO &e)
+{
+    return e.otype == OPTYPE_LOCAL && (e.dtype == DATA_FLOAT || e.dtype == DATA_DOUBLE);
+}
+
+// Pops the top; a dirty local (which this model never makes) is stored on the way.
+void pop_top(INSTATTR *ia)
+{
+    int p = ia->hw_fp_stack_top - 1;
+    assert(p >= ia->hw_fp_stack_bottom && "inst_attr->hw_fp_stack_top > inst_attr->hw_fp_stack_bottom");
+    const OPINFO e = fslot(ia, p);
+    if (holds_value(ia, p) && (ia->curr_fp_reg_status.dirty & pbit(p)) && is_local_entry(e))
+        gen_move_local_freg_p(ia, static_cast<int>(e.data.offset), p, e.dtype == DATA_DOUBLE, 1);
+    else
+        _gen_pop_fr(ia);
+    clear_position(ia, p);
+    ia->hw_fp_stack_top--;
+    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
+        reset_empty_x87(ia);
+}
+
+// Drops position p: exchanged with the top first when it is below it.
+void evict(INSTATTR *ia, int p)
+{
+    int top = ia->hw_fp_stack_top - 1;
+    if (p != top) {
+        _gen_xchg_fr_fr(ia, FPR0, st_index(ia, p));
+        swap_positions(ia, p, top);
+    }
+    pop_top(ia);
+}
+
+bool same_local(const OPINFO &e, const OPINFO *op)
+{
+    return op != nullptr && is_op_local(op) && e.otype == OPTYPE_LOCAL && e.dtype == op->dtype &&
+           e.data.offset == op->data.offset;
+}
+
+// Dead values at the top are popped.
+void pop_dead_top(INSTATTR *ia)
+{
+    while (ia->hw_fp_stack_top > ia->hw_fp_stack_bottom && !holds_value(ia, ia->hw_fp_stack_top - 1))
+        pop_top(ia);
+}
+
+// The position caching local `op`, or -1.
+int cached_position(INSTATTR *ia, OPINFO *op) { return is_op_local(op) ? query_fp_oprnd(ia, op) : -1; }
+
+// Pushes the value of `op` as a work value: a copy of the register caching it, or its load.
+// Answers its position (-1 after a give-up).
+int push_value(INSTATTR *ia, OPINFO *op, int is_double)
+{
+    int p = cached_position(ia, op);
+    if (p >= 0) {
+        _gen_move_fr_fr(ia, FPR0, st_index(ia, p), 0);   // fld st(i)
+        ia->hw_fp_stack_top++;
+    } else if (gen_load_fp_top(ia, op, is_double) < 0) {
+        return -1;
+    }
+    x87_claim_top(ia, is_double);
+    return ia->hw_fp_stack_top - 1;
+}
+
+// A source local at its last use leaves its register (unless the quadruple just wrote it).
+void forget_if_lastuse(INSTATTR *ia, OPINFO *op, const OPINFO *toperand)
+{
+    if (op == nullptr || !is_op_local(op) || !is_op_lastuse(op))
+        return;
+    if (toperand != nullptr && is_op_local(toperand) && toperand->data.offset == op->data.offset)
+        return;
+    x87_forget_local(ia, static_cast<int>(op->data.offset), op->dtype == DATA_DOUBLE);
+}
 
 }  // namespace
+
+void x87_claim_top(INSTATTR *ia, int is_double)
+{
+    int t = ia->hw_fp_stack_top - 1;
+    clear_position(ia, t);
+    OPINFO &e = fslot(ia, t);
+    e.otype = OPTYPE_REGISTER;
+    e.dtype = is_double ? DATA_DOUBLE : DATA_FLOAT;
+    e.data.offset = t;
+    ia->curr_fp_reg_status.used |= pbit(t);
+    ia->curr_fp_reg_status.in_use |= pbit(t);
+}
+
+void x87_forget_local(INSTATTR *ia, int vindex, int is_double)
+{
+    int lo = vindex, hi = vindex + (is_double ? 2 : 1);
+    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++) {
+        OPINFO &e = fslot(ia, p);
+        if (!holds_value(ia, p) || !is_local_entry(e))
+            continue;
+        int elo = static_cast<int>(e.data.offset), ehi = elo + (e.dtype == DATA_DOUBLE ? 2 : 1);
+        if (elo < hi && lo < ehi) {
+            // The value stays on the stack as a dead value until it is popped.
+            STATUSWORD &s = ia->curr_fp_reg_status;
+            s.valid &= static_cast<uint8_t>(~pbit(p));
+            s.dirty &= static_cast<uint8_t>(~pbit(p));
+            std::memset(&e, 0, sizeof e);
+        }
+    }
+}
+
+void x87_make_room(INSTATTR *ia, int n, const OPINFO *keep1, const OPINFO *keep2)
+{
+    assert(n >= 0 && n <= 3 && "room for at most three values");
+    while (ia->hw_fp_stack_top - ia->hw_fp_stack_bottom + n > 8) {
+        // A dead value first, then the oldest value the quadruple does not read.
+        int victim = -1;
+        for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top && victim < 0; p++)
+            if (!holds_value(ia, p))
+                victim = p;
+        for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top && victim < 0; p++)
+            if (!same_local(fslot(ia, p), keep1) && !same_local(fslot(ia, p), keep2))
+                victim = p;
+        evict(ia, victim < 0 ? ia->hw_fp_stack_bottom : victim);
+    }
+}
+
+void x87_bind_top(INSTATTR *ia, OPINFO *toperand, int is_double, bool round)
+{
+    int top = ia->hw_fp_stack_top - 1;
+    assert(top >= ia->hw_fp_stack_bottom && "a value at the top");
+    if (toperand == nullptr || is_op_vacant(toperand)) {
+        pop_top(ia);
+        return;
+    }
+    assert(is_op_local(toperand) && "is_op_local(toperand)");
+    int v = static_cast<int>(toperand->data.offset);
+    x87_forget_local(ia, v, is_double);
+    forget_int_copies(ia, v, is_double);
+    // fstp then fld rounds the value to its type (precision and exponent range); fst keeps an
+    // exact value as it is.
+    gen_move_local_freg_p(ia, v, top, is_double, round ? 1 : 0);
+    if (round)
+        gen_move_freg_local(ia, top, v, is_double);
+    clear_position(ia, top);
+    OPINFO &e = fslot(ia, top);
+    e.otype = OPTYPE_LOCAL;
+    e.dtype = is_double ? DATA_DOUBLE : DATA_FLOAT;
+    e.data.offset = v;
+    STATUSWORD &s = ia->curr_fp_reg_status;
+    s.used |= pbit(top);
+    s.in_use |= pbit(top);
+    s.valid |= pbit(top);
+    s.truncated |= pbit(top);
+}
+
+void x87_flush(INSTATTR *ia)
+{
+    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
+        return;
+    bool closed = close_fp_scope(ia);
+    while (ia->hw_fp_stack_top > ia->hw_fp_stack_bottom)
+        pop_top(ia);
+    reopen_fp_scope(ia, closed);
+}
+
+namespace {
+
+// The thread's control word is kept for the code the method calls (native code may want the
+// full 64-bit precision): a stretch of float quadruples runs under the word of 53-bit
+// precision, and the thread's word, saved in the float spill slot when the stretch starts, is
+// loaded again where it ends (before any other quadruple and at the block's end).
+void enter_double_precision(INSTATTR *ia)
+{
+    if (ia->status & DOUBLE_PRECISION_OP)
+        return;
+    int32_t disp = get_fp_spillarea_offset(ia, SZ_DWORD) - ia->md->current_sp_offset;
+    // fnstcw [esp + disp32]
+    _gen_addr1(ia, 0xD9);
+    _gen_addr1(ia, 0xBC);
+    _gen_addr1(ia, 0x24);
+    _gen_addr(ia, static_cast<uint32_t>(disp));
+    _gen_fldcw_mm(ia, 0);
+    ia->status |= DOUBLE_PRECISION_OP;
+}
+
+bool is_compare_branch_or_goto(int opc)
+{
+    switch (opc) {
+    case OPC_ICMP1: case OPC_ICMP2: case OPC_ACMP1: case OPC_ACMP2: case OPC_FCMP_BRANCH: case OPC_DCMP_BRANCH:
+    case OPC_LCMP_BRANCH: case 132 /* operation and branch on its result */: case OPC_GOTO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The quadruple after (step 1) or before (step -1) `slot` in the current block, or null.
+CattrT *neighbour(INSTATTR *ia, CattrT *slot, int step)
+{
+    if (ia->BB_tbl == nullptr)
+        return nullptr;
+    BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    for (CattrT *p = slot + step; p >= bb->ca_table && p < bb->ca_table + bb->n_code; p += step)
+        if (!Get_REMOVED(*p))
+            return p;
+    return nullptr;
+}
+
+// A call of java/lang/Math.sqrt or java/lang/StrictMath.sqrt resolved at compile time.
+bool is_sqrt_call(CattrT ca)
+{
+    if (Get_OPC(ca) != OPC_DINVOKE || Is_UnResolve(ca))
+        return false;
+    auto *mb = static_cast<MethodBlock *>(QUAD(ca).imm.ptr);
+    if (mb == nullptr || mb->member.clazz == nullptr || !(mb->member.access & ACC_STATIC))
+        return false;
+    const char *cl = mb->member.clazz->name;
+    return (std::strcmp(cl, "java/lang/Math") == 0 || std::strcmp(cl, "java/lang/StrictMath") == 0) &&
+           std::strcmp(mb->member.name, "sqrt") == 0 && std::strcmp(mb->member.signature, "(D)D") == 0;
+}
+
+// The argument copy and the invocation of a square root computed inline: the copy directly
+// before the call (answered in *copy and *call for either of the two slots).
+bool inline_sqrt_pair(INSTATTR *ia, CattrT *slot, CattrT **copy, CattrT **call)
+{
+    CattrT *c = slot, *k = slot;
+    if (Get_OPC(*slot) == OPC_DARGCOPY)
+        k = neighbour(ia, slot, 1);
+    else if (Get_OPC(*slot) == OPC_DINVOKE)
+        c = neighbour(ia, slot, -1);
+    else
+        return false;
+    if (c == nullptr || k == nullptr || Get_OPC(*c) != OPC_DARGCOPY || !is_sqrt_call(*k))
+        return false;
+    *copy = c;
+    *call = k;
+    return true;
+}
+
+// Quadruples that neither call, fault nor leave the method, and leave the x87 stack as they
+// found it or work on it through this model.
+bool keeps_x87_values(INSTATTR *ia, CattrT *slot)
+{
+    CattrT ca = *slot;
+    int opc = Get_OPC(ca);
+    switch (opc) {
+    case OPC_FOP2: case OPC_DOP2: case OPC_FOP1: case OPC_DOP1: case OPC_FCMP: case OPC_DCMP:
+    case OPC_FMOVE: case OPC_DMOVE: case OPC_F2D: case OPC_D2F: case OPC_I2F: case OPC_I2D:
+    case OPC_IOP1: case OPC_IMOVE: case OPC_AMOVE: case OPC_EMOVE:
+        return true;
+    case OPC_IOP2: {
+        int op = ca->u.h.idx1;
+        return op == OPB_ADD || op == OPB_SUB || op == OPB_MUL || op == OPB_AND || op == OPB_OR || op == OPB_XOR ||
+               op == OPB_SHL || op == OPB_SHR || op == OPB_USHR;
+    }
+    case OPC_DARGCOPY:
+    case OPC_DINVOKE: {
+        CattrT *copy, *call;
+        return inline_sqrt_pair(ia, slot, &copy, &call);
+    }
+    case OPC_OTHER:
+        return Get_OTHERS_OP(ca) == 4 || Get_OTHERS_OP(ca) == 5;
+    default:
+        return is_compare_branch_or_goto(opc);
+    }
+}
+
+}  // namespace
+
+void x87_end_run(INSTATTR *ia)
+{
+    if (!(ia->status & DOUBLE_PRECISION_OP))
+        return;
+    bool closed = close_fp_scope(ia);
+    int32_t disp = get_fp_spillarea_offset(ia, SZ_DWORD) - ia->md->current_sp_offset;
+    // fldcw [esp + disp32]
+    _gen_addr1(ia, 0xD9);
+    _gen_addr1(ia, 0xAC);
+    _gen_addr1(ia, 0x24);
+    _gen_addr(ia, static_cast<uint32_t>(disp));
+    ia->status &= ~static_cast<INST_STATUS>(DOUBLE_PRECISION_OP);
+    reopen_fp_scope(ia, closed);
+}
+
+void x87_before_quadruple(INSTATTR *ia, CattrT *slot)
+{
+    if (keeps_x87_values(ia, slot)) {
+        if (is_compare_branch_or_goto(Get_OPC(*slot)))
+            x87_end_run(ia);
+        return;
+    }
+    x87_flush(ia);
+    x87_end_run(ia);
+}
+
+bool gen_inline_math_call(INSTATTR *ia, CattrT *slot)
+{
+    CattrT *copy, *call;
+    if (!inline_sqrt_pair(ia, slot, &copy, &call))
+        return false;
+    if (slot == copy)
+        return true;   // the invocation reads the copy's source itself
+    OPINFO t{}, s{};
+    set_foperand(ia, call, &t, dest_cattr(*call));
+    set_foperand(ia, copy, &s, src1_cattr(*copy));
+    if (!is_op_vacant(&t))
+        gen_op1_FF(ia, 33, &t, &s, *call);   // fsqrt, rounded once under 53-bit precision
+    return true;
+}
 
 bool is_op_fp_kind(const OPINFO *op) { return op->dtype == 'F' || op->dtype == 'D' || op->dtype == 'X'; }
 
@@ -151,35 +494,41 @@ void gen_move_FF(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
 {
     (void)cattr;
     assert(is_op_fp_kind(toperand) && is_op_fp_kind(soperand) && "is_op_fp_kind(toperand) && is_op_fp_kind(soperand)");
-    if (!x87_empty(ia))
-        gen_give_up(ia, "x87 values held across quadruples");
     if (!is_op_local(toperand)) {
         gen_give_up(ia, "a floating move into a non-local");
         return;
     }
     int is_double = toperand->dtype == 'D';
     int t = static_cast<int>(toperand->data.offset);
+    bool closed = close_fp_scope(ia);
     if (soperand->dtype != toperand->dtype) {
-        // float to double (exact) or double to float (the store rounds once).
-        int treg = gen_load_fp_top(ia, soperand, soperand->dtype == 'D');
-        if (treg >= 0)
-            gen_store_fp_top(ia, toperand, treg, is_double);
-        return;
-    }
-    if (is_op_local(soperand)) {
+        // float to double (exact) or double to float (rounded once by the store): the
+        // converted value caches the target.
+        x87_make_room(ia, 1, soperand, nullptr);
+        if (push_value(ia, soperand, soperand->dtype == 'D') >= 0)
+            x87_bind_top(ia, toperand, is_double, !is_double);
+    } else if (is_op_local(soperand)) {
         int s = static_cast<int>(soperand->data.offset);
-        if (s == t)
-            return;
-        // Word by word: the bits stay as they are (a signalling NaN too).
-        int32_t from = fp_local_disp(ia, s, is_double);
+        if (s != t) {
+            // Word by word from the frame slot, which holds the value: the bits stay as they are
+            // (a signalling NaN too).
+            int32_t from = fp_local_disp(ia, s, is_double);
+            x87_forget_local(ia, t, is_double);
+            forget_int_copies(ia, t, is_double);
+            int32_t to = fp_local_disp(ia, t, is_double);
+            gen_copy_fp_words(ia, to, local_write_class(ia), from, MEMCLASS_LOCAL_READ, is_double ? 2 : 1, 0x7F);
+        }
+    } else if (is_op_rawimmediate(soperand) || is_op_memimmediate(soperand)) {
+        // A constant's bits are stored as they are.
+        x87_forget_local(ia, t, is_double);
         forget_int_copies(ia, t, is_double);
-        int32_t to = fp_local_disp(ia, t, is_double);
-        gen_copy_fp_words(ia, to, local_write_class(ia), from, MEMCLASS_LOCAL_READ, is_double ? 2 : 1, 0x7F);
-        return;
+        gen_store_fp_constant(ia, soperand, is_double, fp_local_disp(ia, t, is_double), local_write_class(ia));
+    } else {
+        gen_give_up(ia, "a floating source of this kind");
     }
-    // A constant goes through the x87 top.
-    int treg = gen_load_fp_top(ia, soperand, is_double);
-    gen_store_fp_top(ia, toperand, treg, is_double);
+    forget_if_lastuse(ia, soperand, toperand);
+    pop_dead_top(ia);
+    reopen_fp_scope(ia, closed);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -291,13 +640,9 @@ bool fp_source_ok(const OPINFO *op)
     return is_op_local(op) || is_op_immediate(op) || op->otype == OPTYPE_NEWIMMEDIATE;
 }
 
-// The operands of an arithmetic quadruple can be worked on: an empty x87 stack, a local target.
+// The target of an arithmetic quadruple is a local.
 bool fp_quadruple_ok(INSTATTR *ia, const OPINFO *toperand)
 {
-    if (!x87_empty(ia)) {
-        gen_give_up(ia, "x87 values held across quadruples");
-        return false;
-    }
     if (toperand != nullptr && !is_op_local(toperand)) {
         gen_give_up(ia, "a floating result into a non-local");
         return false;
@@ -374,35 +719,36 @@ int32_t get_fp_spillarea_offset(INSTATTR *ia, int size)
     return offset;
 }
 
+bool is_strict_method(INSTATTR *ia) { return ia->mb != nullptr && (ia->mb->member.access & ACC_STRICT) != 0; }
+
 namespace {
 
-// The x87 control word is the thread's (the native code the method calls may want the full
-// 64-bit precision): a double operation runs under the word of 53-bit precision, and the
-// thread's word, kept in the float spill slot, is loaded again after it.
-int32_t enter_double_precision(INSTATTR *ia)
+// st(0) = st(0) op (the second operand): from the register caching it, from its frame slot,
+// or pushed (a constant) and popped with the operation.
+void apply_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second, int is_double)
 {
-    int32_t disp = get_fp_spillarea_offset(ia, SZ_DWORD) - ia->md->current_sp_offset;
-    // fnstcw [esp + disp32]
-    _gen_addr1(ia, 0xD9);
-    _gen_addr1(ia, 0xBC);
-    _gen_addr1(ia, 0x24);
-    _gen_addr(ia, static_cast<uint32_t>(disp));
-    _gen_fldcw_mm(ia, 0);
-    return disp;
-}
-
-void leave_double_precision(INSTATTR *ia, int32_t disp)
-{
-    // fldcw [esp + disp32]
-    _gen_addr1(ia, 0xD9);
-    _gen_addr1(ia, 0xAC);
-    _gen_addr1(ia, 0x24);
-    _gen_addr(ia, static_cast<uint32_t>(disp));
+    int q = cached_position(ia, second);
+    if (q >= 0) {
+        int i = st_index(ia, q);
+        switch (g) {
+        case gen_fadd: _gen_add_fr_fr(ia, FPR0, i, 0); break;
+        case gen_fsub: _gen_sub_fr_fr(ia, FPR0, i, 0); break;
+        case gen_fmul: _gen_mul_fr_fr(ia, FPR0, i, 0); break;
+        case gen_fdiv: _gen_div_fr_fr(ia, FPR0, i, 0); break;
+        default: assert(0 && "an arithmetic operation");
+        }
+    } else if (is_op_local(second)) {
+        int32_t disp = fp_local_disp(ia, static_cast<int>(second->data.offset), is_double);
+        _gen_ARITHMETIC_fr_mm(ia, g, ESP, 0, 0, disp, is_double ? SZ_QWORD : SZ_DWORD);
+    } else {
+        push_value(ia, second, is_double);
+        arith_st1_st0(ia, g);
+        ia->hw_fp_stack_top--;
+        clear_position(ia, ia->hw_fp_stack_top);
+    }
 }
 
 }  // namespace
-
-bool is_strict_method(INSTATTR *ia) { return ia->mb != nullptr && (ia->mb->member.access & ACC_STRICT) != 0; }
 
 void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
 {
@@ -417,40 +763,43 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
         return;
     }
     bool closed = close_fp_scope(ia);
+    // Registers the quadruple pushes at most: the first operand's copy, and the second operand
+    // unless a register or the frame slot supplies it (a remainder pushes both, a strictfp
+    // scaling its factor).
+    bool scaled = is_double && is_strict_method(ia) && (f == gen_fmul || f == gen_fdiv || f == gen_fdivr);
+    OPINFO *second_source = f == gen_fsubr || f == gen_fdivr ? soperand1 : soperand2;
+    x87_make_room(ia, !arith || scaled || !is_op_local(second_source) ? 2 : 1, soperand1, soperand2);
     if (!arith) {
         // The dividend at st(0), the divisor at st(1); the remainder is exact.
-        gen_load_fp_top(ia, soperand2, is_double);
-        gen_load_fp_top(ia, soperand1, is_double);
+        push_value(ia, soperand2, is_double);
+        push_value(ia, soperand1, is_double);
         gen_rem_loop(ia, op == OPB_IEEEREM);
         _gen_move_fr_fr(ia, FPR1, FPR0, 1);   // fstp st(1)
         ia->hw_fp_stack_top--;
+        clear_position(ia, ia->hw_fp_stack_top);
     } else {
-        // A double product or quotient of a strictfp method is scaled into place around the
-        // operation (its first operand down, the result back up).
-        bool scaled = is_double && is_strict_method(ia) && (f == gen_fmul || f == gen_fdiv || f == gen_fdivr);
-        OPINFO *first = f == gen_fdivr ? soperand2 : soperand1, *second = f == gen_fdivr ? soperand1 : soperand2;
-        arithmetic_fop g = f == gen_fdivr ? gen_fdiv : f;
-        int32_t cw_disp = is_double ? enter_double_precision(ia) : 0;
-        gen_load_fp_top(ia, first, is_double);
+        // Reversed forms swap their operands. A double product or quotient of a strictfp
+        // method is scaled into place around the operation (its first operand down, the result
+        // back up).
+        OPINFO *first = soperand1, *second = soperand2;
+        arithmetic_fop g = f;
+        if (f == gen_fsubr || f == gen_fdivr) {
+            std::swap(first, second);
+            g = f == gen_fsubr ? gen_fsub : gen_fdiv;
+        }
+        enter_double_precision(ia);
+        push_value(ia, first, is_double);
         if (scaled)
             scale_top(ia, subnormal_bias_down);
-        if (is_op_local(second)) {
-            int32_t disp = fp_local_disp(ia, static_cast<int>(second->data.offset), is_double);
-            _gen_ARITHMETIC_fr_mm(ia, g, ESP, 0, 0, disp, is_double ? SZ_QWORD : SZ_DWORD);
-        } else {
-            gen_load_fp_top(ia, second, is_double);
-            arith_st1_st0(ia, g);
-            ia->hw_fp_stack_top--;
-        }
+        apply_second(ia, g, second, is_double);
         if (scaled)
             scale_top(ia, subnormal_bias_up);
-        if (is_double)
-            leave_double_precision(ia, cw_disp);
     }
-    gen_store_fp_top(ia, toperand, ia->hw_fp_stack_top - 1, is_double);
+    x87_bind_top(ia, toperand, is_double, true);
+    forget_if_lastuse(ia, soperand1, toperand);
+    forget_if_lastuse(ia, soperand2, toperand);
+    pop_dead_top(ia);
     reopen_fp_scope(ia, closed);
-    invalidate_if_lastuse(ia, soperand1);
-    invalidate_if_lastuse(ia, soperand2);
 }
 
 void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
@@ -464,7 +813,12 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
     }
     int is_double = toperand->dtype == 'D';
     bool closed = close_fp_scope(ia);
-    gen_load_fp_top(ia, soperand, is_double);
+    x87_make_room(ia, 1, soperand, nullptr);
+    // Negation and absolute value are exact; the others run under the double precision.
+    bool exact = op == 22 || op == 23;
+    if (!exact)
+        enter_double_precision(ia);
+    push_value(ia, soperand, is_double);
     switch (op) {
     case 22: _gen_neg_fr(ia, FPR0); break;
     case 23: _gen_abs_fr(ia, FPR0); break;
@@ -473,9 +827,10 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
     case 34: _gen_call(ia, 39); break;      // ceiling, without an integer register
     case 35: _gen_call(ia, 37); break;      // floor
     }
-    gen_store_fp_top(ia, toperand, ia->hw_fp_stack_top - 1, is_double);
+    x87_bind_top(ia, toperand, is_double, !exact);
+    forget_if_lastuse(ia, soperand, toperand);
+    pop_dead_top(ia);
     reopen_fp_scope(ia, closed);
-    invalidate_if_lastuse(ia, soperand);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -483,16 +838,32 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
 
 namespace {
 
-// Loads y then x (x at st(0), y at st(1)), compares them and pops both; the flags then say:
-// CF x < y or unordered, ZF x == y or unordered, PF unordered. With `eq_test` the flags say
-// instead ZF exactly when x == y (ordered). EAX is left claimed as `*eax`.
+// Compares x (a copy pushed at st(0)) with y (from the register caching it, from its frame
+// slot, or pushed below x) and pops what was pushed; the flags then say: CF x < y or
+// unordered, ZF x == y or unordered, PF unordered. With `eq_test` the flags say instead ZF
+// exactly when x == y (ordered). EAX is left claimed as `*eax`.
 void compare_x_y(INSTATTR *ia, OPINFO *x, OPINFO *y, bool eq_test, int *eax)
 {
-    gen_load_fp_top(ia, y, y->dtype == 'D');
-    gen_load_fp_top(ia, x, x->dtype == 'D');
+    int y_double = y->dtype == 'D';
+    x87_make_room(ia, 2, x, y);
+    bool folded = is_op_local(y);
+    if (!folded)
+        push_value(ia, y, y_double);
+    push_value(ia, x, x->dtype == 'D');
     *eax = _alloc_int_reg(ia, 0x01, 0);
-    _gen_cmp_fr_fr(ia, FPR1, FPR0, 2);   // fcompp
-    ia->hw_fp_stack_top -= 2;
+    int q = cached_position(ia, y);
+    if (!folded) {
+        _gen_cmp_fr_fr(ia, FPR1, FPR0, 2);   // fcompp
+    } else if (q >= 0) {
+        _gen_cmp_fr_fr(ia, st_index(ia, q), FPR0, 1);   // fcomp st(i)
+    } else {
+        int32_t disp = fp_local_disp(ia, static_cast<int>(y->data.offset), y_double);
+        _gen_ARITHMETIC_fr_mm(ia, gen_fcomp, ESP, 0, 0, disp, y_double ? SZ_QWORD : SZ_DWORD);
+    }
+    for (int n = folded ? 1 : 2; n > 0; n--) {
+        ia->hw_fp_stack_top--;
+        clear_position(ia, ia->hw_fp_stack_top);
+    }
     if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
         reset_empty_x87(ia);
     _gen_fnstsw(ia);
@@ -535,10 +906,12 @@ void gen_fcmpu_IFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OP
         j1[-1] = static_cast<unsigned char>(n1 + n2 + n3);
     }
     _gen_move_mm_gr(ia, ESP, 0, 0, local_disp(ia, v), EAX, 4);
+    x87_forget_local(ia, v, 0);
+    forget_if_lastuse(ia, soperand1, nullptr);
+    forget_if_lastuse(ia, soperand2, nullptr);
+    pop_dead_top(ia);
     reopen_fp_scope(ia, closed);
     _free_int_reg(ia, eax, 0, 0, 1);
-    invalidate_if_lastuse(ia, soperand1);
-    invalidate_if_lastuse(ia, soperand2);
 }
 
 int gen_fcmpu_CFF(INSTATTR *ia, int op, int jmp_op, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
@@ -569,9 +942,11 @@ int gen_fcmpu_CFF(INSTATTR *ia, int op, int jmp_op, OPINFO *soperand1, OPINFO *s
     bool closed = close_fp_scope(ia);
     int eax;
     compare_x_y(ia, x, y, jmp_op == JMP_EQ || jmp_op == JMP_NE, &eax);
+    // Pops keep the flags.
+    forget_if_lastuse(ia, soperand1, nullptr);
+    forget_if_lastuse(ia, soperand2, nullptr);
+    pop_dead_top(ia);
     reopen_fp_scope(ia, closed);
     _free_int_reg(ia, eax, 0, 0, 1);
-    invalidate_if_lastuse(ia, soperand1);
-    invalidate_if_lastuse(ia, soperand2);
     return cond;
 }

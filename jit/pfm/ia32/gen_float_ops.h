@@ -1,8 +1,8 @@
-// Float and double values that are moved, passed and returned: they live in their frame slots
-// between quadruples (no x87 register holds a value across quadruples); a value is copied word
-// by word through an integer register, which keeps every bit, and passes through the x87
-// stack only where the calling convention puts it there (results in st(0)) and where a
-// constant is loaded.
+// Float and double values: the x87 stack caches float and double locals from one quadruple to
+// the next (their frame slots always hold their values, see the x87 stack section below); a
+// value moved between locals is copied word by word through an integer register, which keeps
+// every bit, and values passed and returned go through memory and st(0) as the calling
+// convention wants, with the x87 stack emptied before the quadruple.
 #pragma once
 
 #include <cstdint>
@@ -46,12 +46,45 @@ int32_t local_write_class(INSTATTR *ia);
 int gen_special_JNI_math_call(INSTATTR *ia, const char *clname, const char *name, const char *sig);
 
 // ---------------------------------------------------------------------------------------
-// Arithmetic and compares. Each quadruple loads its operands onto the empty x87 stack, computes
-// and stores its result into the target's frame slot, which rounds it to float or double; the
-// x87 stack is empty again afterwards. A float result is rounded once in effect under any
-// precision; a double operation switches to 53-bit precision around itself, so that a double
-// result is rounded once too, but for a subnormal one, which a strictfp method computes exactly
-// by scaling.
+// The x87 stack across quadruples. Float and double locals stay cached on the x87 stack
+// between quadruples: a result is rounded to its type by a store into its local's frame slot
+// and a reload (an exact result is only stored), so the frame slot always holds the value and
+// no cached value is ever dirty. Values are popped where room is needed (a dead value first,
+// then the oldest value the quadruple does not read), before every quadruple that may call,
+// fault or leave the method, and at block edges as the register manager's snapshots ask.
+
+// Before quadruple `ca` is emitted: the x87 stack is emptied unless the quadruple keeps its
+// values (float arithmetic, compares, moves, int to float conversions, square roots computed
+// inline, int arithmetic that cannot fault, moves, compare-branches and gotos); the stretch's
+// precision ends before a branch or goto and before any other quadruple.
+void x87_before_quadruple(INSTATTR *ia, CattrT *slot);
+// A call of Math.sqrt (or StrictMath.sqrt) resolved at compile time whose argument copy comes
+// directly before it is computed inline (fsqrt into the call's target); answers whether the
+// quadruple in `slot` (the copy, which then emits nothing, or the call) was taken here.
+bool gen_inline_math_call(INSTATTR *ia, CattrT *slot);
+// Ends the stretch of 53-bit precision, if one is running: the thread's control word is
+// loaded again (at a block's end and before quadruples that call or leave).
+void x87_end_run(INSTATTR *ia);
+// Pops every value.
+void x87_flush(INSTATTR *ia);
+// Pops values until `n` registers are free, keeping the locals keep1 and keep2 (may be null)
+// where it can.
+void x87_make_room(INSTATTR *ia, int n, const struct OPINFO *keep1, const struct OPINFO *keep2);
+// Local `vindex` (a float, or a double with its second word) is written: the registers caching
+// it or a value overlapping its words hold dead values from now on.
+void x87_forget_local(INSTATTR *ia, int vindex, int is_double);
+// The value just pushed at the top is a work value of the quadruple.
+void x87_claim_top(INSTATTR *ia, int is_double);
+// The work value at the top becomes local toperand's value and caches it (a vacant target pops
+// it): stored and reloaded when `round` (the value may be wider than its type), else stored.
+void x87_bind_top(INSTATTR *ia, struct OPINFO *toperand, int is_double, bool round);
+
+// ---------------------------------------------------------------------------------------
+// Arithmetic and compares. Operands come from the registers caching them, from their frame
+// slots as memory operands, or are loaded; the result caches its target. Arithmetic runs under
+// 53-bit precision, entered at the first operation of a stretch of float quadruples: a float
+// result is rounded once in effect by its store, a double result too, but for a subnormal
+// one, which a strictfp method computes exactly by scaling.
 
 // The frame offset (entry-offset convention) of the method's float spill slot of `size` bytes
 // (4 or 8), which the frame then reserves.

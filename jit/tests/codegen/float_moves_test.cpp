@@ -1,5 +1,5 @@
 // Float and double moves between locals (word copies that keep every bit) and from constants
-// (through the x87 top), and floating constants of the method's data table: loaded with a
+// (their bits stored), and floating constants of the method's data table: loaded with a
 // placeholder address that is patched when the table is placed after the code (32-byte
 // aligned, doubles first, equal constants registered one after the other sharing an entry);
 // the loaded values keep their bits, and the size pass counts the table.
@@ -242,9 +242,9 @@ TEST(FloatMoves, LocalToLocalKeepsEveryBit)
         EXPECT_EQ(static_cast<uint32_t>(call(entry, {static_cast<int32_t>(u)})), u) << std::hex << u;
 }
 
-// Constants move through the x87 top: raw 0, 1 and 2, constants at their own address and
-// constants of the data table, as floats and doubles.
-TEST(FloatMoves, ConstantsThroughTheX87Top)
+// Raw 0, 1 and 2, constants at their own address and constants of the data table are stored as
+// their bits (no x87 register), as floats and doubles.
+TEST(FloatMoves, ConstantsKeepTheirBits)
 {
     static const float fc = 1e-40f;
     static const double dc = -4.9e-324;
@@ -254,18 +254,18 @@ TEST(FloatMoves, ConstantsThroughTheX87Top)
         uint64_t want;
         const char *form;
     } cases[] = {
-        {"float 0", fp_const(OPTYPE_RAWIMMEDIATE, false, 0), bits(0.0f), "fldz"},
-        {"float 1", fp_const(OPTYPE_RAWIMMEDIATE, false, 1), bits(1.0f), "fld1"},
-        {"float 2", fp_const(OPTYPE_RAWIMMEDIATE, false, 2), bits(2.0f), "fld DWORD PTR ds:"},
-        {"double 1", fp_const(OPTYPE_RAWIMMEDIATE, true, 1), bits(1.0), "fld1"},
+        {"float 0", fp_const(OPTYPE_RAWIMMEDIATE, false, 0), bits(0.0f), "mov DWORD PTR [esp],0x0"},
+        {"float 1", fp_const(OPTYPE_RAWIMMEDIATE, false, 1), bits(1.0f), "mov DWORD PTR [esp],0x3f800000"},
+        {"float 2", fp_const(OPTYPE_RAWIMMEDIATE, false, 2), bits(2.0f), "mov DWORD PTR [esp],0x40000000"},
+        {"double 1", fp_const(OPTYPE_RAWIMMEDIATE, true, 1), bits(1.0), "0x3ff00000"},
         {"float at its address", fp_const(OPTYPE_MEMIMMEDIATE, false, reinterpret_cast<intptr_t>(&fc)), bits(fc),
-         "fld DWORD PTR ds:"},
+         "mov DWORD PTR [esp],0x116c2"},
         {"double at its address", fp_const(OPTYPE_MEMIMMEDIATE, true, reinterpret_cast<intptr_t>(&dc)), bits(dc),
-         "fld QWORD PTR ds:"},
+         "0x80000000"},
         {"float of the table", fp_const(OPTYPE_NEWIMMEDIATE, false, reinterpret_cast<intptr_t>(&fc)), bits(fc),
-         "fld DWORD PTR ds:"},
+         "mov DWORD PTR [esp],0x116c2"},
         {"double of the table", fp_const(OPTYPE_NEWIMMEDIATE, true, reinterpret_cast<intptr_t>(&dc)), bits(dc),
-         "fld QWORD PTR ds:"},
+         "0x80000000"},
     };
     for (auto &c : cases) {
         bool dbl = c.s.dtype == DATA_DOUBLE;
@@ -299,7 +299,7 @@ TEST(FloatMoves, ConstantsThroughTheX87Top)
             EXPECT_EQ(got, want) << c.what << " word " << word;
             std::string d = disasm(f);
             EXPECT_NE(d.find(c.form), std::string::npos) << c.what << "\n" << d;
-            EXPECT_NE(d.find(dbl ? "fstp QWORD PTR [esp" : "fstp DWORD PTR [esp"), std::string::npos) << d;
+            EXPECT_EQ(d.find("fst"), std::string::npos) << d;
         }
     }
 }

@@ -1,14 +1,18 @@
 // Float and double arithmetic and conversions run as machine code in a compiled-method frame:
 // a long chain of operations over more double locals than the x87 stack has registers keeps
-// the model's stack equal to the processor's (empty between quadruples, the tag word all empty
-// after the call), against a model computed here on exact integer values; the conversions to
-// int and long take the inline path and the out-of-line recovery stub, against the language's
-// rules written out here.
+// the model's stack equal to the processor's (the tag word read by the code after every
+// quadruple against the model's depth, eight deep on the way, empty after the call), against a
+// model computed here on exact integer values; objdump shows a chain of double operations
+// reading its values from the x87 stack; the conversions to int and long take the inline path
+// and the out-of-line recovery stub, against the language's rules written out here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "codegen_fixture.h"
@@ -74,10 +78,38 @@ int64_t java_d2l(double x)
     return static_cast<int64_t>(std::trunc(x));
 }
 
+// Code that copies the x87 tag word into `*slot` (fnstenv and fldenv of a scratch area; EAX
+// kept on the machine stack).
+uint8_t x87_env[28];
+void emit_tag_record(INSTATTR *a, uint32_t *slot)
+{
+    auto abs32 = [&](uint8_t op1, uint8_t op2, const void *p) {
+        _gen_addr1(a, op1);
+        if (op2 != 0)
+            _gen_addr1(a, op2);
+        _gen_addr(a, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)));
+    };
+    _gen_addr1(a, 0x50);                    // push eax
+    abs32(0xD9, 0x35, x87_env);             // fnstenv [env]
+    abs32(0xD9, 0x25, x87_env);             // fldenv [env]
+    abs32(0xA1, 0, x87_env + 8);            // mov eax, [env + 8]: the tag word
+    abs32(0xA3, 0, slot);                   // mov [slot], eax
+    _gen_addr1(a, 0x58);                    // pop eax
+}
+
+// Registers the tag word marks as holding a value.
+int tagged_registers(uint32_t tags)
+{
+    int n = 0;
+    for (int r = 0; r < 8; r++)
+        n += ((tags >> (2 * r)) & 3u) != 3u;
+    return n;
+}
+
 }  // namespace
 
 // Double locals: the arguments at 0-1 and 2-3, then V(k) = 4 + 2k for k = 0..11.
-TEST(FloatOps, DeepChainKeepsTheX87StackEmptyBetweenQuadruples)
+TEST(FloatOps, DeepChainKeepsTheModelEqualToTheX87Stack)
 {
     constexpr int N = 12;
     auto V = [](int k) { return 4 + 2 * k; };
@@ -118,17 +150,23 @@ TEST(FloatOps, DeepChainKeepsTheX87StackEmptyBetweenQuadruples)
     for (int word = 0; word < 2; word++) {
         Frame f(4, 4 + 2 * N);
         f.with_fixed_area = true;
-        bool empty_between = true;
+        std::vector<uint32_t> tags(steps.size());
+        std::vector<int> depth(steps.size());
         void *entry = f.emit(
             [&](INSTATTR *a, Ops &) {
-                for (const Step &s : steps) {
+                for (size_t k = 0; k < steps.size(); k++) {
+                    const Step &s = steps[k];
                     OPINFO t = dlocal(loc(s.t)), x = dlocal(loc(s.s1)), y = dlocal(loc(s.s2));
                     gen_op2_FFF(a, s.op, &t, &x, &y, nullptr);
-                    empty_between = empty_between && a->hw_fp_stack_top == a->hw_fp_stack_bottom;
+                    depth[k] = a->hw_fp_stack_top - a->hw_fp_stack_bottom;
+                    emit_tag_record(a, &tags[k]);
                 }
+                // The block's end: the thread's control word back, the values popped.
+                x87_end_run(a);
+                x87_flush(a);
             },
             V(0) + word);
-        EXPECT_TRUE(empty_between);
+        EXPECT_EQ(*std::max_element(depth.begin(), depth.end()), 8) << "the chain fills the x87 stack";
         for (auto args : {std::vector<double>{3.0, -5.0}, std::vector<double>{7.0, 2.0}, std::vector<double>{-1.0, 4.0}}) {
             double m = model(args[0], args[1]);
             uint64_t want = bits(m);
@@ -141,8 +179,60 @@ TEST(FloatOps, DeepChainKeepsTheX87StackEmptyBetweenQuadruples)
                 EXPECT_EQ(got, word == 0 ? hi(want) : lo(want)) << args[0] << ", " << args[1] << " word " << word;
             }
             EXPECT_EQ(fpu_tags(), 0xFFFF) << "the x87 stack is empty after the call";
+            for (size_t k = 0; k < steps.size(); k++)
+                ASSERT_EQ(tagged_registers(tags[k]), depth[k]) << "after quadruple " << k;
         }
     }
+}
+
+// A chain of double operations: every value is read from the x87 stack once it is there. Each
+// result is rounded by a store into its local's slot and one reload (the only load of a result
+// slot); a source local is loaded once, or used as a memory operand before it is cached;
+// objdump shows the register forms.
+TEST(FloatOps, ChainOfDoubleOperationsReadsTheX87Stack)
+{
+    // x = a * b; y = x + a; z = y * x; w = z - y; v = w / x; the result's high word.
+    enum { A = 0, B = 2, X = 4, Y = 6, Z = 8, W = 10, V = 12 };
+    Frame f(4, 14);
+    f.with_fixed_area = true;
+    void *entry = f.emit(
+        [&](INSTATTR *a, Ops &) {
+            struct {
+                int op, t, s1, s2;
+            } chain[] = {{OPB_MUL, X, A, B}, {OPB_ADD, Y, X, A}, {OPB_MUL, Z, Y, X}, {OPB_SUB, W, Z, Y},
+                         {OPB_DIV, V, W, X}};
+            for (auto &c : chain) {
+                OPINFO t = dlocal(c.t), x = dlocal(c.s1), y = dlocal(c.s2);
+                gen_op2_FFF(a, c.op, &t, &x, &y, nullptr);
+            }
+            x87_end_run(a);
+            x87_flush(a);
+        },
+        V);
+    double av = 1.75, bv = -3.5;
+    double x = av * bv, y = x + av, z = y * x, v = (z - y) / x;
+    EXPECT_EQ(call(entry, {hi(bits(av)), lo(bits(av)), hi(bits(bv)), lo(bits(bv))}), hi(bits(v)));
+    EXPECT_EQ(fpu_tags(), 0xFFFF);
+
+    std::map<std::string, int> loads;   // fld qword of each frame address
+    int register_forms = 0, control_words = 0;
+    std::string all;
+    for (auto &l : enc_test::objdump(f.start, f.written())) {
+        all += l.text + "\n";
+        if (l.text.rfind("fld QWORD PTR [esp", 0) == 0)
+            loads[l.text]++;
+        if (l.text.find("st(") != std::string::npos && l.text.rfind("fst", 0) != 0)
+            register_forms++;
+        if (l.text.rfind("fldcw", 0) == 0)
+            control_words++;
+    }
+    for (auto &[text, n] : loads)
+        EXPECT_EQ(n, 1) << text << " loaded more than once:\n" << all;
+    // y, z, w and v start from a copy of the register their first operand is in; z, w and v
+    // take their second operand from a register too.
+    EXPECT_EQ(register_forms, 7) << all;
+    // One stretch of 53-bit precision: entered once, left once.
+    EXPECT_EQ(control_words, 2) << all;
 }
 
 TEST(FloatOps, ConversionsToIntAndLongTruncateAndSaturate)
