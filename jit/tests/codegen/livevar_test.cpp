@@ -558,6 +558,150 @@ TEST_F(Livevar, LocalsKeptAcrossCallsInLoops)
     EXPECT_GT(full, 0);
 }
 
+
+// ---------------------------------------------------------------------------------------
+// Colour constraints: the worked cases of the register requirements
+
+// Int local i pinned to the registers `colour`.
+data_unit pinned(int i, uint8_t colour)
+{
+    data_unit u = local(i);
+    u.unit.tag |= 0x1000;
+    u.color = colour;
+    return u;
+}
+
+struct Colours : Analysis {
+    void run_colours(QuadMethod &m)
+    {
+        run(m);
+        ASSERT_EQ(dataflow_Q_constraint_back_propa(&m.minfo, &dfa), 0);
+    }
+};
+
+Quadruple &quad_of(QuadMethod &m, int b, int k) { return m.code[b][k]->q.quadruple; }
+
+TEST_F(Livevar, ColoursAtCallsAndAllocations)
+{
+    // A local read after the call keeps off EAX, EDX and ECX where the call reads it (0x78); one
+    // not read after it gets every register; a pinned local whose only register the call
+    // destroys is no longer reserved above the call.
+    QuadMethod m(3, 6, 1);
+    m.quad(1, OPC_IMOVE, 0, local(4), local(0), none());                        // 0
+    m.quad(1, OPC_IINVOKE, 0, local(3), local(2), local(1));                    // 1
+    m.quad(1, OPC_IOP2, OPB_ADD, local(2), local(2), pinned(0, 0x01));          // 2
+    m.quad(1, OPC_NEWARRAY, 0, local(5), local(2), none());                     // 3
+    m.quad(1, OPC_IRETURN, 0, none(), local(5), none());                        // 4
+    m.code[1][3]->q.quadruple.tag_opc = (uint16_t)((m.code[1][3]->q.quadruple.tag_opc & ~TAG_OPC_SHAPE) | UD_SINGLEOPRND);
+    Colours a;
+    a.run_colours(m);
+    EXPECT_EQ(quad_of(m, 1, 3).source.s.first.color, 0x78);   // the allocation's length
+    EXPECT_EQ(quad_of(m, 1, 2).source.s.second.color, 0x81);  // pinned to EAX, reserved
+    EXPECT_EQ(quad_of(m, 1, 1).int_occupied_color, 0x01);
+    EXPECT_EQ(quad_of(m, 1, 1).source.s.first.color, 0x78);   // read again after the call
+    EXPECT_EQ(quad_of(m, 1, 1).source.s.second.color, 0x7F);  // dead after it
+    EXPECT_EQ(quad_of(m, 1, 0).int_occupied_color, 0x00);
+    EXPECT_EQ(quad_of(m, 1, 0).source.s.first.color, 0x78);   // no longer reserved above the call
+}
+
+TEST_F(Livevar, ColoursOfADivisionAndACopy)
+{
+    // The divisor of a division whose dividend is pinned to EAX stays off EDX; a copy whose source
+    // dies hands the destination's colour to the source.
+    QuadMethod m(2, 5, 1);
+    m.quad(1, OPC_IMOVE, 0, local(2), local(0, true), none());                   // 0
+    m.quad(1, OPC_IOP2, OPB_DIV, local(3), pinned(2, 0x01), local(1));           // 1
+    m.quad(1, OPC_IRETURN, 0, none(), local(3), none());                         // 2
+    Colours a;
+    a.run_colours(m);
+    EXPECT_EQ(quad_of(m, 1, 1).source.s.first.color, 0x81);
+    EXPECT_EQ(quad_of(m, 1, 1).source.s.second.color, 0x7C);
+    EXPECT_EQ(quad_of(m, 1, 0).destination.color, 0x81);
+    EXPECT_EQ(quad_of(m, 1, 0).source.s.first.color, 0x81);
+    EXPECT_EQ(quad_of(m, 1, 0).int_occupied_color, 0x01);
+}
+
+TEST_F(Livevar, ColoursAtJoinsAndBranches)
+{
+    // Block 1 branches to 2 and 3, which pin local 0 to EBX and to ESI; both go on to the join 4.
+    for (bool rare : {false, true}) {
+        SCOPED_TRACE(rare ? "block 3 rare" : "both common");
+        QuadMethod m(2, 4, 4);
+        m.quad(1, OPC_IMOVE, 0, local(3), local(0), none());
+        m.quad(1, OPC_ICMP1, JMP_EQ, none(), local(1), none(), 3);
+        m.edges(1, {2, 3});
+        m.quad(2, OPC_IOP2, OPB_ADD, local(2), pinned(0, 0x08), local(3));
+        m.edges(2, {4});
+        m.quad(3, OPC_IOP2, OPB_SUB, local(2), pinned(0, 0x20), local(3));
+        m.edges(3, {4});
+        m.quad(4, OPC_IOP2, OPB_ADD, local(2), local(2), local(1));
+        m.quad(4, OPC_IRETURN, 0, none(), local(2), none());
+        if (rare)
+            m.table[3]->ext_attr |= BBEXT_RARE_PATH;
+        Colours a;
+        a.run_colours(m);
+        EXPECT_EQ(quad_of(m, 1, 0).source.s.first.color, rare ? 0x88 : 0xA8);
+        EXPECT_EQ(m.table[2]->entry_color_locals, nullptr);
+        EXPECT_EQ(m.table[3]->entry_color_locals, nullptr);
+        ASSERT_NE(m.table[4]->entry_color_locals, nullptr);
+        EXPECT_EQ(m.table[4]->entry_color_locals[1], 0x7F);
+        EXPECT_EQ(m.table[4]->entry_color_locals[2], 0x7F);
+    }
+}
+
+TEST_F(Livevar, ColoursOffClearOccupiedRegisters)
+{
+    QuadMethod m(1, 2, 1);
+    m.quad(1, OPC_IOP2, OPB_ADD, local(1), pinned(0, 0x01), konst(1));
+    m.quad(1, OPC_IRETURN, 0, none(), local(1), none());
+    quad_of(m, 1, 0).int_occupied_color = 0x33;
+    quad_of(m, 1, 1).fp_occupied_color = 0x05;
+    CRinfoT cr{};
+    cr._compileOptionMask[CROPT_NQCONSTRAINTPROPA / 32] |= 1u << (CROPT_NQCONSTRAINTPROPA % 32);
+    m.minfo._crinfo = &cr;
+    Colours a;
+    a.run_colours(m);
+    EXPECT_EQ(quad_of(m, 1, 0).int_occupied_color, 0);
+    EXPECT_EQ(quad_of(m, 1, 1).fp_occupied_color, 0);
+    EXPECT_EQ(quad_of(m, 1, 0).source.s.first.color, 0x01);   // untouched
+}
+
+// Generated methods with loops and calls: every occupied set is a set of registers, and a pinned
+// operand keeps its registers, reserved (except at a copy whose source dies, where the source
+// takes the destination's colour).
+TEST_F(Livevar, ColoursOfGeneratedMethods)
+{
+    std::mt19937 rng(47);
+    const Gen shapes[] = {{2, 6, 6, false}, {3, 12, 9, false}};
+    for (const Gen &g : shapes) {
+        for (int round = 0; round < 15; round++) {
+            QuadMethod m(g.args, g.nlocals, g.nblocks);
+            generate(m, rng, g);
+            for (int b = 1; b <= g.nblocks; b++)
+                for (auto &c : m.code[b]) {
+                    if ((c->attr & 0xFF) == OPC_IOP2 && rng() % 4 == 0)
+                        c->attr = OPC_IINVOKE;
+                    data_unit &s = c->q.quadruple.source.s.first;
+                    if ((c->attr & 0xFF) != OPC_IMOVE && Get_memclass_dunit(&s) == MC_LOCAL && rng() % 5 == 0) {
+                        s.unit.tag |= 0x1000;
+                        s.color = (uint8_t)(1u << (rng() % 7));
+                    }
+                }
+            Colours a;
+            a.run_colours(m);
+            for (int b = 1; b <= g.nblocks; b++)
+                for (auto &c : m.code[b]) {
+                    EXPECT_EQ(c->q.quadruple.int_occupied_color & 0x80, 0);
+                    const data_unit &s = c->q.quadruple.source.s.first;
+                    if (s.unit.tag & 0x1000) {
+                        EXPECT_TRUE(s.color & 0x80);
+                        EXPECT_EQ(__builtin_popcount(s.color & 0x7F), 1);
+                    }
+                }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Call dominance against a search of the call-free paths from each point
 

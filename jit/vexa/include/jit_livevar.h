@@ -75,3 +75,13 @@ FLOWFINAL_TYPE Meantime_Q_Final_DataFlow_I;
 int dataflow_Q_calldom(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 FLOWINIT_TYPE CallDom_Q_Init_DataFlow_B, CallDom_Q_Init_DataFlow_V;
 FLOWFINAL_TYPE CallDom_Q_Final_DataFlow_B, CallDom_Q_Final_DataFlow_V;
+
+// Colour constraints of integer locals, carried backwards: operand colours, occupied registers
+// per quad, and the entry colours of join blocks. 0 done or skipped, 1 no memory.
+int dataflow_Q_constraint_back_propa(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
+void local_flow_int(MinfoT *minfo, BBattrT *bb, uint8_t *entry_colors, const uint8_t *exit_colors);
+uint8_t get_reserved_regs_from_color_array(MinfoT *minfo, const uint8_t *colors);
+// Removes registers r from every colour; a reservation left with no register becomes every
+// register neither reserved nor removed.
+void set_complement_regbit_in_color_array(MinfoT *minfo, uint8_t r, uint8_t *reserved_regs, uint8_t *colors);
+void clear_occupied_color_cattr(MinfoT *minfo);
