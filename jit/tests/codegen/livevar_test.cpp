@@ -264,8 +264,441 @@ TEST_F(Livevar, ProblemSizeAndSetForm)
         int nbits = LiveVar_Q_nbits(&m.minfo);
         EXPECT_EQ(nbits, nlocals + 4);
         EXPECT_TRUE(BITVEC_IS_SET(m.table[1]->entry_live_locals, nbits, nlocals - 1));
-        if (nbits > 64)
+        if (nbits > 64) {
             EXPECT_NE(m.table[1]->entry_live_locals.v, nullptr);
+        }
+    }
+}
+
+
+// ---------------------------------------------------------------------------------------
+// Next-use distances against a recursive definition on acyclic methods: the distance from a
+// block's entry is the index of the first reference in it, else its length plus the successors'
+// distances averaged (16-bit sums, rounded toward zero; -1 for no next reference).
+
+struct NextUseOracle {
+    QuadMethod &m;
+    std::map<std::pair<int, int>, int16_t> memo;
+    explicit NextUseOracle(QuadMethod &mm) : m(mm) {}
+    static bool refers(CattrT ca, int v)
+    {
+        for (data_unit *du : {dest_cattr(ca), src1_cattr(ca), src2_cattr(ca)})
+            if (Get_memclass_dunit(du) == MC_LOCAL && data_dunit(du) == v)
+                return true;
+        return false;
+    }
+    int16_t entry(int b, int v)
+    {
+        if (b == m.minfo.n_bb - 1)
+            return -1;
+        auto key = std::make_pair(b, v);
+        if (memo.count(key))
+            return memo[key];
+        BBattrT *bb = m.table[b];
+        int16_t r = -1;
+        for (uint32_t q = 0; q < bb->n_code; q++)
+            if (refers(bb->ca_table[q], v)) {
+                r = (int16_t)q;
+                break;
+            }
+        if (r < 0) {
+            int16_t out = exit(b, v);
+            r = out < 0 ? -1 : (int16_t)(out + bb->n_code);
+        }
+        return memo[key] = r;
+    }
+    int16_t exit(int b, int v)
+    {
+        BBattrT *bb = m.table[b];
+        int n = bb->n_fwd_entry;
+        if (n == 1)
+            return entry(bb->fwd_entry[0], v);
+        int16_t sum = 0;
+        for (int k = 0; k < n; k++)
+            sum = (int16_t)(sum + entry(bb->fwd_entry[k], v));
+        return (int16_t)(sum / n);
+    }
+};
+
+struct Meantime : Analysis {
+    void run_meantime(QuadMethod &m)
+    {
+        run(m);
+        m.minfo.method_attrib &= ~MATTR_NO_MEANTIME;
+        ASSERT_EQ(dataflow_Q_meantime(&m.minfo, &dfa), 0);
+        EXPECT_FALSE(m.minfo.method_attrib & MATTR_NO_MEANTIME);
+        EXPECT_FALSE(Is_big_room_used_dfa_attr(&dfa));
+    }
+};
+
+TEST_F(Livevar, NextUseDistancesOfAcyclicMethods)
+{
+    std::mt19937 rng(41);
+    const Gen shapes[] = {{2, 5, 6, true}, {3, 9, 10, true}, {1, 70, 8, true}};
+    for (const Gen &g : shapes) {
+        for (int round = 0; round < 15; round++) {
+            SCOPED_TRACE(testing::Message() << g.nlocals << " locals, round " << round);
+            QuadMethod m(g.args, g.nlocals, g.nblocks);
+            generate(m, rng, g);
+            Meantime a;
+            a.run_meantime(m);
+            NextUseOracle o(m);
+            for (int b = 1; b <= g.nblocks; b++) {
+                BBattrT *bb = m.table[b];
+                ASSERT_NE(bb->meantimes, nullptr);
+                std::vector<std::pair<int16_t, int>> sorted;
+                for (int v = 0; v < g.nlocals; v++) {
+                    EXPECT_EQ(bb->meantimes[v], o.entry(b, v)) << "block " << b << " local " << v;
+                    sorted.emplace_back(o.entry(b, v), v);
+                }
+                // The sorted table: every local once, in ascending distance (-1 first).
+                std::set<int> seen;
+                for (int k = 0; k < g.nlocals; k++) {
+                    const lvarmeantime &e = bb->BB_meantime_tbl[k];
+                    seen.insert(e.index);
+                    EXPECT_EQ(e.meantime, o.entry(b, e.index));
+                    if (k > 0) {
+                        EXPECT_LE(bb->BB_meantime_tbl[k - 1].meantime, e.meantime);
+                    }
+                }
+                EXPECT_EQ((int)seen.size(), g.nlocals);
+                // Operands, in execution order: sources (first, second), then the destination. An
+                // operand's distance is to the next reference after it; at the block's last
+                // reference of the local, to the next one past the block (every operand of that
+                // quad); 0x7FFF after a last use or when nothing follows.
+                struct Ref {
+                    data_unit *du;
+                    int q, v;
+                };
+                std::vector<Ref> refs;
+                for (uint32_t q = 0; q < bb->n_code; q++) {
+                    CattrT ca = bb->ca_table[q];
+                    for (data_unit *du : {src1_cattr(ca), src2_cattr(ca), dest_cattr(ca)})
+                        if (Get_memclass_dunit(du) == MC_LOCAL)
+                            refs.push_back({du, (int)q, data_dunit(du)});
+                }
+                std::map<int, int> last_quad;
+                for (const Ref &r : refs)
+                    last_quad[r.v] = r.q;
+                std::map<data_unit *, int> want;
+                for (size_t i = 0; i < refs.size(); i++) {
+                    const Ref &r = refs[i];
+                    int d;
+                    if (last_quad[r.v] == r.q) {
+                        int16_t out = o.exit(b, r.v);
+                        d = out < 0 ? 0x7FFF : (int16_t)(out + bb->n_code - r.q);
+                    } else {
+                        size_t j = i + 1;
+                        while (refs[j].v != r.v)
+                            j++;
+                        d = refs[j].q - r.q;
+                    }
+                    if (r.du->unit.tag & DU_TAG_NOT_LIVE_AFTER)
+                        d = 0x7FFF;
+                    want[r.du] = d;
+                }
+                for (auto &[du, d] : want)
+                    EXPECT_EQ(du->meantime, d) << "block " << b;
+            }
+        }
+    }
+}
+
+// The averages of the worked examples: a branch to a block that reads v after ten quads and to
+// one that never does gives (10 + -1) / 2 = 4; with the read first, (0 + -1) / 2 = 0.
+TEST_F(Livevar, NextUseAveragesOverBranches)
+{
+    for (int lead : {10, 0}) {
+        QuadMethod m(1, 3, 4);
+        m.quad(1, OPC_ICMP1, JMP_EQ, none(), local(0), none(), 3);
+        m.edges(1, {2, 3});
+        for (int k = 0; k < lead; k++)
+            m.quad(2, OPC_IMOVE, 0, local(2), konst(k), none());
+        m.quad(2, OPC_IOP2, OPB_ADD, local(2), local(1), konst(1));
+        m.edges(2, {4});
+        m.quad(3, OPC_IMOVE, 0, local(2), konst(7), none());
+        m.edges(3, {4});
+        m.quad(4, OPC_IRETURN, 0, none(), local(2), none());
+        m.quad(1, OPC_IMOVE, 0, local(1), konst(5), none());   // block 1: compare, then v = 5
+        std::swap(m.code[1][0], m.code[1][1]);
+        Meantime a;
+        a.run_meantime(m);
+        int16_t want = lead == 10 ? 4 : 0;
+        EXPECT_EQ(m.table[2]->meantimes[1], lead);
+        EXPECT_EQ(m.table[3]->meantimes[1], -1);
+        // The write of v at index 0 of the two-quad block: out + n - h = want + 2 - 0.
+        EXPECT_EQ(m.code[1][0]->q.quadruple.destination.meantime, want + 2);
+        EXPECT_EQ(m.table[1]->meantimes[1], 0);
+    }
+}
+
+TEST_F(Livevar, NextUseSkipsMethodsWithoutStack)
+{
+    QuadMethod m(1, 2, 1);
+    m.quad(1, OPC_IOP2, OPB_ADD, local(1), local(0), konst(1));
+    m.quad(1, OPC_IRETURN, 0, none(), local(1), none());
+    m.code[1][0]->q.quadruple.destination.meantime = 123;
+    Analysis a;
+    a.run(m);
+    m.minfo.maxstack = 0;
+    m.minfo.method_attrib &= ~MATTR_NO_MEANTIME;
+    EXPECT_EQ(dataflow_Q_meantime(&m.minfo, &a.dfa), 0);
+    EXPECT_TRUE(m.minfo.method_attrib & MATTR_NO_MEANTIME);
+    EXPECT_EQ(m.code[1][0]->q.quadruple.destination.meantime, 123);
+    EXPECT_EQ(m.table[1]->meantimes, nullptr);
+}
+
+// A two-word local covers v and v + 1: both slots share the operand's distance, the second last.
+TEST_F(Livevar, NextUseOfTwoWordLocals)
+{
+    QuadMethod m(0, 4, 1);
+    data_unit l0 = local(0);
+    l0.unit.tag = (uint16_t)(MC_LOCAL | (TP_LONG << 4));
+    data_unit l1 = local(1);   // the long's second word, read as an int
+    m.quad(1, OPC_LMOVE, 0, l0, konst(3), none());                    // 0
+    m.quad(1, OPC_IMOVE, 0, local(2), konst(1), none());              // 1
+    m.quad(1, OPC_IOP2, OPB_ADD, local(3), l1, local(2));             // 2
+    m.quad(1, OPC_IRETURN, 0, none(), local(3), none());              // 3
+    Meantime a;
+    a.run_meantime(m);
+    // The write is the last reference of local 0 in the block, and nothing follows it.
+    EXPECT_EQ(m.code[1][0]->q.quadruple.destination.meantime, 0x7FFF);
+    EXPECT_EQ(m.table[1]->meantimes[0], 0);
+    EXPECT_EQ(m.table[1]->meantimes[1], 0);
+    EXPECT_EQ(m.table[1]->meantimes[3], 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Locals kept across calls in loop blocks: the four nearest integer locals read again after the
+// call, found by scanning forward from the call here.
+
+// The index of the next read of v after the call at `call`, or -1 when the call or a later quad
+// writes v first or nothing reads it in the block (the test blocks end by writing every local).
+int next_read_after(BBattrT *bb, int call, int v)
+{
+    auto is = [&](data_unit *du) { return Get_memclass_dunit(du) == MC_LOCAL && data_dunit(du) == v; };
+    if (is(dest_cattr(bb->ca_table[call])))
+        return -1;
+    for (int j = call + 1; j < (int)bb->n_code; j++) {
+        CattrT ca = bb->ca_table[j];
+        if (is(src1_cattr(ca)) || is(src2_cattr(ca)))
+            return j;
+        if (is(dest_cattr(ca)))
+            return -1;
+    }
+    return -1;
+}
+
+TEST_F(Livevar, LocalsKeptAcrossCallsInLoops)
+{
+    std::mt19937 rng(43);
+    const int nlocals = 9;
+    // Kinds: 6 floating point, 7 none (never referenced), the others integer.
+    auto kind = [](int v) -> uint32_t { return v == 6 ? LREG_FLOAT_TYPE : v == 7 ? 0 : 0x1; };
+    int calls = 0, full = 0;
+    for (int round = 0; round < 25; round++) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        QuadMethod m(2, nlocals, 3);
+        auto any = [&]() {
+            int v = (int)(rng() % (nlocals - 1));
+            return v == 7 ? 8 : v;
+        };
+        for (int v = 2; v < nlocals; v++)
+            if (v != 7)
+                m.quad(1, OPC_IMOVE, 0, local(v), konst(v), none());
+        for (int k = 0; k < 14; k++) {
+            int r = (int)(rng() % 3);
+            if (r == 0)
+                m.quad(2, OPC_IINVOKE, 0, local(any()), local(any()), none());
+            else if (r == 1)
+                m.quad(2, OPC_IMOVE, 0, local(any()), local(any()), none());
+            else
+                m.quad(2, OPC_IOP2, OPB_ADD, local(any()), local(any()), local(any()));
+        }
+        for (int v = 0; v < nlocals; v++)
+            if (v != 7)
+                m.quad(2, OPC_IMOVE, 0, local(v), konst(1), none());
+        m.quad(3, OPC_IINVOKE, 0, local(0), local(1), none());   // outside the loop
+        m.quad(3, OPC_IRETURN, 0, none(), local(0), none());
+        m.table[2]->attr |= BBATTR_WITHIN_LOOP;
+        std::vector<localvarinfo> tbl(nlocals);
+        for (int v = 0; v < nlocals; v++)
+            tbl[v] = {(uint32_t)v, kind(v), kind(v) ? 1u : 0u, 0};
+        m.table[0]->BB_locals_tbl = tbl.data();
+        m.code[3][0]->nvinfo = reinterpret_cast<nonvolatileinfo *>(&tbl);   // must be cleared
+        Meantime a;
+        a.run_meantime(m);
+        EXPECT_EQ(m.code[3][0]->nvinfo, nullptr);
+        BBattrT *bb = m.table[2];
+        for (int c = 0; c < (int)bb->n_code; c++) {
+            CattrT ca = bb->ca_table[c];
+            if ((ca->attr & 0xFF) != OPC_IINVOKE)
+                continue;
+            calls++;
+            std::vector<std::pair<int, int>> cand;   // (distance, local), fp locals included
+            for (int v = 0; v < nlocals; v++) {
+                int nx = next_read_after(bb, c, v);
+                if (kind(v) != 0 && nx >= 0)
+                    cand.emplace_back(nx - c, v);
+            }
+            std::sort(cand.begin(), cand.end());
+            std::vector<int> want;
+            for (auto &[d, v] : cand)
+                if (want.size() < 4 && kind(v) != LREG_FLOAT_TYPE)
+                    want.push_back(v);
+            ASSERT_NE(ca->nvinfo, nullptr);
+            std::vector<int> got(ca->nvinfo->int_nonvolatiles, ca->nvinfo->int_nonvolatiles + ca->nvinfo->n_int_nonvolatiles);
+            EXPECT_EQ(got, want) << "call at " << c;
+            EXPECT_EQ(ca->nvinfo->n_fp_nonvolatiles, 0);
+            EXPECT_EQ(ca->nvinfo->fp_nonvolatiles, nullptr);
+            full += want.size() == 4;
+        }
+    }
+    EXPECT_GT(calls, 50);
+    EXPECT_GT(full, 0);
+}
+
+
+// ---------------------------------------------------------------------------------------
+// Colour constraints: the worked cases of the register requirements
+
+// Int local i pinned to the registers `colour`.
+data_unit pinned(int i, uint8_t colour)
+{
+    data_unit u = local(i);
+    u.unit.tag |= 0x1000;
+    u.color = colour;
+    return u;
+}
+
+struct Colours : Analysis {
+    void run_colours(QuadMethod &m)
+    {
+        run(m);
+        ASSERT_EQ(dataflow_Q_constraint_back_propa(&m.minfo, &dfa), 0);
+    }
+};
+
+Quadruple &quad_of(QuadMethod &m, int b, int k) { return m.code[b][k]->q.quadruple; }
+
+TEST_F(Livevar, ColoursAtCallsAndAllocations)
+{
+    // A local read after the call keeps off EAX, EDX and ECX where the call reads it (0x78); one
+    // not read after it gets every register; a pinned local whose only register the call
+    // destroys is no longer reserved above the call.
+    QuadMethod m(3, 6, 1);
+    m.quad(1, OPC_IMOVE, 0, local(4), local(0), none());                        // 0
+    m.quad(1, OPC_IINVOKE, 0, local(3), local(2), local(1));                    // 1
+    m.quad(1, OPC_IOP2, OPB_ADD, local(2), local(2), pinned(0, 0x01));          // 2
+    m.quad(1, OPC_NEWARRAY, 0, local(5), local(2), none());                     // 3
+    m.quad(1, OPC_IRETURN, 0, none(), local(5), none());                        // 4
+    m.code[1][3]->q.quadruple.tag_opc = (uint16_t)((m.code[1][3]->q.quadruple.tag_opc & ~TAG_OPC_SHAPE) | UD_SINGLEOPRND);
+    Colours a;
+    a.run_colours(m);
+    EXPECT_EQ(quad_of(m, 1, 3).source.s.first.color, 0x78);   // the allocation's length
+    EXPECT_EQ(quad_of(m, 1, 2).source.s.second.color, 0x81);  // pinned to EAX, reserved
+    EXPECT_EQ(quad_of(m, 1, 1).int_occupied_color, 0x01);
+    EXPECT_EQ(quad_of(m, 1, 1).source.s.first.color, 0x78);   // read again after the call
+    EXPECT_EQ(quad_of(m, 1, 1).source.s.second.color, 0x7F);  // dead after it
+    EXPECT_EQ(quad_of(m, 1, 0).int_occupied_color, 0x00);
+    EXPECT_EQ(quad_of(m, 1, 0).source.s.first.color, 0x78);   // no longer reserved above the call
+}
+
+TEST_F(Livevar, ColoursOfADivisionAndACopy)
+{
+    // The divisor of a division whose dividend is pinned to EAX stays off EDX; a copy whose source
+    // dies hands the destination's colour to the source.
+    QuadMethod m(2, 5, 1);
+    m.quad(1, OPC_IMOVE, 0, local(2), local(0, true), none());                   // 0
+    m.quad(1, OPC_IOP2, OPB_DIV, local(3), pinned(2, 0x01), local(1));           // 1
+    m.quad(1, OPC_IRETURN, 0, none(), local(3), none());                         // 2
+    Colours a;
+    a.run_colours(m);
+    EXPECT_EQ(quad_of(m, 1, 1).source.s.first.color, 0x81);
+    EXPECT_EQ(quad_of(m, 1, 1).source.s.second.color, 0x7C);
+    EXPECT_EQ(quad_of(m, 1, 0).destination.color, 0x81);
+    EXPECT_EQ(quad_of(m, 1, 0).source.s.first.color, 0x81);
+    EXPECT_EQ(quad_of(m, 1, 0).int_occupied_color, 0x01);
+}
+
+TEST_F(Livevar, ColoursAtJoinsAndBranches)
+{
+    // Block 1 branches to 2 and 3, which pin local 0 to EBX and to ESI; both go on to the join 4.
+    for (bool rare : {false, true}) {
+        SCOPED_TRACE(rare ? "block 3 rare" : "both common");
+        QuadMethod m(2, 4, 4);
+        m.quad(1, OPC_IMOVE, 0, local(3), local(0), none());
+        m.quad(1, OPC_ICMP1, JMP_EQ, none(), local(1), none(), 3);
+        m.edges(1, {2, 3});
+        m.quad(2, OPC_IOP2, OPB_ADD, local(2), pinned(0, 0x08), local(3));
+        m.edges(2, {4});
+        m.quad(3, OPC_IOP2, OPB_SUB, local(2), pinned(0, 0x20), local(3));
+        m.edges(3, {4});
+        m.quad(4, OPC_IOP2, OPB_ADD, local(2), local(2), local(1));
+        m.quad(4, OPC_IRETURN, 0, none(), local(2), none());
+        if (rare)
+            m.table[3]->ext_attr |= BBEXT_RARE_PATH;
+        Colours a;
+        a.run_colours(m);
+        EXPECT_EQ(quad_of(m, 1, 0).source.s.first.color, rare ? 0x88 : 0xA8);
+        EXPECT_EQ(m.table[2]->entry_color_locals, nullptr);
+        EXPECT_EQ(m.table[3]->entry_color_locals, nullptr);
+        ASSERT_NE(m.table[4]->entry_color_locals, nullptr);
+        EXPECT_EQ(m.table[4]->entry_color_locals[1], 0x7F);
+        EXPECT_EQ(m.table[4]->entry_color_locals[2], 0x7F);
+    }
+}
+
+TEST_F(Livevar, ColoursOffClearOccupiedRegisters)
+{
+    QuadMethod m(1, 2, 1);
+    m.quad(1, OPC_IOP2, OPB_ADD, local(1), pinned(0, 0x01), konst(1));
+    m.quad(1, OPC_IRETURN, 0, none(), local(1), none());
+    quad_of(m, 1, 0).int_occupied_color = 0x33;
+    quad_of(m, 1, 1).fp_occupied_color = 0x05;
+    CRinfoT cr{};
+    cr._compileOptionMask[CROPT_NQCONSTRAINTPROPA / 32] |= 1u << (CROPT_NQCONSTRAINTPROPA % 32);
+    m.minfo._crinfo = &cr;
+    Colours a;
+    a.run_colours(m);
+    EXPECT_EQ(quad_of(m, 1, 0).int_occupied_color, 0);
+    EXPECT_EQ(quad_of(m, 1, 1).fp_occupied_color, 0);
+    EXPECT_EQ(quad_of(m, 1, 0).source.s.first.color, 0x01);   // untouched
+}
+
+// Generated methods with loops and calls: every occupied set is a set of registers, and a pinned
+// operand keeps its registers, reserved (except at a copy whose source dies, where the source
+// takes the destination's colour).
+TEST_F(Livevar, ColoursOfGeneratedMethods)
+{
+    std::mt19937 rng(47);
+    const Gen shapes[] = {{2, 6, 6, false}, {3, 12, 9, false}};
+    for (const Gen &g : shapes) {
+        for (int round = 0; round < 15; round++) {
+            QuadMethod m(g.args, g.nlocals, g.nblocks);
+            generate(m, rng, g);
+            for (int b = 1; b <= g.nblocks; b++)
+                for (auto &c : m.code[b]) {
+                    if ((c->attr & 0xFF) == OPC_IOP2 && rng() % 4 == 0)
+                        c->attr = OPC_IINVOKE;
+                    data_unit &s = c->q.quadruple.source.s.first;
+                    if ((c->attr & 0xFF) != OPC_IMOVE && Get_memclass_dunit(&s) == MC_LOCAL && rng() % 5 == 0) {
+                        s.unit.tag |= 0x1000;
+                        s.color = (uint8_t)(1u << (rng() % 7));
+                    }
+                }
+            Colours a;
+            a.run_colours(m);
+            for (int b = 1; b <= g.nblocks; b++)
+                for (auto &c : m.code[b]) {
+                    EXPECT_EQ(c->q.quadruple.int_occupied_color & 0x80, 0);
+                    const data_unit &s = c->q.quadruple.source.s.first;
+                    if (s.unit.tag & 0x1000) {
+                        EXPECT_TRUE(s.color & 0x80);
+                        EXPECT_EQ(__builtin_popcount(s.color & 0x7F), 1);
+                    }
+                }
+        }
     }
 }
 

@@ -14,17 +14,6 @@ using namespace dfq;
 
 namespace {
 
-// The local slots of an operand: v, and v + 1 for the two-word types.
-int local_slots(const data_unit *du, int slots[2])
-{
-    if (Get_memclass_dunit(du) != MC_LOCAL)
-        return 0;
-    unsigned tp = Get_type_dunit(du);
-    slots[0] = data_dunit(du);
-    slots[1] = slots[0] + 1;
-    return tp == TP_LONG || tp == TP_DOUBLE || tp == TP_FIXEDPOINT ? 2 : 1;
-}
-
 // Walks a block backwards: ref(operand, slot index, local) for each local slot, call() at each
 // call point, in the order destination, call, sources.
 template <typename Ref, typename Call>
@@ -77,10 +66,7 @@ void final_marks(MinfoT *minfo, DFA_ATTR_TYPE *d, DataFlow *flow, int, FlowEqn *
     int nbits = eqn->n_local;
     BitVec called{};
     if (nbits > BITVEC_BASEBITS) {
-        assert(Is_big_room_used_dfa_attr(d));
-        size_t bytes = (size_t)NBASES_NBITS(nbits) * 8;
-        void *p = jit_dataflow_room_alloc(minfo, d, bytes);
-        called.v = static_cast<uint64_t *>(p ? p : jit_wmem_alloc(TRUE, minfo->wsid_dataflow, bytes));
+        called.v = static_cast<uint64_t *>(scratch(minfo, d, (size_t)NBASES_NBITS(nbits) * 8));
     }
     for_each_analysed_block(minfo, [&](int b, BBattrT *bb) {
         bb->entry_calldominated_locals = jit_dataflow_perm_copy(minfo, d, flow[b].in, nbits);

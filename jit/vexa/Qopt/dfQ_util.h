@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "jit_dataflow.h"
+#include "jit_wmem.h"
 
 namespace dfq {
 
@@ -46,6 +47,26 @@ void for_each_analysed_block(MinfoT *minfo, F f)
     for (int b = 1; b < minfo->n_bb - 1; b++)
         if (analysed(minfo->bb_table[b]))
             f(b, minfo->bb_table[b]);
+}
+
+// The local slots an operand covers: v, and v + 1 for the two-word types. 0 for a non-local.
+inline int local_slots(const data_unit *du, int slots[2])
+{
+    if (Get_memclass_dunit(du) != MC_LOCAL)
+        return 0;
+    unsigned tp = Get_type_dunit(du);
+    slots[0] = data_dunit(du);
+    slots[1] = slots[0] + 1;
+    return tp == TP_LONG || tp == TP_DOUBLE || tp == TP_FIXEDPOINT ? 2 : 1;
+}
+
+// Scratch storage for one solve: the data-flow room while it lasts, then the data-flow pool
+// (whose exhaustion leaves the compilation).
+inline void *scratch(MinfoT *minfo, DFA_ATTR_TYPE *d, size_t bytes)
+{
+    assert(Is_big_room_used_dfa_attr(d));
+    void *p = jit_dataflow_room_alloc(minfo, d, bytes);
+    return p ? p : jit_wmem_alloc(TRUE, minfo->wsid_dataflow, bytes);
 }
 
 inline int32_t round8(int32_t n)

@@ -3,11 +3,17 @@
 //   <OPCODE>[.<kind>][/<idx1>] <destination> <- <sources>  ef=<exception-free bits> [t2=..] [imm=..]
 // with operands written as <type><class>: I5 a local, I#7 a literal, I#imm a literal held in
 // the immediate, I@k/w an argument (ordinal k, word w), I:ret the result; {c=..!} a colour
-// (! dedicated).
+// (! dedicated). After the quadruple analyses an operand also shows {u} (u2 for the second
+// word) where the local is not live after it, {cd} where every path reaches a call before its
+// next reference, {n=..} the distance to its next reference (when computed); a quad shows
+// occ=.. (registers claimed by pinned locals) and, at a call, keep={..} (locals for callee-saved
+// registers across it, when computed).
 #include <cinttypes>
 #include <cstdio>
 
 #include "jit_bytecode.h"
+#include "gen_driver.h"
+#include "jit_livevar.h"
 #include "jit_quad.h"
 
 namespace {
@@ -41,7 +47,7 @@ static_assert(sizeof opcode_names / sizeof opcode_names[0] == N_OPC_QUADRUPLE);
 
 const char type_letters[] = "NIALDFESX";
 
-void print_operand(FILE *fp, const data_unit *du)
+void print_operand(FILE *fp, const data_unit *du, unsigned results)
 {
     unsigned mc = Get_memclass_dunit(du), type = Get_type_dunit(du);
     char t = type < sizeof type_letters - 1 ? type_letters[type] : '?';
@@ -58,11 +64,21 @@ void print_operand(FILE *fp, const data_unit *du)
     }
     if (du->color != 0 || (du->unit.tag & DU_TAG_DEDICATED))
         fprintf(fp, "{c=%02x%s}", du->color, (du->unit.tag & DU_TAG_DEDICATED) ? "!" : "");
+    if (mc != MC_LOCAL)
+        return;
+    if (du->unit.tag & DU_TAG_NOT_LIVE_AFTER)
+        fprintf(fp, "{u}");
+    if (du->unit.tag & DU_TAG_NOT_LIVE_AFTER2)
+        fprintf(fp, "{u2}");
+    if (du->unit.tag & DU_TAG_CALL_DOMINATED)
+        fprintf(fp, "{cd}");
+    if ((results & DUMP_NEXT_USE) && du->meantime != 0)
+        fprintf(fp, "{n=%d}", du->meantime);
 }
 
 } // namespace
 
-void jit_dump_quadruple(FILE *fp, CattrT ca)
+void jit_dump_quadruple(FILE *fp, CattrT ca, unsigned results)
 {
     const Quadruple &q = QUAD(ca);
     if (q.tag_opc & TAG_OPC_REMOVED) {
@@ -80,23 +96,23 @@ void jit_dump_quadruple(FILE *fp, CattrT ca)
     if (ca->u.h.idx1 != 0 || ca->u.h.idx2 != 0)
         fprintf(fp, "/%u", ca->u.h.idx1);
     fputc(' ', fp);
-    print_operand(fp, &q.destination);
+    print_operand(fp, &q.destination, results);
     fprintf(fp, " <-");
     switch (q.tag_opc & TAG_OPC_SHAPE) {
     case UD_SINGLEOPRND:
         fputc(' ', fp);
-        print_operand(fp, &q.source.s.first);
+        print_operand(fp, &q.source.s.first, results);
         break;
     case UD_DOUBLEOPRND:
         fputc(' ', fp);
-        print_operand(fp, &q.source.s.first);
+        print_operand(fp, &q.source.s.first, results);
         fprintf(fp, ", ");
-        print_operand(fp, &q.source.s.second);
+        print_operand(fp, &q.source.s.second, results);
         break;
     case UD_MULTIPLEOPRND:
         fprintf(fp, " [");
         for (const oprnd_list *p = q.source.op_list; p != nullptr; p = p->next) {
-            print_operand(fp, &p->source);
+            print_operand(fp, &p->source, results);
             if (p->next != nullptr)
                 fprintf(fp, ", ");
         }
@@ -110,5 +126,14 @@ void jit_dump_quadruple(FILE *fp, CattrT ca)
         fprintf(fp, " t2=%04X", q.tag_opc2);
     if (q.tag_opc2 & TAG_OPC2_IMM_OPERAND)
         fprintf(fp, " imm=%08" PRIX32, q.imm.imm32);
+    if (q.int_occupied_color != 0)
+        fprintf(fp, " occ=%02x", q.int_occupied_color);
+    CattrT call = ca;
+    if ((results & DUMP_NEXT_USE) && NeedCall(&call) && ca->nvinfo != nullptr) {
+        fprintf(fp, " keep={");
+        for (int k = 0; k < ca->nvinfo->n_int_nonvolatiles; k++)
+            fprintf(fp, k == 0 ? "%u" : " %u", ca->nvinfo->int_nonvolatiles[k]);
+        fputc('}', fp);
+    }
     fputc('\n', fp);
 }

@@ -17,7 +17,7 @@ struct lvarmeantime;
 struct const_info;
 struct stackinfo;
 struct REGINFO;
-struct NVinfoT;
+struct nonvolatileinfo;
 struct oprnd_list;
 
 // ---------------------------------------------------------------------------------------
@@ -108,7 +108,7 @@ typedef struct codeattribute {
         Quadruple quadruple;                 // after quadruple generation
         UraQuad uraquad;                     // the bytecode-level view of the same bytes
     } q;
-    struct NVinfoT *nvinfo;
+    struct nonvolatileinfo *nvinfo;
     uint16_t info_offset;
     // Bytecode position + 1 of the instruction the record comes from (0: none), kept through
     // the passes for the source lines of compiled frames; it lies in the record's tail room.

@@ -325,7 +325,15 @@ void set_compile_status_for_method_inlining(MinfoT *minfo);
 #define CROPT_NINLINING 0
 #define CROPT_NDATAFLOW 47
 #define CROPT_NSWOPT 48
+#define CROPT_NQCONSTRAINTPROPA 54
 #define CROPT_NPRIVATIZE 60
+
+// Whether per-method option `bit` of the compile request is set.
+inline bool method_option(const MinfoT *minfo, int bit)
+{
+    const CRinfoT *cr = minfo->_crinfo;
+    return cr != nullptr && ((cr->_compileOptionMask[bit / 32] >> (bit % 32)) & 1u) != 0;
+}
 
 // method_attrib bits of the bytecode optimizer.
 #define MATTR_NO_BC_DEADSTORE 0x00020000u      // bytecode-level dead-store and dead-load deletion off

@@ -46,7 +46,42 @@ FLOWINIT_TYPE LiveVar_Q_Init_DataFlow_B, LiveVar_Q_Init_DataFlow_V;
 FLOWFINAL_TYPE LiveVar_Q_Final_DataFlow_B, LiveVar_Q_Final_DataFlow_V;
 bool_t CreateExceptionalUSEInfo(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, int n_flow, FlowEqn *eqn);
 
+// Next-use distances: a local's next reference in a block's sorted table.
+typedef struct lvarmeantime {
+    int32_t index;      // the local
+    int16_t meantime;   // distance from the block's entry to its next reference, -1 for none
+} lvarmeantime;
+static_assert(sizeof(lvarmeantime) == 8);
+
+// The locals a call quad keeps in callee-saved registers, nearest next use first.
+typedef struct nonvolatileinfo {
+    uint16_t *int_nonvolatiles;   // room for NV_MAX_INT_LOCALS
+    uint16_t *fp_nonvolatiles;
+    char n_int_nonvolatiles;
+    char n_fp_nonvolatiles;
+} nonvolatileinfo, NVinfoT;
+static_assert(sizeof(void *) != 4 || sizeof(nonvolatileinfo) == 12);
+#define NV_MAX_INT_LOCALS 4
+#define MEANTIME_NONE ((int16_t)-1)       // no next reference (in the flow sets)
+#define MEANTIME_NOT_COUNTED 0x7FFF       // on an operand: no next reference, or it does not count
+
+// 0: distances in place, or skipped (Is_no_meantime set); 1: no flow records.
+int dataflow_Q_meantime(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
+FLOWINIT_TYPE Meantime_Q_Init_DataFlow_I;
+FLOWEQN_TYPE Meantime_Q_Bwd_Visit_DataFlow_I;
+FLOWFINAL_TYPE Meantime_Q_Final_DataFlow_I;
+
 // Call dominance (no-op for methods with exception handlers): 0 done or skipped, 1 no memory.
 int dataflow_Q_calldom(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 FLOWINIT_TYPE CallDom_Q_Init_DataFlow_B, CallDom_Q_Init_DataFlow_V;
 FLOWFINAL_TYPE CallDom_Q_Final_DataFlow_B, CallDom_Q_Final_DataFlow_V;
+
+// Colour constraints of integer locals, carried backwards: operand colours, occupied registers
+// per quad, and the entry colours of join blocks. 0 done or skipped, 1 no memory.
+int dataflow_Q_constraint_back_propa(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
+void local_flow_int(MinfoT *minfo, BBattrT *bb, uint8_t *entry_colors, const uint8_t *exit_colors);
+uint8_t get_reserved_regs_from_color_array(MinfoT *minfo, const uint8_t *colors);
+// Removes registers r from every colour; a reservation left with no register becomes every
+// register neither reserved nor removed.
+void set_complement_regbit_in_color_array(MinfoT *minfo, uint8_t r, uint8_t *reserved_regs, uint8_t *colors);
+void clear_occupied_color_cattr(MinfoT *minfo);

@@ -368,6 +368,9 @@ void jit_verify_loop_pre_entry(MinfoT *minfo, FILE *fp);
 // Dump
 
 // One line for `cattr`: "<OPCODE>[.<kind>][/<idx1>] <dest> <- <sources>  ef=<exception-free bits>".
-void jit_dump_quadruple(FILE *fp, CattrT cattr);
+// `results`: which analysis results the quadruple carries (DUMP_NEXT_USE: next-use distances and
+// the locals kept across calls), beyond the operand marks and colours it always shows.
+#define DUMP_NEXT_USE 0x1u
+void jit_dump_quadruple(FILE *fp, CattrT cattr, unsigned results = 0);
 // The checks that fit the IR after `stage` (the debug build's stage verifier).
 void jit_verify_after_stage(MinfoT *minfo, const jit_stage *stage);

@@ -11,13 +11,6 @@
 
 namespace {
 
-// Per-method option `bit` of the compile request.
-bool method_option(const MinfoT *minfo, int bit)
-{
-    const CRinfoT *cr = minfo->_crinfo;
-    return cr != nullptr && ((cr->_compileOptionMask[bit / 32] >> (bit % 32)) & 1u) != 0;
-}
-
 bool bytecode_opt_off(const MinfoT *minfo) { return (minfo->method_attrib & MATTR_SKIP_OPT) != 0; }
 
 bool has_call_sites(MinfoT *minfo)

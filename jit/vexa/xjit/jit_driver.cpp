@@ -11,6 +11,7 @@
 #include "gen_driver.h"
 #include "jit_bytecode.h"
 #include "jit_frontend.h"
+#include "jit_livevar.h"
 #include "jit_loop.h"
 #include "jit_mmi2jit.h"
 #include "jit_compile.h"
@@ -63,8 +64,72 @@ static int stack_register_allocation(MinfoT *m, ExecEnv *) { return stack_regist
 static int local_tables(MinfoT *m, ExecEnv *) { return stack_local_tables(m); }
 static int stack_lowering(MinfoT *m, ExecEnv *) { return dup2copy(m); }
 static int stackless_invokes(MinfoT *m, ExecEnv *) { return stackless_invoke_count(m); }
-// The quadruple optimizer: its first step generates the quadruple form; the passes after it
-// are not in the library yet, so generation is all it does.
+// The analyses that close the quadruple optimizer, in its order: live variables, next-use
+// distances, call dominance, colour constraints. Each is switched off by its options (under
+// NALL all of them are); a failing one fails the attempt.
+static int quad_analyses(MinfoT *m)
+{
+    DFA_ATTR_TYPE *d = m->dfa_attr;
+    bool_t skip_opt = (m->method_attrib & MATTR_SKIP_OPT) != 0;
+    d->dfa_attr |= DFA_BUILD_FULL_LIVEVAR;
+    m->method_attrib &= ~MATTR_NO_LIVEVAR;
+    int r = dataflow_Q_livevar(m, d);
+    d->dfa_attr &= ~DFA_BUILD_FULL_LIVEVAR;
+    if (r == 1)
+        return JIT_FAIL_RETURN;
+    if (!method_option(m, CROPT_NDATAFLOW) && !skip_opt) {
+        m->method_attrib &= ~MATTR_NO_MEANTIME;
+        if (dataflow_Q_meantime(m, d) == 1)
+            return JIT_FAIL_RETURN;
+    } else {
+        m->method_attrib |= MATTR_NO_MEANTIME;
+    }
+    if (!skip_opt)
+        (void)dataflow_Q_calldom(m, d);
+    for (int b = 0; b < m->n_bb; b++)
+        if (!Is_unreach_bbattr(m->bb_table[b]))
+            m->bb_table[b]->entry_color_locals = nullptr;
+    if (dataflow_Q_constraint_back_propa(m, d) == 1)
+        return JIT_FAIL_RETURN;
+    return JIT_SUCCESS_RETURN;
+}
+
+// Code generation does not take the live-variable results yet: its register reuse at last uses
+// is wrong on the exception-construction path (a synchronized frame left with a stale monitor
+// slot). The results stay for the dump and the later analyses; the code generator sees the
+// method as without them.
+static void withhold_liveness(MinfoT *m)
+{
+    if (m->method_attrib & MATTR_NO_LIVEVAR)
+        return;
+    m->method_attrib |= MATTR_NO_LIVEVAR;
+    auto unmark = [](data_unit *du) { du->unit.tag &= ~(DU_TAG_NOT_LIVE_AFTER | DU_TAG_NOT_LIVE_AFTER2); };
+    for (int b = 0; b < m->n_bb; b++) {
+        BBattrT *bb = m->bb_table[b];
+        for (uint32_t q = 0; q < bb->n_code && bb->ca_table != nullptr; q++) {
+            CattrT ca = bb->ca_table[q];
+            unmark(dest_cattr(ca));
+            switch (Get_UD_SHAPE(ca)) {
+            case UD_NOOPRND:
+                break;
+            case UD_SINGLEOPRND:
+                unmark(src1_cattr(ca));
+                break;
+            case UD_DOUBLEOPRND:
+                unmark(src1_cattr(ca));
+                unmark(src2_cattr(ca));
+                break;
+            default:
+                for (oprnd_list *l = oplist_cattr(ca); l; l = l->next)
+                    unmark(&l->source);
+                break;
+            }
+        }
+    }
+}
+
+// The quadruple optimizer: its first step generates the quadruple form; of the passes after it
+// only the closing analyses are in the library. Debug option "qopt" dumps the result.
 static int quadruple_optimization(MinfoT *m, ExecEnv *)
 {
     if (generate_quadruple(m) != JIT_SUCCESS_RETURN)
@@ -72,6 +137,11 @@ static int quadruple_optimization(MinfoT *m, ExecEnv *)
 #if defined(VEXA_DEBUG)
     jit_verify_loop_pre_entry(m, stderr);
 #endif
+    if (quad_analyses(m) != JIT_SUCCESS_RETURN)
+        return JIT_FAIL_RETURN;
+    if (optionsSet.debug && queryOption("qopt"))
+        jit_dump_ir(stdout, m, "after the quadruple optimizer");
+    withhold_liveness(m);
     return JIT_SUCCESS_RETURN;
 }
 static int bb_to_dfs_map(MinfoT *m, ExecEnv *) { return setup_bb_to_dfs_map(m); }
@@ -345,6 +415,49 @@ static void dump_list(FILE *fp, const int32_t *v, int32_t n)
     fputc('}', fp);
 }
 
+static void dump_local_set(FILE *fp, const char *name, const BitVec &set, int nbits, int nlocals)
+{
+    fprintf(fp, " %s={", name);
+    const char *sep = "";
+    for (int v = 0; v < nlocals; v++)
+        if (BITVEC_IS_SET(set, nbits, v)) {
+            fprintf(fp, "%s%d", sep, v);
+            sep = " ";
+        }
+    fputc('}', fp);
+}
+
+// The results of the quadruple analyses on a block: live locals at entry and exit, the distance
+// to each local's next reference at entry, and a join block's entry colours.
+static void dump_block_analyses(FILE *fp, MinfoT *m, BBattrT *bb)
+{
+    if (!(m->method_attrib & MATTR_QUADRUPLE) || Is_unreach_bbattr(bb) || bb->n_code == 0)
+        return;
+    bool live = !(m->method_attrib & MATTR_NO_LIVEVAR);
+    bool next_use = !(m->method_attrib & MATTR_NO_MEANTIME) && bb->meantimes != nullptr;
+    if (!live && !next_use && bb->entry_color_locals == nullptr)
+        return;
+    fprintf(fp, "   ");
+    if (live) {
+        int nbits = LiveVar_Q_nbits(m);
+        dump_local_set(fp, "live-in", bb->entry_live_locals, nbits, m->nlocals);
+        dump_local_set(fp, "live-out", bb->exit_live_locals, nbits, m->nlocals);
+    }
+    if (next_use) {
+        fprintf(fp, " next-use={");
+        for (int v = 0; v < m->nlocals; v++)
+            fprintf(fp, v == 0 ? "%d" : " %d", bb->meantimes[v]);
+        fputc('}', fp);
+    }
+    if (bb->entry_color_locals != nullptr) {
+        fprintf(fp, " colours={");
+        for (int v = 0; v < m->nlocals; v++)
+            fprintf(fp, v == 0 ? "%02x" : " %02x", bb->entry_color_locals[v]);
+        fputc('}', fp);
+    }
+    fputc('\n', fp);
+}
+
 void jit_dump_blocks(FILE *fp, MinfoT *m)
 {
     if (m->bb_table == nullptr)
@@ -361,11 +474,12 @@ void jit_dump_blocks(FILE *fp, MinfoT *m)
             dump_list(fp, bb->fwd_entry, bb->fwd_entry != nullptr ? bb->n_fwd_entry : 0);
         }
         fprintf(fp, " ncode=%u\n", bb->n_code);
+        dump_block_analyses(fp, m, bb);
         for (uint32_t i = 0; i < bb->n_code && bb->ca_table != nullptr; i++) {
             CattrT ca = bb->ca_table[i];
             if ((m->method_attrib & MATTR_QUADRUPLE) && !Is_unreach_bbattr(bb)) {
                 fprintf(fp, "    [%u] ", i);
-                jit_dump_quadruple(fp, ca);
+                jit_dump_quadruple(fp, ca, (m->method_attrib & MATTR_NO_MEANTIME) ? 0 : DUMP_NEXT_USE);
                 continue;
             }
             fprintf(fp, "    [%u] pc=%d opc=%u attr=%08x ext=%lx idx=%lx\n", i, ca->q.uraquad.u1.s1.data19.pc,

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The quadruple analyses in the pipeline, seen in the IR dump of one compiled method:
+#   analysis_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS
+# vj.IntOps runs with the compile OPTIONS (which leave the live-variable analysis and the colour
+# constraints on) and debug option qopt for divBoth(II)I, whose blocks are: the parameters, the
+# division and compare, the two arms of the conditional, and the join that returns. The dump must
+# show the live locals of every block with quadruples, the parameters' locals live out of the
+# first block, nothing live out of the returning join, last-use marks, and the join's entry
+# colours; and the program's output must be the interpreter's.
+set -u
+vm=$1 cp=$2 opts=${3//,/;}
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/anadump.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+export VARDEN_MIXED_MODE_THRESHOLD=2
+# shellcheck disable=SC2086 # the emulator and the runner are separate words
+LUMORA_COMPILEOPT="$opts;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='qopt{vj/IntOps}{divBoth}' \
+    timeout -k 5 300 $vm -cp "$cp" vj.IntOps >"$tmp/run.out" 2>"$tmp/run.err" </dev/null || fail "the run failed"
+# shellcheck disable=SC2086
+timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.IntOps >"$tmp/int.out" 2>/dev/null </dev/null
+sed -n '/^---- IR {vj\/IntOps}{divBoth(II)I} after the quadruple optimizer/,/^  dfs=/p' "$tmp/run.out" >"$tmp/dump.txt"
+grep -v -e '^---- IR ' -e '^  BB ' -e '^    ' -e '^  method_attrib' -e '^  n_' -e '^  dfa_attr' -e '^  dfs=' "$tmp/run.out" \
+    | cmp -s - "$tmp/int.out" || fail "output differs from the interpreter's"
+[ -s "$tmp/dump.txt" ] || fail "no dump of divBoth"
+blocks=$(grep -c '^  BB [0-9]* .* ncode=[1-9]' "$tmp/dump.txt")
+lives=$(grep -c '^    live-in={[0-9 ]*} live-out={[0-9 ]*}' "$tmp/dump.txt")
+[ "$blocks" -ge 4 ] || fail "expected at least 4 blocks with quadruples, found $blocks"
+[ "$lives" -eq "$blocks" ] || fail "$blocks blocks with quadruples but $lives live-set lines"
+first=$(grep -A1 '^  BB 1 ' "$tmp/dump.txt" | sed -n 's/.*live-out={\([0-9 ]*\)}.*/\1/p')
+[ "$(echo "$first" | wc -w)" -eq 2 ] || fail "the two parameters should be live out of the first block: {$first}"
+grep -B1 -A3 'live-out={}' "$tmp/dump.txt" | grep -q 'IRETURN' || fail "the returning block should have nothing live out"
+grep -q '{u}' "$tmp/dump.txt" || fail "no last-use marks"
+grep 'npred=2' -A1 "$tmp/dump.txt" | grep -q 'colours={' || fail "no entry colours on the join"
+echo "divBoth: $blocks blocks with live sets, last uses and join colours; output as interpreted"
