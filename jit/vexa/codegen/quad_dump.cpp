@@ -3,7 +3,7 @@
 //   <OPCODE>[.<kind>][/<idx1>] <destination> <- <sources>  ef=<exception-free bits> [t2=..] [imm=..]
 // with operands written as <type><class>: I5 a local, I#7 a literal, I#imm a literal held in
 // the immediate, I@k/w an argument (ordinal k, word w), I:ret the result; {c=..!} a colour
-// (! dedicated). After the quadruple analyses an operand also shows {u} (u2 for the second
+// (! dedicated). With the quadruple analyses' results an operand also shows {u} (u2 for the second
 // word) where the local is not live after it, {cd} where every path reaches a call before its
 // next reference, {n=..} the distance to its next reference (when computed); a quad shows
 // occ=.. (registers claimed by pinned locals) and, at a call, keep={..} (locals for callee-saved
@@ -64,7 +64,7 @@ void print_operand(FILE *fp, const data_unit *du, unsigned results)
     }
     if (du->color != 0 || (du->unit.tag & DU_TAG_DEDICATED))
         fprintf(fp, "{c=%02x%s}", du->color, (du->unit.tag & DU_TAG_DEDICATED) ? "!" : "");
-    if (mc != MC_LOCAL)
+    if (mc != MC_LOCAL || !(results & DUMP_LIVE))
         return;
     if (du->unit.tag & DU_TAG_NOT_LIVE_AFTER)
         fprintf(fp, "{u}");
@@ -126,7 +126,7 @@ void jit_dump_quadruple(FILE *fp, CattrT ca, unsigned results)
         fprintf(fp, " t2=%04X", q.tag_opc2);
     if (q.tag_opc2 & TAG_OPC2_IMM_OPERAND)
         fprintf(fp, " imm=%08" PRIX32, q.imm.imm32);
-    if (q.int_occupied_color != 0)
+    if ((results & DUMP_LIVE) && q.int_occupied_color != 0)
         fprintf(fp, " occ=%02x", q.int_occupied_color);
     CattrT call = ca;
     if ((results & DUMP_NEXT_USE) && NeedCall(&call) && ca->nvinfo != nullptr) {

@@ -429,6 +429,7 @@ typedef enum jit_stage_id {
     JIT_STAGE_STACKLESS_INVOKES,    // stackless_invoke_count
     JIT_STAGE_STACK_SUMMARY,        // entry depths and greatest depths
     JIT_STAGE_QUAD_OPT,             // quadruple_optimization
+    JIT_STAGE_QUAD_ANALYSES,        // live variables, next-use distances, call dominance, colours
     JIT_STAGE_RELEASE_DATAFLOW,     // the data-flow pool goes
     JIT_STAGE_EFFICIENCY,           // have_efficiency_for_the_current_compilation_request
     JIT_STAGE_LOOP_TILE_SUMMARY,    // loop and tile records from their blocks
@@ -458,7 +459,8 @@ jit_stage_fn jit_set_stage(jit_stage_id id, jit_stage_fn fn);
 // (jit_verify_after_stage), the optimised one calls nothing (null).
 extern void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage);
 // Writes what the compilation holds so far (record, blocks, code) to `fp`.
-void jit_dump_ir(FILE *fp, MinfoT *minfo, const char *when);
+// `results` (DUMP_* of jit_quad.h): which analysis results the quadruples and blocks carry.
+void jit_dump_ir(FILE *fp, MinfoT *minfo, const char *when, unsigned results = 0);
 
 bool_t BB_return_without_merge(MinfoT *minfo, int32_t bbidx, bool_t allow_merge);
 void path_reordering(MinfoT *minfo);

@@ -368,4 +368,4 @@ int dataflow_arraycheck(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 // ---------------------------------------------------------------------------------------
 // The one readable dump of the front end's tables (blocks, successors, exception and subroutine
 // tables, depth-first orders), part of jit_dump_ir.
-void jit_dump_blocks(FILE *fp, MinfoT *minfo);
+void jit_dump_blocks(FILE *fp, MinfoT *minfo, unsigned results = 0);

@@ -368,9 +368,11 @@ void jit_verify_loop_pre_entry(MinfoT *minfo, FILE *fp);
 // Dump
 
 // One line for `cattr`: "<OPCODE>[.<kind>][/<idx1>] <dest> <- <sources>  ef=<exception-free bits>".
-// `results`: which analysis results the quadruple carries (DUMP_NEXT_USE: next-use distances and
-// the locals kept across calls), beyond the operand marks and colours it always shows.
+// `results`: which analysis results the quadruple carries beyond its colours: DUMP_LIVE the
+// last-use and call-dominance marks (and, in a block dump, the live sets and join colours),
+// DUMP_NEXT_USE the next-use distances and the locals kept across calls.
 #define DUMP_NEXT_USE 0x1u
+#define DUMP_LIVE 0x2u
 void jit_dump_quadruple(FILE *fp, CattrT cattr, unsigned results = 0);
 // The checks that fit the IR after `stage` (the debug build's stage verifier).
 void jit_verify_after_stage(MinfoT *minfo, const jit_stage *stage);

@@ -69,6 +69,8 @@ static int stackless_invokes(MinfoT *m, ExecEnv *) { return stackless_invoke_cou
 // NALL all of them are); a failing one fails the attempt.
 static int quad_analyses(MinfoT *m)
 {
+    if (!(m->method_attrib & MATTR_QUADRUPLE))
+        return JIT_SUCCESS_RETURN;   // nothing in quadruple form to analyse
     DFA_ATTR_TYPE *d = m->dfa_attr;
     bool_t skip_opt = (m->method_attrib & MATTR_SKIP_OPT) != 0;
     d->dfa_attr |= DFA_BUILD_FULL_LIVEVAR;
@@ -129,7 +131,7 @@ static void withhold_liveness(MinfoT *m)
 }
 
 // The quadruple optimizer: its first step generates the quadruple form; of the passes after it
-// only the closing analyses are in the library. Debug option "qopt" dumps the result.
+// only the closing analyses are in the library (the next stage).
 static int quadruple_optimization(MinfoT *m, ExecEnv *)
 {
     if (generate_quadruple(m) != JIT_SUCCESS_RETURN)
@@ -137,10 +139,21 @@ static int quadruple_optimization(MinfoT *m, ExecEnv *)
 #if defined(VEXA_DEBUG)
     jit_verify_loop_pre_entry(m, stderr);
 #endif
+    return JIT_SUCCESS_RETURN;
+}
+
+// The analyses that close the quadruple optimizer; debug option "qopt" dumps the method with
+// their results.
+static int quadruple_analyses(MinfoT *m, ExecEnv *)
+{
     if (quad_analyses(m) != JIT_SUCCESS_RETURN)
         return JIT_FAIL_RETURN;
-    if (optionsSet.debug && queryOption("qopt"))
-        jit_dump_ir(stdout, m, "after the quadruple optimizer");
+    if (optionsSet.debug && queryOption("qopt")) {
+        unsigned results = (m->method_attrib & MATTR_NO_LIVEVAR) ? 0 : DUMP_LIVE;
+        if (!(m->method_attrib & MATTR_NO_MEANTIME))
+            results |= DUMP_NEXT_USE;
+        jit_dump_ir(stdout, m, "after the quadruple optimizer", results);
+    }
     withhold_liveness(m);
     return JIT_SUCCESS_RETURN;
 }
@@ -387,6 +400,7 @@ jit_stage jit_pipeline[JIT_STAGE_COUNT] = {
     {JIT_STAGE_STACKLESS_INVOKES, 14, "invocations of a stackless method", stackless_invokes, FALSE},
     {JIT_STAGE_STACK_SUMMARY, 15, "stack register summary", step_stack_summary, FALSE},
     {JIT_STAGE_QUAD_OPT, 16, "quadruple optimizer", quadruple_optimization, FALSE},
+    {JIT_STAGE_QUAD_ANALYSES, 16, "quadruple analyses", quadruple_analyses, FALSE},
     {JIT_STAGE_RELEASE_DATAFLOW, 17, "data-flow pool release", step_release_dataflow, FALSE},
     {JIT_STAGE_EFFICIENCY, 18, "version efficiency", step_efficiency, FALSE},
     {JIT_STAGE_LOOP_TILE_SUMMARY, 19, "loop and tile summary", step_loop_tile_summary, FALSE},
@@ -429,13 +443,14 @@ static void dump_local_set(FILE *fp, const char *name, const BitVec &set, int nb
 
 // The results of the quadruple analyses on a block: live locals at entry and exit, the distance
 // to each local's next reference at entry, and a join block's entry colours.
-static void dump_block_analyses(FILE *fp, MinfoT *m, BBattrT *bb)
+static void dump_block_analyses(FILE *fp, MinfoT *m, BBattrT *bb, unsigned results)
 {
     if (!(m->method_attrib & MATTR_QUADRUPLE) || Is_unreach_bbattr(bb) || bb->n_code == 0)
         return;
-    bool live = !(m->method_attrib & MATTR_NO_LIVEVAR);
-    bool next_use = !(m->method_attrib & MATTR_NO_MEANTIME) && bb->meantimes != nullptr;
-    if (!live && !next_use && bb->entry_color_locals == nullptr)
+    bool live = (results & DUMP_LIVE) != 0;
+    bool next_use = (results & DUMP_NEXT_USE) && bb->meantimes != nullptr;
+    bool colours = live && bb->entry_color_locals != nullptr;
+    if (!live && !next_use)
         return;
     fprintf(fp, "   ");
     if (live) {
@@ -449,7 +464,7 @@ static void dump_block_analyses(FILE *fp, MinfoT *m, BBattrT *bb)
             fprintf(fp, v == 0 ? "%d" : " %d", bb->meantimes[v]);
         fputc('}', fp);
     }
-    if (bb->entry_color_locals != nullptr) {
+    if (colours) {
         fprintf(fp, " colours={");
         for (int v = 0; v < m->nlocals; v++)
             fprintf(fp, v == 0 ? "%02x" : " %02x", bb->entry_color_locals[v]);
@@ -458,7 +473,7 @@ static void dump_block_analyses(FILE *fp, MinfoT *m, BBattrT *bb)
     fputc('\n', fp);
 }
 
-void jit_dump_blocks(FILE *fp, MinfoT *m)
+void jit_dump_blocks(FILE *fp, MinfoT *m, unsigned results)
 {
     if (m->bb_table == nullptr)
         return;
@@ -474,12 +489,12 @@ void jit_dump_blocks(FILE *fp, MinfoT *m)
             dump_list(fp, bb->fwd_entry, bb->fwd_entry != nullptr ? bb->n_fwd_entry : 0);
         }
         fprintf(fp, " ncode=%u\n", bb->n_code);
-        dump_block_analyses(fp, m, bb);
+        dump_block_analyses(fp, m, bb, results);
         for (uint32_t i = 0; i < bb->n_code && bb->ca_table != nullptr; i++) {
             CattrT ca = bb->ca_table[i];
             if ((m->method_attrib & MATTR_QUADRUPLE) && !Is_unreach_bbattr(bb)) {
                 fprintf(fp, "    [%u] ", i);
-                jit_dump_quadruple(fp, ca, (m->method_attrib & MATTR_NO_MEANTIME) ? 0 : DUMP_NEXT_USE);
+                jit_dump_quadruple(fp, ca, results);
                 continue;
             }
             fprintf(fp, "    [%u] pc=%d opc=%u attr=%08x ext=%lx idx=%lx\n", i, ca->q.uraquad.u1.s1.data19.pc,
@@ -511,7 +526,7 @@ void jit_dump_blocks(FILE *fp, MinfoT *m)
     }
 }
 
-void jit_dump_ir(FILE *fp, MinfoT *m, const char *when)
+void jit_dump_ir(FILE *fp, MinfoT *m, const char *when, unsigned results)
 {
     MethodBlock *mb = m->mb;
     fprintf(fp, "---- IR {%s}{%s%s} %s\n", mb->member.clazz != nullptr ? mb->member.clazz->name : "?",
@@ -524,7 +539,7 @@ void jit_dump_ir(FILE *fp, MinfoT *m, const char *when)
             m->max_sync_nest_level, m->n_exception_handler_entry);
     if (m->dfa_attr != nullptr)
         fprintf(fp, "  dfa_attr=%08x big_room=%d\n", m->dfa_attr->dfa_attr, m->dfa_attr->size_big_room);
-    jit_dump_blocks(fp, m);
+    jit_dump_blocks(fp, m, results);
     jit_ee_tmp_ext_t *rec = lumora_EE != nullptr ? jit_tmp_ext(lumora_EE()) : nullptr;
     if (rec != nullptr && rec->code_start != nullptr) {
         fprintf(fp, "  code %p..%p entry %p:", rec->code_start, rec->code_end, rec->mb_compcode);
