@@ -87,7 +87,7 @@ same|baseline)
     n=0
     for r in "${refs[@]}"; do
         n=$((n + 1))
-        (cd "$tmp" && run ref$n $r -XX:-ShowCodeDetailsInExceptionMessages -cp "${abscp%:}" "$main")
+        (cd "$tmp" && run ref$n $r -XX:-ShowCodeDetailsInExceptionMessages -XX:-OmitStackTraceInFastThrow -cp "${abscp%:}" "$main")
         same ref$n int "interpreted against the reference $r"
     done
     if [ "$mode" = baseline ]; then

@@ -38,7 +38,7 @@ shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/corpus.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-timeout -k 5 "$timeout" "$java" -XX:-ShowCodeDetailsInExceptionMessages "${opts[@]}" -cp "$cp" "$main" "$@" \
+timeout -k 5 "$timeout" "$java" -XX:-ShowCodeDetailsInExceptionMessages -XX:-OmitStackTraceInFastThrow "${opts[@]}" -cp "$cp" "$main" "$@" \
     > "$work/ref.out" 2> "$work/ref.err" < /dev/null
 ref_rc=$?
 # shellcheck disable=SC2086 # the emulator and the runner are two words
