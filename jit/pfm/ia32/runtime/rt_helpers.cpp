@@ -259,7 +259,7 @@ RT_HIDDEN void jit_rt_execute_clinit(ClassClass *cb, uint8_t **site_return)
             lumora_ExecuteStaticInitializers(cb);
         }
         if (ee->exceptionKind != 0)
-            jit_throw_pending();
+            jit_throw_pending_from(site_return);
     }
     uint8_t *site = *site_return - 5;
     if (site[0] == 0xE8 && (cb->mirrored_data.mirrored_state & MIRRORED_INITIALIZED)) {
@@ -375,7 +375,7 @@ RT_HIDDEN void *jit_rt_resolve_invoke(int32_t index_kind, MethodBlock *caller, u
     if (m == nullptr) {
         if (ee->exceptionKind == 0)
             lumora_SignalError(ee, "java/lang/InternalError", "unresolved call");
-        jit_throw_pending();
+        jit_throw_pending_from(site_ret);
     }
     MethodBlock *target = m;
     if (!static_call && (from->access & ACC_SUPER) && m->member.name[0] != '<' && !(m->member.access & ACC_PRIVATE) &&
@@ -453,7 +453,7 @@ RT_HIDDEN void jit_rt_resolve_dispatch(int32_t index_kind, MethodBlock *caller, 
             lumora_SignalError(ee, "java/lang/InternalError", "unresolved call");
     }
     if (m == nullptr)
-        jit_throw_pending();
+        jit_throw_pending_from(site_ret);
     // Where the helper keeps each register (hardware numbers; ESP has none).
     static const int slot_of[8] = {4, 3, -1, 2, 0, 0, -2, -3};
     uint8_t *site = *site_ret - 5;
@@ -526,7 +526,7 @@ RT_HIDDEN void jit_caller_throw_c(uint32_t kind, uint32_t param, void **ra_slot)
     else
         lumora_SignalError(ee, "java/lang/NullPointerException", nullptr);
     jit_pop_compiled_caller(ee, &caller);
-    jit_throw_pending();
+    jit_throw_pending_from(ra_slot);
 }
 
 // The class name of an array (its first word is its length, not a method table): "[I",
@@ -746,7 +746,7 @@ RT_HIDDEN void jit_rt_checkcast_quick(HObject *o, int32_t index, cp_item_type *c
         CompiledCallerLink caller(ee, return_slot(thunk));
         signal_class_cast(ee, o, cb);
     }
-    jit_throw_pending();
+    jit_throw_pending_from(return_slot(thunk));
 }
 
 RT_HIDDEN int jit_rt_instanceof_quick(HObject *o, int32_t index, cp_item_type *cp)
@@ -854,7 +854,7 @@ RT_HIDDEN void jit_rt_resolve_field(int kind, uint32_t index_flags, MethodBlock 
         fb = resolved_field(ee, kind, cb, index);
     }
     if (fb == nullptr)
-        jit_throw_pending();
+        jit_throw_pending_from(frame + 5);
     bool is_static = (fb->access & ACC_STATIC) != 0;
 
     uint8_t *site = frame[5] - 5;
@@ -902,7 +902,7 @@ RT_HIDDEN void jit_rt_ldc(uint32_t index, MethodBlock *mb, uint8_t **frame)
     ClassClass *cb = mb->member.clazz;
     if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cb->constantpool, index) &&
         !lumora_ResolveClassConstantFromClass2(cb, index, ee, 1u << CONSTANT_String, FALSE))
-        jit_throw_pending();
+        jit_throw_pending_from(return_slot(frame));
     uint8_t *ret = frame[1];
     uint8_t *disp = ret - 24;
     if (disp[-1] == 0xEB)
@@ -928,7 +928,7 @@ RT_HIDDEN void jit_rt_checkcast_unresolved(HObject *o, int32_t index, cp_item_ty
 {
     ExecEnv *ee = lumora_EE();
     if (!resolve_class_entry_for(ee, cp, index, frame))
-        jit_throw_pending();
+        jit_throw_pending_from(return_slot(frame));
     repoint_call(frame[1], 15);
     jit_rt_checkcast_quick(o, index, cp, frame);
 }
@@ -937,7 +937,7 @@ RT_HIDDEN int jit_rt_instanceof_unresolved(HObject *o, int32_t index, cp_item_ty
 {
     ExecEnv *ee = lumora_EE();
     if (!resolve_class_entry_for(ee, cp, index, frame))
-        jit_throw_pending();
+        jit_throw_pending_from(return_slot(frame));
     repoint_call(frame[1], 16);
     return jit_rt_instanceof_quick(o, index, cp);
 }
