@@ -1408,6 +1408,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         ia->BB_link[b] = bblink{};
     }
     init_slow_sync(ia);
+    init_class_cache(mip);
     init_invokevirtualobject(mip);
     init_invoke_back_patch(mip);
     init_use_regs(ia);
@@ -1480,6 +1481,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     if (has_handlers(ia) && jit_unwind_stack && pass == 2)
         regist_try_region(mip, ia->ccp, -1);
     gen_slow_sync_target(ia);
+    gen_call_rtlib_in_class_cache_miss(ia);
     gen_call_rtlib_to_throw_exception(ia, 0, 0);
     ia->BB_tbl_idx = 0;
     if (has_handlers(ia) && !jit_unwind_stack)
