@@ -464,12 +464,6 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
     }
     quad_operands(ia, slot, &t, &s1, &s2);
     int cond = ca->u.h.idx1;
-    if (opc == OPC_LCMP_BRANCH) {
-        OPINFO a_hi{}, b_hi{};
-        set_3loperands(ia, slot, nullptr, nullptr, &s1, &a_hi, &s2, &b_hi);
-        gen_cmp_CLL(ia, &s1, &a_hi, &s2, &b_hi);
-        return cond;
-    }
     if (opc == OPC_ICMP1 || opc == OPC_ACMP1) {
         OPINFO zero{};
         zero.otype = OPTYPE_RAWIMMEDIATE;
@@ -664,6 +658,18 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
             // compare: the flag condition the compare answers is not reversed afterwards.
             reverse_jump(ia, ca->u.h.idx1, b, next_bb);
             skip = bb->fwd_entry[1];
+        }
+        if (opc == OPC_LCMP_BRANCH) {
+            // The preferred successor's register state is reached before the words are read.
+            int fall = bb->fwd_entry[0];
+            if (bb->ext_attr & BBEXT_PRIOR_FALL_PATH)
+                BB_change_register_info_before_branch(ia, b, fall, skip);
+            else if (bb->attr & BBATTR_PRIOR_JUMP_PATH)
+                BB_change_register_info_before_branch(ia, b, skip, fall);
+            OPINFO a_hi{}, b_hi{};
+            set_3loperands(ia, slot, nullptr, nullptr, &s1, &a_hi, &s2, &b_hi);
+            gen_cmp_CLL(ia, ca->u.h.idx1, &s1, &a_hi, &s2, &b_hi, skip, b, next_bb, ca);
+            break;
         }
         int cond = emit_compare(ia, slot, opc);
         _TICK(ia, ca, 3);
@@ -1075,6 +1081,16 @@ void gen_jmp_and_patch(INSTATTR *ia, int cond, int target_bb, int curr_bb, int n
         jump_uncond(ia, target_bb, curr_bb, next_bb, end_of_bb);
     else
         jump_cond(ia, cond, target_bb, curr_bb);
+}
+
+void gen_jmp_to_block_linkage(INSTATTR *ia, int cond, int curr_bb)
+{
+    bblink &l = ia->BB_link[curr_bb];
+    assert(l.reg_info != nullptr && l.bpNext1 == nullptr && "the block's branch went through its linkage");
+    BpatchT *bp = next_record(ia);
+    bp->destbb = ia->minfo->n_bb + curr_bb;
+    emit_patched_jump(ia, bp, cond);
+    l.bpNext1 = bp;
 }
 
 bool gen_switch_target_entry(INSTATTR *ia, int target_bb, int curr_bb)
@@ -1509,7 +1525,9 @@ static void emit_frame_tables(INSTATTR *ia, MinfoT *minfo, uint32_t length)
 JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
 {
     int n_bb = minfo->n_bb;
-    int patch_size = 3 * n_bb + minfo->n_jmp_table;
+    // A block's branch, its end jump and its linkage code's jump; a long compare-and-branch
+    // jumps to its linkage twice.
+    int patch_size = 4 * n_bb + minfo->n_jmp_table;
     // Throw sites: a few per quadruple at most (null, bounds and store checks) and the entry's.
     int n_throw = 4 * minfo->n_code + 4;
     size_t total = sizeof(CODEPTR) * 2 * n_bb + sizeof(BpatchT) * patch_size + sizeof(bblink) * n_bb +

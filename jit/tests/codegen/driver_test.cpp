@@ -1092,3 +1092,66 @@ TEST(Driver, LargeJumpTableOfFewTargets)
     for (int32_t k : {INT_MIN, -1, 0, 1, 2, 1999, 3998, 3999, 4000, INT_MAX})
         ASSERT_EQ(call(entry, {k}), k < 0 || k >= n ? -1 : 100 + (k & 1)) << k;
 }
+
+// A long compare-and-branch compares the words themselves (no three-way result): equality the
+// low words first with two jumps, orderings the high words signed and then the low words
+// unsigned with three; the second jump to the target reaches it through the same linkage code.
+// Every condition, taken to the block laid out next (reversed) or to the other one, against a
+// variable pair and a constant.
+TEST(Driver, LongCompareAndBranchSplitsIntoWordJumps)
+{
+    auto long_local = [](int n) {
+        data_unit u{};
+        u.unit.tag = static_cast<uint16_t>(MC_LOCAL | (TP_LONG << 4));
+        u.unit.d.data = static_cast<uint16_t>(n);
+        return u;
+    };
+    const int64_t values[] = {0, 1, -1, 5, 0x7FFFFFFF, 0x80000000LL, -0x80000000LL, 0xFFFFFFFFLL, 0x100000001LL,
+                              -0x100000000LL, LLONG_MIN, LLONG_MAX};
+    auto holds = [](int cond, int64_t a, int64_t b) {
+        switch (cond) {
+        case JMP_EQ: return a == b;
+        case JMP_NE: return a != b;
+        case JMP_LT: return a < b;
+        case JMP_LE: return a <= b;
+        case JMP_GT: return a > b;
+        }
+        return a >= b;
+    };
+    for (int cond : {JMP_EQ, JMP_NE, JMP_LT, JMP_LE, JMP_GT, JMP_GE}) {
+        for (bool to_next : {false, true}) {
+            for (int k : {0, 5, -1, 1000}) {   // 1000: the second pair is the variable b
+                // int f(long a, long b) { if (a cond b) return 1; return 0; }, args a.hi a.lo b.hi b.lo
+                QuadMethod m(4, 4, 3);
+                int target = to_next ? 2 : 3;
+                m.quad(1, OPC_LCMP_BRANCH, cond, none(), long_local(0), k == 1000 ? long_local(2) : konst(k), target);
+                m.edges(1, to_next ? std::vector<BBidxT>{3, 2} : std::vector<BBidxT>{2, 3});
+                m.quad(2, OPC_IRETURN, 0, none(), konst(to_next ? 1 : 0), none());
+                m.quad(3, OPC_IRETURN, 0, none(), konst(to_next ? 0 : 1), none());
+                // The words of long operands are described in the method's local pool.
+                start_vm();
+                std::unique_ptr<w_pool_ctrl, void (*)(MEM_CTR_ID_T)> words(jit_wmem_init(0, FALSE), jit_wmem_free);
+                m.minfo.wsid_local = words.get();
+                void *entry = emit(m);
+                ASSERT_NE(entry, nullptr) << given_up;
+                std::string d = disasm_method();
+                int conditional = -1;   // the prolog's stack-limit check
+                for (auto &l : listing())
+                    conditional += l.text[0] == 'j' && l.text.rfind("jmp", 0) != 0;
+                EXPECT_EQ(conditional, cond == JMP_EQ || cond == JMP_NE ? 2 : 3) << cond << "\n" << d;
+                EXPECT_EQ(d.find("set"), std::string::npos) << d;
+                EXPECT_EQ(d.find("0xcafebabe"), std::string::npos) << d;
+                for (int64_t a : values)
+                    for (int64_t b : k == 1000 ? std::vector<int64_t>(std::begin(values), std::end(values))
+                                               : std::vector<int64_t>{k}) {
+                        std::vector<int32_t> args = {static_cast<int32_t>(static_cast<uint64_t>(a) >> 32),
+                                                     static_cast<int32_t>(a),
+                                                     static_cast<int32_t>(static_cast<uint64_t>(b) >> 32),
+                                                     static_cast<int32_t>(b)};
+                        ASSERT_EQ(call(entry, args), holds(cond, a, b) ? 1 : 0)
+                            << "cond " << cond << " next " << to_next << " a=" << a << " b=" << b << "\n" << d;
+                    }
+            }
+        }
+    }
+}
