@@ -897,17 +897,18 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
         set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
         if (is_op_vacant(&s_hi))
-            not_built(ia, opc);   // an int source widened in place: the sign word is I2L's
-        gen_move_LL(ia, &t, &t_hi, &s1, &s_hi);
+            gen_I2L(ia, &t, &t_hi, &s1);   // an int source widened: its sign word is the high word
+        else
+            gen_move_LL(ia, &t, &t_hi, &s1, &s_hi);
         break;
     }
     case OPC_LRETURN: {
         OPINFO s_hi{};
         set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
-        if (is_op_vacant(&s_hi))
-            not_built(ia, opc);
         int lo = _get_rd_int_oprnd(ia, &s1, 0, -1);
-        int hi = _get_wt_int_oprnd(ia, &s_hi, 0, 1);   // a register of its own even for one constant
+        // The high word in a register of its own even for one constant; an int source's is its
+        // sign word.
+        int hi = is_op_vacant(&s_hi) ? gen_sign_extend(ia, lo, 0) : _get_wt_int_oprnd(ia, &s_hi, 0, 1);
         _free_int_reg(ia, lo, 0, 0, 1);
         _free_int_reg(ia, hi, 0, 0, 1);
         BB_reg_finalize(ia, b, -1, 0);

@@ -878,6 +878,72 @@ void mul_by_constant(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
 
 }  // namespace
 
+void gen_mul_LLI(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand1, OPINFO *soperand2,
+                 OPINFO *soperand3, CattrT cattr)
+{
+    if (!present(toperand1) && !present(toperand2)) {
+        drop_sources(ia, {soperand1, soperand2, soperand3}, {});
+        return;
+    }
+    if (!present(toperand2)) {
+        // The low word of the product is the low words' product.
+        gen_op2_III(ia, OPB_MUL, toperand1, soperand1, soperand3, cattr);
+        drop_sources(ia, {soperand2}, {toperand1});
+        return;
+    }
+    if (is_op_vacant(soperand2)) {
+        // Two ints: the one-operand signed multiply gives the whole product.
+        _set_wt_int_oprnd(ia, soperand1, 0x01, 0x02, 0, 1);
+        _alloc_int_reg(ia, 0x02, 0x01);
+        int f = outside_eax_edx(ia, soperand3);
+        _gen_imul_gr(ia, R(f));
+        release(ia, f);
+        bind_result(ia, toperand1, toperand2);
+        drop_sources(ia, {soperand1, soperand3}, {toperand1, toperand2});
+        return;
+    }
+    pair_into_eax_edx(ia, soperand1, soperand2);
+    int f = outside_eax_edx(ia, soperand3);
+    int w = _alloc_int_reg(ia, 0x7C & ~(1 << f), 0x03);
+    {
+        // A factor of 0 .. 2^31-1 multiplies the pair unsigned: lo * f, and hi * f into the high
+        // word (one mul when the high word is 0). A negative factor: the run-time helper with
+        // the factor widened to a long.
+        Stretch st(ia);
+        Label helper, end, high_zero;
+        bool constant = is_op_immediate(soperand3);
+        if (!constant) {
+            _gen_ARITHMETIC_xgr_xgr(ia, gen_test, R(f), R(f), 4);
+            helper.jump(ia, JMP_LT);
+        }
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_test, EDX, EDX, 4);
+        high_zero.jump(ia, JMP_EQ);
+        _gen_move_gr_gr(ia, R(w), EAX);
+        _gen_move_gr_gr(ia, EAX, EDX);
+        _gen_umul_gr(ia, R(f));
+        _gen_xchg_gr_gr(ia, EAX, R(w));
+        _gen_umul_gr(ia, R(f));
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_add, EDX, R(w), 4);
+        end.jump(ia, JMP_UNCOND);
+        high_zero.place(ia);
+        _gen_umul_gr(ia, R(f));
+        if (!constant) {
+            end.jump(ia, JMP_UNCOND);
+            helper.place(ia);
+            _gen_push_imm(ia, -1);
+            _gen_push(ia, R(f));
+            _gen_push(ia, EDX);
+            _gen_push(ia, EAX);
+            call_helper(ia, HELPER_LL_MUL, 16);
+        }
+        end.place(ia);
+    }
+    release(ia, w);
+    release(ia, f);
+    bind_result(ia, toperand1, toperand2);
+    drop_sources(ia, {soperand1, soperand2, soperand3}, {toperand1, toperand2});
+}
+
 void gen_mul_LLL(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand11, OPINFO *soperand12,
                  OPINFO *soperand21, OPINFO *soperand22, CattrT cattr)
 {
@@ -903,9 +969,18 @@ void gen_mul_LLL(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *sop
             return;
         }
     }
+    // A factor that is an int: the long-by-int multiply.
+    if (is_op_vacant(soperand22)) {
+        gen_mul_LLI(ia, toperand1, toperand2, soperand11, soperand12, soperand21, cattr);
+        return;
+    }
+    if (is_op_vacant(soperand12)) {
+        gen_mul_LLI(ia, toperand1, toperand2, soperand21, soperand22, soperand11, cattr);
+        return;
+    }
     pair_into_eax_edx(ia, soperand11, soperand12);
     int s1 = outside_eax_edx(ia, soperand21);
-    int s2 = is_op_vacant(soperand22) ? gen_sign_extend(ia, s1, 0) : outside_eax_edx(ia, soperand22);
+    int s2 = outside_eax_edx(ia, soperand22);
     {
         // Both high words 0: one unsigned mul. Otherwise the helper (it keeps every register
         // but EAX and EDX).

@@ -44,6 +44,10 @@ void gen_cmp_ILL(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand11, OPINFO *sop
 // with up to three jumps.
 void gen_cmp_CLL(INSTATTR *ia, int jmp_op, OPINFO *soperand11, OPINFO *soperand12, OPINFO *soperand21,
                  OPINFO *soperand22, int target_bb, int bbidx, int next_dfs, CattrT cattr);
+// Long times int (soperand3): inline for a factor of 0 .. 2^31-1, the run-time helper for a
+// negative one; an int source (soperand2 vacant) gives the whole signed product of two ints.
+void gen_mul_LLI(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand1, OPINFO *soperand2,
+                 OPINFO *soperand3, CattrT cattr);
 void gen_mul_LLL(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand11, OPINFO *soperand12,
                  OPINFO *soperand21, OPINFO *soperand22, CattrT cattr);
 void gen_div_LLL(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand11, OPINFO *soperand12,

@@ -994,8 +994,11 @@ TEST(Driver, SwitchFormsDispatchEveryKey)
         // (the helper's address slots follow its call: objdump decodes them as instructions)
         if (!r.helper)
             EXPECT_EQ(has(d, "jg "), r.tree) << d;
-        if (r.compares >= 0)   // the prolog compares the stack pointer with the thread's limit
-            EXPECT_EQ(count_of(d, "cmp ") - count_of(d, "cmp esp,"), r.compares) << d;
+        if (r.compares >= 0) {   // the prolog compares the stack pointer with the thread's limit
+            // (counted in front of the trailer, whose method-block address may decode as a cmp)
+            std::string code = d.substr(0, d.find("int3\nint3\nint3\nint3"));
+            EXPECT_EQ(count_of(code, "cmp ") - count_of(code, "cmp esp,"), r.compares) << d;
+        }
         if (r.jump_table) {
             // lea w,[k-low] (or mov w,k); cmp w,high-low; ja default; mov w,[w*4+table]; jmp w
             uint32_t span = static_cast<uint32_t>(r.keys.back()) - static_cast<uint32_t>(r.keys.front());
@@ -1093,6 +1096,26 @@ TEST(Driver, LargeJumpTableOfFewTargets)
         ASSERT_EQ(call(entry, {k}), k < 0 || k >= n ? -1 : 100 + (k & 1)) << k;
 }
 
+// The long local whose high word is local n and low word local n + 1.
+static data_unit long_local(int n)
+{
+    data_unit u{};
+    u.unit.tag = static_cast<uint16_t>(MC_LOCAL | (TP_LONG << 4));
+    u.unit.d.data = static_cast<uint16_t>(n);
+    return u;
+}
+
+// The words of long operands are described in the method's local pool.
+struct LongWords {
+    std::unique_ptr<w_pool_ctrl, void (*)(MEM_CTR_ID_T)> pool{nullptr, jit_wmem_free};
+    explicit LongWords(QuadMethod &m)
+    {
+        start_vm();
+        pool.reset(jit_wmem_init(0, FALSE));
+        m.minfo.wsid_local = pool.get();
+    }
+};
+
 // A long compare-and-branch compares the words themselves (no three-way result): equality the
 // low words first with two jumps, orderings the high words signed and then the low words
 // unsigned with three; the second jump to the target reaches it through the same linkage code.
@@ -1100,12 +1123,6 @@ TEST(Driver, LargeJumpTableOfFewTargets)
 // variable pair and a constant.
 TEST(Driver, LongCompareAndBranchSplitsIntoWordJumps)
 {
-    auto long_local = [](int n) {
-        data_unit u{};
-        u.unit.tag = static_cast<uint16_t>(MC_LOCAL | (TP_LONG << 4));
-        u.unit.d.data = static_cast<uint16_t>(n);
-        return u;
-    };
     const int64_t values[] = {0, 1, -1, 5, 0x7FFFFFFF, 0x80000000LL, -0x80000000LL, 0xFFFFFFFFLL, 0x100000001LL,
                               -0x100000000LL, LLONG_MIN, LLONG_MAX};
     auto holds = [](int cond, int64_t a, int64_t b) {
@@ -1128,10 +1145,7 @@ TEST(Driver, LongCompareAndBranchSplitsIntoWordJumps)
                 m.edges(1, to_next ? std::vector<BBidxT>{3, 2} : std::vector<BBidxT>{2, 3});
                 m.quad(2, OPC_IRETURN, 0, none(), konst(to_next ? 1 : 0), none());
                 m.quad(3, OPC_IRETURN, 0, none(), konst(to_next ? 0 : 1), none());
-                // The words of long operands are described in the method's local pool.
-                start_vm();
-                std::unique_ptr<w_pool_ctrl, void (*)(MEM_CTR_ID_T)> words(jit_wmem_init(0, FALSE), jit_wmem_free);
-                m.minfo.wsid_local = words.get();
+                LongWords words(m);
                 void *entry = emit(m);
                 ASSERT_NE(entry, nullptr) << given_up;
                 std::string d = disasm_method();
@@ -1153,5 +1167,25 @@ TEST(Driver, LongCompareAndBranchSplitsIntoWordJumps)
                     }
             }
         }
+    }
+}
+
+// A long move from an int and a long return of an int: the high word is the int's sign word.
+TEST(Driver, LongMoveAndReturnOfAnIntWiden)
+{
+    for (bool through_move : {true, false}) {
+        // long f(int a) { long w = a; return w; }  /  long f(int a) { return a; }
+        QuadMethod m(1, 3, 1);
+        if (through_move) {
+            m.quad(1, OPC_LMOVE, 0, long_local(1), local(0), none());
+            m.quad(1, OPC_LRETURN, 0, none(), long_local(1), none());
+        } else {
+            m.quad(1, OPC_LRETURN, 0, none(), local(0), none());
+        }
+        LongWords words(m);
+        void *entry = emit(m);
+        ASSERT_NE(entry, nullptr) << given_up;
+        for (int32_t a : {0, 1, -1, 7, -0x12345, INT_MAX, INT_MIN})
+            EXPECT_EQ(reinterpret_cast<int64_t (*)(int32_t)>(entry)(a), static_cast<int64_t>(a)) << through_move << " " << a;
     }
 }
