@@ -245,6 +245,8 @@ struct objcache_ctl {
     CODEPTR cp_instanceof_nullp;    // instanceof's je on null
     CODEPTR cp_instanceof_array;    // instanceof's jne on an array that cannot pass
     CODEPTR cp_obj_is_array;        // the jne of an array object to the stub's array entry
+    CODEPTR cp_checkcast_array;     // checkcast to a class that is no array class: the jne of an
+                                    // array object to the run time's test (which raises)
     bool exact_only;                // a failed exact test: the stub only raises the exception
     int preg_cmov, preg_clazz, preg_ref;
 };
@@ -347,10 +349,12 @@ void class_cache(INSTATTR *ia, int opcode, ClassClass *cb, int ref, int clazz, i
     _gen_ARITHMETIC_xmm_i4(ia, gen_test, ref, 0, 0, ARRAY_FLAGS, OBJ_FLAG_ARRAY, 1);
     if (array_interface(cb))
         to_hit.push_back(jump_short(ia, JMP_NE));   // every array passes
-    else if (!checkcast && !cbIsArray(cb))
-        p->cp_instanceof_array = jump_forward(ia, JMP_NE);
-    else
+    else if (cbIsArray(cb))
         p->cp_obj_is_array = jump_forward(ia, JMP_NE);
+    else if (checkcast)
+        p->cp_checkcast_array = jump_forward(ia, JMP_NE);
+    else
+        p->cp_instanceof_array = jump_forward(ia, JMP_NE);
     _gen_move_gr_mem(ia, clazz, ref, 0, 0, 0, 4, no_override);
     _gen_move_gr_mem(ia, clazz, clazz, 0, 0, 0, 4, no_override);
     // The stub's marker register never holds -1 on the ordinary miss: the class is in it.
@@ -394,6 +398,12 @@ void class_cache_miss(INSTATTR *ia, objcache_ctl *p)
         _gen_jmpcc(ia, JMP_UNCOND, p->done, JMP_FORCE_LONG);
         return;
     }
+    if (p->cp_checkcast_array != nullptr) {
+        // An array cast to a class that is none: only the run time's exception remains.
+        land(ia, p->cp_checkcast_array);
+        gen_checkcast(ia, p->cb, ref);
+        _gen_jmpcc(ia, JMP_UNCOND, p->done, JMP_FORCE_LONG);
+    }
     int clazz = p->preg_clazz, cmov = p->preg_cmov;
     int32_t word = cache_word(p->opcode);
     CODEPTR hit = p->cp_miss;   // the end of the inline jne: the hit path
@@ -404,7 +414,8 @@ void class_cache_miss(INSTATTR *ia, objcache_ctl *p)
     if (array_entry) {
         land(ia, p->cp_obj_is_array);
         if (p->element == nullptr) {
-            // A target that is no array class: no element to compare, and no cache update.
+            // An array class whose element class is not known: no element to compare, and no
+            // cache update.
             _gen_ARITHMETIC_xgr_xgr(ia, gen_xor, clazz, clazz, 4);
             to_full.push_back(jump_short(ia, JMP_UNCOND));
         } else {

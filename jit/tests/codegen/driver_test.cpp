@@ -1189,3 +1189,55 @@ TEST(Driver, LongMoveAndReturnOfAnIntWiden)
             EXPECT_EQ(reinterpret_cast<int64_t (*)(int32_t)>(entry)(a), static_cast<int64_t>(a)) << through_move << " " << a;
     }
 }
+
+// The inline class cache of instanceof and checkcast: the miss stub's superclass walk stores
+// the target in the cache word of a class that passed (and for instanceof in the negative word
+// of one that failed), and later tests of that class are answered from it; null passes checkcast
+// and is no instance. With and without conditional moves.
+TEST(Driver, ClassCacheRemembersTheClassesThatPassed)
+{
+    static char name_t[] = "vj/T", name_s[] = "vj/S", name_u[] = "vj/U";
+    int saved_cmov = lumora_processor_cmov_support;
+    for (int variant = 0; variant < 4; variant++) {
+        bool checkcast = variant & 1;
+        lumora_processor_cmov_support = variant >> 1;
+        ClassClass t{}, s{}, u{};
+        t.name = name_t;
+        s.name = name_s;
+        u.name = name_u;
+        s.superclass = &t;
+        methodtable mt_s{&s, {}}, mt_u{&u, {}};
+        HObject obj_s{&mt_s, 0}, obj_u{&mt_u, 0};
+        // int f(Object o) { return o instanceof T ? 1 : 0; }  /  { T x = (T) o; return 1; }
+        QuadMethod m(1, 2, 1);
+        m.cp_types[3] = CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED;
+        m.cp[3].clazz = &t;
+        if (checkcast) {
+            m.quad(1, OPC_CHECKCAST, 3, none(), local(0), none());
+            m.quad(1, OPC_IRETURN, 0, none(), konst(1), none());
+        } else {
+            m.quad(1, OPC_INSTANCEOF, 3, local(1), local(0), none());
+            m.quad(1, OPC_IRETURN, 0, none(), local(1), none());
+        }
+        void *entry = emit(m);
+        ASSERT_NE(entry, nullptr) << given_up;
+        auto ref = [](HObject *o) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(o)); };
+        ClassClass **passed = checkcast ? &s.last_checkcast_subclass_of : &s.last_instanceof_true_subclass_of;
+        for (int round = 0; round < 2; round++) {
+            EXPECT_EQ(call(entry, {ref(&obj_s)}), 1) << checkcast << " round " << round;
+            EXPECT_EQ(*passed, &t) << checkcast;
+            EXPECT_EQ(call(entry, {0}), checkcast ? 1 : 0) << checkcast;
+            if (!checkcast) {
+                EXPECT_EQ(call(entry, {ref(&obj_u)}), 0) << round;
+                EXPECT_EQ(u.last_instanceof_false_subclass_of, &t);
+                EXPECT_EQ(u.last_instanceof_true_subclass_of, nullptr);
+            }
+        }
+        // A class whose cache word names the target is taken as passing without the walk: the
+        // word is what the inline test reads (with conditional moves) or the stub's first answer.
+        std::string d = disasm_method();
+        EXPECT_NE(d.find(checkcast ? "+0xe8]" : "+0xe4]"), std::string::npos) << d;
+        EXPECT_EQ(d.find("cmovne") != std::string::npos, lumora_processor_cmov_support != 0) << d;
+    }
+    lumora_processor_cmov_support = saved_cmov;
+}
