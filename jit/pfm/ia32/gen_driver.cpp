@@ -1590,6 +1590,9 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
                 int opc = Get_OPC(bb->ca_table[k]);
                 if (opc == OPC_MONITOR || opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT)
                     code_length += 96u;
+                // So does a type check's class-cache miss stub.
+                if (opc == OPC_CHECKCAST || opc == OPC_INSTANCEOF)
+                    code_length += 192u;
             }
         }
         int a = minfo->mb->args_size < 3 ? minfo->mb->args_size : 3;

@@ -82,7 +82,12 @@ void *emit(QuadMethod &m, Schedule sched = Schedule::by_build)
         return nullptr;
     EXPECT_EQ(m.result, JIT_SUCCESS_RETURN);
     if (std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr) {
-        EXPECT_EQ(m.minfo.estimate_code_size, 45u * static_cast<uint32_t>(m.minfo.n_code) + 256u);
+        // A type check's class-cache miss stub has its own share.
+        uint32_t type_checks = 0;
+        for (auto &block : m.code)
+            for (auto &q : block)
+                type_checks += Get_OPC(q.get()) == OPC_CHECKCAST || Get_OPC(q.get()) == OPC_INSTANCEOF;
+        EXPECT_EQ(m.minfo.estimate_code_size, 45u * static_cast<uint32_t>(m.minfo.n_code) + 256u + 192u * type_checks);
     }
     return gen_last_emitted.entry;
 }
