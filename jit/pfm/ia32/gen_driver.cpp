@@ -467,12 +467,6 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
     }
     quad_operands(ia, slot, &t, &s1, &s2);
     int cond = ca->u.h.idx1;
-    if (opc == OPC_LCMP_BRANCH) {
-        OPINFO a_hi{}, b_hi{};
-        set_3loperands(ia, slot, nullptr, nullptr, &s1, &a_hi, &s2, &b_hi);
-        gen_cmp_CLL(ia, &s1, &a_hi, &s2, &b_hi);
-        return cond;
-    }
     if (opc == OPC_ICMP1 || opc == OPC_ACMP1) {
         OPINFO zero{};
         zero.otype = OPTYPE_RAWIMMEDIATE;
@@ -696,6 +690,18 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
             // compare: the flag condition the compare answers is not reversed afterwards.
             reverse_jump(ia, ca->u.h.idx1, b, next_bb);
             skip = bb->fwd_entry[1];
+        }
+        if (opc == OPC_LCMP_BRANCH) {
+            // The preferred successor's register state is reached before the words are read.
+            int fall = bb->fwd_entry[0];
+            if (bb->ext_attr & BBEXT_PRIOR_FALL_PATH)
+                BB_change_register_info_before_branch(ia, b, fall, skip);
+            else if (bb->attr & BBATTR_PRIOR_JUMP_PATH)
+                BB_change_register_info_before_branch(ia, b, skip, fall);
+            OPINFO a_hi{}, b_hi{};
+            set_3loperands(ia, slot, nullptr, nullptr, &s1, &a_hi, &s2, &b_hi);
+            gen_cmp_CLL(ia, ca->u.h.idx1, &s1, &a_hi, &s2, &b_hi, skip, b, next_bb, ca);
+            break;
         }
         int cond = emit_compare(ia, slot, opc);
         _TICK(ia, ca, 3);
@@ -923,17 +929,18 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
         set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
         if (is_op_vacant(&s_hi))
-            not_built(ia, opc);   // an int source widened in place: the sign word is I2L's
-        gen_move_LL(ia, &t, &t_hi, &s1, &s_hi);
+            gen_I2L(ia, &t, &t_hi, &s1);   // an int source widened: its sign word is the high word
+        else
+            gen_move_LL(ia, &t, &t_hi, &s1, &s_hi);
         break;
     }
     case OPC_LRETURN: {
         OPINFO s_hi{};
         set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
-        if (is_op_vacant(&s_hi))
-            not_built(ia, opc);
         int lo = _get_rd_int_oprnd(ia, &s1, 0, -1);
-        int hi = _get_wt_int_oprnd(ia, &s_hi, 0, 1);   // a register of its own even for one constant
+        // The high word in a register of its own even for one constant; an int source's is its
+        // sign word.
+        int hi = is_op_vacant(&s_hi) ? gen_sign_extend(ia, lo, 0) : _get_wt_int_oprnd(ia, &s_hi, 0, 1);
         _free_int_reg(ia, lo, 0, 0, 1);
         _free_int_reg(ia, hi, 0, 0, 1);
         BB_reg_finalize(ia, b, -1, 0);
@@ -1131,6 +1138,16 @@ void gen_jmp_and_patch(INSTATTR *ia, int cond, int target_bb, int curr_bb, int n
         jump_uncond(ia, target_bb, curr_bb, next_bb, end_of_bb);
     else
         jump_cond(ia, cond, target_bb, curr_bb);
+}
+
+void gen_jmp_to_block_linkage(INSTATTR *ia, int cond, int curr_bb)
+{
+    bblink &l = ia->BB_link[curr_bb];
+    assert(l.reg_info != nullptr && l.bpNext1 == nullptr && "the block's branch went through its linkage");
+    BpatchT *bp = next_record(ia);
+    bp->destbb = ia->minfo->n_bb + curr_bb;
+    emit_patched_jump(ia, bp, cond);
+    l.bpNext1 = bp;
 }
 
 bool gen_switch_target_entry(INSTATTR *ia, int target_bb, int curr_bb)
@@ -1467,6 +1484,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         ia->BB_link[b] = bblink{};
     }
     init_slow_sync(ia);
+    init_class_cache(mip);
     init_invokevirtualobject(mip);
     init_invoke_back_patch(mip);
     init_use_regs(ia);
@@ -1539,6 +1557,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     if (has_handlers(ia) && jit_unwind_stack && pass == 2)
         regist_try_region(mip, ia->ccp, -1);
     gen_slow_sync_target(ia);
+    gen_call_rtlib_in_class_cache_miss(ia);
     gen_call_rtlib_to_throw_exception(ia, 0, 0);
     ia->BB_tbl_idx = 0;
     if (has_handlers(ia) && !jit_unwind_stack)
@@ -1566,7 +1585,9 @@ static void emit_frame_tables(INSTATTR *ia, MinfoT *minfo, uint32_t length)
 JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
 {
     int n_bb = minfo->n_bb;
-    int patch_size = 3 * n_bb + minfo->n_jmp_table;
+    // A block's branch, its end jump and its linkage code's jump; a long compare-and-branch
+    // jumps to its linkage twice.
+    int patch_size = 4 * n_bb + minfo->n_jmp_table;
     // Throw sites: a few per quadruple at most (null, bounds and store checks) and the entry's.
     int n_throw = 4 * minfo->n_code + 4;
     size_t total = sizeof(CODEPTR) * 2 * n_bb + sizeof(BpatchT) * patch_size + sizeof(bblink) * n_bb +
@@ -1628,6 +1649,9 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
                 int opc = Get_OPC(bb->ca_table[k]);
                 if (opc == OPC_MONITOR || opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT)
                     code_length += 96u;
+                // So does a type check's class-cache miss stub.
+                if (opc == OPC_CHECKCAST || opc == OPC_INSTANCEOF)
+                    code_length += 192u;
             }
         }
         int a = minfo->mb->args_size < 3 ? minfo->mb->args_size : 3;

@@ -53,6 +53,10 @@ int reverse_jump_cond(int cond);
 int reverse_jump_cond_for_operand(int cond);
 int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb);
 void gen_jmp_and_patch(INSTATTR *ia, int cond, int target_bb, int curr_bb, int next_bb, int end_of_bb);
+// A second jump of the conditional branch that ends block curr_bb (a long compare tests two
+// words), to the linkage code that the branch's first jump (gen_jmp_and_patch) created, from
+// the same register state.
+void gen_jmp_to_block_linkage(INSTATTR *ia, int cond, int curr_bb);
 // A switch's way into one of its targets, from the register state at its dispatch: the moves
 // that bring the registers into the state the target expects and the jump to it. Answers
 // whether code was emitted (false: the dispatch may enter the block itself).

@@ -3,6 +3,7 @@
 // register numbers. Sequences with local jumps are written with the scheduling scope closed.
 #include "gen_long_ops.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "gen_cs_int.h"
+#include "gen_driver.h"
 #include "gen_int_ops.h"
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
@@ -704,12 +706,110 @@ void gen_cmp_ILL(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand11, OPINFO *sop
     drop_sources(ia, {soperand11, soperand12, soperand21, soperand22}, {toperand});
 }
 
-void gen_cmp_CLL(INSTATTR *ia, OPINFO *soperand11, OPINFO *soperand12, OPINFO *soperand21, OPINFO *soperand22)
+namespace {
+
+// The three jumps of a long branch condition: on the words compared first to the target, past
+// the rest when those words already decide against the branch, on the other words to the
+// target. 0: no such jump.
+struct SplitJumps {
+    int first, second, third;
+    bool low_first;   // equality compares the low words first (they differ more often)
+};
+
+SplitJumps split_condition(int cond)
 {
-    int t = compare_pairs(ia, soperand11, soperand12, soperand21, soperand22);
-    gen_cmp_gr_i4(ia, R(t), 0);
-    release(ia, t);
+    switch (cond) {
+    case JMP_EQ: return {0, JMP_NE, JMP_EQ, true};
+    case JMP_NE: return {JMP_NE, 0, JMP_NE, true};
+    case JMP_LT: return {JMP_LT, JMP_GT, JMP_BL, false};
+    case JMP_LE: return {JMP_LT, JMP_GT, JMP_BE, false};
+    case JMP_GT: return {JMP_GT, JMP_LT, JMP_AB, false};
+    case JMP_GE: return {JMP_GT, JMP_LT, JMP_AE, false};
+    }
+    assert(0 && "a long branch condition");
+    std::abort();
+}
+
+// One word of the first pair against the same word of the second (a register or a constant).
+struct Word {
+    int reg = -1;
+    int32_t imm = 0;
+};
+
+void compare_words(INSTATTR *ia, const Word &a, const Word &b)
+{
+    if (b.reg >= 0)
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_cmp, R(a.reg), R(b.reg), 4);
+    else
+        _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, R(a.reg), b.imm, 4);
+}
+
+}  // namespace
+
+void gen_cmp_CLL(INSTATTR *ia, int jmp_op, OPINFO *soperand11, OPINFO *soperand12, OPINFO *soperand21,
+                 OPINFO *soperand22, int target_bb, int bbidx, int next_dfs, CattrT cattr)
+{
+    if (is_op_vacant(soperand12) && is_op_vacant(soperand22)) {
+        // Two ints: the int compare and its branch.
+        gen_cmp_II(ia, soperand11, soperand21, &jmp_op, cattr, 1);
+        _TICK(ia, cattr, 3);
+        if (target_bb == next_dfs) {
+            jmp_op = reverse_jump(ia, jmp_op, bbidx, next_dfs);
+            target_bb = ia->BB_tbl[bbidx]->fwd_entry[1];
+        }
+        gen_jmp_and_patch(ia, jmp_op, target_bb, bbidx, next_dfs, 0);
+        return;
+    }
+    // A constant first pair against a variable one: the operands change places.
+    if (is_imm_pair(soperand11, soperand12) && !is_imm_pair(soperand21, soperand22)) {
+        std::swap(soperand11, soperand21);
+        std::swap(soperand12, soperand22);
+        jmp_op = reverse_jump_cond_for_operand(jmp_op);
+    }
+    Word a_lo, a_hi, b_lo, b_hi;
+    a_lo.reg = read(ia, soperand11);
+    a_hi.reg = is_op_vacant(soperand12) ? gen_sign_extend(ia, a_lo.reg, 0) : read(ia, soperand12);
+    if (is_imm_pair(soperand21, soperand22)) {
+        imm_pair(soperand21, soperand22, &b_lo.imm, &b_hi.imm);
+    } else {
+        b_lo.reg = read(ia, soperand21);
+        b_hi.reg = is_op_vacant(soperand22) ? gen_sign_extend(ia, b_lo.reg, 0) : read(ia, soperand22);
+    }
+    // Released now: they keep their values through the compares and jumps below, which claim
+    // no register.
+    std::vector<int> held;
+    for (int r : {a_lo.reg, a_hi.reg, b_lo.reg, b_hi.reg})
+        if (r >= 0 && std::find(held.begin(), held.end(), r) == held.end())
+            held.push_back(r);
+    for (int r : held)
+        release(ia, r);
     drop_sources(ia, {soperand11, soperand12, soperand21, soperand22}, {});
+    _TICK(ia, cattr, 3);
+    // A branch to the block that follows is turned around, so that it jumps to the other one.
+    if (target_bb == next_dfs) {
+        assert(ia->BB_tbl[bbidx]->fwd_entry[1] == target_bb && "BB_tbl[bbidx]->fwd_entry[1] == target_bb");
+        jmp_op = reverse_jump(ia, jmp_op, bbidx, next_dfs);
+        target_bb = ia->BB_tbl[bbidx]->fwd_entry[1];
+    }
+    assert(target_bb != next_dfs && "target_bb != next_dfs");
+    SplitJumps j = split_condition(jmp_op);
+    const Word &a1 = j.low_first ? a_lo : a_hi, &b1 = j.low_first ? b_lo : b_hi;
+    const Word &a2 = j.low_first ? a_hi : a_lo, &b2 = j.low_first ? b_hi : b_lo;
+    Stretch stretch(ia);
+    compare_words(ia, a1, b1);
+    if (j.first != 0)
+        gen_jmp_and_patch(ia, j.first, target_bb, bbidx, next_dfs, 0);
+    Label skip;
+    if (j.second != 0) {
+        _load_lazy_registers(ia, 0, 0);
+        skip.jump(ia, j.second);
+    }
+    compare_words(ia, a2, b2);
+    if (j.first == 0)
+        gen_jmp_and_patch(ia, j.third, target_bb, bbidx, next_dfs, 0);
+    else
+        gen_jmp_to_block_linkage(ia, j.third, bbidx);
+    skip.place(ia);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -778,6 +878,72 @@ void mul_by_constant(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
 
 }  // namespace
 
+void gen_mul_LLI(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand1, OPINFO *soperand2,
+                 OPINFO *soperand3, CattrT cattr)
+{
+    if (!present(toperand1) && !present(toperand2)) {
+        drop_sources(ia, {soperand1, soperand2, soperand3}, {});
+        return;
+    }
+    if (!present(toperand2)) {
+        // The low word of the product is the low words' product.
+        gen_op2_III(ia, OPB_MUL, toperand1, soperand1, soperand3, cattr);
+        drop_sources(ia, {soperand2}, {toperand1});
+        return;
+    }
+    if (is_op_vacant(soperand2)) {
+        // Two ints: the one-operand signed multiply gives the whole product.
+        _set_wt_int_oprnd(ia, soperand1, 0x01, 0x02, 0, 1);
+        _alloc_int_reg(ia, 0x02, 0x01);
+        int f = outside_eax_edx(ia, soperand3);
+        _gen_imul_gr(ia, R(f));
+        release(ia, f);
+        bind_result(ia, toperand1, toperand2);
+        drop_sources(ia, {soperand1, soperand3}, {toperand1, toperand2});
+        return;
+    }
+    pair_into_eax_edx(ia, soperand1, soperand2);
+    int f = outside_eax_edx(ia, soperand3);
+    int w = _alloc_int_reg(ia, 0x7C & ~(1 << f), 0x03);
+    {
+        // A factor of 0 .. 2^31-1 multiplies the pair unsigned: lo * f, and hi * f into the high
+        // word (one mul when the high word is 0). A negative factor: the run-time helper with
+        // the factor widened to a long.
+        Stretch st(ia);
+        Label helper, end, high_zero;
+        bool constant = is_op_immediate(soperand3);
+        if (!constant) {
+            _gen_ARITHMETIC_xgr_xgr(ia, gen_test, R(f), R(f), 4);
+            helper.jump(ia, JMP_LT);
+        }
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_test, EDX, EDX, 4);
+        high_zero.jump(ia, JMP_EQ);
+        _gen_move_gr_gr(ia, R(w), EAX);
+        _gen_move_gr_gr(ia, EAX, EDX);
+        _gen_umul_gr(ia, R(f));
+        _gen_xchg_gr_gr(ia, EAX, R(w));
+        _gen_umul_gr(ia, R(f));
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_add, EDX, R(w), 4);
+        end.jump(ia, JMP_UNCOND);
+        high_zero.place(ia);
+        _gen_umul_gr(ia, R(f));
+        if (!constant) {
+            end.jump(ia, JMP_UNCOND);
+            helper.place(ia);
+            _gen_push_imm(ia, -1);
+            _gen_push(ia, R(f));
+            _gen_push(ia, EDX);
+            _gen_push(ia, EAX);
+            call_helper(ia, HELPER_LL_MUL, 16);
+        }
+        end.place(ia);
+    }
+    release(ia, w);
+    release(ia, f);
+    bind_result(ia, toperand1, toperand2);
+    drop_sources(ia, {soperand1, soperand2, soperand3}, {toperand1, toperand2});
+}
+
 void gen_mul_LLL(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand11, OPINFO *soperand12,
                  OPINFO *soperand21, OPINFO *soperand22, CattrT cattr)
 {
@@ -803,9 +969,18 @@ void gen_mul_LLL(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *sop
             return;
         }
     }
+    // A factor that is an int: the long-by-int multiply.
+    if (is_op_vacant(soperand22)) {
+        gen_mul_LLI(ia, toperand1, toperand2, soperand11, soperand12, soperand21, cattr);
+        return;
+    }
+    if (is_op_vacant(soperand12)) {
+        gen_mul_LLI(ia, toperand1, toperand2, soperand21, soperand22, soperand11, cattr);
+        return;
+    }
     pair_into_eax_edx(ia, soperand11, soperand12);
     int s1 = outside_eax_edx(ia, soperand21);
-    int s2 = is_op_vacant(soperand22) ? gen_sign_extend(ia, s1, 0) : outside_eax_edx(ia, soperand22);
+    int s2 = outside_eax_edx(ia, soperand22);
     {
         // Both high words 0: one unsigned mul. Otherwise the helper (it keeps every register
         // but EAX and EDX).

@@ -38,9 +38,16 @@ void gen_op1_LL(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPIN
                 CattrT cattr);
 void gen_cmp_ILL(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand11, OPINFO *soperand12, OPINFO *soperand21,
                  OPINFO *soperand22);
-// The three-way compare of a long compare-and-branch, left in a register that is compared with
-// 0: the branch condition of the quadruple then applies as it is.
-void gen_cmp_CLL(INSTATTR *ia, OPINFO *soperand11, OPINFO *soperand12, OPINFO *soperand21, OPINFO *soperand22);
+// The long compare-and-branch that ends block bbidx: to target_bb when (first pair jmp_op second
+// pair) holds, through the block's linkage code; next_dfs is the block laid out next. The words
+// are compared directly (high words signed, then low words unsigned; equality low words first),
+// with up to three jumps.
+void gen_cmp_CLL(INSTATTR *ia, int jmp_op, OPINFO *soperand11, OPINFO *soperand12, OPINFO *soperand21,
+                 OPINFO *soperand22, int target_bb, int bbidx, int next_dfs, CattrT cattr);
+// Long times int (soperand3): inline for a factor of 0 .. 2^31-1, the run-time helper for a
+// negative one; an int source (soperand2 vacant) gives the whole signed product of two ints.
+void gen_mul_LLI(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand1, OPINFO *soperand2,
+                 OPINFO *soperand3, CattrT cattr);
 void gen_mul_LLL(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand11, OPINFO *soperand12,
                  OPINFO *soperand21, OPINFO *soperand22, CattrT cattr);
 void gen_div_LLL(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand11, OPINFO *soperand12,

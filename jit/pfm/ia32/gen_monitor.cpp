@@ -414,8 +414,10 @@ void gen_BBmonitor_exit(INSTATTR *ia, int reg_ref)
 
 void gen_monitor(INSTATTR *ia, int kind, OPINFO *obj)
 {
-    if (!is_op_local(obj) && !is_op_stack(obj))
-        gen_give_up(ia, "monitor of a constant");
+    // A constant object (null, whose flags load faults into NullPointerException) is loaded
+    // like any other.
+    if (!is_op_local(obj) && !is_op_stack(obj) && !is_op_immediate(obj))
+        gen_give_up(ia, "monitor of an operand that is no value");
     take_caller_saved(ia);
     int o = reg_num[_set_wt_int_oprnd(ia, obj, bits_of(EDX), 0, 0, 1)];
     assert(o == EDX);

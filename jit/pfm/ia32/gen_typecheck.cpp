@@ -1,19 +1,20 @@
 // Type checks and string constants (see gen_typecheck.h).
 //
-// checkcast against a resolved class C, object in r, class scratch c:
-//          test r, r;  je DONE                      null passes
-//          test byte [r+4], 2;  jne ARRAY           arrays: the full test
-//          mov c, [r];  mov c, [c]                  the object's class
-//          cmp c, C;  je DONE
-//          cmp dword [c+232], C;  je DONE           the class passed the same test before
-//          FULL;  mov dword [c+232], C;  jmp DONE   (FULL raises ClassCastException on failure)
-//   ARRAY: FULL
-//   DONE:
-// instanceof keeps the last true (+228) and the last false (+224) target of the object's class
-// and leaves 1 or 0 in a result register. FULL calls the run time's test with every register
-// kept (EAX, EDX, ECX saved around it): object in EAX, the constant-pool index in EDX, the
-// constant pool in ECX. A class not resolved at compile time goes straight to the helper that
-// resolves it and then points its call at the test of a resolved class.
+// A type test against a class known when the method is compiled is one of:
+//   - Object: nothing for checkcast, a null test for instanceof;
+//   - a final class or an array of a primitive type: an exact test in line (the method table,
+//     or the element type code of the array's flags);
+//   - any other class: the inline class cache. The object's class is compared with the target,
+//     and (with conditional moves) the class the object's class last passed the same kind of
+//     test for (+232 checkcast, +228 instanceof). A miss goes to an out-of-line stub emitted
+//     after the method's blocks, which runs the full test (a superclass walk, or the run time's
+//     test for interfaces and arrays), stores the target in the cache word when it passed and
+//     jumps back. An array object takes the stub's array entry: for a reference array its
+//     element class is compared in the same way with the element class of the target.
+// A failed checkcast always ends in the run time's test (helper 19), which raises the
+// ClassCastException that names both classes; the site then throws it. A class not resolved
+// at compile time goes to the helper that resolves it and then points its call at the test of
+// a resolved class.
 #include "gen_typecheck.h"
 
 #include <cassert>
@@ -22,14 +23,18 @@
 #include <initializer_list>
 #include <vector>
 
+#include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_native_code.h"
+#include "gen_services.h"
 #include "gen_throw.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_regmgr.h"
 #include "jit_runtime.h"
 #include "jit_vm.h"
+
+extern "C" void _jit_is_instance_of(void);
 
 namespace {
 
@@ -39,14 +44,21 @@ enum : int {
     HELPER_INSTANCEOF = 12,
     HELPER_CHECKCAST_QUICK = 15,
     HELPER_INSTANCEOF_QUICK = 16,
+    HELPER_JIT_CHECKCAST = 19,
     HELPER_MULTIANEWARRAY = 24,
     HELPER_MULTIANEWARRAY_QUICK = 25,
 };
 
+constexpr int32_t SUPERCLASS = offsetof(ClassClass, superclass);
+constexpr int32_t METHODTABLE = offsetof(ClassClass, methodtable);
 constexpr int32_t LAST_INSTANCEOF_FALSE = offsetof(ClassClass, last_instanceof_false_subclass_of);
 constexpr int32_t LAST_INSTANCEOF_TRUE = offsetof(ClassClass, last_instanceof_true_subclass_of);
 constexpr int32_t LAST_CHECKCAST = offsetof(ClassClass, last_checkcast_subclass_of);
+static_assert(SUPERCLASS == 76 && METHODTABLE == 112);
 static_assert(LAST_INSTANCEOF_FALSE == 224 && LAST_INSTANCEOF_TRUE == 228 && LAST_CHECKCAST == 232);
+constexpr int32_t ARRAY_FLAGS = offsetof(HObject, lockword);
+// The flags byte of a reference array after `and 0xF8`.
+constexpr int32_t REFERENCE_ARRAY_FLAGS = T_CLASS << OBJ_ARRAY_TYPE_SHIFT;
 
 CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
 
@@ -57,21 +69,77 @@ CODEPTR jump_forward(INSTATTR *ia, int cond)
     return ia->ccp;
 }
 
-void land(INSTATTR *ia, CODEPTR after)
+// The same with a rel8 (the target lies within the next few instructions).
+CODEPTR jump_short(INSTATTR *ia, int cond)
 {
-    if (ia->pass != 2)
+    _gen_jmpcc(ia, cond, placeholder(), JMP_SHORT);
+    return ia->ccp;
+}
+
+void land_at(INSTATTR *ia, CODEPTR after, CODEPTR target)
+{
+    if (ia->pass != 2 || after == nullptr)
+        return;
+    int32_t rel = static_cast<int32_t>(target - after);
+    std::memcpy(after - 4, &rel, 4);
+}
+
+void land(INSTATTR *ia, CODEPTR after) { land_at(ia, after, ia->ccp); }
+
+void land_short(INSTATTR *ia, CODEPTR after)
+{
+    if (ia->pass != 2 || after == nullptr)
         return;
     int32_t rel = static_cast<int32_t>(ia->ccp - after);
-    std::memcpy(after - 4, &rel, 4);
+    assert(rel >= -128 && rel <= 127 && "short jump in range");
+    after[-1] = static_cast<uint8_t>(rel);
 }
 
 int32_t imm(const void *p) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 MethodBlock *pool_method(INSTATTR *ia, CattrT ca) { return QUAD(ca).mb != nullptr ? QUAD(ca).mb : ia->mb; }
 
-// The run-time test: helper `helper` with the object in EAX, the index in EDX and the pool in
-// ECX, those three registers kept around it. With `result` >= 0 (an encoder register number)
-// the helper's EAX goes there.
+bool is_named(const ClassClass *cb, const char *name) { return cb->name != nullptr && std::strcmp(cb->name, name) == 0; }
+
+// The two interfaces every array implements.
+bool array_interface(const ClassClass *cb)
+{
+    return is_named(cb, "java/lang/Cloneable") || is_named(cb, "java/io/Serializable");
+}
+
+// The element class of a reference-array class (null for any other class, or while unknown):
+// entry 3 of an array class's constant pool. Only an array class has it.
+ClassClass *element_class(ClassClass *cb)
+{
+    if (!cbIsArray(cb) || cb->constantpool == nullptr || cb->constantpool_count <= CONSTANT_POOL_ARRAY_CLASS_INDEX)
+        return nullptr;
+    char e = cb->name[1];
+    if (e != 'L' && e != '[')
+        return nullptr;
+    return cb->constantpool[CONSTANT_POOL_ARRAY_CLASS_INDEX].clazz;
+}
+
+// Element type code of an array-of-primitive class, 0 for other classes.
+int primitive_element_code(const ClassClass *cb)
+{
+    if (!cbIsArray(cb))
+        return 0;
+    switch (cb->name[1]) {
+    case 'B': return T_BYTE;
+    case 'C': return T_CHAR;
+    case 'F': return T_FLOAT;
+    case 'D': return T_DOUBLE;
+    case 'I': return T_INT;
+    case 'J': return T_LONG;
+    case 'S': return T_SHORT;
+    case 'Z': return T_BOOLEAN;
+    }
+    return 0;
+}
+
+// The run-time test of the unresolved forms: helper `helper` with the object in EAX, the index
+// in EDX and the pool in ECX, those three registers kept around it. With `result` >= 0 (an
+// encoder register number) the helper's EAX goes there.
 void full_test(INSTATTR *ia, int helper, int obj, int32_t index, cp_item_type *cp, int result, bool aligned)
 {
     _gen_push(ia, EAX);
@@ -97,78 +165,381 @@ void full_test(INSTATTR *ia, int helper, int obj, int32_t index, cp_item_type *c
     _gen_pop(ia, EAX);
 }
 
-// The inline part common to both tests: the null test, the array test, the object's class into
-// c and its compare with the target class; the forward jumps taken for null, for an array and
-// for the exact class.
-struct InlineClassTest {
-    CODEPTR on_null, on_array, on_exact;
-};
-
-InlineClassTest object_class_test(INSTATTR *ia, int r, int c, ClassClass *cb)
+// EAX, EDX and ECX saved around a call; `result` (an encoder register or REG_NONE) receives
+// EAX's value as the call left it, the others come back unchanged.
+void save_call_registers(INSTATTR *ia)
 {
-    InlineClassTest j{};
-    _gen_ARITHMETIC_xgr_xgr(ia, gen_test, r, r, 4);
-    j.on_null = jump_forward(ia, JMP_EQ);
-    _gen_ARITHMETIC_xmm_i4(ia, gen_test, r, 0, 0, offsetof(HObject, lockword), OBJ_FLAG_ARRAY, 1);
-    j.on_array = jump_forward(ia, JMP_NE);
-    _gen_move_gr_mem(ia, c, r, 0, 0, 0, 4, no_override);
-    _gen_move_gr_mem(ia, c, c, 0, 0, 0, 4, no_override);
-    _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, c, imm(cb), 4);
-    j.on_exact = jump_forward(ia, JMP_EQ);
-    return j;
+    _gen_push(ia, EAX);
+    _gen_push(ia, EDX);
+    _gen_push(ia, ECX);
 }
 
-void checkcast(INSTATTR *ia, int r, int c, ClassClass *cb, int32_t index, cp_item_type *cp)
+void restore_call_registers(INSTATTR *ia, int result)
 {
-    InlineClassTest j = object_class_test(ia, r, c, cb);
-    CODEPTR null_done = j.on_null, to_array = j.on_array, exact = j.on_exact;
-    _gen_ARITHMETIC_xmm_i4(ia, gen_cmp, c, 0, 0, LAST_CHECKCAST, imm(cb), 4);
-    CODEPTR cached = jump_forward(ia, JMP_EQ);
-    full_test(ia, HELPER_CHECKCAST_QUICK, r, index, cp, REG_NONE, false);
-    _gen_move_mm_i4(ia, c, 0, 0, LAST_CHECKCAST, imm(cb), 4);
-    CODEPTR passed = jump_forward(ia, JMP_UNCOND);
-    land(ia, to_array);
-    full_test(ia, HELPER_CHECKCAST_QUICK, r, index, cp, REG_NONE, false);
-    for (CODEPTR j : {null_done, exact, cached, passed})
-        land(ia, j);
-}
-
-void instanceof(INSTATTR *ia, int r, int c, int res, ClassClass *cb, int32_t index, cp_item_type *cp)
-{
-    InlineClassTest j = object_class_test(ia, r, c, cb);
-    CODEPTR null_false = j.on_null, to_array = j.on_array, exact = j.on_exact;
-    _gen_ARITHMETIC_xmm_i4(ia, gen_cmp, c, 0, 0, LAST_INSTANCEOF_TRUE, imm(cb), 4);
-    CODEPTR cached_true = jump_forward(ia, JMP_EQ);
-    _gen_ARITHMETIC_xmm_i4(ia, gen_cmp, c, 0, 0, LAST_INSTANCEOF_FALSE, imm(cb), 4);
-    CODEPTR cached_false = jump_forward(ia, JMP_EQ);
-    full_test(ia, HELPER_INSTANCEOF_QUICK, r, index, cp, res, false);
-    _gen_ARITHMETIC_xgr_xgr(ia, gen_test, res, res, 4);
-    CODEPTR was_false = jump_forward(ia, JMP_EQ);
-    _gen_move_mm_i4(ia, c, 0, 0, LAST_INSTANCEOF_TRUE, imm(cb), 4);
-    CODEPTR done1 = jump_forward(ia, JMP_UNCOND);
-    land(ia, was_false);
-    _gen_move_mm_i4(ia, c, 0, 0, LAST_INSTANCEOF_FALSE, imm(cb), 4);
-    CODEPTR done2 = jump_forward(ia, JMP_UNCOND);
-    land(ia, to_array);
-    full_test(ia, HELPER_INSTANCEOF_QUICK, r, index, cp, res, false);
-    CODEPTR done3 = jump_forward(ia, JMP_UNCOND);
-    land(ia, exact);
-    land(ia, cached_true);
-    _gen_move_gr_i4(ia, res, 1);
-    CODEPTR done4 = jump_forward(ia, JMP_UNCOND);
-    land(ia, null_false);
-    land(ia, cached_false);
-    _gen_ARITHMETIC_xgr_xgr(ia, gen_xor, res, res, 4);
-    for (CODEPTR j : {done1, done2, done3, done4})
-        land(ia, j);
+    if (result == EAX)
+        _gen_move_mem_gr(ia, ESP, 0, 0, 8, EAX, 4, no_override);
+    else if (result == EDX)
+        _gen_move_mem_gr(ia, ESP, 0, 0, 4, EAX, 4, no_override);
+    else if (result == ECX)
+        _gen_move_mem_gr(ia, ESP, 0, 0, 0, EAX, 4, no_override);
+    else if (result != REG_NONE)
+        _gen_move_gr_gr(ia, result, EAX);
+    _gen_pop(ia, ECX);
+    _gen_pop(ia, EDX);
+    _gen_pop(ia, EAX);
 }
 
 }  // namespace
 
+// The full checkcast through the run time (helper 19: EAX object, EDX class, ECX frame
+// pointer, the address of the call's return-address slot in the fourth argument's home slot),
+// every register kept. The helper answers 1 for null or an instance; otherwise it has raised
+// ClassCastException naming both classes, and the site throws it.
+void gen_checkcast(INSTATTR *ia, ClassClass *cb, int obj)
+{
+    save_call_registers(ia);
+    if (obj != EAX)
+        _gen_move_gr_gr(ia, EAX, obj);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, 16, 4);
+    _gen_lea_gr_mm(ia, EDX, ESP, 0, 0, -4);
+    _gen_move_mem_gr(ia, ESP, 0, 0, 12, EDX, 4, no_override);
+    _gen_move_gr_i4(ia, EDX, imm(cb));
+    _gen_move_gr_gr(ia, ECX, EBP);
+    _gen_call(ia, HELPER_JIT_CHECKCAST);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 16, 4);
+    _gen_ARITHMETIC_xgr_xgr(ia, gen_test, EAX, EAX, 4);
+    restore_call_registers(ia, REG_NONE);   // pops keep the flags
+    _gen_test_and_throw_exception(ia, JMP_EQ, NO_TEST, 0, 0, 0, 4, EXCEPTION_THROWN, 0, 0);
+}
+
+// The full instanceof through the virtual machine's instance test (EAX object, EDX class,
+// ECX execution environment, 12 bytes of home area): 0 or 1 into `result` (an encoder register
+// other than the object's), every other register kept. The object is not null.
+void gen_instanceof(INSTATTR *ia, ClassClass *cb, int result, int obj)
+{
+    save_call_registers(ia);
+    if (obj != EAX)
+        _gen_move_gr_gr(ia, EAX, obj);
+    _gen_get_ee(ia, ECX);
+    _gen_move_gr_i4(ia, EDX, imm(cb));
+    _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, 12, 4);
+    _gen_call_(ia, reinterpret_cast<CODEPTR>(_jit_is_instance_of), ia->mb);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_and, EAX, 0xFF, 4);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 12, 4);
+    restore_call_registers(ia, result);
+}
+
+namespace {
+
+// One inline class cache: what its miss stub needs.
+struct objcache_ctl {
+    objcache_ctl *next;
+    int opcode;
+    ClassClass *cb;
+    ClassClass *element;            // of an array-class target; null otherwise
+    int16_t sp_offset;
+    int16_t bbidx, cattridx;
+    int32_t bcpos;
+    CODEPTR cp_miss;                // end of the inline jne to the stub (the hit path)
+    CODEPTR done;
+    CODEPTR cp_instanceof_nullp;    // instanceof's je on null
+    CODEPTR cp_instanceof_array;    // instanceof's jne on an array that cannot pass
+    CODEPTR cp_obj_is_array;        // the jne of an array object to the stub's array entry
+    CODEPTR cp_checkcast_array;     // checkcast to a class that is no array class: the jne of an
+                                    // array object to the run time's test (which raises)
+    bool exact_only;                // a failed exact test: the stub only raises the exception
+    int preg_cmov, preg_clazz, preg_ref;
+};
+
+objcache_ctl *new_record(INSTATTR *ia, int opcode, ClassClass *cb)
+{
+    auto *p = static_cast<objcache_ctl *>(cg_wmem_alloc(ia, sizeof(objcache_ctl)));
+    std::memset(p, 0, sizeof *p);
+    p->opcode = opcode;
+    p->cb = cb;
+    p->sp_offset = ia->md->current_sp_offset;
+    p->bbidx = static_cast<int16_t>(ia->BB_tbl_idx);
+    p->cattridx = static_cast<int16_t>(ia->codeattr_idx);
+    p->bcpos = current_site_position(ia);
+    p->next = static_cast<objcache_ctl *>(ia->minfo->objcache_anchor);
+    ia->minfo->objcache_anchor = p;
+    return p;
+}
+
+int32_t cache_word(int opcode) { return opcode == OPC_CHECKCAST ? LAST_CHECKCAST : LAST_INSTANCEOF_TRUE; }
+
+// clazz against `target`, and with conditional moves the class clazz last passed the same
+// test for (cmov holds clazz beforehand): the flags answer whether either is the target.
+void cache_compare(INSTATTR *ia, int opcode, int clazz, int cmov, ClassClass *target)
+{
+    _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, clazz, imm(target), 4);
+    if (lumora_processor_cmov_support) {
+        _gen_cmove_gr_mm(ia, JMP_NE, cmov, clazz, 0, 0, cache_word(opcode), 4);
+        _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, cmov, imm(target), 4);
+    }
+}
+
+// Final classes and arrays of a primitive type: the exact test in line. `s` is a scratch
+// register (instanceof: the result register). A failed checkcast goes to a stub that raises
+// the exception.
+void class_check_fast(INSTATTR *ia, int opcode, ClassClass *cb, int ref, int s)
+{
+    bool checkcast = opcode == OPC_CHECKCAST;
+    int code = primitive_element_code(cb);
+    std::vector<CODEPTR> to_false;
+    CODEPTR on_null = nullptr;
+    _gen_ARITHMETIC_xgr_xgr(ia, gen_test, ref, ref, 4);
+    on_null = jump_short(ia, JMP_EQ);
+    CODEPTR fail_array = nullptr;
+    if (code != 0) {
+        // The flags byte of an array of that type; no other object has bit 1 set.
+        _gen_move_gr_mem(ia, s, ref, 0, 0, ARRAY_FLAGS, 4, no_override);
+        _gen_ARITHMETIC_xgr_i4(ia, gen_and, s, 0xFA, 4);
+        _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, s, code * 8 + 2, 4);
+    } else {
+        _gen_ARITHMETIC_xmm_i4(ia, gen_test, ref, 0, 0, ARRAY_FLAGS, OBJ_FLAG_ARRAY, 1);
+        if (checkcast)
+            fail_array = jump_forward(ia, JMP_NE);
+        else
+            to_false.push_back(jump_short(ia, JMP_NE));
+        if (cbIsLinked(cb) && cb->methodtable != nullptr) {
+            _gen_ARITHMETIC_xmm_i4(ia, gen_cmp, ref, 0, 0, 0, imm(cb->methodtable), 4);
+        } else {
+            _gen_move_gr_mem(ia, s, ref, 0, 0, 0, 4, no_override);
+            _gen_ARITHMETIC_xmm_i4(ia, gen_cmp, s, 0, 0, 0, imm(cb), 4);
+        }
+    }
+    if (checkcast) {
+        objcache_ctl *p = new_record(ia, opcode, cb);
+        p->exact_only = true;
+        p->preg_ref = ref;
+        _gen_jmpcc(ia, JMP_NE, placeholder(), JMP_FORCE_LONG);
+        p->cp_miss = ia->ccp;
+        p->cp_obj_is_array = fail_array;
+        land_short(ia, on_null);
+        p->done = ia->ccp;
+        return;
+    }
+    to_false.push_back(jump_short(ia, JMP_NE));
+    _gen_move_gr_i4(ia, s, 1);
+    CODEPTR to_end = jump_short(ia, JMP_UNCOND);
+    land_short(ia, on_null);
+    for (CODEPTR j : to_false)
+        land_short(ia, j);
+    _gen_ARITHMETIC_xgr_xgr(ia, gen_xor, s, s, 4);
+    land_short(ia, to_end);
+}
+
+// The inline cache (registers: the object ref, the class clazz, the scratch cmov; for
+// instanceof clazz ends holding the result).
+void class_cache(INSTATTR *ia, int opcode, ClassClass *cb, int ref, int clazz, int cmov)
+{
+    bool checkcast = opcode == OPC_CHECKCAST;
+    objcache_ctl *p = new_record(ia, opcode, cb);
+    p->preg_ref = ref;
+    p->preg_clazz = clazz;
+    p->preg_cmov = cmov;
+    p->element = element_class(cb);
+    std::vector<CODEPTR> to_hit;
+    _gen_ARITHMETIC_xgr_xgr(ia, gen_test, ref, ref, 4);
+    if (checkcast)
+        to_hit.push_back(jump_short(ia, JMP_EQ));   // null passes
+    else
+        p->cp_instanceof_nullp = jump_forward(ia, JMP_EQ);
+    _gen_ARITHMETIC_xmm_i4(ia, gen_test, ref, 0, 0, ARRAY_FLAGS, OBJ_FLAG_ARRAY, 1);
+    if (array_interface(cb))
+        to_hit.push_back(jump_short(ia, JMP_NE));   // every array passes
+    else if (cbIsArray(cb))
+        p->cp_obj_is_array = jump_forward(ia, JMP_NE);
+    else if (checkcast)
+        p->cp_checkcast_array = jump_forward(ia, JMP_NE);
+    else
+        p->cp_instanceof_array = jump_forward(ia, JMP_NE);
+    _gen_move_gr_mem(ia, clazz, ref, 0, 0, 0, 4, no_override);
+    _gen_move_gr_mem(ia, clazz, clazz, 0, 0, 0, 4, no_override);
+    // The stub's marker register never holds -1 on the ordinary miss: the class is in it.
+    _gen_move_gr_gr(ia, cmov, clazz);
+    cache_compare(ia, opcode, clazz, cmov, cb);
+    p->cp_miss = jump_forward(ia, JMP_NE);
+    for (CODEPTR j : to_hit)
+        land_short(ia, j);
+    if (!checkcast)
+        _gen_move_gr_i4(ia, clazz, 1);
+    p->done = ia->ccp;
+}
+
+// The superclass walk from clazz (w a scratch): the flags say equal when cb was found. An
+// instanceof that does not find it records the class as failed (+224).
+void check_subclassof(INSTATTR *ia, ClassClass *cb, int clazz, int w)
+{
+    _gen_move_gr_gr(ia, w, clazz);
+    CODEPTR loop = ia->ccp;
+    _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, w, imm(cb), 4);
+    CODEPTR found = jump_short(ia, JMP_EQ);
+    _gen_move_gr_mem(ia, w, w, 0, 0, SUPERCLASS, 4, no_override);
+    _gen_ARITHMETIC_xgr_xgr(ia, gen_test, w, w, 4);
+    _gen_jmpcc(ia, JMP_NE, loop, JMP_SHORT);
+    // Not found: w is 0; the flags are made to say "not equal".
+    _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, w, 1, 4);
+    land_short(ia, found);
+}
+
+// The stub of one record.
+void class_cache_miss(INSTATTR *ia, objcache_ctl *p)
+{
+    bool checkcast = p->opcode == OPC_CHECKCAST;
+    int ref = p->preg_ref;
+    if (p->exact_only) {
+        // A final class or a primitive array that the object is not: the run time raises the
+        // exception (a null object never comes here).
+        land(ia, p->cp_miss);
+        land(ia, p->cp_obj_is_array);
+        gen_checkcast(ia, p->cb, ref);
+        _gen_jmpcc(ia, JMP_UNCOND, p->done, JMP_FORCE_LONG);
+        return;
+    }
+    if (p->cp_checkcast_array != nullptr) {
+        // An array cast to a class that is none: only the run time's exception remains.
+        land(ia, p->cp_checkcast_array);
+        gen_checkcast(ia, p->cb, ref);
+        _gen_jmpcc(ia, JMP_UNCOND, p->done, JMP_FORCE_LONG);
+    }
+    int clazz = p->preg_clazz, cmov = p->preg_cmov;
+    int32_t word = cache_word(p->opcode);
+    CODEPTR hit = p->cp_miss;   // the end of the inline jne: the hit path
+    std::vector<CODEPTR> to_full;
+    bool array_entry = p->cp_obj_is_array != nullptr;
+    bool marker = array_entry && p->element != nullptr;
+    CODEPTR to_prim = nullptr;
+    if (array_entry) {
+        land(ia, p->cp_obj_is_array);
+        if (p->element == nullptr) {
+            // An array class whose element class is not known: no element to compare, and no
+            // cache update.
+            _gen_ARITHMETIC_xgr_xgr(ia, gen_xor, clazz, clazz, 4);
+            to_full.push_back(jump_short(ia, JMP_UNCOND));
+        } else {
+            _gen_move_gr_mem(ia, clazz, ref, 0, 0, ARRAY_FLAGS, 4, no_override);
+            _gen_ARITHMETIC_xgr_i4(ia, gen_and, clazz, OBJ_ARRAY_TYPE_MASK, 4);
+            _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, clazz, REFERENCE_ARRAY_FLAGS, 4);
+            to_prim = jump_short(ia, JMP_NE);
+            // The element class, in the word after the last element.
+            _gen_move_gr_mem(ia, clazz, ref, 0, 0, 0, 4, no_override);
+            _gen_move_gr_mem(ia, clazz, ref, clazz, 4, OBJ_HEADER_SIZE, 4, no_override);
+            _gen_move_gr_gr(ia, cmov, clazz);
+            cache_compare(ia, p->opcode, clazz, cmov, p->element);
+            _gen_jmpcc(ia, JMP_EQ, hit, JMP_FORCE_LONG);
+            _gen_move_gr_i4(ia, cmov, -1);   // the array marker
+            to_full.push_back(jump_short(ia, JMP_UNCOND));
+        }
+    }
+    if (!checkcast) {
+        land(ia, p->cp_miss);
+        _gen_ARITHMETIC_xmm_i4(ia, gen_cmp, clazz, 0, 0, LAST_INSTANCEOF_FALSE, imm(p->cb), 4);
+        to_full.push_back(jump_short(ia, JMP_NE));
+        land(ia, p->cp_instanceof_nullp);
+        land(ia, p->cp_instanceof_array);
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_xor, clazz, clazz, 4);
+        _gen_jmpcc(ia, JMP_UNCOND, p->done, JMP_FORCE_LONG);
+    }
+    if (to_prim != nullptr) {
+        land_short(ia, to_prim);
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_xor, clazz, clazz, 4);
+    }
+    // The full test.
+    for (CODEPTR j : to_full)
+        land_short(ia, j);
+    if (checkcast)
+        land(ia, p->cp_miss);
+    if (marker)
+        _gen_push(ia, cmov);
+    bool run_time = array_entry || cbIsInterface(p->cb);
+    CODEPTR skip_update = nullptr, skip_update2 = nullptr;
+    if (checkcast) {
+        if (run_time) {
+            gen_checkcast(ia, p->cb, ref);
+        } else {
+            check_subclassof(ia, p->cb, clazz, cmov);
+            CODEPTR passed = jump_short(ia, JMP_EQ);
+            gen_checkcast(ia, p->cb, ref);   // raises the exception naming both classes
+            land_short(ia, passed);
+        }
+    } else {
+        // The result in cmov (the marker, if any, is on the stack).
+        if (run_time) {
+            gen_instanceof(ia, p->cb, cmov, ref);
+            _gen_ARITHMETIC_xgr_xgr(ia, gen_test, cmov, cmov, 4);
+            skip_update = jump_short(ia, JMP_EQ);
+        } else {
+            check_subclassof(ia, p->cb, clazz, cmov);
+            CODEPTR found = jump_short(ia, JMP_EQ);
+            _gen_move_mm_i4(ia, clazz, 0, 0, LAST_INSTANCEOF_FALSE, imm(p->cb), 4);
+            _gen_ARITHMETIC_xgr_xgr(ia, gen_xor, cmov, cmov, 4);
+            skip_update = jump_short(ia, JMP_UNCOND);
+            land_short(ia, found);
+            _gen_move_gr_i4(ia, cmov, 1);
+        }
+    }
+    // Passed: the cache word of the class (the element class after an array test) names the
+    // target (its element class).
+    if (array_entry) {
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_test, clazz, clazz, 4);
+        skip_update2 = jump_short(ia, JMP_EQ);
+    }
+    if (marker) {
+        _gen_ARITHMETIC_xmm_i4(ia, gen_cmp, ESP, 0, 0, 0, -1, 4);
+        CODEPTR not_marked = jump_short(ia, JMP_NE);
+        _gen_move_mm_i4(ia, clazz, 0, 0, word, imm(p->element), 4);
+        CODEPTR stored = jump_short(ia, JMP_UNCOND);
+        land_short(ia, not_marked);
+        _gen_move_mm_i4(ia, clazz, 0, 0, word, imm(p->cb), 4);
+        land_short(ia, stored);
+    } else {
+        _gen_move_mm_i4(ia, clazz, 0, 0, word, imm(p->cb), 4);
+    }
+    land_short(ia, skip_update);
+    land_short(ia, skip_update2);
+    if (!checkcast)
+        _gen_move_gr_gr(ia, clazz, cmov);
+    if (marker)
+        _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 4, 4);
+    _gen_jmpcc(ia, JMP_UNCOND, p->done, JMP_FORCE_LONG);
+}
+
+}  // namespace
+
+void init_class_cache(MinfoT *minfo) { minfo->objcache_anchor = nullptr; }
+
+void gen_call_rtlib_in_class_cache_miss(INSTATTR *ia)
+{
+    assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
+    instgenattribute_md *md = ia->md;
+    int16_t saved_sp = md->current_sp_offset;
+    int saved_bb = ia->BB_tbl_idx, saved_ca = ia->codeattr_idx;
+    for (auto *p = static_cast<objcache_ctl *>(ia->minfo->objcache_anchor); p != nullptr; p = p->next) {
+        if (md->current_sp_offset != p->sp_offset) {
+            md->current_sp_offset = p->sp_offset;
+            if (ia->pass == 2)
+                update_sp_offset_table(ia, p->sp_offset);
+        }
+        ia->BB_tbl_idx = p->bbidx;
+        ia->codeattr_idx = p->cattridx;
+        if (ia->pass == 2)
+            register_bytecode_position(ia, p->bcpos, ia->ccp);
+        class_cache_miss(ia, p);
+        md->current_sp_offset = p->sp_offset;
+    }
+    ia->minfo->objcache_anchor = nullptr;
+    md->current_sp_offset = saved_sp;
+    ia->BB_tbl_idx = saved_bb;
+    ia->codeattr_idx = saved_ca;
+}
+
 void gen_type_check(INSTATTR *ia, CattrT *slot)
 {
     CattrT ca = *slot;
-    bool is_checkcast = Get_OPC(ca) == OPC_CHECKCAST;
+    int opcode = Get_OPC(ca);
+    bool is_checkcast = opcode == OPC_CHECKCAST;
     OPINFO t{}, obj{};
     set_ioperand(ia, slot, &obj, src1_cattr(ca));
     if (!is_checkcast)
@@ -208,20 +579,26 @@ void gen_type_check(INSTATTR *ia, CattrT *slot)
         _free_int_reg(ia, r, 0, 0, 1);
         if (res >= 0)
             _assoc_int_oprnd(ia, &t, res, 0, 0);
+    } else if ((cbIsFinal(cb) && !cbIsArray(cb)) || primitive_element_code(cb) != 0) {
+        int s = _alloc_int_reg(ia, 0x7F & ~keep, keep);
+        class_check_fast(ia, opcode, cb, reg_num[r], reg_num[s]);
+        _free_int_reg(ia, r, 0, 0, 1);
+        if (is_checkcast)
+            _free_int_reg(ia, s, 0, 0, 1);
+        else
+            _assoc_int_oprnd(ia, &t, s, 0, 0);
     } else {
-        int c = _alloc_int_reg(ia, 0x7F & ~keep, keep);
-        keep |= 1 << c;
-        if (is_checkcast) {
-            checkcast(ia, reg_num[r], reg_num[c], cb, index, cp);
-            _free_int_reg(ia, c, 0, 0, 1);
-            _free_int_reg(ia, r, 0, 0, 1);
-        } else {
-            int res = _alloc_int_reg(ia, 0x7F & ~keep, keep);
-            instanceof(ia, reg_num[r], reg_num[c], reg_num[res], cb, index, cp);
-            _free_int_reg(ia, c, 0, 0, 1);
-            _free_int_reg(ia, r, 0, 0, 1);
-            _assoc_int_oprnd(ia, &t, res, 0, 0);
-        }
+        // The class register is not EAX (the run time's answer comes back there).
+        int clazz = _alloc_int_reg(ia, 0x7E & ~keep, keep);
+        keep |= 1 << clazz;
+        int cmov = _alloc_int_reg(ia, 0x7F & ~keep, keep);
+        class_cache(ia, opcode, cb, reg_num[r], reg_num[clazz], reg_num[cmov]);
+        _free_int_reg(ia, cmov, 0, 0, 1);
+        _free_int_reg(ia, r, 0, 0, 1);
+        if (is_checkcast)
+            _free_int_reg(ia, clazz, 0, 0, 1);
+        else
+            _assoc_int_oprnd(ia, &t, clazz, 0, 0);
     }
     if (!is_same_op(&obj, &t))
         invalidate_if_lastuse(ia, &obj);

@@ -10,6 +10,14 @@
 
 // checkcast (OPC_CHECKCAST) and instanceof (OPC_INSTANCEOF) quadruples.
 void gen_type_check(INSTATTR *ia, CattrT *slot);
+// The inline class caches of a pass: none at its start; their miss stubs after the blocks.
+void init_class_cache(MinfoT *minfo);
+void gen_call_rtlib_in_class_cache_miss(INSTATTR *ia);
+// The full tests of the run time, every register but `result` kept (encoder register numbers):
+// checkcast through helper 19 (a failure throws the ClassCastException it raised), instanceof
+// of a non-null object through the virtual machine's instance test.
+void gen_checkcast(INSTATTR *ia, ClassClass *cb, int obj);
+void gen_instanceof(INSTATTR *ia, ClassClass *cb, int result, int obj);
 // ldc of a string (OPC_SCONST).
 void gen_string_constant(INSTATTR *ia, CattrT *slot);
 // multianewarray (OPC_MULTIANEWARRAY): the sizes pushed, the run time's allocation called.

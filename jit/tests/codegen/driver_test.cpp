@@ -82,7 +82,12 @@ void *emit(QuadMethod &m, Schedule sched = Schedule::by_build)
         return nullptr;
     EXPECT_EQ(m.result, JIT_SUCCESS_RETURN);
     if (std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr) {
-        EXPECT_EQ(m.minfo.estimate_code_size, 45u * static_cast<uint32_t>(m.minfo.n_code) + 256u);
+        // A type check's class-cache miss stub has its own share.
+        uint32_t type_checks = 0;
+        for (auto &block : m.code)
+            for (auto &q : block)
+                type_checks += Get_OPC(q.get()) == OPC_CHECKCAST || Get_OPC(q.get()) == OPC_INSTANCEOF;
+        EXPECT_EQ(m.minfo.estimate_code_size, 45u * static_cast<uint32_t>(m.minfo.n_code) + 256u + 192u * type_checks);
     }
     return gen_last_emitted.entry;
 }
@@ -994,8 +999,11 @@ TEST(Driver, SwitchFormsDispatchEveryKey)
         // (the helper's address slots follow its call: objdump decodes them as instructions)
         if (!r.helper)
             EXPECT_EQ(has(d, "jg "), r.tree) << d;
-        if (r.compares >= 0)   // the prolog compares the stack pointer with the thread's limit
-            EXPECT_EQ(count_of(d, "cmp ") - count_of(d, "cmp esp,"), r.compares) << d;
+        if (r.compares >= 0) {   // the prolog compares the stack pointer with the thread's limit
+            // (counted in front of the trailer, whose method-block address may decode as a cmp)
+            std::string code = d.substr(0, d.find("int3\nint3\nint3\nint3"));
+            EXPECT_EQ(count_of(code, "cmp ") - count_of(code, "cmp esp,"), r.compares) << d;
+        }
         if (r.jump_table) {
             // lea w,[k-low] (or mov w,k); cmp w,high-low; ja default; mov w,[w*4+table]; jmp w
             uint32_t span = static_cast<uint32_t>(r.keys.back()) - static_cast<uint32_t>(r.keys.front());
@@ -1091,4 +1099,150 @@ TEST(Driver, LargeJumpTableOfFewTargets)
     ASSERT_NE(entry, nullptr) << given_up;
     for (int32_t k : {INT_MIN, -1, 0, 1, 2, 1999, 3998, 3999, 4000, INT_MAX})
         ASSERT_EQ(call(entry, {k}), k < 0 || k >= n ? -1 : 100 + (k & 1)) << k;
+}
+
+// The long local whose high word is local n and low word local n + 1.
+static data_unit long_local(int n)
+{
+    data_unit u{};
+    u.unit.tag = static_cast<uint16_t>(MC_LOCAL | (TP_LONG << 4));
+    u.unit.d.data = static_cast<uint16_t>(n);
+    return u;
+}
+
+// The words of long operands are described in the method's local pool.
+struct LongWords {
+    std::unique_ptr<w_pool_ctrl, void (*)(MEM_CTR_ID_T)> pool{nullptr, jit_wmem_free};
+    explicit LongWords(QuadMethod &m)
+    {
+        start_vm();
+        pool.reset(jit_wmem_init(0, FALSE));
+        m.minfo.wsid_local = pool.get();
+    }
+};
+
+// A long compare-and-branch compares the words themselves (no three-way result): equality the
+// low words first with two jumps, orderings the high words signed and then the low words
+// unsigned with three; the second jump to the target reaches it through the same linkage code.
+// Every condition, taken to the block laid out next (reversed) or to the other one, against a
+// variable pair and a constant.
+TEST(Driver, LongCompareAndBranchSplitsIntoWordJumps)
+{
+    const int64_t values[] = {0, 1, -1, 5, 0x7FFFFFFF, 0x80000000LL, -0x80000000LL, 0xFFFFFFFFLL, 0x100000001LL,
+                              -0x100000000LL, LLONG_MIN, LLONG_MAX};
+    auto holds = [](int cond, int64_t a, int64_t b) {
+        switch (cond) {
+        case JMP_EQ: return a == b;
+        case JMP_NE: return a != b;
+        case JMP_LT: return a < b;
+        case JMP_LE: return a <= b;
+        case JMP_GT: return a > b;
+        }
+        return a >= b;
+    };
+    for (int cond : {JMP_EQ, JMP_NE, JMP_LT, JMP_LE, JMP_GT, JMP_GE}) {
+        for (bool to_next : {false, true}) {
+            for (int k : {0, 5, -1, 1000}) {   // 1000: the second pair is the variable b
+                // int f(long a, long b) { if (a cond b) return 1; return 0; }, args a.hi a.lo b.hi b.lo
+                QuadMethod m(4, 4, 3);
+                int target = to_next ? 2 : 3;
+                m.quad(1, OPC_LCMP_BRANCH, cond, none(), long_local(0), k == 1000 ? long_local(2) : konst(k), target);
+                m.edges(1, to_next ? std::vector<BBidxT>{3, 2} : std::vector<BBidxT>{2, 3});
+                m.quad(2, OPC_IRETURN, 0, none(), konst(to_next ? 1 : 0), none());
+                m.quad(3, OPC_IRETURN, 0, none(), konst(to_next ? 0 : 1), none());
+                LongWords words(m);
+                void *entry = emit(m);
+                ASSERT_NE(entry, nullptr) << given_up;
+                std::string d = disasm_method();
+                int conditional = -1;   // the prolog's stack-limit check
+                for (auto &l : listing())
+                    conditional += l.text[0] == 'j' && l.text.rfind("jmp", 0) != 0;
+                EXPECT_EQ(conditional, cond == JMP_EQ || cond == JMP_NE ? 2 : 3) << cond << "\n" << d;
+                EXPECT_EQ(d.find("set"), std::string::npos) << d;
+                EXPECT_EQ(d.find("0xcafebabe"), std::string::npos) << d;
+                for (int64_t a : values)
+                    for (int64_t b : k == 1000 ? std::vector<int64_t>(std::begin(values), std::end(values))
+                                               : std::vector<int64_t>{k}) {
+                        std::vector<int32_t> args = {static_cast<int32_t>(static_cast<uint64_t>(a) >> 32),
+                                                     static_cast<int32_t>(a),
+                                                     static_cast<int32_t>(static_cast<uint64_t>(b) >> 32),
+                                                     static_cast<int32_t>(b)};
+                        ASSERT_EQ(call(entry, args), holds(cond, a, b) ? 1 : 0)
+                            << "cond " << cond << " next " << to_next << " a=" << a << " b=" << b << "\n" << d;
+                    }
+            }
+        }
+    }
+}
+
+// A long move from an int and a long return of an int: the high word is the int's sign word.
+TEST(Driver, LongMoveAndReturnOfAnIntWiden)
+{
+    for (bool through_move : {true, false}) {
+        // long f(int a) { long w = a; return w; }  /  long f(int a) { return a; }
+        QuadMethod m(1, 3, 1);
+        if (through_move) {
+            m.quad(1, OPC_LMOVE, 0, long_local(1), local(0), none());
+            m.quad(1, OPC_LRETURN, 0, none(), long_local(1), none());
+        } else {
+            m.quad(1, OPC_LRETURN, 0, none(), local(0), none());
+        }
+        LongWords words(m);
+        void *entry = emit(m);
+        ASSERT_NE(entry, nullptr) << given_up;
+        for (int32_t a : {0, 1, -1, 7, -0x12345, INT_MAX, INT_MIN})
+            EXPECT_EQ(reinterpret_cast<int64_t (*)(int32_t)>(entry)(a), static_cast<int64_t>(a)) << through_move << " " << a;
+    }
+}
+
+// The inline class cache of instanceof and checkcast: the miss stub's superclass walk stores
+// the target in the cache word of a class that passed (and for instanceof in the negative word
+// of one that failed), and later tests of that class are answered from it; null passes checkcast
+// and is no instance. With and without conditional moves.
+TEST(Driver, ClassCacheRemembersTheClassesThatPassed)
+{
+    static char name_t[] = "vj/T", name_s[] = "vj/S", name_u[] = "vj/U";
+    int saved_cmov = lumora_processor_cmov_support;
+    for (int variant = 0; variant < 4; variant++) {
+        bool checkcast = variant & 1;
+        lumora_processor_cmov_support = variant >> 1;
+        ClassClass t{}, s{}, u{};
+        t.name = name_t;
+        s.name = name_s;
+        u.name = name_u;
+        s.superclass = &t;
+        methodtable mt_s{&s, {}}, mt_u{&u, {}};
+        HObject obj_s{&mt_s, 0}, obj_u{&mt_u, 0};
+        // int f(Object o) { return o instanceof T ? 1 : 0; }  /  { T x = (T) o; return 1; }
+        QuadMethod m(1, 2, 1);
+        m.cp_types[3] = CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED;
+        m.cp[3].clazz = &t;
+        if (checkcast) {
+            m.quad(1, OPC_CHECKCAST, 3, none(), local(0), none());
+            m.quad(1, OPC_IRETURN, 0, none(), konst(1), none());
+        } else {
+            m.quad(1, OPC_INSTANCEOF, 3, local(1), local(0), none());
+            m.quad(1, OPC_IRETURN, 0, none(), local(1), none());
+        }
+        void *entry = emit(m);
+        ASSERT_NE(entry, nullptr) << given_up;
+        auto ref = [](HObject *o) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(o)); };
+        ClassClass **passed = checkcast ? &s.last_checkcast_subclass_of : &s.last_instanceof_true_subclass_of;
+        for (int round = 0; round < 2; round++) {
+            EXPECT_EQ(call(entry, {ref(&obj_s)}), 1) << checkcast << " round " << round;
+            EXPECT_EQ(*passed, &t) << checkcast;
+            EXPECT_EQ(call(entry, {0}), checkcast ? 1 : 0) << checkcast;
+            if (!checkcast) {
+                EXPECT_EQ(call(entry, {ref(&obj_u)}), 0) << round;
+                EXPECT_EQ(u.last_instanceof_false_subclass_of, &t);
+                EXPECT_EQ(u.last_instanceof_true_subclass_of, nullptr);
+            }
+        }
+        // A class whose cache word names the target is taken as passing without the walk: the
+        // word is what the inline test reads (with conditional moves) or the stub's first answer.
+        std::string d = disasm_method();
+        EXPECT_NE(d.find(checkcast ? "+0xe8]" : "+0xe4]"), std::string::npos) << d;
+        EXPECT_EQ(d.find("cmovne") != std::string::npos, lumora_processor_cmov_support != 0) << d;
+    }
+    lumora_processor_cmov_support = saved_cmov;
 }

@@ -348,3 +348,45 @@ TEST(LongOps, MultiplicationByAnIntConstantCallsNoHelper)
         EXPECT_EQ(text.find("call") == std::string::npos, fits) << k << "\n" << text;
     }
 }
+
+// A factor that is an int (its high word vacant), on either side: a factor of 0 .. 2^31-1
+// multiplies inline, a negative one calls the run-time helper; two ints give the whole signed
+// product with one imul.
+TEST(LongOps, MultiplicationByAnIntFactor)
+{
+    const int64_t ints[] = {0, 1, -1, 2, -7, 10, 0x7FFFFFFF, -0x80000000LL, 0x12345, -0x12345};
+    OPINFO vacant{};
+    vacant.otype = OPTYPE_VACANT;
+    for (const Shape &s : kShapes) {
+        if (s.b_const)
+            continue;
+        for (int form = 0; form < 3; form++) {   // long * int, int * long, int * int
+            check(
+                s, 0,
+                [form, vacant](INSTATTR *a, OPINFO *tl, OPINFO *th, Pair &x, Pair &y) mutable {
+                    OPINFO *xh = form == 0 ? &x.hi : &vacant, *yh = form == 1 ? &y.hi : &vacant;
+                    gen_op2_LLL(a, OPB_MUL, tl, th, &x.lo, xh, &y.lo, yh, nullptr);
+                },
+                [form](int64_t x, int64_t y, bool *skip) {
+                    *skip = false;
+                    int64_t a = form == 0 ? x : static_cast<int32_t>(x);
+                    int64_t b = form == 1 ? y : static_cast<int32_t>(y);
+                    return java_op(OPB_MUL, a, b);
+                },
+                "int factor form " + std::to_string(form) + " " + describe(OPB_MUL, s), form == 1 ? kValues : ints,
+                form == 1 ? std::size(kValues) : std::size(ints));
+        }
+    }
+    // The code: a sign test of the factor in front of the unsigned multiplies and the helper.
+    Shape s{false, false, Into::Fresh, false};
+    Frame f(4, 14);
+    f.emit(shaped(s, 0,
+                  [vacant](INSTATTR *a, OPINFO *tl, OPINFO *th, Pair &x, Pair &y) mutable {
+                      gen_op2_LLL(a, OPB_MUL, tl, th, &x.lo, &x.hi, &y.lo, &vacant, nullptr);
+                  }),
+           4);
+    std::string text = disasm(f);
+    EXPECT_NE(text.find("jl "), std::string::npos) << text;
+    EXPECT_NE(text.find("mul "), std::string::npos) << text;
+    EXPECT_NE(text.find("call"), std::string::npos) << text;
+}

@@ -786,6 +786,11 @@ HELPER(_jit_checkcast)
     ret
 END(_jit_checkcast)
 
+/* _jit_is_instance_of (called directly by compiled instanceof tests): EAX object (not null),
+   EDX class, ECX execution environment, 12 bytes of home area -> EAX 0 or 1. Keeps EBX, ESI,
+   EDI and EBP. */
+C_THUNK3(_jit_is_instance_of, jit_rt_is_instance_of)
+
 /*
  * 2 __getstatic, 3 __putstatic, 4 __getfield, 5 __putfield: entered from a resolver stub
  * (push eax; push ecx; push ebx; mov eax, index and flags; mov ecx, x87 status; mov ebx, method

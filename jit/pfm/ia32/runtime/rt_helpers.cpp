@@ -754,6 +754,11 @@ RT_HIDDEN int jit_rt_instanceof_quick(HObject *o, int32_t index, cp_item_type *c
     return o != nullptr && lumora_is_instance_of(o, cp[index].clazz, lumora_EE()) ? 1 : 0;
 }
 
+RT_HIDDEN int jit_rt_is_instance_of(HObject *o, ClassClass *cb, ExecEnv *ee)
+{
+    return lumora_is_instance_of(o, cb, ee) ? 1 : 0;
+}
+
 RT_HIDDEN int jit_rt_checkcast(HObject *o, ClassClass *cb, void *frame, void *address, uint8_t **thunk)
 {
     (void)frame;

@@ -145,6 +145,32 @@ public class Objects {
     static boolean isText(Object x) { return x instanceof CharSequence; }
     static boolean isCloneable(Object x) { return x instanceof Cloneable; }
 
+    // casts through the class caches' miss paths: interfaces, superclass walks, reference
+    // arrays (their element classes compared), nested arrays; the messages of failed casts
+    static String castTri(Object x) { try { Tri y = (Tri) x; return y == x ? "T" : "?"; } catch (ClassCastException e) { return e.getMessage(); } }
+    static String castInts(Object x) { try { int[] y = (int[]) x; return y == x ? "I" : "?"; } catch (ClassCastException e) { return e.getMessage(); } }
+    static String castNumbers(Object x) { try { Number[] y = (Number[]) x; return y == x ? "N" : "?"; } catch (ClassCastException e) { return e.getMessage(); } }
+    static String castGrid(Object x) { try { Number[][] y = (Number[][]) x; return y == x ? "G" : "?"; } catch (ClassCastException e) { return e.getMessage(); } }
+    static String castShape(Object x) { try { Shape y = (Shape) x; return y == x ? "S" : "?"; } catch (ClassCastException e) { return e.getMessage(); } }
+    static String castSquare(Object x) { try { Square y = (Square) x; return y == x ? "Q" : "?"; } catch (ClassCastException e) { return e.getMessage(); } }
+    static String castNumber(Object x) { try { Number y = (Number) x; return y == x ? "n" : "?"; } catch (ClassCastException e) { return e.getMessage(); } }
+    static boolean isNumbers(Object x) { return x instanceof Number[]; }
+    static boolean isGrid(Object x) { return x instanceof Number[][]; }
+    static boolean isNumber(Object x) { return x instanceof Number; }
+    static boolean isComparable(Object x) { return x instanceof Comparable; }
+    static boolean isSerializable(Object x) { return x instanceof java.io.Serializable; }
+    static Object serializable(Object x) { return (java.io.Serializable) x; }
+    // monitors of a constant object
+    static int lockNull(int k) {
+        try {
+            synchronized ((Object) null) {
+                return k;
+            }
+        } catch (NullPointerException e) {
+            return -k;
+        }
+    }
+
     // ---- multi-dimensional arrays
     static Object grid(int a, int b) { return new int[a][b]; }
     static Object cube(int a, int b) { return new String[a][b][2]; }
@@ -273,6 +299,24 @@ public class Objects {
                 System.out.println(line);
             }
         }
+        Object[] kinds = {new Integer[] {1, 2}, new Number[3], new Integer[1][2], new Number[2][], new Object[1][1],
+                          new int[2][2], new String[0][], 7, 2.5, "str", new Big(), new Tri(), new Square(), new int[5],
+                          new long[1], new Long[] {3L}};
+        for (int round = 0; round < 3; round++) {
+            for (Object x : kinds) {
+                System.out.println("kind " + (isNumbers(x) ? 'N' : '-') + (isGrid(x) ? 'G' : '-') + (isNumber(x) ? 'n' : '-')
+                                   + (isComparable(x) ? 'c' : '-') + (isSerializable(x) ? 's' : '-') + " "
+                                   + castTri(x) + " | " + castInts(x) + " | " + castNumbers(x) + " | " + castGrid(x)
+                                   + " | " + castShape(x) + " | " + castSquare(x) + " | " + castNumber(x));
+                try {
+                    System.out.println("  serializable " + (serializable(x) == x));
+                } catch (ClassCastException e) {
+                    System.out.println("  " + e.getMessage());
+                }
+            }
+        }
+        for (int k = 1; k < 5; k++)
+            System.out.println("lockNull " + lockNull(k) + " " + ConstLocks.lockNull(k));
         for (int k = -1; k < 4; k++) {
             try {
                 System.out.println("grid " + i_describe(grid(k + 1, k)) + " cube " + i_describe(cube(k, 3 - k)));
