@@ -96,10 +96,9 @@ static int quad_analyses(MinfoT *m)
     return JIT_SUCCESS_RETURN;
 }
 
-// Code generation does not take the live-variable results yet: its register reuse at last uses
-// is wrong on the exception-construction path (a synchronized frame left with a stale monitor
-// slot). The results stay for the dump and the later analyses; the code generator sees the
-// method as without them.
+// Code generation does not take the live-variable results yet: with last-use marks its register
+// take-over loses the high word of long values stored to fields and array elements. The results
+// stay for the dump and the later analyses; the code generator sees the method as without them.
 static void withhold_liveness(MinfoT *m)
 {
     if (m->method_attrib & MATTR_NO_LIVEVAR)
