@@ -19,9 +19,12 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 run() { # run <tag> <program> [vm options...] ; output in $tmp/<tag>.out/.err/.rc
+    # Each run in a folder of its own: programs that write files (fileio) write the same names
+    # in every variant, and the variants run at the same time.
     tag=$1 prog=$2
     shift 2
-    $vm "$@" $JITCHECK_VM_OPTIONS -cp "$cp" "$prog.Main" >"$tmp/$tag.out" 2>"$tmp/$tag.err"
+    mkdir -p "$tmp/cwd.$tag"
+    (cd "$tmp/cwd.$tag" && $vm "$@" $JITCHECK_VM_OPTIONS -cp "$cp" "$prog.Main") >"$tmp/$tag.out" 2>"$tmp/$tag.err"
     echo $? >"$tmp/$tag.rc"
 }
 
