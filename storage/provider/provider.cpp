@@ -14,7 +14,6 @@ uint32_t moduleHandle = 0;
 
 namespace {
 
-constexpr char kLibraryName[8] = {'C', 'o', 'r', 'v', 'a', 't', 'h', ' '};
 constexpr char kVendor[8] = {'V', 'A', 'R', 'D', 'E', 'N', ' ', ' '};
 
 void setVersion(Version* v, int32_t major, int32_t minor, int32_t maint) {
@@ -103,15 +102,14 @@ StorageReturn RaidProvider::SendEventToOSEventLog(void*) { return code(0); }
 
 int32_t RaidProvider::GetClusterDllVersion(A, void*) { return -1; }
 
-// Operations this provider does not support, and the adapter services not carried out
-// yet: "not supported", nothing sent, no argument looked at.
+// Operations this provider does not support: "not supported", nothing sent, no argument
+// looked at.
 #define CORVATH_ANSWER_SR return code(STOR_NOT_SUPPORTED);
 #define CORVATH_ANSWER_INT return -1;
 #define CORVATH_ANSWER_VOID return;
 #define CORVATH_UNSUPPORTED(name, ret, params) \
     CORVATH_RESULT_##ret RaidProvider::name params { CORVATH_ANSWER_##ret }
 #define CORVATH_BODY_NOSUP CORVATH_UNSUPPORTED
-#define CORVATH_BODY_NEXT CORVATH_UNSUPPORTED
 #define CORVATH_BODY_OWN(name, ret, params)
 #define CORVATH_BODY_BASE(name, ret, params)
 #define CORVATH_BODY(slot, name, ret, params, args, kind, exp) CORVATH_BODY_##kind(name, ret, params)

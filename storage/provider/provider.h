@@ -20,7 +20,6 @@ class StorageProvider {
 public:
     virtual ~StorageProvider() = default;
 #define CORVATH_DECLARE_OWN(name, ret, params) virtual CORVATH_RESULT_##ret name params = 0;
-#define CORVATH_DECLARE_NEXT CORVATH_DECLARE_OWN
 #define CORVATH_DECLARE_NOSUP CORVATH_DECLARE_OWN
 #define CORVATH_DECLARE_BASE(name, ret, params) virtual CORVATH_RESULT_##ret name params;
 #define STORAGE_PROC(slot, name, ret, params, args, kind, exp) CORVATH_DECLARE_##kind(name, ret, params)
@@ -33,7 +32,6 @@ public:
 #define RAID_PROC(slot, name, ret, params, args, kind, exp) CORVATH_DECLARE_##kind(name, ret, params)
 #include "storage/procedures.def"
 #undef CORVATH_DECLARE_OWN
-#undef CORVATH_DECLARE_NEXT
 #undef CORVATH_DECLARE_NOSUP
 #undef CORVATH_DECLARE_BASE
 };
@@ -45,7 +43,6 @@ public:
 #define CORVATH_OVERRIDE(slot, name, ret, params, args, kind, exp) \
     CORVATH_OVERRIDE_##kind(name, ret, params)
 #define CORVATH_OVERRIDE_OWN(name, ret, params) CORVATH_RESULT_##ret name params override;
-#define CORVATH_OVERRIDE_NEXT CORVATH_OVERRIDE_OWN
 #define CORVATH_OVERRIDE_NOSUP CORVATH_OVERRIDE_OWN
 #define CORVATH_OVERRIDE_BASE(name, ret, params)
 #define STORAGE_PROC CORVATH_OVERRIDE
@@ -54,10 +51,17 @@ public:
     // Slot 150: the deletion every deleting operation goes through.
     virtual StorageReturn DeleteVirtDevCore(A a, uint8_t option);
 
+    // Device operations other operations call on; no procedure of their own.
+    StorageReturn GetDeviceBlock(A a, uint32_t* flag);
+    StorageReturn StartStopDevice(A a, uint8_t value);
+
     int32_t discovered = 0;
     int32_t ready = 0;
     int32_t state = 0;
 };
+
+// The library's name as addresses carry it (not terminated).
+constexpr char kLibraryName[8] = {'C', 'o', 'r', 'v', 'a', 't', 'h', ' '};
 
 // The process-wide provider object (null before load and after unload).
 extern RaidProvider* provider;

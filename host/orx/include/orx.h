@@ -146,6 +146,10 @@ ORX_API OrxRc OrxGetDateTime(OrxDateTime* dt);
 // Sleeps ms milliseconds; 0 gives up the rest of the time slice.
 ORX_API OrxRc OrxSleep(uint32_t ms);
 
+// Sounds the speaker at frequency hz (37-32767) for ms milliseconds; the call returns when
+// the tone ends. Without a speaker the time passes in silence.
+ORX_API OrxRc OrxBeep(uint32_t hz, uint32_t ms);
+
 // Fine counter: frequency and current value.
 ORX_API OrxRc OrxTmrQueryFreq(uint32_t* hz);
 ORX_API OrxRc OrxTmrQueryTime(uint64_t* count);
@@ -167,6 +171,9 @@ typedef void (*OrxSleepHook)(uint32_t ms);
 ORX_API void orxSetMsCountHook(OrxMsCountHook hook);
 ORX_API void orxSetLocalTimeHook(OrxLocalTimeHook hook);
 ORX_API void orxSetSleepHook(OrxSleepHook hook);
+// Beep hook for tests: receives each tone instead of the speaker.
+typedef void (*OrxBeepHook)(uint32_t hz, uint32_t ms);
+ORX_API void orxSetBeepHook(OrxBeepHook hook);
 
 // ---------------------------------------------------------------------------------------
 // Threads: information blocks and thread-local memory.

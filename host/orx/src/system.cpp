@@ -14,6 +14,7 @@ namespace {
 std::atomic<OrxMsCountHook> msHook{nullptr};
 std::atomic<OrxLocalTimeHook> timeHook{nullptr};
 std::atomic<OrxSleepHook> sleepHook{nullptr};
+std::atomic<OrxBeepHook> beepHook{nullptr};
 
 uint32_t hostMsCount() {
     timespec ts;
@@ -55,6 +56,7 @@ extern "C" {
 void orxSetMsCountHook(OrxMsCountHook hook) { msHook.store(hook); }
 void orxSetLocalTimeHook(OrxLocalTimeHook hook) { timeHook.store(hook); }
 void orxSetSleepHook(OrxSleepHook hook) { sleepHook.store(hook); }
+void orxSetBeepHook(OrxBeepHook hook) { beepHook.store(hook); }
 
 OrxRc OrxQuerySysInfo(uint32_t first, uint32_t last, void* buf, uint32_t len) {
     if (!buf || first < 1 || last < first || last > ORX_QSV_MAX)
@@ -124,6 +126,17 @@ OrxRc OrxSleep(uint32_t ms) {
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
     return ORX_NO_ERROR;
+}
+
+OrxRc OrxBeep(uint32_t hz, uint32_t ms) {
+    if (hz < 37 || hz > 32767)
+        return ORX_ERROR_INVALID_PARAMETER;
+    if (OrxBeepHook h = beepHook.load()) {
+        h(hz, ms);
+        return ORX_NO_ERROR;
+    }
+    // This host has no speaker of its own: the tone's time passes.
+    return OrxSleep(ms);
 }
 
 OrxRc OrxTmrQueryFreq(uint32_t* hz) {

@@ -130,6 +130,13 @@ struct ElementDescPage {
     uint8_t caVpdData[432];
 };
 
+// One channel of an adapter as ChannelInfo reports it (no counterpart on the Java side).
+struct ChannelInfoRecord {
+    uint16_t iChannel, iInitiatorId, iResv1, iTargets;
+    int16_t iBusSpeed;
+    uint16_t iDevices, iDirectAccess, iDefunct, iEnclosures, iResv2;
+};
+
 struct EnclosureConfig {
     uint8_t sFanCount, sPowerSupplyCount, sDeviceSlotCount, sDoorLockPresent, sTempSensorCount,
         sAudibleAlarmPresent;
@@ -290,6 +297,8 @@ static_assert(offsetof(DeviceInfo, oDevFirmVers) == 20 && offsetof(DeviceInfo, o
               offsetof(DeviceInfo, oDevSize) == 92 && offsetof(DeviceInfo, oDevInq) == 104 &&
               offsetof(DeviceInfo, blInqDataValid) == 360);
 static_assert(offsetof(ElementDescPage, caVpdData) == 8 && sizeof(ElementDescPage) == 440);
+static_assert(sizeof(ChannelInfoRecord) == 20 && offsetof(ChannelInfoRecord, iBusSpeed) == 8 &&
+              offsetof(ChannelInfoRecord, iEnclosures) == 16);
 static_assert(sizeof(EnclosureConfig) == 64 && offsetof(EnclosureConfig, sVendorUniqueBytes) == 63);
 static_assert(offsetof(EnclosureStatus, bPowerSupplyStatus) == 3 &&
               offsetof(EnclosureStatus, bSlotScsiId) == 6 &&
