@@ -39,7 +39,46 @@ enum : uint16_t {
     CMP_BAD_STATE = 0x0203,
     CMP_NO_SPACE = 0x0204,
     CMP_NO_PASS_THROUGH = 0x0555,
+    CMP_NO_DEVICE = 0x0FF0,                // pass-through: nothing answers at the address
     CMP_PASS_THROUGH_ACCEPTED = 0x0FF2,
+    CMP_CHECK_CONDITION = 0x0FFF,          // pass-through: the device returned sense data
+};
+
+// Peripheral device types.
+enum : uint8_t { TYPE_DISK = 0, TYPE_PROCESSOR = 3, TYPE_ENCLOSURE = 13 };
+
+// A SCSI device behind an adapter and what it answers to the commands passed through:
+// INQUIRY, TEST UNIT READY, REQUEST SENSE, MODE SENSE/SELECT(6), START STOP UNIT, RECEIVE
+// and SEND DIAGNOSTIC, WRITE(10), READ BUFFER (enclosure processors) and LOG SENSE.
+struct ScsiDevice {
+    bool present = false;
+    uint8_t type = TYPE_DISK;
+    std::array<uint8_t, 256> inquiry{};      // standard data; byte 0 the type
+    std::array<uint8_t, 73> vpd{};           // vital product data page 1
+    bool started = true;
+    int unitAttentions = 0;                  // commands answered with power-on/reset (6/29)
+    std::array<uint8_t, 18> sense{};         // sense of the last check condition
+    // Mode pages by page code, each from its page-code byte (saveable bit set).
+    std::map<uint8_t, std::vector<uint8_t>> modePages;
+    std::vector<uint8_t> logPages = {0x00, 0x10};   // supported log pages
+    // Self-tests: the background test running (its SEND DIAGNOSTIC byte 1, 0 none) and its
+    // progress, and the newest log entry (byte 1 and result).
+    uint8_t runningTest = 0;
+    uint16_t testProgress = 0;
+    uint8_t lastTest = 0, lastResult = 0;
+    std::vector<uint8_t> diagnostics;        // SEND DIAGNOSTIC byte 1 of each command taken
+    std::vector<uint8_t> startStops;         // START STOP UNIT byte 4 of each command taken
+    std::array<uint8_t, 440> sesPage{};      // element descriptor page (enclosure services)
+    bool safte = false;
+    std::array<uint8_t, 64> safteConfig{};
+    std::array<uint8_t, 28> safteStatus{};
+    uint32_t capacity = 0;                   // blocks
+    std::map<uint32_t, std::array<uint8_t, 512>> blocks;   // blocks written
+    std::vector<uint8_t> storedConfig;       // the adapter configuration kept on the device
+    bool pfa = false;                        // failure predicted
+
+    // Ends the running self-test with the given result.
+    void finishTest(uint8_t result);
 };
 
 // Driver status words.
@@ -90,9 +129,23 @@ struct Adapter {
     bool stamped = false;
     int tableRecords = storage::kMaxLogicalDrives;     // drive records command 0xC4 returns
     std::map<uint64_t, std::array<uint8_t, 512>> blocks;   // (drive << 32 | block)
+    ScsiDevice scsi[storage::kChannels][storage::kTargets];
+    std::map<uint8_t, std::vector<uint8_t>> eventLogs;    // by type 2-5, 7-9
+    std::vector<std::array<uint8_t, 2>> erasures;          // channel, target of each erase
+    std::array<uint8_t, 2308> statistics{};               // command 0xBE
+    std::array<uint8_t, 768> driveFru{};                  // command 0xC5
+    std::array<uint8_t, 1024> adapterFru{};               // command 0xD8
+    uint32_t postValue = 0;                               // command 0x48 into 4 bytes
+    int configResets = 0;                                 // command 0x48 into 32 bytes
+    std::vector<std::array<uint8_t, 16>> identifies;      // commands 0xD6 taken
+    uint8_t dmaStuckBits = 0;                             // set in every page 6 read back
 
-    // A device on channel c, target t of the given size and state.
+    // A disk on channel c, target t of the given size and state.
     void addDevice(int c, int t, uint32_t blocks, uint8_t state = DEV_READY);
+    // A disk that is there but not configured yet (device state 0).
+    void addNewDevice(int c, int t, uint32_t blocks);
+    // An enclosure processor (SAF-TE) or an enclosure-services device on channel c, target t.
+    ScsiDevice& addEnclosure(int c, int t, bool safte);
     storage::DevState& dev(int c, int t) { return config.oDevState[c][t]; }
     storage::VirtDrvParms& drive(int d) { return config.oVirtDrv[d]; }
     // Ends the background tasks: migrating drives become ready.
@@ -100,6 +153,9 @@ struct Adapter {
     // The logical-drive table of command 0xC4 (selector 2): its byte count and records.
     std::vector<uint8_t> driveTable() const;
 };
+
+// A pass-through block (adapter command 0x04) carried out by the addressed device.
+uint16_t passThrough(Adapter& ad, uint8_t* block, uint32_t length);
 
 // Registers the driver with the kernel services and starts an empty machine.
 void install();

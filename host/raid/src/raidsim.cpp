@@ -348,14 +348,82 @@ uint16_t copyOut(uint8_t* data, uint32_t length, const void* from, uint32_t byte
     return CMP_OK;
 }
 
+// Command 0x17: the event logs. Reads of types 1-5 and 7-9 return at most the length in
+// bytes 4-5, behind a 4-byte big-endian header (the log's size) for types 2, 4, 5 and 9;
+// type 1 is built from the devices' failure predictions. Erasing takes 0xF1-0xF5, 0xF9
+// and 0xFF (every log); 0xF6 unblocks a drive.
+uint16_t eventLog(Adapter& ad, const uint8_t* cmd, uint8_t* data, uint32_t length) {
+    uint8_t type = cmd[3];
+    uint32_t n = cmd[4] | cmd[5] << 8;
+    if (type == 0xF6) {
+        if (!data || length < 4096)
+            return CMP_BAD_PARAMETER;
+        if (cmd[2] >= storage::kMaxLogicalDrives || !defined(ad.drive(cmd[2])))
+            return CMP_BAD_STATE;
+        std::memset(data, 0, 4096);
+        return CMP_OK;
+    }
+    if ((type >= 0xF1 && type <= 0xF5) || type == 0xF9 || type == 0xFF) {
+        if (!data || length < 4096)
+            return CMP_BAD_PARAMETER;
+        if (type == 0xFF)
+            ad.eventLogs.clear();
+        else
+            ad.eventLogs.erase(type & 0x0F);
+        ad.erasures.push_back({data[0], data[1]});
+        return CMP_OK;
+    }
+    if (type == 0 || type == 6 || type > 9 || !data)
+        return CMP_BAD_PARAMETER;
+    bool header = type == 2 || type == 4 || type == 5 || type == 9;
+    if (n + (header ? 4 : 0) > length)
+        return CMP_BAD_PARAMETER;
+    std::vector<uint8_t> log;
+    if (type == 1) {
+        log.assign(260, 0);
+        for (int c = 0; c < storage::kChannels; c++)
+            for (int t = 0; t < storage::kTargets; t++)
+                if (ad.scsi[c][t].pfa)
+                    log[6 + 64 * c + 4 * t] |= 0x80;
+    } else if (auto it = ad.eventLogs.find(type); it != ad.eventLogs.end()) {
+        log = it->second;
+    }
+    std::memset(data, 0, length);
+    uint8_t* at = data;
+    if (header) {
+        uint32_t size = (uint32_t)log.size();
+        data[0] = (uint8_t)(size >> 24);
+        data[1] = (uint8_t)(size >> 16);
+        data[2] = (uint8_t)(size >> 8);
+        data[3] = (uint8_t)size;
+        at += 4;
+    }
+    std::memcpy(at, log.data(), std::min<size_t>(n, log.size()));
+    return CMP_OK;
+}
+
+// Command 0x58 with byte 3 = 0x50: the configuration kept on the first device of channel
+// byte 2 that keeps one becomes the adapter's.
+uint16_t configFromDevice(Adapter& ad, const uint8_t* cmd, uint8_t* data, uint32_t length) {
+    uint8_t c = cmd[2];
+    if (c >= storage::kChannels || !data || length < kConfigBytes)
+        return CMP_BAD_PARAMETER;
+    for (int t = 0; t < storage::kTargets; t++) {
+        const ScsiDevice& d = ad.scsi[c][t];
+        if (!d.present || d.storedConfig.size() != kConfigBytes)
+            continue;
+        uint8_t image[16] = {0x06, 0, 0, 0};
+        std::vector<uint8_t> stored = d.storedConfig;
+        return writeConfig(ad, image, stored.data(), kConfigBytes);
+    }
+    return CMP_BAD_STATE;
+}
+
 uint16_t execute(Adapter& ad, const uint8_t* cmd, uint8_t* data, uint32_t length) {
     switch (cmd[0]) {
     case 0x02:
     case 0x03: return readWrite(ad, cmd, data, length);
-    case 0x04:
-        if (!data || length < 156)
-            return CMP_BAD_PARAMETER;
-        return ad.passThrough ? CMP_PASS_THROUGH_ACCEPTED : CMP_NO_PASS_THROUGH;
+    case 0x04: return passThrough(ad, data, length);
     case 0x05:
         return cmd[3] == 0x65 ? copyOut(data, length, ad.battery.data(), 200)
                               : copyOut(data, length, ad.info.data(), 196);
@@ -375,17 +443,72 @@ uint16_t execute(Adapter& ad, const uint8_t* cmd, uint8_t* data, uint32_t length
         return CMP_OK;
     }
     case 0x16: return rebuild(ad, cmd, data, length);
-    case 0x17:
-        if (cmd[3] != 0xF6 || !data || length < 4096)
+    case 0x10: {
+        uint8_t c = cmd[2], t = cmd[3];
+        if (c >= storage::kChannels || t >= storage::kTargets || !data || length < kConfigBytes)
             return CMP_BAD_PARAMETER;
-        if (cmd[2] >= storage::kMaxLogicalDrives || !defined(ad.drive(cmd[2])))
+        if (!ad.scsi[c][t].present || ad.dev(c, t).bInitiator)
             return CMP_BAD_STATE;
-        std::memset(data, 0, 4096);
+        ad.dev(c, t).bState = cmd[14];
         return CMP_OK;
+    }
+    case 0x14: {
+        uint8_t c = cmd[2], t = cmd[3];
+        if (c >= storage::kChannels || t >= storage::kTargets || !data || length < 36)
+            return CMP_BAD_PARAMETER;
+        std::memset(data, 0, 36);
+        const ScsiDevice& d = ad.scsi[c][t];
+        if (d.present) {
+            data[1] = d.type;
+            data[3] = 0x80;   // the device answers selection
+        }
+        return CMP_OK;
+    }
+    case 0x17: return eventLog(ad, cmd, data, length);
+    case 0x37: {
+        uint8_t c = cmd[2], t = cmd[3];
+        if (c >= storage::kChannels || t >= storage::kTargets || !data || length < kConfigBytes)
+            return CMP_BAD_PARAMETER;
+        const ScsiDevice& d = ad.scsi[c][t];
+        if (!d.present || d.storedConfig.size() != kConfigBytes)
+            return CMP_BAD_STATE;
+        std::memcpy(data, d.storedConfig.data(), kConfigBytes);
+        return CMP_OK;
+    }
+    case 0x48:
+        if (data && length == 4) {
+            std::memcpy(data, &ad.postValue, 4);
+            return CMP_OK;
+        }
+        if (!data || length != 32)
+            return CMP_BAD_PARAMETER;
+        for (VirtDrvParms& r : ad.config.oVirtDrv) {
+            r = VirtDrvParms{};
+            r.bStripeSize = 6;
+        }
+        recount(ad);
+        ad.configResets++;
+        std::memset(data, 0, 32);
+        return CMP_OK;
+    case 0xBE:
+        return cmd[3] == 1 ? copyOut(data, length, ad.statistics.data(), 2308) : (uint16_t)CMP_BAD_PARAMETER;
+    case 0xC5: return copyOut(data, length, ad.driveFru.data(), 768);
+    case 0xD8:
+        if (cmd[1] != 0x77 || cmd[5] != 4 || cmd[12] != 0xF0)
+            return CMP_BAD_PARAMETER;
+        return copyOut(data, length, ad.adapterFru.data(), 1024);
+    case 0xD6: {
+        std::array<uint8_t, 16> c;
+        std::memcpy(c.data(), cmd, 16);
+        ad.identifies.push_back(c);
+        return CMP_OK;
+    }
     case 0x18: return changeDrive(ad, cmd, data, length);
     case 0x38: return copyOut(data, length, &ad.config, kConfigBytes);
     case 0x40: return copyOut(data, length, ad.features.data(), 512);
     case 0x58: {
+        if (cmd[3] == 0x50)
+            return configFromDevice(ad, cmd, data, length);
         if ((cmd[3] != 0x80 && cmd[3] != 0x90) || !data || length < kRecordBytes)
             return CMP_BAD_PARAMETER;
         std::array<uint8_t, 16> c;
@@ -398,10 +521,14 @@ uint16_t execute(Adapter& ad, const uint8_t* cmd, uint8_t* data, uint32_t length
         uint8_t page = cmd[2];
         if (page < 4 || page > 6 || cmd[3] > 1 || !data || length < 128)
             return CMP_BAD_PARAMETER;
-        if (cmd[3] == 1)
+        if (cmd[3] == 1) {
             std::memcpy(ad.pages[page].data(), data, 128);
-        else
+        } else {
             std::memcpy(data, ad.pages[page].data(), 128);
+            if (page == 6)
+                for (uint32_t i = 0; i < 128; i++)
+                    data[i] |= ad.dmaStuckBits;
+        }
         return CMP_OK;
     }
     case 0xC4: {
@@ -493,7 +620,53 @@ void Adapter::addDevice(int c, int t, uint32_t size, uint8_t state) {
     d = DevState{};
     d.bState = state;
     d.iBlockCount = size;
+    d.bParameters = 0x40;   // a wide disk
     std::memcpy(d.bDeviceId, "SIMDISK", 7);
+    ScsiDevice& s = scsi[c][t];
+    s = ScsiDevice{};
+    s.present = true;
+    s.type = TYPE_DISK;
+    s.capacity = size + 2048;   // the adapter keeps its own blocks behind the reported ones
+    s.inquiry[0] = TYPE_DISK;
+    s.inquiry[2] = 3;           // SCSI-3
+    s.inquiry[4] = 251;
+    s.inquiry[7] = 0x20;        // 16 bits wide
+    std::memcpy(s.inquiry.data() + 8, "SIMVENDRSIMDISK 4GB     0001", 28);
+    s.vpd[1] = 1;
+    s.vpd[3] = 69;
+    // The caching page: header byte, length, 18 bytes of fields.
+    std::vector<uint8_t> caching(20, 0);
+    caching[0] = 0x80 | 0x08;
+    caching[1] = 18;
+    caching[2] = 0x04;   // write cache on
+    s.modePages[0x08] = caching;
+}
+
+void Adapter::addNewDevice(int c, int t, uint32_t size) {
+    addDevice(c, t, size, DEV_NONE);
+}
+
+ScsiDevice& Adapter::addEnclosure(int c, int t, bool safte) {
+    DevState& d = config.oDevState[c][t];
+    d = DevState{};
+    d.bState = 1;
+    d.bParameters = safte ? TYPE_PROCESSOR : TYPE_ENCLOSURE;
+    std::memcpy(d.bDeviceId, "SIMENCL", 7);
+    ScsiDevice& s = scsi[c][t];
+    s = ScsiDevice{};
+    s.present = true;
+    s.type = d.bParameters;
+    s.safte = safte;
+    s.inquiry[0] = s.type;
+    s.inquiry[2] = 2;
+    s.inquiry[4] = 251;
+    std::memcpy(s.inquiry.data() + 8, "SIMVENDRSIMENCLOSURE    0001", 28);
+    if (safte)
+        std::memcpy(s.inquiry.data() + 44, "SAF-TE", 6);
+    s.vpd[1] = 1;
+    s.vpd[3] = 69;
+    s.sesPage[0] = 7;
+    return s;
 }
 
 void Adapter::finishTasks() {

@@ -149,7 +149,9 @@ TEST_F(DeviceLayer, DriverAndAdapterStatusesMapToCodes) {
 }
 
 TEST_F(DeviceLayer, AcceptedPassThroughCompletionSucceedsOnlyForCommandFour) {
-    uint8_t block[156] = {};
+    // TEST UNIT READY to channel 0, target 0.
+    uint8_t block[156] = {0x00, 0x80};
+    block[8] = 0x86;
     uint8_t passThrough[16] = {0x04};
     StorageReturn r = QueryDevice(kFunctionAdapter, 0, passThrough, block, sizeof block, 0);
     expectResult(r, 0, 0x0FF2, 0, 0);
