@@ -139,6 +139,7 @@ struct Adapter {
     int configResets = 0;                                 // command 0x48 into 32 bytes
     std::vector<std::array<uint8_t, 16>> identifies;      // commands 0xD6 taken
     uint8_t dmaStuckBits = 0;                             // set in every page 6 read back
+    bool fullSense = false;   // pass-through returns all 18 sense bytes, whatever was asked
 
     // A disk on channel c, target t of the given size and state.
     void addDevice(int c, int t, uint32_t blocks, uint8_t state = DEV_READY);

@@ -230,7 +230,7 @@ uint16_t passThrough(Adapter& ad, uint8_t* block, uint32_t length) {
         d.sense = s;
         block[9] = 0;
     } else {
-        uint8_t n = std::min<uint8_t>(block[9], 18);
+        uint8_t n = ad.fullSense ? 18 : std::min<uint8_t>(block[9], 18);
         std::memcpy(block + kSenseOffset, s.data(), n);
         block[9] = n;
     }

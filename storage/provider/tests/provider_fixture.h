@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace corvath_test {
 
@@ -106,6 +107,33 @@ protected:
 
     void* lib = nullptr;
 };
+
+// The 16 command bytes of a logged request.
+inline std::vector<uint8_t> commandOf(const raidsim::Request& r) {
+    return std::vector<uint8_t>(r.block + 20, r.block + 36);
+}
+// Command bytes: the first ones, then single bytes by offset.
+inline std::vector<uint8_t> cmd16(std::initializer_list<uint8_t> head,
+                                  std::initializer_list<std::pair<int, uint8_t>> at = {}) {
+    std::vector<uint8_t> c(16);
+    std::copy(head.begin(), head.end(), c.begin());
+    for (auto [i, v] : at)
+        c[i] = v;
+    return c;
+}
+// The logged requests of one command, in order.
+inline std::vector<const raidsim::Request*> requestsOf(uint8_t command) {
+    std::vector<const raidsim::Request*> found;
+    for (const auto& r : raidsim::log())
+        if (r.command() == command)
+            found.push_back(&r);
+    return found;
+}
+inline uint32_t le32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
 
 // Calls an exported procedure by name with its declared type.
 #define PROC(name) (*reinterpret_cast<storage::name##Fn*>(sym(#name)))
