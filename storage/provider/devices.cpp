@@ -489,7 +489,9 @@ StorageReturn selfTestSupport(RaidProvider& p, const A& a) {
     if (s.from(a, head, 10, pages, 4).iReturnCode)
         return code(STOR_NOT_SUPPORTED);
     uint32_t listed = (uint32_t)pages[2] << 8 | pages[3];
-    uint8_t n = (uint8_t)(listed % 2 ? listed + 3 : listed + 4);
+    // The header and the list, rounded up to an even count: rounding down would leave the
+    // last page of an odd-length list unread.
+    uint8_t n = (uint8_t)(listed % 2 ? listed + 5 : listed + 4);
     uint8_t all[10] = {0x4D, 0, 0x40, 0, 0, 0, 0, 0, n, 0};
     StorageReturn r = s.from(a, all, 10, pages, n);
     if (r.iReturnCode)
