@@ -212,7 +212,7 @@ StorageReturn RaidProvider::GetDeviceBlock(A a, uint32_t* flag) {
 }
 
 StorageReturn RaidProvider::DeviceType(A a, uint16_t* type) {
-    if (a.iPhysDevID > 15 || a.iChannelID >= kChannels || !type)
+    if (a.iPhysDevID > 15 || !type)
         return code(STOR_INVALID);
     AdapterConfig* cfg;
     uint16_t ordinal;

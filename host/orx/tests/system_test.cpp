@@ -66,6 +66,24 @@ TEST(OrxSystem, ClockAndSleepHooks) {
     EXPECT_LE(dt.hundredths, 99);
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> tones;
+
+TEST(OrxSystem, BeepsGoToTheHookOrPassAsSilence) {
+    orxSetBeepHook([](uint32_t hz, uint32_t ms) { tones.emplace_back(hz, ms); });
+    EXPECT_EQ(OrxBeep(440, 100), ORX_NO_ERROR);
+    EXPECT_EQ(OrxBeep(36, 100), ORX_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(OrxBeep(32768, 100), ORX_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(OrxBeep(32767, 1), ORX_NO_ERROR);
+    EXPECT_EQ(tones, (std::vector<std::pair<uint32_t, uint32_t>>{{440, 100}, {32767, 1}}));
+    orxSetBeepHook(nullptr);
+    // Without a speaker the tone's time is slept.
+    sleeps.clear();
+    orxSetSleepHook(fakeSleep);
+    EXPECT_EQ(OrxBeep(1000, 250), ORX_NO_ERROR);
+    orxSetSleepHook(nullptr);
+    EXPECT_EQ(sleeps, std::vector<uint32_t>{250});
+}
+
 TEST(OrxSystem, FileHandleLimit) {
     rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
