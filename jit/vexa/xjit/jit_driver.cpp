@@ -96,39 +96,6 @@ static int quad_analyses(MinfoT *m)
     return JIT_SUCCESS_RETURN;
 }
 
-// Code generation does not take the live-variable results yet: with last-use marks its register
-// take-over loses the high word of long values stored to fields and array elements. The results
-// stay for the dump and the later analyses; the code generator sees the method as without them.
-static void withhold_liveness(MinfoT *m)
-{
-    if (m->method_attrib & MATTR_NO_LIVEVAR)
-        return;
-    m->method_attrib |= MATTR_NO_LIVEVAR;
-    auto unmark = [](data_unit *du) { du->unit.tag &= ~(DU_TAG_NOT_LIVE_AFTER | DU_TAG_NOT_LIVE_AFTER2); };
-    for (int b = 0; b < m->n_bb; b++) {
-        BBattrT *bb = m->bb_table[b];
-        for (uint32_t q = 0; q < bb->n_code && bb->ca_table != nullptr; q++) {
-            CattrT ca = bb->ca_table[q];
-            unmark(dest_cattr(ca));
-            switch (Get_UD_SHAPE(ca)) {
-            case UD_NOOPRND:
-                break;
-            case UD_SINGLEOPRND:
-                unmark(src1_cattr(ca));
-                break;
-            case UD_DOUBLEOPRND:
-                unmark(src1_cattr(ca));
-                unmark(src2_cattr(ca));
-                break;
-            default:
-                for (oprnd_list *l = oplist_cattr(ca); l; l = l->next)
-                    unmark(&l->source);
-                break;
-            }
-        }
-    }
-}
-
 // The quadruple optimizer: its first step generates the quadruple form; of the passes after it
 // only the closing analyses are in the library (the next stage).
 static int quadruple_optimization(MinfoT *m, ExecEnv *)
@@ -153,7 +120,6 @@ static int quadruple_analyses(MinfoT *m, ExecEnv *)
             results |= DUMP_NEXT_USE;
         jit_dump_ir(stdout, m, "after the quadruple optimizer", results);
     }
-    withhold_liveness(m);
     return JIT_SUCCESS_RETURN;
 }
 static int bb_to_dfs_map(MinfoT *m, ExecEnv *) { return setup_bb_to_dfs_map(m); }
