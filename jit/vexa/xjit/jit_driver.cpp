@@ -6,11 +6,15 @@
 // the compile loop's exit point with a negative value. Stages not yet in the library are
 // stand-ins that leave that way with their step number, so the method stays interpreted.
 #include <cassert>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "gen_driver.h"
 #include "jit_bytecode.h"
 #include "jit_frontend.h"
+#include "jit_hist.h"
 #include "jit_livevar.h"
 #include "jit_loop.h"
 #include "jit_mmi2jit.h"
@@ -64,6 +68,23 @@ static int stack_register_allocation(MinfoT *m, ExecEnv *) { return stack_regist
 static int local_tables(MinfoT *m, ExecEnv *) { return stack_local_tables(m); }
 static int stack_lowering(MinfoT *m, ExecEnv *) { return dup2copy(m); }
 static int stackless_invokes(MinfoT *m, ExecEnv *) { return stackless_invoke_count(m); }
+// The compile history's line of the analyses a method went through (option COMPILING).
+static void note_analyses(MinfoT *m, bool live, bool next_use, bool call_dominance, bool colours)
+{
+    if (hist_fp == nullptr || !copt("COMPILING") || m->mb == nullptr || !(live || next_use || call_dominance || colours))
+        return;
+    const MethodBlock *mb = m->mb;
+    bool_t with_sig = querySubOptionMatch("COMPILING", "SIGNATURE");
+    std::string what;
+    for (auto [ran, name] : {std::pair{live, "live variables"}, {next_use, "next-use distances"},
+                             {call_dominance, "call dominance"}, {colours, "colour constraints"}})
+        if (ran)
+            what += (what.empty() ? " " : ", ") + std::string(name);
+    std::fprintf(hist_fp, "Analysed\t{%s}{%s%s}%s\n", mb->member.clazz != nullptr ? mb->member.clazz->name : "?",
+                 mb->member.name, with_sig ? mb->member.signature : "", what.c_str());
+    std::fflush(hist_fp);
+}
+
 // The analyses that close the quadruple optimizer, in its order: live variables, next-use
 // distances, call dominance, colour constraints. Each is switched off by its options (under
 // NALL all of them are); a failing one fails the attempt.
@@ -79,20 +100,24 @@ static int quad_analyses(MinfoT *m)
     d->dfa_attr &= ~DFA_BUILD_FULL_LIVEVAR;
     if (r == 1)
         return JIT_FAIL_RETURN;
+    bool next_use = false, call_dominance = false;
     if (!method_option(m, CROPT_NDATAFLOW) && !skip_opt) {
         m->method_attrib &= ~MATTR_NO_MEANTIME;
         if (dataflow_Q_meantime(m, d) == 1)
             return JIT_FAIL_RETURN;
+        next_use = !(m->method_attrib & MATTR_NO_MEANTIME);
     } else {
         m->method_attrib |= MATTR_NO_MEANTIME;
     }
     if (!skip_opt)
-        (void)dataflow_Q_calldom(m, d);
+        call_dominance = dataflow_Q_calldom(m, d) == 0 && m->n_exception_handler_entry == 0;
     for (int b = 0; b < m->n_bb; b++)
         if (!Is_unreach_bbattr(m->bb_table[b]))
             m->bb_table[b]->entry_color_locals = nullptr;
     if (dataflow_Q_constraint_back_propa(m, d) == 1)
         return JIT_FAIL_RETURN;
+    note_analyses(m, !(m->method_attrib & MATTR_NO_LIVEVAR), next_use, call_dominance,
+                  !method_option(m, CROPT_NQCONSTRAINTPROPA));
     return JIT_SUCCESS_RETURN;
 }
 
