@@ -312,10 +312,8 @@ void gen_array_load(INSTATTR *ia, CattrT *slot)
     if (high >= 0)
         _assoc_int_oprnd(ia, &hi, high, 0, 0);
     bool int_target = !e.floating && !is_op_vacant(&t);
-    if (!(int_target && is_same_op(&a, &t)))
-        invalidate_if_lastuse(ia, &a);
-    if (is_op_local(&x) && !(int_target && is_same_op(&x, &t)))
-        invalidate_if_lastuse(ia, &x);
+    invalidate_source_if_lastuse(ia, &a, int_target ? &t : nullptr, int_target ? &hi : nullptr);
+    invalidate_source_if_lastuse(ia, &x, int_target ? &t : nullptr, int_target ? &hi : nullptr);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -507,8 +507,10 @@ void gen_field_access(INSTATTR *ia, CattrT *slot)
         if (a.get && (a.floating || is_op_vacant(&o.val)) && base_idx >= 0)
             release(ia, base_idx);
     }
-    if (!a.is_static && !(a.get && is_same_op(&o.obj, &o.val)))
-        invalidate_if_lastuse(ia, &o.obj);
+    if (!a.is_static) {
+        bool int_target = a.get && !a.floating;
+        invalidate_source_if_lastuse(ia, &o.obj, int_target ? &o.val : nullptr, int_target ? &o.hi : nullptr);
+    }
     if (!a.get) {
         if (is_op_local(&o.val) && !a.floating)
             invalidate_if_lastuse(ia, &o.val);

@@ -6,7 +6,8 @@
 # division and compare, the two arms of the conditional, and the join that returns. The dump must
 # show the live locals of every block with quadruples, the parameters' locals live out of the
 # first block, nothing live out of the returning join, last-use marks, and the join's entry
-# colours; and the program's output must be the interpreter's.
+# colours; the compile history must name the analyses divBoth went through; and the program's
+# output must be the interpreter's.
 set -u
 vm=$1 cp=$2 opts=${3//,/;}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/anadump.XXXXXX")
@@ -14,7 +15,7 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 export VARDEN_MIXED_MODE_THRESHOLD=2
 # shellcheck disable=SC2086 # the emulator and the runner are separate words
-LUMORA_COMPILEOPT="$opts;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='qopt{vj/IntOps}{divBoth}' \
+LUMORA_COMPILING=stderr LUMORA_COMPILEOPT="$opts;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='qopt{vj/IntOps}{divBoth}' \
     timeout -k 5 300 $vm -cp "$cp" vj.IntOps >"$tmp/run.out" 2>"$tmp/run.err" </dev/null || fail "the run failed"
 # shellcheck disable=SC2086
 timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.IntOps >"$tmp/int.out" 2>/dev/null </dev/null
@@ -31,4 +32,6 @@ first=$(grep -A1 '^  BB 1 ' "$tmp/dump.txt" | sed -n 's/.*live-out={\([0-9 ]*\)}
 grep -B1 -A3 'live-out={}' "$tmp/dump.txt" | grep -q 'IRETURN' || fail "the returning block should have nothing live out"
 grep -q '{u}' "$tmp/dump.txt" || fail "no last-use marks"
 grep 'npred=2' -A1 "$tmp/dump.txt" | grep -q 'colours={' || fail "no entry colours on the join"
+printf 'Analysed\t{vj/IntOps}{divBoth} live variables, call dominance, colour constraints\n' >"$tmp/want.hist"
+grep -F -x -f "$tmp/want.hist" "$tmp/run.err" >/dev/null || fail "no compile-history line of the analyses of divBoth"
 echo "divBoth: $blocks blocks with live sets, last uses and join colours; output as interpreted"

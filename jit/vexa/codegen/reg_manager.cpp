@@ -630,6 +630,16 @@ void invalidate_if_lastuse(INSTATTR *ia, OPINFO *op)
         empty(ia, i);
 }
 
+void invalidate_source_if_lastuse(INSTATTR *ia, OPINFO *op, const OPINFO *t, const OPINFO *t_hi)
+{
+    if (!is_op_local(op))
+        return;
+    for (const OPINFO *w : {t, t_hi})
+        if (w != nullptr && is_op_local(w) && same_key(key_of(op), key_of(w)))
+            return;   // the slot holds the target's word now
+    invalidate_if_lastuse(ia, op);
+}
+
 void _TICK(INSTATTR *ia, CattrT cattr, int n)
 {
     (void)cattr;

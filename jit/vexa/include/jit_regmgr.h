@@ -72,6 +72,11 @@ int is_EH_Use(INSTATTR *ia, int local);
 void reorder_commutative_int_oprnds(OPINFO **op_wt, OPINFO **op_rd);
 int dynamic_reg_propa_if(INSTATTR *ia, int idx, OPINFO *target);
 void invalidate_if_lastuse(INSTATTR *ia, OPINFO *op);
+// The same for a source of a quadruple whose target words are `t` and `t_hi` (either may be
+// null): a source whose slot the quadruple wrote keeps the register that holds the new value.
+// A long's words are two slots, so the high word of a long target can be the slot of an object
+// or index it was loaded through.
+void invalidate_source_if_lastuse(INSTATTR *ia, OPINFO *op, const OPINFO *t, const OPINFO *t_hi);
 void _TICK(INSTATTR *ia, CattrT cattr, int n);
 
 // Per method and per block.

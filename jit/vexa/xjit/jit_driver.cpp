@@ -6,11 +6,15 @@
 // the compile loop's exit point with a negative value. Stages not yet in the library are
 // stand-ins that leave that way with their step number, so the method stays interpreted.
 #include <cassert>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "gen_driver.h"
 #include "jit_bytecode.h"
 #include "jit_frontend.h"
+#include "jit_hist.h"
 #include "jit_livevar.h"
 #include "jit_loop.h"
 #include "jit_mmi2jit.h"
@@ -64,6 +68,23 @@ static int stack_register_allocation(MinfoT *m, ExecEnv *) { return stack_regist
 static int local_tables(MinfoT *m, ExecEnv *) { return stack_local_tables(m); }
 static int stack_lowering(MinfoT *m, ExecEnv *) { return dup2copy(m); }
 static int stackless_invokes(MinfoT *m, ExecEnv *) { return stackless_invoke_count(m); }
+// The compile history's line of the analyses a method went through (option COMPILING).
+static void note_analyses(MinfoT *m, bool live, bool next_use, bool call_dominance, bool colours)
+{
+    if (hist_fp == nullptr || !copt("COMPILING") || m->mb == nullptr || !(live || next_use || call_dominance || colours))
+        return;
+    const MethodBlock *mb = m->mb;
+    bool_t with_sig = querySubOptionMatch("COMPILING", "SIGNATURE");
+    std::string what;
+    for (auto [ran, name] : {std::pair{live, "live variables"}, {next_use, "next-use distances"},
+                             {call_dominance, "call dominance"}, {colours, "colour constraints"}})
+        if (ran)
+            what += (what.empty() ? " " : ", ") + std::string(name);
+    std::fprintf(hist_fp, "Analysed\t{%s}{%s%s}%s\n", mb->member.clazz != nullptr ? mb->member.clazz->name : "?",
+                 mb->member.name, with_sig ? mb->member.signature : "", what.c_str());
+    std::fflush(hist_fp);
+}
+
 // The analyses that close the quadruple optimizer, in its order: live variables, next-use
 // distances, call dominance, colour constraints. Each is switched off by its options (under
 // NALL all of them are); a failing one fails the attempt.
@@ -79,54 +100,25 @@ static int quad_analyses(MinfoT *m)
     d->dfa_attr &= ~DFA_BUILD_FULL_LIVEVAR;
     if (r == 1)
         return JIT_FAIL_RETURN;
+    bool next_use = false, call_dominance = false;
     if (!method_option(m, CROPT_NDATAFLOW) && !skip_opt) {
         m->method_attrib &= ~MATTR_NO_MEANTIME;
         if (dataflow_Q_meantime(m, d) == 1)
             return JIT_FAIL_RETURN;
+        next_use = !(m->method_attrib & MATTR_NO_MEANTIME);
     } else {
         m->method_attrib |= MATTR_NO_MEANTIME;
     }
     if (!skip_opt)
-        (void)dataflow_Q_calldom(m, d);
+        call_dominance = dataflow_Q_calldom(m, d) == 0 && m->n_exception_handler_entry == 0;
     for (int b = 0; b < m->n_bb; b++)
         if (!Is_unreach_bbattr(m->bb_table[b]))
             m->bb_table[b]->entry_color_locals = nullptr;
     if (dataflow_Q_constraint_back_propa(m, d) == 1)
         return JIT_FAIL_RETURN;
+    note_analyses(m, !(m->method_attrib & MATTR_NO_LIVEVAR), next_use, call_dominance,
+                  !method_option(m, CROPT_NQCONSTRAINTPROPA));
     return JIT_SUCCESS_RETURN;
-}
-
-// Code generation does not take the live-variable results yet: with last-use marks its register
-// take-over loses the high word of long values stored to fields and array elements. The results
-// stay for the dump and the later analyses; the code generator sees the method as without them.
-static void withhold_liveness(MinfoT *m)
-{
-    if (m->method_attrib & MATTR_NO_LIVEVAR)
-        return;
-    m->method_attrib |= MATTR_NO_LIVEVAR;
-    auto unmark = [](data_unit *du) { du->unit.tag &= ~(DU_TAG_NOT_LIVE_AFTER | DU_TAG_NOT_LIVE_AFTER2); };
-    for (int b = 0; b < m->n_bb; b++) {
-        BBattrT *bb = m->bb_table[b];
-        for (uint32_t q = 0; q < bb->n_code && bb->ca_table != nullptr; q++) {
-            CattrT ca = bb->ca_table[q];
-            unmark(dest_cattr(ca));
-            switch (Get_UD_SHAPE(ca)) {
-            case UD_NOOPRND:
-                break;
-            case UD_SINGLEOPRND:
-                unmark(src1_cattr(ca));
-                break;
-            case UD_DOUBLEOPRND:
-                unmark(src1_cattr(ca));
-                unmark(src2_cattr(ca));
-                break;
-            default:
-                for (oprnd_list *l = oplist_cattr(ca); l; l = l->next)
-                    unmark(&l->source);
-                break;
-            }
-        }
-    }
 }
 
 // The quadruple optimizer: its first step generates the quadruple form; of the passes after it
@@ -153,7 +145,6 @@ static int quadruple_analyses(MinfoT *m, ExecEnv *)
             results |= DUMP_NEXT_USE;
         jit_dump_ir(stdout, m, "after the quadruple optimizer", results);
     }
-    withhold_liveness(m);
     return JIT_SUCCESS_RETURN;
 }
 static int bb_to_dfs_map(MinfoT *m, ExecEnv *) { return setup_bb_to_dfs_map(m); }
