@@ -144,3 +144,11 @@ int32_t get_default_cost_of_lookupswitch(int32_t n_pairs, int32_t low, int32_t h
 int32_t decide_generatioal_order(SWdtreeT *first);
 void execute_hot_sw_to_if(MinfoT *minfo, SWOPTinfoT *list, int32_t cache_local);
 void unlink_switch(BBattrT *bb, MinfoT *minfo);
+
+// ---------------------------------------------------------------------------------------
+// Short-circuit condition merging (an idiom of the front end)
+
+// A chain of blocks that ORs int locals with the short-circuit operator, starting at `bb`,
+// becomes one block that ORs them all and branches once; FALSE (nothing changed) when `bb`
+// does not start such a chain.
+bool_t check_and_transform_short_circuit_evaluation(MinfoT *minfo, BBattrT *bb);

@@ -26,7 +26,8 @@ bool joins_next(const MinfoT *minfo, const BBattrT *t, int32_t s_index)
     if (t->n_fwd_entry != 1 || t->fwd_entry[0] != s_index)
         return false;
     const BBattrT *s = minfo->bb_table[s_index];
-    if (s->n_bwd_entry != 1)
+    // A handler or subroutine entry is entered from elsewhere too, whatever its count says.
+    if (s->n_bwd_entry != 1 || (s->attr & (BBATTR_HANDLER_ENTRY_POINT | BBATTR_JSR_ENTRY_POINT)))
         return false;
     const bool t_loop = Is_inloop_bbattr(t), s_loop = Is_inloop_bbattr(s);
     if (t_loop != s_loop)
