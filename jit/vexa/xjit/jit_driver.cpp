@@ -139,6 +139,8 @@ static void withhold_liveness(MinfoT *m)
 
 static void forget_block_order(MinfoT *m)
 {
+    if (m->dfa_attr == nullptr)
+        return;
     m->dfa_attr->ndfs = 0;
     m->dfa_attr->dfs_list = nullptr;
 }
