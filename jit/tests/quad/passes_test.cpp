@@ -221,6 +221,7 @@ TEST_F(quad_passes, ChainMergesIntoItsHeadWithoutItsJumps)
     EXPECT_TRUE(Is_unreach_bbattr(&l.q.bbs[l.b3]));
     EXPECT_TRUE(Is_unreach_bbattr(&l.q.bbs[l.b4]));
     EXPECT_EQ(l.q.bbs[l.b2].fwd_entry[0], 5);   // the terminal, b4's successor
+    EXPECT_EQ(l.q.terminal_preds[0], l.b2);     // and the terminal's link names the head
     EXPECT_EQ(l.q.m.n_code, code_before - 2);
 }
 

@@ -235,6 +235,11 @@ int bb_straightening(MinfoT *minfo, bool_t dont_care_opc_goto, bool_t *return_re
         }
     }
 
+    // The terminal block's links name the blocks that lead to it: a merged one by its head.
+    BBattrT *term = minfo->bb_table[terminal];
+    for (int32_t k = 0; k < term->n_bwd_entry && term->fwd_entry != nullptr; k++)
+        term->fwd_entry[k] = map[term->fwd_entry[k]];
+
     for (BBlistlistT *c = chains; c != nullptr; c = c->next) {
         if (c->bb_list == nullptr)
             continue;
