@@ -1014,7 +1014,9 @@ op_lookupswitch: {
             hi = mid - 1;
         }
     }
-    count_reg(mb, t);
+    // A key that no pair holds counts where it fell: below the first key in the default's
+    // word, between key lo and the next (or above the last) in the offset word of pair lo.
+    count_reg(mb, lo == 0 ? t : t + 12 + 8 * (lo - 1));
     NEXT(s4(t));
 }
 

@@ -1,23 +1,25 @@
 #!/bin/sh
 # Runs corpus programs on the VM with the compiler loaded and every optional pass switched off
-# (NALL), compile attempts traced:
-#   stage_check.sh "<vm command>" <classpath> <program>...
+# (NALL), or the compile options STAGE_COPT names, compile attempts traced:
+#   [STAGE_COPT=OPTIONS] stage_check.sh "<vm command>" <classpath> <program>...
 # Every attempt gets past the bytecode optimizer (no attempt leaves at its step, 10), the
-# program's exit status is the interpreter's, and each program makes compile attempts.
+# program's output and exit status are the interpreter's, and each program makes compile attempts.
 vm=$1 cp=$2
 shift 2
+copt=$(printf %s "${STAGE_COPT:-NALL}" | tr , ";")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 for p in "$@"; do
-    VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILEOPT="NALL;COMPILING" $vm -cp "$cp" "$p.Main" >"$tmp/jit.out" 2>"$tmp/jit.err"
+    VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILEOPT="$copt;COMPILING" $vm -cp "$cp" "$p.Main" >"$tmp/jit.out" 2>"$tmp/jit.err"
     jit_rc=$?
-    $vm -Djava.compiler=NONE -cp "$cp" "$p.Main" >/dev/null 2>&1
+    $vm -Djava.compiler=NONE -cp "$cp" "$p.Main" >"$tmp/int.out" 2>/dev/null
     int_rc=$?
     [ "$jit_rc" -eq "$int_rc" ] || fail "$p: exit status $jit_rc, interpreted $int_rc"
     attempts=$(grep -c '^Compiling	' "$tmp/jit.err")
     [ "$attempts" -gt 0 ] || fail "$p: no compile attempt"
     grep -o 'Failed longjmp=-10,[^{]*{[^}]*}' "$tmp/jit.out" | head -5 | grep . && fail "$p: attempts left at the bytecode optimizer"
-    echo "$p: $attempts attempts, none left at the bytecode optimizer"
+    grep -v 'Failed longjmp=' "$tmp/jit.out" | cmp -s - "$tmp/int.out" || fail "$p: output differs from the interpreter's"
+    echo "$p: $attempts attempts, none left at the bytecode optimizer, output as interpreted"
 done
 exit 0

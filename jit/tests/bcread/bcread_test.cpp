@@ -455,18 +455,36 @@ TEST_F(Machine, ProfileOfSwitchesAsTheInterpreterWroteIt)
     EXPECT_EQ(keys[1], 1);
     EXPECT_EQ(keys[3], 3);
 
+    // A key without a pair counts where it fell: below the first key (index 0), or between
+    // key i and the next, above the last for i = 3 (index -i).
     MethodBlock *lsw = method(cb, "lsw");
-    for (int x : {100, 1000, 1000, 5})
+    const int run_keys[] = {100, 1000, 1000, 5, -3, 50, 2000, 1};
+    for (int x : run_keys)
         run_static(lsw, x);
     op = lsw->code + 1;
     ASSERT_TRUE(*op == opc_lookupswitch || *op == opc_lookupswitch_quick);
     uint16_t lcounts[7];
     int32_t lkeys[7];
     decodeMmiTrace_switch(lsw, op, 3, &executed, &total, &dflt, lcounts + 3, lkeys + 3);
-    EXPECT_EQ(lcounts[3 + 2], 1);
-    EXPECT_EQ(lcounts[3 + 3], 2);
+    const int pairs[] = {1, 100, 1000};
+    int model[7] = {};
+    for (int x : run_keys) {
+        int below = 0;
+        while (below < 3 && pairs[below] < x)
+            below++;
+        if (below < 3 && pairs[below] == x)
+            model[3 + below + 1]++;
+        else
+            model[3 - below]++;
+    }
+    for (int i = -3; i <= 3; i++)
+        EXPECT_EQ(lcounts[3 + i], model[3 + i]) << i;
     EXPECT_EQ(lkeys[3 + 3], 1000);
-    EXPECT_GE(total, 3u);
+    EXPECT_EQ(total, 8u);
+    EXPECT_EQ(dflt, 4u);
+    uint32_t ldef = 0;
+    EXPECT_EQ(totalCountMmiTrace_switch(lsw, op, 3, &ldef), 8u);
+    EXPECT_EQ(ldef, 4u);
 }
 
 TEST(Reachability, BranchShapes)

@@ -75,9 +75,15 @@ uint32_t totalCountMmiTrace_switch(MethodBlock *mb, const unsigned char *opcode,
         for (int32_t i = 0; i < n_cases; i++)
             total += mmi_register(mb, t + 12 + 4 * i);
     } else {
+        // The interpreter counts the default outcomes of a lookup switch by where the key fell:
+        // below the first key in the default's word, above key i in the offset word of pair i.
         assert(is_lookup(*opcode));
-        for (int32_t i = 0; i < n_cases; i++)
+        for (int32_t i = 0; i < n_cases; i++) {
             total += mmi_register(mb, t + 8 + 8 * i);
+            uint32_t gap = mmi_register(mb, t + 12 + 8 * i);
+            total += gap;
+            *default_count += gap;
+        }
     }
     return total;
 }

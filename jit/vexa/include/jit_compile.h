@@ -238,11 +238,30 @@ typedef struct transfer_point_information {
     struct transfer_point_entry_information *tp_table;
 } TPinfoT;
 
-// The bytecode optimizer's constant table.
-typedef struct CONST_TABLE {
-    int32_t n;
-    int32_t size;
-    void *table;
+// The constant table of a compilation: memory-resident copies of float, long and double
+// constants, first those of the class constant pools (entries point into the pools), then
+// those made during the compilation (copied into the set's own word array).
+#define CONST_HASH_BUCKETS 67
+#define CONST_SET_IN_PLACE 0x80000000u   // entries point at values where they lie
+
+typedef struct const_hash_list {
+    uint32_t *data;   // first word of the value
+    uint32_t hash_key;
+    int32_t type;     // constant-pool tag: 4 float, 5 long, 6 double
+    struct const_hash_list *next;
+} CONST_HASH_LIST;
+
+typedef struct _CONST_SET {
+    CONST_HASH_LIST *const_hash[CONST_HASH_BUCKETS];
+    uint32_t *const_table;
+    uint16_t n_const_table;     // words entered (counted for in-place sets too)
+    uint16_t max_const_table;   // capacity of const_table in words
+    uint32_t const_set_attr;
+} CONST_SET;
+
+typedef struct _CONST_TABLE {
+    CONST_SET cp;
+    CONST_SET new_;   // "new" in the record's description; a keyword here
 } CONST_TABLE;
 
 typedef struct _DFA_ATTR_TYPE {

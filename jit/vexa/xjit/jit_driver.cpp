@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "gen_driver.h"
+#include "jit_bcopt.h"
 #include "jit_bytecode.h"
 #include "jit_frontend.h"
 #include "jit_hist.h"
@@ -63,7 +64,14 @@ static int front_end(MinfoT *m, ExecEnv *ee)
         jit_dump_ir(stdout, m, "after the front end");
     return r;
 }
-static int bytecode_optimizer(MinfoT *m, ExecEnv *) { return bytecode_optimization(m); }
+// Debug option "bopt" (with its method filter) dumps what the bytecode optimizer left.
+static int bytecode_optimizer(MinfoT *m, ExecEnv *)
+{
+    int r = bytecode_optimization(m);
+    if (r == 0 && optionsSet.debug && queryOption("bopt"))
+        jit_dump_ir(stdout, m, "after the bytecode optimizer");
+    return r;
+}
 static int stack_register_allocation(MinfoT *m, ExecEnv *) { return stack_register_tracing(m); }
 static int local_tables(MinfoT *m, ExecEnv *) { return stack_local_tables(m); }
 static int stack_lowering(MinfoT *m, ExecEnv *) { return dup2copy(m); }
@@ -121,15 +129,42 @@ static int quad_analyses(MinfoT *m)
     return JIT_SUCCESS_RETURN;
 }
 
-// The quadruple optimizer: its first step generates the quadruple form; of the passes after it
-// only the closing analyses are in the library (the next stage).
+static void forget_block_order(MinfoT *m)
+{
+    if (m->dfa_attr == nullptr)
+        return;
+    m->dfa_attr->ndfs = 0;
+    m->dfa_attr->dfs_list = nullptr;
+}
+
+// The quadruple optimizer: the constant table, the quadruple form, block straightening and the
+// renumbering after it, and (unless bytecode-level optimisation is off) goto elimination; of
+// the passes between them only the closing analyses are in the library (the next stage).
 static int quadruple_optimization(MinfoT *m, ExecEnv *)
 {
+    Initialize_const_table(m);
     if (generate_quadruple(m) != JIT_SUCCESS_RETURN)
         return JIT_FAIL_RETURN;
 #if defined(VEXA_DEBUG)
     jit_verify_loop_pre_entry(m, stderr);
 #endif
+    bool_t regen = FALSE;
+    if (bb_straightening(m, TRUE, &regen) == 1)
+        return JIT_FAIL_RETURN;
+    m->after_bb_straightening = 1;
+    if (regen) {
+        if (!regenerate_dfs_list(m))
+            return JIT_FAIL_RETURN;
+        if (m->n_loops > 0 && !eliminate_unreachable_bb_from_loop_table(m))
+            return JIT_FAIL_RETURN;
+    }
+    bb_renumbering(m, TRUE);
+    forget_block_order(m);
+    if (!(m->method_attrib & MATTR_SKIP_OPT)) {
+        remove_nop(m);
+        if (bb_goto_elimination(m))
+            forget_block_order(m);
+    }
     return JIT_SUCCESS_RETURN;
 }
 
@@ -487,8 +522,11 @@ void jit_dump_blocks(FILE *fp, MinfoT *m, unsigned results)
                 jit_dump_quadruple(fp, ca, results);
                 continue;
             }
-            fprintf(fp, "    [%u] pc=%d opc=%u attr=%08x ext=%lx idx=%lx\n", i, ca->q.uraquad.u1.s1.data19.pc,
+            fprintf(fp, "    [%u] pc=%d opc=%u attr=%08x ext=%lx idx=%lx", i, ca->q.uraquad.u1.s1.data19.pc,
                     Get_OPC(ca), ca->attr, (unsigned long)ca->e.ext_attr, (unsigned long)ca->u.index);
+            if (ca->q.uraquad.reserved2 & TAG_OPC2_IMM_OPERAND)
+                fprintf(fp, " imm=%d", (int)ca->q.uraquad.reserved3.imm32);
+            fputc('\n', fp);
         }
     }
     fprintf(fp, "  dfs=");

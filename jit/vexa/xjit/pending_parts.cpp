@@ -21,9 +21,9 @@
 //       string-building chains); the reflection methods (is_newInstance, is_forName,
 //       is_getCallerClassLoader_method, get_forName0, get_newInstance1) by name.
 //   Bytecode optimizer passes (stage 10): mi2_driver, check_and_replace_ideom_pattern,
-//       switch_optimization, construct_loops, do_field_privatization and the flow analyses
+//       construct_loops, do_field_privatization and the flow analyses
 //       dataflow_classflow, dataflow_nullcheck, dataflow_privatize, dataflow_typeflow,
-//       dataflow_arraycheck: leave with step 10 (NALL, or NINLINING, NPSEUDOOP, NSWOPT,
+//       dataflow_arraycheck: leave with step 10 (NALL, or NINLINING, NPSEUDOOP,
 //       NBBDFSSORT, NPRIVATIZE and NDATAFLOW, skip them).
 //   Quadruple optimizer chain services (stage 16): ChangeNOP, MoveUDChainEntry,
 //       MoveDUChainEntry: leave with step 16 rather than edit chains they do not know.
@@ -296,11 +296,10 @@ PENDING void psc_initialization(void)
 // Bytecode optimizer passes
 //
 // Passes of the bytecode optimizer that are not in the library yet: method inlining, idiom
-// replacement, switch optimization, loop construction, field privatization and the flow
-// analyses. Each leaves the compilation through the compile loop's exit with the bytecode
-// optimizer's step number, so the method stays interpreted; a method gets past that stage only
-// where the options in force skip these passes (NALL, or NINLINING, NPSEUDOOP, NSWOPT,
-// NBBDFSSORT, NPRIVATIZE and NDATAFLOW). Every entry is weak: the pass that lands replaces it.
+// replacement, loop construction, field privatization and the flow analyses. Each leaves the
+// compilation through the compile loop's exit with the bytecode optimizer's step number, so
+// the method stays interpreted; a method gets past that stage only where the options in force
+// skip these passes (NALL, or NINLINING, NPSEUDOOP, NBBDFSSORT, NPRIVATIZE and NDATAFLOW). Every entry is weak: the pass that lands replaces it.
 
 namespace {
 
@@ -319,11 +318,6 @@ PENDING JIT_Result_type mi2_driver(MinfoT *)
 }
 
 PENDING void check_and_replace_ideom_pattern(MinfoT *)
-{
-    pass_not_built();
-}
-
-PENDING void switch_optimization(MinfoT *)
 {
     pass_not_built();
 }

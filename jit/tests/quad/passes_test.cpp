@@ -1,0 +1,400 @@
+// The block passes of the quadruple level on hand-built methods, each shape worked out by hand:
+// conditional moves from diamonds over one int store, branch reversal along the layout order,
+// straightening of block chains, dominator and post-dominator sets, and the constant table.
+#include "quad_fixture.h"
+
+#include <set>
+
+#include "bv.h"
+#include "jit_bcopt.h"
+#include "jit_jump_conditions.h"
+
+namespace {
+
+using quad_passes = QuadTest;
+
+constexpr int NL = 6, MI = 4, MF = 2;   // integer stack register k is variable 6 + k
+
+CattrT with_u(CattrT ca, unsigned idx1)
+{
+    ca->u.h.idx1 = (uint16_t)idx1;
+    return ca;
+}
+
+CattrT branch(CattrT ca, int cond, int target)
+{
+    ca->u.h.idx1 = (uint16_t)cond;
+    ca->e.ext_attr = (uintptr_t)target;
+    return ca;
+}
+
+// The dump lines of a block's code as its own table holds it (passes replace the table).
+std::vector<std::string> code_of(QuadMethod &q, int b)
+{
+    std::vector<std::string> lines;
+    for (uint32_t i = 0; i < q.bbs[b].n_code; i++)
+        lines.push_back(dump_line(q.bbs[b].ca_table[i]));
+    return lines;
+}
+
+void two_way(QuadMethod &q, int b, int fall, int jump)
+{
+    q.bbs[b].n_fwd_entry = 2;
+    q.succ[b][0] = fall;
+    q.succ[b][1] = jump;
+}
+
+void preds(QuadMethod &q, std::initializer_list<std::pair<int, int>> counts)
+{
+    for (auto &c : counts)
+        q.bbs[c.first].n_bwd_entry = c.second;
+}
+
+// if (l0 < l1) skip; else l3 = l2;  return l3  -- the branch jumps over the store to the join.
+struct Diamond {
+    QuadMethod q{NL, MI, MF};
+    int b1, b2, b3;
+    explicit Diamond(bool against_zero, int stores = 1)
+    {
+        b1 = q.block();
+        b2 = q.block();
+        b3 = q.block();
+        with_u(q.add(b1, OPC_ILOAD, -1, 0), 0);
+        if (against_zero) {
+            branch(q.add(b1, OPC_ICMP1, 0, -1), JMP_NE, b3);
+        } else {
+            with_u(q.add(b1, OPC_ILOAD, 0, 1), 1);
+            branch(q.add(b1, OPC_ICMP2, 1, -1), JMP_LT, b3);
+        }
+        for (int s = 0; s < stores; s++) {
+            with_u(q.add(b2, OPC_ILOAD, -1, 0), 2);
+            with_u(q.add(b2, OPC_ISTORE, 0, -1), 3 + s);
+        }
+        with_u(q.add(b3, OPC_ILOAD, -1, 0), 3);
+        q.add(b3, OPC_IRETURN, 0, -1);
+        q.finish();
+        two_way(q, b1, b2, b3);
+        preds(q, {{b3, 2}});
+    }
+    bool_t run()
+    {
+        EXPECT_EQ(generate_quadruple(&q.m), JIT_SUCCESS_RETURN);
+        remove_nop(&q.m);
+        return bb_goto_elimination(&q.m);
+    }
+};
+
+} // namespace
+
+// The compare's operands, the stored local and the stored value become the conditional move's
+// list; the store's block is left unreachable and the branch block leads to the join alone.
+TEST_F(quad_passes, DiamondOverOneStoreBecomesAConditionalMove)
+{
+    Diamond d(false);
+    ASSERT_TRUE(d.run());
+    EXPECT_EQ(code_of(d.q, d.b1), (std::vector<std::string>{"IMOVE I6 <- I0  ef=F", "IMOVE/1 I7 <- I1  ef=F",
+                                                               "ICMOVE_I/4 I3 <- [I6, I7, I3, I2]  ef=F"}));
+    EXPECT_EQ(d.q.bbs[d.b1].n_fwd_entry, 1);
+    EXPECT_EQ(d.q.bbs[d.b1].fwd_entry[0], d.b3);
+    EXPECT_TRUE(Is_unreach_bbattr(&d.q.bbs[d.b2]));
+    EXPECT_EQ(d.q.bbs[d.b3].n_bwd_entry, 1);
+    EXPECT_EQ(d.q.m.n_dfs_list, 4);   // 0, the branch block, the join, the terminal
+}
+
+// A compare with zero gets the constant 0 as its second operand.
+TEST_F(quad_passes, CompareWithZeroTakesTheConstantZero)
+{
+    Diamond d(true);
+    ASSERT_TRUE(d.run());
+    EXPECT_EQ(code_of(d.q, d.b1).back(), "ICMOVE_I/3 I3 <- [I6, I#0, I3, I2]  ef=F");
+}
+
+// Two stores in the fall block, or a third way into the join: the branch stays.
+TEST_F(quad_passes, DiamondsThatKeepTheirBranch)
+{
+    {
+        Diamond d(false, 2);
+        EXPECT_FALSE(d.run());
+        EXPECT_EQ(Get_OPC(d.q.at(d.b1, d.q.bbs[d.b1].n_code - 1)), (unsigned)OPC_ICMP2);
+        EXPECT_FALSE(Is_unreach_bbattr(&d.q.bbs[d.b2]));
+    }
+    {
+        Diamond d(false);
+        preds(d.q, {{d.b3, 3}});
+        EXPECT_FALSE(d.run());
+        EXPECT_EQ(d.q.bbs[d.b1].n_fwd_entry, 2);
+    }
+}
+
+// A branch whose jump target is laid out right after it gets the reverse condition, swapped
+// successors and swapped priority marks; one that already falls into the next block is kept.
+TEST_F(quad_passes, BranchToTheNextBlockIsReversed)
+{
+    QuadMethod q(NL, MI, MF);
+    int b1 = q.block(), b2 = q.block(), b3 = q.block(), b4 = q.block();
+    with_u(q.add(b1, OPC_ILOAD, -1, 0), 0);
+    branch(q.add(b1, OPC_ICMP1, 0, -1), JMP_LT, b3);   // falls to b2: stays
+    with_u(q.add(b2, OPC_ILOAD, -1, 0), 1);
+    branch(q.add(b2, OPC_ICMP1, 0, -1), JMP_GE, b3);   // jumps to b3, the next block; falls to b4
+    with_u(q.add(b3, OPC_ILOAD, -1, 0), 2);
+    q.add(b3, OPC_IRETURN, 0, -1);
+    with_u(q.add(b4, OPC_ILOAD, -1, 0), 3);
+    q.add(b4, OPC_IRETURN, 0, -1);
+    q.finish();
+    two_way(q, b1, b2, b3);
+    two_way(q, b2, b4, b3);
+    q.bbs[b3].fwd_entry = q.succ[b3];
+    q.succ[b3][0] = 5;
+    preds(q, {{b3, 2}, {b4, 1}});
+    q.bbs[b2].attr |= BBATTR_PRIOR_JUMP_PATH;
+    ASSERT_EQ(generate_quadruple(&q.m), JIT_SUCCESS_RETURN);
+    reverse_cond_along_dfs(&q.m);
+    CattrT c1 = q.at(b1, q.bbs[b1].n_code - 1), c2 = q.at(b2, q.bbs[b2].n_code - 1);
+    EXPECT_EQ(c1->u.h.idx1, JMP_LT);
+    EXPECT_EQ(q.succ[b1][0], b2);
+    EXPECT_EQ(c2->u.h.idx1, JMP_LT);
+    EXPECT_EQ(q.bbs[b2].fwd_entry[0], b3);
+    EXPECT_EQ(q.bbs[b2].fwd_entry[1], b4);
+    EXPECT_EQ(c2->e.ext_attr, (uintptr_t)b4);
+    EXPECT_FALSE(Is_prior_jump_path_bbattr(&q.bbs[b2]));
+    EXPECT_TRUE(Is_prior_fall_path_bbattr(&q.bbs[b2]));
+}
+
+// The inverse conditions of the table, the flag conditions unchanged.
+TEST(quad_conditions, ReverseOfEveryCondition)
+{
+    const std::pair<int, int> pairs[] = {{JMP_EQ, JMP_NE}, {JMP_LT, JMP_GE}, {JMP_LE, JMP_GT}, {JMP_AB, JMP_BE},
+                                         {JMP_AE, JMP_BL}, {JMP_LLT, JMP_LGE}, {JMP_LLE, JMP_LGT}, {JMP_O, JMP_NO}};
+    for (auto &p : pairs) {
+        EXPECT_EQ(reverse_jump_cond_common(p.first), p.second);
+        EXPECT_EQ(reverse_jump_cond_common(p.second), p.first);
+    }
+    for (int c : {JMP_C, JMP_NC, JMP_SIGN, JMP_NSIGN, JMP_PARITY, JMP_NPARITY})
+        EXPECT_EQ(reverse_jump_cond_common(c), c);
+}
+
+// ---------------------------------------------------------------------------------------
+// Straightening
+
+namespace {
+
+// b1 -> b2 -goto-> b3 -> b4 (return), a straight line in the layout order.
+struct Line {
+    QuadMethod q{NL, MI, MF};
+    int b1, b2, b3, b4;
+    Line()
+    {
+        b1 = q.block();
+        b2 = q.block();
+        b3 = q.block();
+        b4 = q.block();
+        with_u(q.add(b1, OPC_ILOAD, -1, 0), 0);
+        with_u(q.add(b1, OPC_ISTORE, 0, -1), 1);
+        with_u(q.add(b2, OPC_ILOAD, -1, 0), 1);
+        with_u(q.add(b2, OPC_ISTORE, 0, -1), 2);
+        q.add(b2, OPC_GOTO, -1, -1)->e.ext_attr = 3;
+        with_u(q.add(b3, OPC_ILOAD, -1, 0), 2);
+        with_u(q.add(b3, OPC_ISTORE, 0, -1), 3);
+        q.add(b3, OPC_GOTO, -1, -1)->e.ext_attr = 4;
+        with_u(q.add(b4, OPC_ILOAD, -1, 0), 3);
+        q.add(b4, OPC_IRETURN, 0, -1);
+        q.finish();
+    }
+};
+
+} // namespace
+
+// Block 1 keeps its place; b2, b3 and b4 become one block: the jump inside the chain goes, the
+// one at a chain's end (none here: b4 returns) would become a no-operation.
+TEST_F(quad_passes, ChainMergesIntoItsHeadWithoutItsJumps)
+{
+    Line l;
+    ASSERT_EQ(generate_quadruple(&l.q.m), JIT_SUCCESS_RETURN);
+    remove_nop(&l.q.m);
+    const int32_t code_before = l.q.m.n_code;
+    bool_t regen = FALSE;
+    ASSERT_EQ(bb_straightening(&l.q.m, TRUE, &regen), 0);
+    EXPECT_TRUE(regen);
+    EXPECT_EQ(l.q.bbs[l.b1].n_code, 1u);
+    EXPECT_EQ(code_of(l.q, l.b2), (std::vector<std::string>{"IMOVE/2 I2 <- I1  ef=F", "IMOVE/3 I3 <- I2  ef=F",
+                                                               "IMOVE/3 I6 <- I3  ef=F", "IRETURN I:ret <- I6{c=01!}  ef=F"}));
+    EXPECT_TRUE(Is_unreach_bbattr(&l.q.bbs[l.b3]));
+    EXPECT_TRUE(Is_unreach_bbattr(&l.q.bbs[l.b4]));
+    EXPECT_EQ(l.q.bbs[l.b2].fwd_entry[0], 5);   // the terminal, b4's successor
+    EXPECT_EQ(l.q.terminal_preds[0], l.b2);     // and the terminal's link names the head
+    EXPECT_EQ(l.q.m.n_code, code_before - 2);
+}
+
+// A jump that ends a chain stays as a no-operation.
+TEST_F(quad_passes, JumpAtTheEndOfAChainBecomesANoOperation)
+{
+    Line l;
+    l.q.bbs[l.b4].n_bwd_entry = 2;   // b4 entered from elsewhere too: the chain b2, b3 ends at b3
+    ASSERT_EQ(generate_quadruple(&l.q.m), JIT_SUCCESS_RETURN);
+    remove_nop(&l.q.m);
+    bool_t regen = FALSE;
+    ASSERT_EQ(bb_straightening(&l.q.m, TRUE, &regen), 0);
+    std::vector<std::string> code = code_of(l.q, l.b2);
+    ASSERT_EQ(code.size(), 3u);
+    EXPECT_EQ(Get_OPC(l.q.bbs[l.b2].ca_table[2]), (unsigned)OPC_OTHER);
+    EXPECT_EQ(Get_OTHERS_OP(l.q.bbs[l.b2].ca_table[2]), (unsigned)OTHERS_OP_NOP);
+    EXPECT_TRUE(Is_unreach_bbattr(&l.q.bbs[l.b3]));
+    EXPECT_FALSE(Is_unreach_bbattr(&l.q.bbs[l.b4]));
+    EXPECT_EQ(l.q.bbs[l.b2].fwd_entry[0], l.b4);
+}
+
+// What ends a chain: a subroutine call, another try region, a loop boundary; and a method of
+// three blocks is left alone without asking for a new list.
+TEST_F(quad_passes, WhatKeepsBlocksApart)
+{
+    const std::function<void(Line &)> cuts[] = {
+        [](Line &l) { l.q.bbs[l.b3].try_region_no = 1, l.q.bbs[l.b3].attr |= BBATTR_IN_TRY; },
+        [](Line &l) { l.q.bbs[l.b3].attr |= BBATTR_WITHIN_LOOP; },
+        [](Line &l) { l.q.bbs[l.b3].tile_id = 2; },
+        [](Line &l) { l.q.bbs[l.b3].ext_attr |= BBEXT_TRANSFER_POINT; },
+    };
+    for (size_t k = 0; k < std::size(cuts); k++) {
+        Line l;
+        cuts[k](l);
+        ASSERT_EQ(generate_quadruple(&l.q.m), JIT_SUCCESS_RETURN);
+        bool_t regen = FALSE;
+        ASSERT_EQ(bb_straightening(&l.q.m, TRUE, &regen), 0);
+        EXPECT_FALSE(Is_unreach_bbattr(&l.q.bbs[l.b3])) << k;
+    }
+    QuadMethod q(NL, MI, MF);
+    int b = q.block();
+    q.add(b, OPC_OTHER | (OTHERS_OP_RETURN << 16), -1, -1);
+    q.finish();
+    bool_t regen = TRUE;
+    EXPECT_EQ(bb_straightening(&q.m, TRUE, &regen), 0);
+    EXPECT_FALSE(regen);
+}
+
+// ---------------------------------------------------------------------------------------
+// Dominators
+
+namespace {
+
+std::set<int> members(const uint32_t *bv, int n)
+{
+    std::set<int> s;
+    BV_FOR_EACH(bv, n, [&](int i) { s.insert(i); });
+    return s;
+}
+
+} // namespace
+
+// 1 -> {2, 3} -> 4 -> terminal 5, with 3 in a try region.
+TEST_F(quad_passes, DominatorsAndPostDominatorsOfADiamond)
+{
+    QuadMethod q(NL, MI, MF);
+    int b1 = q.block(), b2 = q.block(), b3 = q.block(), b4 = q.block();
+    for (int b : {b1, b2, b3, b4})
+        q.add(b, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
+    q.finish();
+    two_way(q, b1, b2, b3);
+    q.succ[b2][0] = b4;
+    q.succ[b3][0] = b4;
+    q.bbs[b4].n_bwd_entry = 2;
+    q.bbs[b3].attr |= BBATTR_IN_TRY;
+    q.dfs[2] = b2, q.dfs[3] = b3;
+    DFA_ATTR_TYPE dfa{};
+    BitvectorT *dom = create_dominator_bv(&q.m, &dfa);
+    ASSERT_NE(dom, nullptr);
+    const int n = q.m.n_bb;
+    EXPECT_EQ(members(dom[0], n), std::set<int>{});
+    EXPECT_EQ(members(dom[b1], n), (std::set<int>{b1}));
+    EXPECT_EQ(members(dom[b2], n), (std::set<int>{b1, b2}));
+    EXPECT_EQ(members(dom[b3], n), (std::set<int>{b1, b3}));
+    EXPECT_EQ(members(dom[b4], n), (std::set<int>{b1, b4}));
+    EXPECT_EQ(members(dom[5], n), (std::set<int>{b1, b4, 5}));
+    BitvectorT *pdom = create_post_dominator_bv(&q.m, &dfa);
+    ASSERT_NE(pdom, nullptr);
+    EXPECT_EQ(members(pdom[5], n), (std::set<int>{5}));
+    EXPECT_EQ(members(pdom[b4], n), (std::set<int>{b4, 5}));
+    EXPECT_EQ(members(pdom[b3], n), std::set<int>{});   // in a try region
+    EXPECT_EQ(members(pdom[b2], n), (std::set<int>{b2, b4, 5}));
+    EXPECT_EQ(members(pdom[b1], n), (std::set<int>{b1}));   // one way leads into the try region
+    EXPECT_EQ(dfa.dfs_list, q.m.dfs_list);   // no subroutines: the method's own list
+}
+
+// A loop 1 -> 2 -> 3 -> 2 (back) / 3 -> 4: the back edge is met in the order and settles.
+TEST_F(quad_passes, DominatorsAroundALoop)
+{
+    QuadMethod q(NL, MI, MF);
+    int b1 = q.block(), b2 = q.block(), b3 = q.block(), b4 = q.block();
+    for (int b : {b1, b2, b3, b4})
+        q.add(b, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
+    q.finish();
+    two_way(q, b3, b4, b2);
+    q.bbs[b2].n_bwd_entry = 2;
+    DFA_ATTR_TYPE dfa{};
+    BitvectorT *dom = create_dominator_bv(&q.m, &dfa);
+    BitvectorT *pdom = create_post_dominator_bv(&q.m, &dfa);
+    const int n = q.m.n_bb;
+    EXPECT_EQ(members(dom[b3], n), (std::set<int>{b1, b2, b3}));
+    EXPECT_EQ(members(dom[b4], n), (std::set<int>{b1, b2, b3, b4}));
+    EXPECT_EQ(members(pdom[b1], n), (std::set<int>{b1, b2, b3, b4, 5}));
+    EXPECT_EQ(members(pdom[b2], n), (std::set<int>{b2, b3, b4, 5}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Constant table
+
+TEST_F(quad_passes, ConstantTableSetsAndGrowth)
+{
+    QuadMethod q(NL, MI, MF);
+    CONST_SET &made = q.m.const_table.new_;
+    const uint32_t d1[2] = {0, 0x3ff00000u};   // 1.0
+    EXPECT_EQ(SearchConstTable(&q.m, &made, CONSTANT_Double, d1), nullptr);
+    uint32_t *p1 = AddConstTable(&q.m, &made, CONSTANT_Double, d1);
+    EXPECT_EQ(AddConstTable(&q.m, &made, CONSTANT_Double, d1), p1);
+    EXPECT_EQ(made.n_const_table, 2);
+    // a float and a long whose first word has the same bits are different constants
+    const uint32_t f[1] = {0x3ff00000u}, l[2] = {0x3ff00000u, 0};
+    uint32_t *pf = AddConstTable(&q.m, &made, CONSTANT_Float, f);
+    uint32_t *pl = AddConstTable(&q.m, &made, CONSTANT_Long, l);
+    EXPECT_NE(pf, pl);
+    EXPECT_EQ(SearchConstTable(&q.m, &made, CONSTANT_Long, l), pl);
+    EXPECT_EQ(made.n_const_table, 5);
+    // more doubles than 16 words hold: the array grows, earlier copies keep their values
+    std::vector<uint32_t *> kept;
+    for (uint32_t k = 0; k < 8; k++) {
+        const uint32_t v[2] = {k + 1, 0x40000000u};
+        kept.push_back(AddConstTable(&q.m, &made, CONSTANT_Double, v));
+    }
+    EXPECT_EQ(made.max_const_table, 32);
+    for (uint32_t k = 0; k < 8; k++) {
+        EXPECT_EQ(kept[k][0], k + 1);
+        EXPECT_EQ(kept[k][1], 0x40000000u);
+        const uint32_t v[2] = {k + 1, 0x40000000u};
+        EXPECT_NE(SearchConstTable(&q.m, &made, CONSTANT_Double, v), nullptr);
+    }
+    EXPECT_EQ(p1[0], 0u);
+    EXPECT_EQ(p1[1], 0x3ff00000u);
+}
+
+// The class constants are entered where they lie in the pool; an unresolved one is not.
+TEST_F(quad_passes, ClassConstantsInPlace)
+{
+    QuadMethod q(NL, MI, MF);
+    unsigned char types[8] = {0, CONSTANT_Float | CONSTANT_POOL_ENTRY_RESOLVED, CONSTANT_Long, CONSTANT_POOL_ENTRY_RESOLVED,
+                              CONSTANT_Long, 0, CONSTANT_Integer | CONSTANT_POOL_ENTRY_RESOLVED, 0};
+    cp_item_type cp[8]{};
+    cp[0].type = types;
+    cp[1].u = 0x40490fdbu;        // a float
+    cp[2].u = 7, cp[3].u = 0;     // a resolved long
+    cp[4].u = 9, cp[5].u = 0;     // an unresolved long
+    cp[6].u = 42;
+    q.cb.constantpool = cp;
+    q.cb.constantpool_count = 7;
+    Initialize_const_table(&q.m);
+    CONST_SET &pool = q.m.const_table.cp;
+    EXPECT_TRUE(pool.const_set_attr & CONST_SET_IN_PLACE);
+    const uint32_t f[1] = {0x40490fdbu}, l7[2] = {7, 0}, l9[2] = {9, 0};
+    EXPECT_EQ(SearchConstTable(&q.m, &pool, CONSTANT_Float, f), &cp[1].u);
+    EXPECT_EQ(SearchConstTable(&q.m, &pool, CONSTANT_Long, l7), &cp[2].u);
+    EXPECT_EQ(SearchConstTable(&q.m, &pool, CONSTANT_Long, l9), nullptr);
+    EXPECT_EQ(pool.n_const_table, 3);
+    EXPECT_EQ(q.m.const_table.new_.n_const_table, 0);
+}
