@@ -168,7 +168,7 @@ void invoke_virtual(INSTATTR *ia, MethodBlock *callee, OPINFO *mb_op)
     // With the class-hierarchy database on, a slot that one loaded method fills for every
     // receiver is called directly, at a site that loading an overriding class patches.
     ClassClass *recv_cb = callee->member.clazz;
-    MethodBlock *bound = copt("NCHA") ? nullptr : IsDirectBind(ia, recv_cb, callee);
+    MethodBlock *bound = cha_direct_bind_target(ia, recv_cb, callee);
     if (bound != nullptr) {
         gen_load_argument_registers(ia, callee);
         gen_direct_bound_call(ia, recv_cb, callee, bound, reg_num[r]);

@@ -4,6 +4,7 @@
 // while other threads may be running through it.
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "gen_instattr.h"
@@ -13,6 +14,13 @@
 #include "jit_hist.h"
 
 namespace {
+
+// One-pass code generation, as the emission driver reads it.
+bool onepass_codegen(void)
+{
+    static const bool on = getenv("LUMORA_ONEPASS_CODEGEN") != nullptr;
+    return on;
+}
 
 constexpr uint8_t JMP_REL8 = 0xEB;
 constexpr uint8_t FILLER = 0x90;
@@ -71,6 +79,16 @@ void CallBackInvalidateCode(CODEPTR codep, cha_patching_code_info *pinfo)
     memcpy(codep + 2, pinfo->code + 2, 3);
     __atomic_thread_fence(__ATOMIC_SEQ_CST);
     store16(codep, pinfo->code);
+}
+
+// The one method a virtual call of callee's slot reaches for every receiver of recv_cb, when
+// the call may be bound to it directly at a patch site; else null. Not in one-pass code
+// generation, whose single pass cannot both lay out and arm a site.
+MethodBlock *cha_direct_bind_target(INSTATTR *ia, ClassClass *recv_cb, MethodBlock *callee)
+{
+    if (onepass_codegen() || copt("NCHA"))
+        return nullptr;
+    return IsDirectBind(ia, recv_cb, callee);
 }
 
 // The direct-bound call of `target` in place of the dispatched call through the method block in

@@ -137,6 +137,7 @@ void free_applies2sets(cha_p cp);
 
 // ---- Patch sites ----
 void CallBackInvalidateCode(CODEPTR codep, cha_patching_code_info *pinfo);
+MethodBlock *cha_direct_bind_target(INSTATTR *ia, ClassClass *recv_cb, MethodBlock *callee);
 // Emits the direct-bound call of `target` at a patch site, the dispatched call through the method
 // block in hardware register mb_reg behind it (the argument registers loaded).
 void gen_direct_bound_call(INSTATTR *ia, ClassClass *recv_cb, MethodBlock *callee, MethodBlock *target, int mb_reg);
