@@ -122,6 +122,7 @@ HObject *alloc_array_for_compiler(ExecEnv *ee, int type, int32_t length) {
     return reinterpret_cast<HObject *>(alloc_array(ee, type, length));
 }
 bool_t is_instance_for_compiler(HObject *o, ClassClass *cb, ExecEnv *) { return is_instance_of(o, cb); }
+bool_t is_subclass_for_compiler(ClassClass *cb, ClassClass *super, ExecEnv *) { return is_subclass_of(cb, super); }
 void class_cast_for_compiler(ExecEnv *ee, HObject *o, ClassClass *cb) { throw_class_cast(ee, object_class(o), cb); }
 
 // Runs a class's static initializer for compiled code (an exception is left pending).
@@ -401,6 +402,7 @@ void fill_link_vector() {
     lv.allocObject = alloc_object_for_compiler;
     lv.allocArray = alloc_array_for_compiler;
     lv.is_instance_of = is_instance_for_compiler;
+    lv.is_subclass_of = is_subclass_for_compiler;
     lv.SignalClassCast = class_cast_for_compiler;
     lv.ResolveClassConstant2 = resolve_in_pool;
     lv.dynoLink = dyno_link;

@@ -1720,6 +1720,7 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     CODEPTR mem_top = static_cast<CODEPTR>(mem);
     ia.ccp = mem_top;
     md.code_area_top = mem_top;
+    minfo->codebuf_memtop = mem_top;
     md.sp_table_list = nullptr;
     ia.bpNext = bp;
     init_invokeinterface_before_2nd_pass(&ia, &interf_base);

@@ -23,6 +23,7 @@
 #include "gen_native_code.h"
 #include "gen_throw.h"
 #include "jit_bytecode.h"
+#include "jit_cha.h"
 #include "jit_regmgr.h"
 #include "jit_resolve.h"
 #include "jit_runtime.h"
@@ -164,7 +165,16 @@ void invoke_virtual(INSTATTR *ia, MethodBlock *callee, OPINFO *mb_op)
     require_held(ia, mb_op);
     int r = _set_rd_int_oprnd(ia, mb_op, call_register_mask(mb_op, callee), ARG_REGS, 0);
     _flush_int_regs(ia, 0x7F & ~rbit(r), 0, 1, 0, 0, ia->BB_tbl_idx);
-    call_through_method_block(ia, callee, r);
+    // With the class-hierarchy database on, a slot that one loaded method fills for every
+    // receiver is called directly, at a site that loading an overriding class patches.
+    ClassClass *recv_cb = callee->member.clazz;
+    MethodBlock *bound = cha_direct_bind_target(ia, recv_cb, callee);
+    if (bound != nullptr) {
+        gen_load_argument_registers(ia, callee);
+        gen_direct_bound_call(ia, recv_cb, callee, bound, reg_num[r]);
+    } else {
+        call_through_method_block(ia, callee, r);
+    }
     _free_int_reg(ia, r, 1, rbit(r), 0);
 }
 

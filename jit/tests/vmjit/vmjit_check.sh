@@ -13,13 +13,15 @@
 #       the interpreted run, kept in DIR, and every reference Java runtime give the same standard
 #       output, standard error and exit status.
 #   --baseline DIR (same, compiled): the interpreted run is the one a baseline check kept in DIR.
+#   --history FILE (compiled): the compile history also holds the lines of FILE (the lines that are
+#       neither empty nor comments), whole and in that order, other lines between them.
 #   --transfer N (either mode): the compiled runs let a loop that jumps back N times go on in
 #       compiled code (VARDEN_TRANSFER_THRESHOLD); the compiled check then also wants each
 #       method of FILE compiled for such a transfer (an "X" compile line).
 set -u
 mode=$1
 shift
-vm= cp= list= transfer= baseline=
+vm= cp= list= transfer= baseline= history=
 refs=()
 copts=()
 while [ $# -gt 0 ]; do
@@ -29,6 +31,7 @@ while [ $# -gt 0 ]; do
     --ref) refs+=("$2"); shift 2 ;;
     --list) list=$2; shift 2 ;;
     --transfer) transfer=$2; shift 2 ;;
+    --history) history=$2; shift 2 ;;
     --baseline) baseline=$2; shift 2 ;;
     --copt) copts+=("${2//,/;}"); shift 2 ;;
     -*) echo "vmjit_check.sh: unknown option $1" >&2; exit 2 ;;
@@ -135,6 +138,17 @@ compiled)
             case $m in ''|'#'*) continue ;; esac
             grep -qxF "Compiling	$m X" "$h" || fail "$m was not compiled for a transfer"
         done <"$list"
+    fi
+    if [ -n "$history" ]; then
+        [ -r "$history" ] || fail "no history lines $history"
+        # The first line of FILE not found in order, or nothing.
+        miss=$(awk 'FNR == NR { if ($0 != "" && $0 !~ /^#/) want[++n] = $0; next }
+                    k < n && $0 == want[k + 1] { k++ }
+                    END { if (k < n) print want[k + 1] }' "$history" "$h")
+        if [ -n "$miss" ]; then
+            grep -E '^(Direct-bound|Withdrawn|Patched|Recompile)' "$h" | head -40
+            fail "the history lacks, in order: $miss"
+        fi
     fi
     if grep -q '^Compiling	{vj/[^}]*}{i_' "$h"; then
         grep '^Compiling	{vj/[^}]*}{i_' "$h" | head

@@ -653,7 +653,8 @@ void jit_init_class_unloading(void);
 void jit_quadruple_initialize(void);
 int jit_InitializeCodeGen(void);
 int jit_init_cha(void);
-void AddClass(ClassClass *cb, bool_t alloc, bool_t regist, int isInitializeLoadedClasses, bool_t hasBinLock);
+JIT_Result_type AddClass(ClassClass *cb, bool_t alloc, bool_t regist, int isInitializeLoadedClasses,
+                         bool_t hasBinClassLock);
 void DeleteClass(ClassClass *cb);
 void revoke_committed_codes(ClassClass *cb);
 void Prolog_RegistCodeInfo(MinfoT *minfo);

@@ -19,6 +19,7 @@
 #include "jit_livevar.h"
 #include "jit_loop.h"
 #include "jit_mmi2jit.h"
+#include "jit_cha.h"
 #include "jit_compile.h"
 #include "jit_options.h"
 #include "jit_quad.h"
@@ -185,9 +186,8 @@ static int quadruple_analyses(MinfoT *m, ExecEnv *)
 static int bb_to_dfs_map(MinfoT *m, ExecEnv *) { return setup_bb_to_dfs_map(m); }
 static int code_emission(MinfoT *m, ExecEnv *) { return JITGenNativeCode_state(m) == JIT_SUCCESS_RETURN ? 0 : 1; }
 
-// Pre-existence registration with the class-hierarchy database switched off: nothing to
-// register, so it succeeds at once.
-static int regist_preexistence_cha(MinfoT *, ExecEnv *) { return 0; }
+// Pre-existence assumptions of the compilation become recorded assumptions.
+static int preexistence_registration(MinfoT *m, ExecEnv *) { return regist_preexistence_cha(m) == JIT_SUCCESS_RETURN ? 0 : 1; }
 
 // ---------------------------------------------------------------------------------------
 // The driver's own steps
@@ -432,7 +432,7 @@ jit_stage jit_pipeline[JIT_STAGE_COUNT] = {
     {JIT_STAGE_PATH_REORDERING, 20, "rare path reordering", step_path_reordering, FALSE},
     {JIT_STAGE_DFS_MAP, 21, "block to depth-first map", bb_to_dfs_map, FALSE},
     {JIT_STAGE_MONITOR_NESTING, 22, "monitor nesting", step_monitor_nesting, FALSE},
-    {JIT_STAGE_PREEXISTENCE, 24, "pre-existence registration", regist_preexistence_cha, TRUE},
+    {JIT_STAGE_PREEXISTENCE, 24, "pre-existence registration", preexistence_registration, TRUE},
     {JIT_STAGE_EMIT, 25, "code emission", code_emission, TRUE},
 };
 

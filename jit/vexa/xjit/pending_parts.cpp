@@ -8,14 +8,9 @@
 //   Trivial-method judge: trivJudgeTrivialInvokers, trivJudgeSetFlag, can_inline_as_triv_method_by_cattr,
 //       ncode_for_triv_method, is_bytecode_inlinable_triv_method, set_cattr_as_trivial_method,
 //       set_cattr_as_empty_method: no method is trivial or empty.
-//   Class unloading: jit_init_class_unloading, DeleteClass, revoke_committed_codes: no
-//       assumption sets to withdraw.
-//   Class-hierarchy database: jit_init_cha (the lock only), AddClass, Prolog_RegistCodeInfo,
-//       UnRegistCodeInfo, get_target_method_of_vinvoke, get_implementing_virtual_method,
+//   Inliner's devirtualization: get_target_method_of_vinvoke, get_implementing_virtual_method,
 //       check_target_method_using_mcc_information, decide_virtual_invocation_target_by_cb,
-//       decide_interface_invocation_target_by_cb: as under NCHA, nothing registered, no single
-//       target of a dispatched call; pre-existence registration (the pipeline's stage 24)
-//       succeeds at once.
+//       decide_interface_invocation_target_by_cb: no single target of a dispatched call.
 //   Inliner: get_Math_class_method_index, set_cattr_as_Math_class_method_invocation (no Math
 //       method table), update_location_info_of_method_invocation_info, psc_initialization (no
 //       string-building chains); the reflection methods (is_newInstance, is_forName,
@@ -42,72 +37,13 @@
 #define PENDING __attribute__((weak))
 
 // ---------------------------------------------------------------------------------------
-// Trivial-method judge, class unloading, class-hierarchy database
+// Trivial-method judge
 //
-// Entry points of compiler parts that are not in the library yet: the trivial
-// method judge, class unloading and the
-// class-hierarchy database. Each does what its part does when that part is switched off:
-// the class-hierarchy database registers nothing (as under option
-// NCHA: no class is registered and no assumption is recorded), class unloading has no
-// assumption sets to withdraw.
-
-sys_mon_t *lumora_cha_lock;
+// No method is judged trivial until the judge is in the library.
 
 void trivJudgeTrivialInvokers(ClassClass *cb)
 {
     (void)cb;   // no method is judged trivial
-}
-
-void jit_init_class_unloading(void)
-{
-}
-
-// The class-hierarchy lock exists from start-up on: compilations and the collector's lock
-// pair take it.
-int jit_init_cha(void)
-{
-    lumora_cha_lock = static_cast<sys_mon_t *>(jit_mem_alloc(lumora_sysMonitorSizeof(), RtLib));
-    if (lumora_cha_lock == nullptr)
-        return -1;
-    lumora_sysMonitorInit(lumora_cha_lock);
-    return 0;
-}
-
-void AddClass(ClassClass *cb, bool_t alloc, bool_t regist, int isInitializeLoadedClasses, bool_t hasBinLock)
-{
-    (void)cb;
-    (void)alloc;
-    (void)regist;
-    (void)isInitializeLoadedClasses;
-    (void)hasBinLock;
-}
-
-void DeleteClass(ClassClass *cb)
-{
-    (void)cb;
-}
-
-// Withdraws the compiled code of an unloaded class: every method's code goes to the delayed free.
-void revoke_committed_codes(ClassClass *cb)
-{
-    for (int i = 0; i < cb->methods_count; i++) {
-        MethodBlock *mb = &cb->methods[i];
-        if ((mb->member.access & ACC_MACHINE_COMPILED) && mb->xe.jit_data.CompiledCode != nullptr) {
-            if (search_committed_code0(mb->xe.jit_data.CompiledCode) != nullptr)
-                jit_mem_delayed_free1(mb->xe.jit_data.CompiledCode);
-        }
-        free_pdata(mb);
-    }
-}
-
-void Prolog_RegistCodeInfo(MinfoT *minfo)
-{
-    (void)minfo;   // no assumption was recorded
-}
-
-void UnRegistCodeInfo(MinfoT *minfo)
-{
-    (void)minfo;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,0 +1,166 @@
+// The compiler's picture of the loaded class hierarchy: one record per registered class or
+// interface, the assumption sets that compiled code relies on, the patch records of direct-bound
+// call sites, the queries that decide whether a call may be bound directly, and the class
+// utilities the optimizers share (final-class table, class-name map, pre-existence list).
+#pragma once
+
+#include "jit_compile.h"
+#include "jit_types.h"
+#include "jit_vm.h"
+#include "jit_wmem.h"
+#include "lumora_services.h"
+
+typedef struct instgenattribute INSTATTR;
+struct applies2set;
+typedef struct applies2set *applies2set_p;
+
+// One registered class or interface (or a placeholder for a superclass or interface that was
+// not registered itself yet: is_instanciated clear).
+typedef struct cha {
+    bool_t has_other_loader;
+    bool_t is_instanciated;
+    applies2set_p applies2set;   // sets recorded against methods this class declares
+    ClassClass *cb;
+    uint32_t max_subclass;
+    uint32_t n_subclass;
+    struct cha **subcp;          // direct subclasses; for an interface its implementors and sub-interfaces
+    uint32_t n_mtable;
+    uint32_t *mtable;            // override bits, slot i is bit 0x80000000 >> (i % 32) of word i / 32
+    uint32_t n_implements;       // interfaces: registered classes and interfaces that list it
+} cha_t;
+typedef cha_t *cha_p;
+
+// The 11-byte patch record of a patch site, in the method's code area.
+#pragma pack(push, 1)
+typedef struct cha_patching_code_info {
+    uint8_t len;        // 2 or 5
+    uint8_t code[5];    // EB rel8 or E9 rel32
+    uint8_t backup[5];  // the bytes the patch overwrote
+} cha_patching_code_info;
+#pragma pack(pop)
+static_assert(sizeof(cha_patching_code_info) == 11, "patch record layout");
+typedef cha_patching_code_info *CHA_BACKPATCH_INFO;
+
+// A code record: a patch site (codeptr and code) or a whole method (both null).
+typedef struct codeinfo {
+    CODEPTR codeptr;
+    CHA_BACKPATCH_INFO code;
+    MethodBlock *codemb;    // null once acted on or cancelled
+    CODEPTR mbstart;        // the method's code start, null until the compilation succeeded
+} codeinfo;
+typedef codeinfo *codeinfo_p;
+
+typedef struct applies2set {
+    applies2set_p next;
+    bool_t result;          // TRUE: taken to hold; FALSE: known broken
+    ClassClass *result_cb;  // receiver class; null: any receiver
+    MethodBlock *mb;
+    uint32_t max_codeinfo;
+    uint32_t n_codeinfo;
+    codeinfo_p codeinfo;
+} applies2set_t;
+
+// Node of the chain of overriding methods (CHTravInit).
+typedef struct chtif {
+    MethodBlock *mb;
+    struct chtif *sibling;
+    struct chtif *child;
+} CHTravIntf;
+
+// Pre-existence pairs of one compilation.
+typedef struct CHAsetT {
+    ClassClass *receiver_cb;
+    MethodBlock *mb;
+} CHAsetT;
+
+typedef struct preexistT {
+    uint32_t max_preexistence_info;
+    uint32_t n_preexistence_info;
+    CHAsetT *chaset_info;
+} preexistT;
+
+typedef struct _SIG2CLASS {
+    uint32_t key;
+    uint32_t sig_len;
+    const char *sig;
+    ClassClass *clazz;
+    struct _SIG2CLASS *next;
+} SIG2CLASS;
+
+typedef struct FINAL_CLASS {
+    uint32_t key;
+    uint32_t sig_len;
+    const char *sig;
+} FINAL_CLASS;
+
+constexpr int N_FINAL_CLASSES = 128;
+extern const FINAL_CLASS FINAL_CLASS_DATABASE[N_FINAL_CLASSES];
+
+extern sys_mon_t *lumora_cha_lock;
+extern bool_t (*lumora_is_subclass_of)(ClassClass *cb, ClassClass *super_cb, ExecEnv *ee);
+
+// ---- Class-hierarchy database ----
+// (jit_init_cha, AddClass, DeleteClass are declared with the start-up hooks in jit_compile.h.)
+cha_p search_cha_t(ClassClass *cb);
+JIT_Result_type Locked_AddClass(ClassClass *cb, bool_t alloc, bool_t regist, int isInitializeLoadedClasses);
+JIT_Result_type AllocateClass(ClassClass *cb);
+cha_p alloc_cha_t(ClassClass *cb);
+JIT_Result_type set_cha_t(cha_p cp, ClassClass *cb);
+JIT_Result_type add_subcp(cha_p cp, cha_p sub_cp);
+JIT_Result_type add_implcp(cha_p impl_cp);
+JIT_Result_type RegistClass(ClassClass *cb);
+void check_implcp(cha_p impl_cp);
+bool_t FindLoadedClassName(ClassClass *cb, bool_t invalidate);
+void Locked_DeleteClass(ClassClass *cb);
+// Whether the class's override bit for slot i is set.
+bool_t cha_overrides(const cha_t *cp, uint32_t slot);
+// The whole database is off (option NCHA).
+bool_t cha_disabled(void);
+void cha_lock(void);
+void cha_unlock(void);
+
+// ---- Assumption sets, code invalidation, class unloading ----
+applies2set_p alloc_applies2set_t(INSTATTR *inst_attr, MethodBlock *mb, ClassClass *result_cb, bool_t r);
+applies2set_p search_applies2set_t(MethodBlock *mb, ClassClass *recv_cb);
+void RegistMethodOverrideCodePtr(INSTATTR *inst_attr, ClassClass *recv_cb, MethodBlock *mb, CODEPTR cp,
+                                 CHA_BACKPATCH_INFO code, MethodBlock *codemb, CODEPTR mbstart);
+JIT_Result_type RegistMethodPreexistence(MinfoT *minfo, ClassClass *recv_cb, MethodBlock *mb, MethodBlock *codemb);
+JIT_Result_type add_applies2set_codeinfo(MinfoT *minfo, applies2set_p ap, CODEPTR cp, CHA_BACKPATCH_INFO code,
+                                         MethodBlock *mb, CODEPTR mbstart);
+JIT_Result_type add_codeinfo_table(MinfoT *minfo, codeinfo *ci);
+void fix_codeinfo_table(MinfoT *minfo, codeinfo *old_codeinfo, uint32_t n_old_codeinfo, codeinfo *new_codeinfo);
+void check_applies2set(cha_p curr_cp, ClassClass *super_cb);
+applies2set_p invalidate_applies2set(ClassClass *cb, applies2set_p target_ap);
+void invalidate_applies2set_codeinfo(applies2set_p ap);
+// Frees every set of a record with its code records (class deletion).
+void free_applies2sets(cha_p cp);
+
+// ---- Patch sites ----
+void CallBackInvalidateCode(CODEPTR codep, cha_patching_code_info *pinfo);
+MethodBlock *cha_direct_bind_target(INSTATTR *ia, ClassClass *recv_cb, MethodBlock *callee);
+// Emits the direct-bound call of `target` at a patch site, the dispatched call through the method
+// block in hardware register mb_reg behind it (the argument registers loaded).
+void gen_direct_bound_call(INSTATTR *ia, ClassClass *recv_cb, MethodBlock *callee, MethodBlock *target, int mb_reg);
+
+// ---- Queries ----
+MethodBlock *IsDirectBind(INSTATTR *inst_attr, ClassClass *recv_cb, MethodBlock *query_mb);
+MethodBlock *IsDirectBindIntf(INSTATTR *inst_attr, MethodBlock *intf_mb, ClassClass *recv_cb, int *n_implements,
+                              MethodBlock **implementation_mb);
+CHTravIntf *CHTravInit(MethodBlock *mb, MEM_CTR_ID_T wsid, int n_cht_array, CHTravIntf *cht_array, int kind,
+                       bool_t *result);
+int32_t GetVCallTargetMethods(MethodBlock *mb, MethodBlock **buf, int32_t max);
+MethodBlock *search_override_method(INSTATTR *inst_attr, cha_p cp, int offset, cha_p instance_cp);
+
+// ---- Class utilities ----
+uint32_t final_class_key(const char *sig, size_t length);
+bool_t Is_Final_Class(const char *sig, size_t length);
+bool_t Is_Final_Object(const char *sig, size_t length);
+// Number of faults found (each reported on the standard error stream).
+int Verify_FINAL_CLASS_DATABASE(MinfoT *minfo);
+ClassClass *SearchClass(MinfoT *minfo, const char *sig, size_t sig_len);
+void RegisterSig2Class(MinfoT *minfo, ClassClass *clazz);
+void RegisterSig2ClassWOCheck(MinfoT *minfo, ClassClass *clazz);
+ClassClass *FindClassFromSignature(MinfoT *minfo, const char *signature, size_t sig_len, ClassClass *from);
+int SearchCPindex(ClassClass *class_cp, ClassClass *tgt);
+void regist_preexistence_method(MinfoT *minfo, MethodBlock *mb, ClassClass *receiver_cb);
+JIT_Result_type regist_preexistence_cha(MinfoT *minfo);
