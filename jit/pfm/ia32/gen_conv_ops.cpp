@@ -263,6 +263,37 @@ void gen_round_toward_zero(INSTATTR *ia, int treg1, int treg2, int32_t disp)
     land_short(ia, to_end2);
 }
 
+namespace {
+
+const float one_half = 0.5f;
+
+}  // namespace
+
+void gen_round_half_up(INSTATTR *ia, int treg1, int treg2, int32_t disp)
+{
+    assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
+    int w = _alloc_int_reg(ia, 0x7F, 0);
+    _free_int_reg(ia, w, 0, 0, 1);
+    int W = reg_num[w];
+    bool is_long = treg2 >= 0;
+    // The store rounded X to the nearest R, a tie to the even one. D = R - X is exact, and so is
+    // E = D + 1/2: it is 0 exactly for a tie rounded down (D = -1/2), which moves one up; any
+    // other E is at least 2^-54 and stays above 0 as a float.
+    _gen_move_fri_mm(ia, ESP, 0, 0, disp, is_long ? SZ_QWORD : SZ_DWORD);
+    _gen_sub_fr_fr(ia, 0, 1, NO_POP);
+    // fadd dword [one_half]
+    _gen_addr1(ia, 0xD8);
+    _gen_addr1(ia, 0x05);
+    _gen_addr(ia, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&one_half)));
+    _gen_move_mm_fr(ia, ESP, 0, 0, disp, 1);
+    _gen_move_gr_mm(ia, W, ESP, 0, 0, disp);
+    // CF = (E's bits below 1) = (E == 0)
+    _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, W, 1, 4);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_adc, treg1, 0, 4);
+    if (is_long)
+        _gen_ARITHMETIC_xgr_i4(ia, gen_adc, treg2, 0, 4);
+}
+
 // An int or long target (both halves local), an empty x87 stack and a conversion of this kind.
 bool int_target_ok(INSTATTR *ia, int op, const OPINFO *toperand1, const OPINFO *toperand2)
 {
@@ -272,10 +303,6 @@ bool int_target_ok(INSTATTR *ia, int op, const OPINFO *toperand1, const OPINFO *
     }
     if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom) {
         gen_give_up(ia, "x87 values held across quadruples");
-        return false;
-    }
-    if (op == CONV_ROUND) {
-        gen_give_up(ia, "an inlined round");
         return false;
     }
     return true;
@@ -297,7 +324,10 @@ void gen_F2I(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT ca
     _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, T, static_cast<int32_t>(0x80000000u), 4);
     _gen_jmpcc(ia, JMP_EQ, placeholder(), JMP_FORCE_LONG);
     CODEPTR cp_patch = ia->ccp - 4;
-    gen_round_toward_zero(ia, T, -1, disp);
+    if (op == CONV_ROUND)
+        gen_round_half_up(ia, T, -1, disp);
+    else
+        gen_round_toward_zero(ia, T, -1, disp);
     register_invalid_fop_recovery(ia, T, cp_patch, FOP_RECOVER_INT);
     _gen_move_mm_gr(ia, ESP, 0, 0, disp, T, 4);
     pop_source(ia);
@@ -340,7 +370,10 @@ void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
     _gen_jmpcc(ia, JMP_EQ, placeholder(), JMP_FORCE_LONG);
     CODEPTR cp_patch = ia->ccp - 4;
     land_short(ia, over);
-    gen_round_toward_zero(ia, L, H, disp);
+    if (op == CONV_ROUND)
+        gen_round_half_up(ia, L, H, disp);
+    else
+        gen_round_toward_zero(ia, L, H, disp);
     register_invalid_fop_recovery(ia, (H << 16) | L, cp_patch, FOP_RECOVER_LONG);
     _gen_move_mm_gr(ia, ESP, 0, 0, disp, L, 4);
     _gen_move_mm_gr(ia, ESP, 0, 0, disp + 4, H, 4);
@@ -383,7 +416,19 @@ void gen_invalid_fop_recovery(INSTATTR *ia)
                 update_sp_offset_table(ia, p->sp_offset);
         }
         assert(ia->md->current_sp_offset <= 4 && "current_sp_offset_ia_md(inst_attr) <= 4");
-        assert((p->kind == FOP_RECOVER_INT || p->kind == FOP_RECOVER_LONG) && "is_math_op(p->kind)");
+        if (p->kind != FOP_RECOVER_INT && p->kind != FOP_RECOVER_LONG) {
+            // A trigonometric function beyond the instruction's range: the argument, alone on
+            // the x87 stack, goes to the library routine, which leaves the result in its place.
+            CODEPTR routine = x87_math_routine(p->kind);
+            assert(routine != nullptr && "is_math_op(p->kind)");
+            _gen_push(ia, ECX);
+            _gen_push(ia, EDX);
+            _gen_call_(ia, routine, nullptr);
+            _gen_pop(ia, EDX);
+            _gen_pop(ia, ECX);
+            _gen_jmpcc(ia, JMP_UNCOND, p->cp_back, JMP_FORCE_LONG);
+            continue;
+        }
         int reg1 = p->kind == FOP_RECOVER_INT ? p->treg : (p->treg & 0xFFFF);
         int reg2 = p->kind == FOP_RECOVER_INT ? -1 : (p->treg >> 16);
         assert(reg1 != reg2 && "reg1 != reg2");

@@ -34,6 +34,7 @@
 #include "gen_services.h"
 #include "inst_sched.h"
 #include "gen_switch.h"
+#include "mi_arraycopy_md.h"
 #include "jit_execenv.h"
 #include "jit_frontend.h"
 #include "jit_mem.h"
@@ -1045,8 +1046,11 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_ANEWARRAY:
         gen_newarray(ia, slot);
         break;
+    case OPC_MEMCOPY:
+        gen_inlined_System_arraycopy(ia, slot);
+        break;
     // Quadruples whose emitters come later: the method stays interpreted.
-    case 59: case 110: case 113: case 114: case 142: case 153: case 155:
+    case 59: case 110: case 113: case 114: case 142: case 155:
     case 165: case 166:
         not_built(ia, opc);
         break;

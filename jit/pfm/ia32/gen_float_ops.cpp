@@ -292,35 +292,73 @@ CattrT *neighbour(INSTATTR *ia, CattrT *slot, int step)
     return nullptr;
 }
 
-// A call of java/lang/Math.sqrt or java/lang/StrictMath.sqrt resolved at compile time.
-bool is_sqrt_call(CattrT ca)
+// The calls of java/lang/Math (and of java/lang/StrictMath where its result is the same) that
+// are computed inline: `op` is the floating operation, or CONV_ROUND for round. The argument
+// copy and the invocation are of the types of the signature.
+struct InlinedMath {
+    const char *name;
+    const char *signature;
+    int op;
+    bool strict_too;   // StrictMath's method has the same (exact) result
+    int copy_opc, call_opc;
+    bool keeps_x87;    // works on the x87 stack without calling out or faulting
+};
+
+constexpr InlinedMath inlined_math[] = {
+    {"sqrt", "(D)D", 33, true, OPC_DARGCOPY, OPC_DINVOKE, true},
+    {"abs", "(D)D", 23, true, OPC_DARGCOPY, OPC_DINVOKE, true},
+    {"abs", "(F)F", 23, true, OPC_FARGCOPY, OPC_FINVOKE, true},
+    {"floor", "(D)D", 35, true, OPC_DARGCOPY, OPC_DINVOKE, true},
+    {"ceil", "(D)D", 34, true, OPC_DARGCOPY, OPC_DINVOKE, true},
+    {"sin", "(D)D", 25, false, OPC_DARGCOPY, OPC_DINVOKE, false},
+    {"cos", "(D)D", 26, false, OPC_DARGCOPY, OPC_DINVOKE, false},
+    {"tan", "(D)D", 27, false, OPC_DARGCOPY, OPC_DINVOKE, false},
+    {"round", "(D)J", CONV_ROUND, true, OPC_DARGCOPY, OPC_LINVOKE, false},
+    {"round", "(F)I", CONV_ROUND, true, OPC_FARGCOPY, OPC_IINVOKE, false},
+};
+
+// The inlined method that the static call `ca`, resolved at compile time, invokes, or null.
+const InlinedMath *inlined_math_call(CattrT ca)
 {
-    if (Get_OPC(ca) != OPC_DINVOKE || Is_UnResolve(ca))
-        return false;
+    int opc = Get_OPC(ca);
+    if ((opc != OPC_DINVOKE && opc != OPC_FINVOKE && opc != OPC_IINVOKE && opc != OPC_LINVOKE) || Is_UnResolve(ca))
+        return nullptr;
     auto *mb = static_cast<MethodBlock *>(QUAD(ca).imm.ptr);
     if (mb == nullptr || mb->member.clazz == nullptr || !(mb->member.access & ACC_STATIC))
-        return false;
+        return nullptr;
     const char *cl = mb->member.clazz->name;
-    return (std::strcmp(cl, "java/lang/Math") == 0 || std::strcmp(cl, "java/lang/StrictMath") == 0) &&
-           std::strcmp(mb->member.name, "sqrt") == 0 && std::strcmp(mb->member.signature, "(D)D") == 0;
+    if (cl == nullptr || mb->member.name == nullptr || mb->member.signature == nullptr)
+        return nullptr;
+    bool math = std::strcmp(cl, "java/lang/Math") == 0, strict = std::strcmp(cl, "java/lang/StrictMath") == 0;
+    if (!math && !strict)
+        return nullptr;
+    for (const InlinedMath &m : inlined_math)
+        if ((math || m.strict_too) && m.call_opc == opc && std::strcmp(mb->member.name, m.name) == 0 &&
+            std::strcmp(mb->member.signature, m.signature) == 0)
+            return &m;
+    return nullptr;
 }
 
-// The argument copy and the invocation of a square root computed inline: the copy directly
+// The argument copy and the invocation of a Math call computed inline: the copy directly
 // before the call (answered in *copy and *call for either of the two slots).
-bool inline_sqrt_pair(INSTATTR *ia, CattrT *slot, CattrT **copy, CattrT **call)
+const InlinedMath *inline_math_pair(INSTATTR *ia, CattrT *slot, CattrT **copy, CattrT **call)
 {
     CattrT *c = slot, *k = slot;
-    if (Get_OPC(*slot) == OPC_DARGCOPY)
+    int opc = Get_OPC(*slot);
+    if (opc == OPC_DARGCOPY || opc == OPC_FARGCOPY)
         k = neighbour(ia, slot, 1);
-    else if (Get_OPC(*slot) == OPC_DINVOKE)
+    else if (opc == OPC_DINVOKE || opc == OPC_FINVOKE || opc == OPC_IINVOKE || opc == OPC_LINVOKE)
         c = neighbour(ia, slot, -1);
     else
-        return false;
-    if (c == nullptr || k == nullptr || Get_OPC(*c) != OPC_DARGCOPY || !is_sqrt_call(*k))
-        return false;
+        return nullptr;
+    if (c == nullptr || k == nullptr)
+        return nullptr;
+    const InlinedMath *m = inlined_math_call(*k);
+    if (m == nullptr || Get_OPC(*c) != m->copy_opc)
+        return nullptr;
     *copy = c;
     *call = k;
-    return true;
+    return m;
 }
 
 // Quadruples that neither call, fault nor leave the method, and leave the x87 stack as they
@@ -339,10 +377,10 @@ bool keeps_x87_values(INSTATTR *ia, CattrT *slot)
         return op == OPB_ADD || op == OPB_SUB || op == OPB_MUL || op == OPB_AND || op == OPB_OR || op == OPB_XOR ||
                op == OPB_SHL || op == OPB_SHR || op == OPB_USHR;
     }
-    case OPC_DARGCOPY:
-    case OPC_DINVOKE: {
+    case OPC_DARGCOPY: case OPC_FARGCOPY: case OPC_DINVOKE: case OPC_FINVOKE: {
         CattrT *copy, *call;
-        return inline_sqrt_pair(ia, slot, &copy, &call);
+        const InlinedMath *m = inline_math_pair(ia, slot, &copy, &call);
+        return m != nullptr && m->keeps_x87;
     }
     case OPC_OTHER:
         return Get_OTHERS_OP(ca) == 4 || Get_OTHERS_OP(ca) == 5;
@@ -382,15 +420,33 @@ void x87_before_quadruple(INSTATTR *ia, CattrT *slot)
 bool gen_inline_math_call(INSTATTR *ia, CattrT *slot)
 {
     CattrT *copy, *call;
-    if (!inline_sqrt_pair(ia, slot, &copy, &call))
+    const InlinedMath *m = inline_math_pair(ia, slot, &copy, &call);
+    if (m == nullptr)
         return false;
     if (slot == copy)
         return true;   // the invocation reads the copy's source itself
-    OPINFO t{}, s{};
-    set_foperand(ia, call, &t, dest_cattr(*call));
+    OPINFO t{}, t_hi{}, s{};
     set_foperand(ia, copy, &s, src1_cattr(*copy));
-    if (!is_op_vacant(&t))
-        gen_op1_FF(ia, 33, &t, &s, *call);   // fsqrt, rounded once under 53-bit precision
+    if (m->op == CONV_ROUND) {
+        // The conversion of the argument to int or long, rounded half up.
+        if (m->call_opc == OPC_IINVOKE) {
+            set_ioperand(ia, call, &t, dest_cattr(*call));
+            if (!is_op_vacant(&t))
+                gen_F2I(ia, CONV_ROUND, &t, &s, *call);
+        } else {
+            set_loperand(ia, call, &t, &t_hi, dest_cattr(*call));
+            if (!is_op_vacant(&t))
+                gen_F2L(ia, CONV_ROUND, &t, &t_hi, &s, *call);
+        }
+        return true;
+    }
+    set_foperand(ia, call, &t, dest_cattr(*call));
+    if (is_op_vacant(&t))
+        return true;   // nothing to compute: none of them has an effect besides its result
+    if (m->op == 23)
+        gen_abs_bits(ia, &t, &s);
+    else
+        gen_op1_FF(ia, m->op, &t, &s, *call);   // sqrt rounded once under 53-bit precision
     return true;
 }
 
@@ -531,6 +587,60 @@ void gen_move_FF(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
     reopen_fp_scope(ia, closed);
 }
 
+void gen_abs_bits(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand)
+{
+    if (!is_op_local(toperand)) {
+        gen_give_up(ia, "a floating result into a non-local");
+        return;
+    }
+    int is_double = toperand->dtype == 'D';
+    int words = is_double ? 2 : 1;
+    int t = static_cast<int>(toperand->data.offset);
+    bool closed = close_fp_scope(ia);
+    if (is_op_rawimmediate(soperand) || is_op_memimmediate(soperand)) {
+        uint32_t w[2];
+        constant_words(soperand, is_double, w);
+        if (is_double || (w[0] & 0x7FFFFFFFu) <= 0x7F800000u)
+            w[words - 1] &= 0x7FFFFFFFu;
+        x87_forget_local(ia, t, is_double);
+        forget_int_copies(ia, t, is_double);
+        int32_t to = fp_local_disp(ia, t, is_double);
+        for (int i = 0; i < words; i++)
+            gen_move_mm_i4(ia, ESP, 0, 0, to + 4 * i, static_cast<int32_t>(w[i]), 4, local_write_class(ia));
+    } else if (is_op_local(soperand)) {
+        // Word by word from the frame slot, which holds the value; the sign word loses its sign
+        // bit and nothing else changes (a NaN keeps its payload, a signalling one too).
+        int32_t from = fp_local_disp(ia, static_cast<int>(soperand->data.offset), is_double);
+        x87_forget_local(ia, t, is_double);
+        forget_int_copies(ia, t, is_double);
+        int32_t to = fp_local_disp(ia, t, is_double);
+        int r = _alloc_int_reg(ia, 0x7F, 0);
+        int reg = reg_num[r];
+        for (int i = 0; i < words; i++) {
+            gen_move_gr_mem(ia, reg, ESP, 0, 0, from + 4 * i, 4, MEMCLASS_LOCAL_READ);
+            if (i == words - 1) {
+                _gen_ARITHMETIC_xgr_i4(ia, gen_and, reg, 0x7FFFFFFF, 4);
+                if (!is_double) {
+                    // A float NaN keeps its sign too.
+                    _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, reg, 0x7F800000, 4);
+                    _gen_jmpcc(ia, JMP_BE, reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)), JMP_SHORT);
+                    CODEPTR jump_end = ia->ccp;
+                    int n = _gen_move_gr_mem(ia, reg, ESP, 0, 0, from, 4, no_override);
+                    if (is_EMIT_GENINST(ia))
+                        jump_end[-1] = static_cast<unsigned char>(n);
+                }
+            }
+            gen_move_mm_gr(ia, ESP, 0, 0, to + 4 * i, reg, 4, local_write_class(ia));
+        }
+        _free_int_reg(ia, r, 0, 0, 1);
+    } else {
+        gen_give_up(ia, "a floating source of this kind");
+    }
+    forget_if_lastuse(ia, soperand, toperand);
+    pop_dead_top(ia);
+    reopen_fp_scope(ia, closed);
+}
+
 // ---------------------------------------------------------------------------------------
 // Library routines of the elementary functions (runtime/rt_math.S): the first argument in
 // st(0), the second in st(1), the result in st(0).
@@ -574,6 +684,16 @@ constexpr MathRoutine two_arguments[] = {R(pow), R(atan2), R(IEEEremainder), R(f
 #undef R
 
 }  // namespace
+
+CODEPTR x87_math_routine(int op)
+{
+    switch (op) {
+    case 25: return reinterpret_cast<CODEPTR>(jit_x87_sin);
+    case 26: return reinterpret_cast<CODEPTR>(jit_x87_cos);
+    case 27: return reinterpret_cast<CODEPTR>(jit_x87_tan);
+    default: return nullptr;
+    }
+}
 
 int gen_special_JNI_math_call(INSTATTR *ia, const char *clname, const char *name, const char *sig)
 {
@@ -802,18 +922,56 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
     reopen_fp_scope(ia, closed);
 }
 
+namespace {
+
+// The largest double not above pi/4: within it fsin, fcos and fptan take their argument as it is,
+// without a reduction by the processor's approximation of pi, and are exact to within an ulp of
+// the 64-bit significand; beyond it the library routine computes the result.
+const double trig_direct_limit = 0.78539816339744830962;
+
+// sin, cos or tan of the value at st(0), its result left in its place: the instruction within
+// trig_direct_limit, the library routine in the recovery stub otherwise (NaN stays with the
+// instruction, which answers NaN). Other values on the x87 stack have been popped.
+void gen_trig_top(INSTATTR *ia, int op)
+{
+    assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
+    assert(ia->hw_fp_stack_top - ia->hw_fp_stack_bottom == 1 && "the argument alone on the x87 stack");
+    int eax = _alloc_int_reg(ia, 0x01, 0);
+    _gen_move_fr_fr(ia, FPR0, FPR0, 0);   // fld st(0)
+    _gen_abs_fr(ia, FPR0);
+    // fcomp qword [trig_direct_limit]
+    _gen_addr1(ia, 0xDC);
+    _gen_addr1(ia, 0x1D);
+    _gen_addr(ia, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&trig_direct_limit)));
+    _gen_fnstsw(ia);
+    _gen_sahf(ia);
+    _gen_jmpcc(ia, JMP_AB, reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)), JMP_FORCE_LONG);
+    CODEPTR cp_patch = ia->ccp - 4;
+    _gen_math_fr(ia, op);
+    if (op == 27)
+        _gen_pop_fr(ia);   // the 1.0 that fptan pushes
+    register_invalid_fop_recovery(ia, ia->hw_fp_stack_top - 1, cp_patch, op);
+    _free_int_reg(ia, eax, 0, 0, 1);
+}
+
+}  // namespace
+
 void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
 {
     (void)cattr;
     if (!fp_operands_ok(ia, toperand, soperand, nullptr))
         return;
-    if (op != 22 && op != 23 && op != 33 && op != 34 && op != 35 && op != 36) {
+    bool trig = op == 25 || op == 26 || op == 27;
+    if (op != 22 && op != 23 && op != 33 && op != 34 && op != 35 && op != 36 && !trig) {
         gen_give_up(ia, "a floating operation of this kind");
         return;
     }
     int is_double = toperand->dtype == 'D';
     bool closed = close_fp_scope(ia);
-    x87_make_room(ia, 1, soperand, nullptr);
+    // The trigonometric functions may call the library, which wants the x87 stack to itself.
+    if (trig)
+        x87_flush(ia);
+    x87_make_room(ia, trig ? 2 : 1, soperand, nullptr);
     // Negation and absolute value are exact; the others run under the double precision.
     bool exact = op == 22 || op == 23;
     if (!exact)
@@ -826,6 +984,7 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
     case 36: _gen_math_fr(ia, 36); break;   // frndint
     case 34: _gen_call(ia, 39); break;      // ceiling, without an integer register
     case 35: _gen_call(ia, 37); break;      // floor
+    default: gen_trig_top(ia, op); break;
     }
     x87_bind_top(ia, toperand, is_double, !exact);
     forget_if_lastuse(ia, soperand, toperand);

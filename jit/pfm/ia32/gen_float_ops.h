@@ -58,13 +58,21 @@ int gen_special_JNI_math_call(INSTATTR *ia, const char *clname, const char *name
 // inline, int arithmetic that cannot fault, moves, compare-branches and gotos); the stretch's
 // precision ends before a branch or goto and before any other quadruple.
 void x87_before_quadruple(INSTATTR *ia, CattrT *slot);
-// A call of Math.sqrt (or StrictMath.sqrt) resolved at compile time whose argument copy comes
-// directly before it is computed inline (fsqrt into the call's target); answers whether the
-// quadruple in `slot` (the copy, which then emits nothing, or the call) was taken here.
+// A call of Math.sqrt, abs, floor, ceil, sin, cos, tan or round (and of StrictMath's where its
+// result is exact) resolved at compile time whose argument copy comes directly before it is
+// computed inline into the call's target; answers whether the quadruple in `slot` (the copy,
+// which then emits nothing, or the call) was taken here.
 bool gen_inline_math_call(INSTATTR *ia, CattrT *slot);
 // Ends the stretch of 53-bit precision, if one is running: the thread's control word is
 // loaded again (at a block's end and before quadruples that call or leave).
 void x87_end_run(INSTATTR *ia);
+// toperand = |soperand| by its bits, as the reference runtimes' Math.abs answers: the sign bit
+// cleared and every other bit kept (a double NaN's payload, a signalling one too), a float NaN
+// kept as it is.
+void gen_abs_bits(INSTATTR *ia, struct OPINFO *toperand, struct OPINFO *soperand);
+// The library routine (argument and result at st(0)) of sine 25, cosine 26 or tangent 27; null
+// for any other operation.
+CODEPTR x87_math_routine(int op);
 // Pops every value.
 void x87_flush(INSTATTR *ia);
 // Pops values until `n` registers are free, keeping the locals keep1 and keep2 (may be null)

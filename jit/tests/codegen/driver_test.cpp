@@ -253,10 +253,10 @@ TEST(Driver, ComparesAgainstConstantsAndVariableDivision)
 TEST(Driver, UnbuiltQuadrupleGivesUp)
 {
     QuadMethod m(1, 2, 1);
-    m.quad(1, OPC_MEMCOPY, 0, none(), local(1), local(0));
+    m.quad(1, OPC_CHA_PATCH, 0, none(), local(1), local(0));
     m.quad(1, OPC_IRETURN, 0, none(), local(0), none());
     EXPECT_EQ(emit(m), nullptr);
-    EXPECT_EQ(given_up, "quadruple 153");
+    EXPECT_EQ(given_up, "quadruple 155");
 }
 
 // The emitters' work records come from the method pool, and from a throwaway pool during the

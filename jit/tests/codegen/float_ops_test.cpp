@@ -274,3 +274,126 @@ TEST(FloatOps, ConversionsToIntAndLongTruncateAndSaturate)
     }
     gen_give_up = saved;
 }
+
+namespace {
+
+// Java's Math.round of a double: the floor of x + 1/2 taken exactly, NaN 0, saturated.
+int64_t java_round(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    double r = std::floor(x);
+    if (x - r >= 0.5)   // exact: x and its floor share the exponent range
+        r += 1.0;
+    if (r >= 9223372036854775807.0)
+        return std::numeric_limits<int64_t>::max();
+    if (r <= -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(r);
+}
+
+int32_t java_round_int(double x)
+{
+    int64_t l = java_round(x);
+    return l > INT32_MAX ? INT32_MAX : l < INT32_MIN ? INT32_MIN : static_cast<int32_t>(l);
+}
+
+// Units in the last place between two doubles of one sign.
+uint64_t ulps(double a, double b)
+{
+    uint64_t x = bits(a) & 0x7FFFFFFFFFFFFFFFull, y = bits(b) & 0x7FFFFFFFFFFFFFFFull;
+    return x > y ? x - y : y - x;
+}
+
+}  // namespace
+
+// Math.round inline: the store's nearest integer moved up for a tie taken downwards, against the
+// language's definition; saturation and NaN through the recovery stub, the x87 stack empty after.
+TEST(FloatOps, InlinedRoundTakesTiesUpwards)
+{
+    const double values[] = {0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994, -0.49999999999999994, 2.7, -2.7,
+                             4503599627370497.0, -4503599627370497.0, 4503599627370496.5, 2147483646.5, 2147483647.5,
+                             -2147483648.5, -2147483649.5, 4294967295.5, -4294967296.5, 9.2233720368547748e18,
+                             -9.2233720368547758e18, 1e19, -1e19, std::nan(""), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), 1e-300, -1e-300, 0.0, -0.0, 1e15 + 0.5};
+    static const char *gave_up;
+    gave_up = nullptr;
+    auto saved = gen_give_up;
+    gen_give_up = [](INSTATTR *, const char *what) { gave_up = what; };
+    for (int which = 0; which < 3; which++) {
+        Frame f(2, 8);
+        f.with_fixed_area = true;
+        void *entry = f.emit(
+            [&](INSTATTR *a, Ops &) {
+                init_invalid_fop_exception(a->minfo);
+                OPINFO s = dlocal(0), t = ilocal(4), tl = ilocal(6), th = ilocal(5);
+                gen_F2I(a, CONV_ROUND, &t, &s, nullptr);
+                gen_F2L(a, CONV_ROUND, &tl, &th, &s, nullptr);
+                emit_stubs(a);
+            },
+            which == 0 ? 4 : which == 1 ? 6 : 5);
+        ASSERT_EQ(gave_up, nullptr) << gave_up;
+        for (double x : values) {
+            int32_t got = call(entry, {hi(bits(x)), lo(bits(x))});
+            uint64_t l = static_cast<uint64_t>(java_round(x));
+            int32_t want = which == 0 ? java_round_int(x) : which == 1 ? lo(l) : hi(l);
+            EXPECT_EQ(got, want) << "round " << x << (which == 0 ? " to int" : which == 1 ? " low" : " high");
+            EXPECT_EQ(fpu_tags(), 0xFFFF);
+        }
+    }
+    gen_give_up = saved;
+}
+
+// sin, cos and tan: the instruction within |x| <= pi/4, the library routine beyond it through the
+// recovery stub; within one unit in the last place of the C library's value (the language's
+// accuracy), the exact results of the signed zeros, NaN for NaN and the infinities, and the x87
+// stack empty after each.
+TEST(FloatOps, TrigonometricFunctionsInsideAndBeyondTheDirectRange)
+{
+    const double values[] = {0.0, -0.0, 1e-300, 0.1, -0.25, 0.5, 0.7853981633974483, -0.7853981633974483,
+                             0.7853981633974484, 1.0, 2.0, 3.0, 3.141592653589793, 100.25, 1e10, 1e18, 1e19, 1e22,
+                             1e300, -1e300, std::nan(""), std::numeric_limits<double>::infinity()};
+    static const char *gave_up;
+    gave_up = nullptr;
+    auto saved = gen_give_up;
+    gen_give_up = [](INSTATTR *, const char *what) { gave_up = what; };
+    const size_t n = std::size(values);
+    for (int op : {25, 26, 27}) {
+        std::vector<uint32_t> words[2];
+        for (int word = 0; word < 2; word++) {
+            Frame f(2, 8);
+            f.with_fixed_area = true;
+            void *entry = f.emit(
+                [&](INSTATTR *a, Ops &) {
+                    init_invalid_fop_exception(a->minfo);
+                    OPINFO s = dlocal(0), t = dlocal(2);
+                    gen_op1_FF(a, op, &t, &s, nullptr);
+                    x87_end_run(a);
+                    x87_flush(a);
+                    emit_stubs(a);
+                },
+                2 + word);
+            ASSERT_EQ(gave_up, nullptr) << gave_up;
+            for (size_t i = 0; i < n; i++) {
+                words[word].push_back(static_cast<uint32_t>(call(entry, {hi(bits(values[i])), lo(bits(values[i]))})));
+                EXPECT_EQ(fpu_tags(), 0xFFFF);
+            }
+        }
+        for (size_t i = 0; i < n; i++) {
+            double x = values[i];
+            uint64_t b = (static_cast<uint64_t>(words[0][i]) << 32) | words[1][i];
+            double got;
+            std::memcpy(&got, &b, 8);
+            double want = op == 25 ? std::sin(x) : op == 26 ? std::cos(x) : std::tan(x);
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(got)) << op << " " << x;
+            } else if (want == 0.0) {
+                EXPECT_EQ(bits(got), bits(want)) << op << " " << x;
+            } else {
+                EXPECT_EQ(std::signbit(got), std::signbit(want)) << op << " " << x;
+                EXPECT_LE(ulps(got, want), 1u) << op << " " << x << ": " << got << " against " << want;
+            }
+        }
+    }
+    gen_give_up = saved;
+}

@@ -1035,6 +1035,22 @@ HELPER(jit_throw_stub2)
     call jit_throw_exception2_c
 END(jit_throw_stub2)
 
+/* A bound failure of an inlined array copy: push length; push destination position; push
+   destination; push source position; push source; call jit_arraycopy_throw_stub. Does not
+   return. */
+HELPER(jit_arraycopy_throw_stub)
+    mov eax, esp
+    and esp, -16
+    sub esp, 8
+    push eax
+    push dword ptr [eax+20]
+    push dword ptr [eax+16]
+    push dword ptr [eax+12]
+    push dword ptr [eax+8]
+    push dword ptr [eax+4]
+    call jit_arraycopy_throw_c
+END(jit_arraycopy_throw_stub)
+
 /* athrow of a non-null object: push obj; call jit_athrow_stub. Does not return. */
 HELPER(jit_athrow_stub)
     mov eax, [esp+4]

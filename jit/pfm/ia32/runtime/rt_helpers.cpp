@@ -578,6 +578,61 @@ RT_HIDDEN void jit_throw_exception2_c(uint32_t kind, uint32_t param1, uint32_t p
     jit_throw_pending_from(ra_slot);
 }
 
+namespace {
+
+// "int[5]", "object array[5]": an array as the messages of a failed array copy name it.
+void copy_array_name(char *buf, size_t n, HObject *a)
+{
+    std::string cl = array_class_name(a);
+    const char *element = "object array";
+    if (cl.size() == 2) {
+        switch (cl[1]) {
+        case 'Z': element = "boolean"; break;
+        case 'B': element = "byte"; break;
+        case 'C': element = "char"; break;
+        case 'S': element = "short"; break;
+        case 'I': element = "int"; break;
+        case 'J': element = "long"; break;
+        case 'F': element = "float"; break;
+        case 'D': element = "double"; break;
+        }
+    }
+    snprintf(buf, n, "%s[%d]", element, (int32_t)reinterpret_cast<HArray *>(a)->length);
+}
+
+}  // namespace
+
+// An inlined array copy whose positions or length fail: ArrayIndexOutOfBoundsException with the
+// reference runtimes' message, the checks in their order.
+RT_HIDDEN void jit_arraycopy_throw_c(HObject *src, int32_t sp, HObject *dst, int32_t dp, int32_t len, void *ra_slot)
+{
+    ExecEnv *ee = lumora_EE();
+    char text[512];   // the unwinding runs no destructors: the message is built in place
+    char name[64];
+    if (sp < 0) {
+        copy_array_name(name, sizeof name, src);
+        snprintf(text, sizeof text, "arraycopy: source index %d out of bounds for %s", sp, name);
+    } else if (dp < 0) {
+        copy_array_name(name, sizeof name, dst);
+        snprintf(text, sizeof text, "arraycopy: destination index %d out of bounds for %s", dp, name);
+    } else if (len < 0) {
+        snprintf(text, sizeof text, "arraycopy: length %d is negative", len);
+    } else if ((uint32_t)sp + (uint32_t)len > (uint32_t)reinterpret_cast<HArray *>(src)->length) {
+        copy_array_name(name, sizeof name, src);
+        snprintf(text, sizeof text, "arraycopy: last source index %u out of bounds for %s", (uint32_t)sp + (uint32_t)len,
+                 name);
+    } else {
+        copy_array_name(name, sizeof name, dst);
+        snprintf(text, sizeof text, "arraycopy: last destination index %u out of bounds for %s",
+                 (uint32_t)dp + (uint32_t)len, name);
+    }
+    jit_last_frame caller;
+    jit_push_compiled_caller(ee, &caller, ra_slot);
+    lumora_SignalError(ee, "java/lang/ArrayIndexOutOfBoundsException", text);
+    jit_pop_compiled_caller(ee, &caller);
+    jit_throw_pending_from(ra_slot);
+}
+
 // The method an interface call reaches on this receiver (as the interpreter finds it).
 RT_HIDDEN MethodBlock *jit_rt_interface_target(HObject *o, MethodBlock *m, void *ra_slot)
 {

@@ -95,6 +95,23 @@ public class FloatOps {
     static float fmin(float a, float b) { return Math.min(a, b); }
     static long dround(double x) { return Math.round(x); }
     static int fround(float x) { return Math.round(x); }
+    static double sabs(double x) { return StrictMath.abs(x); }
+    static double sfloor(double x) { return StrictMath.floor(x); }
+    static long sround(double x) { return StrictMath.round(x); }
+    static double sin(double x) { return Math.sin(x); }
+    static double cos(double x) { return Math.cos(x); }
+    static double tan(double x) { return Math.tan(x); }
+    // Math calls whose arguments and results stay on the x87 stack around other values.
+    static double mathChain(double a, double b) {
+        double s = a * b, t = a - b;
+        double f = Math.floor(s) + Math.ceil(t) * Math.abs(t);
+        return f + Math.sqrt(Math.abs(s)) + t * s;
+    }
+    static double trigChain(double a, double b) {
+        double s = a + b;
+        return Math.sin(s) * b + Math.cos(a) * s - Math.tan(b - a);
+    }
+    static long roundSum(double a, float b) { return Math.round(a) + Math.round(b) + Math.round(a * 2.0); }
 
     // Many values live at once: more than the x87 stack holds.
     static double deep(double a, double b, double c, double d, double e, double f, double g, double h, double k) {
@@ -126,7 +143,13 @@ public class FloatOps {
         -2147483649.0, 3.0e9, -3.0e9, 1.0e19, -1.0e19, 9.223372036854775807E18, -9.223372036854775808E18,
         -9.223372036854774784E18, -9.2233720368547748E18, -9.223372032559808E18, 4.503599627370497E15,
         -4.503599627370497E15, 1.0e-300, Double.MIN_VALUE, 123456789.123, Double.NaN, Double.POSITIVE_INFINITY,
-        Double.NEGATIVE_INFINITY, 0.49999999999999994, -0.49999999999999994, 1.0e15 + 0.5};
+        Double.NEGATIVE_INFINITY, 0.49999999999999994, -0.49999999999999994, 1.0e15 + 0.5,
+        Double.longBitsToDouble(0xFFF8000000000001L), -Double.MIN_VALUE, -Double.MAX_VALUE, 8388609.5, -8388609.5};
+    // Arguments of the trigonometric functions inside and beyond the range their instructions
+    // take as they are (|x| <= pi/4), with the signed zeros, a subnormal, the infinities and NaN.
+    static final double[] TRIG = {0.0, -0.0, 0.5, -0.7, 0.7853981633974483, -0.7853981633974483, 0.7853981633974484,
+        1.0, 2.0, 3.0, Math.PI, 100.25, 1.0e10, 1.0e18, 1.0e19, 1.0e22, 1.0e300, -1.0e300, 1.0e-300, 1.0e-320,
+        Double.MIN_VALUE, Double.POSITIVE_INFINITY, Double.NEGATIVE_INFINITY, Double.NaN, 0.1, -0.25, 0.75};
     static final long[] LONGS = {0L, 1L, -1L, 2L, 16777217L, -16777217L, 9007199254740993L, -9007199254740993L,
         Long.MAX_VALUE, Long.MIN_VALUE, 4294967295L, -4294967296L, 0x123456789ABCDEFL, 3L};
     static final int[] INTS = {0, 1, -1, 2, 16777217, -16777217, 123456789, Integer.MAX_VALUE, Integer.MIN_VALUE, 3};
@@ -197,7 +220,8 @@ public class FloatOps {
         for (double x : CONV)
             sb.append(' ').append(d2i(x)).append('/').append(d2l(x)).append('/').append(d2l2i(x)).append('/')
                 .append(h(d2f(x))).append('/').append(dround(x)).append('/').append(h(floor(x))).append('/')
-                .append(h(ceil(x))).append('/').append(h(sqrt(x))).append('/').append(h(dabs(x)));
+                .append(h(ceil(x))).append('/').append(h(sqrt(x))).append('/').append(h(dabs(x))).append('/')
+                .append(h(sabs(x))).append('/').append(h(sfloor(x))).append('/').append(sround(x));
         System.out.println(sb);
         sb = new StringBuilder("fromFloat:");
         for (double dx : CONV) {
@@ -215,6 +239,18 @@ public class FloatOps {
             sb.append(' ').append(h(i2f(x))).append('/').append(h(i2d(x))).append('/').append(i2fLocal(x)).append('/')
                 .append(i2l(x));
         sb.append(' ').append(h(i2fConst()));
+        System.out.println(sb);
+    }
+
+    static void math() {
+        StringBuilder sb = new StringBuilder("trig:");
+        for (double x : TRIG)
+            sb.append(' ').append(sin(x)).append('/').append(cos(x)).append('/').append(tan(x));
+        System.out.println(sb);
+        sb = new StringBuilder("mathChain:");
+        for (double a : D)
+            sb.append(' ').append(h(mathChain(a, 0.75))).append('/').append(h(mathChain(-2.5, a))).append('/')
+                .append(trigChain(a, 0.5)).append('/').append(roundSum(a, (float) a));
         System.out.println(sb);
     }
 
@@ -248,6 +284,7 @@ public class FloatOps {
                 binaryD(dn[i], i);
             compares();
             conversions();
+            math();
             strict();
             System.out.println("deep: " + h(deep(1.5, -2.0, 0.25, 3.0, 7.0, 0.1, -0.3, 11.0, 2.0)) + " "
                 + h(deep(0.0, 1.0, -1.0, 2.0, Double.NaN, 4.0, 1e10, 1e-10, 3.0)));

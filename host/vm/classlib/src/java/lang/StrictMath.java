@@ -62,8 +62,9 @@ public final class StrictMath {
         return (a < 0) ? -a : a;
     }
 
+    // A NaN comes back as it is (its sign and payload kept), as on the reference runtimes.
     public static float abs(float a) {
-        return Float.intBitsToFloat(Float.floatToRawIntBits(a) & 0x7fffffff);
+        return (a <= 0.0F) ? 0.0F - a : a;
     }
 
     public static double abs(double a) {
