@@ -546,7 +546,7 @@ void gen_array_load(INSTATTR *ia, CattrT *slot)
         x = immediate_index(static_cast<int16_t>(ca->u.h.idx2));   // a constant element index
     else
         set_ioperand(ia, slot, &x, src2_cattr(ca));
-    if (is_op_immediate(&a)) {
+    if (is_op_immediate(&a) && !raw) {   // (a raw base may be a constant address)
         assert(get_imm_int_op(&a) == 0 && "op_immval(soperand1) == 0");
         throw_null_pointer(ia);
         return;
@@ -709,7 +709,7 @@ void gen_array_store(INSTATTR *ia, CattrT *slot)
     OPINFO *a = &ops[0], *x = &ops[1], *v = &ops[2], *vhi = &ops[3];
     if (!is_long)
         vhi->otype = OPTYPE_VACANT;
-    if (is_op_immediate(a)) {
+    if (is_op_immediate(a) && !raw) {   // (a raw base may be a constant address)
         assert(get_imm_int_op(a) == 0 && "op_immval(soperand1) == 0");
         throw_null_pointer(ia);
         return;
