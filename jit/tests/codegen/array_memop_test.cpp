@@ -167,16 +167,18 @@ data_unit add_index(QuadMethod &m, IndexShape s, int scratch, bool *absorbs)
 
 }  // namespace
 
-// int m(int[] a, int i, int v) { return v op a[i]; } (and a[i] op v) with the element load
+namespace {
+
+// int m(int[] a, int i, int v) { return v op a[i]; } (or a[i] op v) with the element load
 // folded into the operation, for every int-like element kind and index shape.
-TEST(ArrayOperands, FoldedElementLoadsAsOperationSources)
+void folded_element_sources(bool element_first)
 {
     ExecEnv *ee = rt_setup();
     Interp in(ee);
     for (const Kind &k : kinds) {
         for (IndexShape s : shapes) {
             for (int op : {OPB_ADD, OPB_SUB, OPB_XOR, OPB_MUL}) {
-                for (bool element_first : {false, true}) {
+                {
                     SCOPED_TRACE("kind " + std::to_string(k.kind) + " shape " + std::to_string(s) + " op " +
                                  std::to_string(op) + (element_first ? " element first" : " element second"));
                     QuadMethod m(3, 6, 1);
@@ -213,6 +215,11 @@ TEST(ArrayOperands, FoldedElementLoadsAsOperationSources)
         }
     }
 }
+
+}  // namespace
+
+TEST(ArrayOperands, FoldedElementLoadsAsSecondOperationSources) { folded_element_sources(false); }
+TEST(ArrayOperands, FoldedElementLoadsAsFirstOperationSources) { folded_element_sources(true); }
 
 // int m(int[] a, int i, int v) { return a[i] cond v ? 1 : 0; } and the length against v, with
 // the load folded into the compare; a null array raises NullPointerException at the compare.
