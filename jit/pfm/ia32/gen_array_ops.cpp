@@ -10,9 +10,14 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "gen_cs_int.h"
 #include "gen_field.h"
+#include "gen_memoperand.h"
 #include "gen_float_ops.h"
 #include "gen_int_ops.h"
 #include "gen_native_code.h"
@@ -22,6 +27,7 @@
 #include "jit_regmgr.h"
 #include "jit_runtime.h"
 #include "jit_vm.h"
+#include "inst_sched.h"
 
 extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
 
@@ -38,9 +44,33 @@ struct Element {
     bool floating;   // float or double: through the frame slot
 };
 
+// The element type code of the raw accesses and the element read-modify-write (attr bits 16
+// to 19).
+int type_code(CattrT ca) { return static_cast<int>((ca->attr >> 16) & 0xFu); }
+
+Element element_by_type(int type)
+{
+    switch (type) {
+    case T_BYTE: return {1, true, false};
+    case T_CHAR: return {2, false, false};
+    case T_SHORT: return {2, true, false};
+    case T_CLASS: return {4, false, false};
+    case T_INT: return {4, true, false};
+    case T_LONG: return {8, false, false};
+    case T_FLOAT: return {4, false, true};
+    case T_DOUBLE: return {8, false, true};
+    }
+    assert(0 && "unknown element type");
+    return {4, false, false};
+}
+
 Element element_of(CattrT ca)
 {
     switch (Get_OPC(ca)) {
+    case OPC_EALOAD:
+    case OPC_EASTORE:
+    case OPC_MEMOP_ARRAY:
+        return element_by_type(type_code(ca));
     case OPC_IALOAD:
     case OPC_IASTORE:
         switch (ca->u.h.idx1 & 0xFF) {
@@ -71,6 +101,32 @@ Element element_of(CattrT ca)
 
 bool exception_free(CattrT ca) { return Get_ALL_EXCEPTION_FREE(ca); }
 
+// A raw access (base plus scaled index, no header) is never an exception site.
+bool is_raw(CattrT ca) { return Get_OPC(ca) == OPC_EALOAD || Get_OPC(ca) == OPC_EASTORE; }
+
+// The index operand of an element access (the second of its operand list for the list forms).
+const data_unit *index_unit(CattrT ca)
+{
+    if (Get_UD_SHAPE(ca) == UD_MULTIPLEOPRND) {
+        const oprnd_list *l = QUAD(ca).source.op_list;
+        return l != nullptr && l->next != nullptr ? &l->next->source : nullptr;
+    }
+    return src2_cattr(ca);
+}
+
+// The index of an element access whose index is an add or subtract of a constant absorbed into
+// the displacement (tag_opc2 0x200): `x` becomes that operation's other source; answers the
+// constant in elements. The operation emitted nothing, so its source must not be given up as
+// dead here.
+int32_t folded_index(INSTATTR *ia, CattrT ca, OPINFO *x, bool *folded)
+{
+    *folded = false;
+    if (is_raw(ca) || !(QUAD(ca).tag_opc2 & TAG_OPC2_ABSORBED) || is_op_immediate(x))
+        return 0;
+    *folded = true;
+    return get_index_and_extra_offset(ia, index_unit(ca), x);
+}
+
 void note_fault_site(INSTATTR *ia)
 {
     if (ia->pass == 2)
@@ -99,22 +155,32 @@ struct Place {
     int ireg() const { return index_idx >= 0 ? reg_num[index_idx] : REG_NONE; }
 };
 
-Place place_of(INSTATTR *ia, OPINFO *array, OPINFO *index, int size)
+Place place_of(INSTATTR *ia, OPINFO *array, OPINFO *index, int size, int32_t extra = 0, bool raw = false)
 {
     Place p{};
+    int32_t header = raw ? 0 : ELEMENTS;
     p.base_idx = _get_rd_int_oprnd(ia, array, 0, -1);
     p.keep = 1 << p.base_idx;
     if (is_op_immediate(index)) {
         p.index_idx = -1;
         p.scale = 0;
-        p.disp = static_cast<int32_t>(ELEMENTS + static_cast<int64_t>(get_imm_int_op(index)) * size);
+        p.disp = static_cast<int32_t>(header + (static_cast<int64_t>(get_imm_int_op(index)) + extra) * size);
     } else {
         p.index_idx = _get_rd_int_oprnd(ia, index, 0, -1);
         p.keep |= 1 << p.index_idx;
         p.scale = size;
-        p.disp = ELEMENTS;
+        p.disp = static_cast<int32_t>(header + static_cast<int64_t>(extra) * size);
     }
     return p;
+}
+
+OPINFO immediate_index(int32_t value)
+{
+    OPINFO x{};
+    x.otype = OPTYPE_RAWIMMEDIATE;
+    x.dtype = DATA_INT;
+    x.data.offset = value;
+    return x;
 }
 
 void release_place(INSTATTR *ia, const Place &p)
@@ -162,6 +228,8 @@ void gen_arraylength(INSTATTR *ia, CattrT *slot)
         invalidate_if_lastuse(ia, &a);
         return;
     }
+    if (!is_op_vacant(&t) && memop_is_defined(ia, &t, slot))
+        return;   // the consumer reads the length in place
     int base = _get_rd_int_oprnd(ia, &a, 0, -1);
     int r = is_op_vacant(&t) ? scratch(ia, 1 << base) : _get_rd_int_oprnd(ia, &t, 1, -1);
     note_fault_site(ia);
@@ -215,6 +283,219 @@ void gen_sizecheck(INSTATTR *ia, CattrT *slot)
         invalidate_if_lastuse(ia, &length);
 }
 
+// One check of index+lofs .. index+uofs. A constant index is decided against a constant
+// length now and compared with a length register otherwise; an index register is copied to a
+// scratch register that is offset and tested, so that a cached index keeps its value on every
+// path (the scratch register holds the index that the exception reports).
+void gen_sizecheck_range(INSTATTR *ia, CattrT *slot)
+{
+    CattrT ca = *slot;
+    OPINFO index{}, length{};
+    set_3ioperands(ia, slot, nullptr, &index, &length);
+    int lofs = static_cast<int8_t>(ca->e.ext_attr & 0xFFu), uofs = static_cast<int8_t>((ca->e.ext_attr >> 8) & 0xFFu);
+    assert(lofs <= uofs && "lofs <= uofs");
+    int l = is_op_immediate(&length) ? -1 : _get_rd_int_oprnd(ia, &length, 0, -1);
+    uint32_t p2 = l >= 0 ? static_cast<uint32_t>(reg_num[l]) : static_cast<uint32_t>(get_imm_int_op(&length));
+    int length_reg = l >= 0 ? 2 : 0;
+    int i = -1;
+    if (is_op_immediate(&index)) {
+        int64_t first = static_cast<int64_t>(get_imm_int_op(&index)) + lofs;
+        int64_t last = static_cast<int64_t>(get_imm_int_op(&index)) + uofs;
+        auto always = [&](int64_t bad) {
+            gen_test_and_throw_exception(ia, JMP_UNCOND, CMP_NONE, 0, 0, 0, 0, EXCEPTION_ARRAY_OUTOFBOUNDS,
+                                         static_cast<uint32_t>(bad), p2);
+            mark_throw_site_registers(ia, 4 | length_reg);
+        };
+        if (first < 0 || last > INT32_MAX) {
+            always(first < 0 ? first : last);
+        } else if (l < 0) {
+            if (last >= get_imm_int_op(&length))
+                always(last);
+        } else {
+            gen_test_and_throw_exception(ia, JMP_BE, CMP_GR_I4, reg_num[l], 0, static_cast<int32_t>(last), 4,
+                                         EXCEPTION_ARRAY_OUTOFBOUNDS, static_cast<uint32_t>(last), p2);
+            mark_throw_site_registers(ia, 4 | length_reg);
+        }
+    } else {
+        i = _get_rd_int_oprnd(ia, &index, 0, -1);
+        int s = scratch(ia, (1 << i) | (l >= 0 ? 1 << l : 0));
+        int sreg = reg_num[s];
+        gen_lea_gr_mm(ia, sreg, reg_num[i], REG_NONE, 0, uofs);
+        if (l < 0)
+            gen_test_and_throw_exception(ia, JMP_AE, CMP_GR_I4, sreg, 0, get_imm_int_op(&length), 4,
+                                         EXCEPTION_ARRAY_OUTOFBOUNDS, static_cast<uint32_t>(sreg), p2);
+        else
+            gen_test_and_throw_exception(ia, JMP_AE, CMP_GR_GR, sreg, reg_num[l], 0, 4, EXCEPTION_ARRAY_OUTOFBOUNDS,
+                                         static_cast<uint32_t>(sreg), p2);
+        mark_throw_site_registers(ia, 4 | 1 | length_reg);
+        if (lofs != uofs) {
+            // index+uofs is within [0, length): index+lofs is below 0 exactly when its sign says so
+            gen_arithmetic_gr_i4(ia, gen_add, sreg, lofs - uofs);
+            gen_test_and_throw_exception(ia, JMP_LT, CMP_GR_I4, sreg, 0, 0, 4, EXCEPTION_ARRAY_OUTOFBOUNDS,
+                                         static_cast<uint32_t>(sreg), p2);
+            mark_throw_site_registers(ia, 4 | 1 | length_reg);
+        }
+        release(ia, s);
+    }
+    if (i >= 0)
+        release(ia, i);
+    if (l >= 0 && l != i)
+        release(ia, l);
+    if (i >= 0)
+        invalidate_if_lastuse(ia, &index);
+    if (l >= 0 && !is_same_op(&index, &length))
+        invalidate_if_lastuse(ia, &length);
+}
+
+// ---------------------------------------------------------------------------------------
+// Memory operands of the element and length loads
+
+int32_t get_index_and_extra_offset(INSTATTR *ia, const data_unit *index_unit, OPINFO *index)
+{
+    constexpr uint16_t SINGLE_DEFINITION = 0x800;
+    if (index_unit == nullptr || !(index_unit->unit.tag & SINGLE_DEFINITION))
+        gen_give_up(ia, "an absorbed index without its one definition");
+    variable_reference at = index_unit->ref_chain.ref;
+    if (at.r.bbidx == 0 || at.r.bbidx >= ia->minfo->n_bb || at.r.codeidx >= ia->BB_tbl[at.r.bbidx]->n_code)
+        gen_give_up(ia, "an absorbed index without its one definition");
+    CattrT *dslot = &ia->BB_tbl[at.r.bbidx]->ca_table[at.r.codeidx];
+    CattrT def = *dslot;
+    int op = def->u.h.idx1;
+    if (Get_OPC(def) != OPC_IOP2 || (op != OPB_ADD && op != OPB_SUB))
+        gen_give_up(ia, "an absorbed index that is no add or subtract of a constant");
+    OPINFO first{}, c{};
+    set_3ioperands(ia, dslot, nullptr, &first, &c);
+    if (op == OPB_ADD && is_op_immediate(&first) && !is_op_immediate(&c))
+        std::swap(first, c);
+    if (!is_op_immediate(&c) || is_op_immediate(&first))
+        gen_give_up(ia, "an absorbed index that is no add or subtract of a constant");
+    *index = first;
+    int32_t k = get_imm_int_op(&c);
+    return op == OPB_SUB ? static_cast<int32_t>(0u - static_cast<uint32_t>(k)) : k;
+}
+
+namespace {
+
+int read_reg(INSTATTR *ia, OPINFO *op, int rbit, int ebit)
+{
+    return rbit != 0x7F || ebit != 0 ? _set_rd_int_oprnd(ia, op, rbit, ebit, 0) : _get_rd_int_oprnd(ia, op, 0, -1);
+}
+
+void no_operand(OPINFO *op)
+{
+    *op = OPINFO{};
+    op->otype = OPTYPE_VACANT;
+    op->data.offset = -1;
+}
+
+}  // namespace
+
+MEMOP_REGS *getregs_sizeload(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *array, OPINFO *dummy, CattrT cattr, int rbit,
+                             int ebit)
+{
+    assert(memop && "memop_regs");
+    assert((dummy == nullptr || is_op_vacant(dummy)) && "dummy == NULL || is_op_vacant(dummy)");
+    assert(is_op_local(array) && "is_op_local(soperand)");
+    int b = read_reg(ia, array, rbit, ebit);
+    *memop = MEMOP_REGS{};
+    memop->breg = reg_num[b];
+    memop->ireg = REG_NONE;
+    memop->offset = static_cast<int32_t>(offsetof(HArray, length));
+    memop->size = 4;
+    memop->mem_class = 0x400020;
+    memop->signed_value = 1;
+    memop->opm_type = 'M';
+    memop->u.m.cattr = cattr;
+    memop->u.m.src1op = *array;
+    no_operand(&memop->u.m.src2op);
+    return memop;
+}
+
+MEMOP_REGS *getregs_xaload(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *array, OPINFO *index, CattrT cattr, int rbit1,
+                           int ebit1, int rbit2, int ebit2)
+{
+    assert(memop && "memop_regs");
+    assert(is_op_local(array) && "is_op_local(soperand1)");
+    Element e = element_of(cattr);
+    bool raw = is_raw(cattr);
+    OPINFO x = raw || index == nullptr ? immediate_index(raw ? static_cast<int16_t>(cattr->u.h.idx2) : 0) : *index;
+    bool folded = false;
+    int32_t extra = folded_index(ia, cattr, &x, &folded);
+    bool index_reg = !is_op_immediate(&x);
+    int b = -1, i = -1;
+    if (!raw && index_reg && !is_cached_int_oprnd(ia, array) && is_cached_int_oprnd(ia, &x)) {
+        // the index first, so that reading the array cannot evict it
+        i = read_reg(ia, &x, rbit2, ebit2);
+        b = read_reg(ia, array, rbit1, ebit1 | (1 << i));
+    } else {
+        b = read_reg(ia, array, rbit1, ebit1);
+        if (index_reg)
+            i = read_reg(ia, &x, rbit2, ebit2 | (1 << b));
+    }
+    int32_t header = raw ? 0 : ELEMENTS;
+    *memop = MEMOP_REGS{};
+    memop->breg = reg_num[b];
+    if (i >= 0) {
+        memop->ireg = reg_num[i];
+        memop->scale = e.size;
+        memop->offset = static_cast<int32_t>(header + static_cast<int64_t>(extra) * e.size);
+    } else {
+        memop->ireg = REG_NONE;
+        memop->offset = static_cast<int32_t>(header + (static_cast<int64_t>(get_imm_int_op(&x)) + extra) * e.size);
+    }
+    memop->size = e.size;
+    memop->signed_value = e.is_signed ? 1 : 0;
+    memop->mem_class = MEM_ARRAY | (!raw && !exception_free(cattr) ? MEM_CAN_TRAP : 0);
+    memop->breg_ofs_high = e.size == 8 ? memop->offset + 4 : 0;
+    memop->opm_type = 'M';
+    memop->u.m.cattr = cattr;
+    memop->u.m.src1op = *array;
+    // A folded index's operand is left alone: the absorbed operation emitted nothing, and its
+    // source may serve other accesses.
+    if (i >= 0 && !folded)
+        memop->u.m.src2op = x;
+    else
+        no_operand(&memop->u.m.src2op);
+    return memop;
+}
+
+// ---------------------------------------------------------------------------------------
+// Element address
+
+void gen_eaddr(INSTATTR *ia, CattrT *slot)
+{
+    CattrT ca = *slot;
+    OPINFO t{}, a{}, x{};
+    set_3ioperands(ia, slot, &t, &a, &x);
+    if (is_op_vacant(&t)) {
+        if (is_op_local(&a))
+            invalidate_if_lastuse(ia, &a);
+        if (is_op_local(&x))
+            invalidate_if_lastuse(ia, &x);
+        return;
+    }
+    int type = type_code(ca);
+    int scale;
+    switch (type) {
+    case T_BYTE: scale = 1; break;
+    case T_SHORT: case T_CHAR: scale = 2; break;
+    case T_INT: case T_CLASS: case T_FLOAT: scale = 4; break;
+    case T_LONG: case T_DOUBLE: scale = 8; break;
+    default:
+        std::fprintf(stderr, "Unknown TYPE found in gen_eaddr (type=%d)\n", type);
+        std::exit(-1);
+    }
+    Place p = place_of(ia, &a, &x, scale);
+    int r = _get_rd_int_oprnd(ia, &t, 1, -1);
+    gen_lea_gr_mm(ia, reg_num[r], p.breg(), p.ireg(), p.scale, p.disp);
+    release_place(ia, p);
+    _assoc_int_oprnd(ia, &t, r, 0, 0);
+    if (!is_same_op(&a, &t))
+        invalidate_if_lastuse(ia, &a);
+    if (is_op_local(&x) && !is_same_op(&x, &t))
+        invalidate_if_lastuse(ia, &x);
+}
+
 // ---------------------------------------------------------------------------------------
 // Loads
 
@@ -229,13 +510,13 @@ void probe(INSTATTR *ia, const Place &p)
     release(ia, w);
 }
 
-void load_floating(INSTATTR *ia, const Place &p, OPINFO *t, int is_double)
+void load_floating(INSTATTR *ia, const Place &p, OPINFO *t, int is_double, bool can_fault)
 {
     forget_int_copies(ia, static_cast<int>(t->data.offset), is_double);
     int32_t slot_disp = floating_slot(ia, t, is_double);
     int w = scratch(ia, p.keep);
     for (int k = 0; k < (is_double ? 2 : 1); k++) {
-        if (k == 0)
+        if (k == 0 && can_fault)
             note_fault_site(ia);
         _gen_move_gr_mem(ia, reg_num[w], p.breg(), p.ireg(), p.scale, p.disp + 4 * k, 4, no_override);
         _gen_move_mem_gr(ia, ESP, 0, 0, slot_disp + 4 * k, reg_num[w], 4, no_override);
@@ -248,36 +529,44 @@ void load_floating(INSTATTR *ia, const Place &p, OPINFO *t, int is_double)
 void gen_array_load(INSTATTR *ia, CattrT *slot)
 {
     CattrT ca = *slot;
-    int opc = Get_OPC(ca);
     Element e = element_of(ca);
     OPINFO t{}, hi{}, a{}, x{};
-    if (opc == OPC_LALOAD)
+    bool raw = is_raw(ca);
+    bool is_long = e.size == 8 && !e.floating;
+    if (is_long)
         set_loperand(ia, slot, &t, &hi, dest_cattr(ca));
     else if (e.floating)
         set_foperand(ia, slot, &t, dest_cattr(ca));
     else
         set_ioperand(ia, slot, &t, dest_cattr(ca));
-    if (opc != OPC_LALOAD)
+    if (!is_long)
         hi.otype = OPTYPE_VACANT;
     set_ioperand(ia, slot, &a, src1_cattr(ca));
-    set_ioperand(ia, slot, &x, src2_cattr(ca));
-    if (is_op_immediate(&a)) {
+    if (raw)
+        x = immediate_index(static_cast<int16_t>(ca->u.h.idx2));   // a constant element index
+    else
+        set_ioperand(ia, slot, &x, src2_cattr(ca));
+    if (is_op_immediate(&a) && !raw) {   // (a raw base may be a constant address)
         assert(get_imm_int_op(&a) == 0 && "op_immval(soperand1) == 0");
         throw_null_pointer(ia);
         return;
     }
-    if (is_op_vacant(&t) && exception_free(ca)) {
+    bool folded = false;
+    int32_t extra = folded_index(ia, ca, &x, &folded);
+    if (is_op_vacant(&t) && (exception_free(ca) || raw)) {
         invalidate_if_lastuse(ia, &a);
-        if (is_op_local(&x))
+        if (is_op_local(&x) && !folded)
             invalidate_if_lastuse(ia, &x);
         return;
     }
-    Place p = place_of(ia, &a, &x, e.size);
+    if (!is_op_vacant(&t) && !e.floating && e.size <= 4 && memop_is_defined(ia, &t, slot))
+        return;   // the consumer reads the element in place
+    Place p = place_of(ia, &a, &x, e.size, extra, raw);
     int lo = -1, high = -1;
     if (is_op_vacant(&t)) {
         probe(ia, p);
     } else if (e.floating) {
-        load_floating(ia, p, &t, e.size == 8);
+        load_floating(ia, p, &t, e.size == 8, !raw);
     } else if (e.size == 8) {
         lo = _get_rd_int_oprnd(ia, &t, 1, -1);
         high = is_op_vacant(&hi) ? -1 : _get_rd_int_oprnd(ia, &hi, 1, -1);
@@ -286,7 +575,8 @@ void gen_array_load(INSTATTR *ia, CattrT *slot)
         // when both words' registers do.
         bool lo_clash = (p.keep & (1 << lo)) != 0;
         bool high_clash = high >= 0 && (p.keep & (1 << high)) != 0;
-        note_fault_site(ia);
+        if (!raw)
+            note_fault_site(ia);
         if (lo_clash && high_clash) {
             int w = scratch(ia, p.keep);
             _gen_move_gr_mem(ia, reg_num[w], p.breg(), p.ireg(), p.scale, p.disp + 4, 4, no_override);
@@ -303,7 +593,8 @@ void gen_array_load(INSTATTR *ia, CattrT *slot)
         }
     } else {
         lo = _get_rd_int_oprnd(ia, &t, 1, -1);
-        note_fault_site(ia);
+        if (!raw)
+            note_fault_site(ia);
         load_word(ia, reg_num[lo], p, p.disp, e.size, e.is_signed);
     }
     release_place(ia, p);
@@ -313,7 +604,8 @@ void gen_array_load(INSTATTR *ia, CattrT *slot)
         _assoc_int_oprnd(ia, &hi, high, 0, 0);
     bool int_target = !e.floating && !is_op_vacant(&t);
     invalidate_source_if_lastuse(ia, &a, int_target ? &t : nullptr, int_target ? &hi : nullptr);
-    invalidate_source_if_lastuse(ia, &x, int_target ? &t : nullptr, int_target ? &hi : nullptr);
+    if (!folded)
+        invalidate_source_if_lastuse(ia, &x, int_target ? &t : nullptr, int_target ? &hi : nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -409,22 +701,28 @@ void gen_array_store(INSTATTR *ia, CattrT *slot)
     CattrT ca = *slot;
     int opc = Get_OPC(ca);
     Element e = element_of(ca);
+    bool raw = is_raw(ca);
+    bool is_long = opc == OPC_LASTORE || (raw && e.size == 8 && !e.floating);
     OPINFO ops[4]{};
-    set_operand_list(ia, slot, ops, opc == OPC_LASTORE ? 4 : 3);
+    set_operand_list(ia, slot, ops, is_long ? 4 : 3);
     OPINFO *a = &ops[0], *x = &ops[1], *v = &ops[2], *vhi = &ops[3];
-    if (is_op_immediate(a)) {
+    if (!is_long)
+        vhi->otype = OPTYPE_VACANT;
+    if (is_op_immediate(a) && !raw) {   // (a raw base may be a constant address)
         assert(get_imm_int_op(a) == 0 && "op_immval(soperand1) == 0");
         throw_null_pointer(ia);
         return;
     }
-    Place p = place_of(ia, a, x, e.size);
-    Value val = e.floating          ? floating_value(ia, v, e.size == 8, p.keep)
-                : opc == OPC_LASTORE ? long_value(ia, v, vhi, p.keep)
-                                     : int_value(ia, v, e.size, p.keep);
+    bool folded = false;
+    int32_t extra = folded_index(ia, ca, x, &folded);
+    Place p = place_of(ia, a, x, e.size, extra, raw);
+    Value val = e.floating ? floating_value(ia, v, e.size == 8, p.keep)
+                : is_long  ? long_value(ia, v, vhi, p.keep)
+                           : int_value(ia, v, e.size, p.keep);
     int words = e.size == 8 ? 2 : 1;
     int size = e.size == 8 ? 4 : e.size;
     for (int k = 0; k < words; k++) {
-        if (k == 0)
+        if (k == 0 && !raw)
             note_fault_site(ia);
         if (val.immediate)
             _gen_move_mm_i4(ia, p.breg(), p.ireg(), p.scale, p.disp + 4 * k, val.imm[k], size);
@@ -436,11 +734,11 @@ void gen_array_store(INSTATTR *ia, CattrT *slot)
         gen_card_mark(ia, p.base_idx);
     release_place(ia, p);
     invalidate_if_lastuse(ia, a);
-    if (is_op_local(x))
+    if (is_op_local(x) && !folded)
         invalidate_if_lastuse(ia, x);
     if (is_op_local(v) && !e.floating)
         invalidate_if_lastuse(ia, v);
-    if (opc == OPC_LASTORE && is_op_local(vhi))
+    if (is_long && is_op_local(vhi))
         invalidate_if_lastuse(ia, vhi);
 }
 

@@ -593,8 +593,15 @@ void gen_memop_quadruple(INSTATTR *ia, CattrT *slot)
 {
     CattrT ca = *slot;
     int opc = Get_OPC(ca);
-    if (opc == OPC_MEMOP_ARRAY) {
-        gen_op2_memopX(ia, ca->u.h.idx1, nullptr, nullptr, nullptr, nullptr, slot);
+    if (opc == OPC_MEMOP_ARRAY) {   // array, index, value (and its high word for a long element)
+        OPINFO ops[4]{};
+        bool long_element = ((ca->attr >> 16) & 0xFu) == 11;
+        set_operand_list(ia, slot, ops, long_element ? 4 : 3);
+        if (!long_element) {
+            ops[3].otype = OPTYPE_VACANT;
+            ops[3].data.offset = -1;
+        }
+        gen_op2_memopX(ia, ca->u.h.idx1, &ops[0], &ops[1], &ops[2], &ops[3], slot);
         return;
     }
     bool is_long = ((ca->attr >> 16) & 0xFu) == 11;
@@ -649,8 +656,8 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         }
         break;
     case OPC_IOP2:
-        if (QUAD(ca).tag_opc2 & 0x200u)
-            not_built(ia, opc);   // absorbed by a memory operand: folding is not built
+        if (QUAD(ca).tag_opc2 & TAG_OPC2_ABSORBED)
+            break;   // the index of a later element access: folded into its displacement
         quad_operands(ia, slot, &t, &s1, &s2);
         gen_op2_III(ia, ca->u.h.idx1, &t, &s1, &s2, ca);
         break;
@@ -1030,10 +1037,17 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_SIZECHECK:
         gen_sizecheck(ia, slot);
         break;
+    case OPC_SIZECHECK_RANGE:
+        gen_sizecheck_range(ia, slot);
+        break;
+    case 110:   // element address
+        gen_eaddr(ia, slot);
+        break;
     case OPC_IALOAD: case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD: case OPC_AALOAD: case OPC_ELEMCLASSLOAD:
+    case OPC_EALOAD:
         gen_array_load(ia, slot);
         break;
-    case OPC_IASTORE: case OPC_LASTORE: case OPC_FASTORE: case OPC_DASTORE: case OPC_AASTORE:
+    case OPC_IASTORE: case OPC_LASTORE: case OPC_FASTORE: case OPC_DASTORE: case OPC_AASTORE: case OPC_EASTORE:
         gen_array_store(ia, slot);
         break;
     case OPC_AASTORE_INSTANCEOF:
@@ -1050,8 +1064,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         gen_inlined_System_arraycopy(ia, slot);
         break;
     // Quadruples whose emitters come later: the method stays interpreted.
-    case 59: case 110: case 113: case 114: case 142: case 155:
-    case 165: case 166:
+    case 59: case 155: case 165: case 166:
         not_built(ia, opc);
         break;
     default:

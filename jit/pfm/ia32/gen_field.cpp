@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "gen_cs_int.h"
 #include "gen_float_ops.h"
 #include "gen_int_ops.h"
 #include "gen_memoperand.h"
@@ -520,6 +521,126 @@ void gen_field_access(INSTATTR *ia, CattrT *slot)
 }
 
 void gen_card_mark(INSTATTR *ia, int base_idx) { mark_card(ia, base_idx); }
+
+// ---------------------------------------------------------------------------------------
+// Read-modify-write of a field settled at its first execution
+
+namespace {
+
+// r = r op value (register-manager indices) for one word; the carry kinds of a long's high word.
+void update_word(INSTATTR *ia, int kind, int r, OPINFO *value, int keep)
+{
+    if (is_op_immediate(value)) {
+        gen_arithmetic_gr_i4(ia, kind, reg_num[r], get_imm_int_op(value));
+        return;
+    }
+    int s = _set_rd_int_oprnd(ia, value, 0x7F & ~keep, keep, 0);
+    gen_arithmetic_gr_gr(ia, kind, reg_num[r], reg_num[s]);
+    release(ia, s);
+}
+
+// A narrow field's word holds its narrowed value.
+void narrow_word(INSTATTR *ia, int r, unsigned type)
+{
+    switch (type) {
+    case T_CHAR:
+        gen_arithmetic_gr_i4(ia, gen_and, reg_num[r], 0xFFFF);
+        break;
+    case T_BYTE:
+    case T_SHORT:
+        for (int k : {gen_shl, gen_shr})
+            gen_shift_gr_i4(ia, k, reg_num[r], type == T_BYTE ? 24 : 16);
+        break;
+    case T_BOOLEAN:
+        gen_arithmetic_gr_i4(ia, gen_and, reg_num[r], 1);
+        break;
+    }
+}
+
+}  // namespace
+
+void gen_unresolved_field_update(INSTATTR *ia, CattrT ca, int op, OPINFO *obj, OPINFO *lo, OPINFO *hi)
+{
+    bool is_static = Get_OPC(ca) == OPC_MEMOP_STATIC;
+    unsigned type = (ca->attr >> 16) & 0xFu;
+    bool is_long = type == T_LONG;
+    int get = is_static ? (is_long ? OPC_LGETSTATIC : OPC_IGETSTATIC) : (is_long ? OPC_LGETFIELD : OPC_IGETFIELD);
+    int put = get + (OPC_IPUTFIELD - OPC_IGETFIELD);
+    int32_t index = static_cast<int32_t>(ca->e.ext_attr & 0xFFFF);
+    if (!is_static && is_op_immediate(obj)) {
+        assert(get_imm_int_op(obj) == 0 && "op_immval(soperand) == 0");
+        throw_null_pointer(ia);
+        return;
+    }
+    int base_idx = is_static ? -1 : _get_rd_int_oprnd(ia, obj, 0, -1);
+    int base = base_idx >= 0 ? site_reg(ia, base_idx) : REG_NONE;
+    int keep = base_idx >= 0 ? 1 << base_idx : 0;
+    int words = is_long ? 2 : 1;
+    int r[2] = {-1, -1};
+    int filler = -5;
+    for (int i = 0; i < words; i++) {
+        r[i] = _alloc_int_reg(ia, 0x7F & ~keep, keep);
+        keep |= 1 << r[i];
+        filler += access_length(is_static, false, reg_num[r[i]]);
+    }
+    gen_resolve_field_site(ia, get, index, 0, base, site_reg(ia, r[0]), is_long ? site_reg(ia, r[1]) : -1, filler,
+                           !is_static);
+    int kind = op_kind(op);
+    if (!is_long) {
+        update_word(ia, kind, r[0], lo, keep);
+        narrow_word(ia, r[0], type);
+    } else {
+        bool carries = op == OPB_ADD || op == OPB_SUB;
+        OPINFO sign{};
+        int sign_reg = -1;
+        if (is_op_vacant(hi) && !is_op_immediate(lo)) {
+            // an int widened in place: the high word is the sign of the low word
+            sign_reg = _alloc_int_reg(ia, 0x7F & ~keep, keep);
+            int s = _set_rd_int_oprnd(ia, lo, 0x7F & ~(keep | 1 << sign_reg), keep | 1 << sign_reg, 0);
+            gen_move_gr_gr(ia, reg_num[sign_reg], reg_num[s]);
+            gen_shift_gr_i4(ia, gen_shr, reg_num[sign_reg], 31);
+            release(ia, s);
+        }
+        bool low_elided = is_op_immediate(lo) &&
+                          ((get_imm_int_op(lo) == 0 && kind != gen_and) || (get_imm_int_op(lo) == -1 && kind == gen_and));
+        // add and sub never become inc or dec (which leave the carry alone); an elided low word
+        // sets no carry, so its high word takes the plain operation
+        if (!low_elided)
+            update_word(ia, !carries ? kind : op == OPB_ADD ? gen_add2 : gen_sub2, r[0], lo, keep);
+        int high_kind = carries && !low_elided ? (op == OPB_ADD ? gen_adc : gen_sbb) : kind;
+        if (sign_reg >= 0) {
+            gen_arithmetic_gr_gr(ia, high_kind, reg_num[r[1]], reg_num[sign_reg]);
+            release(ia, sign_reg);
+        } else if (is_op_vacant(hi)) {
+            sign.otype = OPTYPE_RAWIMMEDIATE;
+            sign.dtype = DATA_INT;
+            sign.data.offset = get_imm_int_op(lo) < 0 ? -1 : 0;
+            if (high_kind == gen_adc || high_kind == gen_sbb)
+                _gen_ARITHMETIC_xgr_i4(ia, high_kind, reg_num[r[1]], static_cast<int32_t>(sign.data.offset), 4);
+            else
+                update_word(ia, high_kind, r[1], &sign, keep);
+        } else if (is_op_immediate(hi) && (high_kind == gen_adc || high_kind == gen_sbb)) {
+            _gen_ARITHMETIC_xgr_i4(ia, high_kind, reg_num[r[1]], get_imm_int_op(hi), 4);
+        } else {
+            update_word(ia, high_kind, r[1], hi, keep);
+        }
+    }
+    filler = -5;
+    for (int i = 0; i < words; i++)
+        filler += access_length(is_static, false, reg_num[r[i]]);
+    gen_resolve_field_site(ia, put, index, 0, is_static ? 0 : base, site_reg(ia, r[0]),
+                           is_long ? site_reg(ia, r[1]) : -1, filler, !is_static);
+    for (int i = 0; i < words; i++)
+        release(ia, r[i]);
+    if (base_idx >= 0)
+        release(ia, base_idx);
+    if (!is_static)
+        invalidate_if_lastuse(ia, obj);
+    if (is_op_local(lo))
+        invalidate_if_lastuse(ia, lo);
+    if (is_op_local(hi))
+        invalidate_if_lastuse(ia, hi);
+}
 
 void gen_classfieldload(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2)
 {

@@ -14,6 +14,12 @@
 
 // One get or put quadruple of a field or a static (opcodes 60 .. 79), resolved or not.
 void gen_field_access(INSTATTR *ia, CattrT *slot);
+// A read-modify-write quadruple (149 field, 150 static; op add, sub, and, or or xor; value lo
+// and for a long field hi, vacant for the sign of lo) whose field was not resolved when the
+// method was compiled (constant-pool index in ext_attr): a load site into registers, the
+// operation there, the narrowing of a narrow field, and a store site; both sites settle the
+// field at their first execution.
+void gen_unresolved_field_update(INSTATTR *ia, CattrT ca, int op, OPINFO *obj, OPINFO *lo, OPINFO *hi);
 // The card mark of a reference store into the object in register `base_idx` (register-manager
 // index): the card of the object's address.
 void gen_card_mark(INSTATTR *ia, int base_idx);

@@ -323,10 +323,17 @@ bool fold_memory_compare(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, Cattr
     bool c1 = is_folded_source(ia, operand1, slot), c2 = is_folded_source(ia, operand2, slot);
     if (!c1 && !c2)
         return false;
-    if (c1 && c2) {
+    // Packed elements of 1 or 2 bytes are compared from a register.
+    if (c1 && (c2 || memop_folded_size(ia, operand1, slot) != 4)) {
         unfold(ia, operand1, slot);
         c1 = false;
     }
+    if (c2 && memop_folded_size(ia, operand2, slot) != 4) {
+        unfold(ia, operand2, slot);
+        c2 = false;
+    }
+    if (!c1 && !c2)
+        return false;
     MEMOP_REGS m;
     int reg = -1;
     if (c2) {
@@ -701,7 +708,8 @@ void gen_op1_II(INSTATTR *ia, int op, CattrT cattr, CattrT *next_cattr, OPINFO *
     assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
     CattrT *slot = current_slot(ia, cattr);
     if (is_folded_source(ia, soperand, slot)) {
-        if (op == OPU_2S || op == OPU_2C || op == OPU_2B) {
+        if ((op == OPU_2S || op == OPU_2C || op == OPU_2B) &&
+            memop_folded_size(ia, soperand, slot) >= (op == OPU_2B ? 1 : 2)) {
             // Narrowing straight from the field: the load itself extends its low bytes.
             MEMOP_REGS m;
             _memop_getregs(ia, &m, soperand, slot, 0x7F, 0, 0x7F, 0);

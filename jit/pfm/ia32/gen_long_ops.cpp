@@ -477,6 +477,9 @@ bool updates_frame_slots(INSTATTR *ia, int op, OPINFO *t1, OPINFO *t2, OPINFO *s
     return true;
 }
 
+// A long word that lives in its frame slot only (no register holds it).
+bool in_frame_slot(INSTATTR *ia, OPINFO *op) { return is_op_local(op) && !is_cached_int_oprnd(ia, op); }
+
 void op_in_frame_slots(INSTATTR *ia, int op, OPINFO *t1, OPINFO *t2, OPINFO *s21, OPINFO *s22)
 {
     int32_t cls = MEMCLASS_LOCAL_WRITE | 0x80;   // 0x80: the layer keeps each instruction whole
@@ -540,6 +543,12 @@ void gen_op2_LLL(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPI
         int32_t i1, i2;
         imm_pair(soperand21, soperand22, &i1, &i2);
         gen_op_gr8_i8(ia, op, lo, hi, i1, i2);
+    } else if (low_kind(op) >= 0 && in_frame_slot(ia, soperand21) && in_frame_slot(ia, soperand22)) {
+        // The second pair read in place from its frame slots: op lo, [low]; adc/sbb/op hi, [high].
+        gen_arithmetic_gr_mm(ia, low_kind(op), R(lo), ESP, REG_NONE, 0,
+                             local_disp(ia, static_cast<int>(soperand21->data.offset)), MEMCLASS_LOCAL_READ);
+        gen_arithmetic_gr_mm(ia, high_kind(op), R(hi), ESP, REG_NONE, 0,
+                             local_disp(ia, static_cast<int>(soperand22->data.offset)), MEMCLASS_LOCAL_READ);
     } else {
         int r21 = read(ia, soperand21);
         int r22 = is_op_vacant(soperand22) ? gen_sign_extend(ia, r21, 0) : read(ia, soperand22);

@@ -8,6 +8,7 @@
 #include <cassert>
 #include <initializer_list>
 
+#include "gen_array_ops.h"
 #include "gen_cs_int.h"
 #include "gen_field.h"
 #include "gen_int_ops.h"
@@ -67,13 +68,37 @@ bool is_candidate(const data_unit *du)
     return du != nullptr && (du->unit.tag & 0xFu) == MC_LOCAL && (du->unit.tag & DU_TAG_MEMOP) != 0;
 }
 
+// An element load of an int-like or reference element from an array (or base) operand held in
+// a local (the null constant throws instead).
+bool is_int_element_load(CattrT def)
+{
+    if (Get_memclass_dunit(src1_cattr(def)) != MC_LOCAL)
+        return false;
+    switch (Get_OPC(def)) {
+    case OPC_IALOAD: case OPC_AALOAD: case OPC_ELEMCLASSLOAD:
+        return true;
+    case OPC_EALOAD:
+        switch ((def->attr >> 16) & 0xFu) {
+        case T_BYTE: case T_CHAR: case T_SHORT: case T_INT: case T_CLASS:
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 // The definitions whose memory operand this code generator builds: resolved int and
-// reference fields and statics. Constants need none (their users read them as operands).
+// reference fields and statics, int-like and reference array elements, array lengths.
+// Constants need none (their users read them as operands).
 bool has_builder(CattrT def)
 {
     switch (Get_OPC(def)) {
     case OPC_IGETFIELD: case OPC_AGETFIELD: case OPC_IGETSTATIC: case OPC_AGETSTATIC:
         return !Is_UnResolve(def) && def->u2.fb != nullptr;
+    case OPC_IALOAD: case OPC_AALOAD: case OPC_ELEMCLASSLOAD: case OPC_EALOAD:
+        return is_int_element_load(def);
+    case OPC_ARRAYLENGTH:
+        return Get_memclass_dunit(src1_cattr(def)) == MC_LOCAL;
     case OPC_LCONST: case OPC_FCONST: case OPC_DCONST: case OPC_F2D:
         return true;
     }
@@ -191,11 +216,33 @@ bool memop_is_defined(INSTATTR *ia, OPINFO *operand, CattrT *slot)
 // ---------------------------------------------------------------------------------------
 // Use side
 
+int memop_folded_size(INSTATTR *ia, OPINFO *soperand, CattrT *slot)
+{
+    if (slot == nullptr || !is_op_local(soperand))
+        return 0;
+    CattrT *def = memop_is_used(ia, soperand, slot);
+    if (def == nullptr)
+        return 0;
+    switch (Get_OPC(*def)) {
+    case OPC_IALOAD:
+        switch ((*def)->u.h.idx1 & 0xFF) {
+        case 3: return 1;
+        case 4: case 5: return 2;
+        }
+        return 4;
+    case OPC_EALOAD:
+        switch (((*def)->attr >> 16) & 0xFu) {
+        case T_BYTE: return 1;
+        case T_CHAR: case T_SHORT: return 2;
+        }
+        return 4;
+    }
+    return 4;
+}
+
 MEMOP_REGS *_memop_getregs(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, CattrT *slot, int rbit1, int ebit1,
                            int rbit2, int ebit2)
 {
-    (void)rbit2;
-    (void)ebit2;
     assert(memop && "memop_regs");
     *memop = MEMOP_REGS{};
     if (is_op_local(soperand) && soperand->dunit != nullptr)
@@ -216,6 +263,29 @@ MEMOP_REGS *_memop_getregs(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, Ca
         case OPC_AGETSTATIC: {
             uint16_t tag = memop->tag;
             getregs_xgetstatic(ia, memop, nullptr, nullptr, *def, rbit1, ebit1);
+            memop->tag = tag;
+            return memop;
+        }
+        case OPC_IALOAD:
+        case OPC_AALOAD:
+        case OPC_ELEMCLASSLOAD:
+        case OPC_EALOAD: {
+            OPINFO array{}, index{};
+            set_ioperand(ia, def, &array, src1_cattr(*def));
+            if (Get_OPC(*def) == OPC_EALOAD)
+                index.otype = OPTYPE_VACANT;
+            else
+                set_ioperand(ia, def, &index, src2_cattr(*def));
+            uint16_t tag = memop->tag;
+            getregs_xaload(ia, memop, &array, &index, *def, rbit1, ebit1, rbit2, ebit2);
+            memop->tag = tag;
+            return memop;
+        }
+        case OPC_ARRAYLENGTH: {
+            OPINFO array{};
+            set_ioperand(ia, def, &array, src1_cattr(*def));
+            uint16_t tag = memop->tag;
+            getregs_sizeload(ia, memop, &array, nullptr, *def, rbit1, ebit1);
             memop->tag = tag;
             return memop;
         }
@@ -417,6 +487,32 @@ void rmw_narrow(INSTATTR *ia, int op, MEMOP_REGS *m, OPINFO *value)
     release_reg(ia, w);
 }
 
+// A packed element of 1 or 2 bytes: the operation on its own bytes (their result depends only
+// on the low bytes of the operands); a register value takes AL, DL, CL or BL for a byte.
+void rmw_packed(INSTATTR *ia, int op, MEMOP_REGS *m, OPINFO *value)
+{
+    int kind = op_kind(op);
+    int32_t cls = m->mem_class | 0x81;
+    if (is_op_immediate(value)) {
+        int32_t imm = get_imm_int_op(value);
+        int32_t narrow = m->size == 1 ? static_cast<int8_t>(imm) : static_cast<int16_t>(imm);
+        bool closed = memop_fault_site_begin(ia, m);
+        if (is_identity(kind, narrow) && memop_may_fault(m))
+            gen_cmp_mm_imm(ia, m->breg, m->ireg, m->scale, m->offset, 0, m->size, m->mem_class & ~1);
+        else
+            gen_arithmetic_xmm_i4(ia, kind, m->breg, m->ireg, m->scale, m->offset, narrow, m->size, cls);
+        memop_fault_site_end(ia, closed);
+        return;
+    }
+    int used = memop_used_regbits(m);
+    int allowed = (m->size == 1 ? 0x0F : 0x7F) & ~used;
+    int r = _set_rd_int_oprnd(ia, value, allowed, used, 0);
+    bool closed = memop_fault_site_begin(ia, m);
+    gen_arithmetic_xmm_gr(ia, kind, m->breg, m->ireg, m->scale, m->offset, reg_num[r], m->size, cls);
+    memop_fault_site_end(ia, closed);
+    release_reg(ia, r);
+}
+
 // A long field: low word with add or sub, high word with adc or sbb (add or sub when the low
 // word's operation was an identity that emits nothing and so sets no carry).
 void rmw_long(INSTATTR *ia, int op, MEMOP_REGS *m, OPINFO *lo, OPINFO *hi)
@@ -469,17 +565,20 @@ void gen_op2_memopX(INSTATTR *ia, int op, OPINFO *memsrc1, OPINFO *memsrc2, OPIN
     assert(is_op_int_kind(lo) && "is_op_int_kind(soperand1)");
     assert((is_op_local(lo) || is_op_immediate(lo)) && "is_op_local(soperand1) || is_op_immediate(soperand1)");
     int opc = Get_OPC(ca);
-    if (opc == OPC_MEMOP_ARRAY) {
-        gen_give_up(ia, "read-modify-write of an array element");
-        return;
-    }
-    assert((opc == OPC_MEMOP_FIELD || opc == OPC_MEMOP_STATIC) && "0");
-    if (Is_UnResolve(ca) || ca->u2.fb == nullptr) {
-        gen_give_up(ia, "read-modify-write of a field not resolved when the method is compiled");
+    assert((opc == OPC_MEMOP_FIELD || opc == OPC_MEMOP_STATIC || opc == OPC_MEMOP_ARRAY) && "0");
+    if (opc != OPC_MEMOP_ARRAY && (Is_UnResolve(ca) || ca->u2.fb == nullptr)) {
+        gen_unresolved_field_update(ia, ca, op, memsrc1, lo, hi);
         return;
     }
     MEMOP_REGS m;
-    if (opc == OPC_MEMOP_FIELD) {
+    if (opc == OPC_MEMOP_ARRAY) {
+        if (is_op_immediate(memsrc1)) {
+            assert(get_imm_int_op(memsrc1) == 0 && "op_immval(soperand) == 0");
+            gen_test_and_throw_exception(ia, JMP_UNCOND, CMP_NONE, 0, 0, 0, 0, EXCEPTION_NULL_POINTER, 0, 0);
+            return;
+        }
+        getregs_xaload(ia, &m, memsrc1, memsrc2, ca, 0x7F, 0, 0x7F, 0);
+    } else if (opc == OPC_MEMOP_FIELD) {
         if (is_op_immediate(memsrc1)) {
             assert(get_imm_int_op(memsrc1) == 0 && "op_immval(soperand) == 0");
             gen_test_and_throw_exception(ia, JMP_UNCOND, CMP_NONE, 0, 0, 0, 0, EXCEPTION_NULL_POINTER, 0, 0);
@@ -492,6 +591,9 @@ void gen_op2_memopX(INSTATTR *ia, int op, OPINFO *memsrc1, OPINFO *memsrc2, OPIN
     m.mem_class |= 1;
     if (m.size == 8) {
         rmw_long(ia, op, &m, lo, hi);
+    } else if (m.size < 4 && opc == OPC_MEMOP_ARRAY) {
+        assert(is_op_vacant(hi) && "is_op_vacant(soperand2)");
+        rmw_packed(ia, op, &m, lo);
     } else if (m.size < 4) {
         assert(is_op_vacant(hi) && "is_op_vacant(soperand2)");
         rmw_narrow(ia, op, &m, lo);

@@ -20,6 +20,9 @@ bool memop_is_defined(INSTATTR *ia, OPINFO *operand, CattrT *slot);
 // is still described by its frame slot, 'R' when a register holds it).
 MEMOP_REGS *_memop_getregs(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, CattrT *slot, int rbit1, int ebit1,
                            int rbit2, int ebit2);
+// The access size of the folded memory operand that the source `soperand` of `slot` reads
+// (0 when it is not folded): element loads of 1 and 2 bytes fold too.
+int memop_folded_size(INSTATTR *ia, OPINFO *soperand, CattrT *slot);
 // The frame-slot displacements of a local operand (flag bit 1 low word, bit 2 high word).
 void _memop_assign_spill_offset(INSTATTR *ia, MEMOP_REGS *memop, int flag);
 // reg_bit mask of the address registers.
@@ -44,7 +47,8 @@ bool memop_may_fault(const MEMOP_REGS *memop);
 bool memop_fault_site_begin(INSTATTR *ia, const MEMOP_REGS *memop);
 void memop_fault_site_end(INSTATTR *ia, bool closed);
 
-// Read-modify-write quadruples 149 (instance field), 150 (static): [m] = [m] op value, with
+// Read-modify-write quadruples 149 (instance field), 150 (static), 151 (array element, memsrc1
+// the array and memsrc2 the index): [m] = [m] op value, with
 // op add, sub, and, or or xor; value an int local or immediate (lo), for a long field its
 // high word (hi: vacant takes the sign of lo).
 void gen_op2_memopX(INSTATTR *ia, int op, OPINFO *memsrc1, OPINFO *memsrc2, OPINFO *lo, OPINFO *hi, CattrT *slot);

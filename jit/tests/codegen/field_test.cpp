@@ -401,3 +401,87 @@ TEST(Fields, TwoThreadsAtOneUnresolvedSite)
     EXPECT_EQ(disp, 8);
     lumora_ResolveClassConstantFromClass2 = saved;
 }
+
+// o.f op= value (read-modify-write 149) on a field not resolved when compiled: a load site and a
+// store site around the operation, both settled at their first execution; every width (a narrow
+// field's word holds its narrowed value), a long carrying into its high word, the value a local
+// or an immediate; the words around the field stay untouched; a null object raises
+// NullPointerException.
+TEST(Fields, UnresolvedReadModifyWrite)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    struct Type {
+        int code;
+        const char *sig;
+    };
+    auto narrow = [](int code, uint64_t v) -> uint64_t {
+        switch (code) {
+        case T_CHAR: return static_cast<uint32_t>(static_cast<uint16_t>(v));
+        case T_BYTE: return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
+        case T_SHORT: return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)));
+        case T_INT: return static_cast<uint32_t>(v);
+        }
+        return v;
+    };
+    for (Type t : {Type{T_INT, "I"}, Type{T_BYTE, "B"}, Type{T_CHAR, "C"}, Type{T_SHORT, "S"}, Type{T_LONG, "J"}}) {
+        for (int op : {OPB_ADD, OPB_SUB, OPB_AND, OPB_OR, OPB_XOR}) {
+            for (bool immediate : {false, true}) {
+                SCOPED_TRACE(std::string(t.sig) + " op " + std::to_string(op) + (immediate ? " immediate" : " local"));
+                FieldBlock fb{};
+                fb.signature = const_cast<char *>(t.sig);
+                fb.offset = 16;
+                resolvable_field = &fb;
+                // int m(Object o, long-or-int v) { o.f op= v (or -32767); return 0; }
+                auto m = std::make_unique<QuadMethod>(3, 4, 1);
+                m->minfo.wsid = jit_wmem_init(0, FALSE);
+                m->minfo.wsid_local = jit_wmem_init(0, FALSE);
+                m->cp_types[FIELD_CP_INDEX] = CONSTANT_Fieldref;
+                data_unit value = immediate ? konst(-32767) : t.code == T_LONG ? pair(1) : local(1);
+                codeattribute &ca = m->quad(1, OPC_MEMOP_FIELD, op, none(), local(0), value);
+                ca.attr |= CATTR_UNRESOLVED | static_cast<uint32_t>(t.code) << 16;
+                ca.e.ext_attr = FIELD_CP_INDEX;
+                may_raise(ca);
+                m->quad(1, OPC_IRETURN, 0, none(), konst(0), none());
+                ASSERT_TRUE(m->install()) << m->given_up;
+                auto saved = lumora_ResolveClassConstantFromClass2;
+                lumora_ResolveClassConstantFromClass2 = count_resolution;
+                resolutions = 0;
+                waiting_for = 0;
+                int32_t result = -1;
+                ASSERT_FALSE(in.invoke(&m->mb, {0u, 1u, 2u}, &result));
+                FakeException *e = pending_exception();
+                ASSERT_NE(e, nullptr);
+                EXPECT_EQ(e->name, "java/lang/NullPointerException");
+                clear_exception();
+                for (uint64_t f : {uint64_t{0}, uint64_t{0xFFFFFFFFull}, uint64_t{0x7FFFFFFFFFFFFFFFull},
+                                   uint64_t{0x80000000000000FFull}}) {
+                    for (uint64_t v : {uint64_t{1}, uint64_t{0xFFFFFFFFFFFFFFFFull}, uint64_t{0x00000001FFFF8000ull}}) {
+                        FixtureObject o;
+                        uint64_t before = narrow(t.code, f);
+                        o.words[4] = static_cast<uint32_t>(before);
+                        if (t.code == T_LONG)
+                            o.words[5] = static_cast<uint32_t>(before >> 32);
+                        uint64_t operand = immediate ? static_cast<uint64_t>(int64_t{-32767}) : t.code == T_LONG ? v : static_cast<uint32_t>(v);
+                        uint64_t after = op == OPB_ADD ? before + operand : op == OPB_SUB ? before - operand
+                                         : op == OPB_AND ? before & operand : op == OPB_OR ? before | operand
+                                                                            : before ^ operand;
+                        after = narrow(t.code, after);
+                        // a long value: local 1 its high word, local 2 its low word
+                        std::vector<uint32_t> args{static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&o)),
+                                                   t.code == T_LONG ? static_cast<uint32_t>(v >> 32) : static_cast<uint32_t>(v),
+                                                   static_cast<uint32_t>(v)};
+                        ASSERT_TRUE(in.invoke(&m->mb, args, &result));
+                        EXPECT_EQ(o.words[4], static_cast<uint32_t>(after)) << std::hex << before << " " << operand;
+                        EXPECT_EQ(o.words[5], t.code == T_LONG ? static_cast<uint32_t>(after >> 32) : CANARY);
+                        EXPECT_EQ(o.words[3], CANARY);
+                        EXPECT_EQ(o.words[6], CANARY);
+                    }
+                }
+                EXPECT_EQ(resolutions.load(), 1) << "the entry is resolved once, at the first site";
+                EXPECT_EQ(first_site(gen_last_emitted.code_start, gen_last_emitted.code_end), nullptr);
+                lumora_ResolveClassConstantFromClass2 = saved;
+            }
+        }
+    }
+}

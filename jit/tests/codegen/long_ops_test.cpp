@@ -331,6 +331,41 @@ TEST(LongOps, AddAndSubtractKeepTheCarryChain)
     }
 }
 
+// A second pair that lives in its frame slots only is read in place by the operation: the low
+// word's add/sub/logic and the high word's adc/sbb/logic take [esp+...] as their source.
+TEST(LongOps, SecondPairReadFromItsFrameSlots)
+{
+    struct Row {
+        int op;
+        const char *low, *high;
+    } rows[] = {{OPB_ADD, "add", "adc"}, {OPB_SUB, "sub", "sbb"}, {OPB_AND, "and", "and"},
+                {OPB_OR, "or", "or"}, {OPB_XOR, "xor", "xor"}};
+    for (const Row &r : rows) {
+        Shape s{false, false, Into::Fresh, false};
+        Frame f(4, 14);
+        void *fn = f.emit(shaped(s, 0,
+                                 [&](INSTATTR *a, OPINFO *tl, OPINFO *th, Pair &x, Pair &y) {
+                                     gen_op2_LLL(a, r.op, tl, th, &x.lo, &x.hi, &y.lo, &y.hi, nullptr);
+                                 }),
+                          target_locals(s.into).second);
+        std::string text = disasm(f);
+        // the low word's instruction, then the high word's, each with a frame slot as source
+        int found = 0;
+        for (auto &line : objdump(f.start, f.written())) {
+            const char *want = found == 0 ? r.low : r.high;
+            if (found < 2 && line.text.rfind(std::string(want) + " e", 0) == 0 &&
+                line.text.find(",DWORD PTR [esp+") != std::string::npos)
+                found++;
+        }
+        EXPECT_EQ(found, 2) << text;
+        for (int64_t x : kValues)
+            for (int64_t y : {int64_t{1}, int64_t{-1}, int64_t{0xFFFFFFFF}, LLONG_MIN, int64_t{0x123456789}}) {
+                std::vector<int32_t> args = {hi(x), lo(x), hi(y), lo(y)};
+                EXPECT_EQ(call(fn, args), lo(java_op(r.op, x, y))) << r.op << " x=" << x << " y=" << y;
+            }
+    }
+}
+
 // Multiplication by a constant that fits in 32 bits (high word 0 or -1) stays inline; any other
 // factor pair takes the run-time helper unless both high words are 0.
 TEST(LongOps, MultiplicationByAnIntConstantCallsNoHelper)

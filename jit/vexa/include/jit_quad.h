@@ -150,6 +150,9 @@ static_assert(offsetof(Quadruple, imm) == 4 && offsetof(Quadruple, destination) 
 #define TAG_OPC2_IMM_OPERAND 0x0008u
 #define TAG_OPC2_PRESET 0x0080u
 #define TAG_OPC2_PRECEDING_LENGTH 0x0100u
+// An int operation absorbed by the memory operand of a later access; on an element access: its
+// index is such an add or subtract of a constant, folded into the displacement.
+#define TAG_OPC2_ABSORBED 0x0200u
 #define TAG_OPC2_NOT_ESCAPED 0x0400u
 
 #define QUAD(ca) ((ca)->q.quadruple)
