@@ -345,3 +345,83 @@ TEST_F(Filler, CurvesAcrossTiles) {
 }
 
 }  // namespace
+
+namespace {
+
+int runsIn(PathFiller* p, int k, int r, int* counting = nullptr) {
+    int n = 0;
+    for (PathFillerRun* run = p->f.tileTable[k][r]; run; run = run->next, n++)
+        if (counting && run->yOut != 10.0f)
+            ++*counting;
+    return n;
+}
+
+// Curve thresholds, the tile of a line along a tile line, and curves small enough to be
+// copied whole into the tiles they touch.
+TEST_F(Filler, RunsOnTileLinesAndSmallCurves) {
+    EXPECT_NEAR(PathFiller_constants.quadOne, 0.4440407f, 1e-6);
+    EXPECT_NEAR(PathFiller_constants.quadSmall, 0.1128434f, 1e-6);
+    EXPECT_NEAR(PathFiller_constants.cubicOne, 0.4276042f, 1e-6);
+    EXPECT_NEAR(PathFiller_constants.cubicSmall, 0.1075664f, 1e-6);
+
+    ops->reset(env, p);
+    ops->setFillMode(env, p, QV_FILL_NONZERO);
+    qvpc::beginPath(env, pc());
+    qvpc::beginSubpath(env, pc(), 32, 5);
+    qvpc::appendLine(env, pc(), 32, 20);   // along x = 1.0 tile units
+    qvpc::beginSubpath(env, pc(), 70, 32);
+    qvpc::appendLine(env, pc(), 90, 32);   // along y = 1.0
+    qvpc::endPath(env, pc());
+    ops->setOutputArea(env, p, 0, 0, 128, 128);
+    EXPECT_EQ(runsIn(p, 2, 0), 1);
+    EXPECT_EQ(runsIn(p, 1, 0), 0);
+    EXPECT_EQ(runsIn(p, 3, 1), 1);
+    EXPECT_EQ(runsIn(p, 3, 0), 0);
+
+    for (float size : {0.1f, 0.3f}) {
+        float a = 32 - 32 * size / 2, b = 32 + 32 * size / 2;   // straddles the corner (1, 1)
+        ops->reset(env, p);
+        ops->setFillMode(env, p, QV_FILL_NONZERO);
+        qvpc::beginPath(env, pc());
+        qvpc::beginSubpath(env, pc(), a, a);
+        qvpc::appendQuadratic(env, pc(), b, a, b, b);
+        qvpc::endPath(env, pc());
+        ops->setOutputArea(env, p, 0, 0, 128, 128);
+        int counting = 0, rightCounting = 0, quads = 0, quadsBottomLeft = 0;
+        runsIn(p, 1, 0, &counting), runsIn(p, 1, 1, &counting);
+        runsIn(p, 2, 0, &rightCounting), runsIn(p, 2, 1, &rightCounting);
+        for (int k = 0; k <= 4; k++)
+            for (int r = 0; r < 4; r++)
+                for (PathFillerRun* run = p->f.tileTable[k][r]; run; run = run->next)
+                    for (int i = 2; i < run->count; i += run->words[i] == 1 ? 3 : run->words[i] == 2 ? 5 : 7)
+                        quads += run->words[i] == 2, quadsBottomLeft += run->words[i] == 2 && k == 1 && r == 1;
+        if (size < 0.11f) {
+            EXPECT_EQ(quads, 4);          // one whole copy per tile touched
+            EXPECT_EQ(quadsBottomLeft, 1);
+            EXPECT_EQ(counting, 1);       // only the closing line's piece counts on the left
+            EXPECT_EQ(rightCounting, 2);  // the right-hand copies count
+        } else {
+            EXPECT_EQ(quadsBottomLeft, 0);  // halved first: no half reaches the tile below-left
+        }
+    }
+}
+
+// More than 50 words of one tile continue in a new run starting at the old one's end.
+TEST_F(Filler, LongRunsContinue) {
+    ops->reset(env, p);
+    ops->setFillMode(env, p, QV_FILL_NONZERO);
+    qvpc::beginPath(env, pc());
+    qvpc::beginSubpath(env, pc(), 1, 1);
+    for (int i = 0; i < 30; i++)
+        qvpc::appendLine(env, pc(), 2.0f + i % 2 * 20, 2.0f + i);
+    qvpc::endPath(env, pc());
+    ops->setOutputArea(env, p, 0, 0, 40, 40);
+    PathFillerRun* run = p->f.tileTable[1][0];
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(run->next, nullptr);
+    EXPECT_EQ(run->words[0], run->next->words[run->next->count - 2]);
+    EXPECT_EQ(run->words[1], run->next->words[run->next->count - 1]);
+    EXPECT_LE(run->next->count, 50);
+}
+
+}  // namespace
