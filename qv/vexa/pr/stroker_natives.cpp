@@ -1,5 +1,6 @@
 // The natives of the Java class pellam.qv.pr.PathStroker: each Java object owns a record with
 // its environment, its stroker and the consumers its output goes to.
+#include "natives.h"
 #include "rastrace.h"
 #include "stroker.h"
 
@@ -47,20 +48,6 @@ void done(const char* name) { TRACE("Exit", name, "return"); }
 const qvPathStrokerClass* ops(nativeRecord* rec) { return rec->engine->cls; }
 qvPathConsumer* pc(nativeRecord* rec) { return reinterpret_cast<qvPathConsumer*>(rec->engine); }
 
-// The native consumer behind a Java output object, or NULL.
-qvPathConsumer* nativeConsumerOf(JNIEnv* jni, jobject out) {
-    if (!out)
-        return nullptr;
-    jclass cls = jni->GetObjectClass(out);
-    jmethodID m = jni->GetMethodID(cls, "getCPathConsumer", "()J");
-    jni->DeleteLocalRef(cls);
-    if (!m) {
-        jni->ExceptionClear();
-        return nullptr;
-    }
-    return reinterpret_cast<qvPathConsumer*>(static_cast<intptr_t>(jni->CallLongMethod(out, m)));
-}
-
 jint staticInt(JNIEnv* jni, jclass cls, const char* name) {
     jfieldID f = jni->GetStaticFieldID(cls, name, "I");
     return f ? jni->GetStaticIntField(cls, f) : -1;
@@ -69,18 +56,6 @@ jint staticInt(JNIEnv* jni, jclass cls, const char* name) {
 // Java cap and corner constants to the engine's codes; others pass unchanged.
 int32_t capCode(jint v) { return v == kRound ? QV_CAP_ROUND : v == kSquare ? QV_CAP_SQUARE : v == kButt ? QV_CAP_BUTT : v; }
 int32_t cornerCode(jint v) { return v == kRound ? QV_CORNER_ROUND : v == kMiter ? QV_CORNER_MITER : v == kBevel ? QV_CORNER_BEVEL : v; }
-
-// The array rule: NULL is the identity; a short array is refused with code.
-template <class Op>
-void withArray(JNIEnv* jni, doeEnv* env, jfloatArray a, int need, int code, Op op) {
-    if (!a)
-        return op(nullptr);
-    if (jni->GetArrayLength(a) < need)
-        return env->setError(env, qvPRError, code);
-    float t[6];
-    jni->GetFloatArrayRegion(a, 0, need, t);
-    op(t);
-}
 
 }  // namespace
 
@@ -150,7 +125,7 @@ NATIVE(void, cInitialize)(JNIEnv* jni, jobject obj, jobject out) {
     rec->outJ = CJPathConsumer_create(env, out);
     if (leave(env, JNAME(cInitialize) "_4", "CJPathConsumer_create failed"))
         return;
-    rec->outC = nativeConsumerOf(jni, out);
+    rec->outC = qvNative_consumerOf(jni, out);
     rec->engine = PathStroker_create(env, rec->outC ? rec->outC : reinterpret_cast<qvPathConsumer*>(rec->outJ));
     if (!leave(env, JNAME(cInitialize) "_5", "PathStroker_create failed"))
         done(JNAME(cInitialize) "_2");
@@ -223,7 +198,7 @@ NATIVE(void, reset)(JNIEnv* jni, jobject obj) {
 
 NATIVE(void, setOutputConsumer)(JNIEnv* jni, jobject obj, jobject out) {
     FRAME(setOutputConsumer, "out 0x%p", out);
-    rec->outC = nativeConsumerOf(jni, out);
+    rec->outC = qvNative_consumerOf(jni, out);
     if (rec->outC) {
         TRACE("Debug", JNAME(setOutputConsumer) "_3_64", "out 0x%p", static_cast<void*>(rec->outC));
         ops(rec)->setOutputConsumer(env, rec->engine, rec->outC);
@@ -239,7 +214,7 @@ NATIVE(void, setOutputConsumer)(JNIEnv* jni, jobject obj, jobject out) {
 
 NATIVE(void, setOutputT6)(JNIEnv* jni, jobject obj, jfloatArray t6) {
     FRAME(setOutputT6, "obj 0x%p t6 0x%p", static_cast<void*>(rec), t6);
-    withArray(jni, env, t6, 6, 39, [&](const float* t) { ops(rec)->setOutputT6(env, rec->engine, t); });
+    qvNative_withArray(jni, env, t6, 6, 39, [&](const float* t) { ops(rec)->setOutputT6(env, rec->engine, t); });
     if (leave(env, nullptr, nullptr))
         return;
     done(JNAME(setOutputT6) "_2");
@@ -265,7 +240,7 @@ NATIVE(void, setPenFitting)(JNIEnv* jni, jobject obj, jfloat unit, jint mindiam)
 
 NATIVE(void, setPenT4)(JNIEnv* jni, jobject obj, jfloatArray t4) {
     FRAME(setPenT4, "obj 0x%p t4 0x%p", static_cast<void*>(rec), t4);
-    withArray(jni, env, t4, 4, 29, [&](const float* t) { ops(rec)->setPenT4(env, rec->engine, t); });
+    qvNative_withArray(jni, env, t4, 4, 29, [&](const float* t) { ops(rec)->setPenT4(env, rec->engine, t); });
     if (leave(env, nullptr, nullptr))
         return;
     done(JNAME(setPenT4) "_3");
