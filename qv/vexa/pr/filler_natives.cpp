@@ -1,0 +1,277 @@
+// The natives of the Java class pellam.qv.pr.PathFiller: each Java object owns a record with
+// its environment and its filler; engine errors become Java exceptions.
+#include "filler.h"
+#include "rastrace.h"
+
+#include <cstdint>
+
+namespace {
+
+struct nativeRecord {
+    doeEnv* env;
+    PathFiller* engine;
+};
+
+jfieldID cDataField;
+jclass fillerClass;
+jint eoFill;
+
+#define TRACE(word, name, ...) rasTrace_line(word, name, __FILE__, __LINE__, __VA_ARGS__)
+
+nativeRecord* recordOf(JNIEnv* jni, jobject obj) {
+    return reinterpret_cast<nativeRecord*>(static_cast<intptr_t>(jni->GetLongField(obj, cDataField)));
+}
+
+// Steps 1 to 3 of every instance native: the record, its environment for this call, the entry line.
+doeEnv* enter(JNIEnv* jni, jobject obj, nativeRecord*& rec) {
+    rec = recordOf(jni, obj);
+    rec->env->jni = jni;
+    rec->env->error = nullptr;
+    return rec->env;
+}
+
+const qvPathFillerClass* ops(nativeRecord* rec) { return qvPathFiller_cls(rec->engine); }
+qvPathConsumer* pc(nativeRecord* rec) { return reinterpret_cast<qvPathConsumer*>(rec->engine); }
+
+// Step 5 and 6: a pending error is thrown; returns true when it was.
+bool leave(doeEnv* env, const char* exitName, const char* failure) {
+    if (doeEnv_failed(env)) {
+        TRACE("Exception", "PathFiller_CJError_Exception_2", "*** Error Occurred");
+        CJError_throw(env);
+        TRACE("Exit", exitName, failure);
+        return true;
+    }
+    return false;
+}
+
+void done(const char* name) { TRACE("Exit", name, "return"); }
+
+#define NATIVE(ret, name) extern "C" JNIEXPORT ret JNICALL Java_pellam_qv_pr_PathFiller_##name
+#define FRAME(name, ...)                                                   \
+    nativeRecord* rec;                                                     \
+    doeEnv* env = enter(jni, obj, rec);                                    \
+    TRACE("Entry", "Java_pellam_qv_pr_PathFiller_" #name "_1_64", __VA_ARGS__)
+#define FINISH(name, ...)                                                                  \
+    if (!leave(env, "Java_pellam_qv_pr_PathFiller_" #name "_3", "" __VA_ARGS__))           \
+        done("Java_pellam_qv_pr_PathFiller_" #name "_2")
+
+}  // namespace
+
+NATIVE(void, cClassInitialize)(JNIEnv* jni, jclass cls) {
+    doeEnv* env = doeEnv_create();
+    if (!env)
+        return;
+    env->jni = jni;
+    TRACE("Entry", "Java_pellam_qv_pr_PathFiller_cClassInitialize_1_64", "cls 0x%p", cls);
+    CJPathConsumer_staticInitialize(env);
+    if (!doeEnv_failed(env))
+        PathFiller_staticInitialize(env);
+    if (!leave(env, "Java_pellam_qv_pr_PathFiller_cClassInitialize_3", "staticInitialize failed")) {
+        fillerClass = static_cast<jclass>(jni->NewGlobalRef(cls));
+        cDataField = jni->GetFieldID(cls, "cData", "J");
+        const PathFillerConstants& k = PathFiller_constants;
+        if (jfieldID f = jni->GetStaticFieldID(cls, "tileSizeL2S", "I")) jni->SetStaticIntField(cls, f, k.tileSizeL2);
+        if (jfieldID f = jni->GetStaticFieldID(cls, "tileSize", "I")) jni->SetStaticIntField(cls, f, k.tileSize);
+        if (jfieldID f = jni->GetStaticFieldID(cls, "tileSizeF", "F")) jni->SetStaticFloatField(cls, f, k.tileSizeF);
+        if (jfieldID f = jni->GetStaticFieldID(cls, "EOFILL", "I")) eoFill = jni->GetStaticIntField(cls, f);
+        done("Java_pellam_qv_pr_PathFiller_cClassInitialize_2");
+    }
+    doeEnv_destroy(env);
+}
+
+NATIVE(void, cClassFinalize)(JNIEnv* jni, jclass cls) {
+    doeEnv* env = doeEnv_create();
+    if (!env)
+        return;
+    env->jni = jni;
+    TRACE("Entry", "Java_pellam_qv_pr_PathFiller_cClassFinalize_1_64", "cls 0x%p", cls);
+    CJPathConsumer_staticFinalize(env);
+    if (!leave(env, "Java_pellam_qv_pr_PathFiller_cClassFinalize_2", "staticInitialize failed")) {
+        PathFiller_staticFinalize(env);
+        if (!leave(env, "Java_pellam_qv_pr_PathFiller_cClassFinalize_3", "staticInitialize failed")) {
+            if (fillerClass)
+                jni->DeleteGlobalRef(fillerClass);
+            fillerClass = nullptr;
+            done("Java_pellam_qv_pr_PathFiller_cClassFinalize_4");
+        }
+    }
+    doeEnv_destroy(env);
+}
+
+NATIVE(void, cInitialize)(JNIEnv* jni, jobject obj) {
+    doeEnv* env = doeEnv_create();
+    if (!env) {
+        jclass oom = jni->FindClass("java/lang/OutOfMemoryError");
+        if (oom) jni->ThrowNew(oom, "");
+        return;
+    }
+    env->jni = jni;
+    auto* rec = static_cast<nativeRecord*>(doeMem_malloc(env, sizeof(nativeRecord)));
+    TRACE("Entry", "Java_pellam_qv_pr_PathFiller_cInitialize_1_64", "obj 0x%p", static_cast<void*>(rec));
+    if (!rec) {
+        env->setError(env, doeNoMemoryError, 1);
+        leave(env, "Java_pellam_qv_pr_PathFiller_cInitialize_2", "doeMem_malloc failed");
+        doeEnv_destroy(env);
+        return;
+    }
+    rec->env = env;
+    rec->engine = nullptr;
+    jni->SetLongField(obj, cDataField, static_cast<jlong>(reinterpret_cast<intptr_t>(rec)));
+    rec->engine = PathFiller_create(env);
+    if (!leave(env, "Java_pellam_qv_pr_PathFiller_cInitialize_3", "PathFiller_create failed"))
+        done("Java_pellam_qv_pr_PathFiller_cInitialize_4");
+}
+
+NATIVE(void, finalize)(JNIEnv* jni, jobject obj) {
+    nativeRecord* rec = recordOf(jni, obj);
+    if (!rec)
+        return;
+    doeEnv* env = rec->env;
+    env->jni = jni;
+    env->error = nullptr;
+    TRACE("Entry", "Java_pellam_qv_pr_PathFiller_finalize_1_64", "obj 0x%p", static_cast<void*>(rec));
+    doeObject_destroy(env, rec->engine);
+    doeMem_free(env, rec);
+    jni->SetLongField(obj, cDataField, 0);
+    done("Java_pellam_qv_pr_PathFiller_finalize_2");
+    doeEnv_destroy(env);
+}
+
+NATIVE(jlong, getCPathConsumer)(JNIEnv* jni, jobject obj) {
+    nativeRecord* rec = recordOf(jni, obj);
+    return rec ? static_cast<jlong>(reinterpret_cast<intptr_t>(rec->engine)) : 0;
+}
+
+NATIVE(void, beginPath)(JNIEnv* jni, jobject obj) {
+    FRAME(beginPath, "obj 0x%p", static_cast<void*>(rec));
+    qvpc::beginPath(env, pc(rec));
+    FINISH(beginPath);
+}
+
+NATIVE(void, beginSubpath)(JNIEnv* jni, jobject obj, jfloat x0, jfloat y0) {
+    FRAME(beginSubpath, "obj 0x%p x0 %f y0 %f", static_cast<void*>(rec), (double)x0, (double)y0);
+    qvpc::beginSubpath(env, pc(rec), x0, y0);
+    FINISH(beginSubpath);
+}
+
+NATIVE(void, appendLine)(JNIEnv* jni, jobject obj, jfloat x1, jfloat y1) {
+    FRAME(appendLine, "obj 0x%p x1 %f y1 %f", static_cast<void*>(rec), (double)x1, (double)y1);
+    qvpc::appendLine(env, pc(rec), x1, y1);
+    FINISH(appendLine);
+}
+
+NATIVE(void, appendQuadratic)(JNIEnv* jni, jobject obj, jfloat xm, jfloat ym, jfloat x1, jfloat y1) {
+    FRAME(appendQuadratic, "obj 0x%p xm %f ym %f x1 %f y1 %f", static_cast<void*>(rec), (double)xm,
+          (double)ym, (double)x1, (double)y1);
+    qvpc::appendQuadratic(env, pc(rec), xm, ym, x1, y1);
+    FINISH(appendQuadratic);
+}
+
+NATIVE(void, appendCubic)(JNIEnv* jni, jobject obj, jfloat xm, jfloat ym, jfloat xn, jfloat yn,
+                          jfloat x1, jfloat y1) {
+    FRAME(appendCubic, "obj 0x%p xm %f ym %f xn %f yn %f x1 %f y1 %f", static_cast<void*>(rec),
+          (double)xm, (double)ym, (double)xn, (double)yn, (double)x1, (double)y1);
+    qvpc::appendCubic(env, pc(rec), xm, ym, xn, yn, x1, y1);
+    FINISH(appendCubic);
+}
+
+NATIVE(void, closedSubpath)(JNIEnv* jni, jobject obj) {
+    FRAME(closedSubpath, "obj 0x%p", static_cast<void*>(rec));
+    qvpc::closedSubpath(env, pc(rec));
+    FINISH(closedSubpath);
+}
+
+NATIVE(void, endPath)(JNIEnv* jni, jobject obj) {
+    FRAME(endPath, "obj 0x%p", static_cast<void*>(rec));
+    qvpc::endPath(env, pc(rec));
+    FINISH(endPath);
+}
+
+NATIVE(void, setFillMode)(JNIEnv* jni, jobject obj, jint mode) {
+    FRAME(setFillMode, "obj 0x%p mode 0x%x", static_cast<void*>(rec), mode);
+    ops(rec)->setFillMode(env, rec->engine, mode == eoFill ? QV_FILL_EVENODD : QV_FILL_NONZERO);
+    FINISH(setFillMode);
+}
+
+NATIVE(void, getAlphaBox)(JNIEnv* jni, jobject obj, jintArray box) {
+    FRAME(getAlphaBox, "obj 0x%p", static_cast<void*>(rec));
+    if (!box || jni->GetArrayLength(box) < 4) {
+        env->setError(env, qvPRError, 41);
+        leave(env, "Java_pellam_qv_pr_PathFiller_getAlphaBox_3", "Array length too short");
+        return;
+    }
+    jint out[4];
+    ops(rec)->getAlphaBox(env, rec->engine, out);
+    if (leave(env, "Java_pellam_qv_pr_PathFiller_getAlphaBox_4", "getAlphaBox failed"))
+        return;
+    jni->SetIntArrayRegion(box, 0, 4, out);
+    done("Java_pellam_qv_pr_PathFiller_getAlphaBox_2");
+}
+
+NATIVE(void, setOutputArea)(JNIEnv* jni, jobject obj, jfloat x0, jfloat y0, jint w, jint h) {
+    FRAME(setOutputArea, "obj 0x%p x0 %f y0 %f w %d h %d", static_cast<void*>(rec), (double)x0,
+          (double)y0, w, h);
+    ops(rec)->setOutputArea(env, rec->engine, x0, y0, w, h);
+    FINISH(setOutputArea);
+}
+
+NATIVE(jint, getTileState)(JNIEnv* jni, jobject obj) {
+    FRAME(getTileState, "obj 0x%p", static_cast<void*>(rec));
+    jint state = ops(rec)->getTileState(env, rec->engine);
+    if (leave(env, "Java_pellam_qv_pr_PathFiller_getTileState_3", "getTileState failed"))
+        return -1;
+    TRACE("Exit", "Java_pellam_qv_pr_PathFiller_getTileState_2_64", "%sreturn 0x%x", "", state);
+    return state;
+}
+
+// The alpha of the current tile written into the array's elements, copied back.
+void writeAlpha8(JNIEnv* jni, nativeRecord* rec, doeEnv* env, jbyteArray alpha, jint xs, jint ys, jint off) {
+    if (!alpha)
+        return env->setError(env, qvPRError, 43);
+    jbyte* elements = jni->GetByteArrayElements(alpha, nullptr);
+    if (!elements)
+        return;   // OutOfMemoryError pending
+    ops(rec)->writeAlpha8(env, rec->engine, elements, jni->GetArrayLength(alpha), xs, ys, off);
+    jni->ReleaseByteArrayElements(alpha, elements, 0);
+}
+
+void writeAlpha16(JNIEnv* jni, nativeRecord* rec, doeEnv* env, jcharArray alpha, jint xs, jint ys, jint off) {
+    if (!alpha)
+        return env->setError(env, qvPRError, 43);
+    jchar* elements = jni->GetCharArrayElements(alpha, nullptr);
+    if (!elements)
+        return;
+    ops(rec)->writeAlpha16(env, rec->engine, reinterpret_cast<int16_t*>(elements), jni->GetArrayLength(alpha), xs, ys, off);
+    jni->ReleaseCharArrayElements(alpha, elements, 0);
+}
+
+NATIVE(void, writeAlpha8)(JNIEnv* jni, jobject obj, jbyteArray alpha, jint xstride, jint ystride, jint pix0offset) {
+    FRAME(writeAlpha8, "obj 0x%p xstride 0x%x ystride 0x%x pix0offset %d ", static_cast<void*>(rec),
+          xstride, ystride, pix0offset);
+    ::writeAlpha8(jni, rec, env, alpha, xstride, ystride, pix0offset);
+    FINISH(writeAlpha8, "bad alpha dest");
+}
+
+NATIVE(void, writeAlpha16)(JNIEnv* jni, jobject obj, jcharArray alpha, jint xstride, jint ystride, jint pix0offset) {
+    FRAME(writeAlpha16, "obj 0x%p xstride 0x%x ystride 0x%x pix0offset %d ", static_cast<void*>(rec),
+          xstride, ystride, pix0offset);
+    ::writeAlpha16(jni, rec, env, alpha, xstride, ystride, pix0offset);
+    FINISH(writeAlpha16, "bad alpha dest");
+}
+
+NATIVE(void, nextTile)(JNIEnv* jni, jobject obj) {
+    FRAME(nextTile, "obj 0x%p", static_cast<void*>(rec));
+    ops(rec)->nextTile(env, rec->engine);
+    FINISH(nextTile);
+}
+
+NATIVE(void, reset)(JNIEnv* jni, jobject obj) {
+    FRAME(reset, "obj 0x%p", static_cast<void*>(rec));
+    ops(rec)->reset(env, rec->engine);
+    FINISH(reset);
+}
+
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) {
+    rasTrace_init("Pathon");
+    return 0x00010002;
+}

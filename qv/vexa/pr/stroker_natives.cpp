@@ -1,0 +1,253 @@
+// The natives of the Java class pellam.qv.pr.PathStroker: each Java object owns a record with
+// its environment, its stroker and the consumers its output goes to.
+#include "natives.h"
+#include "rastrace.h"
+#include "stroker.h"
+
+#include <cstdint>
+
+namespace {
+
+struct nativeRecord {
+    doeEnv* env;
+    qvPathStroker* engine;
+    qvPathConsumer* outC;     // an engine of another Java object, not owned
+    CJPathConsumer* outJ;     // forwards to the Java output object
+};
+
+jfieldID cDataField;
+jclass strokerClass;
+jint kRound, kSquare, kButt, kMiter, kBevel;
+
+#define TRACE(word, name, ...) rasTrace_line(word, name, __FILE__, __LINE__, __VA_ARGS__)
+#define JNAME(name) "Java_pellam_qv_pr_PathStroker_" #name
+
+nativeRecord* recordOf(JNIEnv* jni, jobject obj) {
+    return reinterpret_cast<nativeRecord*>(static_cast<intptr_t>(jni->GetLongField(obj, cDataField)));
+}
+
+doeEnv* enter(JNIEnv* jni, jobject obj, nativeRecord*& rec) {
+    rec = recordOf(jni, obj);
+    rec->env->jni = jni;
+    rec->env->error = nullptr;
+    return rec->env;
+}
+
+bool leave(doeEnv* env, const char* exitName, const char* failure) {
+    if (!doeEnv_failed(env))
+        return false;
+    TRACE("Exception", "PathStroker_CJError_Exception_2", "*** Error Occurred");
+    CJError_throw(env);
+    if (exitName)
+        TRACE("Exit", exitName, failure);
+    return true;
+}
+
+void done(const char* name) { TRACE("Exit", name, "return"); }
+
+const qvPathStrokerClass* ops(nativeRecord* rec) { return rec->engine->cls; }
+qvPathConsumer* pc(nativeRecord* rec) { return reinterpret_cast<qvPathConsumer*>(rec->engine); }
+
+jint staticInt(JNIEnv* jni, jclass cls, const char* name) {
+    jfieldID f = jni->GetStaticFieldID(cls, name, "I");
+    return f ? jni->GetStaticIntField(cls, f) : -1;
+}
+
+// Java cap and corner constants to the engine's codes; others pass unchanged.
+int32_t capCode(jint v) { return v == kRound ? QV_CAP_ROUND : v == kSquare ? QV_CAP_SQUARE : v == kButt ? QV_CAP_BUTT : v; }
+int32_t cornerCode(jint v) { return v == kRound ? QV_CORNER_ROUND : v == kMiter ? QV_CORNER_MITER : v == kBevel ? QV_CORNER_BEVEL : v; }
+
+}  // namespace
+
+#define NATIVE(ret, name) extern "C" JNIEXPORT ret JNICALL Java_pellam_qv_pr_PathStroker_##name
+#define FRAME(name, ...)                  \
+    nativeRecord* rec;                    \
+    doeEnv* env = enter(jni, obj, rec);   \
+    TRACE("Entry", JNAME(name) "_1_64", __VA_ARGS__)
+#define FINISH(name)                                   \
+    if (!leave(env, JNAME(name) "_3", ""))             \
+        done(JNAME(name) "_2")
+
+NATIVE(void, cClassInitialize)(JNIEnv* jni, jclass cls) {
+    doeEnv* env = doeEnv_create();
+    if (!env)
+        return;
+    env->jni = jni;
+    TRACE("Entry", JNAME(cClassInitialize) "_1_64", "cls 0x%p", cls);
+    CJPathConsumer_staticInitialize(env);
+    if (!doeEnv_failed(env))
+        PathStroker_staticInitialize(env);
+    if (!leave(env, JNAME(cClassInitialize) "_3", "staticInitialize failed")) {
+        strokerClass = static_cast<jclass>(jni->NewGlobalRef(cls));
+        cDataField = jni->GetFieldID(cls, "cData", "J");
+        kRound = staticInt(jni, cls, "ROUND"), kSquare = staticInt(jni, cls, "SQUARE");
+        kButt = staticInt(jni, cls, "BUTT"), kMiter = staticInt(jni, cls, "MITER");
+        kBevel = staticInt(jni, cls, "BEVEL");
+        done(JNAME(cClassInitialize) "_2");
+    }
+    doeEnv_destroy(env);
+}
+
+NATIVE(void, cClassFinalize)(JNIEnv* jni, jclass cls) {
+    doeEnv* env = doeEnv_create();
+    if (!env)
+        return;
+    env->jni = jni;
+    TRACE("Entry", JNAME(cClassFinalize) "_1_64", "cls 0x%p", cls);
+    CJPathConsumer_staticFinalize(env);
+    if (!leave(env, JNAME(cClassFinalize) "_3", "staticInitialize failed")) {
+        PathStroker_staticFinalize(env);
+        if (!leave(env, JNAME(cClassFinalize) "_4", "staticInitialize failed")) {
+            if (strokerClass)
+                jni->DeleteGlobalRef(strokerClass);
+            strokerClass = nullptr;
+            done(JNAME(cClassFinalize) "_2");
+        }
+    }
+    doeEnv_destroy(env);
+}
+
+NATIVE(void, cInitialize)(JNIEnv* jni, jobject obj, jobject out) {
+    doeEnv* env = doeEnv_create();
+    if (!env)
+        return;
+    env->jni = jni;
+    auto* rec = static_cast<nativeRecord*>(doeMem_malloc(env, sizeof(nativeRecord)));
+    TRACE("Entry", JNAME(cInitialize) "_1_64", "obj 0x%p out 0x%p", static_cast<void*>(rec), out);
+    if (!rec) {
+        env->setError(env, doeNoMemoryError, 1);
+        leave(env, JNAME(cInitialize) "_3", "doeMem_malloc failed");
+        doeEnv_destroy(env);
+        return;
+    }
+    *rec = {env, nullptr, nullptr, nullptr};
+    jni->SetLongField(obj, cDataField, static_cast<jlong>(reinterpret_cast<intptr_t>(rec)));
+    rec->outJ = CJPathConsumer_create(env, out);
+    if (leave(env, JNAME(cInitialize) "_4", "CJPathConsumer_create failed"))
+        return;
+    rec->outC = qvNative_consumerOf(jni, out);
+    rec->engine = PathStroker_create(env, rec->outC ? rec->outC : reinterpret_cast<qvPathConsumer*>(rec->outJ));
+    if (!leave(env, JNAME(cInitialize) "_5", "PathStroker_create failed"))
+        done(JNAME(cInitialize) "_2");
+}
+
+NATIVE(void, finalize)(JNIEnv* jni, jobject obj) {
+    nativeRecord* rec = recordOf(jni, obj);
+    if (!rec)
+        return;
+    doeEnv* env = rec->env;
+    env->jni = jni;
+    env->error = nullptr;
+    TRACE("Entry", JNAME(finalize) "_1", "enter");
+    doeObject_destroy(env, rec->engine);
+    doeObject_destroy(env, rec->outJ);
+    doeMem_free(env, rec);
+    jni->SetLongField(obj, cDataField, 0);
+    done(JNAME(finalize) "_2");
+    doeEnv_destroy(env);
+}
+
+NATIVE(jlong, getCPathConsumer)(JNIEnv* jni, jobject obj) {
+    nativeRecord* rec = recordOf(jni, obj);
+    return rec ? static_cast<jlong>(reinterpret_cast<intptr_t>(rec->engine)) : 0;
+}
+
+NATIVE(void, beginPath)(JNIEnv* jni, jobject obj) {
+    FRAME(beginPath, "obj 0x%p", static_cast<void*>(rec));
+    qvpc::beginPath(env, pc(rec));
+    FINISH(beginPath);
+}
+NATIVE(void, beginSubpath)(JNIEnv* jni, jobject obj, jfloat x0, jfloat y0) {
+    FRAME(beginSubpath, "obj 0x%p x0=%f y0=%f", static_cast<void*>(rec), (double)x0, (double)y0);
+    qvpc::beginSubpath(env, pc(rec), x0, y0);
+    FINISH(beginSubpath);
+}
+NATIVE(void, appendLine)(JNIEnv* jni, jobject obj, jfloat x1, jfloat y1) {
+    FRAME(appendLine, "obj 0x%p x1=%f y1=%f", static_cast<void*>(rec), (double)x1, (double)y1);
+    qvpc::appendLine(env, pc(rec), x1, y1);
+    FINISH(appendLine);
+}
+NATIVE(void, appendQuadratic)(JNIEnv* jni, jobject obj, jfloat xm, jfloat ym, jfloat x1, jfloat y1) {
+    FRAME(appendQuadratic, "obj 0x%p xm=%f ym=%f x1=%f y1=%f", static_cast<void*>(rec), (double)xm,
+          (double)ym, (double)x1, (double)y1);
+    qvpc::appendQuadratic(env, pc(rec), xm, ym, x1, y1);
+    FINISH(appendQuadratic);
+}
+NATIVE(void, appendCubic)(JNIEnv* jni, jobject obj, jfloat xm, jfloat ym, jfloat xn, jfloat yn,
+                          jfloat x1, jfloat y1) {
+    FRAME(appendCubic, "obj 0x%p xm=%f ym=%f xn=%f yn=%f x1=%f y1=%f", static_cast<void*>(rec),
+          (double)xm, (double)ym, (double)xn, (double)yn, (double)x1, (double)y1);
+    qvpc::appendCubic(env, pc(rec), xm, ym, xn, yn, x1, y1);
+    FINISH(appendCubic);
+}
+NATIVE(void, closedSubpath)(JNIEnv* jni, jobject obj) {
+    FRAME(closedSubpath, "obj 0x%p", static_cast<void*>(rec));
+    qvpc::closedSubpath(env, pc(rec));
+    FINISH(closedSubpath);
+}
+NATIVE(void, endPath)(JNIEnv* jni, jobject obj) {
+    FRAME(endPath, "obj 0x%p", static_cast<void*>(rec));
+    qvpc::endPath(env, pc(rec));
+    FINISH(endPath);
+}
+NATIVE(void, reset)(JNIEnv* jni, jobject obj) {
+    FRAME(reset, "obj 0x%p", static_cast<void*>(rec));
+    ops(rec)->reset(env, rec->engine);
+    FINISH(reset);
+}
+
+NATIVE(void, setOutputConsumer)(JNIEnv* jni, jobject obj, jobject out) {
+    FRAME(setOutputConsumer, "out 0x%p", out);
+    rec->outC = qvNative_consumerOf(jni, out);
+    if (rec->outC) {
+        TRACE("Debug", JNAME(setOutputConsumer) "_3_64", "out 0x%p", static_cast<void*>(rec->outC));
+        ops(rec)->setOutputConsumer(env, rec->engine, rec->outC);
+    } else {
+        rec->outJ->cls->setJPathConsumer(env, reinterpret_cast<qvPathConsumer*>(rec->outJ), out);
+        if (leave(env, nullptr, nullptr))
+            return;
+        TRACE("Debug", JNAME(setOutputConsumer) "_4_64", "out 0x%p", static_cast<void*>(rec->outJ));
+        ops(rec)->setOutputConsumer(env, rec->engine, reinterpret_cast<qvPathConsumer*>(rec->outJ));
+    }
+    FINISH(setOutputConsumer);
+}
+
+NATIVE(void, setOutputT6)(JNIEnv* jni, jobject obj, jfloatArray t6) {
+    FRAME(setOutputT6, "obj 0x%p t6 0x%p", static_cast<void*>(rec), t6);
+    qvNative_withArray(jni, env, t6, 6, 39, [&](const float* t) { ops(rec)->setOutputT6(env, rec->engine, t); });
+    if (leave(env, nullptr, nullptr))
+        return;
+    done(JNAME(setOutputT6) "_2");
+}
+
+NATIVE(void, setCorners)(JNIEnv* jni, jobject obj, jint corners, jfloat miterlimit) {
+    FRAME(setCorners, "obj 0x%p corners 0x%x miterlimit %f", static_cast<void*>(rec), corners, (double)miterlimit);
+    ops(rec)->setCorners(env, rec->engine, cornerCode(corners), miterlimit);
+    FINISH(setCorners);
+}
+
+NATIVE(void, setCaps)(JNIEnv* jni, jobject obj, jint caps) {
+    FRAME(setCaps, "obj 0x%p caps 0x%x", static_cast<void*>(rec), caps);
+    ops(rec)->setCaps(env, rec->engine, capCode(caps));
+    FINISH(setCaps);
+}
+
+NATIVE(void, setPenFitting)(JNIEnv* jni, jobject obj, jfloat unit, jint mindiam) {
+    FRAME(setPenFitting, "obj 0x%p unit %f mindiam %d", static_cast<void*>(rec), (double)unit, mindiam);
+    ops(rec)->setPenFitting(env, rec->engine, unit, mindiam);
+    FINISH(setPenFitting);
+}
+
+NATIVE(void, setPenT4)(JNIEnv* jni, jobject obj, jfloatArray t4) {
+    FRAME(setPenT4, "obj 0x%p t4 0x%p", static_cast<void*>(rec), t4);
+    qvNative_withArray(jni, env, t4, 4, 29, [&](const float* t) { ops(rec)->setPenT4(env, rec->engine, t); });
+    if (leave(env, nullptr, nullptr))
+        return;
+    done(JNAME(setPenT4) "_3");
+}
+
+NATIVE(void, setPenDiameter)(JNIEnv* jni, jobject obj, jfloat diameter) {
+    FRAME(setPenDiameter, "obj 0x%p diameter %f", static_cast<void*>(rec), (double)diameter);
+    ops(rec)->setPenDiameter(env, rec->engine, diameter);
+    FINISH(setPenDiameter);
+}
