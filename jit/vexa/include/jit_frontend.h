@@ -369,3 +369,31 @@ int dataflow_arraycheck(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 // The one readable dump of the front end's tables (blocks, successors, exception and subroutine
 // tables, depth-first orders), part of jit_dump_ir.
 void jit_dump_blocks(FILE *fp, MinfoT *minfo, unsigned results = 0);
+
+// ---------------------------------------------------------------------------------------
+// Copies of blocks and code attributes: the inliner's copy of a callee's blocks with every block,
+// local, subroutine, monitor and inlined-frame number moved by the given offsets (returns become
+// jumps to return_bb when it is given), and the table helpers of the bytecode passes.
+BBattrT *duplicate_a_bbattr_for_inlining(int bb_index, BBattrT *src_bbattr, int bb_offset, int lvar_offset,
+                                         int jsrtbl_offset, int syncid_offset, int16_t sfsupp_offset,
+                                         BBattrT *invoke_bb, BBattrT *return_bb, BBattrT *dst_term_bb,
+                                         int src_term_bb_index, MinfoT *minfo);
+void duplicate_codeattr_for_inlining(CattrT *cattr, BBattrT *bbattr, CattrT *src_cattr, uint32_t n_code,
+                                     int bb_offset, int lvar_offset, int jsrtbl_offset, BBattrT *src_bbattr,
+                                     int src_term_bb_index, BBattrT *src_return_bb, int syncid_offset,
+                                     int16_t sfsupp_offset, MinfoT *minfo);
+// Turns records start_idx..end_idx (both included) of the block into no-operations.
+void fill_nop_in_bb(BBattrT *bbattr, int32_t start_idx, int32_t end_idx);
+// Record contents (codeattr_ncopy) or table entries (catbl_ncopy), overlap-safe for a shift up.
+void codeattr_ncopy(CattrT *dst, CattrT *src, intptr_t size);
+void catbl_ncopy(CattrT *dst, CattrT *src, intptr_t size);
+// Each of the n_code destination entries gets a fresh record holding a copy of the source's.
+void catbl_ncopy_with_allocation(CattrT *dst, CattrT *src, uint32_t n_code, MinfoT *minfo);
+
+// The idiom pass's block helpers: fusion of a merge block into the top block of its diamond,
+// and the retirement of a block that no path reaches any more.
+void bbattr_merge(MinfoT *minfo, BBattrT *top_bbattr, BBattrT *merge_bbattr);
+void set_unreachable(BBattrT *bbattr);
+// Block rewrites of the bytecode optimizer that the idiom walk offers each block.
+bool_t switch_to_ldctable_conversion(MinfoT *minfo, BBattrT *bbattr, bool_t *is_optimized, int *get_cache_size);
+bool_t check_and_transform_short_circuit_evaluation(MinfoT *minfo, BBattrT *top_bbp);

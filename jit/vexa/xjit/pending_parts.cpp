@@ -20,11 +20,12 @@
 //       method table), update_location_info_of_method_invocation_info, psc_initialization (no
 //       string-building chains); the reflection methods (is_newInstance, is_forName,
 //       is_getCallerClassLoader_method, get_forName0, get_newInstance1) by name.
-//   Bytecode optimizer passes (stage 10): mi2_driver, check_and_replace_ideom_pattern,
-//       switch_optimization, construct_loops, do_field_privatization and the flow analyses
+//   Bytecode optimizer passes (stage 10): mi2_driver, switch_optimization, construct_loops, do_field_privatization and the flow analyses
 //       dataflow_classflow, dataflow_nullcheck, dataflow_privatize, dataflow_typeflow,
 //       dataflow_arraycheck: leave with step 10 (NALL, or NINLINING, NPSEUDOOP, NSWOPT,
-//       NBBDFSSORT, NPRIVATIZE and NDATAFLOW, skip them).
+//       NBBDFSSORT, NPRIVATIZE and NDATAFLOW, skip them). The two block rewrites the idiom walk
+//       offers each block, switch_to_ldctable_conversion and
+//       check_and_transform_short_circuit_evaluation: leave every block as it is.
 //   Quadruple optimizer chain services (stage 16): ChangeNOP, MoveUDChainEntry,
 //       MoveDUChainEntry: leave with step 16 rather than edit chains they do not know.
 //   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) and the
@@ -295,12 +296,11 @@ PENDING void psc_initialization(void)
 // ---------------------------------------------------------------------------------------
 // Bytecode optimizer passes
 //
-// Passes of the bytecode optimizer that are not in the library yet: method inlining, idiom
-// replacement, switch optimization, loop construction, field privatization and the flow
-// analyses. Each leaves the compilation through the compile loop's exit with the bytecode
+// Passes of the bytecode optimizer that are not in the library yet: method inlining, switch
+// optimization, loop construction, field privatization and the flow analyses. Each leaves the compilation through the compile loop's exit with the bytecode
 // optimizer's step number, so the method stays interpreted; a method gets past that stage only
-// where the options in force skip these passes (NALL, or NINLINING, NPSEUDOOP, NSWOPT,
-// NBBDFSSORT, NPRIVATIZE and NDATAFLOW). Every entry is weak: the pass that lands replaces it.
+// where the options in force skip these passes (NALL, or NINLINING, NSWOPT, NBBDFSSORT,
+// NPRIVATIZE and NDATAFLOW). Every entry is weak: the pass that lands replaces it.
 
 namespace {
 
@@ -318,9 +318,16 @@ PENDING JIT_Result_type mi2_driver(MinfoT *)
     pass_not_built();
 }
 
-PENDING void check_and_replace_ideom_pattern(MinfoT *)
+// As under NLDCTABLE and NSCEVAL: no switch becomes a table load, no test chain is joined.
+PENDING bool_t switch_to_ldctable_conversion(MinfoT *, BBattrT *, bool_t *is_optimized, int *)
 {
-    pass_not_built();
+    *is_optimized = FALSE;
+    return TRUE;
+}
+
+PENDING bool_t check_and_transform_short_circuit_evaluation(MinfoT *, BBattrT *)
+{
+    return FALSE;
 }
 
 PENDING void switch_optimization(MinfoT *)
