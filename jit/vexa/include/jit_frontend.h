@@ -397,3 +397,27 @@ void set_unreachable(BBattrT *bbattr);
 // Block rewrites of the bytecode optimizer that the idiom walk offers each block.
 bool_t switch_to_ldctable_conversion(MinfoT *minfo, BBattrT *bbattr, bool_t *is_optimized, int *get_cache_size);
 bool_t check_and_transform_short_circuit_evaluation(MinfoT *minfo, BBattrT *top_bbp);
+
+// ---------------------------------------------------------------------------------------
+// Bytecode-level analyses for the inliner and the string-concatenation matcher: the producers of
+// a call's arguments, the type of the value a stretch of bytecode leaves, and the stack effect of
+// the instructions whose operands decide it (-1 when that cannot be known).
+
+#define MIPATTR_TWO_WORDS 0x40u          // set by the inliner: a long or double parameter
+#define MIPATTR_LOCAL_LOAD 0x100u        // the argument is a load of a caller local
+#define MIPATTR_LOCAL_INTACT 0x200u      // ... not stored to between the load and the call
+#define MIPATTR_NOT_UPDATED 0x400u       // the callee never writes the parameter
+#define MIPATTR_SAME_SLOT 0x800u         // ... the local's index is the argument's slot
+#define MIPATTR_CONSTANT 0x1000u         // the argument is a constant push
+#define MIPATTR_CALLER_RECEIVER 0x4000u  // parameter 0 is the caller's own receiver
+#define MIIATTR_NO_SINGLE_PRODUCERS 0x20000000u   // the arguments have no single producers
+
+void analysis_a_invocation_parameter_loader_on_bytecode(MIilistT *mp, MIsinfoT *caller_misinfo, MIainfoT *miainfo);
+JIT_Result_type get_data_type_by_bytecode_traversal(MIsinfoT *caller_misinfo, int32_t start_pc, int32_t end_pc,
+                                                    char *data_type_return, MinfoT *minfo, ExecEnv *ee);
+char get_data_type_of_bytecode(const unsigned char *opcode_cache, cp_item_type *constant_pool,
+                               unsigned char *type_table, ClassClass *caller_cb, char data_type, MinfoT *minfo);
+int32_t get_push_stack_size_for_variable_stack_size(const unsigned char *opcode_cache, cp_item_type *constant_pool,
+                                                    unsigned char *type_table);
+int32_t get_pop_stack_size_for_variable_stack_size(const unsigned char *opcode_cache, const unsigned char *opcode,
+                                                   cp_item_type *constant_pool, unsigned char *type_table);
