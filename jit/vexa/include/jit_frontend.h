@@ -421,3 +421,37 @@ int32_t get_push_stack_size_for_variable_stack_size(const unsigned char *opcode_
                                                     unsigned char *type_table);
 int32_t get_pop_stack_size_for_variable_stack_size(const unsigned char *opcode_cache, const unsigned char *opcode,
                                                    cp_item_type *constant_pool, unsigned char *type_table);
+
+// ---------------------------------------------------------------------------------------
+// String-concatenation sites: StringBuffer chains of at most three pieces compiled as one String
+// allocation and constructor call.
+
+#define MIIATTR2_ELIMINATED 0x800000u    // the call of a recognised chain disappears
+
+extern bool_t is_psc_initialized;
+extern MethodBlock *java_lang_String_init_SC, *java_lang_String_init_SI, *java_lang_String_init_SS,
+    *java_lang_String_init_SSS;
+extern HObject *psc_cache_classloader;
+extern ClassClass *psc_cache_StringBuffer_cb;
+extern MethodBlock *psc_cache_StringBuffer_init_mb, *psc_cache_StringBuffer_append_String_mb,
+    *psc_cache_StringBuffer_append_I_mb, *psc_cache_StringBuffer_append_C_mb, *psc_cache_StringBuffer_toString_mb;
+
+MethodBlock *psc_pattern_matching(MIsinfoT *caller_misinfo, intfast_t pc_new, intfast_t pc_sbinit,
+                                  intfast_t *pc_append, intfast_t n_append, intfast_t pc_tostr, ExecEnv *ee,
+                                  MinfoT *minfo);
+void register_psc_info_to_misinfo(MIsinfoT *caller_misinfo, MIilistT *mp, intfast_t pc_new, intfast_t pc_sbinit,
+                                  intfast_t *pc_append, intfast_t n_append, intfast_t pc_tostr, MinfoT *minfo);
+
+// The chain the prescan follows in the current block: the new, the constructor call, up to three
+// appends, and whether a toString has just ended it.
+typedef struct PSCchainT {
+    intfast_t pc_new;
+    intfast_t pc_sbinit;
+    intfast_t pc_append[3];
+    intfast_t n_append;
+    bool_t is_pcs_pattern;
+} PSCchainT;
+void psc_chain_reset(PSCchainT *chain);
+void psc_chain_new(PSCchainT *chain, ClassClass *cb, intfast_t pc);
+void psc_chain_constructor(PSCchainT *chain, MethodBlock *target, intfast_t pc);
+void psc_chain_virtual(PSCchainT *chain, MethodBlock *target, intfast_t pc);

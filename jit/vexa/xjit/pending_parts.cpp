@@ -17,14 +17,14 @@
 //       target of a dispatched call; pre-existence registration (the pipeline's stage 24)
 //       succeeds at once.
 //   Inliner: get_Math_class_method_index, set_cattr_as_Math_class_method_invocation (no Math
-//       method table), update_location_info_of_method_invocation_info, psc_initialization (no
-//       string-building chains); the reflection methods (is_newInstance, is_forName,
-//       is_getCallerClassLoader_method, get_forName0, get_newInstance1) by name.
-//   Bytecode optimizer passes (stage 10): mi2_driver, switch_optimization, construct_loops, do_field_privatization and the flow analyses
-//       dataflow_classflow, dataflow_nullcheck, dataflow_privatize, dataflow_typeflow,
-//       dataflow_arraycheck: leave with step 10 (NALL, or NINLINING, NPSEUDOOP, NSWOPT,
-//       NBBDFSSORT, NPRIVATIZE and NDATAFLOW, skip them). The two block rewrites the idiom walk
-//       offers each block, switch_to_ldctable_conversion and
+//       method table), update_location_info_of_method_invocation_info; the reflection methods
+//       (is_newInstance, is_forName, is_getCallerClassLoader_method, get_forName0,
+//       get_newInstance1) by name.
+//   Bytecode optimizer passes (stage 10): mi2_driver, switch_optimization, construct_loops,
+//       do_field_privatization and the flow analyses dataflow_classflow, dataflow_nullcheck,
+//       dataflow_privatize, dataflow_typeflow, dataflow_arraycheck: leave with step 10 (NALL, or
+//       NINLINING, NSWOPT, NBBDFSSORT, NPRIVATIZE and NDATAFLOW, skip them). The two block
+//       rewrites the idiom walk offers each block, switch_to_ldctable_conversion and
 //       check_and_transform_short_circuit_evaluation: leave every block as it is.
 //   Quadruple optimizer chain services (stage 16): ChangeNOP, MoveUDChainEntry,
 //       MoveDUChainEntry: leave with step 16 rather than edit chains they do not know.
@@ -287,10 +287,6 @@ PENDING bool_t trivJudgeSetFlag(MethodBlock *mb)
         return FALSE;
     uint32_t kind = (mb->xe.jit_data.CompiledCodeFlags & CCF_TRIVIAL_KIND_MASK) >> 4;
     return kind == 1 || kind == 2;
-}
-
-PENDING void psc_initialization(void)
-{
 }
 
 // ---------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@ package vj;
 // and double ones, long values chosen by a test, a one-armed if, an arm that calls) are here
 // too, so a rewrite that should not happen shows as a wrong value.
 public class Idioms {
-    static final int[] INTS = {0, 1, -1, 2, -2, 5, -7, 100, Integer.MAX_VALUE, Integer.MIN_VALUE,
+    static final int[] INTS = {0, 1, -1, 2, -2, 5, -7, 99, 100, Integer.MAX_VALUE, Integer.MIN_VALUE,
         Integer.MIN_VALUE + 1, 0x55555555};
     static final long[] LONGS = {0L, 1L, -1L, 3L, -3L, 1L << 32, -(1L << 32), 0x7fffffffL, 0x80000000L,
         Long.MAX_VALUE, Long.MIN_VALUE, Long.MIN_VALUE + 1};
@@ -71,7 +71,7 @@ public class Idioms {
             for (int x : INTS) {
                 sb.append(not(x)).append(' ').append(notStored(x)).append(' ').append(notInverted(x)).append(' ');
                 sb.append(abs(x)).append(' ').append(absLe(x)).append(' ').append(negAbs(x)).append(' ');
-                sb.append(maxConst(x)).append(' ').append(chooseZero(x)).append(' ');
+                sb.append(maxConst(x)).append(' ').append(chooseZero(x)).append(' ').append(IdiomShapes.notShared(x)).append(' ');
                 sb.append(chooseByNull(x > 0 ? null : ONE)).append(' ');
                 sb.append(pickByNull(x > 0 ? "s" : null, "t")).append(' ').append(pickStored(x, "p", "n"));
                 sb.append(' ').append(pickRef(x, "big", "small")).append('\n');
