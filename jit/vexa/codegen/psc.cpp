@@ -75,6 +75,11 @@ HObject *loader_of(ClassClass *cb)
 
 void psc_initialization(void)
 {
+    // Each set-up looks the constructors up afresh (a second set-up in one process finds them
+    // again rather than twice).
+    is_psc_initialized = FALSE;
+    java_lang_String_init_SC = java_lang_String_init_SI = nullptr;
+    java_lang_String_init_SS = java_lang_String_init_SSS = nullptr;
     if (copt("NMI_PSC4APPEND"))
         return;
     if (lumora_classJavaLangString == nullptr || *lumora_classJavaLangString == nullptr)
