@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "jit_bytecode.h"
+#include "jit_frontend.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ struct prescan_state {
     bool_t valid = FALSE;
     bool_t has_loops = FALSE;
     bool_t exist_return = FALSE;
+    PSCchainT chain{-1, -1, {0, 0, 0}, 0, FALSE};
 };
 
 enum outcome { GO_ON, REJECT, GIVE_UP };
@@ -127,6 +129,13 @@ outcome call(prescan_state &s, int op, uint32_t pc, uint32_t bcode_len, uint32_t
         target = s.cp[index].mb;
         resolved = TRUE;
     }
+    if (target != nullptr && (!quick ? cp_resolved(s, index) : TRUE)) {
+        // the string-building chain of the block
+        if (op == opc_invokespecial || op == opc_invokenonvirtual_quick)
+            psc_chain_constructor(&s.chain, target, (intfast_t)pc);
+        else if (op == opc_invokevirtual || op == opc_invokevirtual_quick_w || op == opc_invokevirtual_quick)
+            psc_chain_virtual(&s.chain, target, (intfast_t)pc);
+    }
     s.n_invoke++;
     if (target != nullptr) {
         sig._cb_name = target->member.clazz->name;
@@ -139,10 +148,30 @@ outcome call(prescan_state &s, int op, uint32_t pc, uint32_t bcode_len, uint32_t
         unresolved(s);
     else
         sig._cb_name = target->member.clazz->name;
+    bool_t is_psc = FALSE;
+    PSCchainT &ch = s.chain;
+    if (ch.is_pcs_pattern) {
+        MethodBlock *ctor = psc_pattern_matching(s.mis, ch.pc_new, ch.pc_sbinit, ch.pc_append, ch.n_append,
+                                                 (intfast_t)pc, s.ee, s.minfo);
+        if (ctor != nullptr) {
+            is_psc = TRUE;
+            target = ctor;
+            sig._cb_name = ctor->member.clazz->name;
+            sig._mb_name = ctor->member.name;
+            sig._signature = ctor->member.signature;
+        } else {
+            psc_chain_reset(&ch);
+        }
+    }
     uint32_t next = pc + bcode_len;
     bool_t is_last_call = next < s.len && is_return(s.code[next]);
-    check_and_register_invocation_common_info(s.minfo, s.mis, resolved && target != nullptr, target, &sig, kind,
-                                              (int32_t)pc, is_last_call, quick, FALSE);
+    MIilistT *mp = check_and_register_invocation_common_info(s.minfo, s.mis, resolved && target != nullptr, target,
+                                                             &sig, kind, (int32_t)pc, is_last_call, quick, is_psc);
+    if (is_psc) {
+        register_psc_info_to_misinfo(s.mis, mp, ch.pc_new, ch.pc_sbinit, ch.pc_append, ch.n_append, (intfast_t)pc,
+                                     s.minfo);
+        psc_chain_reset(&ch);
+    }
     s.mis->_attr |= MISATTR_SIDE_EFFECTS;
     return GO_ON;
 }
@@ -284,10 +313,16 @@ outcome act(prescan_state &s, uint32_t pc, uint32_t w, uint32_t &bcode_len)
         else if ((c->access & (ACC_INTERFACE | ACC_ABSTRACT)) ||
                  (lumora_VerifyClassAccess != nullptr && !lumora_VerifyClassAccess(s.cb, c, FALSE)))
             unresolved(s);
+        else
+            psc_chain_new(&s.chain, c, (intfast_t)pc);
         m->_attr |= MISATTR_SIDE_EFFECTS;
         return GO_ON;
     }
-    case opc_new_quick: case opc_newarray: case opc_anewarray_quick: case opc_multianewarray_quick:
+    case opc_new_quick:
+        if (idx16 > 0 && idx16 < s.cp_count && cp_resolved(s, idx16))
+            psc_chain_new(&s.chain, s.cp[idx16].clazz, (intfast_t)pc);
+        [[fallthrough]];
+    case opc_newarray: case opc_anewarray_quick: case opc_multianewarray_quick:
         s.valid = TRUE;
         s.n_new++;
         m->_attr |= MISATTR_SIDE_EFFECTS;
@@ -464,6 +499,8 @@ JIT_Result_type prescan_bytecode(MinfoT *minfo, MIsinfoT *misinfo, ExecEnv *ee)
             while (pc < s.len && !BV_IS_SET(misinfo->_reachable_bb_boundaries, pc));
             continue;
         }
+        if (BV_IS_SET(misinfo->_bb_boundaries, pc))
+            psc_chain_reset(&s.chain);   // a chain lies within one block
         uint32_t w = fetch_bytecode_word(ee, s.code, s.len, pc);
         int op = (int)(w >> 24);
         uint32_t bcode_len = opcode_length[op];

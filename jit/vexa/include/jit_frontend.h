@@ -369,3 +369,89 @@ int dataflow_arraycheck(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 // The one readable dump of the front end's tables (blocks, successors, exception and subroutine
 // tables, depth-first orders), part of jit_dump_ir.
 void jit_dump_blocks(FILE *fp, MinfoT *minfo, unsigned results = 0);
+
+// ---------------------------------------------------------------------------------------
+// Copies of blocks and code attributes: the inliner's copy of a callee's blocks with every block,
+// local, subroutine, monitor and inlined-frame number moved by the given offsets (returns become
+// jumps to return_bb when it is given), and the table helpers of the bytecode passes.
+BBattrT *duplicate_a_bbattr_for_inlining(int bb_index, BBattrT *src_bbattr, int bb_offset, int lvar_offset,
+                                         int jsrtbl_offset, int syncid_offset, int16_t sfsupp_offset,
+                                         BBattrT *invoke_bb, BBattrT *return_bb, BBattrT *dst_term_bb,
+                                         int src_term_bb_index, MinfoT *minfo);
+void duplicate_codeattr_for_inlining(CattrT *cattr, BBattrT *bbattr, CattrT *src_cattr, uint32_t n_code,
+                                     int bb_offset, int lvar_offset, int jsrtbl_offset, BBattrT *src_bbattr,
+                                     int src_term_bb_index, BBattrT *src_return_bb, int syncid_offset,
+                                     int16_t sfsupp_offset, MinfoT *minfo);
+// Turns records start_idx..end_idx (both included) of the block into no-operations.
+void fill_nop_in_bb(BBattrT *bbattr, int32_t start_idx, int32_t end_idx);
+// Record contents (codeattr_ncopy) or table entries (catbl_ncopy), overlap-safe for a shift up.
+void codeattr_ncopy(CattrT *dst, CattrT *src, intptr_t size);
+void catbl_ncopy(CattrT *dst, CattrT *src, intptr_t size);
+// Each of the n_code destination entries gets a fresh record holding a copy of the source's.
+void catbl_ncopy_with_allocation(CattrT *dst, CattrT *src, uint32_t n_code, MinfoT *minfo);
+
+// The idiom pass's block helpers: fusion of a merge block into the top block of its diamond,
+// and the retirement of a block that no path reaches any more.
+void bbattr_merge(MinfoT *minfo, BBattrT *top_bbattr, BBattrT *merge_bbattr);
+void set_unreachable(BBattrT *bbattr);
+// Block rewrites of the bytecode optimizer that the idiom walk offers each block.
+bool_t switch_to_ldctable_conversion(MinfoT *minfo, BBattrT *bbattr, bool_t *is_optimized, int *get_cache_size);
+bool_t check_and_transform_short_circuit_evaluation(MinfoT *minfo, BBattrT *top_bbp);
+
+// ---------------------------------------------------------------------------------------
+// Bytecode-level analyses for the inliner and the string-concatenation matcher: the producers of
+// a call's arguments, the type of the value a stretch of bytecode leaves, and the stack effect of
+// the instructions whose operands decide it (-1 when that cannot be known).
+
+#define MIPATTR_TWO_WORDS 0x40u          // set by the inliner: a long or double parameter
+#define MIPATTR_LOCAL_LOAD 0x100u        // the argument is a load of a caller local
+#define MIPATTR_LOCAL_INTACT 0x200u      // ... not stored to between the load and the call
+#define MIPATTR_NOT_UPDATED 0x400u       // the callee never writes the parameter
+#define MIPATTR_SAME_SLOT 0x800u         // ... the local's index is the argument's slot
+#define MIPATTR_CONSTANT 0x1000u         // the argument is a constant push
+#define MIPATTR_CALLER_RECEIVER 0x4000u  // parameter 0 is the caller's own receiver
+#define MIIATTR_NO_SINGLE_PRODUCERS 0x20000000u   // the arguments have no single producers
+
+void analysis_a_invocation_parameter_loader_on_bytecode(MIilistT *mp, MIsinfoT *caller_misinfo, MIainfoT *miainfo);
+JIT_Result_type get_data_type_by_bytecode_traversal(MIsinfoT *caller_misinfo, int32_t start_pc, int32_t end_pc,
+                                                    char *data_type_return, MinfoT *minfo, ExecEnv *ee);
+char get_data_type_of_bytecode(const unsigned char *opcode_cache, cp_item_type *constant_pool,
+                               unsigned char *type_table, ClassClass *caller_cb, char data_type, MinfoT *minfo);
+int32_t get_push_stack_size_for_variable_stack_size(const unsigned char *opcode_cache, cp_item_type *constant_pool,
+                                                    unsigned char *type_table);
+int32_t get_pop_stack_size_for_variable_stack_size(const unsigned char *opcode_cache, const unsigned char *opcode,
+                                                   cp_item_type *constant_pool, unsigned char *type_table);
+
+// ---------------------------------------------------------------------------------------
+// String-concatenation sites: StringBuffer chains of at most three pieces compiled as one String
+// allocation and constructor call.
+
+#define MIIATTR2_ELIMINATED 0x800000u    // the call of a recognised chain disappears
+
+extern bool_t is_psc_initialized;
+extern MethodBlock *java_lang_String_init_SC, *java_lang_String_init_SI, *java_lang_String_init_SS,
+    *java_lang_String_init_SSS;
+extern HObject *psc_cache_classloader;
+extern ClassClass *psc_cache_StringBuffer_cb;
+extern MethodBlock *psc_cache_StringBuffer_init_mb, *psc_cache_StringBuffer_append_String_mb,
+    *psc_cache_StringBuffer_append_I_mb, *psc_cache_StringBuffer_append_C_mb, *psc_cache_StringBuffer_toString_mb;
+
+MethodBlock *psc_pattern_matching(MIsinfoT *caller_misinfo, intfast_t pc_new, intfast_t pc_sbinit,
+                                  intfast_t *pc_append, intfast_t n_append, intfast_t pc_tostr, ExecEnv *ee,
+                                  MinfoT *minfo);
+void register_psc_info_to_misinfo(MIsinfoT *caller_misinfo, MIilistT *mp, intfast_t pc_new, intfast_t pc_sbinit,
+                                  intfast_t *pc_append, intfast_t n_append, intfast_t pc_tostr, MinfoT *minfo);
+
+// The chain the prescan follows in the current block: the new, the constructor call, up to three
+// appends, and whether a toString has just ended it.
+typedef struct PSCchainT {
+    intfast_t pc_new;
+    intfast_t pc_sbinit;
+    intfast_t pc_append[3];
+    intfast_t n_append;
+    bool_t is_pcs_pattern;
+} PSCchainT;
+void psc_chain_reset(PSCchainT *chain);
+void psc_chain_new(PSCchainT *chain, ClassClass *cb, intfast_t pc);
+void psc_chain_constructor(PSCchainT *chain, MethodBlock *target, intfast_t pc);
+void psc_chain_virtual(PSCchainT *chain, MethodBlock *target, intfast_t pc);

@@ -12,14 +12,14 @@
 //       check_target_method_using_mcc_information, decide_virtual_invocation_target_by_cb,
 //       decide_interface_invocation_target_by_cb: no single target of a dispatched call.
 //   Inliner: get_Math_class_method_index, set_cattr_as_Math_class_method_invocation (no Math
-//       method table), update_location_info_of_method_invocation_info, psc_initialization (no
-//       string-building chains); the reflection methods (is_newInstance, is_forName,
-//       is_getCallerClassLoader_method, get_forName0, get_newInstance1) by name.
-//   Bytecode optimizer passes (stage 10): mi2_driver, check_and_replace_ideom_pattern,
-//       construct_loops, do_field_privatization and the flow analyses
-//       dataflow_classflow, dataflow_nullcheck, dataflow_privatize, dataflow_typeflow,
-//       dataflow_arraycheck: leave with step 10 (NALL, or NINLINING, NPSEUDOOP,
-//       NBBDFSSORT, NPRIVATIZE and NDATAFLOW, skip them).
+//       method table), update_location_info_of_method_invocation_info; the reflection methods
+//       (is_newInstance, is_forName, is_getCallerClassLoader_method, get_forName0,
+//       get_newInstance1) by name.
+//   Bytecode optimizer passes (stage 10): mi2_driver, construct_loops, do_field_privatization
+//       and the flow analyses dataflow_classflow, dataflow_nullcheck, dataflow_privatize,
+//       dataflow_typeflow, dataflow_arraycheck: leave with step 10 (NALL, or NINLINING,
+//       NBBDFSSORT, NPRIVATIZE and NDATAFLOW, skip them). The switch-to-table-load rewrite the
+//       idiom walk offers each block, switch_to_ldctable_conversion: leaves every block as it is.
 //   Quadruple optimizer chain services (stage 16): ChangeNOP, MoveUDChainEntry,
 //       MoveDUChainEntry: leave with step 16 rather than edit chains they do not know.
 //   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) and the
@@ -224,18 +224,15 @@ PENDING bool_t trivJudgeSetFlag(MethodBlock *mb)
     return kind == 1 || kind == 2;
 }
 
-PENDING void psc_initialization(void)
-{
-}
-
 // ---------------------------------------------------------------------------------------
 // Bytecode optimizer passes
 //
-// Passes of the bytecode optimizer that are not in the library yet: method inlining, idiom
-// replacement, loop construction, field privatization and the flow analyses. Each leaves the
-// compilation through the compile loop's exit with the bytecode optimizer's step number, so
-// the method stays interpreted; a method gets past that stage only where the options in force
-// skip these passes (NALL, or NINLINING, NPSEUDOOP, NBBDFSSORT, NPRIVATIZE and NDATAFLOW). Every entry is weak: the pass that lands replaces it.
+// Passes of the bytecode optimizer that are not in the library yet: method inlining, loop
+// construction, field privatization and the flow analyses. Each leaves the compilation through
+// the compile loop's exit with the bytecode optimizer's step number, so the method stays
+// interpreted; a method gets past that stage only where the options in force skip these passes
+// (NALL, or NINLINING, NBBDFSSORT, NPRIVATIZE and NDATAFLOW). Every entry is weak: the pass that
+// lands replaces it.
 
 namespace {
 
@@ -253,9 +250,11 @@ PENDING JIT_Result_type mi2_driver(MinfoT *)
     pass_not_built();
 }
 
-PENDING void check_and_replace_ideom_pattern(MinfoT *)
+// As under NLDCTABLE: no switch becomes a table load.
+PENDING bool_t switch_to_ldctable_conversion(MinfoT *, BBattrT *, bool_t *is_optimized, int *)
 {
-    pass_not_built();
+    *is_optimized = FALSE;
+    return TRUE;
 }
 
 PENDING uint32_t construct_loops(MinfoT *)

@@ -34,6 +34,33 @@ public final class String implements java.io.Serializable, Comparable<String>, C
         this.value = copy(value, 0, value.length);
     }
 
+    // The one-step forms of s + c, s + i, s + t and s + t + u as a StringBuffer builds them (a
+    // null string reads "null"); compiled string-building chains call them in its place.
+    String(String s, char c) {
+        this(joined(s, String.valueOf(c), ""));
+    }
+
+    String(String s, int i) {
+        this(joined(s, String.valueOf(i), ""));
+    }
+
+    String(String s, String t) {
+        this(joined(s, t, ""));
+    }
+
+    String(String s, String t, String u) {
+        this(joined(s, t, u));
+    }
+
+    private static char[] joined(String s, String t, String u) {
+        String a = s == null ? "null" : s, b = t == null ? "null" : t, c = u == null ? "null" : u;
+        char[] r = new char[a.value.length + b.value.length + c.value.length];
+        System.arraycopy(a.value, 0, r, 0, a.value.length);
+        System.arraycopy(b.value, 0, r, a.value.length, b.value.length);
+        System.arraycopy(c.value, 0, r, a.value.length + b.value.length, c.value.length);
+        return r;
+    }
+
     public String(char[] value, int offset, int count) {
         checkBoundsOffCount(offset, count, value.length);
         this.value = copy(value, offset, count);
