@@ -16,8 +16,11 @@ public class Crossings {
         return (a ^ b) + 1;
     }
 
+    // Never set: the branch below is never taken, but the compiler cannot know it.
+    static boolean neverSet;
+
     static int twice(int a) {
-        if (a < 0) {
+        if (neverSet) {
             // never run: the dynamic call site keeps this method interpreted
             Runnable r = () -> { };
             r.run();

@@ -164,13 +164,17 @@ void gen_method_pre_header(INSTATTR *ia, struct methodinformation *minfo, int gl
 
 void *jit_interpreter_entry(void *entry)
 {
+    // Read as three words (every call from the interpreter comes here): 0F 1F 80 <distance>
+    // 0F 1F 00.
     const uint8_t *e = static_cast<const uint8_t *>(entry);
     const uint8_t *h = e - GLUE_HEADER_SIZE;
-    if (h[0] != 0x0F || h[1] != 0x1F || h[2] != 0x80 || h[7] != 0x0F || h[8] != 0x1F || h[9] != 0x00)
-        return entry;   // code without glue: entered directly
-    int32_t distance;
+    uint32_t first, distance, last;
+    memcpy(&first, h, 4);
     memcpy(&distance, h + 3, 4);
-    if (distance < GLUE_HEADER_SIZE || distance > 4096)
+    memcpy(&last, h + 6, 4);
+    if (((first & 0x00FFFFFFu) ^ 0x00801F0Fu) | ((last >> 8) ^ 0x00001F0Fu))
+        return entry;   // code without glue: entered directly
+    if (distance - GLUE_HEADER_SIZE > 4096 - GLUE_HEADER_SIZE)
         return entry;
     return const_cast<uint8_t *>(e - distance);
 }

@@ -25,7 +25,7 @@ void gen_method_pre_header(INSTATTR *ia, struct methodinformation *minfo, int gl
 void adjust_method_entry_point(INSTATTR *ia, MethodBlock *mb, int glue_size);
 // Where the interpreter enters the method whose compiled entry is `entry` (its glue; the
 // entry itself for code without glue).
-void *jit_interpreter_entry(void *entry);
+__attribute__((visibility("hidden"))) void *jit_interpreter_entry(void *entry);
 
 void init_use_regs(INSTATTR *ia);
 // At a block's start: the register-search state of md (search_reg_flag off for a block whose

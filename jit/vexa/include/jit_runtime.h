@@ -55,7 +55,7 @@ extern "C" int64_t jit_call_compiled(void *entry, const uint32_t *args, int nwor
 char jit_return_kind(const char *signature);
 
 // What a call between the interpreter and compiled code needs of a method's signature, worked
-// out from the signature in one scan at each crossing.
+// out from the signature on the first crossing and kept in the method block (xe.call_shape).
 enum {
     CALL_SHAPE_KNOWN = 0x80,      // the byte has been worked out
     CALL_SHAPE_WIDE_ARGS = 0x40,  // a long or double argument (its words swap between the two)
@@ -284,8 +284,10 @@ lumora_thread_block *jit_current_thread_block(void);
 // Calls a compiled entry as jit_call_compiled does, under a registration record that catches
 // every exception thrown below it: answers 0 when the code returned (its result in *result or
 // *fp), 1 when an exception left it (pending in ee, the monitors of its frames released).
-int jit_enter_compiled(ExecEnv *ee, void *entry, const uint32_t *args, int nwords, int fp_kind, double *fp,
-                       int64_t *result);
+__attribute__((visibility("hidden"))) int jit_enter_compiled(ExecEnv *ee, void *entry, const uint32_t *args,
+                                                             int nwords, int fp_kind, double *fp, int64_t *result);
+// The calling thread's environment: the one its block holds, or lumora_EE's before it has one.
+__attribute__((visibility("hidden"))) ExecEnv *jit_thread_ee(void);
 
 // Exception kinds of the throw sites of compiled code.
 enum {

@@ -222,7 +222,8 @@ typedef struct JitMethodData {
 /* The execution engine's area of a method block. */
 typedef struct XeMethodData {
     uint16_t before_compile; /* countdown to the first compilation; 0xFFFF = never */
-    uint16_t reserved;
+    uint16_t call_shape;     /* how calls between the interpreter and compiled code pass the
+                                arguments and the result (jit_call_shape); 0 = not worked out */
     JitMethodData jit_data;
 } XeMethodData;
 

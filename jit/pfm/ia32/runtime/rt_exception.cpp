@@ -200,6 +200,11 @@ lumora_thread_block *jit_current_thread_block(void)
     return tls_block_set ? &tls_block : nullptr;
 }
 
+ExecEnv *jit_thread_ee(void)
+{
+    return __builtin_expect(tls_block_set, 1) ? tls_block.ee : lumora_EE();
+}
+
 int jit_enter_compiled(ExecEnv *ee, void *entry, const uint32_t *args, int nwords, int fp_kind, double *fp,
                        int64_t *result)
 {

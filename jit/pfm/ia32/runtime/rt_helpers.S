@@ -1116,12 +1116,13 @@ HELPER(jit_enter_compiled_asm)
     COMPILED_ENTRY_PROLOG 8f
     mov ecx, [ebp+16]
     mov esi, [ebp+12]
+    test ecx, ecx
+    jle 2f
     xor ebx, ebx
-1:  cmp ebx, ecx
-    jge 2f
-    push dword ptr [esi+ebx*4]
+1:  push dword ptr [esi+ebx*4]
     inc ebx
-    jmp 1b
+    cmp ebx, ecx
+    jl 1b
 2:  call dword ptr [ebp+8]
     .globl jit_enter_compiled_return; .hidden jit_enter_compiled_return
 jit_enter_compiled_return:      /* where the outermost compiled frame returns to */

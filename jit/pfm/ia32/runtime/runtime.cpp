@@ -331,14 +331,26 @@ static uint8_t compute_call_shape(const char *signature)
     }
 }
 
-uint8_t jit_call_shape(MethodBlock *mb)
+// Worked out once per method: a signature does not change, so threads that meet the method
+// at the same time store the same value.
+static __attribute__((noinline)) uint8_t first_call_shape(MethodBlock *mb)
 {
-    return compute_call_shape(mb->member.signature);
+    uint8_t shape = compute_call_shape(mb->member.signature);
+    __atomic_store_n(&mb->xe.call_shape, shape, __ATOMIC_RELAXED);
+    return shape;
 }
 
 static inline uint8_t call_shape(MethodBlock *mb)
 {
-    return compute_call_shape(mb->member.signature);
+    uint16_t shape = __atomic_load_n(&mb->xe.call_shape, __ATOMIC_RELAXED);
+    if (__builtin_expect(shape & CALL_SHAPE_KNOWN, 1))
+        return (uint8_t)shape;
+    return first_call_shape(mb);
+}
+
+uint8_t jit_call_shape(MethodBlock *mb)
+{
+    return call_shape(mb);
 }
 
 static inline int result_words(uint8_t result)
@@ -506,7 +518,7 @@ extern "C" __attribute__((visibility("hidden"))) void *jit_gate_compile(MethodBl
 // kind for the gate: 0 in eax/edx, 1 float, 2 double in result.
 extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBlock *mb, uint32_t *stack_args, uint32_t *result)
 {
-    ExecEnv *ee = lumora_EE();
+    ExecEnv *ee = jit_thread_ee();
     int n = mb->args_size;
     bool_t is_static = (mb->member.access & ACC_STATIC) != 0;
     uint8_t shape = call_shape(mb);
