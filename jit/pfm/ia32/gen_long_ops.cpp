@@ -480,7 +480,7 @@ bool updates_frame_slots(INSTATTR *ia, int op, OPINFO *t1, OPINFO *t2, OPINFO *s
 void op_in_frame_slots(INSTATTR *ia, int op, OPINFO *t1, OPINFO *t2, OPINFO *s21, OPINFO *s22)
 {
     int32_t cls = MEMCLASS_LOCAL_WRITE | 0x80;   // 0x80: the layer keeps each instruction whole
-    if (ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & 0x20000u))
+    if (ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & BBATTR_IN_TRY))
         cls |= MEMCLASS_IN_TRY;
     int32_t lo_disp = local_disp(ia, static_cast<int>(t1->data.offset));
     int32_t hi_disp = local_disp(ia, static_cast<int>(t2->data.offset));
