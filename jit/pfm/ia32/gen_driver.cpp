@@ -219,9 +219,14 @@ void emit_patched_jump(INSTATTR *ia, BpatchT *bp, int cond)
     }
 }
 
+bool in_valid_loop(const BBattrT *bb)
+{
+    return (bb->attr & (BBATTR_WITHIN_LOOP | BBATTR_WITHIN_INVALID_LOOP)) == BBATTR_WITHIN_LOOP;
+}
+
 bool in_valid_innermost_loop(const BBattrT *bb)
 {
-    return (bb->attr & 3u) == BBATTR_WITHIN_LOOP && (bb->attr & BBATTR_WITHIN_INNERMOST_LOOP) != 0;
+    return in_valid_loop(bb) && (bb->attr & BBATTR_WITHIN_INNERMOST_LOOP) != 0;
 }
 
 // Cached locals that a path ending in a return does not read are forgotten, not written back.
@@ -268,18 +273,16 @@ void jump_uncond(INSTATTR *ia, int target, int curr_bb, int next_bb, int end_of_
     jump_to_block(ia, target);
 }
 
-bool in_valid_loop(const BBattrT *bb) { return (bb->attr & 3u) == 1u; }
-
 // A conditional back edge to the aligned head of its own loop: a short branch with the negated
 // condition over the moves that give the head its state, then the jump to the head.
 bool inline_back_edge(INSTATTR *ia, int cond, int target, int curr_bb)
 {
     BBattrT *cb = BB(ia, curr_bb), *tb = BB(ia, target);
-    if ((ia->status & ONE_PASS_CODEGEN) || !(tb->attr & 0x400000u) || !in_valid_loop(cb) || !in_valid_loop(tb) ||
-        cb->loop_id != tb->loop_id || tb->nest_level < cb->nest_level)
+    if ((ia->status & ONE_PASS_CODEGEN) || !(tb->attr & BBATTR_ALIGN_BLOCK) || !in_valid_loop(cb) ||
+        !in_valid_loop(tb) || cb->loop_id != tb->loop_id || tb->nest_level < cb->nest_level)
         return false;
     int opc = Get_OPC(cb->ca_table[ia->codeattr_idx + ia->n_codeattr - 1]);
-    if (opc == 146 || opc == 147 || opc == 148)
+    if (opc == OPC_FCMP_BRANCH || opc == OPC_DCMP_BRANCH || opc == OPC_LCMP_BRANCH)
         return false;
     assert(((curr_bb == target) || (tb->attr & BBATTR_EMITTED)) &&
            "(curr_bb == target_bb) || is_BB_VISIT(BB_tbl[target_bb]->attr)");
@@ -631,14 +634,14 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     switch (opc) {
     case OPC_OTHER:
         switch (Get_OTHERS_OP(ca)) {
-        case 1:
+        case OTHERS_OP_RETURN:
             BB_reg_finalize(ia, b, -1, 0);
             gen_method_return(ia);
             break;
-        case 4:
-        case 5:
+        case OTHERS_OP_BREAKPOINT:
+        case OTHERS_OP_NOP:
             break;
-        case 2: {
+        case OTHERS_OP_RET: {
             // Subroutine return: a jump through the register that holds the return address.
             quad_operands(ia, slot, &t, &s1, &s2);
             // The return points take the body's stack pointer.
@@ -1437,7 +1440,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         int opc = Get_OPC(last);
         bool falls_through = false;
         if (is_return(opc) || opc == OPC_ATHROW || opc == OPC_SWITCH ||
-            (opc == OPC_OTHER && (Get_OTHERS_OP(last) == 1 || Get_OTHERS_OP(last) == 2))) {
+            (opc == OPC_OTHER && (Get_OTHERS_OP(last) == OTHERS_OP_RETURN || Get_OTHERS_OP(last) == OTHERS_OP_RET))) {
             // no fall-through (a throw's only successor is the method's end; a switch has
             // jumped to all of its targets)
         } else if (opc == OPC_JSR) {
@@ -1470,7 +1473,8 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         close_window(ia);
         bb->attr |= BBATTR_EMITTED;
         // Pending linkage stubs go between blocks, near their branches (not into a loop).
-        if (!falls_through && next != 0 && !(BB(ia, next)->ext_attr & 0x100u) && (BB(ia, next)->attr & 3u) != 1u) {
+        if (!falls_through && next != 0 && !(BB(ia, next)->ext_attr & BBEXT_CHA_PATCH) &&
+            !in_valid_loop(BB(ia, next))) {
             gen_bb_linkage(ia, 0);
             gen_guess_and_load_mb(ia);
         }

@@ -383,7 +383,7 @@ bool keeps_x87_values(INSTATTR *ia, CattrT *slot)
         return m != nullptr && m->keeps_x87;
     }
     case OPC_OTHER:
-        return Get_OTHERS_OP(ca) == 4 || Get_OTHERS_OP(ca) == 5;
+        return Get_OTHERS_OP(ca) == OTHERS_OP_BREAKPOINT || Get_OTHERS_OP(ca) == OTHERS_OP_NOP;
     default:
         return is_compare_branch_or_goto(opc);
     }
@@ -455,7 +455,7 @@ bool is_op_fp_kind(const OPINFO *op) { return op->dtype == 'F' || op->dtype == '
 int32_t local_write_class(INSTATTR *ia)
 {
     int32_t cls = MEMCLASS_LOCAL_WRITE;
-    if (ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & 0x20000u))
+    if (ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & BBATTR_IN_TRY))
         cls |= MEMCLASS_IN_TRY;
     return cls;
 }

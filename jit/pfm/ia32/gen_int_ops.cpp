@@ -181,7 +181,7 @@ int32_t slot_disp(INSTATTR *ia, const OPINFO *op) { return local_disp(ia, (int)o
 int32_t local_write_class(INSTATTR *ia)
 {
     int32_t cls = MEMCLASS_LOCAL_WRITE;
-    if (ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & 0x20000u))
+    if (ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & BBATTR_IN_TRY))
         cls |= MEMCLASS_IN_TRY;
     return cls;
 }

@@ -483,7 +483,7 @@ bool in_frame_slot(INSTATTR *ia, OPINFO *op) { return is_op_local(op) && !is_cac
 void op_in_frame_slots(INSTATTR *ia, int op, OPINFO *t1, OPINFO *t2, OPINFO *s21, OPINFO *s22)
 {
     int32_t cls = MEMCLASS_LOCAL_WRITE | 0x80;   // 0x80: the layer keeps each instruction whole
-    if (ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & 0x20000u))
+    if (ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & BBATTR_IN_TRY))
         cls |= MEMCLASS_IN_TRY;
     int32_t lo_disp = local_disp(ia, static_cast<int>(t1->data.offset));
     int32_t hi_disp = local_disp(ia, static_cast<int>(t2->data.offset));

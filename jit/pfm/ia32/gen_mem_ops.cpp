@@ -21,7 +21,7 @@ int rn(int idx)
 }
 int32_t write_class(INSTATTR *ia, int32_t cls)
 {
-    if (ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & 0x20000u))
+    if (ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & BBATTR_IN_TRY))
         cls |= MEMCLASS_IN_TRY;
     return cls;
 }

@@ -15,7 +15,7 @@ bool in_valid_loop(INSTATTR *ia)
 {
     if (ia->BB_tbl == nullptr || ia->BB_tbl_idx <= 0)
         return false;
-    return (ia->BB_tbl[ia->BB_tbl_idx]->attr & 3u) == BBATTR_WITHIN_LOOP;
+    return (ia->BB_tbl[ia->BB_tbl_idx]->attr & (BBATTR_WITHIN_LOOP | BBATTR_WITHIN_INVALID_LOOP)) == BBATTR_WITHIN_LOOP;
 }
 }  // namespace
 

@@ -3,9 +3,11 @@
 # named i_* of the test classes kept interpreted) and checks it. The compile options are NALL
 # (every optimisation off) unless --copt gives others (separated by ";" or ",").
 #
-#   vmjit_check.sh same --vm "[EMULATOR] VMRUN" --cp CLASSES [--copt OPTIONS]... [--ref "JAVA COMMAND"]... MAIN
+#   vmjit_check.sh same --vm "[EMULATOR] VMRUN" --cp CLASSES [--copt OPTIONS]... [--ref "JAVA COMMAND"]...
+#                  [--list FILE] MAIN
 #       the compiled run (one per --copt), the interpreted run (-Djava.compiler=NONE) and every
-#       reference Java runtime give the same standard output, standard error and exit status.
+#       reference Java runtime give the same standard output, standard error and exit status;
+#       with --list, the compile history of every compiled run passes the compiled check below.
 #   vmjit_check.sh compiled --vm "[EMULATOR] VMRUN" --cp CLASSES [--copt OPTIONS] --list FILE MAIN
 #       the compile history lists every method of FILE (lines "{class}{method}") as compiled and
 #       none as failed, and no method named i_* of the test classes was attempted.
@@ -15,13 +17,15 @@
 #   --baseline DIR (same, compiled): the interpreted run is the one a baseline check kept in DIR.
 #   --history FILE (compiled): the compile history also holds the lines of FILE (the lines that are
 #       neither empty nor comments), whole and in that order, other lines between them.
+#   --against DIR (baseline): the interpreted run kept in DIR by another baseline check (of another
+#       build of vmrun, checked against the reference runtimes) stands for the reference runtimes.
 #   --transfer N (either mode): the compiled runs let a loop that jumps back N times go on in
 #       compiled code (VARDEN_TRANSFER_THRESHOLD); the compiled check then also wants each
 #       method of FILE compiled for such a transfer (an "X" compile line).
 set -u
 mode=$1
 shift
-vm= cp= list= transfer= baseline= history=
+vm= cp= list= transfer= baseline= history= against=
 refs=()
 copts=()
 while [ $# -gt 0 ]; do
@@ -33,6 +37,7 @@ while [ $# -gt 0 ]; do
     --transfer) transfer=$2; shift 2 ;;
     --history) history=$2; shift 2 ;;
     --baseline) baseline=$2; shift 2 ;;
+    --against) against=$2; shift 2 ;;
     --copt) copts+=("${2//,/;}"); shift 2 ;;
     -*) echo "vmjit_check.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
@@ -80,39 +85,9 @@ interpreted() { # the interpreted run, or the one kept by the baseline check
     fi
 }
 
-case $mode in
-same|baseline)
-    # a failed baseline check leaves no interpreted run behind for the checks that use it
-    [ "$mode" = baseline ] && rm -rf "$baseline"
-    interpreted
-    # The references run in the scratch folder, where a crash report of theirs is thrown away.
-    abscp=$(IFS=:; for e in $cp; do printf '%s:' "$(realpath "$e")"; done)
-    n=0
-    for r in "${refs[@]}"; do
-        n=$((n + 1))
-        (cd "$tmp" && run ref$n $r -XX:-ShowCodeDetailsInExceptionMessages -XX:-OmitStackTraceInFastThrow -cp "${abscp%:}" "$main")
-        same ref$n int "interpreted against the reference $r"
-    done
-    if [ "$mode" = baseline ]; then
-        [ -n "$baseline" ] || fail "baseline: no --baseline folder"
-        mkdir -p "$baseline"
-        for s in out err rc; do cp "$tmp/int.$s" "$baseline/int.$s"; done
-        echo "$main: interpreted run kept ($(wc -l <"$tmp/int.out") lines, exit status $(cat "$tmp/int.rc")), $n reference runtime(s) agree"
-        exit 0
-    fi
-    for o in "${copts[@]}"; do
-        LUMORA_COMPILEOPT="$o;$keep_interpreted" run jit $vm -cp "$cp" "$main"
-        same int jit "compiled ($o) against interpreted"
-    done
-    echo "$main: same output ($(wc -l <"$tmp/int.out") lines), same errors, exit status $(cat "$tmp/int.rc")," \
-         "compiled with ${copts[*]}, interpreted, $n reference runtime(s)"
-    ;;
-compiled)
+check_list() { # check_list <history> <options>: the compiled check of one compile history
     [ -r "$list" ] || fail "no method list $list"
-    LUMORA_COMPILEOPT="${copts[0]};$keep_interpreted" LUMORA_COMPILING="$tmp/history.txt" run hist $vm -cp "$cp" "$main"
-    interpreted
-    cmp -s "$tmp/hist.rc" "$tmp/int.rc" || fail "exit status $(cat "$tmp/hist.rc"), interpreted $(cat "$tmp/int.rc")"
-    h=$tmp/history.txt
+    local h=$1 o=$2 count missing m
     grep -q '^\*\*\*\* LUMORA Compile History \*\*\*\* ' "$h" || fail "no compile history"
     # One pass over the list and the history: "failed:" and "not compiled:" lines for the methods
     # of the list without a compiled line or with a failure line; the count of listed methods last.
@@ -132,11 +107,11 @@ compiled)
     missing=$(($(wc -l <"$tmp/check.txt") - 1))
     head -n -1 "$tmp/check.txt"
     [ "$count" -gt 0 ] || fail "the list $list names no method"
-    [ "$missing" -eq 0 ] || { grep -F '{vj/' "$h" | head -40; fail "$missing of the listed methods were not compiled"; }
+    [ "$missing" -eq 0 ] || { grep -F '{vj/' "$h" | head -40; fail "$missing of the listed methods were not compiled ($o)"; }
     if [ -n "$transfer" ]; then
         while IFS= read -r m; do
             case $m in ''|'#'*) continue ;; esac
-            grep -qxF "Compiling	$m X" "$h" || fail "$m was not compiled for a transfer"
+            grep -qxF "Compiling	$m X" "$h" || fail "$m was not compiled for a transfer ($o)"
         done <"$list"
     fi
     if [ -n "$history" ]; then
@@ -152,9 +127,58 @@ compiled)
     fi
     if grep -q '^Compiling	{vj/[^}]*}{i_' "$h"; then
         grep '^Compiling	{vj/[^}]*}{i_' "$h" | head
-        fail "a method kept interpreted was compiled"
+        fail "a method kept interpreted was compiled ($o)"
     fi
-    echo "$main: the $count listed methods were compiled (${copts[0]}); the i_* methods stayed interpreted"
+    echo "$main: the $count listed methods were compiled ($o); the i_* methods stayed interpreted"
+}
+
+case $mode in
+same|baseline)
+    # a failed baseline check leaves no interpreted run behind for the checks that use it
+    [ "$mode" = baseline ] && rm -rf "$baseline"
+    interpreted
+    # The references run in the scratch folder, where a crash report of theirs is thrown away.
+    abscp=$(IFS=:; for e in $cp; do printf '%s:' "$(realpath "$e")"; done)
+    n=0
+    for r in "${refs[@]}"; do
+        n=$((n + 1))
+        (cd "$tmp" && run ref$n $r -XX:-ShowCodeDetailsInExceptionMessages -XX:-OmitStackTraceInFastThrow -cp "${abscp%:}" "$main")
+        same ref$n int "interpreted against the reference $r"
+    done
+    if [ -n "$against" ]; then
+        for s in out err rc; do
+            cp "$against/int.$s" "$tmp/against.$s" 2>/dev/null || fail "no interpreted run kept in $against"
+        done
+        same against int "interpreted against the one kept in $against"
+        n=$((n + 1))
+    fi
+    if [ "$mode" = baseline ]; then
+        [ -n "$baseline" ] || fail "baseline: no --baseline folder"
+        mkdir -p "$baseline"
+        for s in out err rc; do cp "$tmp/int.$s" "$baseline/int.$s"; done
+        echo "$main: interpreted run kept ($(wc -l <"$tmp/int.out") lines, exit status $(cat "$tmp/int.rc")), $n reference runtime(s) agree"
+        exit 0
+    fi
+    k=0
+    for o in "${copts[@]}"; do
+        k=$((k + 1))
+        if [ -n "$list" ]; then
+            LUMORA_COMPILEOPT="$o;$keep_interpreted" LUMORA_COMPILING="$tmp/history$k.txt" run jit $vm -cp "$cp" "$main"
+        else
+            LUMORA_COMPILEOPT="$o;$keep_interpreted" run jit $vm -cp "$cp" "$main"
+        fi
+        same int jit "compiled ($o) against interpreted"
+        [ -z "$list" ] || check_list "$tmp/history$k.txt" "$o"
+    done
+    echo "$main: same output ($(wc -l <"$tmp/int.out") lines), same errors, exit status $(cat "$tmp/int.rc")," \
+         "compiled with ${copts[*]}, interpreted, $n reference runtime(s)"
+    ;;
+compiled)
+    [ -r "$list" ] || fail "no method list $list"
+    LUMORA_COMPILEOPT="${copts[0]};$keep_interpreted" LUMORA_COMPILING="$tmp/history.txt" run hist $vm -cp "$cp" "$main"
+    interpreted
+    cmp -s "$tmp/hist.rc" "$tmp/int.rc" || fail "exit status $(cat "$tmp/hist.rc"), interpreted $(cat "$tmp/int.rc")"
+    check_list "$tmp/history.txt" "${copts[0]}"
     ;;
 *)
     fail "unknown mode $mode"

@@ -3,8 +3,9 @@
 # random bytes, on the reference Java runtime and on vmrun, and requires vmrun neither to crash
 # (end by a signal) nor to hang where the reference does not. Half the runs load the compiler
 # (every method compiled at its third call), so that its bytecode reading sees the damaged code
-# that passes the checks. Each case is drawn from the seed and its number alone: a failure is
-# repeated with --first N --count 1.
+# that passes the checks. One case in four damages a jar of the program's classes instead (stored
+# or compressed), which is then its class path. Each case is drawn from the seed and its number
+# alone: a failure is repeated with --first N --count 1.
 #
 #   mutate.sh --java JAVA --vm "[EMULATOR] VMRUN" --classes CORPUS_CLASSES [--seed S] [--first N]
 #             [--count N] [--jobs N] [--keep DIR] PROGRAM...
@@ -44,10 +45,17 @@ one_case() {
     local p=${progs[$((RANDOM % ${#progs[@]}))]}
     local files=("$classes/$p"/*.class)
     local f=${files[$((RANDOM % ${#files[@]}))]}
-    local work
+    local work cp bad
     work=$(mktemp -d "${TMPDIR:-/tmp}/mutate.XXXXXX")
-    mkdir -p "$work/cp/$p"
-    local bad=$work/cp/$p/${f##*/}
+    if [ $((n % 4)) = 2 ]; then
+        f=$jars/$p$((RANDOM % 2)).jar
+        bad=$work/${f##*/}
+        cp=$bad
+    else
+        mkdir -p "$work/cp/$p"
+        bad=$work/cp/$p/${f##*/}
+        cp=$work/cp:$classes
+    fi
     cp "$f" "$bad"
     local size changes=$((RANDOM % 4 + 1)) k off val
     size=$(stat -c %s "$f")
@@ -56,7 +64,6 @@ one_case() {
         val=$((RANDOM % 256))
         printf "\\x$(printf %02x "$val")" | dd of="$bad" bs=1 seek="$off" conv=notrunc status=none
     done
-    local cp=$work/cp:$classes
     (cd "$work" && timeout -k 5 20 "$java" -XX:-ShowCodeDetailsInExceptionMessages -cp "$cp" "$p.Main" \
         >ref.out 2>ref.err </dev/null)
     local ref_rc=$?
@@ -94,7 +101,7 @@ one_case() {
             cp "$work/vm.err" "$keep/$n/vm.err"
         fi ;;
     esac
-    echo "$n $verdict ${ref_err:--} ${vm_err:--} $p/${f##*/} rc=$vm_rc${jit:+ compiled}$note"
+    echo "$n $verdict ${ref_err:--} ${vm_err:--} ${bad#"$work"/} rc=$vm_rc${jit:+ compiled}$note"
     rm -rf "$work"
 }
 
@@ -104,8 +111,20 @@ if [ "${MUTATE_CASE:-}" ]; then
 fi
 
 results=$(mktemp "${TMPDIR:-/tmp}/mutate-results.XXXXXX")
-trap 'rm -f "$results"' EXIT
-export java vm classes seed keep
+jars=$(mktemp -d "${TMPDIR:-/tmp}/mutate-jars.XXXXXX")
+trap 'rm -rf "$results" "$jars"' EXIT
+# The jars of the programs: <program>0.jar stored, <program>1.jar compressed.
+python3 - "$classes" "$jars" "$@" <<'PY' || { echo "FAIL: the jars were not made"; exit 1; }
+import os, sys, zipfile
+classes, jars = sys.argv[1], sys.argv[2]
+for p in sys.argv[3:]:
+    names = sorted(n for n in os.listdir(os.path.join(classes, p)) if n.endswith(".class"))
+    for k, how in enumerate((zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED)):
+        with zipfile.ZipFile(os.path.join(jars, "%s%d.jar" % (p, k)), "w", how) as z:
+            for n in names:
+                z.write(os.path.join(classes, p, n), p + "/" + n)
+PY
+export java vm classes seed keep jars
 seq "$first" $((first + count - 1)) |
     xargs -P "$jobs" -I{} env MUTATE_CASE={} bash "$0" --java "$java" --vm "$vm" --classes "$classes" \
         --seed "$seed" ${keep:+--keep "$keep"} "$@" >"$results"
@@ -115,7 +134,7 @@ other=$(grep -c ' other-error ' "$results")
 ran=$(grep -c ' ran ' "$results")
 failed=$(grep -cE ' (CRASH|HANG) ' "$results")
 grep -E ' (CRASH|HANG|other-error) |timed out' "$results"
-echo "$total damaged class files (seed $seed, cases $first-$((first + count - 1))): $same the reference's error," \
+echo "$total damaged class files and jars ($(grep -c '\.jar rc=' "$results") jars; seed $seed, cases $first-$((first + count - 1))): $same the reference's error," \
      "$other another or one-sided error, $ran ran, $failed crashed or hung"
 [ "$total" -eq "$count" ] || { echo "FAIL: $total of $count cases ran"; exit 1; }
 [ "$failed" -eq 0 ]
