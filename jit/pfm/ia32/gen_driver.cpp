@@ -622,15 +622,13 @@ void gen_memop_quadruple(INSTATTR *ia, CattrT *slot)
     gen_op2_memopX(ia, ca->u.h.idx1, opc == OPC_MEMOP_FIELD ? &obj : nullptr, nullptr, &lo, &hi, slot);
 }
 
-void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
+// Returns, branches, jumps, throws, switches and subroutines; a handler's head.
+// False for a quadruple of another family.
+bool dispatch_control(INSTATTR *ia, int b, CattrT *slot, int next_bb)
 {
     CattrT ca = *slot;
     int opc = Get_OPC(ca);
     OPINFO t{}, s1{}, s2{};
-    // Fields folded into a consumer that does not read them in place come into registers.
-    if (opc != OPC_IOP2 && opc != OPC_IOP1 && opc != OPC_ICMP1 && opc != OPC_ICMP2 && opc != OPC_ACMP1 &&
-        opc != OPC_ACMP2)
-        memop_unfold_sources(ia, slot);
     switch (opc) {
     case OPC_OTHER:
         switch (Get_OTHERS_OP(ca)) {
@@ -658,21 +656,6 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
             std::exit(-1);
         }
         break;
-    case OPC_IOP2:
-        if (QUAD(ca).tag_opc2 & TAG_OPC2_ABSORBED)
-            break;   // the index of a later element access: folded into its displacement
-        quad_operands(ia, slot, &t, &s1, &s2);
-        gen_op2_III(ia, ca->u.h.idx1, &t, &s1, &s2, ca);
-        break;
-    case OPC_IOP1: {
-        int op = ca->u.h.idx1;
-        if (!(op == OPU_NEG || op == OPU_ABS || op == OPU_NOT || op == OPU_BNOT || op == OPU_2S || op == OPU_2C ||
-              op == OPU_2B || op == OPU_2Z))
-            not_built(ia, opc);
-        quad_operands(ia, slot, &t, &s1, &s2);
-        gen_op1_II(ia, op, ca, next_slot, &t, &s1);
-        break;
-    }
     case OPC_IRETURN:
     case OPC_ARETURN: {
         quad_operands(ia, slot, nullptr, &s1, &s2);   // the target is the result register
@@ -744,6 +727,148 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         gen_athrow(ia, reg);
         break;
     }
+    case OPC_OBJECTLINK: {
+        // A handler's head: the dispatch enters here with the caught object in EAX and the
+        // body's stack pointer. Inlined frames' entries (frame supplement) are refused up front.
+        quad_operands(ia, slot, &t, &s1, &s2);
+        if (QUAD(ca).destination.unit.tag & 0xFu)
+            gen_load_exception_object(ia, &t);
+        if (has_handlers(ia) && !jit_unwind_stack)
+            gen_init_try_region(ia);
+        break;
+    }
+    case OPC_SWITCH:
+        quad_operands(ia, slot, &t, &s1, &s2);
+        if (ca->u.h.idx1 == SWITCH_OP_TABLE)
+            gen_tableswitch(ia, &s1, slot, next_bb);
+        else
+            gen_lookupswitch(ia, &s1, slot, next_bb);
+        break;
+    case OPC_JSR: {
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_jsr(ia, &t, static_cast<int>(ca->e.ext_attr));
+        break;
+    }
+    case OPC_FRETURN:
+    case OPC_DRETURN: {
+        set_foperand(ia, slot, &s1, src1_cattr(ca));   // the target is st(0)
+        if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom)
+            gen_give_up(ia, "x87 values held across quadruples");
+        BB_reg_finalize(ia, b, -1, 0);
+        gen_load_fp_top(ia, &s1, opc == OPC_DRETURN);
+        gen_method_freturn(ia);
+        // The value left with the return; code after it starts with an empty x87 stack.
+        reset_empty_x87(ia);
+        break;
+    }
+    case OPC_LRETURN: {
+        OPINFO s_hi{};
+        set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
+        int lo = _get_rd_int_oprnd(ia, &s1, 0, -1);
+        // The high word in a register of its own even for one constant; an int source's is its
+        // sign word.
+        int hi = is_op_vacant(&s_hi) ? gen_sign_extend(ia, lo, 0) : _get_wt_int_oprnd(ia, &s_hi, 0, 1);
+        _free_int_reg(ia, lo, 0, 0, 1);
+        _free_int_reg(ia, hi, 0, 0, 1);
+        BB_reg_finalize(ia, b, -1, 0);
+        gen_method_lreturn(ia, reg_num[lo], reg_num[hi]);
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Int and reference operations, moves and conditional moves.
+// False for a quadruple of another family.
+bool dispatch_int(INSTATTR *ia, CattrT *slot, CattrT *next_slot)
+{
+    CattrT ca = *slot;
+    int opc = Get_OPC(ca);
+    OPINFO t{}, s1{}, s2{};
+    switch (opc) {
+    case OPC_IOP2:
+        if (QUAD(ca).tag_opc2 & TAG_OPC2_ABSORBED)
+            break;   // the index of a later element access: folded into its displacement
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_op2_III(ia, ca->u.h.idx1, &t, &s1, &s2, ca);
+        break;
+    case OPC_IOP1: {
+        int op = ca->u.h.idx1;
+        if (!(op == OPU_NEG || op == OPU_ABS || op == OPU_NOT || op == OPU_BNOT || op == OPU_2S || op == OPU_2C ||
+              op == OPU_2B || op == OPU_2Z))
+            not_built(ia, opc);
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_op1_II(ia, op, ca, next_slot, &t, &s1);
+        break;
+    }
+    case OPC_ICMOVE_A:
+    case OPC_ACMOVE_A:
+    case OPC_ACMOVE_I:
+    case OPC_ICMOVE_I: {
+        OPINFO list[4]{};
+        set_3ioperands(ia, slot, &t, nullptr, nullptr);
+        set_operand_list(ia, slot, list, 4);
+        gen_cmove_IIIII(ia, &t, &list[0], &list[1], &list[2], &list[3], ca);
+        break;
+    }
+    case OPC_LDCTABLE: {
+        int type = static_cast<int>((ca->attr >> 16) & 0xFu);
+        OPINFO t_hi{};
+        t_hi.otype = OPTYPE_VACANT;
+        if (type == T_INT)
+            set_3ioperands(ia, slot, &t, &s1, nullptr);
+        else
+            t.otype = OPTYPE_VACANT;
+        gen_ldctable(ia, type, type == T_INT ? &t : &t_hi, &t_hi, &s1, slot);
+        break;
+    }
+    case OPC_IRENAME: {
+        quad_operands(ia, slot, &t, &s1, &s2);
+        int r = (QUAD(ca).source.s.first.unit.tag & 0x100u) ? _get_rd_int_oprnd(ia, &s1, 0, -1)
+                                                              : _get_wt_int_oprnd(ia, &s1, 0, 1);
+        _assoc_int_oprnd(ia, &t, r, 0, 0);
+        break;
+    }
+    case OPC_IMOVE:
+    case OPC_AMOVE:
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_move_II(ia, &t, &s1, 1);
+        break;
+    case OPC_PINDOWN:
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_pindown(ia, &t, &s1);
+        break;
+    case OPC_IDIVREM: {   // quotient into the low word of the pair, remainder into the high word
+        OPINFO q{}, r{};
+        set_loperand(ia, slot, &q, &r, dest_cattr(ca));
+        set_3ioperands(ia, slot, nullptr, &s1, &s2);
+        gen_div_rem_LII(ia, &q, &r, &s1, &s2, ca);
+        break;
+    }
+    case OPC_IDIVREM_QUOTIENT:
+    case OPC_IDIVREM_REMAINDER: {
+        OPINFO lo{}, hi{};
+        set_ioperand(ia, slot, &t, dest_cattr(ca));
+        set_loperand(ia, slot, &lo, &hi, src1_cattr(ca));
+        gen_move_II(ia, &t, opc == OPC_IDIVREM_QUOTIENT ? &lo : &hi, 1);
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Long operations, compares, moves and the conversions between int and long.
+// False for a quadruple of another family.
+bool dispatch_long(INSTATTR *ia, CattrT *slot)
+{
+    CattrT ca = *slot;
+    int opc = Get_OPC(ca);
+    OPINFO t{}, s1{}, s2{};
+    switch (opc) {
     case OPC_LOP2:
     case OPC_LOP1: {
         if (QUAD(ca).tag_opc2 & 0x200u)
@@ -786,65 +911,30 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         gen_L2I(ia, &t, &s1, &s_hi);
         break;
     }
-    case OPC_OBJECTLINK: {
-        // A handler's head: the dispatch enters here with the caught object in EAX and the
-        // body's stack pointer. Inlined frames' entries (frame supplement) are refused up front.
-        quad_operands(ia, slot, &t, &s1, &s2);
-        if (QUAD(ca).destination.unit.tag & 0xFu)
-            gen_load_exception_object(ia, &t);
-        if (has_handlers(ia) && !jit_unwind_stack)
-            gen_init_try_region(ia);
-        break;
-    }
-    case OPC_ICMOVE_A:
-    case OPC_ACMOVE_A:
-    case OPC_ACMOVE_I:
-    case OPC_ICMOVE_I: {
-        OPINFO list[4]{};
-        set_3ioperands(ia, slot, &t, nullptr, nullptr);
-        set_operand_list(ia, slot, list, 4);
-        gen_cmove_IIIII(ia, &t, &list[0], &list[1], &list[2], &list[3], ca);
-        break;
-    }
-    case OPC_SWITCH:
-        quad_operands(ia, slot, &t, &s1, &s2);
-        if (ca->u.h.idx1 == SWITCH_OP_TABLE)
-            gen_tableswitch(ia, &s1, slot, next_bb);
+    case OPC_LMOVE: {
+        OPINFO t_hi{}, s_hi{};
+        set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
+        set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
+        if (is_op_vacant(&s_hi))
+            gen_I2L(ia, &t, &t_hi, &s1);   // an int source widened: its sign word is the high word
         else
-            gen_lookupswitch(ia, &s1, slot, next_bb);
-        break;
-    case OPC_LDCTABLE: {
-        int type = static_cast<int>((ca->attr >> 16) & 0xFu);
-        OPINFO t_hi{};
-        t_hi.otype = OPTYPE_VACANT;
-        if (type == T_INT)
-            set_3ioperands(ia, slot, &t, &s1, nullptr);
-        else
-            t.otype = OPTYPE_VACANT;
-        gen_ldctable(ia, type, type == T_INT ? &t : &t_hi, &t_hi, &s1, slot);
+            gen_move_LL(ia, &t, &t_hi, &s1, &s_hi);
         break;
     }
-    case OPC_JSR: {
-        quad_operands(ia, slot, &t, &s1, &s2);
-        gen_jsr(ia, &t, static_cast<int>(ca->e.ext_attr));
-        break;
+    default:
+        return false;
     }
-    case OPC_IRENAME: {
-        quad_operands(ia, slot, &t, &s1, &s2);
-        int r = (QUAD(ca).source.s.first.unit.tag & 0x100u) ? _get_rd_int_oprnd(ia, &s1, 0, -1)
-                                                              : _get_wt_int_oprnd(ia, &s1, 0, 1);
-        _assoc_int_oprnd(ia, &t, r, 0, 0);
-        break;
-    }
-    case OPC_IMOVE:
-    case OPC_AMOVE:
-        quad_operands(ia, slot, &t, &s1, &s2);
-        gen_move_II(ia, &t, &s1, 1);
-        break;
-    case OPC_PINDOWN:
-        quad_operands(ia, slot, &t, &s1, &s2);
-        gen_pindown(ia, &t, &s1);
-        break;
+    return true;
+}
+
+// Parameters into locals, arguments into the outgoing area, float and long moves.
+// False for a quadruple of another family.
+bool dispatch_copies(INSTATTR *ia, CattrT *slot)
+{
+    CattrT ca = *slot;
+    int opc = Get_OPC(ca);
+    OPINFO t{}, s1{};
+    switch (opc) {
     case OPC_IPARAM:
     case OPC_APARAM:
         set_3ioperands(ia, slot, &t, &s1, nullptr);
@@ -854,21 +944,6 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_AARGCOPY:
         set_3ioperands(ia, slot, &t, &s1, nullptr);
         gen_argcopy(ia, slot, &t, &s1);
-        break;
-    case OPC_IINVOKE: case OPC_LINVOKE: case OPC_FINVOKE: case OPC_DINVOKE: case OPC_AINVOKE: case OPC_VINVOKE:
-        if (Get_OPC(ca) == OPC_IINVOKE || Get_OPC(ca) == OPC_AINVOKE) {
-            set_ioperand(ia, slot, &t, dest_cattr(ca));
-            s2.otype = OPTYPE_VACANT;
-        } else if (Get_OPC(ca) == OPC_LINVOKE) {
-            set_loperand(ia, slot, &t, &s2, dest_cattr(ca));   // s2: the result's high word
-        } else if (Get_OPC(ca) == OPC_FINVOKE || Get_OPC(ca) == OPC_DINVOKE) {
-            set_foperand(ia, slot, &t, dest_cattr(ca));   // vacant: the result is dropped
-            s2.otype = OPTYPE_VACANT;
-        } else {
-            t.otype = OPTYPE_VACANT;
-            s2.otype = OPTYPE_VACANT;
-        }
-        gen_invoke(ia, slot, &t, &s2);
         break;
     case OPC_FPARAM:
     case OPC_DPARAM:
@@ -888,36 +963,6 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         set_foperand(ia, slot, &s1, src1_cattr(ca));
         gen_move_FF(ia, &t, &s1, ca);
         break;
-    case OPC_FRETURN:
-    case OPC_DRETURN: {
-        set_foperand(ia, slot, &s1, src1_cattr(ca));   // the target is st(0)
-        if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom)
-            gen_give_up(ia, "x87 values held across quadruples");
-        BB_reg_finalize(ia, b, -1, 0);
-        gen_load_fp_top(ia, &s1, opc == OPC_DRETURN);
-        gen_method_freturn(ia);
-        // The value left with the return; code after it starts with an empty x87 stack.
-        reset_empty_x87(ia);
-        break;
-    }
-    case OPC_FOP2:
-    case OPC_DOP2:
-    case OPC_FOP1:
-    case OPC_DOP1:
-    case OPC_FCMP:
-    case OPC_DCMP:
-    case OPC_I2F: case OPC_I2D: case OPC_L2F: case OPC_L2D:
-    case OPC_F2I: case OPC_F2L: case OPC_F2D: case OPC_D2I: case OPC_D2L: case OPC_D2F:
-        dispatch_float(ia, slot, opc);
-        break;
-    case OPC_LOAD_METHODBLOCK:
-        quad_operands(ia, slot, &t, &s1, &s2);
-        gen_load_methodblock(ia, &t, &s1, &s2, ca);
-        break;
-    case OPC_LOAD_METHODTABLE:
-        quad_operands(ia, slot, &t, &s1, &s2);
-        gen_load_methodtable(ia, &t, &s1, ca);
-        break;
     case OPC_LPARAM: {   // high word first, then the low word
         OPINFO t_hi{}, s_hi{};
         set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
@@ -935,54 +980,43 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         gen_argcopy(ia, slot, &t, &s1);
         break;
     }
-    case OPC_LMOVE: {
-        OPINFO t_hi{}, s_hi{};
-        set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
-        set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
-        if (is_op_vacant(&s_hi))
-            gen_I2L(ia, &t, &t_hi, &s1);   // an int source widened: its sign word is the high word
-        else
-            gen_move_LL(ia, &t, &t_hi, &s1, &s_hi);
-        break;
+    default:
+        return false;
     }
-    case OPC_LRETURN: {
-        OPINFO s_hi{};
-        set_loperand(ia, slot, &s1, &s_hi, src1_cattr(ca));
-        int lo = _get_rd_int_oprnd(ia, &s1, 0, -1);
-        // The high word in a register of its own even for one constant; an int source's is its
-        // sign word.
-        int hi = is_op_vacant(&s_hi) ? gen_sign_extend(ia, lo, 0) : _get_wt_int_oprnd(ia, &s_hi, 0, 1);
-        _free_int_reg(ia, lo, 0, 0, 1);
-        _free_int_reg(ia, hi, 0, 0, 1);
-        BB_reg_finalize(ia, b, -1, 0);
-        gen_method_lreturn(ia, reg_num[lo], reg_num[hi]);
-        break;
-    }
-    case OPC_NULLCHECK:
-        set_3ioperands(ia, slot, nullptr, &s1, nullptr);
-        gen_resolve_before_null_check(ia, slot);
-        if (QUAD(ca).tag_opc2 & 0x1u) {
-            int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
-            _assoc_int_oprnd(ia, &s1, r, 0, 1);
-            gen_explicit_nullpointer_check(ia, reg_num[r]);
+    return true;
+}
+
+// Calls, method blocks and tables, profiling hooks and class initialization.
+// False for a quadruple of another family.
+bool dispatch_call(INSTATTR *ia, CattrT *slot)
+{
+    CattrT ca = *slot;
+    int opc = Get_OPC(ca);
+    OPINFO t{}, s1{}, s2{};
+    switch (opc) {
+    case OPC_IINVOKE: case OPC_LINVOKE: case OPC_FINVOKE: case OPC_DINVOKE: case OPC_AINVOKE: case OPC_VINVOKE:
+        if (Get_OPC(ca) == OPC_IINVOKE || Get_OPC(ca) == OPC_AINVOKE) {
+            set_ioperand(ia, slot, &t, dest_cattr(ca));
+            s2.otype = OPTYPE_VACANT;
+        } else if (Get_OPC(ca) == OPC_LINVOKE) {
+            set_loperand(ia, slot, &t, &s2, dest_cattr(ca));   // s2: the result's high word
+        } else if (Get_OPC(ca) == OPC_FINVOKE || Get_OPC(ca) == OPC_DINVOKE) {
+            set_foperand(ia, slot, &t, dest_cattr(ca));   // vacant: the result is dropped
+            s2.otype = OPTYPE_VACANT;
+        } else {
+            t.otype = OPTYPE_VACANT;
+            s2.otype = OPTYPE_VACANT;
         }
-        invalidate_if_lastuse(ia, &s1);
+        gen_invoke(ia, slot, &t, &s2);
         break;
-    case 200: {   // quotient into the low word of the pair, remainder into the high word
-        OPINFO q{}, r{};
-        set_loperand(ia, slot, &q, &r, dest_cattr(ca));
-        set_3ioperands(ia, slot, nullptr, &s1, &s2);
-        gen_div_rem_LII(ia, &q, &r, &s1, &s2, ca);
+    case OPC_LOAD_METHODBLOCK:
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_load_methodblock(ia, &t, &s1, &s2, ca);
         break;
-    }
-    case 201:
-    case 202: {
-        OPINFO lo{}, hi{};
-        set_ioperand(ia, slot, &t, dest_cattr(ca));
-        set_loperand(ia, slot, &lo, &hi, src1_cattr(ca));
-        gen_move_II(ia, &t, opc == 201 ? &lo : &hi, 1);
+    case OPC_LOAD_METHODTABLE:
+        quad_operands(ia, slot, &t, &s1, &s2);
+        gen_load_methodtable(ia, &t, &s1, ca);
         break;
-    }
     case OPC_JVMPI_HOOK: {
         int kind = ca->u.h.idx1;
         MethodBlock *hmb = QUAD(ca).mb != nullptr ? QUAD(ca).mb : ia->mb;
@@ -992,6 +1026,30 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_CLSINIT:
         // The class's initializer has run before what follows (a site that settles it once).
         gen_execute_static_initializer(ia, static_cast<ClassClass *>(QUAD(ca).imm.ptr));
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Objects, arrays, fields, monitors, type checks and null and size checks.
+// False for a quadruple of another family.
+bool dispatch_object(INSTATTR *ia, CattrT *slot)
+{
+    CattrT ca = *slot;
+    int opc = Get_OPC(ca);
+    OPINFO t{}, s1{}, s2{};
+    switch (opc) {
+    case OPC_NULLCHECK:
+        set_3ioperands(ia, slot, nullptr, &s1, nullptr);
+        gen_resolve_before_null_check(ia, slot);
+        if (QUAD(ca).tag_opc2 & 0x1u) {
+            int r = _get_rd_int_oprnd(ia, &s1, 0, -1);
+            _assoc_int_oprnd(ia, &s1, r, 0, 1);
+            gen_explicit_nullpointer_check(ia, reg_num[r]);
+        }
+        invalidate_if_lastuse(ia, &s1);
         break;
     case OPC_MONITOR:
         // Block-level monitor enter (kind 0) or exit (kind 1).
@@ -1043,7 +1101,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_SIZECHECK_RANGE:
         gen_sizecheck_range(ia, slot);
         break;
-    case 110:   // element address
+    case OPC_ELEMENT_ADDRESS:
         gen_eaddr(ia, slot);
         break;
     case OPC_IALOAD: case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD: case OPC_AALOAD: case OPC_ELEMCLASSLOAD:
@@ -1066,8 +1124,40 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     case OPC_MEMCOPY:
         gen_inlined_System_arraycopy(ia, slot);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
+{
+    CattrT ca = *slot;
+    int opc = Get_OPC(ca);
+    // Fields folded into a consumer that does not read them in place come into registers.
+    if (opc != OPC_IOP2 && opc != OPC_IOP1 && opc != OPC_ICMP1 && opc != OPC_ICMP2 && opc != OPC_ACMP1 &&
+        opc != OPC_ACMP2)
+        memop_unfold_sources(ia, slot);
+    if (dispatch_control(ia, b, slot, next_bb) ||
+        dispatch_int(ia, slot, next_slot) ||
+        dispatch_long(ia, slot) ||
+        dispatch_copies(ia, slot) ||
+        dispatch_call(ia, slot) ||
+        dispatch_object(ia, slot))
+        return;
+    switch (opc) {
+    case OPC_FOP2:
+    case OPC_DOP2:
+    case OPC_FOP1:
+    case OPC_DOP1:
+    case OPC_FCMP:
+    case OPC_DCMP:
+    case OPC_I2F: case OPC_I2D: case OPC_L2F: case OPC_L2D:
+    case OPC_F2I: case OPC_F2L: case OPC_F2D: case OPC_D2I: case OPC_D2L: case OPC_D2F:
+        dispatch_float(ia, slot, opc);
+        break;
     // Quadruples whose emitters come later: the method stays interpreted.
-    case 59: case 155: case 165: case 166:
+    case OPC_ANYINVOKE: case OPC_CHA_PATCH: case OPC_METHODBLOCKCHECK: case OPC_MTADDRESSCHECK:
         not_built(ia, opc);
         break;
     default:

@@ -28,8 +28,6 @@ typedef unsigned int uintfast_t;
 namespace pq {
 // Invoke kinds (attr bits 16-19 of an invocation).
 constexpr unsigned kInvokeStatic = 1, kInvokeStaticQuick = 2, kInvokeNonvirtual = 3, kInvokeOther = 12;
-// Opcode 110: the element address of an array access (an array reference and an index).
-constexpr unsigned kOpcElementAddress = 110;
 // Sub-operation 5 of OPC_OTHER: no operation.
 constexpr uint32_t kNopSubop = 0x00050000u;
 // Guard kinds of OPC_ACMP1.
@@ -1525,7 +1523,7 @@ bool_t lower_array(Lowering &L)
         Q(r).source.s.first.unit.d.data = (uint16_t)array;
     }
     if (need_bound) {
-        bool range = opc == pq::kOpcElementAddress && (self->e.ext_attr & 0xFFFFu) != 0;
+        bool range = opc == OPC_ELEMENT_ADDRESS && (self->e.ext_attr & 0xFFFFu) != 0;
         CattrT r = L.copy_as(range ? OPC_SIZECHECK_RANGE : OPC_SIZECHECK);
         Q(r).source.s.first.unit.d.data = (uint16_t)idx;
         Q(r).source.s.second.unit.d.data = (uint16_t)scratch;
@@ -1806,7 +1804,7 @@ JIT_Result_type dup2copy(MinfoT *minfo)
                 break;
             case OPC_IALOAD: case OPC_IASTORE: case OPC_LALOAD: case OPC_LASTORE: case OPC_FALOAD:
             case OPC_FASTORE: case OPC_DALOAD: case OPC_DASTORE: case OPC_AALOAD: case OPC_AASTORE:
-            case pq::kOpcElementAddress:
+            case OPC_ELEMENT_ADDRESS:
                 failed = lower_array(L);
                 break;
             default:

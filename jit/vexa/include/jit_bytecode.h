@@ -141,6 +141,7 @@ enum {
     OPC_I2L, OPC_I2F, OPC_I2D, OPC_L2I, OPC_L2F, OPC_L2D, OPC_F2I, OPC_F2L, OPC_F2D, OPC_D2I, OPC_D2L,
     OPC_D2F, OPC_POP, OPC_POP2, OPC_DUP, OPC_DUP2, OPC_DUP_X1, OPC_DUP2_X1, OPC_DUP_X2, OPC_DUP2_X2,
     OPC_SWAP, OPC_SCONST, OPC_ATHROW, OPC_JSR, OPC_POPN, OPC_GOTO,
+    OPC_ELEMENT_ADDRESS = 110,   // element address of an array access (an array reference and an index)
     // Made by later passes and the inliner's rewrites; several are quadruple-only.
     OPC_ELOAD = 111, OPC_ESTORE = 112, OPC_EALOAD = 113, OPC_EASTORE = 114,
     OPC_XSTORE = 115,            // typed store of the stack top into a local
