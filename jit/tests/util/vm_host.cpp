@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fake_vm.h"
+#include "jit_compile.h"
 #include "jit_wmem.h"
 
 bool_t vm_host_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
@@ -111,6 +112,9 @@ bool vm_host_boot(const char *classpath, bool inlining_settings)
     lumora_mmiProfileTraceHistoryLength = VM_PROFILE_HISTORY_LENGTH;
     if (inlining_settings)
         jit_intialize_method_inlining();
+    // The class-hierarchy lock, which every compilation takes, as start-up makes it.
+    if (lumora_cha_lock == nullptr && jit_init_cha() != 0)
+        return false;
     booted = true;
     return true;
 }

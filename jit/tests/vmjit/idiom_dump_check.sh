@@ -6,7 +6,9 @@
 # conditional must have become by the rules of the pass: one NOT (IOP1/24), MAX or MIN
 # (IOP2/7, IOP2/8, LOP2/7, LOP2/8), ABS (IOP1/23, LOP1/23) or conditional move quadruple, with
 # no compare-and-branch left; or, for the shapes without a branch-free form, still its
-# compare-and-branch and none of those operations. vj.IdiomShapes.notShared has a NOT whose merge
+# compare-and-branch and none of those operations. The one-arm shape (if (a < b) a = b) is no
+# idiom, but goto elimination, which runs with the same bytecode-level passes, turns a branch
+# over one store into a conditional move. vj.IdiomShapes.notShared has a NOT whose merge
 # block has a third predecessor: its compare becomes the NOT in place, and the compare before it
 # stays. The program's output must be the interpreter's.
 set -u
@@ -52,7 +54,7 @@ dmaxG branch
 dabs branch
 fmin branch
 fabs branch
-oneArm branch
+oneArm ICMOVE_I/
 withCall branch
 IdiomShapes.notShared IOP1/24+branch
 '
