@@ -80,8 +80,9 @@ one_case() {
         note=" (timed out once)"
     fi
     local ref_err vm_err verdict
-    ref_err=$(grep -m1 -o 'java\.[a-z.]*\.[A-Za-z]*Error' "$work/ref.err")
-    vm_err=$(grep -m1 -o 'java\.[a-z.]*\.[A-Za-z]*Error' "$work/vm.err")
+    # the first error class named (a line can name two: only the first counts)
+    ref_err=$(grep -m1 -o 'java\.[a-z.]*\.[A-Za-z]*Error' "$work/ref.err" | head -n1)
+    vm_err=$(grep -m1 -o 'java\.[a-z.]*\.[A-Za-z]*Error' "$work/vm.err" | head -n1)
     if [ "$vm_rc" = 124 ] && [ "$ref_rc" != 124 ]; then
         verdict=HANG
     elif [ "$vm_rc" -gt 124 ]; then
