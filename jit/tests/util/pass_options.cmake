@@ -8,10 +8,14 @@ set(LUMORA_NALL_OPTIONS NQOPTIMIZE NINLINING NPSEUDOOP NBCOPT NSCEVAL NLDCTABLE 
     NEXCEPTION_CHK_XFORM NCHAOPT NLOOPINFO NBBDFSSORT NQDELAYEDINDEX NQDUPREMOVE NNEWDFS NCOLORQUAD NINLINEJSR
     NCUTRAREPATH NCLASSFLOW NQCLSINIT NSPECIALIZED_OPT NPREEXISTENCE NINLINE_ATHROW NQCLASSFLOW_INLINING
     NPROF_THROWCATCH NDOPT)
-# switch optimisation (bytecode-level optimisation on); goto elimination and conditional moves
-set(LUMORA_PASSES swopt gotoelim)
+# switch optimisation (bytecode-level optimisation on); goto elimination and conditional moves;
+# the idiom walk's switch-to-table conversion and short-circuit merge (each with the idiom walk
+# on, the other rewrite off)
+set(LUMORA_PASSES swopt gotoelim ldctable sceval)
 set(LUMORA_PASS_swopt_OFF NSWOPT NBCOPT)
 set(LUMORA_PASS_gotoelim_OFF NBCOPT)
+set(LUMORA_PASS_ldctable_OFF NLDCTABLE NPSEUDOOP NBCOPT)
+set(LUMORA_PASS_sceval_OFF NSCEVAL NPSEUDOOP NBCOPT)
 foreach(pass IN LISTS LUMORA_PASSES)
     set(opts ${LUMORA_NALL_OPTIONS})
     list(REMOVE_ITEM opts ${LUMORA_PASS_${pass}_OFF})

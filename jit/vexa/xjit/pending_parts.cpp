@@ -18,8 +18,7 @@
 //   Bytecode optimizer passes (stage 10): mi2_driver, construct_loops, do_field_privatization
 //       and the flow analyses dataflow_classflow, dataflow_nullcheck, dataflow_privatize,
 //       dataflow_typeflow, dataflow_arraycheck: leave with step 10 (NALL, or NINLINING,
-//       NBBDFSSORT, NPRIVATIZE and NDATAFLOW, skip them). The switch-to-table-load rewrite the
-//       idiom walk offers each block, switch_to_ldctable_conversion: leaves every block as it is.
+//       NBBDFSSORT, NPRIVATIZE and NDATAFLOW, skip them).
 //   Quadruple optimizer chain services (stage 16): ChangeNOP, MoveUDChainEntry,
 //       MoveDUChainEntry: leave with step 16 rather than edit chains they do not know.
 //   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) and the
@@ -248,13 +247,6 @@ constexpr int BYTECODE_OPT_STEP = 10;
 PENDING JIT_Result_type mi2_driver(MinfoT *)
 {
     pass_not_built();
-}
-
-// As under NLDCTABLE: no switch becomes a table load.
-PENDING bool_t switch_to_ldctable_conversion(MinfoT *, BBattrT *, bool_t *is_optimized, int *)
-{
-    *is_optimized = FALSE;
-    return TRUE;
 }
 
 PENDING uint32_t construct_loops(MinfoT *)
