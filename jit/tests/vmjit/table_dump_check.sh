@@ -8,8 +8,9 @@
 # range's size; without a default body a sentinel the cases never store marks the keys that
 # store nothing (2147483647, or -2147483648 when a case stores a negative value). The switches
 # that must stay are still there: eight cases, a case storing 2147483647 with none negative,
-# a default that skips the join, long values. Under TABLE_OPTIONS with NLDCTABLE no table
-# load is made.
+# a default that skips the join, long values; of vj.SwitchStrides' lookup switches those dense
+# enough (a successor entry per five key values) and narrow enough (a range below 1000) convert.
+# Under TABLE_OPTIONS with NLDCTABLE no table load is made.
 # vj.ShortCircuits under SC_OPTIONS (the short-circuit merge on): the zero tests joined by ||
 # become one block that loads the locals, ORs them and tests once; && and a test against 5 are
 # no such chain. Under SC_OPTIONS with NSCEVAL the tests stay apart.
@@ -22,7 +23,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 export VARDEN_MIXED_MODE_THRESHOLD=2
 run() { # run <tag> <options> <main>
     # shellcheck disable=SC2086 # the emulator and the runner are separate words
-    LUMORA_COMPILEOPT="$2" LUMORA_DEBUGOPT="bopt{vj/${3#vj.}}{*}" timeout -k 5 300 $vm -cp "$cp" "$3" \
+    LUMORA_COMPILEOPT="$2" LUMORA_DEBUGOPT="bopt{vj/*}{*}" timeout -k 5 300 $vm -cp "$cp" "$3" \
         >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "$3 failed ($1)"
     [ -s "$tmp/$3.int" ] ||
         # shellcheck disable=SC2086
@@ -111,8 +112,21 @@ for m in 'eight(I)I' 'noSentinel(I)I' 'inLoop(I)I' 'longs(I)J'; do
     has "$m: the switch is gone" ' 48/'
     lacks "$m: a table load" ' 116/'
 done
+# the density and range gates on lookup switches over evenly spaced keys: keys 0, 4, …, 396 and
+# 0, 2, …, 998 give tables of 397 and 999 entries; 0, 10, …, 990 is too sparse, 0, 2, …, 1000
+# too wide
+method tab SwitchStrides 'every4(I)I'
+has "every4: no table of 397 entries" ' 116/18d '
+method tab SwitchStrides 'every2to998(I)I'
+has "every2to998: no table of 999 entries" ' 116/3e7 '
+for m in 'every10(I)I' 'every2to1000(I)I'; do
+    method tab SwitchStrides "$m"
+    has "$m: the switch is gone" ' 48/'
+    lacks "$m: a table load" ' 116/'
+done
 echo "SwitchTables: table loads in table12, fromZero, lookup5, holes, holesNegative, full, lookupHoles, toStatic," \
-     "toField, toElement, toBytes, twoSwitches; switches kept in eight, noSentinel, inLoop, longs; output as interpreted"
+     "toField, toElement, toBytes, twoSwitches, every4, every2to998; switches kept in eight, noSentinel, inLoop," \
+     "longs, every10, every2to1000; output as interpreted"
 
 run taboff "$tabopts;NLDCTABLE" vj.SwitchTables
 grep -q '^    \[.* opc=116 ' "$tmp/taboff.out" && fail "NLDCTABLE: a table load was made"

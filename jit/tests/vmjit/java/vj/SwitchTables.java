@@ -1,7 +1,8 @@
 package vj;
 
 // Switches whose cases only store an int constant into one place: the compiler may load the
-// value from a table of constants after a range test instead of dispatching. Each method is
+// value from a table of constants after a range test instead of dispatching. (SwitchStrides
+// holds lookup switches over evenly spaced keys, assembled.) Each method is
 // called with every key of a range around its cases and with both ends of the int range; the
 // lines printed are the values each key gives.
 public class SwitchTables {
@@ -366,6 +367,10 @@ public class SwitchTables {
             line("twoSwitches", -6, 13, k -> twoSwitches(k, 7 - k));
             line("inLoop", -1, 12, k -> inLoop(k));
             line("longs", -1, 11, k -> longs(k));
+            line("every4", -2, 400, k -> SwitchStrides.every4(k));
+            line("every10", -2, 994, k -> SwitchStrides.every10(k));
+            line("every2to998", -2, 1002, k -> SwitchStrides.every2to998(k));
+            line("every2to1000", -2, 1002, k -> SwitchStrides.every2to1000(k));
         }
     }
 }
