@@ -90,8 +90,10 @@ STAVRIN_NATIVE(void, GetVirtDevLdTable)(J env, O self, O ret, O addr, O table, j
     }
     report(env, ret, r);
     if (r.iReturnCode == 0)
+        // The provider leaves the records from the start of the buffer, the count word
+        // apart.
         marshaller->driveTableOut(env, table, entries,
-                                  reinterpret_cast<const VirtDrvParms*>(buffer.data() + 4));
+                                  reinterpret_cast<const VirtDrvParms*>(buffer.data()));
 }
 
 STAVRIN_NATIVE(void, CheckProgress)(J env, O self, O ret, O addr, O out) {
@@ -115,11 +117,14 @@ STAVRIN_NATIVE(void, CheckProgress)(J env, O self, O ret, O addr, O out) {
     setB(env, out, "bCheckOption", (jbyte)(b[0] == 0xBB ? b[7] : b[4]));
     setB(env, out, "bStatus", (jbyte)b[6]);
     uint32_t level = info.as<storage::RaidAdapterInfo>()->info.oAdapType.lImplementation;
-    // The drive index comes from the adapter: only the 8 entries the buffer holds are read.
-    unsigned k = (level > 6 ? b[9] : b[1]) & 7;
-    uint32_t total, remaining;
-    std::memcpy(&total, b + 24 + 12 * k, 4);
-    std::memcpy(&remaining, b + 28 + 12 * k, 4);
+    // The drive index comes from the adapter: the buffer holds entries for drives 0 to 7
+    // only, and a larger index has no progress to read.
+    unsigned k = level > 6 ? b[9] : b[1];
+    uint32_t total = 0, remaining = 0;
+    if (k < 8) {
+        std::memcpy(&total, b + 24 + 12 * k, 4);
+        std::memcpy(&remaining, b + 28 + 12 * k, 4);
+    }
     long double pct = total ? ((long double)total - (long double)remaining) / total * 100 : 0;
     setB(env, out, "bPercentComplete", (jbyte)(int64_t)pct);
     setB(env, out, "bR5EEType", (jbyte)b[10]);

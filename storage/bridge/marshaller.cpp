@@ -113,8 +113,10 @@ void callVoid(JNIEnv* env, jobject o, const char* name, const char* sig, jvalue 
     jclass c = env->GetObjectClass(o);
     jmethodID m = env->GetMethodID(c, name, sig);
     env->DeleteLocalRef(c);
-    if (m)
+    if (m) {
         env->CallVoidMethodA(o, m, &v);
+        env->ExceptionCheck();
+    }
 }
 
 // Runs `fill` on the object in a field, then drops the reference.
@@ -195,6 +197,8 @@ int RecordMarshaller::eventIn(JNIEnv* env, jobject o, EventRecord* e) {
     jmethodID m = env->GetMethodID(c, "getEventDateTime", "()J");
     env->DeleteLocalRef(c);
     e->eventTime = m ? (uint32_t)env->CallLongMethod(o, m) : 0;
+    if (env->ExceptionCheck())
+        return STOR_INVALID;
     textIn(env, o, "fru", e->fru, sizeof e->fru);
     return 0;
 }
@@ -269,7 +273,7 @@ int RecordMarshaller::intHolderIn(JNIEnv* env, jobject o, uint32_t* value) {
     jmethodID m = env->GetMethodID(c, "getInt", "()I");
     env->DeleteLocalRef(c);
     *value = m ? (uint32_t)env->CallIntMethod(o, m) : 0;
-    return 0;
+    return env->ExceptionCheck() ? STOR_INVALID : 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -492,12 +496,20 @@ int RecordMarshaller::addrListOut(JNIEnv* env, jobject o, const StorageAddress* 
         return STOR_NO_PROVIDER;
     }
     env->CallVoidMethod(o, ensure, (jint)count);
+    if (env->ExceptionCheck()) {
+        env->DeleteLocalRef(c);
+        return STOR_NO_PROVIDER;
+    }
     jmethodID clear = env->GetMethodID(c, "clearAllAddresses", "()V");
     if (!clear) {
         env->DeleteLocalRef(c);
         return STOR_NO_PROVIDER;
     }
     env->CallVoidMethod(o, clear);
+    if (env->ExceptionCheck()) {
+        env->DeleteLocalRef(c);
+        return STOR_NO_PROVIDER;
+    }
     jmethodID create = env->GetMethodID(c, "createNewAddress", "(IIIIIIIIIIIIIIJ[C)V");
     env->DeleteLocalRef(c);
     if (!create)

@@ -1,0 +1,231 @@
+import com.varden.sysmgt.storage.api.*;
+import com.varden.sysmgt.storage.base.StorageDLL;
+
+// Values the natives hand back, against the simulated machine's configured state and the
+// worked examples of the storage interface.
+class Values {
+    static void check(String what, long got, long want) { StorageCheck.check(what, got, want); }
+    static void check(String what, String got, String want) { StorageCheck.check(what, got, want); }
+    static StorAddr a() { return StorageCheck.a(); }
+    static StorAddr addr(int adapter, int drive, int channel, int target) {
+        return StorageCheck.addr(adapter, drive, channel, target);
+    }
+
+    static void code(String what, StorRet r, int want) { check(what + " code", r.iReturnCode, want); }
+
+    static void check(StorageDLL d) {
+        library(d);
+        adapter(d);
+        devices(d);
+        drives(d);
+        buffers(d);
+        System.out.println("values checked");
+    }
+
+    static void library(StorageDLL d) {
+        DllType t = new DllType();
+        check("cGetDLLType", d.cGetDLLType(t), 0);
+        check("dll name", new String(t.baDllName), "Corvath ");
+        Version v = new Version();
+        check("cGetRaidIntfVersion", d.cGetRaidIntfVersion(v), 0);
+        check("raid interface", v.iMajorVersion + "." + v.iMinorVersion + "." + v.iMaintVersion + " " + v.b3MValid, "0.6.0 3");
+        check("cGetSubSysIntfVersion: not exported", d.cGetSubSysIntfVersion(new Version()), -3);
+        check("cGetAddressScheme", d.cGetAddressScheme(), -3);
+        StorRet r = new StorRet();
+        Limits l = new Limits();
+        d.GetLimits(r, l);
+        check("limits", l.iMaxLogicalDrives + " " + l.iMaxArrays + " " + l.iMaxSpannedArrays + " " + l.iMaxChannels
+                + " " + l.iMaxSCSIID + " " + l.iMaxDevicesPerArray + " " + l.iMaxControllers, "8 8 4 4 15 16 20");
+        BooleanHolder present = new BooleanHolder();
+        d.IsRaidPresent(r, present);
+        code("IsRaidPresent", r, 0);
+        check("raid present", present.value ? 1 : 0, 1);
+    }
+
+    static void adapter(StorageDLL d) {
+        StorRet r = new StorRet();
+        AdapterCount count = new AdapterCount();
+        count.iAdapIndex = new int[] {-1, -1};
+        d.SupportedAdapterCount(r, a(), count);
+        code("SupportedAdapterCount", r, 0);
+        check("adapters", count.iAdapCount + " " + count.iAdapIndex[0] + " " + count.iAdapIndex[1], "1 0 -1");
+
+        AdapterFru fru = new AdapterFru();
+        d.GetAdapterFruData(r, a(), fru);
+        code("GetAdapterFruData", r, 0);
+        // The provider writes 1024 bytes; the record's 192 reach Java.
+        check("fru who", fru.bWhoAmI & 0xFF, RaidSim.fruByte(0));
+        check("fru part 0", fru.bPartNum[0] & 0xFF, RaidSim.fruByte(16));
+        check("fru pad2 79", fru.bPad2[79] & 0xFF, RaidSim.fruByte(191));
+
+        ExtendedBattery b = new ExtendedBattery();
+        d.GetExtendedBatteryData(r, a(), b);
+        code("GetExtendedBatteryData", r, 0);
+        check("battery", b.iTemperature + " " + b.iAbnormalTemperature + " " + b.iPercentCharged, "41 1 93");
+
+        SupportedFeatures f = new SupportedFeatures();
+        f.iResv1 = -7;
+        d.GetSupportedFeatures(r, a(), f);
+        code("GetSupportedFeatures", r, 0);
+        check("features byte 2 0x85", f.iResv1 + " " + f.iPlatformValid, "5 1");
+        check("features lResv7", f.lResv7[0], 0xFFFFFFFEL);
+        check("features ilRealTimeTL", f.ilRealTimeTL, 0);
+
+        RaidConfig cfg = new RaidConfig();
+        d.GetAdapterRaidConfig(r, a(), cfg, (byte) 0);
+        code("GetAdapterRaidConfig (drive FRU result)", r, 0);
+        check("config dev 0 state", cfg.oDevState0.bState & 0xFF, RaidSim.deviceState(0, 0));
+        check("config dev 0 blocks", cfg.oDevState0.iBlockCount, 1000000);
+        check("config dev 16 state", cfg.oDevState16.bState & 0xFF, RaidSim.deviceState(1, 0));
+        check("config dev 4 state", cfg.oDevState4.bState, 0);
+        check("config board", new String(cfg.oHardwareDesc.bBoardDesc), "SIMRAID ");
+        check("config fru 5", cfg.oDevState5.sFruNumber, "FRU05ABCDEFG");
+        check("config fru 63", cfg.oDevState63.sFruNumber, "FRU63ABCDEFG");
+        // Cache record byte 1 has 0x02 and byte 67 is not 1: installed, error code 0.
+        check("config cache installed", cfg.blBatteryCacheInstalled ? 1 : 0, 1);
+        check("config cache error", cfg.bBatteryCacheErrorCode, 0);
+
+        // The drive whose progress counts: byte 9 of the reply above implementation level 6
+        // (0 here), byte 1 below it; entries only for drives 0 to 7.
+        Progress p = new Progress();
+        d.CheckProgress(r, a(), p);
+        code("CheckProgress", r, 0);
+        check("progress 1000/250", p.bPercentComplete, 75);
+        check("progress drive", p.bVirtDrive, 1);
+        RaidSim.setImplementation(5);
+        d.CheckProgress(r, a(), p);
+        check("progress 400/300 at level 5", p.bPercentComplete, 25);
+        RaidSim.setTaskDrive(200);
+        p.bPercentComplete = 9;
+        d.CheckProgress(r, a(), p);
+        code("CheckProgress drive 200", r, 0);
+        check("progress drive 200: no entry", p.bPercentComplete, 0);
+        RaidSim.setTaskDrive(1);
+        RaidSim.setImplementation(7);
+
+        // Both arrays supply every tone: the shorter one bounds the count.
+        d.PlayAlarm(new int[] {440, 880, 1000}, new int[] {100, 200});
+        check("tones", RaidSim.tones(), "440/100 880/200 ");
+        int[] many = new int[150];
+        java.util.Arrays.fill(many, 440);
+        d.PlayAlarm(many, many);
+        check("tones of 150", RaidSim.tones().length(), 100 * "440/440 ".length());
+    }
+
+    static void devices(StorageDLL d) {
+        StorRet r = new StorRet();
+        DeviceSize s = new DeviceSize();
+        d.DeviceCapacity(r, addr(0, 0, 1, 1), s);
+        code("DeviceCapacity", r, 0);
+        check("capacity", s.lSectorCount + " " + s.lSectorSize + " " + s.lMultiplier, "1000000 512 1");
+
+        ShortHolder state = new ShortHolder();
+        d.GetPhysDevState(r, addr(0, 0, 0, 2), state);
+        code("GetPhysDevState", r, 0);
+        check("device state, 8 bits in a short holder", state.value, RaidSim.deviceState(0, 2));
+
+        AddrList l = new AddrList();
+        d.ChannelDeviceCount(r, addr(0, 0, 1, 0), l);
+        code("ChannelDeviceCount", r, 0);
+        check("channel 1 devices", l.getAddressCount(), 2);
+        check("channel 1 second", l.getAddress(1).iPhysDevID + " " + l.getAddress(1).iChannelID, "1 1");
+
+        // A failing call leaves its output as passed.
+        s.lSectorCount = 77;
+        d.DeviceCapacity(r, addr(0, 0, 9, 0), s);
+        code("DeviceCapacity channel 9", r, -2);
+        check("capacity untouched", s.lSectorCount, 77);
+
+        // A count-list native whose counting call fails leaves the list alone.
+        l = new AddrList();
+        l.add(a());
+        d.ChannelDeviceCount(r, addr(0, 0, 9, 0), l);
+        code("ChannelDeviceCount channel 9", r, -2);
+        check("list untouched", l.getAddressCount(), 1);
+    }
+
+    static void drives(StorageDLL d) {
+        StorRet r = new StorRet();
+        AddrList l = new AddrList();
+        d.GetVirtDevCount(r, a(), l);
+        code("GetVirtDevCount none", r, 0);
+        check("no drives", l.getAddressCount(), 0);
+
+        AddrList m = new AddrList();
+        m.add(addr(0, 0, 0, 0));
+        m.add(addr(0, 0, 0, 1));
+        d.CreateVirtDev(r, a(), 1, 100, 0x100000000L, 2, m);
+        code("CreateVirtDev", r, 0);
+        check("drive 0 state", RaidSim.driveState(0), 3);
+        // A count beyond the list is refused before the provider sees it.
+        d.CreateVirtDev(r, a(), 1, 100, 0, 3, m);
+        code("CreateVirtDev count 3 of 2", r, -2);
+
+        d.GetVirtDevCount(r, a(), l);
+        code("GetVirtDevCount", r, 0);
+        check("drives", l.getAddressCount(), 1);
+
+        StorAddr first = addr(0, 5, 0, 0);
+        r.iReturnCode = 4242;
+        d.GetFirstVirtDev(r, first);
+        check("GetFirstVirtDev leaves StorRet", r.iReturnCode, 4242);
+        check("first drive", first.iVirtDevID, 0);
+
+        DeviceSize s = new DeviceSize();
+        d.GetVirtDevSize(r, a(), s);
+        code("GetVirtDevSize", r, 0);
+        check("drive size units", s.lSectorCount > 0 ? 1 : 0, 1);
+
+        LdTable t = new LdTable();
+        t.oVirtDrv3.bState = 9;
+        d.GetVirtDevLdTable(r, a(), t, 2);
+        code("GetVirtDevLdTable", r, 0);
+        check("table drive 0", t.oVirtDrv0.bState, 3);
+        check("table drive 0 members", t.oVirtDrv0.bNoOfChunkUnits, 2);
+        check("table drive 0 member 1 target", t.oVirtDrv0.bTarget[1], 1);
+
+        r.iReturnCode = 0;
+        d.GetSlotPowerState(r, a(), 1);
+        code("GetSlotPowerState", r, -1);
+    }
+
+    static void buffers(StorageDLL d) {
+        StorRet r = new StorRet();
+        // Copy-back of 2308 bytes into a 512-byte array: 512 copied. The block length goes
+        // to the provider as its length, which it takes in bytes.
+        DataBuffer b = new DataBuffer(512, 0);
+        b.iBlockLength = 2308;
+        d.GetRaidStatistics(r, a(), b);
+        code("GetRaidStatistics", r, 0);
+        check("statistics copied", b.iBytesXferLen, 512);
+        check("statistics byte 300", b.byteArray[300] & 0xFF, 300 % 251);
+
+        // A byte array shorter than the transfer length: -2, nothing sent.
+        DataBuffer shortArray = new DataBuffer(10, 12);
+        shortArray.iBlockLength = 4;
+        d.SetAdapterRaidConfig(r, a(), shortArray);
+        code("buffer array shorter than transfer", r, -2);
+        // A transfer longer than the buffer's block length: -2.
+        DataBuffer longXfer = new DataBuffer(4096, 4096);
+        longXfer.iBlockLength = 4;
+        d.SetAdapterRaidConfig(r, a(), longXfer);
+        code("transfer longer than buffer", r, -2);
+        DataBuffer negative = new DataBuffer(16, 0);
+        negative.iBlockLength = -1;
+        d.GetRaidStatistics(r, a(), negative);
+        code("negative block length", r, -2);
+
+        // One byte of the holder's value goes to the provider: 256 passes 0.
+        IntHolder h = new IntHolder(256);
+        d.SetSharedDeviceId(r, a(), h);
+        int set = r.iReturnCode;
+        IntHolder back = new IntHolder(99);
+        d.GetSharedDeviceId(r, a(), back);
+        if (set == 0 && r.iReturnCode == 0)
+            check("shared id 256 as one byte", back.value, 0);
+
+        // Host configuration ids longer than the field are refused by the provider.
+        d.SetHostConfigId(r, a(), "A-HOST-NAME-TOO-LONG");
+        code("SetHostConfigId long", r, -2);
+    }
+}
