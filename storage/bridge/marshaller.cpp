@@ -14,12 +14,16 @@ namespace field {
 
 namespace {
 
+// A field the Java class lacks is skipped: its look-up error is cleared so the conversion
+// goes on with the fields that are there.
 jfieldID fid(JNIEnv* env, jobject o, const char* name, const char* sig) {
     if (!o)
         return nullptr;
     jclass c = env->GetObjectClass(o);
     jfieldID f = env->GetFieldID(c, name, sig);
     env->DeleteLocalRef(c);
+    if (!f)
+        env->ExceptionClear();
     return f;
 }
 

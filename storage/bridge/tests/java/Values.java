@@ -49,6 +49,10 @@ class Values {
         d.SupportedAdapterCount(r, a(), count);
         code("SupportedAdapterCount", r, 0);
         check("adapters", count.iAdapCount + " " + count.iAdapIndex[0] + " " + count.iAdapIndex[1], "1 0 -1");
+        count.iAdapIndex = new int[0];
+        d.SupportedAdapterCount(r, a(), count);
+        code("SupportedAdapterCount, no room in the index array", r, 0);
+        check("adapters counted", count.iAdapCount, 1);
 
         AdapterFru fru = new AdapterFru();
         d.GetAdapterFruData(r, a(), fru);
@@ -165,11 +169,15 @@ class Values {
         code("GetVirtDevCount", r, 0);
         check("drives", l.getAddressCount(), 1);
 
+        // A long above 32 bits keeps its low half on the way in and comes back non-negative.
         StorAddr first = addr(0, 5, 0, 0);
+        first.lMap = 0x1FFFFFFFFL;
+        first.cDllName = new char[] {'a', 'b', 'c'};
         r.iReturnCode = 4242;
         d.GetFirstVirtDev(r, first);
         check("GetFirstVirtDev leaves StorRet", r.iReturnCode, 4242);
         check("first drive", first.iVirtDevID, 0);
+        check("map through 32 bits", first.lMap, 0xFFFFFFFFL);
 
         DeviceSize s = new DeviceSize();
         d.GetVirtDevSize(r, a(), s);
@@ -183,10 +191,15 @@ class Values {
         check("table drive 0", t.oVirtDrv0.bState, 3);
         check("table drive 0 members", t.oVirtDrv0.bNoOfChunkUnits, 2);
         check("table drive 0 member 1 target", t.oVirtDrv0.bTarget[1], 1);
+        check("table drive 3 state", t.oVirtDrv3.bState, 0);
 
         r.iReturnCode = 0;
+        r.iIOCTLReturnCode = 5;
+        r.iRetryNumber = 6;
         d.GetSlotPowerState(r, a(), 1);
         code("GetSlotPowerState", r, -1);
+        check("GetSlotPowerState values", r.iAPIReturnCode + " " + r.iIOCTLReturnCode + " " + r.iRetryNumber
+                + " " + r.iunSignedReturnValue + " " + r.iSignedReturnValue, "0 0 0 0 0");
     }
 
     static void buffers(StorageDLL d) {
@@ -216,13 +229,16 @@ class Values {
         code("negative block length", r, -2);
 
         // One byte of the holder's value goes to the provider: 256 passes 0.
-        IntHolder h = new IntHolder(256);
-        d.SetSharedDeviceId(r, a(), h);
-        int set = r.iReturnCode;
+        d.SetSharedDeviceId(r, a(), new IntHolder(5));
+        code("SetSharedDeviceId 5", r, 0);
         IntHolder back = new IntHolder(99);
         d.GetSharedDeviceId(r, a(), back);
-        if (set == 0 && r.iReturnCode == 0)
-            check("shared id 256 as one byte", back.value, 0);
+        code("GetSharedDeviceId", r, 0);
+        check("shared id 5", back.value, 5);
+        d.SetSharedDeviceId(r, a(), new IntHolder(256));
+        code("SetSharedDeviceId 256", r, 0);
+        d.GetSharedDeviceId(r, a(), back);
+        check("shared id 256 as one byte", back.value, 0);
 
         // Host configuration ids longer than the field are refused by the provider.
         d.SetHostConfigId(r, a(), "A-HOST-NAME-TOO-LONG");
