@@ -60,6 +60,15 @@ extern "C" JNIEXPORT void JNICALL Java_RaidSim_install(JNIEnv*, jclass) {
     ad.todo[1] = 300;
 }
 
+extern "C" JNIEXPORT void JNICALL Java_RaidSim_setFeature(JNIEnv*, jclass, jint i, jint v) {
+    raidsim::adapter(0).features[i] = (uint8_t)v;
+}
+
+// The number of drive records the logical-drive table command answers.
+extern "C" JNIEXPORT void JNICALL Java_RaidSim_setTableRecords(JNIEnv*, jclass, jint n) {
+    raidsim::adapter(0).tableRecords = n;
+}
+
 // The adapter's implementation level (byte 6 of information page 5).
 extern "C" JNIEXPORT void JNICALL Java_RaidSim_setImplementation(JNIEnv*, jclass, jint level) {
     raidsim::adapter(0).pages[5][6] = (uint8_t)level;

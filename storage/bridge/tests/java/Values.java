@@ -89,6 +89,30 @@ class Values {
         check("config cache installed", cfg.blBatteryCacheInstalled ? 1 : 0, 1);
         check("config cache error", cfg.bBatteryCacheErrorCode, 0);
 
+        // Without drive FRU support the FRU numbers stay as they were and StorRet keeps the
+        // configuration call's result.
+        RaidSim.setFeature(5, 0);
+        cfg = new RaidConfig();
+        r.iReturnCode = 99;
+        d.GetAdapterRaidConfig(r, a(), cfg, (byte) 0);
+        code("GetAdapterRaidConfig without FRU support", r, 0);
+        check("no fru number", String.valueOf(cfg.oDevState5.sFruNumber), "null");
+        check("config still read", cfg.oDevState0.iBlockCount, 1000000);
+        // With the extended cache: the 0x60 and 0x50 cache commands; the adapter's reply has
+        // no serial numbers and no valid write-through bytes.
+        RaidSim.setFeature(1, 1);
+        cfg = new RaidConfig();
+        cfg.bBBCSerial[0] = 5;
+        cfg.oVirtDrv0.blTempWriteThru = true;
+        d.GetAdapterRaidConfig(r, a(), cfg, (byte) 0);
+        code("GetAdapterRaidConfig extended cache", r, 0);
+        check("extended: config read", cfg.oDevState16.iBlockCount, 1000000);
+        check("extended: serial", cfg.bBBCSerial[0], 0);
+        check("extended: write-through untouched", cfg.oVirtDrv0.blTempWriteThru ? 1 : 0, 1);
+        check("extended: cache installed", cfg.blBatteryCacheInstalled ? 1 : 0, 1);
+        RaidSim.setFeature(1, 0);
+        RaidSim.setFeature(5, 0x30);
+
         // The drive whose progress counts: byte 9 of the reply above implementation level 6
         // (0 here), byte 1 below it; entries only for drives 0 to 7.
         Progress p = new Progress();
@@ -192,6 +216,13 @@ class Values {
         check("table drive 0 members", t.oVirtDrv0.bNoOfChunkUnits, 2);
         check("table drive 0 member 1 target", t.oVirtDrv0.bTarget[1], 1);
         check("table drive 3 state", t.oVirtDrv3.bState, 0);
+        // A table without records: code 0, no entries, every drive's state 0.
+        RaidSim.setTableRecords(0);
+        t.oVirtDrv0.bState = 9;
+        d.GetVirtDevLdTable(r, a(), t, 2);
+        code("GetVirtDevLdTable empty", r, 0);
+        check("empty table drive 0", t.oVirtDrv0.bState, 0);
+        RaidSim.setTableRecords(8);
 
         r.iReturnCode = 0;
         r.iIOCTLReturnCode = 5;
