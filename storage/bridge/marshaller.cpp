@@ -325,14 +325,17 @@ int RecordMarshaller::adapterTypeOut(JNIEnv* env, jobject o, const AdapterType& 
 }
 
 int RecordMarshaller::dllTypeOut(JNIEnv* env, jobject o, const DllType& t) {
-    setS(env, o, "sCmndType", t.sCmndType);
-    setS(env, o, "sResv1", t.sResv1);
-    setI(env, o, "iResv2", t.iResv2);
-    setChars(env, o, "cScsiVendorId", t.cScsiVendorId, 8);
+    // The adapter type's fields with the library name between vendor and architecture.
+    AdapterType a{};
+    a.sCmndType = t.sCmndType;
+    a.sResv1 = t.sResv1;
+    a.iResv2 = t.iResv2;
+    std::memcpy(a.cScsiVendorId, t.cScsiVendorId, 8);
+    a.lArchitecture = t.lArchitecture;
+    a.lFamily = t.lFamily;
+    a.lImplementation = t.lImplementation;
+    adapterTypeOut(env, o, a);
     setBytes(env, o, "baDllName", t.baDllName, 8);
-    setJ(env, o, "lArchitecture", t.lArchitecture);
-    setJ(env, o, "lFamily", t.lFamily);
-    setJ(env, o, "lImplementation", t.lImplementation);
     return 0;
 }
 

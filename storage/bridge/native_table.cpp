@@ -35,6 +35,12 @@ using storage::STOR_NO_PROVIDER;
             second = addressOf(env, other);                                        \
         plain(env, self, ret, addr, [&](P p, A a) { return CALL(name, a, &second); }); \
     }
+// Record-out natives: the record's conversion fills the Java object when the code is 0.
+#define RECORD_OUT(name, convert, Record)                                                  \
+    STAVRIN_NATIVE(void, name)(J env, O self, O ret, O addr, O out) {                      \
+        recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(name, a, r); },    \
+                  [&](R r) { marshaller->convert(env, out, *(Record*)r); });               \
+    }
 // Record-out natives whose Java object has no conversion.
 #define NOT_FILLED(name)                                                                   \
     STAVRIN_NATIVE(void, name)(J env, O self, O ret, O addr, O out) {                      \
@@ -219,14 +225,8 @@ BUFFER_IN_OUT_BYTE(GetSubSystemEventLog)
 ADDRESS_BYTE(EraseSubSystemEventLog)
 COMMAND(ExecSubSystemCmnd, false)
 SHORT_OUT(SubSystemDeviceType)
-STAVRIN_NATIVE(void, SubSystemDeviceCapacity)(J env, O self, O ret, O addr, O out) {
-    recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(SubSystemDeviceCapacity, a, r); },
-              [&](R r) { marshaller->deviceSizeOut(env, out, *(DeviceSize*)r); });
-}
-STAVRIN_NATIVE(void, SubSystemDeviceInfo)(J env, O self, O ret, O addr, O out) {
-    recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(SubSystemDeviceInfo, a, r); },
-              [&](R r) { marshaller->deviceInfoOut(env, out, *(storage::DeviceInfo*)r); });
-}
+RECORD_OUT(SubSystemDeviceCapacity, deviceSizeOut, DeviceSize)
+RECORD_OUT(SubSystemDeviceInfo, deviceInfoOut, storage::DeviceInfo)
 ADDRESS_BYTE(MonitorSubSystemStatistics)
 BUFFER_IN_OUT(GetSubSystemStatistics)
 
@@ -242,10 +242,7 @@ STAVRIN_NATIVE(void, AdapterInfo)(J env, O self, O ret, O addr, O out) {
     recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(AdapterInfo, a, r); },
               [&](R r) { marshaller->adapterInfoOut(env, out, *(storage::AdapterInfo*)r); }, true);
 }
-STAVRIN_NATIVE(void, RaidAdapterInfo)(J env, O self, O ret, O addr, O out) {
-    recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(RaidAdapterInfo, a, r); },
-              [&](R r) { marshaller->raidAdapterInfoOut(env, out, *(storage::RaidAdapterInfo*)r); });
-}
+RECORD_OUT(RaidAdapterInfo, raidAdapterInfoOut, storage::RaidAdapterInfo)
 BUFFER_IN(SetAdapterRaidConfig)
 ADDRESS_BYTE(SetAdapterRaidConfigFromDevice)
 ADDRESS_BYTE(ResetAdapterRaidConfig)
@@ -279,10 +276,7 @@ STAVRIN_NATIVE(void, GetSupportedFeatures)(J env, O self, O ret, O addr, O out) 
     recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(GetSupportedFeatures, a, r); },
               [&](R r) { marshaller->featuresOut(env, out, r); });
 }
-STAVRIN_NATIVE(void, GetInitiatorIDs)(J env, O self, O ret, O addr, O out) {
-    recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(GetInitiatorIDs, a, r); },
-              [&](R r) { marshaller->initiatorsOut(env, out, *(storage::InitiatorRecord*)r); });
-}
+RECORD_OUT(GetInitiatorIDs, initiatorsOut, storage::InitiatorRecord)
 STAVRIN_NATIVE(void, CheckCodeVersions)(J env, O self, O ret, O addr, O holder) {
     valueOut(env, self, ret, addr,
              [](P p, A a, uint32_t* v, uint32_t*) { return CALL(CheckCodeVersions, a, v); },
@@ -336,14 +330,8 @@ COUNT_LIST(ChannelDeviceCount)
 // Physical device
 
 INT_OUT(DeviceType)
-STAVRIN_NATIVE(void, DeviceCapacity)(J env, O self, O ret, O addr, O out) {
-    recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(DeviceCapacity, a, r); },
-              [&](R r) { marshaller->deviceSizeOut(env, out, *(DeviceSize*)r); });
-}
-STAVRIN_NATIVE(void, DeviceInfo)(J env, O self, O ret, O addr, O out) {
-    recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(DeviceInfo, a, r); },
-              [&](R r) { marshaller->deviceInfoOut(env, out, *(storage::DeviceInfo*)r); });
-}
+RECORD_OUT(DeviceCapacity, deviceSizeOut, DeviceSize)
+RECORD_OUT(DeviceInfo, deviceInfoOut, storage::DeviceInfo)
 BUFFER_IN(UpdateDeviceFirmWare)
 STAVRIN_NATIVE(void, PFADevice)(J env, O self, O ret, O addr, O flag, O value) {
     valueOut(env, self, ret, addr,
@@ -493,10 +481,7 @@ STAVRIN_NATIVE(void, ModifyVirtDevRaidLevel)(J env, O self, O ret, O addr, jshor
 }
 ADDRESS_ONLY(RestartMigration)
 ADDRESS_ONLY(FailActiveToPassive)
-STAVRIN_NATIVE(void, GetVirtDevSize)(J env, O self, O ret, O addr, O out) {
-    recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(GetVirtDevSize, a, r); },
-              [&](R r) { marshaller->deviceSizeOut(env, out, *(DeviceSize*)r); });
-}
+RECORD_OUT(GetVirtDevSize, deviceSizeOut, DeviceSize)
 NOT_FILLED(GetVirtDevInfo)
 ADDRESS_ONLY(UnBlockVirtDev)
 STAVRIN_NATIVE(void, MergeVirtDev)(J env, O self, O ret, O addr, jbyte b1, jbyte b2, jbyte b3) {
@@ -550,22 +535,13 @@ STAVRIN_NATIVE(void, GetSafteCount)(J env, O self, O ret, O addr, O, O list) {
                   return CALL(GetSafteCount, a, n, l, bytes);
               });
 }
-STAVRIN_NATIVE(void, GetSafteConfig)(J env, O self, O ret, O addr, O out) {
-    recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(GetSafteConfig, a, r); },
-              [&](R r) { marshaller->safteConfigOut(env, out, *(EnclosureConfig*)r); });
-}
-STAVRIN_NATIVE(void, GetSafteStatus)(J env, O self, O ret, O addr, O out) {
-    recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(GetSafteStatus, a, r); },
-              [&](R r) { marshaller->safteStatusOut(env, out, *(EnclosureStatus*)r); });
-}
+RECORD_OUT(GetSafteConfig, safteConfigOut, EnclosureConfig)
+RECORD_OUT(GetSafteStatus, safteStatusOut, EnclosureStatus)
 STAVRIN_NATIVE(void, GetSystemVPD)(J env, O self, O ret, O addr, O out) {
     recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(GetSystemVPD, a, r); },
               [&](R r) { marshaller->vpdOut(env, out, r, 73); });
 }
-STAVRIN_NATIVE(void, GetSesElementDesc)(J env, O self, O ret, O addr, O out) {
-    recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(GetSesElementDesc, a, r); },
-              [&](R r) { marshaller->sesPageOut(env, out, *(ElementDescPage*)r); });
-}
+RECORD_OUT(GetSesElementDesc, sesPageOut, ElementDescPage)
 
 // ---------------------------------------------------------------------------------------
 // Cluster, fail-over and hot-plug slots
@@ -617,10 +593,7 @@ STAVRIN_NATIVE(void, SetSharedDeviceId)(J env, O self, O ret, O addr, O holder) 
     marshaller->intHolderIn(env, holder, &value);
     report(env, ret, p->SetSharedDeviceId(a, (uint8_t)value));
 }
-STAVRIN_NATIVE(void, GetFailoverInfo)(J env, O self, O ret, O addr, O out) {
-    recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(GetFailoverInfo, a, r); },
-              [&](R r) { marshaller->failoverOut(env, out, *(storage::FailoverRecord*)r); });
-}
+RECORD_OUT(GetFailoverInfo, failoverOut, storage::FailoverRecord)
 STAVRIN_NATIVE(void, FindHotPCISlots)(J env, O self, O ret, O out) {
     ProviderDll* p;
     if (!begin(env, self, ret, &p))
