@@ -95,6 +95,13 @@ void setChars(JNIEnv* env, jobject o, const char* name, const uint8_t* src, uint
     env->DeleteLocalRef(a);
 }
 
+bool threw(JNIEnv* env) {
+    if (!env->ExceptionCheck())
+        return false;
+    env->ExceptionClear();
+    return true;
+}
+
 bool has(JNIEnv* env, jobject o, const char* name, const char* sig) {
     jclass c = env->GetObjectClass(o);
     jfieldID f = env->GetFieldID(c, name, sig);
@@ -119,7 +126,7 @@ void callVoid(JNIEnv* env, jobject o, const char* name, const char* sig, jvalue 
     env->DeleteLocalRef(c);
     if (m) {
         env->CallVoidMethodA(o, m, &v);
-        env->ExceptionCheck();
+        threw(env);
     }
 }
 
@@ -201,7 +208,7 @@ int RecordMarshaller::eventIn(JNIEnv* env, jobject o, EventRecord* e) {
     jmethodID m = env->GetMethodID(c, "getEventDateTime", "()J");
     env->DeleteLocalRef(c);
     e->eventTime = m ? (uint32_t)env->CallLongMethod(o, m) : 0;
-    if (env->ExceptionCheck())
+    if (threw(env))
         return STOR_INVALID;
     textIn(env, o, "fru", e->fru, sizeof e->fru);
     return 0;
@@ -253,7 +260,7 @@ int RecordMarshaller::addrListIn(JNIEnv* env, jobject o, StorageAddress** list, 
         return STOR_NOT_FOUND;
     }
     jint held = env->CallIntMethod(o, countOf);
-    if (env->ExceptionCheck() || held < 0 || *count > (uint32_t)held)
+    if (threw(env) || held < 0 || *count > (uint32_t)held)
         return STOR_INVALID;
     delete[] *list;
     *list = new (std::nothrow) StorageAddress[*count + 1]();
@@ -262,7 +269,7 @@ int RecordMarshaller::addrListIn(JNIEnv* env, jobject o, StorageAddress** list, 
     *bytes = *count * sizeof(StorageAddress);
     for (uint32_t i = 0; i < *count; i++) {
         jobject a = env->CallObjectMethod(o, get, (jint)i);
-        if (!a || env->ExceptionCheck())
+        if (threw(env) || !a)
             return STOR_INVALID;
         StorageAddress rec{};
         storAddrIn(env, a, &rec);
@@ -277,7 +284,7 @@ int RecordMarshaller::intHolderIn(JNIEnv* env, jobject o, uint32_t* value) {
     jmethodID m = env->GetMethodID(c, "getInt", "()I");
     env->DeleteLocalRef(c);
     *value = m ? (uint32_t)env->CallIntMethod(o, m) : 0;
-    return env->ExceptionCheck() ? STOR_INVALID : 0;
+    return threw(env) ? STOR_INVALID : 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -503,7 +510,7 @@ int RecordMarshaller::addrListOut(JNIEnv* env, jobject o, const StorageAddress* 
         return STOR_NO_PROVIDER;
     }
     env->CallVoidMethod(o, ensure, (jint)count);
-    if (env->ExceptionCheck()) {
+    if (threw(env)) {
         env->DeleteLocalRef(c);
         return STOR_NO_PROVIDER;
     }
@@ -513,7 +520,7 @@ int RecordMarshaller::addrListOut(JNIEnv* env, jobject o, const StorageAddress* 
         return STOR_NO_PROVIDER;
     }
     env->CallVoidMethod(o, clear);
-    if (env->ExceptionCheck()) {
+    if (threw(env)) {
         env->DeleteLocalRef(c);
         return STOR_NO_PROVIDER;
     }
@@ -536,7 +543,7 @@ int RecordMarshaller::addrListOut(JNIEnv* env, jobject o, const StorageAddress* 
                             (jint)a.iLunID, (jint)a.iResv1, (jint)a.iResv2, (jint)a.iResv3,
                             (jint)a.iResv4, (jlong)(uint64_t)a.lMap, name);
         env->DeleteLocalRef(name);
-        if (env->ExceptionCheck())
+        if (threw(env))
             return STOR_NO_PROVIDER;
     }
     return 0;

@@ -93,6 +93,9 @@ void setBytes(JNIEnv* env, jobject o, const char* name, const uint8_t* src, uint
 void setChars(JNIEnv* env, jobject o, const char* name, const uint8_t* src, uint32_t n);
 // The same for optional fields: a missing field is skipped (its look-up exception cleared).
 bool has(JNIEnv* env, jobject o, const char* name, const char* sig);
+// True when the Java method just called threw; the exception is cleared and the caller
+// reports the failure instead.
+bool threw(JNIEnv* env);
 }  // namespace field
 
 }  // namespace stavrin

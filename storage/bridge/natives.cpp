@@ -38,7 +38,7 @@ AddrList::AddrList(JNIEnv* env, jobject o, jint wanted) {
             return;
         }
         wanted = env->CallIntMethod(o, m);
-        if (env->ExceptionCheck() || wanted < 0) {
+        if (field::threw(env) || wanted < 0) {
             code = storage::STOR_INVALID;
             return;
         }

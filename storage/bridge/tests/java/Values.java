@@ -174,10 +174,23 @@ class Values {
 
     static void drives(StorageDLL d) {
         StorRet r = new StorRet();
+        // A count of 0: the list call made with no records, the list emptied.
         AddrList l = new AddrList();
+        l.add(a());
         d.GetVirtDevCount(r, a(), l);
         code("GetVirtDevCount none", r, 0);
         check("no drives", l.getAddressCount(), 0);
+
+        // A list whose count names more addresses than it gives: refused, nothing created.
+        AddrList lying = new AddrList() {
+            public int getAddressCount() { return 5; }
+        };
+        lying.add(addr(0, 0, 0, 0));
+        lying.add(addr(0, 0, 0, 1));
+        d.CreateArray(r, a(), lying);
+        code("CreateArray with a list short of its count", r, -2);
+        d.ModifyVirtDevRaidLevel(r, a(), (short) 5, lying);
+        code("ModifyVirtDevRaidLevel with a list short of its count", r, -2);
 
         AddrList m = new AddrList();
         m.add(addr(0, 0, 0, 0));
@@ -270,6 +283,17 @@ class Values {
         code("SetSharedDeviceId 256", r, 0);
         d.GetSharedDeviceId(r, a(), back);
         check("shared id 256 as one byte", back.value, 0);
+
+        // Event texts longer than the record's fields are cut to fit.
+        EventRecord e = new EventRecord();
+        StringBuilder text = new StringBuilder();
+        for (int i = 0; i < 2000; i++)
+            text.append((char) ('a' + i % 26));
+        e.eventString = text.toString();
+        e.fru = text.toString();
+        e.time = 0x1234567890L;
+        d.SendEventToOSEventLog(r, e);
+        code("SendEventToOSEventLog long texts", r, 0);
 
         // Host configuration ids longer than the field are refused by the provider.
         d.SetHostConfigId(r, a(), "A-HOST-NAME-TOO-LONG");
