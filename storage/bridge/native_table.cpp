@@ -268,7 +268,10 @@ STAVRIN_NATIVE(void, SendEventToOSEventLog)(J env, O self, O ret, O event) {
     if (!begin(env, self, ret, &p))
         return;
     storage::EventRecord e{};
-    marshaller->eventIn(env, event, &e);
+    if (int rc = marshaller->eventIn(env, event, &e)) {
+        report(env, ret, rc);
+        return;
+    }
     report(env, ret, p->SendEventToOSEventLog(&e));
 }
 
@@ -590,7 +593,10 @@ STAVRIN_NATIVE(void, SetSharedDeviceId)(J env, O self, O ret, O addr, O holder) 
         return;
     StorageAddress a = addressOf(env, addr);
     uint32_t value = 0;
-    marshaller->intHolderIn(env, holder, &value);
+    if (int rc = marshaller->intHolderIn(env, holder, &value)) {
+        report(env, ret, rc);
+        return;
+    }
     report(env, ret, p->SetSharedDeviceId(a, (uint8_t)value));
 }
 RECORD_OUT(GetFailoverInfo, failoverOut, storage::FailoverRecord)

@@ -284,6 +284,13 @@ class Values {
         d.GetSharedDeviceId(r, a(), back);
         check("shared id 256 as one byte", back.value, 0);
 
+        // A holder whose getter throws: the call is refused and no exception reaches Java.
+        IntHolder throwing = new IntHolder() {
+            public int getInt() { throw new IllegalStateException("no value"); }
+        };
+        d.SetSharedDeviceId(r, a(), throwing);
+        code("SetSharedDeviceId with a throwing holder", r, -2);
+
         // Event texts longer than the record's fields are cut to fit.
         EventRecord e = new EventRecord();
         StringBuilder text = new StringBuilder();
