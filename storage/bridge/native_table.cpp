@@ -81,12 +81,12 @@ using storage::STOR_NO_PROVIDER;
         valueOut(env, self, ret, addr, [](P p, A a, uint32_t* v, uint32_t*) { return CALL(name, a, v); }, \
                  [&](uint32_t v, uint32_t) { marshaller->intHolderOut(env, holder, v); });    \
     }
-#define PRESENT(name)                                                                          \
+#define PRESENT(name, when)                                                                    \
     STAVRIN_NATIVE(void, name)(J env, O self, O ret, O holder) {                               \
         valueOut(env, self, ret, nullptr,                                                      \
                  [](P p, A, uint32_t* v, uint32_t*) { return CALL(name, v); },                 \
                  [&](uint32_t v, uint32_t) { marshaller->booleanHolderOut(env, holder, v != 0); }, \
-                 true);                                                                        \
+                 Holders::when);                                                               \
     }
 // Transfer natives: a 16-byte parameter record (zeros: its Java object has no conversion),
 // two buffers, two longs and a byte; both buffers copied back.
@@ -205,13 +205,13 @@ VERSION_QUERY(GetStorageIntfVersion)
 VERSION_QUERY(GetRaidIntfVersion)
 VERSION_QUERY(GetSubSysIntfVersion)
 
-PRESENT(IsStoragePresent)
-PRESENT(IsRaidPresent)
+PRESENT(IsStoragePresent, before)
+PRESENT(IsRaidPresent, after)
 
 // ---------------------------------------------------------------------------------------
 // Sub-system
 
-PRESENT(IsSubSystemPresent)
+PRESENT(IsSubSystemPresent, after)
 COUNT_LIST(SupportedSubSystemCount)
 NOT_FILLED(SubSystemStatus)
 NOT_FILLED(SubSystemInfo)
@@ -283,7 +283,8 @@ RECORD_OUT(GetInitiatorIDs, initiatorsOut, storage::InitiatorRecord)
 STAVRIN_NATIVE(void, CheckCodeVersions)(J env, O self, O ret, O addr, O holder) {
     valueOut(env, self, ret, addr,
              [](P p, A a, uint32_t* v, uint32_t*) { return CALL(CheckCodeVersions, a, v); },
-             [&](uint32_t v, uint32_t) { marshaller->longHolderOut(env, holder, v); }, true);
+             [&](uint32_t v, uint32_t) { marshaller->longHolderOut(env, holder, v); },
+             Holders::always);
 }
 ADDRESS_ONLY(TimeStampFirmware)
 ADDRESS_ONLY(ResetNewAdapter)

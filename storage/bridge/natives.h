@@ -119,23 +119,25 @@ void recordOut(JNIEnv* env, jobject self, jobject ret, jobject addr, Call call, 
         report(env, ret, r);
 }
 
-// value out: zeroed 32-bit words for the procedure to write; the setter gets the value on 0.
+// When a value-out native hands its values to the holders: after StorRet on code 0, ahead
+// of StorRet on code 0, or ahead of StorRet whatever the code.
+enum class Holders { after, before, always };
+
+// value out: zeroed 32-bit words for the procedure to write; the setters get the values.
 template <class Call, class Out>
 void valueOut(JNIEnv* env, jobject self, jobject ret, jobject addr, Call call, Out out,
-              bool always = false) {
+              Holders when = Holders::after) {
     ProviderDll* p;
     if (!begin(env, self, ret, &p))
         return;
     StorageAddress a = addr ? addressOf(env, addr) : StorageAddress{};
     uint32_t v1 = 0, v2 = 0;
     StorageReturn r = call(*p, a, &v1, &v2);
-    if (always) {
+    bool ok = r.iReturnCode == 0;
+    if (when == Holders::always || (when == Holders::before && ok))
         out(v1, v2);
-        report(env, ret, r);
-        return;
-    }
     report(env, ret, r);
-    if (r.iReturnCode == 0)
+    if (when == Holders::after && ok)
         out(v1, v2);
 }
 

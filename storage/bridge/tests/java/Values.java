@@ -36,6 +36,11 @@ class Values {
         d.GetLimits(r, l);
         check("limits", l.iMaxLogicalDrives + " " + l.iMaxArrays + " " + l.iMaxSpannedArrays + " " + l.iMaxChannels
                 + " " + l.iMaxSCSIID + " " + l.iMaxDevicesPerArray + " " + l.iMaxControllers, "8 8 4 4 15 16 20");
+        // The provider does not report storage presence: the holder is left alone.
+        BooleanHolder storage = new BooleanHolder();
+        d.IsStoragePresent(r, storage);
+        code("IsStoragePresent", r, -1);
+        check("storage holder untouched", storage.set ? 1 : 0, 0);
         BooleanHolder present = new BooleanHolder();
         d.IsRaidPresent(r, present);
         code("IsRaidPresent", r, 0);
