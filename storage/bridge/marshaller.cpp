@@ -230,7 +230,13 @@ int RecordMarshaller::bufferIn(JNIEnv* env, jobject o, uint8_t** buffer, uint32_
             env->DeleteLocalRef(array);
         return STOR_INVALID;
     }
-    // One spare word so a zero-length buffer is still a buffer.
+    // One spare word so a zero-length buffer is still a buffer. A size the address space
+    // cannot hold is no memory, not a smaller buffer.
+    if (bytes > INT32_MAX - 4) {
+        if (array)
+            env->DeleteLocalRef(array);
+        return STOR_NO_PROVIDER;
+    }
     *buffer = new (std::nothrow) uint8_t[(size_t)bytes + 4]();
     if (!*buffer) {
         if (array)

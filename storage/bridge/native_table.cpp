@@ -55,12 +55,12 @@ using storage::STOR_NO_PROVIDER;
 #define BUFFER_IN_OUT(name)                                                                  \
     STAVRIN_NATIVE(void, name)(J env, O self, O ret, O addr, O buf) {                        \
         bufferInOut(env, self, ret, addr, buf,                                               \
-                    [](P p, A a, Buffer& b) { return CALL(name, a, b.data, b.block, &b.xfer); }); \
+                    [](P p, A a, Buffer& b) { return CALL(name, a, b.data, b.bytes(), &b.xfer); }); \
     }
 #define BUFFER_IN_OUT_BYTE(name)                                                               \
     STAVRIN_NATIVE(void, name)(J env, O self, O ret, O addr, O buf, jbyte v) {                 \
         bufferInOut(env, self, ret, addr, buf, [v](P p, A a, Buffer& b) {                      \
-            return CALL(name, a, b.data, b.block, (uint8_t)v, &b.xfer);                        \
+            return CALL(name, a, b.data, b.bytes(), (uint8_t)v, &b.xfer);                        \
         });                                                                                    \
     }
 #define COUNT_LIST(name)                                                                   \
@@ -96,8 +96,8 @@ using storage::STOR_NO_PROVIDER;
         transfer(env, self, ret, addr, param, buf1, buf2,                                      \
                  [v1, v2, b](P p, A a, Buffer& x, Buffer& y) {                                 \
                      uint32_t w[4] = {};                                                       \
-                     return CALL(name, a, w[0], w[1], w[2], w[3], x.data, x.block, &x.xfer,    \
-                                 &y.xfer, y.data, y.block, low(v1), low(v2), (uint8_t)b);      \
+                     return CALL(name, a, w[0], w[1], w[2], w[3], x.data, x.bytes(), &x.xfer,    \
+                                 &y.xfer, y.data, y.bytes(), low(v1), low(v2), (uint8_t)b);      \
                  });                                                                           \
     }
 #define COMMAND(name, allBack)                                                                    \
@@ -105,8 +105,8 @@ using storage::STOR_NO_PROVIDER;
                                jlong v2, jbyte x1, jbyte x2) {                                    \
         command(env, self, ret, addr, b1, b2, b3, b4, allBack,                                    \
                 [v1, v2, x1, x2](P p, A a, Buffer& c1, Buffer& c2, Buffer& c3, Buffer& c4) {      \
-                    return CALL(name, a, c1.data, c1.block, &c2.xfer, &c3.xfer, &c4.xfer,         \
-                                c2.data, c2.block, c3.data, c3.block, c4.data, c4.block,          \
+                    return CALL(name, a, c1.data, c1.bytes(), &c2.xfer, &c3.xfer, &c4.xfer,         \
+                                c2.data, c2.bytes(), c3.data, c3.bytes(), c4.data, c4.bytes(),          \
                                 low(v1), low(v2), (uint8_t)x1, (uint8_t)x2);                      \
                 });                                                                               \
     }
@@ -350,7 +350,7 @@ COMMAND(ExecDeviceCmnd, true)
 #define MODE_PAGE(name)                                                                         \
     STAVRIN_NATIVE(void, name)(J env, O self, O ret, O addr, O buf, jlong page) {               \
         bufferInOut(env, self, ret, addr, buf,                                                  \
-                    [page](P p, A a, Buffer& b) { return CALL(name, a, &b.xfer, b.data, b.block, low(page)); }, \
+                    [page](P p, A a, Buffer& b) { return CALL(name, a, &b.xfer, b.data, b.bytes(), low(page)); }, \
                     true);                                                                      \
     }
 MODE_PAGE(ReadModePageCmnd)
@@ -379,11 +379,11 @@ STAVRIN_NATIVE(void, GetDriveSelfTestLog)(J env, O self, O ret, O addr, O buf, O
         return;
     }
     uint32_t result = 0;
-    StorageReturn r = p->GetDriveSelfTestLog(a, b.data, (uint16_t*)&result, b.block);
+    StorageReturn r = p->GetDriveSelfTestLog(a, b.data, (uint16_t*)&result, b.bytes());
     report(env, ret, r);
     if (r.iReturnCode == 0) {
-        // The buffer holds 4 x block length bytes; its block length is copied back.
-        marshaller->bufferOut(env, buf, b.data, b.block);
+        // The buffer's block length worth of bytes is copied back.
+        marshaller->bufferOut(env, buf, b.data, b.bytes());
         marshaller->shortHolderOut(env, holder, (uint16_t)result);
     }
 }

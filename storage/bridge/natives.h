@@ -152,6 +152,9 @@ struct Buffer {
             code = marshaller->bufferIn(env, o, &data, &block, &xfer);
     }
     ~Buffer() { delete[] data; }
+    // The buffer's size in bytes: the provider takes its lengths in bytes, the Java object
+    // gives the block length in 4-byte units.
+    uint32_t bytes() const { return 4 * block; }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 };

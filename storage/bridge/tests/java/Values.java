@@ -251,16 +251,67 @@ class Values {
                 + " " + r.iunSignedReturnValue + " " + r.iSignedReturnValue, "0 0 0 0 0");
     }
 
+    // Adapter command block for one block of logical drive 0: byte 0 the command (2 read,
+    // 3 write), byte 2 the drive, bytes 4-5 the starting block, byte 12 the block count.
+    static DataBuffer blockCommand(int command, int block) {
+        DataBuffer cdb = new DataBuffer(16, 16);
+        cdb.byteArray[0] = (byte) command;
+        cdb.byteArray[4] = (byte) block;
+        cdb.byteArray[5] = (byte) (block >> 8);
+        cdb.byteArray[12] = 1;
+        return cdb;
+    }
+
+    // A block written through the command native and read back gives the same bytes; the
+    // whole 16-byte command block and the 512-byte data buffers reach the adapter.
+    static void blockWriteRead(StorageDLL d) {
+        StorRet r = new StorRet();
+        DataBuffer out = new DataBuffer(512, 512);
+        for (int i = 0; i < 512; i++)
+            out.byteArray[i] = (byte) (i * 13 + 7);
+        d.ExecAdapterCmnd(r, a(), blockCommand(3, 0x0102), new DataBuffer(4, 0), out, new DataBuffer(4, 0),
+                60, 1, (byte) 0, (byte) 0);
+        code("block write", r, 0);
+        DataBuffer in = new DataBuffer(512, 512);
+        d.ExecAdapterCmnd(r, a(), blockCommand(2, 0x0102), in, new DataBuffer(4, 0), new DataBuffer(4, 0),
+                60, 1, (byte) 1, (byte) 0);
+        code("block read", r, 0);
+        int same = 0;
+        for (int i = 0; i < 512; i++)
+            if (in.byteArray[i] == out.byteArray[i])
+                same++;
+        check("block read back", same, 512);
+        check("block byte 511", in.byteArray[511] & 0xFF, (511 * 13 + 7) & 0xFF);
+        // Block 0x0101 was never written: zeros.
+        DataBuffer other = new DataBuffer(512, 512);
+        other.byteArray[0] = 1;
+        d.ExecAdapterCmnd(r, a(), blockCommand(2, 0x0101), other, new DataBuffer(4, 0), new DataBuffer(4, 0),
+                60, 1, (byte) 1, (byte) 0);
+        code("unwritten block read", r, 0);
+        check("unwritten block byte 0", other.byteArray[0], 0);
+        // A data buffer of 127 units (508 bytes) cannot take a block: the adapter refuses it.
+        DataBuffer small = new DataBuffer(508, 0);
+        d.ExecAdapterCmnd(r, a(), blockCommand(2, 0x0102), small, new DataBuffer(4, 0), new DataBuffer(4, 0),
+                60, 1, (byte) 1, (byte) 0);
+        code("block read into 508 bytes", r, -5);
+    }
+
     static void buffers(StorageDLL d) {
         StorRet r = new StorRet();
-        // Copy-back of 2308 bytes into a 512-byte array: 512 copied. The block length goes
-        // to the provider as its length, which it takes in bytes.
+        // The block length is in 4-byte units; the provider takes the buffer's size in bytes
+        // and wants at least 2308 for the statistics: 576 units (2304 bytes) are refused,
+        // 577 (2308 bytes) accepted. Copy-back of 2308 bytes into a 512-byte array: 512 copied.
         DataBuffer b = new DataBuffer(512, 0);
-        b.iBlockLength = 2308;
+        b.iBlockLength = 576;
+        d.GetRaidStatistics(r, a(), b);
+        code("GetRaidStatistics 2304 bytes", r, -2);
+        b.iBlockLength = 577;
         d.GetRaidStatistics(r, a(), b);
         code("GetRaidStatistics", r, 0);
         check("statistics copied", b.iBytesXferLen, 512);
         check("statistics byte 300", b.byteArray[300] & 0xFF, 300 % 251);
+
+        blockWriteRead(d);
 
         // A byte array shorter than the transfer length: -2, nothing sent.
         DataBuffer shortArray = new DataBuffer(10, 12);
