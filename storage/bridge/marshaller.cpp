@@ -64,6 +64,25 @@ void setJ(JNIEnv* env, jobject o, const char* name, uint32_t v) {
         env->SetLongField(o, f, (jlong)(uint64_t)v);
 }
 
+jshort getS(JNIEnv* env, jobject o, const char* name) {
+    jfieldID f = fid(env, o, name, "S");
+    return f ? env->GetShortField(o, f) : 0;
+}
+
+jbyte getB(JNIEnv* env, jobject o, const char* name) {
+    jfieldID f = fid(env, o, name, "B");
+    return f ? env->GetByteField(o, f) : 0;
+}
+
+void getBytes(JNIEnv* env, jobject o, const char* name, uint8_t* dst, uint32_t n) {
+    auto array = static_cast<jbyteArray>(getObj(env, o, name, "[B"));
+    if (!array)
+        return;
+    jsize len = env->GetArrayLength(array);
+    env->GetByteArrayRegion(array, 0, std::min<jsize>(len, (jsize)n), reinterpret_cast<jbyte*>(dst));
+    env->DeleteLocalRef(array);
+}
+
 jobject getObj(JNIEnv* env, jobject o, const char* name, const char* sig) {
     jfieldID f = fid(env, o, name, sig);
     return f ? env->GetObjectField(o, f) : nullptr;
@@ -293,6 +312,98 @@ int RecordMarshaller::intHolderIn(JNIEnv* env, jobject o, uint32_t* value) {
     return threw(env) ? STOR_INVALID : 0;
 }
 
+namespace {
+
+// A holder's value through its getter; false when the getter is missing or throws.
+bool holderValue(JNIEnv* env, jobject o, const char* name, const char* sig, jvalue* v) {
+    jclass c = env->GetObjectClass(o);
+    jmethodID m = env->GetMethodID(c, name, sig);
+    env->DeleteLocalRef(c);
+    if (m) {
+        switch (sig[2]) {
+        case 'S': v->s = env->CallShortMethod(o, m); break;
+        case 'J': v->j = env->CallLongMethod(o, m); break;
+        default: v->z = env->CallBooleanMethod(o, m); break;
+        }
+    }
+    return !threw(env) && m;
+}
+
+}  // namespace
+
+int RecordMarshaller::shortHolderIn(JNIEnv* env, jobject o, uint16_t* value) {
+    jvalue v{};
+    if (!holderValue(env, o, "getShort", "()S", &v))
+        return STOR_INVALID;
+    *value = (uint16_t)v.s;
+    return 0;
+}
+
+int RecordMarshaller::longHolderIn(JNIEnv* env, jobject o, uint32_t* value) {
+    jvalue v{};
+    if (!holderValue(env, o, "getLong", "()J", &v))
+        return STOR_INVALID;
+    *value = longIn(v.j);
+    return 0;
+}
+
+int RecordMarshaller::booleanHolderIn(JNIEnv* env, jobject o, uint8_t* value) {
+    jvalue v{};
+    if (!holderValue(env, o, "getBoolean", "()Z", &v))
+        return STOR_INVALID;
+    *value = (uint8_t)v.z;
+    return 0;
+}
+
+int RecordMarshaller::storRetIn(JNIEnv* env, jobject o, StorageReturn* r) {
+    r->iReturnCode = getI(env, o, "iReturnCode");
+    r->iAPIReturnCode = getI(env, o, "iAPIReturnCode");
+    r->iIOCTLReturnCode = getI(env, o, "iIOCTLReturnCode");
+    r->iRetryNumber = getI(env, o, "iRetryNumber");
+    r->iunSignedReturnValue = (uint32_t)getI(env, o, "iunSignedReturnValue");
+    r->iSignedReturnValue = getI(env, o, "iSignedReturnValue");
+    return 0;
+}
+
+int RecordMarshaller::versionIn(JNIEnv* env, jobject o, Version* v) {
+    v->iMajorVersion = getI(env, o, "iMajorVersion");
+    v->iMinorVersion = getI(env, o, "iMinorVersion");
+    v->iMaintVersion = getI(env, o, "iMaintVersion");
+    getBytes(env, o, "baTextVersion", v->baTextVersion, sizeof v->baTextVersion);
+    v->b3MValid = (uint8_t)getB(env, o, "b3MValid");
+    v->bTextValid = (uint8_t)getB(env, o, "bTextValid");
+    v->sResv = getS(env, o, "sResv");
+    return 0;
+}
+
+int RecordMarshaller::arraySizeIn(JNIEnv* env, jobject o, DeviceSize* s) {
+    return deviceSizeIn(env, o, s);
+}
+
+uint32_t RecordMarshaller::longIn(jlong v) { return (uint32_t)v; }
+
+jlong RecordMarshaller::longOut(uint32_t v) { return (jlong)(uint64_t)v; }
+
+uint32_t RecordMarshaller::words(uint32_t* second) {
+    *second = word2;
+    return word1;
+}
+
+// The slots with nothing to convert.
+#define STAVRIN_NOOP(name) \
+    int RecordMarshaller::name(JNIEnv* env, jobject o) { return none(env, o); }
+STAVRIN_NOOP(spare6) STAVRIN_NOOP(spare7) STAVRIN_NOOP(spare8) STAVRIN_NOOP(spare9)
+STAVRIN_NOOP(spare13) STAVRIN_NOOP(spare14) STAVRIN_NOOP(spare15)
+STAVRIN_NOOP(spare19) STAVRIN_NOOP(spare20) STAVRIN_NOOP(spare21) STAVRIN_NOOP(spare22)
+STAVRIN_NOOP(spare23) STAVRIN_NOOP(spare24) STAVRIN_NOOP(transferParmsIn)
+STAVRIN_NOOP(spare27) STAVRIN_NOOP(spare28) STAVRIN_NOOP(spare29) STAVRIN_NOOP(spare30)
+STAVRIN_NOOP(spare31) STAVRIN_NOOP(spare32) STAVRIN_NOOP(spare33) STAVRIN_NOOP(spare34)
+STAVRIN_NOOP(subSystemStatusOut) STAVRIN_NOOP(channelInfoOut) STAVRIN_NOOP(arrayInfoOut)
+STAVRIN_NOOP(virtDevInfoOut) STAVRIN_NOOP(loopInfoOut) STAVRIN_NOOP(subSystemInfoOut)
+STAVRIN_NOOP(spare59) STAVRIN_NOOP(spare61) STAVRIN_NOOP(adapterStatisticsOut)
+STAVRIN_NOOP(deviceStatisticsOut) STAVRIN_NOOP(virtDevStatisticsOut) STAVRIN_NOOP(spare65)
+#undef STAVRIN_NOOP
+
 // ---------------------------------------------------------------------------------------
 // Native to Java: the common records
 
@@ -397,6 +508,10 @@ int RecordMarshaller::adapterInfoOut(JNIEnv* env, jobject o, const AdapterInfo& 
 int RecordMarshaller::raidAdapterInfoOut(JNIEnv* env, jobject o, const RaidAdapterInfo& i) {
     setI(env, o, "iVirtDevCount", i.iVirtDevCount);
     return adapterInfoOut(env, o, i.info);
+}
+
+int RecordMarshaller::deviceSizeOut2(JNIEnv* env, jobject o, const DeviceSize& s) {
+    return deviceSizeOut(env, o, s);
 }
 
 int RecordMarshaller::deviceSizeOut(JNIEnv* env, jobject o, const DeviceSize& s) {

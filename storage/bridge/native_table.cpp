@@ -42,10 +42,10 @@ using storage::STOR_NO_PROVIDER;
                   [&](R r) { marshaller->convert(env, out, *(Record*)r); });               \
     }
 // Record-out natives whose Java object has no conversion.
-#define NOT_FILLED(name)                                                                   \
+#define NOT_FILLED(name, slot)                                                             \
     STAVRIN_NATIVE(void, name)(J env, O self, O ret, O addr, O out) {                      \
         recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(name, a, r); },    \
-                  [&](R) { marshaller->none(env, out); });                                 \
+                  [&](R) { marshaller->slot(env, out); });                                 \
     }
 #define BUFFER_IN(name)                                                                     \
     STAVRIN_NATIVE(void, name)(J env, O self, O ret, O addr, O buf) {                       \
@@ -119,7 +119,7 @@ void transfer(J env, O self, O ret, O addr, O param, O buf1, O buf2, Call call) 
     if (!begin(env, self, ret, &p))
         return;
     StorageAddress a = addressOf(env, addr);
-    marshaller->none(env, param);
+    marshaller->transferParmsIn(env, param);
     Buffer x(env, buf1), y(env, buf2);
     if (x.code || y.code) {
         report(env, ret, x.code ? x.code : y.code);
@@ -213,9 +213,9 @@ PRESENT(IsRaidPresent, after)
 
 PRESENT(IsSubSystemPresent, after)
 COUNT_LIST(SupportedSubSystemCount)
-NOT_FILLED(SubSystemStatus)
-NOT_FILLED(SubSystemInfo)
-NOT_FILLED(LoopInfo)
+NOT_FILLED(SubSystemStatus, subSystemStatusOut)
+NOT_FILLED(SubSystemInfo, subSystemInfoOut)
+NOT_FILLED(LoopInfo, loopInfoOut)
 BUFFER_IN_OUT(GetSubSystemConfig)
 BUFFER_IN(SetSubSystemConfig)
 ADDRESS_LONG_LONG(ExecuteSubSystemDiagnostics)
@@ -326,7 +326,7 @@ INT_OUT(AdapterDeviceCount)
 
 STAVRIN_NATIVE(void, ChannelInfo)(J env, O self, O ret, O addr, O out) {
     recordOut(env, self, ret, addr, [](P p, A a, R r) { return CALL(ChannelInfo, a, r); },
-              [&](R) { marshaller->none(env, out); }, true);
+              [&](R) { marshaller->channelInfoOut(env, out); }, true);
 }
 COUNT_LIST(ChannelDeviceCount)
 
@@ -467,17 +467,17 @@ SHORT_OUT(CheckInitializeVirtDevProgress)
 ADDRESS_ADDRESS(MigrateVirtDev)
 SHORT_OUT(CheckMigrateVirtDevProgress)
 
-#define SIZE_LIST(name)                                                                       \
+#define SIZE_LIST(name, slot)                                                                     \
     STAVRIN_NATIVE(void, name)(J env, O self, O ret, O addr, O size, O list, jint count) {    \
         DeviceSize s{};                                                                       \
         if (wrapperOf(env, self))                                                             \
-            marshaller->deviceSizeIn(env, size, &s);                                          \
+            marshaller->slot(env, size, &s);                                                  \
         listIn(env, self, ret, addr, list, count, [&](P p, A a, stavrin::AddrList& l) {       \
             return CALL(name, a, s.lSectorCount, s.lSectorSize, s.lMultiplier, l.data,        \
                         (uint16_t)l.count);                                                   \
         });                                                                                   \
     }
-SIZE_LIST(IncreaseVirtDevSizes)
+SIZE_LIST(IncreaseVirtDevSizes, deviceSizeIn)
 STAVRIN_NATIVE(void, ModifyVirtDevRaidLevel)(J env, O self, O ret, O addr, jshort level, O list) {
     listIn(env, self, ret, addr, list, -1, [=](P p, A a, stavrin::AddrList& l) {
         return CALL(ModifyVirtDevRaidLevel, a, (uint16_t)level, l.data, (uint16_t)l.count);
@@ -486,7 +486,7 @@ STAVRIN_NATIVE(void, ModifyVirtDevRaidLevel)(J env, O self, O ret, O addr, jshor
 ADDRESS_ONLY(RestartMigration)
 ADDRESS_ONLY(FailActiveToPassive)
 RECORD_OUT(GetVirtDevSize, deviceSizeOut, DeviceSize)
-NOT_FILLED(GetVirtDevInfo)
+NOT_FILLED(GetVirtDevInfo, virtDevInfoOut)
 ADDRESS_ONLY(UnBlockVirtDev)
 STAVRIN_NATIVE(void, MergeVirtDev)(J env, O self, O ret, O addr, jbyte b1, jbyte b2, jbyte b3) {
     plain(env, self, ret, addr, [=](P p, A a) {
@@ -514,7 +514,7 @@ TRANSFER(WriteVirtDevice)
 COUNT_LIST(GetArrayCount)
 COUNT_LIST(GetArrayVirtDevCount)
 COUNT_LIST(GetArrayPhysDevCount)
-NOT_FILLED(ArrayInfo)
+NOT_FILLED(ArrayInfo, arrayInfoOut)
 STAVRIN_NATIVE(void, CreateArray)(J env, O self, O ret, O addr, O list) {
     listIn(env, self, ret, addr, list, -1, [](P p, A a, stavrin::AddrList& l) {
         return CALL(CreateArray, a, l.data, l.count);
@@ -523,7 +523,7 @@ STAVRIN_NATIVE(void, CreateArray)(J env, O self, O ret, O addr, O list) {
 STAVRIN_NATIVE(void, DeleteArray)(J env, O self, O ret, O addr, jshort array) {
     plain(env, self, ret, addr, [=](P p, A a) { return CALL(DeleteArray, a, (uint16_t)array); });
 }
-SIZE_LIST(IncreaseArraySize)
+SIZE_LIST(IncreaseArraySize, arraySizeIn)
 STAVRIN_NATIVE(void, ModifyArrayRaidLevel)(J env, O self, O ret, O addr, jshort level, O list, jint count) {
     listIn(env, self, ret, addr, list, count, [=](P p, A a, stavrin::AddrList& l) {
         return CALL(ModifyArrayRaidLevel, a, (uint16_t)level, l.data, (uint16_t)l.count);
@@ -633,9 +633,9 @@ STAVRIN_NATIVE(void, GetSlotPowerState)(J env, O self, O ret, O addr, jint slot)
 // ---------------------------------------------------------------------------------------
 // Statistics
 
-NOT_FILLED(GetAdapterStatistics)
-NOT_FILLED(GetDeviceStatistics)
-NOT_FILLED(GetVirtDevStatistics)
+NOT_FILLED(GetAdapterStatistics, adapterStatisticsOut)
+NOT_FILLED(GetDeviceStatistics, deviceStatisticsOut)
+NOT_FILLED(GetVirtDevStatistics, virtDevStatisticsOut)
 BUFFER_IN_OUT(GetRaidStatistics)
 ADDRESS_BYTE(MonitorAdapterStatistics)
 ADDRESS_BYTE(MonitorDeviceStatistics)

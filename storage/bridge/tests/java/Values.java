@@ -19,6 +19,7 @@ class Values {
         devices(d);
         drives(d);
         buffers(d);
+        MarshalCheck.check();
         System.out.println("values checked");
     }
 
