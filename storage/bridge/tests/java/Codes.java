@@ -4,22 +4,23 @@ import java.util.Map;
 // order StorageCheck.callAll calls them: -1 from the procedures the provider answers "not
 // supported", -3 from the twenty names it does not export, the provider's own checks of the
 // arguments and of the simulated adapter's state for the others (a GetFirstVirtDev that fails
-// writes its StorRet; UNTOUCHED marks a StorRet left as passed).
+// writes its StorRet; UNTOUCHED marks a StorRet left as passed). Beside a row: the provider's
+// check that gives its code for the arguments StorageCheck.callAll passes.
 class Codes {
     static final String EXPECTED = ""
         + "cGetDLLType=0\n"
         + "cGetDLLVersion=0\n"
         + "cGetDLLIntfVersion=0\n"
-        + "cGetAddressScheme=-3\n"
+        + "cGetAddressScheme=-3\n"   // the bridge has no address scheme to ask for: always -3
         + "cGetMaxValues=0\n"
         + "cGetDeviceDriverVersion(a)=-9\n"
         + "cGetDeviceDriverVersion=-9\n"
-        + "cGetClusterDllVersion=-1\n"
+        + "cGetClusterDllVersion=-1\n"   // procedure answers not supported
         + "cGetStorageIntfVersion=0\n"
         + "cGetRaidIntfVersion=0\n"
         + "cGetSubSysIntfVersion=-3\n"
-        + "cConstructorOK=1\n"
-        + "IsStoragePresent=-1\n"
+        + "cConstructorOK=1\n"   // provider constructed: result 1, status 0
+        + "IsStoragePresent=-1\n"   // procedure answers not supported
         + "IsRaidPresent=0\n"
         + "GetLimits=0\n"
         + "IsSubSystemPresent=-3\n"
@@ -45,11 +46,11 @@ class Codes {
         + "AdapterInfo=-1\n"
         + "RaidAdapterInfo=0\n"
         + "GetAdapterRaidConfig=0\n"
-        + "SetAdapterRaidConfig=-2\n"
+        + "SetAdapterRaidConfig=-2\n"   // image of 0 bytes (transfer length 0) is shorter than a configuration
         + "SetAdapterRaidConfigFromDevice=-5\n"
         + "UpdateAdapterBios=-1\n"
         + "UpdateAdapterFirmWare=-1\n"
-        + "ExecAdapterCmnd=0\n"
+        + "ExecAdapterCmnd=0\n"   // command 5 (information page, 196 bytes) into a 212-byte data-in buffer
         + "ExecuteAdapterDiagnostics=-1\n"
         + "SetAdapChanInitID=0\n"
         + "BatteryBackupCache=0\n"
@@ -63,7 +64,7 @@ class Codes {
         + "SetWritePolicy=0\n"
         + "HotSwapRebuild=0\n"
         + "GetAdapterEventLog=0\n"
-        + "EraseAdapterEventLog=-2\n"
+        + "EraseAdapterEventLog=-2\n"   // type 2 is not an erase type (0xF1-0xF5, 0xF9, 0xFF)
         + "SendEventToOSEventLog=0\n"
         + "GetSupportedFeatures=0\n"
         + "GetInitiatorIDs=-1\n"
@@ -86,7 +87,7 @@ class Codes {
         + "PFADevice=0\n"
         + "ExecDeviceCmnd=0\n"
         + "ReadModePageCmnd=0\n"
-        + "WriteModePageCmnd=-2\n"
+        + "WriteModePageCmnd=-2\n"   // a length of 256 or more is refused
         + "ReadDevice=-1\n"
         + "WriteDevice=-1\n"
         + "ReadPhysDisk=-1\n"
@@ -106,14 +107,14 @@ class Codes {
         + "SetPhysDevState=0\n"
         + "ClearDeviceRaidConfig=0\n"
         + "RebuildPhysDev=-1\n"
-        + "RebuildPhysDevToOtherDev=-10\n"
+        + "RebuildPhysDevToOtherDev=-10\n"   // source device 0:0 is not in the rebuild state (8)
         + "CheckRebuildProgress=0\n"
         + "IdentifyPhysicalDrive=0\n"
         + "GetPhysDevEventLog=-1\n"
         + "ErasePhysDevEventLog=-1\n"
         + "GetVirtDevCount=0\n"
-        + "GetFirstVirtDev=-2\n"
-        + "GetLastVirtDev=-2\n"
+        + "GetFirstVirtDev=-2\n"   // no logical drive of array 0 yet (called before the first CreateVirtDev): no first drive
+        + "GetLastVirtDev=-2\n"   // no logical drive of array 0 yet: no last drive
         + "CreateVirtDev(option)=0\n"
         + "CreateVirtDev=-5\n"
         + "CreateVirtDevHld=-5\n"
@@ -125,7 +126,7 @@ class Codes {
         + "CheckMigrateVirtDevProgress=-1\n"
         + "IncreaseVirtDevSizes=-5\n"
         + "ModifyVirtDevRaidLevel=-5\n"
-        + "RestartMigration=-9\n"
+        + "RestartMigration=-9\n"   // no drive migrating and no drive with a changed member count
         + "FailActiveToPassive=-3\n"
         + "GetVirtDevSize=0\n"
         + "GetVirtDevInfo=0\n"
@@ -136,8 +137,8 @@ class Codes {
         + "SetMergeGroupId=0\n"
         + "ClearMergeGroupId=0\n"
         + "DuplicateVirtDev=-1\n"
-        + "ReadVirtDevice=-5\n"
-        + "WriteVirtDevice=-5\n"
+        + "ReadVirtDevice=-5\n"   // parameter record of zeros: block count 0, the adapter refuses the command
+        + "WriteVirtDevice=-5\n"   // parameter record of zeros: block count 0, the adapter refuses the command
         + "CheckProgress=0\n"
         + "GetVendraskStatus=0\n"
         + "CheckVendraskProgress=0\n"
@@ -170,7 +171,7 @@ class Codes {
         + "GetAdapterStatistics=-1\n"
         + "GetDeviceStatistics=-1\n"
         + "GetVirtDevStatistics=-1\n"
-        + "GetRaidStatistics=0\n"
+        + "GetRaidStatistics=0\n"   // 2400-byte buffer: at least the 2308 bytes the statistics need
         + "MonitorAdapterStatistics=-1\n"
         + "MonitorDeviceStatistics=-1\n"
         + "MonitorRaidStatistics=-1\n"
