@@ -127,7 +127,7 @@ class Codes {
         + "IncreaseVirtDevSizes=-5\n"
         + "ModifyVirtDevRaidLevel=-5\n"
         + "RestartMigration=-9\n"   // no drive migrating and no drive with a changed member count
-        + "FailActiveToPassive=-3\n"
+        + "FailActiveToPassive=-3\n"   // internal to the provider, not exported
         + "GetVirtDevSize=0\n"
         + "GetVirtDevInfo=0\n"
         + "GetVirtDevLdTable=0\n"
@@ -153,10 +153,10 @@ class Codes {
         + "IncreaseArraySize=-10\n"
         + "ModifyArrayRaidLevel=-2\n"
         + "GetSafteCount=0\n"
-        + "GetSafteConfig=-5\n"
-        + "GetSafteStatus=-5\n"
+        + "GetSafteConfig=-5\n"   // device 0:0 is a disk without SAF-TE: READ BUFFER answered with a check condition
+        + "GetSafteStatus=-5\n"   // reads the enclosure configuration first: the same check condition
         + "GetSystemVPD=0\n"
-        + "GetSesElementDesc=-5\n"
+        + "GetSesElementDesc=-5\n"   // device 0:0 is a disk: RECEIVE DIAGNOSTIC page 7 answered with a check condition
         + "GetClusterPartnerId=0\n"
         + "SetClusterPartnerId=0\n"
         + "ClearClusterPartnerId=0\n"
