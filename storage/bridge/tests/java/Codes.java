@@ -13,8 +13,8 @@ class Codes {
         + "cGetDLLIntfVersion=0\n"
         + "cGetAddressScheme=-3\n"   // the bridge has no address scheme to ask for: always -3
         + "cGetMaxValues=0\n"
-        + "cGetDeviceDriverVersion(a)=-9\n"
-        + "cGetDeviceDriverVersion=-9\n"
+        + "cGetDeviceDriverVersion(a)=-9\n"   // information page 5 carries no driver version text (byte 19 is 0)
+        + "cGetDeviceDriverVersion=-9\n"   // the same page for the zero address (adapter 0)
         + "cGetClusterDllVersion=-1\n"   // procedure answers not supported
         + "cGetStorageIntfVersion=0\n"
         + "cGetRaidIntfVersion=0\n"
@@ -47,7 +47,7 @@ class Codes {
         + "RaidAdapterInfo=0\n"
         + "GetAdapterRaidConfig=0\n"
         + "SetAdapterRaidConfig=-2\n"   // image of 0 bytes (transfer length 0) is shorter than a configuration
-        + "SetAdapterRaidConfigFromDevice=-5\n"
+        + "SetAdapterRaidConfigFromDevice=-5\n"   // no device of channel 0 keeps a configuration: the adapter refuses the command
         + "UpdateAdapterBios=-1\n"
         + "UpdateAdapterFirmWare=-1\n"
         + "ExecAdapterCmnd=0\n"   // command 5 (information page, 196 bytes) into a 212-byte data-in buffer
@@ -150,8 +150,8 @@ class Codes {
         + "ArrayInfo=-1\n"
         + "CreateArray=-1\n"
         + "DeleteArray=0\n"
-        + "IncreaseArraySize=-10\n"
-        + "ModifyArrayRaidLevel=-2\n"
+        + "IncreaseArraySize=-10\n"   // drive 0 was deleted just before: not in state 3 (wrong state)
+        + "ModifyArrayRaidLevel=-2\n"   // no logical drive left in array 0
         + "GetSafteCount=0\n"
         + "GetSafteConfig=-5\n"   // device 0:0 is a disk without SAF-TE: READ BUFFER answered with a check condition
         + "GetSafteStatus=-5\n"   // reads the enclosure configuration first: the same check condition
