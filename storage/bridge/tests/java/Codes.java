@@ -115,7 +115,7 @@ class Codes {
         + "GetVirtDevCount=0\n"
         + "GetFirstVirtDev=-2\n"   // no logical drive of array 0 yet (called before the first CreateVirtDev): no first drive
         + "GetLastVirtDev=-2\n"   // no logical drive of array 0 yet: no last drive
-        + "CreateVirtDev(option)=0\n"
+        + "CreateVirtDev(option)=0\n"   // array 0 empty: a new array on 0:0, 0:1 (1000000 blocks each); RAID-1 of 100 MiB needs 2 x 204800 blocks, both devices ready and clear
         + "CreateVirtDev=-5\n"   // logical drive 0 is already defined by CreateVirtDev(option): the adapter refuses a new record for a defined slot
         + "CreateVirtDevHld=-5\n"   // logical drive 0 is already defined (CreateVirtDev(option)): the adapter refuses a new record for a defined slot
         + "SynchronizeVirtDev=0\n"
@@ -128,8 +128,8 @@ class Codes {
         + "ModifyVirtDevRaidLevel=-5\n"   // RAID-1 to 5 adds the first listed member, 0:0, which is already a member of drive 0: the adapter refuses a record naming a device twice
         + "RestartMigration=-9\n"   // no drive migrating and no drive with a changed member count
         + "FailActiveToPassive=-3\n"   // internal to the provider, not exported
-        + "GetVirtDevSize=0\n"
-        + "GetVirtDevInfo=0\n"
+        + "GetVirtDevSize=0\n"   // drive number 0 is one of the eight records: read from the cached configuration
+        + "GetVirtDevInfo=0\n"   // drive 0 as created: the adapter took its record, so its stripe code lies in 4..7
         + "GetVirtDevLdTable=0\n"
         + "UnBlockVirtDev=0\n"
         + "MergeVirtDev=0\n"
@@ -143,13 +143,13 @@ class Codes {
         + "GetVendraskStatus=0\n"
         + "CheckVendraskProgress=0\n"
         + "DeleteVirtDevOption=-5\n"   // logical drive 1 was never defined (only drive 0 exists): the adapter refuses to delete an empty slot
-        + "DeleteVirtDev=0\n"
+        + "DeleteVirtDev=0\n"   // drive 0 is defined (CreateVirtDev(option)): the adapter clears its slot
         + "GetArrayCount=0\n"
         + "GetArrayVirtDevCount=-1\n"
         + "GetArrayPhysDevCount=-1\n"
         + "ArrayInfo=-1\n"
         + "CreateArray=-1\n"
-        + "DeleteArray=0\n"
+        + "DeleteArray=0\n"   // array 0 has no drive left after DeleteVirtDev: nothing to delete, success
         + "IncreaseArraySize=-10\n"   // drive 0 was deleted just before: not in state 3 (wrong state)
         + "ModifyArrayRaidLevel=-2\n"   // no logical drive left in array 0
         + "GetSafteCount=0\n"
