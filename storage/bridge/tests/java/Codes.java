@@ -104,7 +104,7 @@ class Codes {
         + "StartPhysDev=-1\n"
         + "StopPhysDev=-1\n"
         + "GetPhysDevState=0\n"
-        + "SetPhysDevState=0\n"
+        + "SetPhysDevState=0\n"   // device 0:3 is ready (0x81), a state that may become 0x85; the device is there and not the adapter's own ID
         + "ClearDeviceRaidConfig=0\n"
         + "RebuildPhysDev=-1\n"
         + "RebuildPhysDevToOtherDev=-10\n"   // source device 0:0 is not in the rebuild state (8)
@@ -118,9 +118,9 @@ class Codes {
         + "CreateVirtDev(option)=0\n"   // array 0 empty: a new array on 0:0, 0:1 (1000000 blocks each); RAID-1 of 100 MiB needs 2 x 204800 blocks, both devices ready and clear
         + "CreateVirtDev=-5\n"   // logical drive 0 is already defined by CreateVirtDev(option): the adapter refuses a new record for a defined slot
         + "CreateVirtDevHld=-5\n"   // logical drive 0 is already defined (CreateVirtDev(option)): the adapter refuses a new record for a defined slot
-        + "SynchronizeVirtDev=0\n"
+        + "SynchronizeVirtDev=0\n"   // mode 0 on drive 0, a defined RAID-1 drive: a level the adapter can synchronise
         + "CheckSynchronizeVirtDevProgress=0\n"
-        + "InitializeVirtDev=0\n"
+        + "InitializeVirtDev=0\n"   // zeros written to blocks 0..1023 of drive 0, all inside its 204800 blocks
         + "CheckInitializeVirtDevProgress=-1\n"
         + "MigrateVirtDev=-1\n"
         + "CheckMigrateVirtDevProgress=-1\n"
