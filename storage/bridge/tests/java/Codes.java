@@ -132,8 +132,8 @@ class Codes {
         + "GetVirtDevInfo=0\n"   // drive 0 as created: the adapter took its record, so its stripe code lies in 4..7
         + "GetVirtDevLdTable=0\n"
         + "UnBlockVirtDev=0\n"
-        + "MergeVirtDev=0\n"
-        + "UnMergeVirtDev=0\n"
+        + "MergeVirtDev=0\n"   // operation 0 is sent as merge (0x80) with a record-sized buffer: the adapter takes it
+        + "UnMergeVirtDev=0\n"   // sent as unmerge (0x90) with a record-sized buffer: the adapter takes it
         + "SetMergeGroupId=0\n"
         + "ClearMergeGroupId=0\n"
         + "DuplicateVirtDev=-1\n"
