@@ -105,7 +105,7 @@ class Codes {
         + "StopPhysDev=-1\n"
         + "GetPhysDevState=0\n"
         + "SetPhysDevState=0\n"   // device 0:3 is ready (0x81), a state that may become 0x85; the device is there and not the adapter's own ID
-        + "ClearDeviceRaidConfig=0\n"
+        + "ClearDeviceRaidConfig=0\n"   // device 1:1 has 1000000 blocks and 2048 kept behind them: blocks 1000255..1000269 written with zeros, all inside
         + "RebuildPhysDev=-1\n"
         + "RebuildPhysDevToOtherDev=-10\n"   // source device 0:0 is not in the rebuild state (8)
         + "CheckRebuildProgress=0\n"
@@ -130,7 +130,7 @@ class Codes {
         + "FailActiveToPassive=-3\n"   // internal to the provider, not exported
         + "GetVirtDevSize=0\n"   // drive number 0 is one of the eight records: read from the cached configuration
         + "GetVirtDevInfo=0\n"   // drive 0 as created: the adapter took its record, so its stripe code lies in 4..7
-        + "GetVirtDevLdTable=0\n"
+        + "GetVirtDevLdTable=0\n"   // selector 2, the table the adapter answers; the length in the command equals the buffer's, first 4 bytes, then the size it gave
         + "UnBlockVirtDev=0\n"
         + "MergeVirtDev=0\n"   // operation 0 is sent as merge (0x80) with a record-sized buffer: the adapter takes it
         + "UnMergeVirtDev=0\n"   // sent as unmerge (0x90) with a record-sized buffer: the adapter takes it
