@@ -296,7 +296,13 @@ bool_t trivJudgeSetFlag(MethodBlock *mb)
 {
     if (mb == nullptr)
         return FALSE;
-    switch ((mb->xe.jit_data.CompiledCodeFlags & CCF_TRIVIAL_KIND_MASK) >> KIND_SHIFT) {
+    uint32_t kind = (mb->xe.jit_data.CompiledCodeFlags & CCF_TRIVIAL_KIND_MASK) >> KIND_SHIFT;
+    // The checks read the code of the kind's shape: a method block whose code is shorter (a
+    // kind set by hand) has nothing to check.
+    static const uint32_t shape_length[] = {0, 0, 0, 3, 4, 5, 5, 6, 5};
+    if (kind >= 3 && kind <= 8 && (mb->code == nullptr || mb->code_length < shape_length[kind]))
+        return FALSE;
+    switch (kind) {
     case 1:
     case 2: return TRUE;
     case 3: return trivResolveReturn3Byte(mb);

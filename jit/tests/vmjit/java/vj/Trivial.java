@@ -180,6 +180,15 @@ public class Trivial {
         return Lazy.get();
     }
 
+    // Class.forName(String) is compiled as the call of its longer form with the caller's loader.
+    static String reflect(String name) {
+        try {
+            return Class.forName(name).getName();
+        } catch (ClassNotFoundException e) {
+            return "ClassNotFoundException " + e.getMessage();
+        }
+    }
+
     // ---- Math methods that become operations
     static String mathInt(int a, int b) {
         return Math.abs(a) + " " + Math.max(a, b) + " " + Math.min(a, b);
@@ -228,6 +237,8 @@ public class Trivial {
             System.out.println(useStatics(k));
             System.out.println(staticFieldOfNull(k % 2 == 0 ? new Box(k) : null));
         }
+        for (String name : new String[] {"java.lang.String", "vj.Trivial", "no.such.Name", "vj.Trivial$Box"})
+            System.out.println(reflect(name));
         System.out.println(lazyUse(false));
         System.out.println(lazyUse(false));
         System.out.println(lazyUse(true));
