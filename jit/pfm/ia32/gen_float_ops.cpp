@@ -667,6 +667,8 @@ X87_ROUTINE(pow)
 X87_ROUTINE(atan2)
 X87_ROUTINE(IEEEremainder)
 X87_ROUTINE(fmod)
+X87_ROUTINE(max)
+X87_ROUTINE(min)
 #undef X87_ROUTINE
 
 namespace {
@@ -694,6 +696,67 @@ CODEPTR x87_math_routine(int op)
     default: return nullptr;
     }
 }
+
+namespace {
+
+// The routine that computes a floating operation the processor has no instruction for: the
+// elementary functions the Math calls became, and the greater or smaller of two values with
+// the language's rules for NaN and the signed zeros.
+void (*library_fop(int op, bool two))(void)
+{
+    if (two) {
+        switch (op) {
+        case OPB_MAX: return jit_x87_max;
+        case OPB_MIN: return jit_x87_min;
+        case 10: return jit_x87_atan2;
+        case 11: return jit_x87_pow;
+        default: return nullptr;
+        }
+    }
+    switch (op) {
+    case 28: return jit_x87_asin;
+    case 29: return jit_x87_acos;
+    case 30: return jit_x87_atan;
+    case 31: return jit_x87_exp;
+    case 32: return jit_x87_log;
+    default: return nullptr;
+    }
+}
+
+// The operation computed by its routine: the operands alone on the x87 stack, the first at st(0)
+// and the second below it, the routine called with EAX, ECX and EDX free (it may change them)
+// and the default precision control, its result bound to the target.
+void gen_library_fop(INSTATTR *ia, void (*routine)(void), OPINFO *toperand, OPINFO *soperand1,
+                     OPINFO *soperand2)
+{
+    int is_double = soperand1->dtype == 'D';
+    x87_end_run(ia);
+    bool closed = close_fp_scope(ia);
+    x87_flush(ia);
+    x87_make_room(ia, soperand2 != nullptr ? 2 : 1, soperand1, soperand2);
+    int regs[3];
+    const int masks[3] = {0x01, 0x02, 0x04};
+    for (int k = 0; k < 3; k++)
+        regs[k] = _alloc_int_reg(ia, masks[k], 0);
+    if (soperand2 != nullptr)
+        push_value(ia, soperand2, is_double);
+    push_value(ia, soperand1, is_double);
+    _gen_call_(ia, reinterpret_cast<CODEPTR>(routine), nullptr);
+    if (soperand2 != nullptr) {
+        ia->hw_fp_stack_top--;   // the routine takes both operands and leaves its result
+        clear_position(ia, ia->hw_fp_stack_top);
+    }
+    for (int k = 2; k >= 0; k--)
+        _free_int_reg(ia, regs[k], 0, 0, 1);
+    x87_bind_top(ia, toperand, is_double, !is_double);
+    forget_if_lastuse(ia, soperand1, toperand);
+    if (soperand2 != nullptr)
+        forget_if_lastuse(ia, soperand2, toperand);
+    pop_dead_top(ia);
+    reopen_fp_scope(ia, closed);
+}
+
+}  // namespace
 
 int gen_special_JNI_math_call(INSTATTR *ia, const char *clname, const char *name, const char *sig)
 {
@@ -875,6 +938,10 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
     (void)cattr;
     if (!fp_operands_ok(ia, toperand, soperand1, soperand2))
         return;
+    if (auto routine = library_fop(op, true)) {
+        gen_library_fop(ia, routine, toperand, soperand1, soperand2);
+        return;
+    }
     int is_double = toperand->dtype == 'D';
     arithmetic_fop f = gen_fadd;
     bool arith = fp_arith_op(op, &f);
@@ -961,6 +1028,10 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
     (void)cattr;
     if (!fp_operands_ok(ia, toperand, soperand, nullptr))
         return;
+    if (auto routine = library_fop(op, false)) {
+        gen_library_fop(ia, routine, toperand, soperand, nullptr);
+        return;
+    }
     bool trig = op == 25 || op == 26 || op == 27;
     if (op != 22 && op != 23 && op != 33 && op != 34 && op != 35 && op != 36 && !trig) {
         gen_give_up(ia, "a floating operation of this kind");
