@@ -242,14 +242,18 @@ public class Sync {
         CONST[which] = c + 1;
     }
 
-    // The interpreter's literal is the object the compiled code locked.
+    // The interpreter's literal is the object the compiled code locked. A class literal keeps
+    // its method interpreted; the class's monitor is also taken by a compiled static
+    // synchronized method, so both kinds of code contend for it.
     static void incClassLit() { synchronized (Sync.class) { i_check(Sync.class, 20); i_bumpConst(0); } }
+    static synchronized void incClassSync() { i_check(i_cls(), 23); i_bumpConst(0); }
     static void incString() { synchronized ("vj.Sync.lock") { i_check("vj.Sync.lock", 21); i_bumpConst(1); } }
     static void incFinal() { synchronized (K) { i_check(K, 22); i_bumpConst(2); } }
 
     static void contendConst(int n) {
         for (int i = 0; i < n; i++) {
             incClassLit();
+            incClassSync();
             incString();
             incFinal();
         }
@@ -457,7 +461,8 @@ public class Sync {
         contendConst(m);
         for (Thread t : cs)
             t.join();
-        System.out.println("constant locks " + CONST[0] + " " + CONST[1] + " " + CONST[2] + " of " + (threads + 1) * m);
+        System.out.println("constant locks " + CONST[0] + " " + CONST[1] + " " + CONST[2] + " of " + (threads + 1) * m * 2
+                + " " + (threads + 1) * m + " " + (threads + 1) * m);
         Thread constProducer = new Thread(() -> {
             try {
                 for (int i = 1; i <= items; i++)
