@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "encoder_test_support.h"
+#include "jit_options.h"
 #include "quad_method.h"
 
 using namespace qm_test;
@@ -179,4 +180,76 @@ TEST(TypeCheck, ArraysKnownToBeArraysAreSerializable)
             }
         }
     }
+}
+
+namespace {
+
+bool_t superclass_walk(HObject *o, ClassClass *cb, ExecEnv *)
+{
+    if (o->lockword & OBJ_FLAG_ARRAY)
+        return FALSE;
+    for (ClassClass *c = o->methods->classdescriptor; c != nullptr; c = c->superclass)
+        if (c == cb)
+            return TRUE;
+    return FALSE;
+}
+
+}  // namespace
+
+// Under "NINLINECAST" a class that is neither final nor an array of a primitive type is tested
+// by the run time every time: no cache word is read or written, and the results are the same.
+TEST(TypeCheck, WithoutInlineCachesTheRunTimeTestsEveryObject)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    auto saved = lumora_is_instance_of;
+    lumora_is_instance_of = superclass_walk;
+    static char name_t[] = "vj/T", name_s[] = "vj/S", name_u[] = "vj/U";
+    ClassClass t{}, s{}, u{};
+    t.name = name_t;
+    s.name = name_s;
+    u.name = name_u;
+    s.superclass = &t;
+    methodtable mt_s{&s, {}}, mt_u{&u, {}};
+    HObject obj_s{&mt_s, 0}, obj_u{&mt_u, 0};
+    for (bool no_cache : {false, true}) {
+        jit_options_discard();
+        if (no_cache)
+            setCompileOptions("NINLINECAST");
+        for (int opc : {OPC_INSTANCEOF, OPC_CHECKCAST}) {
+            SCOPED_TRACE(std::string(opc == OPC_CHECKCAST ? "checkcast" : "instanceof") +
+                         (no_cache ? " without caches" : " with caches"));
+            s.last_checkcast_subclass_of = s.last_instanceof_true_subclass_of = nullptr;
+            u.last_instanceof_false_subclass_of = nullptr;
+            std::unique_ptr<QuadMethod> m = check_method(opc, &t, 0);
+            ASSERT_TRUE(m->install()) << m->given_up;
+            std::string all;
+            for (auto &x : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body))
+                all += x.text + "\n";
+            int32_t result = -1;
+            for (int round = 0; round < 2; round++) {
+                ASSERT_TRUE(in.invoke(&m->mb, {ref(&obj_s)}, &result));
+                EXPECT_EQ(result, 1);
+                ASSERT_TRUE(in.invoke(&m->mb, {0u}, &result));
+                EXPECT_EQ(result, opc == OPC_CHECKCAST ? 1 : 0);
+                if (opc == OPC_INSTANCEOF) {
+                    ASSERT_TRUE(in.invoke(&m->mb, {ref(&obj_u)}, &result));
+                    EXPECT_EQ(result, 0);
+                } else {
+                    ASSERT_FALSE(in.invoke(&m->mb, {ref(&obj_u)}, &result));
+                    FakeException *e = pending_exception();
+                    ASSERT_NE(e, nullptr);
+                    EXPECT_EQ(e->name, "java/lang/ClassCastException");
+                    clear_exception();
+                }
+            }
+            bool words = all.find("+0xe8]") != std::string::npos || all.find("+0xe4]") != std::string::npos ||
+                         all.find("+0xe0]") != std::string::npos;
+            EXPECT_EQ(words, !no_cache) << all;
+            ClassClass *cached = opc == OPC_CHECKCAST ? s.last_checkcast_subclass_of : s.last_instanceof_true_subclass_of;
+            EXPECT_EQ(cached, no_cache ? nullptr : &t);
+        }
+    }
+    jit_options_discard();
+    lumora_is_instance_of = saved;
 }
