@@ -381,11 +381,11 @@ invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb)
     return sync ? lumora_invokeSynchronizedJavaMethod : lumora_invokeJavaMethod;
 }
 
-// A link of the compiled-frame chain that marks entry into compiled code from the interpreter:
-// jitf holds the interpreted frame that was innermost then (bit 0 clear).
 // Writes the result of compiled code (kind of the method's return type; a float or double came
-// back in st(0), the rest in EDX:EAX) into the interpreter's result words.
-static inline void store_compiled_result(uint8_t result, double fp, int64_t r, uint32_t *slot)
+// back in st(0) and was stored as a double into *fp, the rest in EDX:EAX) into the interpreter's
+// result words. The double is kept as its bits: the processor's floating-point unit is used only
+// for a float result, which is rounded from it.
+static inline void store_compiled_result(uint8_t result, const uint64_t *fp, int64_t r, uint32_t *slot)
 {
     switch (result) {
     case CALL_RESULT_INT:
@@ -395,12 +395,14 @@ static inline void store_compiled_result(uint8_t result, double fp, int64_t r, u
         memcpy(&slot[0], &r, 8);
         break;
     case CALL_RESULT_FLOAT: {
-        float f = (float)fp;
+        double d;
+        memcpy(&d, fp, 8);
+        float f = (float)d;
         memcpy(&slot[0], &f, 4);
         break;
     }
     case CALL_RESULT_DOUBLE:
-        memcpy(&slot[0], &fp, 8);
+        memcpy(&slot[0], fp, 8);
         break;
     default:
         break;
@@ -484,7 +486,7 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
     j->last_frame = &compiled;
     uint32_t caller_mode = j->exec_mode;
     j->exec_mode = EXECMODE_COMPILEDCODE;
-    double fp = 0;
+    uint64_t fp = 0;   // a double's bits: nothing goes through the floating-point unit for other results
     int64_t r = 0;
     // The code runs under a registration record of its own: an exception thrown in it (or in
     // what it calls) comes back here, pending, with the monitors of its frames released.
@@ -492,12 +494,12 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
         fprintf(stderr, "JIT RUNTIME: no segment for the thread block of compiled code\n");
         abort();
     }
-    int threw = jit_enter_compiled_asm(entry, words, args_size, is_fp_result(result), &fp, &r, ee);
+    int threw = jit_enter_compiled_asm(entry, words, args_size, is_fp_result(result), reinterpret_cast<double *>(&fp), &r, ee);
     j->exec_mode = caller_mode;
     j->last_frame = boundary.prv;
     if (threw || ee->exceptionKind != 0)
         return FALSE;
-    store_compiled_result(result, fp, r, args);
+    store_compiled_result(result, &fp, r, args);
     caller->optop = args + result_words(result);
     return TRUE;
 }
@@ -660,14 +662,15 @@ void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr)
     EE2JITEE(ee)->last_frame = &compiled;
     fi_set_mode(ee, EXECMODE_COMPILEDCODE);
     uint8_t result = call_shape(mb) & CALL_SHAPE_RESULT;
-    double fp = 0;
+    uint64_t fp = 0;
     int64_t r = 0;
-    int threw = jit_transfer_asm(ri->entry_code_address, image.data(), nwords, is_fp_result(result), &fp, &r, ee,
+    int threw = jit_transfer_asm(ri->entry_code_address, image.data(), nwords, is_fp_result(result),
+                                 reinterpret_cast<double *>(&fp), &r, ee,
                                  ret_slot, ri->ebp_slot, ri->record_slot);
     fi_set_mode(ee, mode);
     EE2JITEE(ee)->last_frame = boundary.prv;
     if (!threw && ee->exceptionKind == 0) {
-        store_compiled_result(result, fp, r, result_slot);
+        store_compiled_result(result, &fp, r, result_slot);
     }
     return ri->entry_code_address;
 }
