@@ -28,8 +28,6 @@ extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
 extern bool_t (*lumora_ResolveClassConstant2)(cp_item_type *cp, unsigned idx, ExecEnv *ee, unsigned mask, bool_t init);
 
 extern "C" {
-int jit_enter_compiled_asm(void *entry, const uint32_t *args, int nwords, int fp_kind, double *fp, int64_t *result,
-                           ExecEnv *ee);
 [[noreturn]] void jit_unwind_to(lumora_SEHR *rec, void *handler);
 [[noreturn]] void jit_enter_handler(void *sp, void *pc, HObject *exc);
 [[noreturn]] void jit_jump_to(void *pc);
@@ -59,6 +57,9 @@ extern "C" [[noreturn]] void jit_fault_continue(const jit_fault_continuation *c)
 // ---------------------------------------------------------------------------------------
 // Thread block
 
+thread_local lumora_thread_block jit_tls_block __attribute__((tls_model("initial-exec")));
+thread_local bool jit_tls_block_ready __attribute__((tls_model("initial-exec")));
+
 namespace {
 
 // Every thread's block has a descriptor of its own in the process's local descriptor table
@@ -86,8 +87,6 @@ struct SlotHolder {
 // In the static thread-local block (a few words): every entry into compiled code reads them.
 #define RT_TLS __attribute__((tls_model("initial-exec")))
 thread_local SlotHolder tls_slot RT_TLS;
-thread_local lumora_thread_block tls_block RT_TLS;
-thread_local bool tls_block_set RT_TLS;
 
 bool write_descriptor(int slot, uintptr_t base, bool empty)
 {
@@ -168,7 +167,7 @@ bool load_fs(lumora_thread_block *b)
 // The calling thread's block made for the first time.
 static lumora_thread_block *make_thread_block(ExecEnv *ee)
 {
-    lumora_thread_block *b = &tls_block;
+    lumora_thread_block *b = &jit_tls_block;
     b->ee = ee;
     b->base.prev = nullptr;
     b->base.handler = nullptr;
@@ -177,17 +176,17 @@ static lumora_thread_block *make_thread_block(ExecEnv *ee)
     b->top = &b->base;
     if (!load_fs(b))
         return nullptr;
-    tls_block_set = true;
+    jit_tls_block_ready = true;
     jit_install_fault_handlers();
     return b;
 }
 
 static inline lumora_thread_block *thread_block(ExecEnv *ee)
 {
-    if (__builtin_expect(!tls_block_set, 0))
+    if (__builtin_expect(!jit_tls_block_ready, 0))
         return make_thread_block(ee);
-    tls_block.ee = ee;
-    return &tls_block;
+    jit_tls_block.ee = ee;
+    return &jit_tls_block;
 }
 
 lumora_thread_block *jit_thread_block(ExecEnv *ee)
@@ -197,12 +196,12 @@ lumora_thread_block *jit_thread_block(ExecEnv *ee)
 
 lumora_thread_block *jit_current_thread_block(void)
 {
-    return tls_block_set ? &tls_block : nullptr;
+    return jit_tls_block_ready ? &jit_tls_block : nullptr;
 }
 
 ExecEnv *jit_thread_ee(void)
 {
-    return __builtin_expect(tls_block_set, 1) ? tls_block.ee : lumora_EE();
+    return __builtin_expect(jit_tls_block_ready, 1) ? jit_tls_block.ee : lumora_EE();
 }
 
 int jit_enter_compiled(ExecEnv *ee, void *entry, const uint32_t *args, int nwords, int fp_kind, double *fp,
