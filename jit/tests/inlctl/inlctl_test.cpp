@@ -267,12 +267,9 @@ std::string sites(const MIilistT *mp)
     return s;
 }
 
-struct Machine : ::testing::Test, VmHostCompileState {
-    static bool booted;
-    static void SetUpTestSuite()
-    {
-        booted = vm_host_boot(INLCTL_CLASSPATH, false);
-    }
+struct Machine : VmHostTest<Machine> {
+    static constexpr const char *classpath = INLCTL_CLASSPATH;
+    static constexpr bool inlining_settings = false;
     void SetUp() override
     {
         if (!booted)
@@ -282,16 +279,16 @@ struct Machine : ::testing::Test, VmHostCompileState {
         lumora_xeGetState = xe_state;
         machine_threshold = 1000;   // as the machine's default
         jit_intialize_method_inlining();
-        enter();
+        VmHostTest<Machine>::SetUp();
     }
     void TearDown() override
     {
-        if (!booted)
-            return;
-        for (const char *v : variables)
-            unsetenv(v);
-        lumora_xeGetState = nullptr;
-        leave();
+        if (booted) {
+            for (const char *v : variables)
+                unsetenv(v);
+            lumora_xeGetState = nullptr;
+        }
+        VmHostTest<Machine>::TearDown();
     }
 
     static ClassClass *cls(const char *name) { return vm_host_class(name); }
@@ -326,7 +323,6 @@ struct Machine : ::testing::Test, VmHostCompileState {
         std::string summary_sites() { return sites(ai()->_misinfo->_callee_list); }
     };
 };
-bool Machine::booted;
 
 TEST_F(Machine, EveryCompilationCopiesTheKeywords)
 {

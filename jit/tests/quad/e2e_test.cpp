@@ -62,20 +62,14 @@ int quadruple_stage_then_dump(MinfoT *m, ExecEnv *ee)
     return 1;   // nothing after it is built: end the attempt here
 }
 
-struct quad_e2e : ::testing::Test, VmHostCompileState {
-    static bool booted;
-    static void SetUpTestSuite()
-    {
-        if (!booted && vm_host_boot(QUAD_CLASSPATH)) {
-            jit_quadruple_initialize();
-            booted = true;
-        }
-    }
+struct quad_e2e : VmHostTest<quad_e2e> {
+    static constexpr const char *classpath = QUAD_CLASSPATH;
+    static void after_boot() { jit_quadruple_initialize(); }
     void SetUp() override
     {
-        if (!booted)
-            FAIL() << "no class library";
-        enter();
+        VmHostTest<quad_e2e>::SetUp();
+        if (HasFatalFailure())
+            return;
         saved[0] = jit_set_stage(JIT_STAGE_BYTECODE_OPT, skip_stage);
         front_end_stage = jit_set_stage(JIT_STAGE_FRONT_END, front_end_then_note);
         stack_stage = jit_set_stage(JIT_STAGE_STACK_REGALLOC, stack_stage_then_note);
@@ -90,7 +84,7 @@ struct quad_e2e : ::testing::Test, VmHostCompileState {
         jit_set_stage(JIT_STAGE_QUAD_OPT, saved[1]);
         jit_set_stage(JIT_STAGE_FRONT_END, front_end_stage);
         jit_set_stage(JIT_STAGE_STACK_REGALLOC, stack_stage);
-        leave();
+        VmHostTest<quad_e2e>::TearDown();
     }
 
     // Runs the pipeline over the method; the dump lines of its instructions after generation.
@@ -181,7 +175,6 @@ struct quad_e2e : ::testing::Test, VmHostCompileState {
 
     jit_stage_fn saved[2];
 };
-bool quad_e2e::booted;
 
 struct E2ECase {
     const char *cls;

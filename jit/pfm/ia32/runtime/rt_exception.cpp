@@ -446,6 +446,44 @@ void *find_compiled_caller(const void *from, const lumora_SEHR *rec)
     return nullptr;
 }
 
+// What the unwinding needs of a compiled frame at one return address: its code, the distance
+// in words from the return-address slot to the frame's entry slot and the try region there.
+struct FrameAtPc {
+    const uint8_t *pc = nullptr;
+    committed_code *cc = nullptr;
+    ptrdiff_t entry_words = 0;
+    int32_t try_region = -1;
+};
+
+// The frames met by one unwinding, by return address. A deep recursion leaves millions of
+// frames on a native stack of megabytes, returning to one address (or to a few, for methods
+// calling each other): each address is looked up once, not once per frame.
+struct FramesAtPc {
+    FrameAtPc seen[4];
+    unsigned next = 0;
+
+    // The frame whose return address `pc` lies in `slot`; null when `pc` is not in compiled
+    // code or the frame's geometry there is unknown.
+    const FrameAtPc *find(const uint8_t *pc, uint32_t *slot)
+    {
+        for (const FrameAtPc &f : seen)
+            if (f.pc == pc && f.cc != nullptr)
+                return &f;
+        committed_code *cc = jit_compiled_frame_code(pc);
+        if (cc == nullptr)
+            return nullptr;
+        uint32_t *entry = jit_compiled_frame_entry(cc, pc, slot + 1);
+        if (entry == nullptr)
+            return nullptr;
+        FrameAtPc &f = seen[next++ % 4];
+        f.pc = pc;
+        f.cc = cc;
+        f.entry_words = entry - (slot + 1);
+        f.try_region = try_region_at(cc->mb, pc - 1);
+        return &f;
+    }
+};
+
 // Without registration records in the frames: from the compiled frame whose return address
 // lies in `ra_slot` outwards, the first frame with a try region at its pc and a catcher that
 // takes the exception gets control (stack pointer of its body, exception object in EAX, its
@@ -454,15 +492,16 @@ void *find_compiled_caller(const void *from, const lumora_SEHR *rec)
 void dispatch_by_code_ranges(ExecEnv *ee, lumora_SEHR *rec, void *ra_slot)
 {
     auto *slot = static_cast<uint32_t *>(ra_slot);
+    FramesAtPc frames;
     while (slot != nullptr && reinterpret_cast<void *>(slot) < rec && ee->exceptionKind != 0) {
-        auto *pc = reinterpret_cast<uint8_t *>((uintptr_t)*slot);
-        committed_code *cc = jit_compiled_frame_code(pc);
-        if (cc == nullptr)
+        const FrameAtPc *f = frames.find(reinterpret_cast<uint8_t *>((uintptr_t)*slot), slot);
+        if (f == nullptr)
             return;
-        uint32_t *entry = jit_compiled_frame_entry(cc, pc, slot + 1);
-        if (entry == nullptr || entry <= slot || reinterpret_cast<void *>(entry) >= rec)
+        committed_code *cc = f->cc;
+        uint32_t *entry = slot + 1 + f->entry_words;
+        if (entry <= slot || reinterpret_cast<void *>(entry) >= rec)
             return;   // geometry unknown: the frames are cut off at the record
-        int32_t id = try_region_at(cc->mb, pc - 1);
+        int32_t id = f->try_region;
         if (id >= 0) {
             const compiledCatchFrame *cf =
                 catch_frame_of(cc->mb, (uint32_t)id, (uint32_t)cc->mb->exception_table_length);
