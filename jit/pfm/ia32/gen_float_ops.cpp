@@ -724,14 +724,12 @@ CODEPTR x87_math_routine(int op)
 namespace {
 
 // The routine that computes a floating operation the processor has no instruction for: the
-// elementary functions the Math calls became, and the greater or smaller of two values with
-// the language's rules for NaN and the signed zeros.
+// elementary functions the Math calls became (the greater or smaller of two values is computed
+// in line, gen_max_min_fr_fr).
 void (*library_fop(int op, bool two))(void)
 {
     if (two) {
         switch (op) {
-        case OPB_MAX: return jit_x87_max;
-        case OPB_MIN: return jit_x87_min;
         case 10: return jit_x87_atan2;
         case 11: return jit_x87_pow;
         default: return nullptr;

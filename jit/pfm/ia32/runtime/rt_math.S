@@ -47,8 +47,6 @@ MATH_CALL(jit_x87_pow, jit_math_pow, 2)
 MATH_CALL(jit_x87_atan2, jit_math_atan2, 2)
 MATH_CALL(jit_x87_IEEEremainder, jit_math_IEEEremainder, 2)
 MATH_CALL(jit_x87_fmod, jit_math_fmod, 2)
-MATH_CALL(jit_x87_max, jit_math_max, 2)
-MATH_CALL(jit_x87_min, jit_math_min, 2)
 
 /*
  * The square root rounded once, to double precision: fsqrt with the precision control at 53

@@ -77,22 +77,3 @@ RT_HIDDEN double jit_math_atan2(double y, double x) { return invalid(std::atan2(
 RT_HIDDEN double jit_math_IEEEremainder(double x, double y) { return invalid(std::remainder(x, y), x, y); }
 RT_HIDDEN double jit_math_fmod(double x, double y) { return invalid(std::fmod(x, y), x, y); }
 
-// The greater and the smaller of two values (floats come as doubles, exactly): a NaN operand is
-// the result, and +0.0 is greater than -0.0.
-RT_HIDDEN double jit_math_max(double a, double b)
-{
-    if (std::isnan(a))
-        return a;
-    if (a == 0.0 && b == 0.0 && std::signbit(a))
-        return b;
-    return a >= b ? a : b;
-}
-
-RT_HIDDEN double jit_math_min(double a, double b)
-{
-    if (std::isnan(a))
-        return a;
-    if (a == 0.0 && b == 0.0 && std::signbit(b))
-        return b;
-    return a <= b ? a : b;
-}
