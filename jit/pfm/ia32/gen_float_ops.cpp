@@ -364,7 +364,7 @@ const InlinedMath *inline_math_site(INSTATTR *ia, CattrT *slot, CattrT *copies[2
     bool slot_seen = slot == k;
     for (int a = m->n_args - 1; a >= 0; a--) {
         c = neighbour(ia, c, -1);
-        if (c == nullptr || Get_OPC(*c) != m->copy_opc)
+        if (c == nullptr || static_cast<int>(Get_OPC(*c)) != m->copy_opc)
             return nullptr;
         copies[a] = c;
         slot_seen |= c == slot;
