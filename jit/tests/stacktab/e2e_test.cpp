@@ -101,6 +101,31 @@ TEST_F(StackE2E, stacktab_FrontEndStackRegistersLoweringAndQuadruples)
     }
 }
 
+// The operand-stack words become locals of the quadruple form, and the code generator reads
+// and marks the method-wide table entry of every local: the table covers them all, each entry
+// naming its local, and the method's own entries keep what the tracing found.
+TEST_F(StackE2E, stacktab_MethodLocalTableCoversTheLocalsOfTheQuadrupleForm)
+{
+    MethodBlock *mb = method("st/Flow", "deep");
+    ASSERT_NE(mb, nullptr);
+    Compilation c(mb);
+    ASSERT_EQ(JITTraverseByteCode(&c.minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
+    ASSERT_EQ(method_regalloc(&c.minfo), JIT_SUCCESS_RETURN);
+    stack_summary(&c.minfo);
+    ASSERT_GE(c.minfo.max_int_stack, 10);
+    ASSERT_EQ(generate_quadruple(&c.minfo), JIT_SUCCESS_RETURN);
+    // Ten and more stack words behind one local: far past twice the method's own locals.
+    ASSERT_GE(c.minfo.nlocals, 11);
+    localvarinfo *mt = c.minfo.bb_table[0]->BB_locals_tbl;
+    ASSERT_NE(mt, nullptr);
+    EXPECT_TRUE(mt[0].attrib & LVAR_READ);
+    for (uint32_t k = 0; k < c.minfo.nlocals; k++) {
+        EXPECT_EQ(mt[k].index, k) << "entry " << k;
+        if (k > 0)
+            EXPECT_EQ(mt[k].attrib, 0u) << "entry " << k;
+    }
+}
+
 TEST_F(StackE2E, stacktab_JoinsAndHandlersOfCompiledMethods)
 {
     {

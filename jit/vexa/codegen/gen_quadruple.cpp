@@ -1276,6 +1276,26 @@ bool generate_one(walk_state &w, CattrT ca)
     return inconsistent();
 }
 
+// The method-wide local table for the locals of the quadruple form: the operand-stack words
+// became locals behind the method's own, and the emitters read and mark their entries. The
+// tracing's table has room for the method's own locals only (twice over, the second half
+// holding its access marks), so the table is made anew with an entry for every local.
+bool widen_method_local_table(MinfoT *m, uint32_t old_n)
+{
+    localvarinfo *ot = m->bb_table[0]->BB_locals_tbl;
+    uint32_t n = m->nlocals;
+    if (ot == nullptr || n <= old_n)
+        return true;
+    auto *nt = static_cast<localvarinfo *>(jit_wmem_zalloc(m->wsid, sizeof(localvarinfo) * n));
+    if (nt == nullptr)
+        return false;
+    std::memcpy(nt, ot, sizeof(localvarinfo) * old_n);
+    for (uint32_t k = old_n; k < n; k++)
+        nt[k].index = k;
+    m->bb_table[0]->BB_locals_tbl = nt;
+    return true;
+}
+
 } // namespace
 
 JIT_Result_type generate_quadruple(MinfoT *minfo)
@@ -1338,6 +1358,8 @@ JIT_Result_type generate_quadruple(MinfoT *minfo)
     n_expand_locals += minfo->n_expand_locals_by_arg;
     minfo->nlocals_orig = minfo->nlocals;
     minfo->nlocals = (uint16_t)(minfo->nlocals + minfo->n_triv_locals + minfo->n_triv_sync_locals + n_expand_locals);
+    if (!widen_method_local_table(minfo, minfo->nlocals_orig))
+        return JIT_FAIL_RETURN;
     minfo->method_attrib |= MATTR_QUADRUPLE;
 #if defined(VEXA_DEBUG)
     jit_verify_quadruple(minfo);

@@ -2,6 +2,11 @@ package st;
 
 // Methods with branches, joins that carry a value, loops and handlers.
 public class Flow {
+    // One local, and an operand stack ten ints deep: the quadruple form has many more locals.
+    static int deep(int a) {
+        return a + (a * (a + (a * (a + (a * (a + (a * (a + (a * a)))))))));
+    }
+
     static int loop(int n) {
         int s = 0;
         for (int i = 0; i < n; i++)
