@@ -172,8 +172,12 @@ int xe_get_state(ExecEnv *, int state) { return state == XE_MMI_THRESHOLD ? int(
 
 bool_t resolve_cp_entry(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t) {
     switch (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx)) {
-    case CONSTANT_Class:
-        return resolve_class(ee, cb, (int)idx) != nullptr;
+    case CONSTANT_Class: {
+        // A class resolved for compiled code has its Class object: a class literal's site
+        // loads it from the class record.
+        ClassClass *c = resolve_class(ee, cb, (int)idx);
+        return c != nullptr && class_object(ee, c) != nullptr;
+    }
     case CONSTANT_String:
         return resolve_string(ee, cb, (int)idx) != nullptr;
     case CONSTANT_Fieldref:

@@ -57,6 +57,8 @@ constexpr int32_t LAST_INSTANCEOF_TRUE = offsetof(ClassClass, last_instanceof_tr
 constexpr int32_t LAST_CHECKCAST = offsetof(ClassClass, last_checkcast_subclass_of);
 static_assert(SUPERCLASS == 76 && METHODTABLE == 112);
 static_assert(LAST_INSTANCEOF_FALSE == 224 && LAST_INSTANCEOF_TRUE == 228 && LAST_CHECKCAST == 232);
+constexpr int32_t CLASS_OBJECT = offsetof(ClassClass, mirrored_data.classobject);
+static_assert(CLASS_OBJECT == 12);
 constexpr int32_t ARRAY_FLAGS = offsetof(HObject, lockword);
 // The flags byte of a reference array after `and 0xF8`.
 constexpr int32_t REFERENCE_ARRAY_FLAGS = T_CLASS << OBJ_ARRAY_TYPE_SHIFT;
@@ -708,6 +710,10 @@ void gen_string_constant(INSTATTR *ia, CattrT *slot)
         return;
     int r = _get_rd_int_oprnd(ia, &t, 1, -1);
     _gen_move_gr_mem(ia, reg_num[r], REG_NONE, 0, 0, imm(slot_address), 4, no_override);
+    // A class literal: the slot holds the class record, whose Class object the site's
+    // resolution made.
+    if (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(mb->member.clazz->constantpool, index) == CONSTANT_Class)
+        _gen_move_gr_mem(ia, reg_num[r], reg_num[r], 0, 0, CLASS_OBJECT, 4, no_override);
     _assoc_int_oprnd(ia, &t, r, 0, 0);
 }
 

@@ -18,7 +18,7 @@ void gen_call_rtlib_in_class_cache_miss(INSTATTR *ia);
 // of a non-null object through the virtual machine's instance test.
 void gen_checkcast(INSTATTR *ia, ClassClass *cb, int obj);
 void gen_instanceof(INSTATTR *ia, ClassClass *cb, int result, int obj);
-// ldc of a string (OPC_SCONST).
+// ldc of a string, or of a class literal settled at the first execution (OPC_SCONST).
 void gen_string_constant(INSTATTR *ia, CattrT *slot);
 // multianewarray (OPC_MULTIANEWARRAY): the sizes pushed, the run time's allocation called.
 void gen_multianewarray(INSTATTR *ia, CattrT *slot);

@@ -348,3 +348,102 @@ TEST(Resolve, UnresolvableVirtualCallRaisesItsErrorBeforeTheNullCheck)
     }
     lumora_ResolveClassConstantFromClass2 = saved_resolve;
 }
+
+namespace {
+
+constexpr int LITERAL_CP_INDEX = 3;
+
+// A class literal's class and its Class object (an object of the fixture).
+ClassClass literal_class;
+FixtureObject literal_object;
+int literal_resolutions;
+bool literal_resolves;
+
+// The virtual machine's resolution of the literal's entry: the class, with its Class object
+// made now; or NoClassDefFoundError.
+bool_t resolve_literal(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
+{
+    literal_resolutions++;
+    if (!literal_resolves) {
+        lumora_SignalError(ee, "java/lang/NoClassDefFoundError", "Lit");
+        return FALSE;
+    }
+    cb->constantpool[idx].clazz = &literal_class;
+    cb->constantpool[0].type[idx] = CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED;
+    literal_class.mirrored_data.classobject = reinterpret_cast<HObject *>(&literal_object);
+    return TRUE;
+}
+
+// int lit(int x) { return (int) Lit.class; } with the literal at constant-pool entry 3 settled
+// at run time (the front end's string-constant quadruple, the pool entry a class).
+std::unique_ptr<QuadMethod> literal_method()
+{
+    auto m = std::make_unique<QuadMethod>(1, 2, 1);
+    m->minfo.wsid = jit_wmem_init(0, FALSE);
+    codeattribute &lit = m->quad(1, OPC_SCONST, 0, local(1), none(), none(), LITERAL_CP_INDEX);
+    lit.attr |= CATTR_UNRESOLVED;
+    lit.q.quadruple.tag_opc2 |= TAG_OPC2_IMM_OPERAND;
+    m->quad(1, OPC_IRETURN, 0, none(), local(1), none());
+    return m;
+}
+
+// The site: EB 00 push eax, push ecx, push ebx.
+std::vector<uint8_t *> literal_sites(uint8_t *start, uint8_t *end)
+{
+    std::vector<uint8_t *> sites;
+    for (uint8_t *p = start; p + 5 <= end; p++)
+        if (p[0] == 0xEB && (p[1] == 0x00 || p[1] == 26) && p[2] == 0x50 && p[3] == 0x51 && p[4] == 0x53)
+            sites.push_back(p);
+    return sites;
+}
+
+}  // namespace
+
+// A class literal settled at its first execution: the entry resolved (or only its Class object
+// missing) is resolved once, the site's jump then goes over the resolution (EB 00 -> EB 1A), and
+// every execution loads the Class object through the class record of the pool slot. An entry
+// that does not resolve raises the resolution's error at every execution and leaves the site.
+TEST(Resolve, ClassLiteralSiteResolvesOnceThenLoadsTheClassObject)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    auto saved_resolve = lumora_ResolveClassConstantFromClass2;
+    lumora_ResolveClassConstantFromClass2 = resolve_literal;
+    enum { UNRESOLVED, WITHOUT_OBJECT, NOT_RESOLVABLE };
+    for (int kind : {UNRESOLVED, WITHOUT_OBJECT, NOT_RESOLVABLE}) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<QuadMethod> m = literal_method();
+        literal_class.mirrored_data.classobject = nullptr;
+        if (kind == WITHOUT_OBJECT) {
+            m->cp_types[LITERAL_CP_INDEX] = CONSTANT_Class | CONSTANT_POOL_ENTRY_RESOLVED;
+            m->cp[LITERAL_CP_INDEX].clazz = &literal_class;
+        } else {
+            m->cp_types[LITERAL_CP_INDEX] = CONSTANT_Class;
+        }
+        ASSERT_TRUE(m->install()) << m->given_up;
+        std::vector<uint8_t *> sites = literal_sites(gen_last_emitted.code_start, gen_last_emitted.code_end);
+        ASSERT_EQ(sites.size(), 1u);
+        uint8_t *site = sites[0];
+        EXPECT_EQ(site[1], 0x00);
+        literal_resolutions = 0;
+        literal_resolves = kind != NOT_RESOLVABLE;
+        for (int i = 0; i < 3; i++) {
+            int32_t result = 0;
+            bool_t ok = in.invoke(&m->mb, {0u}, &result);
+            if (kind == NOT_RESOLVABLE) {
+                ASSERT_FALSE(ok);
+                FakeException *e = pending_exception();
+                ASSERT_NE(e, nullptr);
+                EXPECT_EQ(e->name, "java/lang/NoClassDefFoundError");
+                clear_exception();
+                EXPECT_EQ(site[1], 0x00) << "an unresolved site stays";
+            } else {
+                ASSERT_TRUE(ok);
+                EXPECT_EQ(result, static_cast<int32_t>(reinterpret_cast<uintptr_t>(&literal_object)));
+                EXPECT_EQ(site[1], 26) << "the jump goes over the resolution onto the load";
+            }
+        }
+        EXPECT_EQ(literal_resolutions, kind == NOT_RESOLVABLE ? 3 : 1);
+    }
+    lumora_ResolveClassConstantFromClass2 = saved_resolve;
+}

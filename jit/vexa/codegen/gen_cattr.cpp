@@ -99,6 +99,25 @@ void const_of_bytecode(const unsigned char *bc, uint32_t *opc, uint32_t *imm)
 
 // ---- constants ----
 
+// ldc of a class: its Class object, a constant when the class is resolved and has its object
+// now; else a site that resolves the entry and makes the object at its first execution, then
+// loads the object through the class record of the pool slot (made like a string's site, the
+// pool entry telling the two apart).
+static void gen_class_literal(CattrGenT *g, CattrT ca, uint32_t idx)
+{
+    cp_item_type *cp = g->constant_pool;
+    HObject *object = is_resolved(g, idx) ? cp[idx].clazz->mirrored_data.classobject : nullptr;
+    if (object != nullptr) {
+        make_const(ca, OPC_ACONST, 0);
+        set_imm_ptr(ca, object);
+        return;
+    }
+    make_const(ca, OPC_SCONST, 0);
+    set_imm_ptr(ca, &cp[idx]);
+    ca->e.ext_attr = idx;
+    set_cattr_unresolved(g, ca);
+}
+
 JIT_Result_type gen_ldc(CattrGenT *g, CattrT ca, uint32_t idx, bool_t two_words)
 {
     cp_item_type *cp = g->constant_pool;
@@ -116,9 +135,10 @@ JIT_Result_type gen_ldc(CattrGenT *g, CattrT ca, uint32_t idx, bool_t two_words)
             if (!is_resolved(g, idx))
                 set_cattr_unresolved(g, ca);
             set_resolved_fbinfo(g->minfo, ca, cp, (int)idx);
+        } else if (tag == CONSTANT_Class) {
+            gen_class_literal(g, ca, idx);
         } else {
-            // Class literals, method handles and types, dynamic constants: the method stays
-            // interpreted.
+            // Method handles and types, dynamic constants: the method stays interpreted.
             return JIT_FAIL_RETURN;
         }
         return JIT_SUCCESS_RETURN;

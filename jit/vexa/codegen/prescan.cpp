@@ -282,6 +282,12 @@ outcome act(prescan_state &s, uint32_t pc, uint32_t w, uint32_t &bcode_len)
                 m->_attr |= MISATTR_UNRESOLVED;
             return GO_ON;
         }
+        if (tag == CONSTANT_Class) {
+            // A class literal is settled at run time until its class has its Class object.
+            if (!cp_resolved(s, index) || s.cp[index].clazz->mirrored_data.classobject == nullptr)
+                m->_attr |= MISATTR_UNRESOLVED;
+            return GO_ON;
+        }
         return REJECT;
     }
     case opc_ldc2_w: case opc_ldc2_w_quick: {

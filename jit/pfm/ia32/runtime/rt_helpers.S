@@ -828,8 +828,8 @@ END(name)
 /*
  * 0 __ldc: entered from an unresolved ldc (EB 00, push eax; push ecx; push ebx; mov eax,
  * index; mov ecx, x87 status; mov ebx, method block; call; pop ebx; pop ecx; pop eax; then
- * the load of the pool slot): resolves the string and turns EB 00 into the jump straight to
- * the load. Keeps every register and the x87 state; a failure throws.
+ * the load of the pool slot): resolves the string or the class literal and turns EB 00 into
+ * the jump straight to the load. Keeps every register and the x87 state; a failure throws.
  */
 HELPER(__ldc)
     push ebp

@@ -954,15 +954,36 @@ RT_HIDDEN void jit_rt_resolve_field(int kind, uint32_t index_flags, MethodBlock 
     write_site(site, bytes, n);
 }
 
-// The string of an ldc: resolved into its pool slot, then the EB 00 that ends 23 bytes before
-// the return address jumps 3 bytes behind it (over the pops, onto the load).
+// The entry of a class literal resolved with its Class object (the resolution makes it), with
+// the compiled caller linked; false with the exception pending.
+static bool resolve_class_literal(ExecEnv *ee, ClassClass *cb, uint32_t index, uint8_t **frame)
+{
+    cp_item_type *cp = cb->constantpool;
+    if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) && cp[index].clazz->mirrored_data.classobject != nullptr)
+        return true;
+    CompiledCallerLink caller(ee, return_slot(frame));
+    if (!lumora_ResolveClassConstantFromClass2(cb, index, ee, 1u << CONSTANT_Class, FALSE))
+        return false;
+    if (cp[index].clazz->mirrored_data.classobject != nullptr)
+        return true;
+    lumora_SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
+    return false;
+}
+
+// The string or the class literal of an ldc: resolved into its pool slot (a class with its
+// Class object), then the EB 00 that ends 23 bytes before the return address jumps 3 bytes
+// behind it (over the pops, onto the load).
 RT_HIDDEN void jit_rt_ldc(uint32_t index, MethodBlock *mb, uint8_t **frame)
 {
     ExecEnv *ee = lumora_EE();
     ClassClass *cb = mb->member.clazz;
-    if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cb->constantpool, index) &&
-        !lumora_ResolveClassConstantFromClass2(cb, index, ee, 1u << CONSTANT_String, FALSE))
+    if (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, index) == CONSTANT_Class) {
+        if (!resolve_class_literal(ee, cb, index, frame))
+            jit_throw_pending_from(return_slot(frame));
+    } else if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cb->constantpool, index) &&
+               !lumora_ResolveClassConstantFromClass2(cb, index, ee, 1u << CONSTANT_String, FALSE)) {
         jit_throw_pending_from(return_slot(frame));
+    }
     uint8_t *ret = frame[1];
     uint8_t *disp = ret - 24;
     if (disp[-1] == 0xEB)
