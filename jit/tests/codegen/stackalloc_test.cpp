@@ -69,3 +69,80 @@ TEST(StackAllocation, ArraysThatDoNotEscapeLiveInTheFrame)
         }
     }
 }
+
+namespace {
+
+// Leaves the stack below the caller's frame full of a non-zero pattern, where the compiled
+// frame then lies.
+__attribute__((noinline)) void dirty_stack()
+{
+    volatile uint8_t area[16384];
+    for (size_t i = 0; i < sizeof(area); i++)
+        area[i] = 0x5A;
+}
+
+}  // namespace
+
+// int f(int v): C o = new C() (on the stack; C has four int fields, 16 bytes); o.a = v; then
+// the word a row reads from o: the fields (every one zero but a), the method table, the lock
+// word and the collector's word in front of the object. A field block at a negative offset
+// names a header word.
+TEST(StackAllocation, ObjectsThatDoNotEscapeLiveInTheFrame)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    static methodtable table{};
+    ClassClass cb{};
+    cb.instance_size = 16;
+    cb.methodtable = &table;
+    FieldBlock field[4]{};
+    for (int i = 0; i < 4; i++) {
+        field[i].signature = const_cast<char *>("I");
+        field[i].offset = static_cast<uint32_t>(4 * i);
+    }
+    FieldBlock lockword{}, collector_word{};
+    lockword.offset = static_cast<uint32_t>(-4);
+    collector_word.offset = static_cast<uint32_t>(-12);
+    enum { FIELDS, METHOD_TABLE, LOCK_WORD, COLLECTOR_WORD };
+    for (int what : {FIELDS, METHOD_TABLE, LOCK_WORD, COLLECTOR_WORD}) {
+        SCOPED_TRACE(what);
+        auto m = std::make_unique<QuadMethod>(1, 6, 1);
+        m->minfo.local_object_size = 40;
+        codeattribute &nw = m->quad(1, OPC_NEW, 0, local(1), none(), none());
+        nw.e.ext_attr = reinterpret_cast<uintptr_t>(&cb);
+        nw.q.quadruple.tag_opc2 |= TAG_OPC2_NOT_ESCAPED;
+        nw.ext_attr2 = 8;
+        m->quad(1, OPC_IPUTFIELD, 0, none(), local(1), local(0)).u2.fb = &field[0];
+        switch (what) {
+        case FIELDS:
+            m->quad(1, OPC_IGETFIELD, 0, local(2), local(1), none()).u2.fb = &field[0];
+            for (int i = 1; i < 4; i++) {
+                m->quad(1, OPC_IGETFIELD, 0, local(3), local(1), none()).u2.fb = &field[i];
+                m->quad(1, OPC_IOP2, OPB_OR, local(2), local(2), local(3));
+            }
+            break;
+        case METHOD_TABLE:
+            m->quad(1, OPC_LOAD_METHODTABLE, 0, local(2), local(1), none());
+            break;
+        default:
+            m->quad(1, OPC_IGETFIELD, 0, local(2), local(1), none()).u2.fb =
+                what == LOCK_WORD ? &lockword : &collector_word;
+            break;
+        }
+        m->quad(1, OPC_IRETURN, 0, none(), local(2), none());
+        ASSERT_TRUE(m->install()) << m->given_up;
+        std::string d = listing();
+        std::string body = d.substr(0, d.find("ret"));
+        EXPECT_EQ(body.find("call"), std::string::npos) << d;
+        for (int32_t v : {0x100, 0x40000}) {
+            dirty_stack();
+            int32_t result = -1;
+            ASSERT_TRUE(in.invoke(&m->mb, {static_cast<uint32_t>(v)}, &result));
+            switch (what) {
+            case FIELDS: EXPECT_EQ(result, v) << "the other fields are zero"; break;
+            case METHOD_TABLE: EXPECT_EQ(result, static_cast<int32_t>(reinterpret_cast<uintptr_t>(&table))); break;
+            default: EXPECT_EQ(result, 0); break;
+            }
+        }
+    }
+}
