@@ -9,6 +9,7 @@
 # Builds what is missing first (cmake --build). Without vmrun only the JVM column is filled.
 # The first vmrun column interprets unless the compiler is asked for in the environment, e.g.
 #   LUMORA_COMPILEOPT=NALL VARDEN_MIXED_MODE_THRESHOLD=2 bench/run.sh ICallLoop
+# BENCH_TIME=cpu times the processor time of each run instead of the wall time.
 # the NALL column always runs with LUMORA_COMPILEOPT=NALL (and the rest of the environment).
 # A benchmark that reports "ns per call: X" on standard error (Crossings) gets the cost of one
 # call in each vmrun mode and their ratio in the last columns.
@@ -57,16 +58,22 @@ emu=$(command -v qemu-i386 || true)
 [ -x "$vmrun" ] || vmrun=
 
 now() { date +%s%N; }
-# run OUTFILE command...: prints the wall time in seconds, or FAIL(status)
+# run OUTFILE command...: prints the wall time in seconds, or FAIL(status); with BENCH_TIME=cpu
+# the processor time (user and system) of the command instead, which a machine loaded by other
+# work disturbs far less (though it adds up every thread of a multi-threaded runtime)
 run() {
-    local out=$1 s e rc
+    local out=$1 s e rc TIMEFORMAT='%U %S'
     shift
     s=$(now)
-    "$@" > "$out" 2> "$out.err" < /dev/null
+    { time "$@" > "$out" 2> "$out.err" < /dev/null; } 2> "$out.time"
     rc=$?
     e=$(now)
     if [ $rc != 0 ]; then echo "FAIL($rc)"; return; fi
-    awk -v ns=$((e - s)) 'BEGIN { printf "%.2f", ns / 1e9 }'
+    if [ "${BENCH_TIME:-wall}" = cpu ]; then
+        awk '{ printf "%.2f", $1 + $2 }' "$out.time"
+    else
+        awk -v ns=$((e - s)) 'BEGIN { printf "%.2f", ns / 1e9 }'
+    fi
 }
 
 work=$(mktemp -d)
@@ -111,7 +118,7 @@ for b in "${benches[@]}"; do
     printf '%-10s %-14s %8s %8s %8s %8s %6s %6s  %-9s %7s %7s %6s\n' "$name" "$args" "$tv" "$tn" "$tj" "$tc" "$rn" \
         "$rj" "$same" "$cv" "$cn" "$rc"
 done
-echo "times in seconds, one run each, start-up included (see Hello); NALL = vmrun with LUMORA_COMPILEOPT=NALL;"
+echo "times in seconds (${BENCH_TIME:-wall} time), one run each, start-up included (see Hello); NALL = vmrun with LUMORA_COMPILEOPT=NALL;"
 echo "jvm C2 = the i386 JVM with -XX:-TieredCompilation; NALL/vm and vm/jvm are ratios of times;"
 echo "result: whether every run printed what jvm -Xint printed; call ns = the cost of one call a"
 echo "benchmark measured itself (vmrun, then NALL), ratio = NALL ns / call ns"

@@ -255,6 +255,33 @@ TEST_F(Options, NameQueriedBeforeItIsGivenTakesEffect)
     EXPECT_STREQ(sub, "x");
 }
 
+// Queries remember the entry found for a name's address: a buffer reused for another name,
+// and a table discarded and set again, still answer for the name they hold now.
+TEST_F(Options, QueriesAnswerForTheNameNotItsAddress)
+{
+    setCompileOptions("NALL;COMPILING(x)");
+    char name[16];
+    strcpy(name, "COMPILING");
+    EXPECT_TRUE(queryOption(name));
+    EXPECT_TRUE(queryOption(name));
+    strcpy(name, "NCHA");   // implied by NALL
+    EXPECT_TRUE(queryOption(name));
+    strcpy(name, "LOADING");   // documented, not given
+    EXPECT_FALSE(queryOption(name));
+    EXPECT_FALSE(queryOption(name));
+    strcpy(name, "COMPILING");
+    char *sub = nullptr;
+    ASSERT_TRUE(querySubOptionStr(name, &sub));
+    EXPECT_STREQ(sub, "x");
+
+    jit_options_discard();
+    setCompileOptions("LOADING");
+    EXPECT_FALSE(queryOption(name));   // COMPILING is gone with the old table
+    strcpy(name, "LOADING");
+    EXPECT_TRUE(queryOption(name));
+    EXPECT_FALSE(queryOption("NCHA"));
+}
+
 TEST_F(Options, AddOptionSwitchesOnQueriedAndRestrictedEntries)
 {
     char *sub;

@@ -282,9 +282,11 @@ lumora_thread_block *jit_thread_block(ExecEnv *ee);
 lumora_thread_block *jit_current_thread_block(void);
 // The block itself, static in the thread (every entry into compiled code reads it), and whether
 // it has been made.
-extern thread_local lumora_thread_block jit_tls_block
+// Plain thread-local storage (no dynamic initialisation): a read is one segment-relative load,
+// with no initialisation wrapper tested on the way.
+extern __thread lumora_thread_block jit_tls_block
     __attribute__((tls_model("initial-exec"), visibility("hidden")));
-extern thread_local bool jit_tls_block_ready __attribute__((tls_model("initial-exec"), visibility("hidden")));
+extern __thread bool jit_tls_block_ready __attribute__((tls_model("initial-exec"), visibility("hidden")));
 // The calling thread has its block, with ee in it, for an entry into compiled code.
 static inline bool jit_entry_thread_block(ExecEnv *ee)
 {

@@ -298,15 +298,36 @@ hashT *checkDocumentedOptions(const char *name, int len, uint32_t bucket, bool_t
     return e;
 }
 
+// Entries found by the queries, by the address of the name asked for: a compilation asks for
+// the same few hundred names, mostly literals, again and again, and hashing them was a fifth
+// of its work. A slot is only a hint: it is used when its entry carries the name asked for, so
+// a name at a reused address or a slot written by another thread meanwhile just misses.
+namespace {
+constexpr unsigned kQueryCacheSlots = 512;
+hashT *query_cache[kQueryCacheSlots];
+
+inline hashT *&query_slot(const char *name)
+{
+    uintptr_t a = reinterpret_cast<uintptr_t>(name);
+    return query_cache[(a ^ (a >> 9)) % kQueryCacheSlots];
+}
+}  // namespace
+
 // Finds a queried name; an absent one is entered as queried-only (with a warning when it is
 // not documented).
 static hashT *find_queried(const char *name)
 {
+    hashT *&slot = query_slot(name);
+    hashT *hit = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+    if (hit != nullptr && strcmp(hit->option, name) == 0)
+        return hit;
     int len = (int)strlen(name);
     uint32_t bucket = bucket_of(name, len);
     hashT *e = lookup(name, len, bucket);
     if (e == nullptr)
         checkDocumentedOptions(name, len, bucket, TRUE);
+    else
+        __atomic_store_n(&slot, e, __ATOMIC_RELAXED);
     return e;
 }
 
@@ -565,6 +586,7 @@ void showAllDocOptions(void)
 void jit_options_discard(void)
 {
     memset(hashTbl, 0, sizeof(hashTbl));
+    memset(query_cache, 0, sizeof(query_cache));
     optionsSet.compile = 0;
     optionsSet.debug = 0;
     methodSpecificOptions = 0;

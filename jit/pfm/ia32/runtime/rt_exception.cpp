@@ -57,8 +57,8 @@ extern "C" [[noreturn]] void jit_fault_continue(const jit_fault_continuation *c)
 // ---------------------------------------------------------------------------------------
 // Thread block
 
-thread_local lumora_thread_block jit_tls_block __attribute__((tls_model("initial-exec")));
-thread_local bool jit_tls_block_ready __attribute__((tls_model("initial-exec")));
+__thread lumora_thread_block jit_tls_block __attribute__((tls_model("initial-exec")));
+__thread bool jit_tls_block_ready __attribute__((tls_model("initial-exec")));
 
 namespace {
 

@@ -486,8 +486,10 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
     j->last_frame = &compiled;
     uint32_t caller_mode = j->exec_mode;
     j->exec_mode = EXECMODE_COMPILEDCODE;
-    uint64_t fp = 0;   // a double's bits: nothing goes through the floating-point unit for other results
-    int64_t r = 0;
+    // Written by the entry when the code returns (fp only for a float or double result): a
+    // double's bits, so nothing goes through the floating-point unit for other results.
+    uint64_t fp;
+    int64_t r;
     // The code runs under a registration record of its own: an exception thrown in it (or in
     // what it calls) comes back here, pending, with the monitors of its frames released.
     if (__builtin_expect(!jit_entry_thread_block(ee), 0)) {
@@ -524,9 +526,48 @@ extern "C" __attribute__((visibility("hidden"))) void *jit_gate_compile(MethodBl
 // The interpreter bridge: runs mb in the interpreter with the arguments a compiled caller
 // pushed (the last argument at `stack_args`, the first one highest). Answers the result's
 // kind for the gate: 0 in eax/edx, 1 float, 2 double in result.
+// The result kind the gate answers (0 in eax/edx, 1 float, 2 double), by the result bits of a
+// call shape.
+static inline int gate_result_kind(uint8_t shape)
+{
+    uint8_t kind = shape & CALL_SHAPE_RESULT;
+    return kind == CALL_RESULT_FLOAT ? 1 : kind == CALL_RESULT_DOUBLE ? 2 : 0;
+}
+
+// The bridge without an interpreted frame to call from, or without room on its stack: the
+// machine's own call (which reports a stack overflow). The result's words go to `result`.
+static __attribute__((noinline, cold)) void gate_interpret_by_machine(ExecEnv *ee, MethodBlock *mb, uint8_t shape,
+                                                                      const uint32_t *stack_args, uint32_t *result)
+{
+    int n = mb->args_size;
+    uint32_t words[256];
+    assert(n <= 256);
+    for (int i = 0; i < n; i++)
+        words[i] = stack_args[n - 1 - i];
+    if (shape & CALL_SHAPE_WIDE_ARGS)
+        jit_swap_wide_words(mb, words);
+    bool_t is_static = (mb->member.access & ACC_STATIC) != 0;
+    HObject *receiver = is_static ? nullptr : reinterpret_cast<HObject *>(words[0]);
+    int32_t other = 0;
+    result[0] = (uint32_t)lumora_do_execute_java_method_vararg(ee, receiver, mb->member.name, mb->member.signature, mb,
+                                                               is_static, is_static ? words : words + 1, &other,
+                                                               FALSE);
+    result[1] = (uint32_t)other;
+}
+
+// An exception the interpreted method did not catch goes on through the compiled callers.
+static __attribute__((noinline, cold)) void gate_interpret_threw(uint32_t *stack_args, uint32_t *result)
+{
+    result[0] = result[1] = 0;
+    lumora_thread_block *tb = jit_current_thread_block();
+    if (tb != nullptr && tb->top->prev != nullptr)
+        jit_throw_pending_from(stack_args - 1);
+}
+
 extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBlock *mb, uint32_t *stack_args, uint32_t *result)
 {
-    ExecEnv *ee = jit_thread_ee();
+    // Compiled code runs on a thread whose block holds its environment.
+    ExecEnv *ee = __builtin_expect(jit_tls_block_ready, 1) ? jit_tls_block.ee : jit_thread_ee();
     int n = mb->args_size;
     uint8_t shape = call_shape(mb);
     JITEE *j = EE2JITEE(ee);
@@ -540,7 +581,6 @@ extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBl
     // does the interpreter's own calls, and leaves the result in their place.
     JavaFrame *frame = static_cast<JavaFrame *>(ee->current_frame);
     uint32_t *base = frame != nullptr ? frame->optop : nullptr;
-    int64_t r = 0;
     if (__builtin_expect(base != nullptr && reinterpret_cast<char *>(base + n + 2) <= ee->stack_limit, 1)) {
         assert(n <= 256);
         for (int i = 0; i < n; i++)
@@ -550,37 +590,20 @@ extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBl
         HObject *o = (mb->member.access & ACC_STATIC) ? mb->member.clazz->mirrored_data.classobject
                                                       : reinterpret_cast<HObject *>(base[0]);
         frame->optop = base + n;
-        bool_t ok = mb->invoker(o, mb, n, ee);
+        mb->invoker(o, mb, n, ee);
         frame->optop = base;
-        if (ok)
-            memcpy(&r, base, 4 * (size_t)result_words(shape & CALL_SHAPE_RESULT));
+        // The result's words (or whatever lies there after a void call or an exception: the two
+        // words are within the stack, checked above, and the gate ignores them then).
+        result[0] = base[0];
+        result[1] = base[1];
     } else {
-        // No interpreted frame to call from, or no room on its stack: the machine's own call
-        // (which reports a stack overflow).
-        uint32_t words[256];
-        assert(n <= 256);
-        for (int i = 0; i < n; i++)
-            words[i] = stack_args[n - 1 - i];
-        if (shape & CALL_SHAPE_WIDE_ARGS)
-            jit_swap_wide_words(mb, words);
-        bool_t is_static = (mb->member.access & ACC_STATIC) != 0;
-        HObject *receiver = is_static ? nullptr : reinterpret_cast<HObject *>(words[0]);
-        int32_t other = 0;
-        r = lumora_do_execute_java_method_vararg(ee, receiver, mb->member.name, mb->member.signature, mb,
-                                                 is_static, is_static ? words : words + 1, &other, FALSE);
-        r = (int64_t)(((uint64_t)(uint32_t)other << 32) | (uint32_t)r);
+        gate_interpret_by_machine(ee, mb, shape, stack_args, result);
     }
     jit_pop_compiled_caller(ee, &caller);
     j->exec_mode = old;
-    // An exception the interpreted method did not catch goes on through the compiled callers.
-    if (ee->exceptionKind != 0) {
-        lumora_thread_block *tb = jit_current_thread_block();
-        if (tb != nullptr && tb->top->prev != nullptr)
-            jit_throw_pending_from(stack_args - 1);
-    }
-    memcpy(result, &r, 8);
-    uint8_t kind = shape & CALL_SHAPE_RESULT;
-    return kind == CALL_RESULT_FLOAT ? 1 : kind == CALL_RESULT_DOUBLE ? 2 : 0;
+    if (__builtin_expect(ee->exceptionKind != 0, 0))
+        gate_interpret_threw(stack_args, result);
+    return gate_result_kind(shape);
 }
 
 extern "C" int jit_transfer_asm(void *entry, const uint32_t *image, int nwords, int fp_kind, double *fp,
