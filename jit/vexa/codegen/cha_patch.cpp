@@ -106,54 +106,93 @@ MethodBlock *cha_direct_bind_target(INSTATTR *ia, ClassClass *recv_cb, MethodBlo
     return IsDirectBind(ia, recv_cb, callee);
 }
 
-// The direct-bound call of `target` in place of the dispatched call through the method block in
-// register `mb_reg` (hardware number). The argument registers are loaded.
+// The interface method's one implementation among the loaded classes, when an interface call
+// may be bound to it directly at a patch site; else null.
+MethodBlock *cha_direct_bind_interface_target(INSTATTR *ia, MethodBlock *intf_mb)
+{
+    if (onepass_codegen() || copt("NCHA"))
+        return nullptr;
+    int n_impl = 0;
+    MethodBlock *impl = nullptr;
+    MethodBlock *answer = IsDirectBindIntf(ia, intf_mb, nullptr, &n_impl, &impl);
+    return answer != nullptr && answer == impl && n_impl == 1 ? answer : nullptr;
+}
+
+// A direct-bound call of `target` with the dispatched call behind it (the argument registers
+// loaded):
 //
 //   [nop]            one byte before or after the site, so that the site starts on an even
 //   site: call [&target->CompiledCode]       address (its first two bytes are one 16-bit store)
 //   [nop]
 //         jmp done
 //   rec:  the 11-byte patch record (never executed): len 2, EB rel8 to general, filler
-//   general: call [mb_reg + CompiledCode]
+//   general: the dispatched call, emitted by the caller between open and close
 //   done:
-//
-// In the write pass the site is armed (registered with the assumption set of the query that
-// bound it); a site whose binding no longer holds is patched at once.
-void gen_direct_bound_call(INSTATTR *ia, ClassClass *recv_cb, MethodBlock *callee, MethodBlock *target, int mb_reg)
+void open_direct_bound_site(INSTATTR *ia, MethodBlock *target, direct_bound_site *s)
 {
-    bool scope = close_scheduling_scope(ia);
+    s->scope = close_scheduling_scope(ia);
     bool odd = ia->pass == 2 && (reinterpret_cast<uintptr_t>(ia->ccp) & 1u) != 0;
     if (odd)
         _gen_nop(ia, 1);
-    CODEPTR site = ia->ccp;
+    s->site = ia->ccp;
     _gen_call_indirect_mm(ia, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&target->xe.jit_data.CompiledCode)));
     if (!odd)
         _gen_nop(ia, 1);
-    // jmp over the record and the general path; its displacement is filled below.
+    // jmp over the record and the general path; its displacement is filled by close.
     _gen_addr1(ia, JMP_REL8);
     _gen_addr1(ia, 0);
-    CODEPTR jmp_end = ia->ccp;
-    auto *rec = reinterpret_cast<cha_patching_code_info *>(ia->ccp);
+    s->jmp_end = ia->ccp;
+    s->rec = reinterpret_cast<cha_patching_code_info *>(ia->ccp);
     for (int i = 0; i < static_cast<int>(sizeof(cha_patching_code_info)); i++)
         _gen_addr1(ia, FILLER);
-    CODEPTR general = ia->ccp;
-    _gen_call_indirect(ia, mb_reg, static_cast<int32_t>(offsetof(MethodBlock, xe.jit_data.CompiledCode)));
+    s->general = ia->ccp;
+}
+
+// In the write pass the site is armed (registered with the assumption sets of the query that
+// bound it: for an interface call the interface's, broken by a second implementor, and the
+// implementation's, broken by a class below it that overrides it); a site whose binding no
+// longer holds is patched at once.
+void close_direct_bound_site(INSTATTR *ia, direct_bound_site *s, ClassClass *recv_cb, MethodBlock *callee,
+                             MethodBlock *target, bool is_interface)
+{
     if (ia->pass != 2) {
-        reopen_scheduling_scope(ia, scope);
+        reopen_scheduling_scope(ia, s->scope);
         return;
     }
-    jmp_end[-1] = static_cast<uint8_t>(ia->ccp - jmp_end);
+    if (ia->ccp - s->jmp_end > 127 || s->general - (s->site + JMP_SHORT_LENGTH) > 127)
+        gen_give_up(ia, "a dispatched call out of a short jump's reach");
+    s->jmp_end[-1] = static_cast<uint8_t>(ia->ccp - s->jmp_end);
+    cha_patching_code_info *rec = s->rec;
     rec->len = JMP_SHORT_LENGTH;
     rec->code[0] = JMP_REL8;
-    rec->code[1] = static_cast<uint8_t>(general - (site + JMP_SHORT_LENGTH));
-    assert(general - (site + JMP_SHORT_LENGTH) < 128 && "the general path within a short jump");
-    if (IsDirectBind(ia, recv_cb, callee) == target) {
-        RegistMethodOverrideCodePtr(ia, recv_cb, target, site, rec, ia->mb, ia->md->code_area_top);
-        history_direct_bound(ia, target);
+    rec->code[1] = static_cast<uint8_t>(s->general - (s->site + JMP_SHORT_LENGTH));
+    bool armed;
+    if (is_interface) {
+        armed = cha_direct_bind_interface_target(ia, callee) == target;
+        if (armed) {
+            RegistMethodOverrideCodePtr(ia, nullptr, callee, s->site, rec, ia->mb, ia->md->code_area_top);
+            RegistMethodOverrideCodePtr(ia, nullptr, target, s->site, rec, ia->mb, ia->md->code_area_top);
+        }
     } else {
-        CallBackInvalidateCode(site, rec);
+        armed = IsDirectBind(ia, recv_cb, callee) == target;
+        if (armed)
+            RegistMethodOverrideCodePtr(ia, recv_cb, target, s->site, rec, ia->mb, ia->md->code_area_top);
     }
-    reopen_scheduling_scope(ia, scope);
+    if (armed)
+        history_direct_bound(ia, target);
+    else
+        CallBackInvalidateCode(s->site, rec);
+    reopen_scheduling_scope(ia, s->scope);
+}
+
+// The direct-bound call of `target` in place of the dispatched call through the method block in
+// register `mb_reg` (hardware number). The argument registers are loaded.
+void gen_direct_bound_call(INSTATTR *ia, ClassClass *recv_cb, MethodBlock *callee, MethodBlock *target, int mb_reg)
+{
+    direct_bound_site s;
+    open_direct_bound_site(ia, target, &s);
+    _gen_call_indirect(ia, mb_reg, static_cast<int32_t>(offsetof(MethodBlock, xe.jit_data.CompiledCode)));
+    close_direct_bound_site(ia, &s, recv_cb, callee, target, false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -217,6 +256,7 @@ bool arm_site(INSTATTR *ia, cha_patch *p, cha_patching_code_info *rec, CODEPTR c
         if (answer == nullptr || answer != impl || n_impl != 1)
             return false;
         RegistMethodOverrideCodePtr(ia, nullptr, p->callee_mb, p->codep, rec, ia->mb, code_top);
+        RegistMethodOverrideCodePtr(ia, nullptr, impl, p->codep, rec, ia->mb, code_top);
         return true;
     }
     if (IsDirectBind(ia, p->callee_cb, p->callee_mb) != p->callee_mb)

@@ -180,6 +180,18 @@ MethodBlock *cha_direct_bind_target(INSTATTR *ia, ClassClass *recv_cb, MethodBlo
 // Emits the direct-bound call of `target` at a patch site, the dispatched call through the method
 // block in hardware register mb_reg behind it (the argument registers loaded).
 void gen_direct_bound_call(INSTATTR *ia, ClassClass *recv_cb, MethodBlock *callee, MethodBlock *target, int mb_reg);
+MethodBlock *cha_direct_bind_interface_target(INSTATTR *ia, MethodBlock *intf_mb);
+// A direct-bound call site whose dispatched call the caller emits between open and close.
+typedef struct direct_bound_site {
+    bool scope;                    // the scheduling scope was open
+    CODEPTR site;                  // the direct call, the patch site
+    CODEPTR jmp_end;               // behind the jump over the record and the dispatched call
+    cha_patching_code_info *rec;
+    CODEPTR general;               // the dispatched call
+} direct_bound_site;
+void open_direct_bound_site(INSTATTR *ia, MethodBlock *target, direct_bound_site *s);
+void close_direct_bound_site(INSTATTR *ia, direct_bound_site *s, ClassClass *recv_cb, MethodBlock *callee,
+                             MethodBlock *target, bool is_interface);
 // The guards' patch sites: the links from each patched block to its guards (before the passes;
 // failure on a guard that does not have the shape of one), the records of each pass, the site at
 // the start of each patched block (before its first quadruple), and the patch records behind the
