@@ -225,3 +225,7 @@ ClassClass *FindClassFromSignature(MinfoT *minfo, const char *signature, size_t 
 int SearchCPindex(ClassClass *class_cp, ClassClass *tgt);
 void regist_preexistence_method(MinfoT *minfo, MethodBlock *mb, ClassClass *receiver_cb);
 JIT_Result_type regist_preexistence_cha(MinfoT *minfo);
+// A field load (static: tag 2, argnum 0; instance field of parameter argnum: tag 3) of a method
+// whose compile request specialises it on the field's value becomes a move (quadruple form) or a
+// constant (bytecode form, statics only) of that value.
+void process_specialized_info_classvar(MinfoT *minfo, CattrT *cattr, int argnum, int tag);
