@@ -40,6 +40,7 @@
 #include "jit_mem.h"
 #include "jit_options.h"
 #include "jit_bytecode.h"
+#include "jit_cha.h"
 #include "jit_runtime.h"
 #include "jit_quad.h"
 #include "jit_resolve.h"
@@ -724,6 +725,8 @@ bool dispatch_control(INSTATTR *ia, int b, CattrT *slot, int next_bb)
         jump_cond(ia, cond, skip, b);
         break;
     }
+    case OPC_CHA_PATCH:
+        break;   // no test: the block end goes on into the fast path
     case OPC_GOTO:
         // The goto of a transfer glue: the transfer point lies in its target's try region.
         if ((BB(ia, b)->ext_attr & BBEXT_TRANSFER_GLUE_LAST) && ia->minfo->transfer_point_info.tp_table != nullptr)
@@ -1168,7 +1171,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         dispatch_float(ia, slot, opc);
         break;
     // Quadruples whose emitters come later: the method stays interpreted.
-    case OPC_ANYINVOKE: case OPC_CHA_PATCH:
+    case OPC_ANYINVOKE:
         not_built(ia, opc);
         break;
     default:
@@ -1474,6 +1477,42 @@ static void gen_transfer_entry(INSTATTR *ia, BBattrT *bb)
 // ---------------------------------------------------------------------------------------
 // Block walk
 
+// The end of a block whose last quadruple is a class-hierarchy guard: no test, the block goes on
+// into the fast path. The edge to the patch target gets the linkage that the site's jump enters,
+// from the state in which the fast path starts (the state at the site). True when the block
+// falls through.
+static bool guard_block_end(INSTATTR *ia, int b, CattrT guard, int next)
+{
+    BBattrT *bb = BB(ia, b);
+    assert(bb->n_fwd_entry == 2 && "a guard has two successors");
+    bool fall = Get_CHAPATCH_OP(guard) == CHAPATCH_OP_FALL_PATH;
+    int fast = bb->fwd_entry[fall ? 0 : 1];
+    int target = bb->fwd_entry[fall ? 1 : 0];
+    uintptr_t before = code_pos(ia);
+    reconcile_for_jump(ia, fast, b, 1);
+    // The guards of a chain share one site: moves between them would leave the outer guards'
+    // linkage in another state than the site's.
+    if (code_pos(ia) != before && is_chained_cha_patch_target(ia, fast))
+        gen_give_up(ia, "moves between chained class-hierarchy guards");
+    _load_lazy_registers(ia, 0, 0);
+    BBattrT *t = BB(ia, target);
+    BB_set_register_info(ia, b, target, 0);
+    t->sp_offset_initialized = 1;
+    t->initial_sp_offset = ia->md->current_sp_offset;
+    bblink &l = ia->BB_link[b];
+    assert(l.reg_info == nullptr && "the guard block has no other branch");
+    l.reg_info = save_register_info(ia);
+    l.target_bb = target;
+    l.bpNext = l.bpNext1 = nullptr;   // no branch: the patch record jumps to the linkage
+    l.sp_offset_initialized = 1;
+    l.initial_sp_offset = ia->md->current_sp_offset;
+    ia->BB_link[target].src_bb = b;
+    if (fast == next)
+        return true;
+    jump_to_block(ia, fast);
+    return false;
+}
+
 int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
 {
     (void)fp_mode;
@@ -1514,6 +1553,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         if (has_handlers(ia) && jit_unwind_stack && ia->pass == 2)
             regist_try_region(m, ia->ccp, bb->try_region_no);
 
+        register_cha_patch_list(ia, ia->BB_tbl, b);
         open_window(ia);
         for (uint32_t k = 0; k < bb->n_code; k++) {
             CattrT *slot = &bb->ca_table[k];
@@ -1560,6 +1600,8 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
                 BB(ia, r)->sp_offset_initialized = 1;
                 BB(ia, r)->initial_sp_offset = ia->md->current_sp_offset;
             }
+        } else if (opc == OPC_CHA_PATCH) {
+            falls_through = guard_block_end(ia, b, last, next);
         } else if (is_cmp_branch(opc)) {
             assert(bb->n_fwd_entry == 2 && "two successors");
             int fall = bb->fwd_entry[0];
@@ -1606,6 +1648,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
         ia->BB_link[b] = bblink{};
     }
     init_slow_sync(ia);
+    init_cha_patch(ia);
     init_class_cache(mip);
     init_invokevirtualobject(mip);
     init_invoke_back_patch(mip);
@@ -1688,6 +1731,7 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     if (has_handlers(ia) && jit_unwind_stack && pass == 2)
         regist_try_region(mip, ia->ccp, -1);
     gen_datatable(ia);
+    gen_cha_patch(ia, pass == 2 ? ia->md->code_area_top : nullptr);
     // Trailer: 0xCCCCCCCC and the method block, 4-aligned.
     _make_code_align(ia, 0, 4);
     _gen_addr(ia, 0xCCCCCCCCu);
@@ -1733,8 +1777,13 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     std::memset(bb2code, 0, sizeof(CODEPTR) * 2 * n_bb);
     std::memset(spill, 0, sizeof(local_spill_table) * (minfo->nlocals + 1));
 
+    if (register_chapatch_info_to_patched_bb(minfo) != JIT_SUCCESS_RETURN) {
+        jit_wmem_free(pool);
+        return JIT_FAIL_RETURN;
+    }
     INSTATTR ia{};
     instgenattribute_md md{};
+    md.cha_patch_pool = pool;   // the patch-site records live as long as the emission
     alignas(16) unsigned char area16[16] = {};
     unsigned char scratch[20] = {};
     ia.md = &md;

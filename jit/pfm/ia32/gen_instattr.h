@@ -79,9 +79,9 @@ struct instgenattribute_md {
     void* area16;                          // the 16-byte area beside the record
     int datatable_counted;
     struct slow_sync* slow_sync_list;
-    WSID chapatch_wsid;
-    void* chapatch_list;
-    void* chapatch_saved;
+    WSID cha_patch_pool;                   // class-hierarchy patch sites: records of the passes
+    void* cha_patch_list;                  // first record
+    void* cha_patch_cursor;                // last record made (size pass), next to complete (write pass)
     void* exc_stub_slot;
     CODEPTR exc_stub;
     // Pending patch fields of jumps and data-table references that the scheduler may

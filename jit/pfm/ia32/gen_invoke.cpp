@@ -237,7 +237,7 @@ invokeinterf_ctrl *new_interface_record(INSTATTR *ia)
 //         jne  stub
 //         mov  r, [cell + 4]
 //   back: (argument registers) call [r + CompiledCode]
-void invoke_interface(INSTATTR *ia, MethodBlock *callee, int n)
+void invoke_interface_dispatched(INSTATTR *ia, MethodBlock *callee, int n)
 {
     _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);
     invokeinterf_ctrl *rec = new_interface_record(ia);
@@ -268,6 +268,41 @@ void invoke_interface(INSTATTR *ia, MethodBlock *callee, int n)
     rec->back = ia->pass == 2 ? ia->ccp : nullptr;
     call_through_method_block(ia, callee, w);
     _free_int_reg(ia, w, 0, 0, 1);
+}
+
+// An interface call. With the class-hierarchy database on, an interface that one loaded class
+// implements has its method called directly in that class, at a site that loading a second
+// implementor (or a class that overrides the implementation) patches; the dispatched call lies
+// behind the site:
+//
+//         mov  r, [esp + receiver]
+//         mov  r, [r]                    ; a null receiver faults here: NullPointerException
+//         (argument registers)
+//   site: call [&implementation->CompiledCode]
+//         jmp  done
+//         (patch record)
+//         the dispatched call above
+//   done:
+void invoke_interface(INSTATTR *ia, MethodBlock *callee, int n)
+{
+    MethodBlock *bound = cha_direct_bind_interface_target(ia, callee);
+    if (bound == nullptr) {
+        invoke_interface_dispatched(ia, callee, n);
+        return;
+    }
+    _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);
+    int w = _alloc_int_reg(ia, SAVED_REGS, ARG_REGS);
+    int wr = reg_num[w];
+    _gen_move_gr_mem(ia, wr, ESP, 0, 0, 4 * (n - 1), 4, no_override);
+    if (ia->pass == 2)
+        jit_register_exception_site(ia->ccp);
+    _gen_move_gr_mem(ia, wr, wr, 0, 0, 0, 4, no_override);
+    _free_int_reg(ia, w, 0, 0, 1);
+    gen_load_argument_registers(ia, callee);
+    direct_bound_site s;
+    open_direct_bound_site(ia, bound, &s);
+    invoke_interface_dispatched(ia, callee, n);
+    close_direct_bound_site(ia, &s, nullptr, callee, bound, true);
 }
 
 }  // namespace

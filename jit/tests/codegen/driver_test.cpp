@@ -5,15 +5,18 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codegen_fixture.h"
+#include "jit_cha.h"
 #include "jit_dataflow.h"
 #include "fake_vm.h"
 #include "jit_mem.h"
@@ -253,10 +256,10 @@ TEST(Driver, ComparesAgainstConstantsAndVariableDivision)
 TEST(Driver, UnbuiltQuadrupleGivesUp)
 {
     QuadMethod m(1, 2, 1);
-    m.quad(1, OPC_CHA_PATCH, 0, none(), local(1), local(0));
+    m.quad(1, OPC_ANYINVOKE, 0, none(), local(1), local(0));
     m.quad(1, OPC_IRETURN, 0, none(), local(0), none());
     EXPECT_EQ(emit(m), nullptr);
-    EXPECT_EQ(given_up, "quadruple 155");
+    EXPECT_EQ(given_up, "quadruple 59");
 }
 
 // The emitters' work records come from the method pool, and from a throwaway pool during the
@@ -1301,4 +1304,254 @@ TEST(Driver, MethodBlockAndMethodTableGuardsCompareWithTheExpectedOne)
                     EXPECT_EQ(call(entry, {arg}), holds ? 1 : 0) << (o == &obj_a ? "A" : o == &obj_b ? "B" : "C") << "\n" << d;
                 }
             }
+}
+
+// ---------------------------------------------------------------------------------------
+// Class-hierarchy guards: the fast path runs while the guard's call has one target among the
+// loaded classes; loading a class that overrides it writes the jump to the general path over
+// the site, while other threads may be running through it.
+
+namespace {
+
+// A class whose method table has one method, `area` in slot 1; a subclass made with `over`
+// overrides it.
+struct GuardClass {
+    ClassClass cb{};
+    MethodBlock area{};
+    alignas(methodtable) unsigned char mt[sizeof(methodtable) + 2 * sizeof(MethodBlock *)] = {};
+    std::string name;
+    GuardClass(const char *n, GuardClass *super) : name(n)
+    {
+        cb.name = const_cast<char *>(name.c_str());
+        cb.superclass = super != nullptr ? &super->cb : nullptr;
+        cb.shared_state = CCS_LINKED;
+        area.member.clazz = &cb;
+        area.member.name = const_cast<char *>("area");
+        area.member.signature = const_cast<char *>("()I");
+        area.member.offset = 1;
+        cb.methods = &area;
+        cb.methods_count = 1;
+        auto *t = reinterpret_cast<methodtable *>(mt);
+        t->classdescriptor = &cb;
+        t->methods[1] = &area;
+        cb.methodtable = t;
+        cb.methodtable_size = 2;
+    }
+};
+
+bool_t guard_subclass_of(ClassClass *cb, ClassClass *super, ExecEnv *)
+{
+    for (; cb != nullptr; cb = cb->superclass)
+        if (cb == super)
+            return TRUE;
+    return FALSE;
+}
+
+// The classes live as long as the database that records them.
+GuardClass *load_class(const char *name, GuardClass *super)
+{
+    start_vm();
+    static bool started = false;
+    if (!started) {
+        started = true;
+        lumora_is_subclass_of = guard_subclass_of;
+        EXPECT_EQ(jit_init_cha(), 0);
+    }
+    auto *c = new GuardClass(name, super);
+    EXPECT_EQ(AddClass(&c->cb, TRUE, FALSE, 0, FALSE), JIT_SUCCESS_RETURN);
+    return c;
+}
+
+// int f(int a) { int x = a + 100; guard(recv.area()): x + 1 (fast path, block 2; behind a
+// second guard with the same patch target when `chained`) or x + 2 (general path, block 3) }
+// A fast path `far` adds 1000 to x 40 times first: its end is out of a short jump's reach.
+std::unique_ptr<QuadMethod> guarded_method(GuardClass *recv, int op, bool chained, bool far = false)
+{
+    int fast = chained ? 4 : 2;
+    auto m = std::make_unique<QuadMethod>(1, 3, chained ? 4 : 3);
+    m->quad(1, OPC_IOP2, OPB_ADD, local(1), local(0, true), konst(100));
+    auto guard = [&](int b, int next) {
+        codeattribute &g = m->quad(b, OPC_CHA_PATCH, op, none(), none(), none());
+        g.q.quadruple.tag_opc = static_cast<uint16_t>(TAG_OPC_EXCEPTION_FREE | UD_NOOPRND);
+        g.ext_attr2 = reinterpret_cast<uintptr_t>(&recv->area);
+        g.u2.cb = &recv->cb;
+        g.u.h.idx2 = 3;
+        m->edges(b, op == CHAPATCH_OP_FALL_PATH ? std::vector<BBidxT>{next, 3} : std::vector<BBidxT>{3, next});
+    };
+    guard(1, chained ? 2 : fast);
+    if (chained)
+        guard(2, fast);
+    m->table[fast]->ext_attr |= BBEXT_CHA_PATCH;
+    for (int i = 0; far && i < 40; i++)
+        m->quad(fast, OPC_IOP2, OPB_ADD, local(1), local(1), konst(1000));
+    m->quad(fast, OPC_IOP2, OPB_ADD, local(2), local(1, true), konst(1));
+    m->quad(fast, OPC_IRETURN, 0, none(), local(2, true), none());
+    m->quad(3, OPC_IOP2, OPB_ADD, local(2), local(1, true), konst(2));
+    m->quad(3, OPC_IRETURN, 0, none(), local(2, true), none());
+    if (chained)
+        m->dfs = {0, 1, 2, 4, 3, 5};
+    return m;
+}
+
+bool is_site_nop(const std::string &text)
+{
+    return text == "xchg ax,ax" || text.rfind("nop DWORD PTR [eax+eax*1+0x0]", 0) == 0;
+}
+
+// The offset of the site: the no-op (two or five bytes) at the start of the fast path. These
+// methods call nothing: the first call is the stack check's throw stub, behind which come the
+// patch records (whose saved bytes may hold the no-op).
+long site_offset(const std::vector<enc_test::DisasmLine> &l, int *count = nullptr)
+{
+    long first = -1;
+    int n = 0;
+    for (const auto &line : l) {
+        if (line.text.rfind("call ", 0) == 0)
+            break;
+        if (is_site_nop(line.text)) {
+            n++;
+            if (first < 0)
+                first = static_cast<long>(line.offset);
+        }
+    }
+    if (count != nullptr)
+        *count = n;
+    return first;
+}
+
+std::string text_at(const std::vector<enc_test::DisasmLine> &l, long offset)
+{
+    size_t i = index_at(l, offset);
+    return i < l.size() ? l[i].text : std::string("(no instruction there)");
+}
+
+}  // namespace
+
+// Armed while the callee has one implementation; loading an overriding class patches the site,
+// and the method takes the general path from then on. The site is one no-op before, one jump to
+// the general path's code after.
+TEST(ChaGuard, ArmedSiteIsPatchedWhenAnOverridingClassLoads)
+{
+    for (int op : {CHAPATCH_OP_FALL_PATH, CHAPATCH_OP_JUMP_PATH}) {
+        SCOPED_TRACE(op);
+        GuardClass *shape = load_class("Shape", nullptr);
+        std::unique_ptr<QuadMethod> m = guarded_method(shape, op, false);
+        ASSERT_TRUE(m->install()) << m->given_up;
+        void *entry = gen_last_emitted.entry;
+        auto before = listing();
+        long site = site_offset(before);
+        ASSERT_GE(site, 0) << disasm_method();
+        for (int32_t a : {0, 5, -100, INT_MAX - 100})
+            EXPECT_EQ(call(entry, {a}), a + 101) << a << "\n" << disasm_method();
+        load_class("Square", shape);
+        auto after = listing();
+        std::string jump = text_at(after, site);
+        long target = jump_target(jump);
+        EXPECT_EQ(jump.rfind("jmp ", 0), 0u) << jump << "\n" << disasm_method();
+        EXPECT_GT(target, site) << "the general path lies behind the fast path here";
+        EXPECT_LT(static_cast<size_t>(target), before.back().offset);
+        for (int32_t a : {0, 5, -100, INT_MAX - 100})
+            EXPECT_EQ(call(entry, {a}), a + 102) << a << "\n" << disasm_method();
+        // The fast path behind the site is as it was.
+        size_t i = index_at(before, site);
+        ASSERT_LT(i + 1, before.size());
+        EXPECT_EQ(text_at(after, static_cast<long>(before[i + 1].offset)), before[i + 1].text);
+    }
+}
+
+// A general path within a signed byte of the site gets the two-byte jump, one further away the
+// five-byte jump (in one-pass emission always the five-byte one: nothing is sized in advance).
+TEST(ChaGuard, ShortAndLongPatches)
+{
+    bool one_pass = std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr;
+    for (bool far : {false, true}) {
+        SCOPED_TRACE(far);
+        GuardClass *shape = load_class("Shape", nullptr);
+        std::unique_ptr<QuadMethod> m = guarded_method(shape, CHAPATCH_OP_FALL_PATH, false, far);
+        ASSERT_TRUE(m->install()) << m->given_up;
+        int32_t extra = far ? 40000 : 0;
+        auto before = listing();
+        long site = site_offset(before);
+        ASSERT_GE(site, 0) << disasm_method();
+        bool short_site = !far && !one_pass;
+        EXPECT_EQ(text_at(before, site), short_site ? "xchg ax,ax" : "nop DWORD PTR [eax+eax*1+0x0]");
+        EXPECT_EQ(call(gen_last_emitted.entry, {3}), 104 + extra);
+        load_class("Square", shape);
+        auto after = listing();
+        size_t k = index_at(after, site);
+        ASSERT_LT(k + 1, after.size());
+        EXPECT_EQ(after[k + 1].offset - site, short_site ? 2u : 5u) << disasm_method();
+        EXPECT_EQ(after[k].text.rfind("jmp ", 0), 0u) << disasm_method();
+        EXPECT_EQ(call(gen_last_emitted.entry, {3}), 105);
+    }
+}
+
+// A guard whose call can no longer be bound when the code is written is patched before the code
+// runs: the general path from the first call on.
+TEST(ChaGuard, GuardThatNoLongerHoldsIsPatchedAtOnce)
+{
+    GuardClass *shape = load_class("Shape", nullptr);
+    load_class("Square", shape);
+    std::unique_ptr<QuadMethod> m = guarded_method(shape, CHAPATCH_OP_FALL_PATH, false);
+    ASSERT_TRUE(m->install()) << m->given_up;
+    auto l = listing();
+    EXPECT_EQ(site_offset(l), -1) << "no no-op left\n" << disasm_method();
+    for (int32_t a : {0, 5, -100})
+        EXPECT_EQ(call(gen_last_emitted.entry, {a}), a + 102) << disasm_method();
+}
+
+// Two guards in a row with the same patch target: one site in front of the second one's fast
+// path, two records; the first withdrawal writes the jump, the second writes the same jump.
+TEST(ChaGuard, ChainedGuardsShareOneSite)
+{
+    GuardClass *shape = load_class("Shape", nullptr);
+    std::unique_ptr<QuadMethod> m = guarded_method(shape, CHAPATCH_OP_FALL_PATH, true);
+    ASSERT_TRUE(m->install()) << m->given_up;
+    auto before = listing();
+    long site = site_offset(before);
+    ASSERT_GE(site, 0) << disasm_method();
+    int sites = 0;
+    site_offset(before, &sites);
+    EXPECT_EQ(sites, 1) << disasm_method();
+    EXPECT_EQ(call(gen_last_emitted.entry, {1}), 102);
+    load_class("Square", shape);
+    EXPECT_EQ(text_at(listing(), site).rfind("jmp ", 0), 0u) << disasm_method();
+    EXPECT_EQ(call(gen_last_emitted.entry, {1}), 103);
+}
+
+// Another thread keeps running the method while the overriding class loads: every answer is
+// the fast path's or the general path's, and once it has seen the general path it never sees
+// the fast path again.
+TEST(ChaGuard, PatchWhileAnotherThreadRunsThroughTheSite)
+{
+    GuardClass *shape = load_class("Shape", nullptr);
+    std::unique_ptr<QuadMethod> m = guarded_method(shape, CHAPATCH_OP_FALL_PATH, false);
+    ASSERT_TRUE(m->install()) << m->given_up;
+    void *entry = gen_last_emitted.entry;
+    std::atomic<long> calls{0};
+    std::atomic<bool> patched{false}, bad{false};
+    std::thread runner([&] {
+        if (jit_thread_block(lumora_EE()) == nullptr) {
+            bad = true;
+            return;
+        }
+        bool general = false;
+        for (int32_t a = 0;; a = (a + 1) & 0xFFFF) {
+            int32_t v = call(entry, {a});
+            calls++;
+            if (v == a + 102)
+                general = true;
+            else if (v != a + 101 || general)
+                bad = true;
+            if (bad || (general && patched))
+                return;
+        }
+    });
+    while (calls < 1000 && !bad)
+        std::this_thread::yield();
+    load_class("Square", shape);
+    patched = true;
+    runner.join();
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(call(entry, {7}), 109);
 }

@@ -15,7 +15,9 @@
 
 #include "committed_code.h"
 #include "fake_vm.h"
+#include "jit_bcopt.h"
 #include "jit_cha.h"
+#include "jit_quad.h"
 #include "jit_mem.h"
 
 namespace {
@@ -762,4 +764,148 @@ TEST(FinalClasses, SameKeyOtherName)
     const char *other = "jxva/lang/Byte";
     EXPECT_EQ(final_class_key(other, 14), final_class_key("java/lang/Byte", 14));
     EXPECT_FALSE(Is_Final_Class(other, 14));
+}
+
+// ---------------------------------------------------------------------------------------
+// Field loads specialised on the field's value
+
+namespace {
+
+struct SpecCase {
+    const char *what;
+    bool quadruple;
+    int tag;            // 2 static, 3 instance field of parameter 1
+    const char *sig;
+    uint32_t spec_type;
+    int32_t i;          // int value
+    double d;           // double value (type 'D')
+    uint16_t spec_attr;
+    // Expected: the opcode (0: untouched), the first source's tag low byte and data, imm (when
+    // `has_imm`); -1 for imm: the constant-table item's address.
+    int opc;
+    unsigned tag_low;
+    uint16_t data;
+    bool has_imm;
+    int64_t imm;
+};
+
+} // namespace
+
+TEST_F(Cha, SpecialisedFieldLoadsBecomeMovesOrConstants)
+{
+    jit_quadruple_initialize();
+    const SpecCase cases[] = {
+        {"static int 70000: 32-bit immediate", true, 2, "I", SPEC_value, 70000, 0, 0, OPC_IMOVE, 0x15, 0xFFFF, true, 70000},
+        {"static int -5: negated 16-bit immediate", true, 2, "I", SPEC_value, -5, 0, 0, OPC_IMOVE, 0x14, 5, false, 0},
+        {"static short 7", true, 2, "S", SPEC_value, 7, 0, 0, OPC_IMOVE, 0x13, 7, false, 0},
+        {"zero and value: the value 0", true, 2, "I", SPEC_zero | SPEC_value, 0, 0, 0, OPC_IMOVE, 0x13, 0, false, 0},
+        {"static long zero", true, 2, "J", SPEC_zero, 0, 0, 0, OPC_LMOVE, 0x33, 0, false, 0},
+        {"null reference", true, 2, "Ljava/lang/Object;", SPEC_null, 0, 0, 0, OPC_AMOVE, 0x23, 0, false, 0},
+        {"instance int of parameter 1", true, 3, "I", SPEC_value, 9, 0, 0, OPC_IMOVE, 0x13, 9, false, 0},
+        {"double in the constant table", true, 2, "D", SPEC_value, 0, 2.5, 0, OPC_DMOVE, 0x45, 0xFFFF, true, -1},
+        {"double not in the constant table", true, 2, "D", SPEC_value, 0, 3.5, 0, 0, 0, 0, false, 0},
+        {"reference value: no rewrite", true, 2, "Ljava/lang/Object;", SPEC_value, 0, 0, 0, 0, 0, 0, false, 0},
+        {"condition marked to skip", true, 2, "I", SPEC_value, 4, 0, 0x8000, 0, 0, 0, false, 0},
+        {"positive only: no value", true, 2, "I", SPEC_positive, 4, 0, 0, 0, 0, 0, false, 0},
+        {"bytecode form static: constant", false, 2, "I", SPEC_value, 70000, 0, 0, OPC_ICONST, 0, 0, true, 70000},
+        {"bytecode form static zero double", false, 2, "D", SPEC_zero, 0, 0, 0, OPC_DCONST, 0, 0, true, 0},
+        {"bytecode form instance field: untouched", false, 3, "I", SPEC_value, 70000, 0, 0, 0, 0, 0, false, 0},
+    };
+    for (const SpecCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        static MethodBlock compiled;
+        Compilation comp(&compiled, nullptr);
+        MinfoT &m = comp.minfo;
+        m.method_attrib = c.quadruple ? 0x400000u : 0;
+        const double in_table = 2.5;
+        AddConstTable(&m, &m.const_table.cp, 6, reinterpret_cast<const uint32_t *>(&in_table));
+        uint32_t *item = SearchConstTable(&m, &m.const_table.cp, 6, reinterpret_cast<const uint32_t *>(&in_table));
+        ASSERT_NE(item, nullptr);
+        FieldBlock fb{};
+        fb.signature = const_cast<char *>(c.sig);
+        LOCinstanceT inst{};
+        inst._base._param_index = 1;
+        inst._field = &fb;
+        specinfoT other{};   // a condition on another field comes first
+        other._location_type = LOC_staticfield;
+        other._spec_type = SPEC_value;
+        specinfoT p{};
+        other._next = &p;
+        p._location_type = c.tag == 2 ? LOC_staticfield : LOC_instancefield;
+        if (c.tag == 2)
+            p._location_data._static_field = &fb;
+        else
+            p._location_data._instance_field = &inst;
+        p._spec_type = c.spec_type;
+        p._spec_attr = c.spec_attr;
+        if (c.sig[0] == 'D')
+            p._spec_data._d = c.d;
+        else
+            p._spec_data._i = c.i;
+        CRinfoT cr{};
+        cr._spec_info = &other;
+        m._crinfo = &cr;
+        DFA_ATTR_TYPE dfa{};
+        m.dfa_attr = &dfa;
+        codeattribute ca{};
+        ca.attr = OPC_IGETFIELD | CATTR_UNRESOLVED;
+        ca.u2.fb = &fb;
+        ca.q.quadruple.tag_opc = 0x0002;
+        ca.q.quadruple.source.s.first.unit.tag = 0x0A21;
+        ca.q.quadruple.source.s.second.unit.tag = 0x0B13;
+        ca.q.quadruple.source.s.second.unit.d.data = 3;
+        codeattribute before = ca;
+        CattrT slot = &ca;
+        process_specialized_info_classvar(&m, &slot, c.tag == 2 ? 0 : 1, c.tag);
+        if (c.opc == 0) {
+            EXPECT_EQ(memcmp(&ca, &before, sizeof ca), 0);
+            continue;
+        }
+        EXPECT_EQ(Get_OPC(&ca), static_cast<uint32_t>(c.opc));
+        EXPECT_EQ(dfa.dfa_attr & 0x800u, 0x800u) << "copy propagation asked again";
+        const Quadruple &q = ca.q.quadruple;
+        if (c.has_imm) {
+            EXPECT_EQ(q.imm.imm32, c.imm < 0 ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(item))
+                                             : static_cast<uint32_t>(c.imm));
+            EXPECT_EQ(q.tag_opc2 & 0x100u, 0x100u);
+        }
+        if (!c.quadruple) {
+            EXPECT_EQ(ca.u2.fb, nullptr);
+            EXPECT_EQ(ca.ext_attr2, 0u);
+            continue;
+        }
+        EXPECT_EQ(ca.attr & CATTR_UNRESOLVED, 0u);
+        EXPECT_EQ(q.source.s.first.unit.tag, 0x0A00u | c.tag_low);
+        EXPECT_EQ(q.source.s.first.unit.d.data, c.data);
+        EXPECT_EQ(q.source.s.second.unit.tag, 0x0B00u);
+        EXPECT_EQ(q.source.s.second.unit.d.data, 0xFFFFu);
+        EXPECT_EQ(q.tag_opc, 0xF001u);
+    }
+}
+
+// Without a compile request nothing is rewritten (no option is set in this process).
+TEST_F(Cha, SpecialisedFieldLoadsNeedTheRequest)
+{
+    jit_quadruple_initialize();
+    static MethodBlock compiled;
+    Compilation comp(&compiled, nullptr);
+    FieldBlock fb{};
+    fb.signature = const_cast<char *>("I");
+    specinfoT p{};
+    p._location_type = LOC_staticfield;
+    p._location_data._static_field = &fb;
+    p._spec_type = SPEC_value;
+    p._spec_data._i = 3;
+    codeattribute ca{};
+    ca.attr = OPC_IGETSTATIC;
+    ca.u2.fb = &fb;
+    CattrT slot = &ca;
+    comp.minfo.method_attrib = 0x400000u;
+    process_specialized_info_classvar(&comp.minfo, &slot, 0, 2);
+    EXPECT_EQ(Get_OPC(&ca), static_cast<uint32_t>(OPC_IGETSTATIC));
+    CRinfoT cr{};
+    cr._spec_info = &p;
+    comp.minfo._crinfo = &cr;
+    process_specialized_info_classvar(&comp.minfo, &slot, 0, 2);
+    EXPECT_EQ(Get_OPC(&ca), static_cast<uint32_t>(OPC_IMOVE));
 }

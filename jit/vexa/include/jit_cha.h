@@ -4,6 +4,7 @@
 // utilities the optimizers share (final-class table, class-name map, pre-existence list).
 #pragma once
 
+#include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_types.h"
 #include "jit_vm.h"
@@ -40,6 +41,44 @@ typedef struct cha_patching_code_info {
 #pragma pack(pop)
 static_assert(sizeof(cha_patching_code_info) == 11, "patch record layout");
 typedef cha_patching_code_info *CHA_BACKPATCH_INFO;
+
+// Fields of a class-hierarchy guard (an OPC_CHA_PATCH code attribute ending its block): the
+// callee of the bound call in ext_attr2, the receiver class in u2.cb, the operation in the low
+// four bits of idx1 (which successor is the fast path), the call kind in the next four, the
+// patch target's block id in idx2.
+enum : uint16_t {
+    CHAPATCH_OP_FALL_PATH = 1,   // fwd_entry[0] is the fast path, fwd_entry[1] the patch target
+    CHAPATCH_OP_JUMP_PATH = 2,   // the other way round
+    CHAPATCH_OP_MASK = 0x0f,
+    CHAPATCH_KIND_MASK = 0xf0,
+    CHAPATCH_KIND_INTERFACE = 0x50,
+};
+#define Get_CHAPATCH_MB(ca) (reinterpret_cast<MethodBlock *>((ca)->ext_attr2))
+#define Get_CHAPATCH_CB(ca) ((ca)->u2.cb)
+#define Get_CHAPATCH_OP(ca) ((ca)->u.h.idx1 & CHAPATCH_OP_MASK)
+#define Is_CHAPATCH_INTERFACE(ca) (((ca)->u.h.idx1 & CHAPATCH_KIND_MASK) == CHAPATCH_KIND_INTERFACE)
+#define Get_CHAPATCH_PATCH_TARGET(ca) ((ca)->u.h.idx2)
+
+// Link from a patched block (the fast path) to a guard in front of it.
+typedef struct chapatch_info_t {
+    struct chapatch_info_t *_next;
+    CattrT _cattr;       // the guard
+    BBattrT *_bbattr;    // the guard's block
+} chapatch_info_t, CHAPinfoT;
+
+// One patch site per guard, made in the size pass and completed in the write pass.
+typedef struct cha_patch {
+    struct cha_patch *next;
+    MethodBlock *callee_mb;
+    ClassClass *callee_cb;
+    size_t cumulative_code_size;   // size-pass position just behind the site's reserved bytes
+    int src_bb;                    // the guard's block
+    int target_bb;                 // the patch target
+    int next_bb;                   // the patched block
+    CODEPTR codep;                 // the site (write pass)
+    int is_short;                  // EB rel8 rather than E9 rel32
+    int is_interface;
+} cha_patch;
 
 // A code record: a patch site (codeptr and code) or a whole method (both null).
 typedef struct codeinfo {
@@ -141,6 +180,28 @@ MethodBlock *cha_direct_bind_target(INSTATTR *ia, ClassClass *recv_cb, MethodBlo
 // Emits the direct-bound call of `target` at a patch site, the dispatched call through the method
 // block in hardware register mb_reg behind it (the argument registers loaded).
 void gen_direct_bound_call(INSTATTR *ia, ClassClass *recv_cb, MethodBlock *callee, MethodBlock *target, int mb_reg);
+MethodBlock *cha_direct_bind_interface_target(INSTATTR *ia, MethodBlock *intf_mb);
+// A direct-bound call site whose dispatched call the caller emits between open and close.
+typedef struct direct_bound_site {
+    bool scope;                    // the scheduling scope was open
+    CODEPTR site;                  // the direct call, the patch site
+    CODEPTR jmp_end;               // behind the jump over the record and the dispatched call
+    cha_patching_code_info *rec;
+    CODEPTR general;               // the dispatched call
+} direct_bound_site;
+void open_direct_bound_site(INSTATTR *ia, MethodBlock *target, direct_bound_site *s);
+void close_direct_bound_site(INSTATTR *ia, direct_bound_site *s, ClassClass *recv_cb, MethodBlock *callee,
+                             MethodBlock *target, bool is_interface);
+// The guards' patch sites: the links from each patched block to its guards (before the passes;
+// failure on a guard that does not have the shape of one), the records of each pass, the site at
+// the start of each patched block (before its first quadruple), and the patch records behind the
+// method's code, each site armed or patched at once.
+JIT_Result_type register_chapatch_info_to_patched_bb(MinfoT *minfo);
+void init_cha_patch(INSTATTR *inst_attr);
+void register_cha_patch_list(INSTATTR *inst_attr, BBattrT **BB_tbl, int bbidx);
+void gen_cha_patch(INSTATTR *inst_attr, CODEPTR code_top);
+// Whether `bbidx` is a patched block with more than one guard in front of it (a chain).
+bool_t is_chained_cha_patch_target(INSTATTR *inst_attr, int bbidx);
 
 // ---- Queries ----
 MethodBlock *IsDirectBind(INSTATTR *inst_attr, ClassClass *recv_cb, MethodBlock *query_mb);
@@ -164,3 +225,7 @@ ClassClass *FindClassFromSignature(MinfoT *minfo, const char *signature, size_t 
 int SearchCPindex(ClassClass *class_cp, ClassClass *tgt);
 void regist_preexistence_method(MinfoT *minfo, MethodBlock *mb, ClassClass *receiver_cb);
 JIT_Result_type regist_preexistence_cha(MinfoT *minfo);
+// A field load (static: tag 2, argnum 0; instance field of parameter argnum: tag 3) of a method
+// whose compile request specialises it on the field's value becomes a move (quadruple form) or a
+// constant (bytecode form, statics only) of that value.
+void process_specialized_info_classvar(MinfoT *minfo, CattrT *cattr, int argnum, int tag);

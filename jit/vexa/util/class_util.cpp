@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "jit_bcopt.h"
 #include "jit_cha.h"
+#include "jit_options.h"
+#include "jit_quad.h"
 
 // Sorted by key, then by name bytes. The key of a name s of length n (characters taken as
 // signed bytes) is (n << 21) ^ (s[n / 3] << 14) ^ (s[2n / 3] << 7) ^ s[n - 1].
@@ -418,4 +421,158 @@ JIT_Result_type regist_preexistence_cha(MinfoT *minfo)
             return JIT_FAIL_RETURN;
     }
     return JIT_SUCCESS_RETURN;
+}
+
+// ---------------------------------------------------------------------------------------
+// Field loads of a method specialised on the field's value
+
+namespace {
+
+constexpr uint32_t METHOD_ATTRIB_QUADRUPLE = 0x400000u;   // the IR is in quadruple form
+constexpr uint32_t DFA_COPYPROPA_AGAIN = 0x800u;           // a later copy-propagation round
+constexpr uint16_t SPEC_ATTR_SKIP = 0x8000u;
+constexpr uint16_t TAG_OPC2_IMMEDIATE = 0x100u;           // the value is in the quadruple's imm
+
+bool condition_applies(const specinfoT *p, FieldBlock *fb, int argnum)
+{
+    if (p->_location_type == LOC_staticfield && p->_location_data._static_field == fb) {
+        assert(argnum == 0 && "a static field has no base parameter");
+        return true;
+    }
+    if (p->_location_type != LOC_instancefield)
+        return false;
+    const LOCinstanceT *f = p->_location_data._instance_field;
+    return f != nullptr && f->_field == fb && f->_base._param_index == argnum;
+}
+
+// The type index of a field signature (1 int-like, 2 reference, 3 long, 4 double, 5 float), 0
+// for anything else.
+int type_index(const char *sig)
+{
+    switch (sig != nullptr ? sig[0] : 0) {
+    case 'C': case 'B': case 'S': case 'Z': case 'I': return OPC_TYPE_I;
+    case 'L': case '[': return OPC_TYPE_A;
+    case 'J': return OPC_TYPE_L;
+    case 'D': return OPC_TYPE_D;
+    case 'F': return OPC_TYPE_F;
+    default: return 0;
+    }
+}
+
+// The field load becomes a move of the first source operand, whose tag (low byte) and data the
+// caller has set; the value's word goes to imm when `imm` is given.
+void become_move(CattrT ca, int t, bool has_imm, uint32_t imm)
+{
+    Quadruple &q = ca->q.quadruple;
+    ca->attr = (ca->attr & ~(0xFFu | CATTR_UNRESOLVED)) | opc_table_type[t].xmove;
+    if (has_imm) {
+        q.imm.imm32 = imm;
+        q.tag_opc2 |= TAG_OPC2_IMMEDIATE;
+    }
+    q.source.s.second.unit.tag &= 0xFF00u;
+    q.source.s.second.unit.d.data = DU_DATA_NONE;
+    q.tag_opc = static_cast<uint16_t>((q.tag_opc & ~0x3u) | 0x1u | 0xF000u);
+}
+
+void set_first_source(CattrT ca, unsigned tag_low, uint16_t data)
+{
+    data_unit &u = ca->q.quadruple.source.s.first;
+    u.unit.tag = static_cast<uint16_t>((u.unit.tag & 0xFF00u) | tag_low);
+    u.unit.d.data = data;
+}
+
+// In bytecode form: the load of a static becomes the constant of its type.
+void become_constant(CattrT ca, int t, uint32_t imm)
+{
+    Quadruple &q = ca->q.quadruple;
+    ca->attr = opc_table_type[t].xconst;
+    ca->e.ext_attr = 0;
+    ca->ext_attr2 = 0;
+    ca->u.index = 0;
+    ca->u2.cb = nullptr;
+    q.mb = nullptr;
+    ca->info_offset = 0;
+    q.source.s.second.ref_chain.list = reinterpret_cast<variable_reference_list *>(~uintptr_t{0});
+    q.imm.imm32 = imm;
+    q.tag_opc2 |= TAG_OPC2_IMMEDIATE;
+}
+
+uint32_t address_word(const void *p)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+// A value condition of a float, double or long field: its value in the constant-pool part of the
+// method's constant table, or null.
+uint32_t *constant_item(MinfoT *minfo, const specinfoT *p, int t)
+{
+    switch (t) {
+    case OPC_TYPE_F: return SearchConstTable(minfo, &minfo->const_table.cp, 4, reinterpret_cast<const uint32_t *>(&p->_spec_data._f));
+    case OPC_TYPE_D: return SearchConstTable(minfo, &minfo->const_table.cp, 6, reinterpret_cast<const uint32_t *>(&p->_spec_data._d));
+    case OPC_TYPE_L: return SearchConstTable(minfo, &minfo->const_table.cp, 5, reinterpret_cast<const uint32_t *>(&p->_spec_data._j));
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+void process_specialized_info_classvar(MinfoT *minfo, CattrT *cattr, int argnum, int tag)
+{
+    CRinfoT *cr = minfo->_crinfo;
+    if (cr == nullptr || queryOption("NSPECIALIZED_OPT"))
+        return;
+    CattrT ca = *cattr;
+    FieldBlock *fb = ca->u2.fb;
+    bool is_quadruple = (minfo->method_attrib & METHOD_ATTRIB_QUADRUPLE) != 0;
+    for (specinfoT *p = cr->_spec_info; p != nullptr; p = p->_next) {
+        if ((p->_spec_attr & SPEC_ATTR_SKIP) || !condition_applies(p, fb, argnum))
+            continue;
+        int t = type_index(fb->signature);
+        if (t == 0)
+            continue;
+        unsigned qtype = opc_table_type[t].xqtype;   // the type in its tag position
+        if (minfo->dfa_attr != nullptr)
+            minfo->dfa_attr->dfa_attr |= DFA_COPYPROPA_AGAIN;
+        if (p->_spec_type & (SPEC_zero | SPEC_null)) {
+            if (is_quadruple) {
+                set_first_source(ca, (qtype | MC_POS_LITERAL) & 0xFFu, 0);
+                become_move(ca, t, false, 0);
+            } else if (tag == 2) {
+                become_constant(ca, t, 0);
+            }
+            continue;
+        }
+        if (!(p->_spec_type & SPEC_value))
+            continue;
+        if (t == OPC_TYPE_I) {
+            int32_t i = p->_spec_data._i;
+            if (is_quadruple) {
+                if (i >= 0 && i <= 0xFFFF) {
+                    set_first_source(ca, (qtype | MC_POS_LITERAL) & 0xFFu, static_cast<uint16_t>(i));
+                    become_move(ca, t, false, 0);
+                } else if (i < 0 && i >= -0xFFFF) {
+                    set_first_source(ca, (qtype | MC_NEG_LITERAL) & 0xFFu, static_cast<uint16_t>(-i));
+                    become_move(ca, t, false, 0);
+                } else {
+                    set_first_source(ca, (qtype | MC_IdxLITERAL) & 0xFFu, DU_DATA_NONE);
+                    become_move(ca, t, true, static_cast<uint32_t>(i));
+                }
+            } else if (tag == 2) {
+                become_constant(ca, t, static_cast<uint32_t>(i));
+            }
+            continue;
+        }
+        if (t == OPC_TYPE_A)
+            continue;   // a reference value is not rewritten
+        uint32_t *item = constant_item(minfo, p, t);
+        if (item == nullptr)
+            continue;
+        if (is_quadruple) {
+            static const unsigned tag_of[] = {0, 0, 0, 0x35, 0x45, 0x55};
+            set_first_source(ca, tag_of[t], DU_DATA_NONE);
+            become_move(ca, t, true, address_word(item));
+        } else if (tag == 2) {
+            become_constant(ca, t, address_word(item));
+        }
+    }
 }
