@@ -13,6 +13,7 @@
 #include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_mem_ops.h"
+#include "gen_memoperand.h"
 #include "gen_native_code.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
@@ -928,6 +929,25 @@ bool is_strict_method(INSTATTR *ia) { return ia->mb != nullptr && (ia->mb->membe
 
 namespace {
 
+// st(0) = st(0) op [m]: the second operand a folded field, static or element, read in place
+// (its local names no value: a register of the model caching it is stale).
+bool apply_folded_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second, int is_double, CattrT cattr)
+{
+    CattrT *slot = memop_slot_of(ia, cattr);
+    if (slot == nullptr || !is_op_local(second) || memop_is_used(ia, second, slot) == nullptr)
+        return false;
+    MEMOP_REGS m;
+    if (_memop_getregs(ia, &m, second, slot, 0x7F, 0, 0x7F, 0) == nullptr)
+        return false;
+    assert(m.size == (is_double ? 8 : 4) && "memop->size == SZ_QWORD");
+    bool closed = memop_fault_site_begin(ia, &m);
+    _gen_ARITHMETIC_fr_mm(ia, g, m.breg, m.ireg, m.scale, m.offset, is_double ? SZ_QWORD : SZ_DWORD);
+    memop_fault_site_end(ia, closed);
+    memop_freeregs(ia, -1, -1, &m);
+    memop_invalidate_if_lastuse(ia, nullptr, nullptr, &m);
+    return true;
+}
+
 // st(0) = st(0) op (the second operand): from the register caching it, from its frame slot,
 // or pushed (a constant) and popped with the operation.
 void apply_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second, int is_double)
@@ -1002,7 +1022,6 @@ void gen_max_min_fr_fr(INSTATTR *ia, bool max)
 
 void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
 {
-    (void)cattr;
     if (!fp_operands_ok(ia, toperand, soperand1, soperand2))
         return;
     if (auto routine = library_fop(op, true)) {
@@ -1060,7 +1079,8 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
         push_value(ia, first, is_double);
         if (scaled)
             scale_top(ia, subnormal_bias_down);
-        apply_second(ia, g, second, is_double);
+        if (!apply_folded_second(ia, g, second, is_double, cattr))
+            apply_second(ia, g, second, is_double);
         if (scaled)
             scale_top(ia, subnormal_bias_up);
     }

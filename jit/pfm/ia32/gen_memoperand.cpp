@@ -87,18 +87,19 @@ bool is_int_element_load(CattrT def)
     return false;
 }
 
-// The definitions whose memory operand this code generator builds: resolved int, long and
-// reference fields and statics, int-like, long and reference array elements, array lengths.
+// The definitions whose memory operand this code generator builds: resolved fields and
+// statics, int-like, long, floating and reference array elements, array lengths.
 // Constants need none (their users read them as operands).
 bool has_builder(CattrT def)
 {
     switch (Get_OPC(def)) {
     case OPC_IGETFIELD: case OPC_AGETFIELD: case OPC_IGETSTATIC: case OPC_AGETSTATIC:
-    case OPC_LGETFIELD: case OPC_LGETSTATIC:
+    case OPC_LGETFIELD: case OPC_LGETSTATIC: case OPC_FGETFIELD: case OPC_FGETSTATIC:
+    case OPC_DGETFIELD: case OPC_DGETSTATIC:
         return !Is_UnResolve(def) && def->u2.fb != nullptr;
     case OPC_IALOAD: case OPC_AALOAD: case OPC_ELEMCLASSLOAD: case OPC_EALOAD:
         return is_int_element_load(def);
-    case OPC_LALOAD:
+    case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD:
         return Get_memclass_dunit(src1_cattr(def)) == MC_LOCAL;
     case OPC_ARRAYLENGTH:
         return Get_memclass_dunit(src1_cattr(def)) == MC_LOCAL;
@@ -255,7 +256,9 @@ MEMOP_REGS *_memop_getregs(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, Ca
         switch (Get_OPC(*def)) {
         case OPC_IGETFIELD:
         case OPC_AGETFIELD:
-        case OPC_LGETFIELD: {
+        case OPC_LGETFIELD:
+        case OPC_FGETFIELD:
+        case OPC_DGETFIELD: {
             OPINFO object{};
             set_ioperand(ia, def, &object, src1_cattr(*def));
             uint16_t tag = memop->tag;
@@ -265,7 +268,9 @@ MEMOP_REGS *_memop_getregs(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, Ca
         }
         case OPC_IGETSTATIC:
         case OPC_AGETSTATIC:
-        case OPC_LGETSTATIC: {
+        case OPC_LGETSTATIC:
+        case OPC_FGETSTATIC:
+        case OPC_DGETSTATIC: {
             uint16_t tag = memop->tag;
             getregs_xgetstatic(ia, memop, nullptr, nullptr, *def, rbit1, ebit1);
             memop->tag = tag;
@@ -273,6 +278,8 @@ MEMOP_REGS *_memop_getregs(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, Ca
         }
         case OPC_IALOAD:
         case OPC_LALOAD:
+        case OPC_FALOAD:
+        case OPC_DALOAD:
         case OPC_AALOAD:
         case OPC_ELEMCLASSLOAD:
         case OPC_EALOAD: {
@@ -769,17 +776,38 @@ bool reads_locals(CattrT ca, unsigned n, unsigned w)
     return false;
 }
 
-// A long value the definition loads from memory whose address the consumer can rebuild: a
-// resolved, non-volatile field or static, or an element of an array held in a local.
-bool is_long_memory_load(CattrT def)
+// The type of the value the definition loads from memory at an address the consumer can
+// rebuild (0 for none): a resolved, non-volatile long, float or double field or static, or such
+// an element of an array held in a local. A floating load must not fault (its null and bound
+// checks are quadruples of their own): the x87 operation that reads it keeps its registers.
+unsigned memory_load_type(CattrT def)
 {
+    unsigned type = 0;
     switch (Get_OPC(def)) {
-    case OPC_LGETFIELD:
-    case OPC_LGETSTATIC:
-        return !Is_UnResolve(def) && def->u2.fb != nullptr && (def->u2.fb->access & ACC_VOLATILE) == 0;
-    case OPC_LALOAD:
-        return Get_memclass_dunit(src1_cattr(def)) == MC_LOCAL &&
-               Get_memclass_dunit(src2_cattr(def)) != MC_NOT_USE;
+    case OPC_LGETFIELD: case OPC_LGETSTATIC: case OPC_LALOAD: type = TP_LONG; break;
+    case OPC_FGETFIELD: case OPC_FGETSTATIC: case OPC_FALOAD: type = TP_FLOAT; break;
+    case OPC_DGETFIELD: case OPC_DGETSTATIC: case OPC_DALOAD: type = TP_DOUBLE; break;
+    default: return 0;
+    }
+    if (type != TP_LONG && !Get_ALL_EXCEPTION_FREE(def))
+        return 0;
+    switch (Get_OPC(def)) {
+    case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD:
+        return Get_memclass_dunit(src1_cattr(def)) == MC_LOCAL && Get_memclass_dunit(src2_cattr(def)) != MC_NOT_USE
+                   ? type : 0;
+    }
+    return !Is_UnResolve(def) && def->u2.fb != nullptr && (def->u2.fb->access & ACC_VOLATILE) == 0 ? type : 0;
+}
+
+// Whether the floating consumer reads source src in place: an add, subtract, multiply or divide
+// that applies it as its second operand to the first.
+bool floating_reads_in_place(CattrT use, const data_unit *src)
+{
+    if ((Get_OPC(use) != OPC_FOP2 && Get_OPC(use) != OPC_DOP2) || src != src2_cattr(use))
+        return false;
+    switch (use->u.h.idx1) {
+    case OPB_ADD: case OPB_SUB: case OPB_MUL: case OPB_DIV:
+        return true;
     }
     return false;
 }
@@ -819,7 +847,7 @@ data_unit *consuming_source(CattrT use, const data_unit *value)
     bool r1 = overlaps(s1, n, w), r2 = s2 != nullptr && overlaps(s2, n, w);
     data_unit *s = r1 && !r2 ? s1 : r2 && !r1 ? s2 : nullptr;
     if (s == nullptr || s->unit.tag != value->unit.tag || data_dunit(s) != n)
-        return nullptr;   // read twice, or not as the same long
+        return nullptr;   // read twice, or not as the same value
     return s;
 }
 
@@ -828,22 +856,24 @@ void mark_block(const MinfoT *m, BBattrT *bb)
     for (uint32_t k = 0; k < bb->n_code; k++) {
         CattrT def = bb->ca_table[k];
         data_unit *dst = dest_cattr(def);
-        if (Get_REMOVED(def) || !is_long_memory_load(def) || Get_memclass_dunit(dst) != MC_LOCAL ||
-            Get_type_dunit(dst) != TP_LONG || (dst->unit.tag & DU_TAG_MEMOP) || !is_stack_local(m, data_dunit(dst)) ||
-            !is_stack_local(m, data_dunit(dst) + 1u))
+        if (Get_REMOVED(def) || Get_memclass_dunit(dst) != MC_LOCAL || (dst->unit.tag & DU_TAG_MEMOP))
             continue;
-        unsigned n = data_dunit(dst);
+        unsigned type = memory_load_type(def);
+        unsigned n = data_dunit(dst), w = width_of(dst);
+        if (type == 0 || Get_type_dunit(dst) != type || !is_stack_local(m, n) || !is_stack_local(m, n + w - 1))
+            continue;
         for (uint32_t j = k + 1; j < bb->n_code; j++) {
             CattrT use = bb->ca_table[j];
             if (Get_REMOVED(use))
                 continue;
-            if (!reads_locals(use, n, 2)) {
-                if (may_stand_between(m, use, def, n, 2))
+            if (!reads_locals(use, n, w)) {
+                if (may_stand_between(m, use, def, n, w))
                     continue;
                 break;
             }
             data_unit *src = consuming_source(use, dst);
-            if (src != nullptr && !(src->unit.tag & DU_TAG_MEMOP) && is_mem_oprnd_supported(dst->unit.tag, def, use)) {
+            if (src != nullptr && !(src->unit.tag & DU_TAG_MEMOP) && is_mem_oprnd_supported(dst->unit.tag, def, use) &&
+                (type == TP_LONG || floating_reads_in_place(use, src))) {
                 dst->unit.tag |= DU_TAG_MEMOP;
                 src->unit.tag |= DU_TAG_MEMOP;
             }
