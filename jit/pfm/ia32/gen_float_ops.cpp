@@ -1018,6 +1018,43 @@ void gen_max_min_fr_fr(INSTATTR *ia, bool max)
         _free_int_reg(ia, eax, 0, 0, 1);
 }
 
+// Whether the quadruple after cattr (the one being emitted) in its block empties the x87 stack
+// before it runs.
+bool next_flushes(INSTATTR *ia, CattrT cattr)
+{
+    if (cattr == nullptr || ia->BB_tbl == nullptr)
+        return false;
+    const BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    uint32_t at = static_cast<uint32_t>(ia->codeattr_idx);
+    if (bb == nullptr || at >= bb->n_code || bb->ca_table[at] != cattr)
+        return false;
+    for (uint32_t k = at + 1; k < bb->n_code; k++) {
+        CattrT *slot = &bb->ca_table[k];
+        if (!Get_REMOVED(*slot))
+            return !keeps_x87_values(ia, slot);
+    }
+    return false;   // the block's end keeps the stack for its successors
+}
+
+// The result at the top rounded into toperand's slot. When the next quadruple empties the stack
+// anyway, the stored value is not loaded again only to be popped.
+void bind_rounded_result(INSTATTR *ia, OPINFO *toperand, int is_double, CattrT cattr)
+{
+    if (toperand == nullptr || !is_op_local(toperand) || !next_flushes(ia, cattr)) {
+        x87_bind_top(ia, toperand, is_double, true);
+        return;
+    }
+    int top = ia->hw_fp_stack_top - 1;
+    int v = static_cast<int>(toperand->data.offset);
+    x87_forget_local(ia, v, is_double);
+    forget_int_copies(ia, v, is_double);
+    gen_move_local_freg_p(ia, v, top, is_double, 1);   // fstp: the store rounds
+    clear_position(ia, top);
+    ia->hw_fp_stack_top--;
+    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
+        reset_empty_x87(ia);
+}
+
 }  // namespace
 
 void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
@@ -1084,7 +1121,7 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
         if (scaled)
             scale_top(ia, subnormal_bias_up);
     }
-    x87_bind_top(ia, toperand, is_double, true);
+    bind_rounded_result(ia, toperand, is_double, cattr);
     forget_if_lastuse(ia, soperand1, toperand);
     forget_if_lastuse(ia, soperand2, toperand);
     pop_dead_top(ia);
