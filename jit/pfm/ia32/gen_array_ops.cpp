@@ -559,7 +559,7 @@ void gen_array_load(INSTATTR *ia, CattrT *slot)
             invalidate_if_lastuse(ia, &x);
         return;
     }
-    if (!is_op_vacant(&t) && !e.floating && e.size <= 4 && memop_is_defined(ia, &t, slot))
+    if (!is_op_vacant(&t) && memop_is_defined(ia, &t, slot))
         return;   // the consumer reads the element in place
     Place p = place_of(ia, &a, &x, e.size, extra, raw);
     int lo = -1, high = -1;

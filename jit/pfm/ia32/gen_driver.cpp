@@ -1149,6 +1149,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
     CattrT ca = *slot;
     int opc = Get_OPC(ca);
     // Fields folded into a consumer that does not read them in place come into registers.
+    memop_begin_quadruple(ia);
     if (opc != OPC_IOP2 && opc != OPC_IOP1 && opc != OPC_ICMP1 && opc != OPC_ICMP2 && opc != OPC_ACMP1 &&
         opc != OPC_ACMP2)
         memop_unfold_sources(ia, slot);
@@ -1748,6 +1749,18 @@ static void emit_frame_tables(INSTATTR *ia, MinfoT *minfo, uint32_t length)
     create_exc_cp2imf_info(ia, minfo, length);
 }
 
+// Debug option "codegen": the bytes of each method's code on standard output, after a line
+// naming the method, its code address and length, 32 bytes a line in hex.
+static void dump_method_code(const MinfoT *minfo, const unsigned char *start, const unsigned char *end)
+{
+    const MethodBlock *mb = minfo->mb;
+    std::printf("---- code {%s}{%s%s} %p %u\n", mb->member.clazz->name, mb->member.name, mb->member.signature,
+                static_cast<const void *>(start), static_cast<unsigned>(end - start));
+    for (const unsigned char *p = start; p < end; p++)
+        std::printf((p - start) % 32 == 31 || p + 1 == end ? "%02x\n" : "%02x ", *p);
+    std::fflush(stdout);
+}
+
 JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
 {
     int n_bb = minfo->n_bb;
@@ -1929,6 +1942,8 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
                      code_length, static_cast<unsigned>(length));
         std::exit(-1);
     }
+    if (optionsSet.debug && queryOption("codegen"))
+        dump_method_code(minfo, mem_top, cp);
     gen_last_emitted.code_start = mem_top;
     gen_last_emitted.code_end = cp;
     gen_last_emitted.body = codebuf;

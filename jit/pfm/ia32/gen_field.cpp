@@ -397,13 +397,14 @@ void unresolved_access(INSTATTR *ia, CattrT ca, const FieldAccess &a, FieldOpera
 namespace {
 
 // Width and extension of a field word by the quadruple's type code (attr bits 16-19): char
-// 2 bytes unsigned, byte 1 and short 2 signed, int 4, long 8; none: a whole word.
+// 2 bytes unsigned, byte 1 and short 2 signed, int 4, long 8; none: a whole word (a long or
+// double load: two).
 void size_by_type(CattrT cattr, MEMOP_REGS *memop)
 {
     unsigned code = (cattr->attr >> 16) & 0xFu;
     int op = Get_OPC(cattr);
     memop->signed_value = 1;
-    if (op == OPC_LGETFIELD || op == OPC_LGETSTATIC) {
+    if (op == OPC_LGETFIELD || op == OPC_LGETSTATIC || op == OPC_DGETFIELD || op == OPC_DGETSTATIC) {
         memop->size = 8;
     } else if (op != OPC_MEMOP_FIELD && op != OPC_MEMOP_STATIC) {
         memop->size = 4;

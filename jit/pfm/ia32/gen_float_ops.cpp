@@ -13,6 +13,7 @@
 #include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_mem_ops.h"
+#include "gen_memoperand.h"
 #include "gen_native_code.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
@@ -928,6 +929,25 @@ bool is_strict_method(INSTATTR *ia) { return ia->mb != nullptr && (ia->mb->membe
 
 namespace {
 
+// st(0) = st(0) op [m]: the second operand a folded field, static or element, read in place
+// (its local names no value: a register of the model caching it is stale).
+bool apply_folded_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second, int is_double, CattrT cattr)
+{
+    CattrT *slot = memop_slot_of(ia, cattr);
+    if (slot == nullptr || !is_op_local(second) || memop_is_used(ia, second, slot) == nullptr)
+        return false;
+    MEMOP_REGS m;
+    if (_memop_getregs(ia, &m, second, slot, 0x7F, 0, 0x7F, 0) == nullptr)
+        return false;
+    assert(m.size == (is_double ? 8 : 4) && "memop->size == SZ_QWORD");
+    bool closed = memop_fault_site_begin(ia, &m);
+    _gen_ARITHMETIC_fr_mm(ia, g, m.breg, m.ireg, m.scale, m.offset, is_double ? SZ_QWORD : SZ_DWORD);
+    memop_fault_site_end(ia, closed);
+    memop_freeregs(ia, -1, -1, &m);
+    memop_invalidate_if_lastuse(ia, nullptr, nullptr, &m);
+    return true;
+}
+
 // st(0) = st(0) op (the second operand): from the register caching it, from its frame slot,
 // or pushed (a constant) and popped with the operation.
 void apply_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second, int is_double)
@@ -998,11 +1018,47 @@ void gen_max_min_fr_fr(INSTATTR *ia, bool max)
         _free_int_reg(ia, eax, 0, 0, 1);
 }
 
+// Whether the quadruple after cattr (the one being emitted) in its block empties the x87 stack
+// before it runs.
+bool next_flushes(INSTATTR *ia, CattrT cattr)
+{
+    if (cattr == nullptr || ia->BB_tbl == nullptr)
+        return false;
+    const BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    uint32_t at = static_cast<uint32_t>(ia->codeattr_idx);
+    if (bb == nullptr || at >= bb->n_code || bb->ca_table[at] != cattr)
+        return false;
+    for (uint32_t k = at + 1; k < bb->n_code; k++) {
+        CattrT *slot = &bb->ca_table[k];
+        if (!Get_REMOVED(*slot))
+            return !keeps_x87_values(ia, slot);
+    }
+    return false;   // the block's end keeps the stack for its successors
+}
+
+// The result at the top rounded into toperand's slot. When the next quadruple empties the stack
+// anyway, the stored value is not loaded again only to be popped.
+void bind_rounded_result(INSTATTR *ia, OPINFO *toperand, int is_double, CattrT cattr)
+{
+    if (toperand == nullptr || !is_op_local(toperand) || !next_flushes(ia, cattr)) {
+        x87_bind_top(ia, toperand, is_double, true);
+        return;
+    }
+    int top = ia->hw_fp_stack_top - 1;
+    int v = static_cast<int>(toperand->data.offset);
+    x87_forget_local(ia, v, is_double);
+    forget_int_copies(ia, v, is_double);
+    gen_move_local_freg_p(ia, v, top, is_double, 1);   // fstp: the store rounds
+    clear_position(ia, top);
+    ia->hw_fp_stack_top--;
+    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
+        reset_empty_x87(ia);
+}
+
 }  // namespace
 
 void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
 {
-    (void)cattr;
     if (!fp_operands_ok(ia, toperand, soperand1, soperand2))
         return;
     if (auto routine = library_fop(op, true)) {
@@ -1060,11 +1116,12 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
         push_value(ia, first, is_double);
         if (scaled)
             scale_top(ia, subnormal_bias_down);
-        apply_second(ia, g, second, is_double);
+        if (!apply_folded_second(ia, g, second, is_double, cattr))
+            apply_second(ia, g, second, is_double);
         if (scaled)
             scale_top(ia, subnormal_bias_up);
     }
-    x87_bind_top(ia, toperand, is_double, true);
+    bind_rounded_result(ia, toperand, is_double, cattr);
     forget_if_lastuse(ia, soperand1, toperand);
     forget_if_lastuse(ia, soperand2, toperand);
     pop_dead_top(ia);

@@ -94,6 +94,11 @@ struct instgenattribute_md {
     // hands it to every instruction placed in its window and registers it where the
     // instruction lands, and where a window is written out.
     struct cp2bcpos* bc_note;
+    // The long sources of the quadruple being emitted (`unfolded_slot`) that a folded memory
+    // operand was loaded into registers for: the low-word locals, -1 for none. A folded value's
+    // local may still name a stale register (or its address operand's), so the cache does not tell.
+    const void* unfolded_slot;
+    int32_t unfolded_low[2];
 };
 
 struct instgenattribute {

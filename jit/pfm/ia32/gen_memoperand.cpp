@@ -87,17 +87,20 @@ bool is_int_element_load(CattrT def)
     return false;
 }
 
-// The definitions whose memory operand this code generator builds: resolved int and
-// reference fields and statics, int-like and reference array elements, array lengths.
+// The definitions whose memory operand this code generator builds: resolved fields and
+// statics, int-like, long, floating and reference array elements, array lengths.
 // Constants need none (their users read them as operands).
 bool has_builder(CattrT def)
 {
     switch (Get_OPC(def)) {
     case OPC_IGETFIELD: case OPC_AGETFIELD: case OPC_IGETSTATIC: case OPC_AGETSTATIC:
-    case OPC_LGETFIELD: case OPC_LGETSTATIC:
+    case OPC_LGETFIELD: case OPC_LGETSTATIC: case OPC_FGETFIELD: case OPC_FGETSTATIC:
+    case OPC_DGETFIELD: case OPC_DGETSTATIC:
         return !Is_UnResolve(def) && def->u2.fb != nullptr;
     case OPC_IALOAD: case OPC_AALOAD: case OPC_ELEMCLASSLOAD: case OPC_EALOAD:
         return is_int_element_load(def);
+    case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD:
+        return Get_memclass_dunit(src1_cattr(def)) == MC_LOCAL;
     case OPC_ARRAYLENGTH:
         return Get_memclass_dunit(src1_cattr(def)) == MC_LOCAL;
     case OPC_LCONST: case OPC_FCONST: case OPC_DCONST: case OPC_F2D:
@@ -253,7 +256,9 @@ MEMOP_REGS *_memop_getregs(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, Ca
         switch (Get_OPC(*def)) {
         case OPC_IGETFIELD:
         case OPC_AGETFIELD:
-        case OPC_LGETFIELD: {
+        case OPC_LGETFIELD:
+        case OPC_FGETFIELD:
+        case OPC_DGETFIELD: {
             OPINFO object{};
             set_ioperand(ia, def, &object, src1_cattr(*def));
             uint16_t tag = memop->tag;
@@ -263,13 +268,18 @@ MEMOP_REGS *_memop_getregs(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, Ca
         }
         case OPC_IGETSTATIC:
         case OPC_AGETSTATIC:
-        case OPC_LGETSTATIC: {
+        case OPC_LGETSTATIC:
+        case OPC_FGETSTATIC:
+        case OPC_DGETSTATIC: {
             uint16_t tag = memop->tag;
             getregs_xgetstatic(ia, memop, nullptr, nullptr, *def, rbit1, ebit1);
             memop->tag = tag;
             return memop;
         }
         case OPC_IALOAD:
+        case OPC_LALOAD:
+        case OPC_FALOAD:
+        case OPC_DALOAD:
         case OPC_AALOAD:
         case OPC_ELEMCLASSLOAD:
         case OPC_EALOAD: {
@@ -460,10 +470,27 @@ bool memop_long_in_place(CattrT cattr, const data_unit *du)
     return false;
 }
 
+namespace {
+
+bool was_unfolded(const INSTATTR *ia, const OPINFO *lo, const CattrT *slot)
+{
+    const instgenattribute_md *md = ia->md;
+    return md->unfolded_slot == slot &&
+           (md->unfolded_low[0] == lo->data.offset || md->unfolded_low[1] == lo->data.offset);
+}
+
+}  // namespace
+
+void memop_begin_quadruple(INSTATTR *ia)
+{
+    ia->md->unfolded_slot = nullptr;
+    ia->md->unfolded_low[0] = ia->md->unfolded_low[1] = -1;
+}
+
 bool memop_is_folded_pair(INSTATTR *ia, OPINFO *lo, CattrT *slot)
 {
-    return slot != nullptr && is_op_local(lo) && !is_cached_int_oprnd(ia, lo) && lo->dunit != nullptr &&
-           (lo->dunit->unit.tag & 0xF0u) == 0x30 && memop_is_used(ia, lo, slot) != nullptr;
+    return slot != nullptr && is_op_local(lo) && lo->dunit != nullptr && (lo->dunit->unit.tag & 0xF0u) == 0x30 &&
+           !was_unfolded(ia, lo, slot) && memop_is_used(ia, lo, slot) != nullptr;
 }
 
 void memop_unfold_long(INSTATTR *ia, OPINFO *lo, OPINFO *hi, CattrT *slot)
@@ -482,6 +509,12 @@ void memop_unfold_long(INSTATTR *ia, OPINFO *lo, OPINFO *hi, CattrT *slot)
     gen_move_gr_mem(ia, reg_num[rh], m.breg, m.ireg, m.scale, m.breg_ofs_high, 4, cls);
     memop_freeregs(ia, rl, rh, &m);
     memop_invalidate_if_lastuse(ia, nullptr, nullptr, &m);
+    instgenattribute_md *md = ia->md;
+    if (md->unfolded_slot != slot) {
+        md->unfolded_slot = slot;
+        md->unfolded_low[0] = md->unfolded_low[1] = -1;
+    }
+    md->unfolded_low[md->unfolded_low[0] < 0 ? 0 : 1] = static_cast<int32_t>(lo->data.offset);
     _assoc_int_oprnd(ia, lo, rl, 0, 0);
     if (is_op_local(hi))
         _assoc_int_oprnd(ia, hi, rh, 0, 0);
@@ -698,4 +731,164 @@ void gen_op2_memopX(INSTATTR *ia, int op, OPINFO *memsrc1, OPINFO *memsrc2, OPIN
     m.u.m.src1op = memsrc1 != nullptr ? *memsrc1 : m.u.m.src1op;
     memop_freeregs(ia, -1, -1, &m);
     memop_invalidate_if_lastuse(ia, nullptr, nullptr, &m);
+}
+
+// ---------------------------------------------------------------------------------------
+// Candidate marking for methods whose quadruple passes left none
+
+namespace {
+
+// The locals of the operand stack: after the method's own locals, the int stack registers and
+// then the floating ones. A value there is read once, by the quadruple that pops it (copies of
+// it are moves that read it).
+bool is_stack_local(const MinfoT *m, unsigned n)
+{
+    unsigned first = m->nlocals_orig;
+    return n >= first && n < first + m->max_int_stack + m->max_fp_stack;
+}
+
+unsigned width_of(const data_unit *du)
+{
+    unsigned type = Get_type_dunit(du);
+    return type == TP_LONG || type == TP_DOUBLE ? 2 : 1;
+}
+
+// Whether operand du is a local that shares a word with locals [n, n + w).
+bool overlaps(const data_unit *du, unsigned n, unsigned w)
+{
+    if (du == nullptr || Get_memclass_dunit(du) != MC_LOCAL)
+        return false;
+    unsigned d = data_dunit(du);
+    return d < n + w && n < d + width_of(du);
+}
+
+// Whether quadruple ca reads a word of locals [n, n + w).
+bool reads_locals(CattrT ca, unsigned n, unsigned w)
+{
+    switch (Get_UD_SHAPE(ca)) {
+    case UD_SINGLEOPRND:
+        return overlaps(src1_cattr(ca), n, w);
+    case UD_DOUBLEOPRND:
+        return overlaps(src1_cattr(ca), n, w) || overlaps(src2_cattr(ca), n, w);
+    case UD_MULTIPLEOPRND:
+        return true;   // (an operand list: not looked into)
+    }
+    return false;
+}
+
+// The type of the value the definition loads from memory at an address the consumer can
+// rebuild (0 for none): a resolved, non-volatile long, float or double field or static, or such
+// an element of an array held in a local. A floating load must not fault (its null and bound
+// checks are quadruples of their own): the x87 operation that reads it keeps its registers.
+unsigned memory_load_type(CattrT def)
+{
+    unsigned type = 0;
+    switch (Get_OPC(def)) {
+    case OPC_LGETFIELD: case OPC_LGETSTATIC: case OPC_LALOAD: type = TP_LONG; break;
+    case OPC_FGETFIELD: case OPC_FGETSTATIC: case OPC_FALOAD: type = TP_FLOAT; break;
+    case OPC_DGETFIELD: case OPC_DGETSTATIC: case OPC_DALOAD: type = TP_DOUBLE; break;
+    default: return 0;
+    }
+    if (type != TP_LONG && !Get_ALL_EXCEPTION_FREE(def))
+        return 0;
+    switch (Get_OPC(def)) {
+    case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD:
+        return Get_memclass_dunit(src1_cattr(def)) == MC_LOCAL && Get_memclass_dunit(src2_cattr(def)) != MC_NOT_USE
+                   ? type : 0;
+    }
+    return !Is_UnResolve(def) && def->u2.fb != nullptr && (def->u2.fb->access & ACC_VOLATILE) == 0 ? type : 0;
+}
+
+// Whether the floating consumer reads source src in place: an add, subtract, multiply or divide
+// that applies it as its second operand to the first.
+bool floating_reads_in_place(CattrT use, const data_unit *src)
+{
+    if ((Get_OPC(use) != OPC_FOP2 && Get_OPC(use) != OPC_DOP2) || src != src2_cattr(use))
+        return false;
+    switch (use->u.h.idx1) {
+    case OPB_ADD: case OPB_SUB: case OPB_MUL: case OPB_DIV:
+        return true;
+    }
+    return false;
+}
+
+// A quadruple that may stand between a folded definition and its consumer: a move into another
+// operand-stack local that neither reads the value nor changes the address operands.
+bool may_stand_between(const MinfoT *m, CattrT ca, CattrT def, unsigned n, unsigned w)
+{
+    switch (Get_OPC(ca)) {
+    case OPC_IMOVE: case OPC_LMOVE: case OPC_AMOVE: case OPC_FMOVE: case OPC_DMOVE:
+        break;
+    default:
+        return false;
+    }
+    const data_unit *dst = dest_cattr(ca);
+    if (Get_UD_SHAPE(ca) != UD_SINGLEOPRND || Get_memclass_dunit(dst) != MC_LOCAL ||
+        !is_stack_local(m, data_dunit(dst)) || overlaps(dst, n, w) || reads_locals(ca, n, w))
+        return false;
+    unsigned shape = Get_UD_SHAPE(def);
+    for (const data_unit *a : {src1_cattr(def), src2_cattr(def)}) {
+        if (shape == UD_NOOPRND || (a == src2_cattr(def) && shape != UD_DOUBLEOPRND))
+            break;
+        if (Get_memclass_dunit(a) == MC_LOCAL && overlaps(dst, data_dunit(a), width_of(a)))
+            return false;
+    }
+    return true;
+}
+
+// The source of consumer use that reads the defined value, when exactly one does.
+data_unit *consuming_source(CattrT use, const data_unit *value)
+{
+    unsigned shape = Get_UD_SHAPE(use);
+    if (shape != UD_SINGLEOPRND && shape != UD_DOUBLEOPRND)
+        return nullptr;
+    unsigned n = data_dunit(value), w = width_of(value);
+    data_unit *s1 = src1_cattr(use), *s2 = shape == UD_DOUBLEOPRND ? src2_cattr(use) : nullptr;
+    bool r1 = overlaps(s1, n, w), r2 = s2 != nullptr && overlaps(s2, n, w);
+    data_unit *s = r1 && !r2 ? s1 : r2 && !r1 ? s2 : nullptr;
+    if (s == nullptr || s->unit.tag != value->unit.tag || data_dunit(s) != n)
+        return nullptr;   // read twice, or not as the same value
+    return s;
+}
+
+void mark_block(const MinfoT *m, BBattrT *bb)
+{
+    for (uint32_t k = 0; k < bb->n_code; k++) {
+        CattrT def = bb->ca_table[k];
+        data_unit *dst = dest_cattr(def);
+        if (Get_REMOVED(def) || Get_memclass_dunit(dst) != MC_LOCAL || (dst->unit.tag & DU_TAG_MEMOP))
+            continue;
+        unsigned type = memory_load_type(def);
+        unsigned n = data_dunit(dst), w = width_of(dst);
+        if (type == 0 || Get_type_dunit(dst) != type || !is_stack_local(m, n) || !is_stack_local(m, n + w - 1))
+            continue;
+        for (uint32_t j = k + 1; j < bb->n_code; j++) {
+            CattrT use = bb->ca_table[j];
+            if (Get_REMOVED(use))
+                continue;
+            if (!reads_locals(use, n, w)) {
+                if (may_stand_between(m, use, def, n, w))
+                    continue;
+                break;
+            }
+            data_unit *src = consuming_source(use, dst);
+            if (src != nullptr && !(src->unit.tag & DU_TAG_MEMOP) && is_mem_oprnd_supported(dst->unit.tag, def, use) &&
+                (type == TP_LONG || floating_reads_in_place(use, src))) {
+                dst->unit.tag |= DU_TAG_MEMOP;
+                src->unit.tag |= DU_TAG_MEMOP;
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void memop_mark_candidates(MinfoT *m)
+{
+    for (int32_t b = 1; b < m->n_bb - 1; b++) {
+        BBattrT *bb = m->bb_table[b];
+        if (bb->n_code != 0 && !Is_unreach_bbattr(bb))
+            mark_block(m, bb);
+    }
 }

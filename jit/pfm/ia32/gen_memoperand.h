@@ -45,6 +45,8 @@ CattrT *memop_slot_of(INSTATTR *ia, CattrT cattr);
 // consumer: add, and, or, xor either way, sub as its second operand, a long compare-and-branch
 // either way, one folded source per quadruple.
 bool memop_long_in_place(CattrT cattr, const data_unit *du);
+// Forgets which folded long sources the previous quadruple loaded into registers.
+void memop_begin_quadruple(INSTATTR *ia);
 // Whether the low word `lo` of a long source of `slot` is a folded long field or static that no
 // register holds yet.
 bool memop_is_folded_pair(INSTATTR *ia, OPINFO *lo, CattrT *slot);
@@ -57,6 +59,13 @@ bool memop_may_fault(const MEMOP_REGS *memop);
 // the instruction that follows.
 bool memop_fault_site_begin(INSTATTR *ia, const MEMOP_REGS *memop);
 void memop_fault_site_end(INSTATTR *ia, bool closed);
+
+// Marks the memory-operand candidates of a method that no quadruple pass marked: a long, float
+// or double field, static or array element loaded into an operand-stack local and popped by the
+// next quadruple of the block that reads it (only moves into other stack locals between them),
+// where that consumer may take it from memory (a floating one: the second operand of an add,
+// subtract, multiply or divide, from a load that cannot fault).
+void memop_mark_candidates(MinfoT *m);
 
 // Read-modify-write quadruples 149 (instance field), 150 (static), 151 (array element, memsrc1
 // the array and memsrc2 the index): [m] = [m] op value, with

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "gen_driver.h"
+#include "gen_memoperand.h"
 #include "jit_bcopt.h"
 #include "jit_bytecode.h"
 #include "jit_frontend.h"
@@ -166,6 +167,9 @@ static int quadruple_optimization(MinfoT *m, ExecEnv *)
         if (bb_goto_elimination(m))
             forget_block_order(m);
     }
+    // The architecture transforms that mark memory operands are not built: the code generator's
+    // own rule marks the long loads its consumers can read in place.
+    memop_mark_candidates(m);
     return JIT_SUCCESS_RETURN;
 }
 
