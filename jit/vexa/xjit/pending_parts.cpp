@@ -15,16 +15,15 @@
 //       method table), update_location_info_of_method_invocation_info; the reflection methods
 //       (is_newInstance, is_forName, is_getCallerClassLoader_method, get_forName0,
 //       get_newInstance1) by name.
-//   Bytecode optimizer passes (stage 10): mi2_driver, construct_loops, do_field_privatization
-//       and the flow analyses dataflow_classflow, dataflow_nullcheck, dataflow_privatize,
-//       dataflow_typeflow, dataflow_arraycheck: leave with step 10 (NALL, or NINLINING,
-//       NBBDFSSORT, NPRIVATIZE and NDATAFLOW, skip them). The switch-to-table-load rewrite the
+//   Bytecode optimizer passes (stage 10): construct_loops, do_field_privatization and the flow
+//       analyses dataflow_classflow, dataflow_nullcheck, dataflow_privatize, dataflow_typeflow,
+//       dataflow_arraycheck: leave with step 10 (NALL, or NBBDFSSORT, NPRIVATIZE and NDATAFLOW,
+//       skip them; the inliner calls class flow unless NMI_CLASSFLOW). The switch-to-table-load rewrite the
 //       idiom walk offers each block, switch_to_ldctable_conversion: leaves every block as it is.
 //   Quadruple optimizer chain services (stage 16): ChangeNOP, MoveUDChainEntry,
 //       MoveDUChainEntry: leave with step 16 rather than edit chains they do not know.
-//   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) and the
-//       monitor nesting of inlined frames (stage 22) leave with their step numbers when there
-//       is something to do; the bytecode optimizer and quadruple optimizer passes after
+//   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) leaves with
+//       its step number when there is something to do; the bytecode optimizer and quadruple optimizer passes after
 //       generation are the ones above.
 #include <cstring>
 
@@ -244,11 +243,6 @@ constexpr int BYTECODE_OPT_STEP = 10;
 }
 
 } // namespace
-
-PENDING JIT_Result_type mi2_driver(MinfoT *)
-{
-    pass_not_built();
-}
 
 // As under NLDCTABLE: no switch becomes a table load.
 PENDING bool_t switch_to_ldctable_conversion(MinfoT *, BBattrT *, bool_t *is_optimized, int *)

@@ -1,0 +1,130 @@
+package vj;
+
+// Calls of static, private and final methods, nested several levels deep, with results of every
+// kind, and faults raised in inlined callees whose stack traces name every Java frame with its
+// source line.
+public class Inlined {
+    private int base;
+    private long total;
+
+    Inlined(int base) {
+        this.base = base;
+    }
+
+    static int twice(int x) {
+        return x + x;
+    }
+
+    static long widen(int a, long b) {
+        return a * b + 7L;
+    }
+
+    static double mix(double d, float f, int i) {
+        return d * f - i;
+    }
+
+    static int sum3(int a, int b, int c) {
+        return twice(a) + twice(b) + c;
+    }
+
+    static int deep(int x) {
+        return sum3(x, x + 1, twice(x));
+    }
+
+    private int scaled(int x) {
+        return base * x;
+    }
+
+    final int offset(int x) {
+        return scaled(x) + base;
+    }
+
+    private void add(long v) {
+        total += v;
+    }
+
+    static Object pick(Object a, Object b, boolean first) {
+        return first ? a : b;
+    }
+
+    // Longer than a tiny method, with a loop and locals of its own above its arguments.
+    static int series(int n, int step) {
+        int s = 0;
+        int k = 1;
+        for (int i = 0; i < n; i++) {
+            s += k * step;
+            k = -k;
+            if ((s & 1) == 0)
+                s ^= i;
+        }
+        return s;
+    }
+
+    static int check(int v) {
+        return 100 / v;
+    }
+
+    static int middle(int v) {
+        return check(v - 10) + 1;
+    }
+
+    static int outer(int v) {
+        return middle(v) * 2;
+    }
+
+    static int element(int[] a, int i) {
+        return a[i];
+    }
+
+    static int fetch(int[] a, int i) {
+        return element(a, i) + 1;
+    }
+
+    static void printTrace(Throwable t) {
+        System.out.println(t.getClass().getName());
+        for (StackTraceElement e : t.getStackTrace())
+            if (e.getClassName().startsWith("vj."))
+                System.out.println("  at " + e.getClassName() + "." + e.getMethodName() + " line " + e.getLineNumber());
+    }
+
+    static long run(Inlined o, int rounds) {
+        long acc = 0;
+        for (int i = 0; i < rounds; i++) {
+            acc += twice(i) + deep(i) + o.offset(i) + series(i % 9, 3);
+            o.add(widen(i, 3L));
+            acc += (long) mix(i, 0.5f, 1);
+            acc += pick(o, null, (i & 1) == 0) == o ? 1 : 2;
+        }
+        return acc + o.total;
+    }
+
+    public static void main(String[] args) {
+        Inlined o = new Inlined(3);
+        long r = 0;
+        for (int k = 0; k < 30; k++)
+            r += run(o, 40);
+        System.out.println("run " + r);
+        int t = 0;
+        int[] a = {5, 6, 7};
+        for (int k = 0; k < 60; k++)
+            t += outer(15 + k) + fetch(a, k % 3);
+        System.out.println("outer " + t);
+        for (int k = 9; k < 12; k++) {
+            try {
+                System.out.println(outer(k));
+            } catch (ArithmeticException e) {
+                printTrace(e);
+            }
+        }
+        try {
+            System.out.println(fetch(a, 3));
+        } catch (ArrayIndexOutOfBoundsException e) {
+            printTrace(e);
+        }
+        try {
+            System.out.println(fetch(null, 0));
+        } catch (NullPointerException e) {
+            printTrace(e);
+        }
+    }
+}
