@@ -11,12 +11,13 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/inlinedump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 export VARDEN_MIXED_MODE_THRESHOLD=2
-dumps='bopt{vj/Inlined}{outer};bopt{vj/Inlined}{deep};bopt{vj/Inlined}{fetch}'
+dumps='bopt{vj/Inlined}{*}'
 run() { # run <tag> <options>
     # shellcheck disable=SC2086 # the emulator and the runner are separate words
     LUMORA_COMPILEOPT="$2" LUMORA_DEBUGOPT="$dumps" timeout -k 5 300 $vm -cp "$cp" vj.Inlined \
         >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "vj.Inlined failed under $2"
-    grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out" | cmp -s - "$tmp/int.out" ||
+    # (the program's own lines that start with two blanks go with the dump's)
+    grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out" | cmp -s - <(grep -v '^  ' "$tmp/int.out") ||
         fail "output under $2 differs from the interpreter's"
 }
 frames() { # frames <tag> <method with signature>: the frame lines of the method's dump

@@ -47,10 +47,11 @@ int32_t signature_params(const char *sig, uint16_t *out)
     return n;
 }
 
-CattrT fresh_cattr(MinfoT *minfo)
+// A new record of the call at bytecode position `pc` of the calling method.
+CattrT fresh_cattr(MinfoT *minfo, int32_t pc)
 {
     CattrT ca = alloc_a_cattr_single(minfo);
-    clear_cattr(ca, -1);
+    clear_cattr(ca, pc);
     return ca;
 }
 
@@ -238,7 +239,7 @@ int32_t gen_bytecode_for_method_arglist_core(MinfoT *minfo, MIilistT *mp, CattrT
         uint16_t a = pi->_parameter_attr[i];
         int32_t w = param_words(a);
         s -= w - 1;   // the first slot of the value
-        CattrT ca = fresh_cattr(minfo);
+        CattrT ca = fresh_cattr(minfo, mp->_pos._pc);
         bool_t aliased = conv && (a & MIPATTR_NOT_UPDATED) && (a & (MIPATTR_LOCAL_INTACT | MIPATTR_CONSTANT)) &&
                          pi->_lvar_conv_attr[s] != CONVTBL_own;
         if (!aliasing || ((lvar_offset != 0 || !(a & MIPATTR_SAME_SLOT)) && !aliased)) {
@@ -257,7 +258,7 @@ int32_t gen_bytecode_for_method_arglist_core(MinfoT *minfo, MIilistT *mp, CattrT
     assert(s == -1);
     if (Get_call_kind_milist(mp) != MICALL_STATIC && null_check && pi->_n_param > 0 &&
         !(pi->_parameter_attr[0] & MIPATTR_TWO_WORDS)) {
-        CattrT ld = fresh_cattr(minfo);
+        CattrT ld = fresh_cattr(minfo, mp->_pos._pc);
         if (pi->_lvar_conv_attr != nullptr && pi->_lvar_conv_attr[0] == CONVTBL_xconst) {
             CattrT k = pi->_lvar_conv_table[0]._xconst_cattr;
             *ld = *k;
@@ -271,7 +272,7 @@ int32_t gen_bytecode_for_method_arglist_core(MinfoT *minfo, MIilistT *mp, CattrT
             ld->u.h.idx1 = (uint16_t)r;
         }
         slot[n++] = ld;
-        CattrT pop = fresh_cattr(minfo);
+        CattrT pop = fresh_cattr(minfo, mp->_pos._pc);
         set_op(pop, OPC_POPN, 1);
         pop->u.h.idx1 = 1;
         if (sf_index >= 1)
@@ -279,7 +280,7 @@ int32_t gen_bytecode_for_method_arglist_core(MinfoT *minfo, MIilistT *mp, CattrT
         slot[n++] = pop;
     }
     if (Get_call_kind_milist(mp) == MICALL_STATIC && clinit_mb != nullptr) {
-        CattrT ci = fresh_cattr(minfo);
+        CattrT ci = fresh_cattr(minfo, mp->_pos._pc);
         set_op(ci, OPC_OTHER, 3);
         ci->e.ext_attr = (uintptr_t)clinit_mb;
         if (sf_index >= 1)
@@ -287,7 +288,7 @@ int32_t gen_bytecode_for_method_arglist_core(MinfoT *minfo, MIilistT *mp, CattrT
         slot[n++] = ci;
     }
     if (n == 0) {
-        CattrT nop = fresh_cattr(minfo);
+        CattrT nop = fresh_cattr(minfo, mp->_pos._pc);
         set_op(nop, OPC_OTHER, OTHERS_OP_NOP);
         slot[n++] = nop;
     }
