@@ -36,7 +36,7 @@ benches=(
     "StringHash 60000"
     "MatrixMul 160"
     "Calls 29"
-    "SmallCalls 200000"
+    "SmallCalls 60000"
     "ICallLoop 20000"
     "Crossings into 3000000"
     "Crossings back 3000000"
