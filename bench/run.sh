@@ -57,8 +57,8 @@ log=$build/bench-build.log
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" > "$log" 2>&1 || { cat "$log"; exit 1; }
 fi
-cmake --build "$build" -j"$(nproc)" --target bench_java > "$log" 2>&1 || { cat "$log"; exit 1; }
-if ! cmake --build "$build" -j"$(nproc)" --target vmrun > "$build/bench-vmrun-build.log" 2>&1; then
+cmake --build "$build" -j3 --target bench_java > "$log" 2>&1 || { cat "$log"; exit 1; }
+if ! cmake --build "$build" -j3 --target vmrun > "$build/bench-vmrun-build.log" 2>&1; then
     echo "note: vmrun could not be built (see $build/bench-vmrun-build.log)" >&2
 fi
 classes=$build/bench/classes

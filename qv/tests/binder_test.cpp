@@ -1,5 +1,7 @@
 // The binder and the trace facility against a stand-in virtual machine library (FAKEJVM is its
 // path). Each case runs in a process of its own: the binder's state lives for the process.
+#include "fakejni.h"
+#include "natives.h"
 #include "rastrace.h"
 #include "vmbinder.h"
 
@@ -20,6 +22,8 @@
 
 // An entry point the stand-in library does not export.
 extern "C" int vmEntry_JVM_GC();
+extern "C" void Java_pellam_qv_pr_PathDasher_cClassInitialize(JNIEnv*, jclass);
+extern "C" void Java_pellam_qv_pr_PathDasher_cClassFinalize(JNIEnv*, jclass);
 
 namespace {
 
@@ -209,6 +213,79 @@ TEST(Trace, UnopenableLogGoesToStandardError) {
     rasTrace_init("Pathon");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("RASTRACE_INIT - Error Opening /nonexistent/dir/ras.log\nRASTRACE_INIT (loaded at", 0), 0u) << err;
+}
+
+// The argument kinds of the natives' formats: numbers and pointers one word, floats (passed as
+// doubles) two, texts a string.
+TEST(Trace, KindsFromFormats) {
+    char k[RASTRACE_ARGS + 1];
+    ASSERT_TRUE(rasTrace_kinds("obj 0x%p xm %f ym %f", k, sizeof k));
+    EXPECT_EQ(std::string(k), std::string("\4\10\10"));
+    ASSERT_TRUE(rasTrace_kinds("%sct4 0x%x 100%% w %d", k, sizeof k));
+    EXPECT_EQ(std::string(k), std::string("\377\4\4"));
+    ASSERT_TRUE(rasTrace_kinds("return", k, sizeof k));
+    EXPECT_EQ(k[0], 0);
+    EXPECT_FALSE(rasTrace_kinds("%d %d %d", k, 3));   // no room for the third
+}
+
+// The class natives of the dasher write their Entry and Exit lines under the names of their
+// steps (failure exits numbered from _2, the normal exit after them) and fire one trace point
+// of the engine per line, inside the dasher's span, the Entry point with the class.
+TEST(Trace, NativesFirePoints) {
+    std::string log = scratchDir() + "/ras.log";
+    setenv("JVMDLL", fakeJvm().c_str(), 1);
+    setenv("JAVA_RASTRACE", "Pathon", 1);
+    setenv("JAVA_RASLOGFILE", log.c_str(), 1);
+    unsetenv("JAVA_RASGROUPS");
+    setenv("JAVA_RASCLASSES", "all", 1);
+    rasTrace_init("Pathon");
+    memset(rasTraceDescriptor.enable, 5, sizeof rasTraceDescriptor.enable);
+    FakeJni jni;
+    jclass cls = reinterpret_cast<jclass>(const_cast<char*>("pellam/qv/pr/PathDasher"));
+    Java_pellam_qv_pr_PathDasher_cClassInitialize(&jni.env, cls);
+    Java_pellam_qv_pr_PathDasher_cClassFinalize(&jni.env, cls);
+    EXPECT_FALSE(jni.pending);
+
+    std::string text = readFile(log);
+    std::regex lines(
+        "RASTRACE_INIT .*\n"
+        ".*Java_pellam_qv_pr_PathDasher_cClassInitialize_1_64> \\[Entry\\]   cls 0x(0x)?[0-9a-f]+\n"
+        ".*Java_pellam_qv_pr_PathDasher_cClassInitialize_3> \\[Exit\\]   return\n"
+        ".*Java_pellam_qv_pr_PathDasher_cClassFinalize_1_64> \\[Entry\\]   cls 0x(0x)?[0-9a-f]+\n"
+        ".*Java_pellam_qv_pr_PathDasher_cClassFinalize_4> \\[Exit\\]   return\n");
+    EXPECT_TRUE(std::regex_match(text, lines)) << text;
+
+    void* h = dlopen(fakeJvm().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(h, nullptr);
+    auto traces = reinterpret_cast<int (*)(uint32_t*, uint32_t*, void**)>(dlsym(h, "fakejvm_traces"));
+    auto at = reinterpret_cast<void (*)(int, uint32_t*, const char**, uint32_t*)>(dlsym(h, "fakejvm_trace_at"));
+    uint32_t id, arg;
+    void* registered;
+    ASSERT_EQ(traces(&id, &arg, &registered), 4);
+    std::vector<uint32_t> points;
+    for (int i = 0; i < 4; i++) {
+        const char* kinds;
+        at(i, &id, &kinds, &arg);
+        EXPECT_EQ(id & 0xFF0000FFu, 0x08000005u) << i;
+        uint32_t point = (id >> 8) & 0x3FFF;
+        EXPECT_LT(point, static_cast<uint32_t>(QV_POINTS_DASHER_END)) << i;
+        points.push_back(point);
+        if (i % 2 == 0) {   // Entry: the class, one word
+            EXPECT_STREQ(kinds, "\4") << i;
+            EXPECT_EQ(arg, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cls))) << i;
+        } else {            // Exit "return": no arguments
+            EXPECT_EQ(kinds, nullptr) << i;
+        }
+    }
+    std::sort(points.begin(), points.end());
+    EXPECT_EQ(std::unique(points.begin(), points.end()), points.end()) << "a point fired by two sites";
+
+    // With the enable bytes off no point fires; the lines are still written.
+    memset(rasTraceDescriptor.enable, 0, sizeof rasTraceDescriptor.enable);
+    Java_pellam_qv_pr_PathDasher_cClassInitialize(&jni.env, cls);
+    EXPECT_EQ(traces(&id, &arg, &registered), 4);
+    EXPECT_NE(readFile(log), text);
+    dlclose(h);
 }
 
 }  // namespace

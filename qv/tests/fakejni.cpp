@@ -18,6 +18,9 @@ jint JNICALL throwNew(JNIEnv* e, jclass cls, const char* msg) {
     return 0;
 }
 void JNICALL deleteLocalRef(JNIEnv*, jobject) {}
+jfieldID JNICALL getFieldID(JNIEnv*, jclass, const char* name, const char*) {
+    return reinterpret_cast<jfieldID>(const_cast<char*>(name));
+}
 void JNICALL exceptionClear(JNIEnv* e) { FakeJni::of(e).pending = false; }
 jboolean JNICALL exceptionCheck(JNIEnv* e) { return FakeJni::of(e).pending; }
 jmethodID JNICALL getMethodID(JNIEnv*, jclass, const char* name, const char*) {
@@ -55,6 +58,7 @@ void JNICALL callVoidMethod(JNIEnv* e, jobject obj, jmethodID m, ...) {
 FakeJni::FakeJni() {
     table.FindClass = findClass;
     table.ThrowNew = throwNew;
+    table.GetFieldID = getFieldID;
     table.DeleteLocalRef = deleteLocalRef;
     table.ExceptionClear = exceptionClear;
     table.ExceptionCheck = exceptionCheck;

@@ -11,6 +11,10 @@ struct Engine {
     uint32_t lastId = 0;
     uint32_t lastArg = 0;
     int traces = 0;
+    uint32_t ids[64] = {};       // the first 64 calls: identifier, kinds and first word
+    char kinds[64][24] = {};     // copies (the caller's string lives for the call only)
+    bool hasKinds[64] = {};
+    uint32_t args[64] = {};
 } engine;
 
 void registerDescriptor(void*, void* descriptor) { engine.registered = descriptor; }
@@ -21,6 +25,13 @@ void trace(void*, uint32_t id, const char* kinds, ...) {
     __builtin_va_start(ap, kinds);
     engine.lastArg = kinds && *kinds ? __builtin_va_arg(ap, uint32_t) : 0;
     __builtin_va_end(ap);
+    if (engine.traces <= 64) {
+        engine.ids[engine.traces - 1] = id;
+        engine.hasKinds[engine.traces - 1] = kinds != nullptr;
+        if (kinds)
+            strncpy(engine.kinds[engine.traces - 1], kinds, sizeof engine.kinds[0] - 1);
+        engine.args[engine.traces - 1] = engine.lastArg;
+    }
 }
 void nothing() {}
 void* engineTable[8] = {(void*)registerDescriptor, (void*)nothing, (void*)nothing, (void*)nothing,
@@ -49,5 +60,11 @@ __attribute__((visibility("default"))) int fakejvm_traces(uint32_t* id, uint32_t
     *arg = engine.lastArg;
     *registered = engine.registered;
     return engine.traces;
+}
+// Call i (from 0) of the trace operation: its identifier, argument kinds and first word.
+__attribute__((visibility("default"))) void fakejvm_trace_at(int i, uint32_t* id, const char** kinds, uint32_t* arg) {
+    *id = engine.ids[i];
+    *kinds = engine.hasKinds[i] ? engine.kinds[i] : nullptr;
+    *arg = engine.args[i];
 }
 }

@@ -252,10 +252,37 @@ bool invoke_interpreted(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
     return execute_java(ee, mb, args);
 }
 
+[[noreturn]] static __attribute__((noinline, cold)) void invoker_changed_frames(MethodBlock *mb) {
+    fatal("an invoker of %s.%s%s left the frame chain changed", mb->member.clazz->name, mb->member.name,
+          mb->member.signature);
+}
+
+// A call through mb->invoker: the arguments are the top words of the innermost frame's operand
+// stack, which the invoker replaces by the result.
+static inline bool jit_invoke(ExecEnv *ee, MethodBlock *mb, invoker_t invoker, uint32_t *args) {
+    Frame *caller = static_cast<Frame *>(ee->current_frame);
+    if (caller == nullptr) {
+        return invoke_interpreted(ee, mb, args);
+    }
+    uint32_t *saved = caller->sp;
+    caller->sp = args + mb->args_size;
+    HObject *o = (mb->member.access & ACC_STATIC) ? mb->member.clazz->mirrored_data.classobject
+                                                  : reinterpret_cast<HObject *>(args[0]);
+    bool_t ok = invoker(o, mb, mb->args_size, ee);
+    if (__builtin_expect(ee->current_frame != caller, 0)) {
+        invoker_changed_frames(mb);
+    }
+    caller->sp = saved;
+    return ok != FALSE;
+}
+
 // With a compiler started, a method whose invoker is not a plain one is called through it.
 static inline bool invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
-    if (__builtin_expect(jit_loaded, 0) && !jit_plain_invoker(mb->invoker)) {
-        return jit_invoke(ee, mb, args);
+    if (__builtin_expect(jit_loaded, 0)) {
+        invoker_t invoker = mb->invoker;
+        if (!jit_plain_invoker(invoker)) {
+            return jit_invoke(ee, mb, invoker, args);
+        }
     }
     return invoke_interpreted(ee, mb, args);
 }

@@ -274,6 +274,8 @@ int64_t execute_vararg(ExecEnv *ee, HObject *obj, const char *name, const char *
 // ----- plain invokers -----------------------------------------------------------------------
 // Each runs the call in the interpreter: the arguments are the top args_size words of the
 // caller's operand stack; on return they are replaced by the result and the caller's top moved.
+// They lie in a section of their own, which tells them apart (jit_plain_invoker).
+#define PLAIN_INVOKER __attribute__((section("vexa_plain_invokers"), noinline))
 bool_t plain_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
     Frame *caller = static_cast<Frame *>(ee->current_frame);
     uint32_t *args = caller->sp - args_size;
@@ -284,14 +286,14 @@ bool_t plain_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
     return TRUE;
 }
 
-bool_t invoke_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
-bool_t invoke_sync_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
-bool_t invoke_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
-bool_t invoke_sync_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
-bool_t invoke_lazy_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
-bool_t invoke_jni_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
-bool_t invoke_jni_sync_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
-bool_t invoke_abstract(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+PLAIN_INVOKER bool_t invoke_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+PLAIN_INVOKER bool_t invoke_sync_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+PLAIN_INVOKER bool_t invoke_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+PLAIN_INVOKER bool_t invoke_sync_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+PLAIN_INVOKER bool_t invoke_lazy_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+PLAIN_INVOKER bool_t invoke_jni_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+PLAIN_INVOKER bool_t invoke_jni_sync_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+PLAIN_INVOKER bool_t invoke_abstract(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
 
 // ----- selecting invokers -------------------------------------------------------------------
 bool_t select_call(HObject *o, MethodBlock *mb, int n, ExecEnv *ee) {
@@ -537,31 +539,7 @@ void *open_compiler(const std::string &name, std::string &tried) {
 
 } // namespace
 
-bool jit_plain_invoker(invoker_t inv) {
-    return inv == nullptr || inv == invoke_java || inv == invoke_sync_java || inv == invoke_java_catch ||
-           inv == invoke_sync_java_catch || inv == invoke_lazy_native || inv == invoke_jni_native ||
-           inv == invoke_jni_sync_native || inv == invoke_abstract;
-}
-
 Jvm the_jvm{0, &jvm_core};
-
-bool jit_invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
-    Frame *caller = static_cast<Frame *>(ee->current_frame);
-    if (caller == nullptr) {
-        return invoke_interpreted(ee, mb, args);
-    }
-    uint32_t *saved = caller->sp;
-    caller->sp = args + mb->args_size;
-    HObject *o = (mb->member.access & ACC_STATIC) ? mb->member.clazz->mirrored_data.classobject
-                                                  : reinterpret_cast<HObject *>(args[0]);
-    bool_t ok = mb->invoker(o, mb, mb->args_size, ee);
-    if (ee->current_frame != caller) {
-        fatal("an invoker of %s.%s%s left the frame chain changed", mb->member.clazz->name, mb->member.name,
-              mb->member.signature);
-    }
-    caller->sp = saved;
-    return ok != FALSE;
-}
 
 int jit_transfer(ExecEnv *ee, MethodBlock *mb, unsigned char *pc) {
     // Not for a method the compiler gave up, a synchronized one (the interpreter holds its

@@ -172,8 +172,16 @@ extern void (*jit_gc_unlock)(ExecEnv *ee);
 extern Jvm the_jvm;
 void jit_start(ExecEnv *ee);                   // loads and starts the compiler named by java.compiler
 void jit_class_linked(ClassClass *cb);         // the class link hook, once per linked class
-bool jit_plain_invoker(invoker_t inv);         // an invoker that just interprets
-bool jit_invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args); // a call through mb->invoker
+} // namespace vm
+// The machine's plain invokers (those that just interpret) lie in a section of their own: one
+// range test tells them from the compiler's invokers on every call.
+extern "C" char __start_vexa_plain_invokers[] __attribute__((weak, visibility("hidden")));
+extern "C" char __stop_vexa_plain_invokers[] __attribute__((weak, visibility("hidden")));
+namespace vm {
+inline bool jit_plain_invoker(invoker_t inv) {
+    uintptr_t p = reinterpret_cast<uintptr_t>(inv), lo = reinterpret_cast<uintptr_t>(__start_vexa_plain_invokers);
+    return inv == nullptr || p - lo < reinterpret_cast<uintptr_t>(__stop_vexa_plain_invokers) - lo;
+}
 // Transfers from a running interpreted loop into compiled code: a frame asks after this many
 // taken backward jumps (0: never; VARDEN_TRANSFER_THRESHOLD, unset by default).
 extern uint32_t jit_transfer_threshold;

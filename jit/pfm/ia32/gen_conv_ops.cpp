@@ -51,15 +51,6 @@ void land_short(INSTATTR *ia, CODEPTR after)
     after[-1] = static_cast<unsigned char>(d);
 }
 
-OPINFO raw_int(int32_t value)
-{
-    OPINFO v{};
-    v.otype = OPTYPE_RAWIMMEDIATE;
-    v.dtype = DATA_INT;
-    v.data.offset = value;
-    return v;
-}
-
 // The value of an int constant operand ('C' raw, 'X'/'Y' in the constant pool).
 bool int_constant(const OPINFO *op, int32_t *value)
 {

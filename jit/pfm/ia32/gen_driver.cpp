@@ -436,7 +436,8 @@ bool is_return(int opc) { return opc >= OPC_IRETURN && opc <= OPC_ARETURN; }
 bool is_cmp_branch(int opc)
 {
     return opc == OPC_ICMP1 || opc == OPC_ICMP2 || opc == OPC_ACMP1 || opc == OPC_ACMP2 || opc == OPC_IOP2_BRANCH ||
-           opc == OPC_LCMP_BRANCH || opc == OPC_FCMP_BRANCH || opc == OPC_DCMP_BRANCH;
+           opc == OPC_LCMP_BRANCH || opc == OPC_FCMP_BRANCH || opc == OPC_DCMP_BRANCH ||
+           opc == OPC_METHODBLOCKCHECK || opc == OPC_MTADDRESSCHECK;
 }
 
 // The operands a quadruple has by its shape; the data units of the others hold no operand
@@ -474,6 +475,14 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
     }
     quad_operands(ia, slot, &t, &s1, &s2);
     int cond = ca->u.h.idx1;
+    if (opc == OPC_METHODBLOCKCHECK) {
+        gen_methodblockcheck(ia, &s1, ca);
+        return cond;
+    }
+    if (opc == OPC_MTADDRESSCHECK) {
+        gen_mtaddresscheck(ia, &s1, ca);
+        return cond;
+    }
     if (opc == OPC_ICMP1 || opc == OPC_ACMP1) {
         OPINFO zero{};
         zero.otype = OPTYPE_RAWIMMEDIATE;
@@ -676,7 +685,9 @@ bool dispatch_control(INSTATTR *ia, int b, CattrT *slot, int next_bb)
     case OPC_FCMP_BRANCH:
     case OPC_DCMP_BRANCH:
     case OPC_LCMP_BRANCH:
-    case OPC_IOP2_BRANCH: {
+    case OPC_IOP2_BRANCH:
+    case OPC_METHODBLOCKCHECK:
+    case OPC_MTADDRESSCHECK: {
         int skip = static_cast<int>(ca->e.ext_attr);
         BBattrT *bb = BB(ia, b);
         assert(bb->n_fwd_entry == 2 && skip == bb->fwd_entry[1] && "skip == BB_tbl[bbidx]->fwd_entry[1]");
@@ -1160,7 +1171,7 @@ void dispatch(INSTATTR *ia, int b, CattrT *slot, CattrT *next_slot, int next_bb)
         dispatch_float(ia, slot, opc);
         break;
     // Quadruples whose emitters come later: the method stays interpreted.
-    case OPC_ANYINVOKE: case OPC_CHA_PATCH: case OPC_METHODBLOCKCHECK: case OPC_MTADDRESSCHECK:
+    case OPC_ANYINVOKE: case OPC_CHA_PATCH:
         not_built(ia, opc);
         break;
     default:

@@ -302,6 +302,7 @@ struct InlinedMath {
     bool strict_too;   // StrictMath's method has the same (exact) result
     int copy_opc, call_opc;
     bool keeps_x87;    // works on the x87 stack without calling out or faulting
+    int n_args = 1;    // argument copies directly before the invocation
 };
 
 constexpr InlinedMath inlined_math[] = {
@@ -315,6 +316,10 @@ constexpr InlinedMath inlined_math[] = {
     {"tan", "(D)D", 27, false, OPC_DARGCOPY, OPC_DINVOKE, false},
     {"round", "(D)J", CONV_ROUND, true, OPC_DARGCOPY, OPC_LINVOKE, false},
     {"round", "(F)I", CONV_ROUND, true, OPC_FARGCOPY, OPC_IINVOKE, false},
+    {"max", "(DD)D", OPB_MAX, true, OPC_DARGCOPY, OPC_DINVOKE, true, 2},
+    {"min", "(DD)D", OPB_MIN, true, OPC_DARGCOPY, OPC_DINVOKE, true, 2},
+    {"max", "(FF)F", OPB_MAX, true, OPC_FARGCOPY, OPC_FINVOKE, true, 2},
+    {"min", "(FF)F", OPB_MIN, true, OPC_FARGCOPY, OPC_FINVOKE, true, 2},
 };
 
 // The inlined method that the static call `ca`, resolved at compile time, invokes, or null.
@@ -339,24 +344,33 @@ const InlinedMath *inlined_math_call(CattrT ca)
     return nullptr;
 }
 
-// The argument copy and the invocation of a Math call computed inline: the copy directly
-// before the call (answered in *copy and *call for either of the two slots).
-const InlinedMath *inline_math_pair(INSTATTR *ia, CattrT *slot, CattrT **copy, CattrT **call)
+// The argument copies and the invocation of a Math call computed inline: the copies directly
+// before the call, in argument order (answered in copies[] and *call for any of the slots).
+const InlinedMath *inline_math_site(INSTATTR *ia, CattrT *slot, CattrT *copies[2], CattrT **call)
 {
-    CattrT *c = slot, *k = slot;
-    int opc = Get_OPC(*slot);
-    if (opc == OPC_DARGCOPY || opc == OPC_FARGCOPY)
-        k = neighbour(ia, slot, 1);
-    else if (opc == OPC_DINVOKE || opc == OPC_FINVOKE || opc == OPC_IINVOKE || opc == OPC_LINVOKE)
-        c = neighbour(ia, slot, -1);
-    else
-        return nullptr;
-    if (c == nullptr || k == nullptr)
+    auto is_copy = [](int opc) { return opc == OPC_DARGCOPY || opc == OPC_FARGCOPY; };
+    auto is_call = [](int opc) {
+        return opc == OPC_DINVOKE || opc == OPC_FINVOKE || opc == OPC_IINVOKE || opc == OPC_LINVOKE;
+    };
+    CattrT *k = slot;
+    for (int step = 0; k != nullptr && is_copy(Get_OPC(*k)) && step < 2; step++)
+        k = neighbour(ia, k, 1);
+    if (k == nullptr || !is_call(Get_OPC(*k)))
         return nullptr;
     const InlinedMath *m = inlined_math_call(*k);
-    if (m == nullptr || Get_OPC(*c) != m->copy_opc)
+    if (m == nullptr)
         return nullptr;
-    *copy = c;
+    CattrT *c = k;
+    bool slot_seen = slot == k;
+    for (int a = m->n_args - 1; a >= 0; a--) {
+        c = neighbour(ia, c, -1);
+        if (c == nullptr || static_cast<int>(Get_OPC(*c)) != m->copy_opc)
+            return nullptr;
+        copies[a] = c;
+        slot_seen |= c == slot;
+    }
+    if (!slot_seen)
+        return nullptr;
     *call = k;
     return m;
 }
@@ -378,8 +392,8 @@ bool keeps_x87_values(INSTATTR *ia, CattrT *slot)
                op == OPB_SHL || op == OPB_SHR || op == OPB_USHR;
     }
     case OPC_DARGCOPY: case OPC_FARGCOPY: case OPC_DINVOKE: case OPC_FINVOKE: {
-        CattrT *copy, *call;
-        const InlinedMath *m = inline_math_pair(ia, slot, &copy, &call);
+        CattrT *copies[2], *call;
+        const InlinedMath *m = inline_math_site(ia, slot, copies, &call);
         return m != nullptr && m->keeps_x87;
     }
     case OPC_OTHER:
@@ -419,14 +433,24 @@ void x87_before_quadruple(INSTATTR *ia, CattrT *slot)
 
 bool gen_inline_math_call(INSTATTR *ia, CattrT *slot)
 {
-    CattrT *copy, *call;
-    const InlinedMath *m = inline_math_pair(ia, slot, &copy, &call);
+    CattrT *copies[2], *call;
+    const InlinedMath *m = inline_math_site(ia, slot, copies, &call);
     if (m == nullptr)
         return false;
-    if (slot == copy)
-        return true;   // the invocation reads the copy's source itself
+    if (slot != call)
+        return true;   // the invocation reads the copies' sources itself
+    CattrT *copy = copies[0];
     OPINFO t{}, t_hi{}, s{};
     set_foperand(ia, copy, &s, src1_cattr(*copy));
+    if (m->n_args == 2) {
+        // max and min: exact, with the language's NaN and signed-zero results
+        OPINFO s2{};
+        set_foperand(ia, copies[1], &s2, src1_cattr(*copies[1]));
+        set_foperand(ia, call, &t, dest_cattr(*call));
+        if (!is_op_vacant(&t))
+            gen_op2_FFF(ia, m->op, &t, &s, &s2, *call);
+        return true;
+    }
     if (m->op == CONV_ROUND) {
         // The conversion of the argument to int or long, rounded half up.
         if (m->call_opc == OPC_IINVOKE) {
@@ -667,6 +691,8 @@ X87_ROUTINE(pow)
 X87_ROUTINE(atan2)
 X87_ROUTINE(IEEEremainder)
 X87_ROUTINE(fmod)
+X87_ROUTINE(max)
+X87_ROUTINE(min)
 #undef X87_ROUTINE
 
 namespace {
@@ -694,6 +720,65 @@ CODEPTR x87_math_routine(int op)
     default: return nullptr;
     }
 }
+
+namespace {
+
+// The routine that computes a floating operation the processor has no instruction for: the
+// elementary functions the Math calls became (the greater or smaller of two values is computed
+// in line, gen_max_min_fr_fr).
+void (*library_fop(int op, bool two))(void)
+{
+    if (two) {
+        switch (op) {
+        case 10: return jit_x87_atan2;
+        case 11: return jit_x87_pow;
+        default: return nullptr;
+        }
+    }
+    switch (op) {
+    case 28: return jit_x87_asin;
+    case 29: return jit_x87_acos;
+    case 30: return jit_x87_atan;
+    case 31: return jit_x87_exp;
+    case 32: return jit_x87_log;
+    default: return nullptr;
+    }
+}
+
+// The operation computed by its routine: the operands alone on the x87 stack, the first at st(0)
+// and the second below it, the routine called with EAX, ECX and EDX free (it may change them)
+// and the default precision control, its result bound to the target.
+void gen_library_fop(INSTATTR *ia, void (*routine)(void), OPINFO *toperand, OPINFO *soperand1,
+                     OPINFO *soperand2)
+{
+    int is_double = soperand1->dtype == 'D';
+    x87_end_run(ia);
+    bool closed = close_fp_scope(ia);
+    x87_flush(ia);
+    x87_make_room(ia, soperand2 != nullptr ? 2 : 1, soperand1, soperand2);
+    int regs[3];
+    const int masks[3] = {0x01, 0x02, 0x04};
+    for (int k = 0; k < 3; k++)
+        regs[k] = _alloc_int_reg(ia, masks[k], 0);
+    if (soperand2 != nullptr)
+        push_value(ia, soperand2, is_double);
+    push_value(ia, soperand1, is_double);
+    _gen_call_(ia, reinterpret_cast<CODEPTR>(routine), nullptr);
+    if (soperand2 != nullptr) {
+        ia->hw_fp_stack_top--;   // the routine takes both operands and leaves its result
+        clear_position(ia, ia->hw_fp_stack_top);
+    }
+    for (int k = 2; k >= 0; k--)
+        _free_int_reg(ia, regs[k], 0, 0, 1);
+    x87_bind_top(ia, toperand, is_double, !is_double);
+    forget_if_lastuse(ia, soperand1, toperand);
+    if (soperand2 != nullptr)
+        forget_if_lastuse(ia, soperand2, toperand);
+    pop_dead_top(ia);
+    reopen_fp_scope(ia, closed);
+}
+
+}  // namespace
 
 int gen_special_JNI_math_call(INSTATTR *ia, const char *clname, const char *name, const char *sig)
 {
@@ -868,6 +953,51 @@ void apply_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second, int is_double)
     }
 }
 
+// Max or min of a at st(1) and b at st(0), left at st(0) with one register popped: ordered
+// and different operands are chosen by the compare (a conditional move, or a jump over the
+// exchange); equal or unordered ones go to the helper, which orders the signed zeros and
+// answers NaN, in st(1).
+void gen_max_min_fr_fr(INSTATTR *ia, bool max)
+{
+    assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
+    bool cmov = lumora_processor_cmov_support != 0;
+    int eax = cmov ? -1 : _alloc_int_reg(ia, 0x01, 0);
+    if (cmov) {
+        _gen_cmpi_fr_fr(ia, FPR1, FPR0, 0);   // fcomi st, st(1)
+    } else {
+        _gen_cmp_fr_fr(ia, FPR1, FPR0, 0);    // fcom st(1)
+        _gen_fnstsw(ia);
+        _gen_sahf(ia);
+    }
+    CODEPTR ph = reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER));
+    _gen_jmpcc(ia, JMP_NE, ph, JMP_SHORT);
+    CODEPTR to_ordered = ia->ccp;
+    int helper = _gen_call(ia, max ? 34 : 35);
+    helper += _gen_jmpcc(ia, JMP_UNCOND, ph, JMP_SHORT);
+    CODEPTR helper_to_end = ia->ccp;
+    int ordered;
+    CODEPTR skip_exchange = nullptr;
+    if (cmov) {
+        // b below a: st(0) = a for max; not below: st(0) = a for min. The exchange leaves the
+        // choice at st(1).
+        ordered = _gen_cmove_fr_fr(ia, max ? JMP_C : JMP_NC, FPR0, FPR1);
+        ordered += _gen_xchg_fr_fr(ia, FPR0, FPR1);
+    } else {
+        ordered = _gen_jmpcc(ia, max ? JMP_BL : JMP_AB, ph, JMP_SHORT);
+        skip_exchange = ia->ccp;
+        ordered += _gen_xchg_fr_fr(ia, FPR0, FPR1);
+    }
+    if (is_EMIT_GENINST(ia)) {
+        to_ordered[-1] = static_cast<unsigned char>(helper);
+        helper_to_end[-1] = static_cast<unsigned char>(ordered);
+        if (skip_exchange != nullptr)
+            skip_exchange[-1] = static_cast<unsigned char>(ia->ccp - skip_exchange);
+    }
+    _gen_pop_fr(ia);   // fstp st(0): the choice comes to the top
+    if (eax >= 0)
+        _free_int_reg(ia, eax, 0, 0, 1);
+}
+
 }  // namespace
 
 void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
@@ -875,14 +1005,33 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
     (void)cattr;
     if (!fp_operands_ok(ia, toperand, soperand1, soperand2))
         return;
+    if (auto routine = library_fop(op, true)) {
+        gen_library_fop(ia, routine, toperand, soperand1, soperand2);
+        return;
+    }
     int is_double = toperand->dtype == 'D';
     arithmetic_fop f = gen_fadd;
     bool arith = fp_arith_op(op, &f);
-    if (!arith && op != OPB_REM && op != OPB_IEEEREM) {
+    if (!arith && op != OPB_REM && op != OPB_IEEEREM && op != OPB_MAX && op != OPB_MIN) {
         gen_give_up(ia, "a floating operation of this kind");
         return;
     }
     bool closed = close_fp_scope(ia);
+    if (op == OPB_MAX || op == OPB_MIN) {
+        // Exact: no rounding of the result.
+        x87_make_room(ia, 2, soperand1, soperand2);
+        push_value(ia, soperand1, is_double);
+        push_value(ia, soperand2, is_double);
+        gen_max_min_fr_fr(ia, op == OPB_MAX);
+        ia->hw_fp_stack_top--;
+        clear_position(ia, ia->hw_fp_stack_top);
+        x87_bind_top(ia, toperand, is_double, false);
+        forget_if_lastuse(ia, soperand1, toperand);
+        forget_if_lastuse(ia, soperand2, toperand);
+        pop_dead_top(ia);
+        reopen_fp_scope(ia, closed);
+        return;
+    }
     // Registers the quadruple pushes at most: the first operand's copy, and the second operand
     // unless a register or the frame slot supplies it (a remainder pushes both, a strictfp
     // scaling its factor).
@@ -961,6 +1110,10 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
     (void)cattr;
     if (!fp_operands_ok(ia, toperand, soperand, nullptr))
         return;
+    if (auto routine = library_fop(op, false)) {
+        gen_library_fop(ia, routine, toperand, soperand, nullptr);
+        return;
+    }
     bool trig = op == 25 || op == 26 || op == 27;
     if (op != 22 && op != 23 && op != 33 && op != 34 && op != 35 && op != 36 && !trig) {
         gen_give_up(ia, "a floating operation of this kind");

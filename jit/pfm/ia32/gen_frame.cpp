@@ -130,8 +130,6 @@ static int method_regcall_args(MethodBlock *mb, uint8_t *regs, int max_words)
 // ---------------------------------------------------------------------------------------
 // Glue and header
 
-#define GLUE_HEADER_SIZE 10
-
 int gen_glue4interpreter(INSTATTR *ia, int size)
 {
     MethodBlock *mb = ia->mb;
@@ -160,23 +158,6 @@ void gen_method_pre_header(INSTATTR *ia, struct methodinformation *minfo, int gl
     _gen_addr1(ia, 0x0F);
     _gen_addr1(ia, 0x1F);
     _gen_addr1(ia, 0x00);
-}
-
-void *jit_interpreter_entry(void *entry)
-{
-    // Read as three words (every call from the interpreter comes here): 0F 1F 80 <distance>
-    // 0F 1F 00.
-    const uint8_t *e = static_cast<const uint8_t *>(entry);
-    const uint8_t *h = e - GLUE_HEADER_SIZE;
-    uint32_t first, distance, last;
-    memcpy(&first, h, 4);
-    memcpy(&distance, h + 3, 4);
-    memcpy(&last, h + 6, 4);
-    if (((first & 0x00FFFFFFu) ^ 0x00801F0Fu) | ((last >> 8) ^ 0x00001F0Fu))
-        return entry;   // code without glue: entered directly
-    if (distance - GLUE_HEADER_SIZE > 4096 - GLUE_HEADER_SIZE)
-        return entry;
-    return const_cast<uint8_t *>(e - distance);
 }
 
 void adjust_method_entry_point(INSTATTR *ia, MethodBlock *mb, int glue_size)

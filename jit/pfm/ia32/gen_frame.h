@@ -2,6 +2,8 @@
 // returns, and calls of helpers and methods (see gen_frame.cpp for the layout).
 #pragma once
 
+#include <cstring>
+
 #include "gen_instattr.h"
 #include "jit_vm.h"
 
@@ -25,7 +27,23 @@ void gen_method_pre_header(INSTATTR *ia, struct methodinformation *minfo, int gl
 void adjust_method_entry_point(INSTATTR *ia, MethodBlock *mb, int glue_size);
 // Where the interpreter enters the method whose compiled entry is `entry` (its glue; the
 // entry itself for code without glue).
-__attribute__((visibility("hidden"))) void *jit_interpreter_entry(void *entry);
+// The header in front of the entry: nopl [eax + distance] ; nopl [eax] (the distance back to the
+// glue); read as three words, since every call from the interpreter comes here.
+#define GLUE_HEADER_SIZE 10
+static inline void *jit_interpreter_entry(void *entry)
+{
+    const uint8_t *e = static_cast<const uint8_t *>(entry);
+    const uint8_t *h = e - GLUE_HEADER_SIZE;
+    uint32_t first, distance, last;
+    memcpy(&first, h, 4);
+    memcpy(&distance, h + 3, 4);
+    memcpy(&last, h + 6, 4);
+    if (((first & 0x00FFFFFFu) ^ 0x00801F0Fu) | ((last >> 8) ^ 0x00001F0Fu))
+        return entry;   // code without glue: entered directly
+    if (distance - GLUE_HEADER_SIZE > 4096 - GLUE_HEADER_SIZE)
+        return entry;
+    return const_cast<uint8_t *>(e - distance);
+}
 
 void init_use_regs(INSTATTR *ia);
 // At a block's start: the register-search state of md (search_reg_flag off for a block whose

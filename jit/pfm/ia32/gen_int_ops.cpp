@@ -250,19 +250,7 @@ void gen_op_gr_memop(INSTATTR *ia, int cond, int treg, MEMOP_REGS *memop)
 namespace {
 
 // The slot of the quadruple being emitted.
-CattrT *current_slot(INSTATTR *ia, CattrT cattr)
-{
-    if (cattr == nullptr || ia->BB_tbl == nullptr)
-        return nullptr;
-    BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
-    if (ia->codeattr_idx >= 0 && static_cast<uint32_t>(ia->codeattr_idx) < bb->n_code &&
-        bb->ca_table[ia->codeattr_idx] == cattr)
-        return &bb->ca_table[ia->codeattr_idx];
-    for (uint32_t i = 0; i < bb->n_code; i++)
-        if (bb->ca_table[i] == cattr)
-            return &bb->ca_table[i];
-    return nullptr;
-}
+CattrT *current_slot(INSTATTR *ia, CattrT cattr) { return memop_slot_of(ia, cattr); }
 
 bool is_folded_source(INSTATTR *ia, OPINFO *op, CattrT *slot)
 {

@@ -509,6 +509,33 @@ void gen_load_methodblock(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPI
     invalidate_if_lastuse(ia, soperand1);
 }
 
+namespace {
+
+// cmp reg, expected: the register holding the loaded value against the guard's constant.
+void compare_with_expected(INSTATTR *ia, OPINFO *soperand, uintptr_t expected)
+{
+    int r = _get_rd_int_oprnd(ia, soperand, 0, -1);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, reg_num[r], static_cast<int32_t>(expected), 4);
+    _free_int_reg(ia, r, 0, 0, 1);
+    invalidate_if_lastuse(ia, soperand);
+}
+
+MethodBlock *expected_method(CattrT cattr) { return cattr->q.uraquad.u1.s2.data20.mb_for_acmp1; }
+
+}  // namespace
+
+void gen_methodblockcheck(INSTATTR *ia, OPINFO *soperand, CattrT cattr)
+{
+    compare_with_expected(ia, soperand, reinterpret_cast<uintptr_t>(expected_method(cattr)));
+}
+
+void gen_mtaddresscheck(INSTATTR *ia, OPINFO *soperand, CattrT cattr)
+{
+    MethodBlock *mb = expected_method(cattr);
+    assert(mb != nullptr && mb->member.clazz != nullptr && "the guard's expected class");
+    compare_with_expected(ia, soperand, reinterpret_cast<uintptr_t>(cbMethodTable(mb->member.clazz)));
+}
+
 void gen_stack_limit_check(INSTATTR *ia)
 {
     // push eax; eax = the execution environment (in front of the innermost registration

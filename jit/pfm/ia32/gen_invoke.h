@@ -39,6 +39,11 @@ MEMOP_REGS *getregs_methodblock(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperan
 void gen_load_methodtable(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr);
 // toperand := the method block in slot soperand2 of the method table soperand1.
 void gen_load_methodblock(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr);
+// The guards of a call bound under an assumption: the method block (or method table) loaded
+// into `soperand` compared with the guard's expected method block (or the method table of that
+// block's class); the branch that follows tests the condition.
+void gen_methodblockcheck(INSTATTR *ia, OPINFO *soperand, CattrT cattr);
+void gen_mtaddresscheck(INSTATTR *ia, OPINFO *soperand, CattrT cattr);
 
 // Pending stubs of a method, cleared before each pass: virtual calls through a guessed target,
 // invoke back-patches.

@@ -16,6 +16,7 @@
 #include "gen_driver.h"
 #include "gen_int_ops.h"
 #include "gen_mem_ops.h"
+#include "gen_memoperand.h"
 #include "gen_native_code.h"
 #include "gen_throw.h"
 #include "inst_sched.h"
@@ -495,6 +496,30 @@ void op_in_frame_slots(INSTATTR *ia, int op, OPINFO *t1, OPINFO *t2, OPINFO *s21
     release(ia, r21);
 }
 
+// t = s1 op [m]: the second pair a folded long field or static, read in place word by word
+// (op lo, [m]; adc/sbb/op hi, [m+4]).
+void op_with_folded_pair(INSTATTR *ia, int op, OPINFO *t1, OPINFO *t2, OPINFO *s11, OPINFO *s12, OPINFO *s21,
+                         CattrT *slot)
+{
+    int lo = take(ia, s11, {s12});
+    int hi = is_op_vacant(s12) ? gen_sign_extend(ia, lo, 0) : take(ia, s12, {s11});
+    int held = 1 << lo | 1 << hi;
+    MEMOP_REGS m;
+    _memop_getregs(ia, &m, s21, slot, 0x7F & ~held, held, 0x7F & ~held, held);
+    assert(m.size == 8 && "memop->size == SZ_QWORD");
+    int32_t cls = m.mem_class & ~1;
+    bool closed = memop_fault_site_begin(ia, &m);
+    gen_arithmetic_gr_mm(ia, low_kind(op), R(lo), m.breg, m.ireg, m.scale, m.offset, cls);
+    memop_fault_site_end(ia, closed);
+    bool carries = op == OPB_ADD || op == OPB_SUB;
+    gen_arithmetic_gr_mm(ia, high_kind(op), R(hi), m.breg, m.ireg, m.scale, m.breg_ofs_high, carries ? cls | 0x80 : cls);
+    memop_freeregs(ia, lo, hi, &m);
+    memop_invalidate_if_lastuse(ia, t1, t2, &m);
+    bind_or_release(ia, t1, lo);
+    bind_or_release(ia, t2, hi);
+    drop_sources(ia, {s11, s12}, {t1, t2});
+}
+
 }  // namespace
 
 void gen_op2_LLL(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand11,
@@ -510,6 +535,20 @@ void gen_op2_LLL(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPI
     }
     if (low_kind(op) < 0 && op != OPB_MAX && op != OPB_MIN)
         not_supported(op, "gen_op2_LLL");
+    CattrT *slot = memop_slot_of(ia, cattr);
+    if (low_kind(op) >= 0 && memop_is_folded_pair(ia, soperand11, slot) && is_commutative(op)) {
+        std::swap(soperand11, soperand21);
+        std::swap(soperand12, soperand22);
+    }
+    if (memop_is_folded_pair(ia, soperand11, slot))
+        memop_unfold_long(ia, soperand11, soperand12, slot);
+    if (memop_is_folded_pair(ia, soperand21, slot)) {
+        if (low_kind(op) >= 0 && (present(toperand1) || present(toperand2))) {
+            op_with_folded_pair(ia, op, toperand1, toperand2, soperand11, soperand12, soperand21, slot);
+            return;
+        }
+        memop_unfold_long(ia, soperand21, soperand22, slot);
+    }
     if (!present(toperand1) && !present(toperand2)) {
         drop_sources(ia, {soperand11, soperand12, soperand21, soperand22}, {});
         return;
@@ -731,18 +770,42 @@ SplitJumps split_condition(int cond)
     std::abort();
 }
 
-// One word of the first pair against the same word of the second (a register or a constant).
+// One word of the first pair against the same word of the second: a register, a constant or
+// (of one pair at most) a word of a folded long field or static.
 struct Word {
     int reg = -1;
     int32_t imm = 0;
+    const MEMOP_REGS *mem = nullptr;
+    int32_t disp = 0;
 };
 
-void compare_words(INSTATTR *ia, const Word &a, const Word &b)
+// The first compare that reads the folded field is its null check: a registered fault site.
+void compare_words(INSTATTR *ia, const Word &a, const Word &b, bool fault_site)
 {
-    if (b.reg >= 0)
+    const MEMOP_REGS *m = a.mem != nullptr ? a.mem : b.mem;
+    bool closed = m != nullptr && fault_site && memop_fault_site_begin(ia, m);
+    int32_t cls = m != nullptr ? m->mem_class & ~1 : 0;
+    if (a.mem != nullptr && b.reg >= 0)
+        gen_cmp_xmm_gr(ia, m->breg, m->ireg, m->scale, a.disp, R(b.reg), 4, cls);
+    else if (a.mem != nullptr)
+        gen_cmp_mm_imm(ia, m->breg, m->ireg, m->scale, a.disp, b.imm, 4, cls);
+    else if (b.mem != nullptr)
+        gen_cmp_gr_xmm(ia, R(a.reg), m->breg, m->ireg, m->scale, b.disp, 4, cls);
+    else if (b.reg >= 0)
         _gen_ARITHMETIC_xgr_xgr(ia, gen_cmp, R(a.reg), R(b.reg), 4);
     else
         _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, R(a.reg), b.imm, 4);
+    memop_fault_site_end(ia, closed);
+}
+
+// The words of a folded pair, read in place from `m`.
+void folded_words(INSTATTR *ia, MEMOP_REGS *m, OPINFO *lo, CattrT *slot, int held, Word *w_lo, Word *w_hi)
+{
+    _memop_getregs(ia, m, lo, slot, 0x7F & ~held, held, 0x7F & ~held, held);
+    assert(m->size == 8 && "memop->size == SZ_QWORD");
+    w_lo->mem = w_hi->mem = m;
+    w_lo->disp = m->offset;
+    w_hi->disp = m->breg_ofs_high;
 }
 
 }  // namespace
@@ -761,21 +824,33 @@ void gen_cmp_CLL(INSTATTR *ia, int jmp_op, OPINFO *soperand11, OPINFO *soperand1
         gen_jmp_and_patch(ia, jmp_op, target_bb, bbidx, next_dfs, 0);
         return;
     }
-    // A constant first pair against a variable one: the operands change places.
-    if (is_imm_pair(soperand11, soperand12) && !is_imm_pair(soperand21, soperand22)) {
+    // A constant first pair against a variable one, or a register pair against a folded field
+    // or static: the operands change places.
+    CattrT *slot = memop_slot_of(ia, cattr);
+    if (memop_is_folded_pair(ia, soperand11, slot) && memop_is_folded_pair(ia, soperand21, slot))
+        memop_unfold_long(ia, soperand11, soperand12, slot);
+    if ((is_imm_pair(soperand11, soperand12) && !is_imm_pair(soperand21, soperand22)) ||
+        (memop_is_folded_pair(ia, soperand21, slot) && !is_imm_pair(soperand11, soperand12))) {
         std::swap(soperand11, soperand21);
         std::swap(soperand12, soperand22);
         jmp_op = reverse_jump_cond_for_operand(jmp_op);
     }
     Word a_lo, a_hi, b_lo, b_hi;
-    a_lo.reg = read(ia, soperand11);
-    a_hi.reg = is_op_vacant(soperand12) ? gen_sign_extend(ia, a_lo.reg, 0) : read(ia, soperand12);
+    MEMOP_REGS m;
+    // (After the exchange a folded pair is the first one.)
+    bool folded = memop_is_folded_pair(ia, soperand11, slot);
+    if (!folded) {
+        a_lo.reg = read(ia, soperand11);
+        a_hi.reg = is_op_vacant(soperand12) ? gen_sign_extend(ia, a_lo.reg, 0) : read(ia, soperand12);
+    }
     if (is_imm_pair(soperand21, soperand22)) {
         imm_pair(soperand21, soperand22, &b_lo.imm, &b_hi.imm);
     } else {
         b_lo.reg = read(ia, soperand21);
         b_hi.reg = is_op_vacant(soperand22) ? gen_sign_extend(ia, b_lo.reg, 0) : read(ia, soperand22);
     }
+    if (folded)
+        folded_words(ia, &m, soperand11, slot, b_lo.reg < 0 ? 0 : (1 << b_lo.reg | 1 << b_hi.reg), &a_lo, &a_hi);
     // Released now: they keep their values through the compares and jumps below, which claim
     // no register.
     std::vector<int> held;
@@ -784,6 +859,10 @@ void gen_cmp_CLL(INSTATTR *ia, int jmp_op, OPINFO *soperand11, OPINFO *soperand1
             held.push_back(r);
     for (int r : held)
         release(ia, r);
+    if (folded) {
+        memop_freeregs(ia, -1, -1, &m);
+        memop_invalidate_if_lastuse(ia, nullptr, nullptr, &m);
+    }
     drop_sources(ia, {soperand11, soperand12, soperand21, soperand22}, {});
     _TICK(ia, cattr, 3);
     // A branch to the block that follows is turned around, so that it jumps to the other one.
@@ -797,7 +876,7 @@ void gen_cmp_CLL(INSTATTR *ia, int jmp_op, OPINFO *soperand11, OPINFO *soperand1
     const Word &a1 = j.low_first ? a_lo : a_hi, &b1 = j.low_first ? b_lo : b_hi;
     const Word &a2 = j.low_first ? a_hi : a_lo, &b2 = j.low_first ? b_hi : b_lo;
     Stretch stretch(ia);
-    compare_words(ia, a1, b1);
+    compare_words(ia, a1, b1, true);
     if (j.first != 0)
         gen_jmp_and_patch(ia, j.first, target_bb, bbidx, next_dfs, 0);
     Label skip;
@@ -805,7 +884,7 @@ void gen_cmp_CLL(INSTATTR *ia, int jmp_op, OPINFO *soperand11, OPINFO *soperand1
         _load_lazy_registers(ia, 0, 0);
         skip.jump(ia, j.second);
     }
-    compare_words(ia, a2, b2);
+    compare_words(ia, a2, b2, false);
     if (j.first == 0)
         gen_jmp_and_patch(ia, j.third, target_bb, bbidx, next_dfs, 0);
     else

@@ -94,6 +94,7 @@ bool has_builder(CattrT def)
 {
     switch (Get_OPC(def)) {
     case OPC_IGETFIELD: case OPC_AGETFIELD: case OPC_IGETSTATIC: case OPC_AGETSTATIC:
+    case OPC_LGETFIELD: case OPC_LGETSTATIC:
         return !Is_UnResolve(def) && def->u2.fb != nullptr;
     case OPC_IALOAD: case OPC_AALOAD: case OPC_ELEMCLASSLOAD: case OPC_EALOAD:
         return is_int_element_load(def);
@@ -251,7 +252,8 @@ MEMOP_REGS *_memop_getregs(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, Ca
     if (def != nullptr) {
         switch (Get_OPC(*def)) {
         case OPC_IGETFIELD:
-        case OPC_AGETFIELD: {
+        case OPC_AGETFIELD:
+        case OPC_LGETFIELD: {
             OPINFO object{};
             set_ioperand(ia, def, &object, src1_cattr(*def));
             uint16_t tag = memop->tag;
@@ -260,7 +262,8 @@ MEMOP_REGS *_memop_getregs(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperand, Ca
             return memop;
         }
         case OPC_IGETSTATIC:
-        case OPC_AGETSTATIC: {
+        case OPC_AGETSTATIC:
+        case OPC_LGETSTATIC: {
             uint16_t tag = memop->tag;
             getregs_xgetstatic(ia, memop, nullptr, nullptr, *def, rbit1, ebit1);
             memop->tag = tag;
@@ -422,6 +425,70 @@ int _memop_alloc_move_to_reg(INSTATTR *ia, MEMOP_REGS *memop, int reg1_bit, int 
     return t;
 }
 
+CattrT *memop_slot_of(INSTATTR *ia, CattrT cattr)
+{
+    if (cattr == nullptr || ia->BB_tbl == nullptr)
+        return nullptr;
+    BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    if (ia->codeattr_idx >= 0 && static_cast<uint32_t>(ia->codeattr_idx) < bb->n_code &&
+        bb->ca_table[ia->codeattr_idx] == cattr)
+        return &bb->ca_table[ia->codeattr_idx];
+    for (uint32_t i = 0; i < bb->n_code; i++)
+        if (bb->ca_table[i] == cattr)
+            return &bb->ca_table[i];
+    return nullptr;
+}
+
+bool memop_long_in_place(CattrT cattr, const data_unit *du)
+{
+    int opc = Get_OPC(cattr);
+    if (Get_UD_SHAPE(cattr) != UD_DOUBLEOPRND || (du->unit.tag & 0xF0u) != 0x30)
+        return false;
+    const data_unit *s1 = src1_cattr(cattr), *s2 = src2_cattr(cattr);
+    if (is_candidate(s1) && is_candidate(s2))
+        return du == s2;   // one of them only: the first comes into registers
+    if (opc == OPC_LCMP_BRANCH)
+        return true;
+    if (opc != OPC_LOP2)
+        return false;
+    switch (cattr->u.h.idx1) {
+    case OPB_ADD: case OPB_AND: case OPB_OR: case OPB_XOR:
+        return true;
+    case OPB_SUB:
+        return du == s2;
+    }
+    return false;
+}
+
+bool memop_is_folded_pair(INSTATTR *ia, OPINFO *lo, CattrT *slot)
+{
+    return slot != nullptr && is_op_local(lo) && !is_cached_int_oprnd(ia, lo) && lo->dunit != nullptr &&
+           (lo->dunit->unit.tag & 0xF0u) == 0x30 && memop_is_used(ia, lo, slot) != nullptr;
+}
+
+void memop_unfold_long(INSTATTR *ia, OPINFO *lo, OPINFO *hi, CattrT *slot)
+{
+    MEMOP_REGS m;
+    if (_memop_getregs(ia, &m, lo, slot, 0x7F, 0, 0x7F, 0) == nullptr)
+        return;
+    assert(m.size == 8 && "memop->size == SZ_QWORD");
+    int used = memop_used_regbits(&m);
+    int rl = _alloc_int_reg(ia, 0x7F & ~used, used);
+    int rh = _alloc_int_reg(ia, 0x7F & ~(used | 1 << rl), used | 1 << rl);
+    int32_t cls = m.mem_class & ~1;
+    bool closed = memop_fault_site_begin(ia, &m);
+    gen_move_gr_mem(ia, reg_num[rl], m.breg, m.ireg, m.scale, m.offset, 4, cls);
+    memop_fault_site_end(ia, closed);
+    gen_move_gr_mem(ia, reg_num[rh], m.breg, m.ireg, m.scale, m.breg_ofs_high, 4, cls);
+    memop_freeregs(ia, rl, rh, &m);
+    memop_invalidate_if_lastuse(ia, nullptr, nullptr, &m);
+    _assoc_int_oprnd(ia, lo, rl, 0, 0);
+    if (is_op_local(hi))
+        _assoc_int_oprnd(ia, hi, rh, 0, 0);
+    else
+        _free_int_reg(ia, rh, 0, 0, 1);
+}
+
 void memop_unfold_sources(INSTATTR *ia, CattrT *slot)
 {
     unsigned shape = Get_UD_SHAPE(*slot);
@@ -432,6 +499,15 @@ void memop_unfold_sources(INSTATTR *ia, CattrT *slot)
         if (!is_candidate(du))
             continue;
         unsigned type = du->unit.tag & 0xF0u;
+        if (type == 0x30) {
+            if (memop_long_in_place(*slot, du))
+                continue;
+            OPINFO lo{}, hi{};
+            set_loperand(ia, slot, &lo, &hi, du);
+            if (memop_is_folded_pair(ia, &lo, slot))
+                memop_unfold_long(ia, &lo, &hi, slot);
+            continue;
+        }
         if (type != 0x10 && type != 0x20 && type != 0x60 && type != 0x70)
             continue;
         OPINFO op{};

@@ -39,6 +39,17 @@ int _memop_alloc_move_to_reg(INSTATTR *ia, MEMOP_REGS *memop, int reg1_bit, int 
 // Loads every folded int source of `slot` into the register of its local, for consumers that
 // do not read memory operands in place.
 void memop_unfold_sources(INSTATTR *ia, CattrT *slot);
+// The slot of the quadruple `cattr` of the block being emitted (null when it is not there).
+CattrT *memop_slot_of(INSTATTR *ia, CattrT cattr);
+// Whether a folded long field or static (`du`, a source of `cattr`) is read in place by its
+// consumer: add, and, or, xor either way, sub as its second operand, a long compare-and-branch
+// either way, one folded source per quadruple.
+bool memop_long_in_place(CattrT cattr, const data_unit *du);
+// Whether the low word `lo` of a long source of `slot` is a folded long field or static that no
+// register holds yet.
+bool memop_is_folded_pair(INSTATTR *ia, OPINFO *lo, CattrT *slot);
+// Loads a folded long source into two registers that then hold its words.
+void memop_unfold_long(INSTATTR *ia, OPINFO *lo, OPINFO *hi, CattrT *slot);
 // Whether a folded access may fault (a null object): its instruction is a registered
 // exception site, emitted outside the scheduling scope.
 bool memop_may_fault(const MEMOP_REGS *memop);

@@ -26,6 +26,8 @@
 #include <cstring>
 
 #include "gen_array_ops.h"
+#include "gen_conv_ops.h"
+#include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_native_code.h"
 #include "gen_throw.h"
@@ -256,6 +258,53 @@ void resolve_new(INSTATTR *ia, CattrT ca, OPINFO *t)
     take_result(ia, t);
 }
 
+// The allocation is split from its initialisation: later quadruples write every field.
+constexpr uint16_t SPLIT_INITIALISATION = 0x0100u;
+
+bool on_stack(INSTATTR *ia, CattrT ca) { return Get_NOT_ESCAPED(ca) && ia->minfo->local_object_size != 0; }
+
+// An object that does not escape, laid out at its offset (ext_attr2) in the frame's local object
+// area: the collector's header word 0, the first word (method table, or the constant length),
+// the lock-and-flags word, the body zeroed word by word unless later quadruples write it, and
+// the component class behind a reference array's elements.
+void gen_stack_allocation(INSTATTR *ia, CattrT ca, OPINFO *t, const Site &s)
+{
+    assert(s.kind == Site::OBJECT || s.length_imm);
+    uint32_t body = s.kind == Site::OBJECT ? s.cb->instance_size
+                                           : static_cast<uint32_t>(s.length) * element_size(s.type);
+    body = (body + 3) & ~3u;
+    int32_t first = s.kind == Site::OBJECT ? imm(s.cb->methodtable) : s.length;
+    int32_t area = -(ia->minfo->local_object_size + getFrameSizeWithoutLocals(ia));
+    int32_t off = static_cast<int32_t>(ca->ext_attr2) + 4 + area - ia->md->current_sp_offset;
+    if (static_cast<uint32_t>(ca->ext_attr2) + 12 + body + (s.kind == Site::REF_ARRAY ? 4 : 0) >
+        ia->minfo->local_object_size)
+        gen_give_up(ia, "a stack object beyond the local object area");
+    bool closed = close_fp_scope(ia);
+    int r = _alloc_int_reg(ia, 0x7F, 0);
+    int z = _alloc_int_reg(ia, 0x7F & ~(1 << r), 1 << r);
+    int tr = reg_num[r], zr = reg_num[z];
+    _gen_lea_gr_mm(ia, tr, ESP, 0, 0, off);
+    _gen_ARITHMETIC_xgr_xgr(ia, gen_xor, zr, zr, 4);
+    _gen_move_mem_gr(ia, tr, 0, 0, -4, zr, 4, no_override);
+    _gen_move_mm_i4(ia, tr, 0, 0, 0, first, 4);
+    uint32_t flags = lock_and_flags(s);
+    if (flags == 0)
+        _gen_move_mem_gr(ia, tr, 0, 0, 4, zr, 4, no_override);
+    else
+        _gen_move_mm_i4(ia, tr, 0, 0, 4, static_cast<int32_t>(flags), 4);
+    if (!(QUAD(ca).tag_opc2 & SPLIT_INITIALISATION))
+        for (uint32_t i = 0; i < body / 4; i++)
+            _gen_move_mem_gr(ia, tr, 0, 0, static_cast<int32_t>(OBJ_HEADER_SIZE + 4 * i), zr, 4, no_override);
+    if (s.kind == Site::REF_ARRAY)
+        _gen_move_mm_i4(ia, tr, 0, 0, static_cast<int32_t>(OBJ_HEADER_SIZE + 4 * s.length), imm(s.cb), 4);
+    reopen_fp_scope(ia, closed);
+    _free_int_reg(ia, z, 0, 0, 1);
+    if (is_op_vacant(t))
+        _free_int_reg(ia, r, 0, 0, 1);
+    else
+        _assoc_int_oprnd(ia, t, r, 0, 0);
+}
+
 }  // namespace
 
 void gen_new(INSTATTR *ia, CattrT *slot)
@@ -263,6 +312,13 @@ void gen_new(INSTATTR *ia, CattrT *slot)
     CattrT ca = *slot;
     OPINFO t{};
     set_ioperand(ia, slot, &t, dest_cattr(ca));
+    if (!Is_UnResolve(ca) && on_stack(ia, ca)) {
+        Site s{Site::OBJECT};
+        s.cb = ca->u.h.idx1 != 0 ? pool_method(ia, ca)->member.clazz->constantpool[ca->u.h.idx1].clazz
+                                 : reinterpret_cast<ClassClass *>(ca->e.ext_attr);
+        gen_stack_allocation(ia, ca, &t, s);
+        return;
+    }
     if (Is_UnResolve(ca)) {
         resolve_new(ia, ca, &t);
         return;
@@ -295,6 +351,11 @@ void gen_newarray(INSTATTR *ia, CattrT *slot)
             gen_give_up(ia, "newarray of an unknown element type");
     }
     int l = -1;
+    if (is_op_immediate(&len) && get_imm_int_op(&len) >= 0 && on_stack(ia, ca) && !s.unresolved) {
+        s.length = get_imm_int_op(&len);
+        gen_stack_allocation(ia, ca, &t, s);
+        return;
+    }
     if (is_op_immediate(&len)) {
         s.length = get_imm_int_op(&len);
         if (s.length < 0) {

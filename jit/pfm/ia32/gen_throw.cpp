@@ -21,6 +21,16 @@ extern "C" __attribute__((visibility("hidden"))) void jit_throw_stub2(void);
 
 CattrT current_site_code(INSTATTR *ia);
 
+// After a call that never returns: the code behind it has `offset` (that of before the call's
+// arguments), and the frame walker's table says so from there on, so that a fault or a call in
+// that code (another block, another stub) is walked through its frame with it.
+static void offset_after_noreturn(INSTATTR *ia, int offset)
+{
+    ia->md->current_sp_offset = static_cast<int16_t>(offset);
+    if (ia->pass == 2 && ia->minfo != nullptr)
+        update_sp_offset_table(ia, offset);
+}
+
 static test_and_throw *new_record(INSTATTR *ia)
 {
     instgenattribute_md *md = ia->md;
@@ -270,7 +280,7 @@ void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_off
             }
             _gen_push_imm(ia, (int32_t)t->exception_type);
             _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_throw_stub2), ia->mb);
-            md->current_sp_offset = t->sp_offset;
+            offset_after_noreturn(ia, t->sp_offset);
             continue;
         }
         // push param1; push type; call the throw routine (it does not return). An index out
@@ -281,7 +291,7 @@ void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_off
             _gen_push_imm(ia, (int32_t)t->param1);
         _gen_push_imm(ia, (int32_t)t->exception_type);
         _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_throw_stub), ia->mb);
-        md->current_sp_offset = t->sp_offset;
+        offset_after_noreturn(ia, t->sp_offset);
     }
     md->current_sp_offset = saved;
 }
@@ -291,5 +301,5 @@ void gen_athrow(INSTATTR *ia, int reg)
     gen_explicit_nullpointer_check(ia, reg);
     _gen_push(ia, reg);
     _gen_call_(ia, reinterpret_cast<CODEPTR>(jit_athrow_stub), ia->mb);
-    ia->md->current_sp_offset += 4;   // never returns; the offset of the code after it
+    offset_after_noreturn(ia, ia->md->current_sp_offset + 4);
 }

@@ -23,6 +23,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "gen_conv_ops.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_native_code.h"
@@ -59,6 +60,36 @@ static_assert(LAST_INSTANCEOF_FALSE == 224 && LAST_INSTANCEOF_TRUE == 228 && LAS
 constexpr int32_t ARRAY_FLAGS = offsetof(HObject, lockword);
 // The flags byte of a reference array after `and 0xF8`.
 constexpr int32_t REFERENCE_ARRAY_FLAGS = T_CLASS << OBJ_ARRAY_TYPE_SHIFT;
+
+// What the quadruple knows of its object (its attribute bits), as the type tests use it.
+struct Known {
+    bool non_null;      // no null test
+    bool null_faults;   // no null test either: a null object faults at its first dereference
+    bool array;         // an array for certain
+    bool not_array;     // no array for certain: no array test
+};
+constexpr uint32_t KNOWN_NULL_FAULTS = 1u << 20;
+constexpr uint32_t KNOWN_NOT_ARRAY = 1u << 22;
+constexpr uint32_t KNOWN_NON_NULL = 1u << 23;
+constexpr uint32_t KNOWN_ARRAY = 1u << 24;
+
+Known known_of(CattrT ca)
+{
+    uint32_t a = ca->attr;
+    bool arr = (a & KNOWN_ARRAY) != 0, not_arr = (a & KNOWN_NOT_ARRAY) != 0;
+    return {(a & KNOWN_NON_NULL) != 0, (a & KNOWN_NULL_FAULTS) != 0, arr && !not_arr, not_arr && !arr};
+}
+
+bool null_tested(const Known &k) { return !k.non_null && !k.null_faults; }
+
+// A dereference of an object that was not tested for null: a null object faults here, and the
+// fault raises NullPointerException.
+void note_null_fault(INSTATTR *ia, const Known &k, bool &first)
+{
+    if (first && k.null_faults && ia->pass == 2)
+        jit_register_exception_site(ia->ccp);
+    first = false;
+}
 
 CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
 
@@ -282,26 +313,34 @@ void cache_compare(INSTATTR *ia, int opcode, int clazz, int cmov, ClassClass *ta
 // Final classes and arrays of a primitive type: the exact test in line. `s` is a scratch
 // register (instanceof: the result register). A failed checkcast goes to a stub that raises
 // the exception.
-void class_check_fast(INSTATTR *ia, int opcode, ClassClass *cb, int ref, int s)
+void class_check_fast(INSTATTR *ia, int opcode, ClassClass *cb, int ref, int s, const Known &k)
 {
     bool checkcast = opcode == OPC_CHECKCAST;
     int code = primitive_element_code(cb);
     std::vector<CODEPTR> to_false;
     CODEPTR on_null = nullptr;
-    _gen_ARITHMETIC_xgr_xgr(ia, gen_test, ref, ref, 4);
-    on_null = jump_short(ia, JMP_EQ);
+    bool first = true;
+    if (null_tested(k)) {
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_test, ref, ref, 4);
+        on_null = jump_short(ia, JMP_EQ);
+    }
     CODEPTR fail_array = nullptr;
     if (code != 0) {
         // The flags byte of an array of that type; no other object has bit 1 set.
+        note_null_fault(ia, k, first);
         _gen_move_gr_mem(ia, s, ref, 0, 0, ARRAY_FLAGS, 4, no_override);
         _gen_ARITHMETIC_xgr_i4(ia, gen_and, s, 0xFA, 4);
         _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, s, code * 8 + 2, 4);
     } else {
-        _gen_ARITHMETIC_xmm_i4(ia, gen_test, ref, 0, 0, ARRAY_FLAGS, OBJ_FLAG_ARRAY, 1);
-        if (checkcast)
-            fail_array = jump_forward(ia, JMP_NE);
-        else
-            to_false.push_back(jump_short(ia, JMP_NE));
+        if (!k.not_array) {
+            note_null_fault(ia, k, first);
+            _gen_ARITHMETIC_xmm_i4(ia, gen_test, ref, 0, 0, ARRAY_FLAGS, OBJ_FLAG_ARRAY, 1);
+            if (checkcast)
+                fail_array = jump_forward(ia, JMP_NE);
+            else
+                to_false.push_back(jump_short(ia, JMP_NE));
+        }
+        note_null_fault(ia, k, first);
         if (cbIsLinked(cb) && cb->methodtable != nullptr) {
             _gen_ARITHMETIC_xmm_i4(ia, gen_cmp, ref, 0, 0, 0, imm(cb->methodtable), 4);
         } else {
@@ -332,7 +371,7 @@ void class_check_fast(INSTATTR *ia, int opcode, ClassClass *cb, int ref, int s)
 
 // The inline cache (registers: the object ref, the class clazz, the scratch cmov; for
 // instanceof clazz ends holding the result).
-void class_cache(INSTATTR *ia, int opcode, ClassClass *cb, int ref, int clazz, int cmov)
+void class_cache(INSTATTR *ia, int opcode, ClassClass *cb, int ref, int clazz, int cmov, const Known &k)
 {
     bool checkcast = opcode == OPC_CHECKCAST;
     objcache_ctl *p = new_record(ia, opcode, cb);
@@ -341,20 +380,27 @@ void class_cache(INSTATTR *ia, int opcode, ClassClass *cb, int ref, int clazz, i
     p->preg_cmov = cmov;
     p->element = element_class(cb);
     std::vector<CODEPTR> to_hit;
-    _gen_ARITHMETIC_xgr_xgr(ia, gen_test, ref, ref, 4);
-    if (checkcast)
-        to_hit.push_back(jump_short(ia, JMP_EQ));   // null passes
-    else
-        p->cp_instanceof_nullp = jump_forward(ia, JMP_EQ);
-    _gen_ARITHMETIC_xmm_i4(ia, gen_test, ref, 0, 0, ARRAY_FLAGS, OBJ_FLAG_ARRAY, 1);
-    if (array_interface(cb))
-        to_hit.push_back(jump_short(ia, JMP_NE));   // every array passes
-    else if (cbIsArray(cb))
-        p->cp_obj_is_array = jump_forward(ia, JMP_NE);
-    else if (checkcast)
-        p->cp_checkcast_array = jump_forward(ia, JMP_NE);
-    else
-        p->cp_instanceof_array = jump_forward(ia, JMP_NE);
+    bool first = true;
+    if (null_tested(k)) {
+        _gen_ARITHMETIC_xgr_xgr(ia, gen_test, ref, ref, 4);
+        if (checkcast)
+            to_hit.push_back(jump_short(ia, JMP_EQ));   // null passes
+        else
+            p->cp_instanceof_nullp = jump_forward(ia, JMP_EQ);
+    }
+    if (!k.not_array) {
+        note_null_fault(ia, k, first);
+        _gen_ARITHMETIC_xmm_i4(ia, gen_test, ref, 0, 0, ARRAY_FLAGS, OBJ_FLAG_ARRAY, 1);
+        if (array_interface(cb))
+            to_hit.push_back(jump_short(ia, JMP_NE));   // every array passes
+        else if (cbIsArray(cb))
+            p->cp_obj_is_array = jump_forward(ia, JMP_NE);
+        else if (checkcast)
+            p->cp_checkcast_array = jump_forward(ia, JMP_NE);
+        else
+            p->cp_instanceof_array = jump_forward(ia, JMP_NE);
+    }
+    note_null_fault(ia, k, first);
     _gen_move_gr_mem(ia, clazz, ref, 0, 0, 0, 4, no_override);
     _gen_move_gr_mem(ia, clazz, clazz, 0, 0, 0, 4, no_override);
     // The stub's marker register never holds -1 on the ordinary miss: the class is in it.
@@ -551,18 +597,27 @@ void gen_type_check(INSTATTR *ia, CattrT *slot)
     bool unresolved = Is_UnResolve(ca);
     ClassClass *cb = unresolved ? nullptr : cp[index].clazz;
     ClassClass *object_class = lumora_classJavaLangObject != nullptr ? *lumora_classJavaLangObject : nullptr;
+    Known k = known_of(ca);
     if (!unresolved && (is_op_vacant(&t) && !is_checkcast))
         return;   // a resolved instanceof whose result is dead: nothing to test
-    if (!unresolved && cb == object_class) {
-        // Everything passes a cast to Object; instanceof Object is a null test.
+    if (!unresolved && (cb == object_class || (k.array && array_interface(cb)))) {
+        // Everything passes a cast to Object (and an array one to Cloneable or Serializable);
+        // instanceof is a null test.
         if (is_checkcast)
             return;
-        int r = _get_rd_int_oprnd(ia, &obj, 0, -1);
-        int res = _alloc_int_reg(ia, 0x7F & ~(1 << r), 1 << r);
-        _gen_ARITHMETIC_xgr_xgr(ia, gen_xor, reg_num[res], reg_num[res], 4);
-        _gen_ARITHMETIC_xgr_xgr(ia, gen_test, reg_num[r], reg_num[r], 4);
-        _gen_setcc_gr(ia, reg_num[res], JMP_NE, 1);
-        _free_int_reg(ia, r, 0, 0, 1);
+        assert(!k.null_faults && "instanceof of a supertype of every object tests null");
+        int res;
+        if (k.non_null) {
+            res = _alloc_int_reg(ia, 0x7F, 0);
+            _gen_move_gr_i4(ia, reg_num[res], 1);
+        } else {
+            int r = _get_rd_int_oprnd(ia, &obj, 0, -1);
+            res = _alloc_int_reg(ia, 0x7F & ~(1 << r), 1 << r);
+            _gen_ARITHMETIC_xgr_xgr(ia, gen_xor, reg_num[res], reg_num[res], 4);
+            _gen_ARITHMETIC_xgr_xgr(ia, gen_test, reg_num[r], reg_num[r], 4);
+            _gen_setcc_gr(ia, reg_num[res], JMP_NE, 1);
+            _free_int_reg(ia, r, 0, 0, 1);
+        }
         _assoc_int_oprnd(ia, &t, res, 0, 0);
         if (!is_same_op(&obj, &t))
             invalidate_if_lastuse(ia, &obj);
@@ -581,18 +636,38 @@ void gen_type_check(INSTATTR *ia, CattrT *slot)
             _assoc_int_oprnd(ia, &t, res, 0, 0);
     } else if ((cbIsFinal(cb) && !cbIsArray(cb)) || primitive_element_code(cb) != 0) {
         int s = _alloc_int_reg(ia, 0x7F & ~keep, keep);
-        class_check_fast(ia, opcode, cb, reg_num[r], reg_num[s]);
+        class_check_fast(ia, opcode, cb, reg_num[r], reg_num[s], k);
         _free_int_reg(ia, r, 0, 0, 1);
         if (is_checkcast)
             _free_int_reg(ia, s, 0, 0, 1);
         else
             _assoc_int_oprnd(ia, &t, s, 0, 0);
+    } else if (copt("NINLINECAST")) {
+        // No cache: the run time's test in line.
+        bool closed = close_fp_scope(ia);
+        if (is_checkcast) {
+            gen_checkcast(ia, cb, reg_num[r]);
+            _free_int_reg(ia, r, 0, 0, 1);
+        } else {
+            int res = _alloc_int_reg(ia, 0x7F & ~keep, keep);
+            CODEPTR on_null = nullptr;
+            _gen_ARITHMETIC_xgr_xgr(ia, gen_xor, reg_num[res], reg_num[res], 4);
+            if (null_tested(k)) {
+                _gen_ARITHMETIC_xgr_xgr(ia, gen_test, reg_num[r], reg_num[r], 4);
+                on_null = jump_forward(ia, JMP_EQ);
+            }
+            gen_instanceof(ia, cb, reg_num[res], reg_num[r]);
+            land(ia, on_null);
+            _free_int_reg(ia, r, 0, 0, 1);
+            _assoc_int_oprnd(ia, &t, res, 0, 0);
+        }
+        reopen_fp_scope(ia, closed);
     } else {
         // The class register is not EAX (the run time's answer comes back there).
         int clazz = _alloc_int_reg(ia, 0x7E & ~keep, keep);
         keep |= 1 << clazz;
         int cmov = _alloc_int_reg(ia, 0x7F & ~keep, keep);
-        class_cache(ia, opcode, cb, reg_num[r], reg_num[clazz], reg_num[cmov]);
+        class_cache(ia, opcode, cb, reg_num[r], reg_num[clazz], reg_num[cmov], k);
         _free_int_reg(ia, cmov, 0, 0, 1);
         _free_int_reg(ia, r, 0, 0, 1);
         if (is_checkcast)

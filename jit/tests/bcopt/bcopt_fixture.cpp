@@ -130,31 +130,22 @@ void use_options(const char *options, MethodBlock *mb, CRinfoT *crinfo)
 
 // ---- fixture ---------------------------------------------------------------------------
 
-bool BcoptTest::booted;
-
-void BcoptTest::SetUpTestSuite()
+void BcoptTest::after_boot()
 {
-    if (!booted) {
-        booted = vm_host_boot(BCOPT_CLASSPATH);
-        if (booted)
-            jit_quadruple_initialize();
-    }
+    jit_quadruple_initialize();
 }
 
 void BcoptTest::SetUp()
 {
-    if (!booted)
-        FAIL() << "no class library";
-    enter();
+    VmHostTest<BcoptTest>::SetUp();
     passes = PassDoubles{};
 }
 
 void BcoptTest::TearDown()
 {
-    if (!booted)
-        return;
-    jit_options_discard();
-    leave();
+    if (booted)
+        jit_options_discard();
+    VmHostTest<BcoptTest>::TearDown();
     passes = PassDoubles{};
 }
 

@@ -57,9 +57,9 @@ struct Compilation {
 // compile request's per-method option bits follow them as compile control sets them.
 void use_options(const char *options, MethodBlock *mb, CRinfoT *crinfo);
 
-struct BcoptTest : ::testing::Test, VmHostCompileState {
-    static bool booted;
-    static void SetUpTestSuite();
+struct BcoptTest : VmHostTest<BcoptTest> {
+    static constexpr const char *classpath = BCOPT_CLASSPATH;
+    static void after_boot();
     void SetUp() override;
     void TearDown() override;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "encoder_test_support.h"
 #include "quad_method.h"
 
 using namespace qm_test;
@@ -75,6 +76,10 @@ const Case cases[] = {
     {20, 5, -1, 2, 12, nullptr},    // destination below: forward
     {20, 3, -1, 3, 10, nullptr},
     {20, 2, -1, 9, 11, nullptr},
+    {10, 1, 10, 3, 2, nullptr},     // fewer elements than the aligning moves could take
+    {10, 0, 10, 1, 1, nullptr},
+    {12, 5, 12, 7, 5, nullptr},
+    {20, 1, -1, 3, 2, nullptr},     // one array, destination above, ranges apart
     {5, 0, 3, 0, 4, "arraycopy: last destination index 4 out of bounds for T[3]"},
     {5, -1, 3, 0, 1, "arraycopy: source index -1 out of bounds for T[5]"},
     {5, 0, 3, -2, 1, "arraycopy: destination index -2 out of bounds for T[3]"},
@@ -168,5 +173,78 @@ TEST(ArrayCopy, NullArraysRaiseNullPointerException)
         EXPECT_EQ(e->name, "java/lang/NullPointerException");
         clear_exception();
         EXPECT_EQ(a.words, before);
+    }
+}
+
+// The instruction forms objdump shows: the special case of 4- and 8-byte elements at constant
+// positions (count straight into ECX), one OR of both rooms and every operand of unknown sign
+// before a single sign test, an overflow test after each nonzero position, the overlap test only
+// where the ranges can overlap, and byte copies stepping to a dword-aligned destination.
+TEST(ArrayCopy, InstructionFormsOfEachShape)
+{
+    rt_setup();
+    const int32_t zero = 0, one = 1, three = 3, four = 4, five = 5;
+    struct Shape {
+        const char *what;
+        int type;
+        const int32_t *sp, *dp, *len;
+        uint32_t known;                // attribute bits: position and length signs known
+        std::vector<std::string> has;  // instructions (objdump text) that must be there
+        std::vector<std::string> lacks;
+    } shapes[] = {
+        {"int, positions 0, length in a local", 10, &zero, &zero, nullptr, 0,
+         {"sub edi,ecx", "sub esi,ecx", "or esi,edi", "or esi,ecx", "rep movs DWORD PTR es:[edi],DWORD PTR ds:[esi]"},
+         {"jo", "cmp eax,", "shl ecx,1", "test edi,0x3"}},
+        {"int, positions 3 to 1 (no overlap test)", 10, &three, &one, nullptr, 0,
+         {"dec edi", "add esi,0xfffffffd", "jo", "or esi,edi", "or esi,ecx"},
+         {"cmp eax,", "cmp ebx,"}},
+        {"long, constant count", 11, &zero, &four, &three, 0,
+         {"shl ecx,1", "rep movs DWORD PTR es:[edi],DWORD PTR ds:[esi]", "or esi,edi"},
+         {"or esi,ecx", "cmp eax,"}},
+        {"int, one array may overlap: 0 to 1 count 5", 10, &zero, &one, &five, 0,
+         {"cmp eax,ecx", "cmp ebx,0x1", "jle"},
+         {}},
+        {"int, positions in locals, signs known", 10, nullptr, nullptr, nullptr, 0xE00000u,
+         {"sub edi,DWORD PTR", "sub esi,DWORD PTR", "or esi,edi", "jo"},
+         {"or esi,DWORD PTR", "or esi,ebx"}},
+        {"int, positions in locals, signs unknown", 10, nullptr, nullptr, nullptr, 0,
+         {"or esi,edi", "or esi,DWORD PTR", "or esi,ebx"},
+         {}},
+        {"byte, destination position 1", 8, &zero, &one, nullptr, 0,
+         {"test edi,0x3", "rep movs DWORD PTR es:[edi],DWORD PTR ds:[esi]", "and ebx,0x3"},
+         {}},
+        {"byte, destination position 4", 8, &zero, &four, nullptr, 0,
+         {"rep movs DWORD PTR es:[edi],DWORD PTR ds:[esi]", "and ebx,0x3"},
+         {"test edi,0x3"}},
+        {"char, destination in a local", 5, &zero, nullptr, nullptr, 0,
+         {"test edi,0x3", "and ebx,0x1", "mov WORD PTR [edi],ax"},
+         {}},
+    };
+    for (const Shape &sh : shapes) {
+        SCOPED_TRACE(sh.what);
+        std::unique_ptr<QuadMethod> m = copy_method(sh.type, sh.sp, sh.dp, sh.len);
+        m->code[1][0]->attr |= sh.known;
+        ASSERT_TRUE(m->install()) << m->given_up;
+        std::vector<std::string> lines;
+        std::string all;
+        for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body)) {
+            lines.push_back(l.text);
+            all += l.text + "\n";
+        }
+        auto present = [&](const std::string &text) {
+            for (const std::string &l : lines)
+                if (l.rfind(text, 0) == 0)
+                    return true;
+            return false;
+        };
+        for (const std::string &h : sh.has)
+            EXPECT_TRUE(present(h)) << h << "\n" << all;
+        for (const std::string &h : sh.lacks)
+            EXPECT_FALSE(present(h)) << h << "\n" << all;
+        // One sign test covers every operand.
+        int signs = 0;
+        for (const std::string &l : lines)
+            signs += l.rfind("js ", 0) == 0;
+        EXPECT_EQ(signs, 1) << all;
     }
 }

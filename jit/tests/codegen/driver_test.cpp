@@ -1246,3 +1246,59 @@ TEST(Driver, ClassCacheRemembersTheClassesThatPassed)
     }
     lumora_processor_cmov_support = saved_cmov;
 }
+
+// The guards of a call bound under an assumption, as the quadruple generation leaves them: the
+// receiver's method table (and the method block in one of its slots) compared with the guard's
+// expected method block, or with the method table of that block's class (cmp r, imm32), and a
+// branch on the guard's condition, taken to the next block (reversed) or to the other one.
+TEST(Driver, MethodBlockAndMethodTableGuardsCompareWithTheExpectedOne)
+{
+    static char name_a[] = "vj/A", name_b[] = "vj/B";
+    ClassClass a{}, b{};
+    a.name = name_a;
+    b.name = name_b;
+    MethodBlock mb_a{}, mb_b{};
+    mb_a.member.clazz = &a;
+    mb_b.member.clazz = &b;
+    struct Table {
+        ClassClass *cls;
+        MethodBlock *slots[2];
+    } table_a{&a, {nullptr, &mb_a}}, table_b{&b, {nullptr, &mb_b}}, table_c{&b, {nullptr, &mb_a}};
+    a.methodtable = reinterpret_cast<methodtable *>(&table_a);
+    b.methodtable = reinterpret_cast<methodtable *>(&table_b);
+    HObject obj_a{reinterpret_cast<methodtable *>(&table_a), 0}, obj_b{reinterpret_cast<methodtable *>(&table_b), 0},
+        obj_c{reinterpret_cast<methodtable *>(&table_c), 0};   // class B, slot 1 inherited from A
+    for (bool block_guard : {true, false})
+        for (int cond : {JMP_EQ, JMP_NE})
+            for (bool to_next : {false, true}) {
+                SCOPED_TRACE(std::string(block_guard ? "method block" : "method table") + " cond " +
+                             std::to_string(cond) + (to_next ? " to next" : ""));
+                // int f(Object o) { return guard(o) holds ? 1 : 0; }
+                QuadMethod m(1, 3, 3);
+                m.quad(1, OPC_LOAD_METHODTABLE, 0, local(1), local(0, true), none());
+                if (block_guard)
+                    m.quad(1, OPC_LOAD_METHODBLOCK, 0, local(2), local(1, true), konst(1));
+                int target = to_next ? 2 : 3;
+                codeattribute &guard = m.quad(1, block_guard ? OPC_METHODBLOCKCHECK : OPC_MTADDRESSCHECK, cond, none(),
+                                              local(block_guard ? 2 : 1, true), none(), target);
+                guard.q.quadruple.tag_opc = static_cast<uint16_t>(TAG_OPC_EXCEPTION_FREE | UD_SINGLEOPRND);
+                guard.q.uraquad.u1.s2.data20.mb_for_acmp1 = &mb_a;
+                m.edges(1, to_next ? std::vector<BBidxT>{3, 2} : std::vector<BBidxT>{2, 3});
+                m.quad(2, OPC_IRETURN, 0, none(), konst(to_next ? 1 : 0), none());
+                m.quad(3, OPC_IRETURN, 0, none(), konst(to_next ? 0 : 1), none());
+                void *entry = emit(m);
+                ASSERT_NE(entry, nullptr) << given_up;
+                std::string d = disasm_method();
+                char imm[32];
+                std::snprintf(imm, sizeof imm, ",0x%x",
+                              static_cast<unsigned>(block_guard ? reinterpret_cast<uintptr_t>(&mb_a)
+                                                                : reinterpret_cast<uintptr_t>(&table_a)));
+                EXPECT_NE(d.find(imm), std::string::npos) << d;
+                for (HObject *o : {&obj_a, &obj_b, &obj_c}) {
+                    bool same = block_guard ? o != &obj_b : o == &obj_a;
+                    bool holds = cond == JMP_EQ ? same : !same;
+                    int32_t arg = static_cast<int32_t>(reinterpret_cast<uintptr_t>(o));
+                    EXPECT_EQ(call(entry, {arg}), holds ? 1 : 0) << (o == &obj_a ? "A" : o == &obj_b ? "B" : "C") << "\n" << d;
+                }
+            }
+}

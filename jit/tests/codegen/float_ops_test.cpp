@@ -397,3 +397,87 @@ TEST(FloatOps, TrigonometricFunctionsInsideAndBeyondTheDirectRange)
     }
     gen_give_up = saved;
 }
+
+namespace {
+
+double from_bits(uint64_t b)
+{
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    return d;
+}
+
+// Math.max and Math.min as the language defines them: NaN when either is NaN, +0.0 above -0.0.
+double java_max(double a, double b)
+{
+    if (a != a)
+        return a;
+    if (b != b)
+        return b;
+    if (a == 0.0 && b == 0.0)
+        return std::signbit(a) ? b : a;
+    return a >= b ? a : b;
+}
+
+double java_min(double a, double b)
+{
+    if (a != a)
+        return a;
+    if (b != b)
+        return b;
+    if (a == 0.0 && b == 0.0)
+        return std::signbit(a) ? a : b;
+    return a <= b ? a : b;
+}
+
+}  // namespace
+
+// Max and min of two doubles inline: ordered and different operands are chosen by the compare
+// (a conditional move, or a jump over the exchange without one), equal and unordered ones by the
+// helper; the results against the language's definition bit for bit (NaN, signed zeros,
+// infinities), the x87 stack empty after each.
+TEST(FloatOps, MaxAndMinFollowTheLanguageOnNaNAndSignedZeros)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0, -0.0, 1.0, -1.0, 2.5, -2.5, inf, -inf, std::nan(""), 4.9e-324, -4.9e-324,
+                             1.7976931348623157e308};
+    int saved_cmov = lumora_processor_cmov_support;
+    for (int cmov : {1, 0}) {
+        lumora_processor_cmov_support = cmov;
+        for (int op : {OPB_MAX, OPB_MIN}) {
+            SCOPED_TRACE(std::string(op == OPB_MAX ? "max" : "min") + (cmov ? " with fcmov" : " without"));
+            void *entry[2];
+            Frame f0(4, 8), f1(4, 8);
+            Frame *f[2] = {&f0, &f1};
+            for (int w = 0; w < 2; w++) {
+                f[w]->with_fixed_area = true;
+                entry[w] = f[w]->emit(
+                    [&](INSTATTR *a, Ops &) {
+                        OPINFO x = dlocal(0), y = dlocal(2), t = dlocal(4);
+                        gen_op2_FFF(a, op, &t, &x, &y, nullptr);
+                        x87_flush(a);
+                    },
+                    4 + w);
+            }
+            std::string d;
+            for (auto &l : enc_test::objdump(static_cast<CODEPTR>(entry[0]), f[0]->written()))
+                d += l.text + "\n";
+            EXPECT_NE(d.find(cmov ? "fcomi" : "fcom "), std::string::npos) << d;
+            EXPECT_NE(d.find(cmov ? (op == OPB_MAX ? "fcmovb" : "fcmovnb") : "fxch"), std::string::npos) << d;
+            EXPECT_NE(d.find("call"), std::string::npos) << d;
+            for (double x : values)
+                for (double y : values) {
+                    std::vector<int32_t> args = {hi(bits(x)), lo(bits(x)), hi(bits(y)), lo(bits(y))};
+                    uint64_t got = (static_cast<uint64_t>(static_cast<uint32_t>(call(entry[0], args))) << 32) |
+                                   static_cast<uint32_t>(call(entry[1], args));
+                    double want = op == OPB_MAX ? java_max(x, y) : java_min(x, y);
+                    if (want != want)
+                        EXPECT_TRUE(std::isnan(from_bits(got))) << x << " " << y;
+                    else
+                        EXPECT_EQ(got, bits(want)) << x << " " << y;
+                    EXPECT_EQ(fpu_tags(), 0xFFFF);
+                }
+        }
+    }
+    lumora_processor_cmov_support = saved_cmov;
+}

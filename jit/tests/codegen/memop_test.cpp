@@ -514,3 +514,197 @@ TEST(MemoryOperands, FoldedLoadsNarrowedByTheirLoad)
         }
     }
 }
+
+namespace {
+
+data_unit pair_at(int i, bool lastuse)
+{
+    data_unit u = pair(i);
+    if (lastuse)
+        u.unit.tag = static_cast<uint16_t>(u.unit.tag | 0x100);
+    return u;
+}
+
+const uint64_t long_values[] = {0, 1, 0xFFFFFFFFull, 0x80000000ull, 0x7FFFFFFFull, 0x100000000ull, 0x100000001ull,
+                                0xFFFFFFFF80000000ull, 0x7FFFFFFFFFFFFFFFull, 0x8000000000000000ull,
+                                0xFFFFFFFFFFFFFFFFull};
+
+// long m(Object o, long v): a long field (offset 8: words[2..3] of the object, the low word
+// first) or a static (statics[1], statics[2]) of the fixture, loaded into the pair of locals 3
+// and 4 and marked as folded.
+struct LongFieldMethod {
+    FieldBlock fb{};
+    std::unique_ptr<QuadMethod> m;
+    LongFieldMethod(bool is_static, uint32_t *statics, int n_real_blocks, bool long_result)
+    {
+        fb.access = is_static ? ACC_STATIC : 0;
+        if (is_static)
+            fb.nonshared_static = &statics[1];
+        else
+            fb.offset = 8;
+        m = std::make_unique<QuadMethod>(3, 7, n_real_blocks);
+        m->minfo.wsid_local = jit_wmem_init(0, FALSE);
+        // The argument v a long: the invoker takes it from the operand stack low word first.
+        m->sig = long_result ? "(IJ)J" : "(IJ)I";
+        m->mb.member.signature = const_cast<char *>(m->sig.c_str());
+        codeattribute &get = is_static ? m->quad(1, OPC_LGETSTATIC, 0, marked(pair(3)), none(), none())
+                                       : m->quad(1, OPC_LGETFIELD, 0, marked(pair(3)), local(0), none());
+        get.u2.fb = &fb;
+        if (!is_static)
+            may_raise(get);
+    }
+};
+
+void store_long(FixtureObject &o, uint32_t *statics, uint64_t f)
+{
+    o.words[2] = static_cast<uint32_t>(f);
+    o.words[3] = static_cast<uint32_t>(f >> 32);
+    statics[1] = static_cast<uint32_t>(f);
+    statics[2] = static_cast<uint32_t>(f >> 32);
+}
+
+}  // namespace
+
+// long m(Object o, long v) { return field_first ? o.f op v : v op o.f; } with the long field or
+// static load folded into the operation: op lo, [m] and adc/sbb/op hi, [m+4] for add, sub and
+// the logic operations; the others (and sub with the field first) load the pair first.
+TEST(MemoryOperands, FoldedLongFieldsAsOperationSources)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    static uint32_t statics[4];
+    auto model64 = [](int op, uint64_t a, uint64_t b) -> uint64_t {
+        switch (op) {
+        case OPB_ADD: return a + b;
+        case OPB_SUB: return a - b;
+        case OPB_MUL: return a * b;
+        case OPB_AND: return a & b;
+        case OPB_OR: return a | b;
+        case OPB_XOR: return a ^ b;
+        case OPB_MAX: return static_cast<int64_t>(a) > static_cast<int64_t>(b) ? a : b;
+        }
+        return static_cast<int64_t>(a) < static_cast<int64_t>(b) ? a : b;
+    };
+    for (bool is_static : {false, true}) {
+        for (int op : {OPB_ADD, OPB_SUB, OPB_AND, OPB_OR, OPB_XOR, OPB_MUL, OPB_MAX, OPB_MIN}) {
+            for (bool field_first : {false, true}) {
+                SCOPED_TRACE(std::string(is_static ? "static" : "field") + " op " + std::to_string(op) +
+                             (field_first ? " field first" : " field second"));
+                LongFieldMethod lm(is_static, statics, 1, true);
+                QuadMethod &m = *lm.m;
+                if (field_first)
+                    m.quad(1, OPC_LOP2, op, pair(5), marked(pair_at(3, true)), pair(1));
+                else
+                    m.quad(1, OPC_LOP2, op, pair(5), pair(1), marked(pair_at(3, true)));
+                m.quad(1, OPC_LRETURN, 0, none(), pair_at(5, true), none());
+                ASSERT_TRUE(m.install()) << m.given_up;
+                std::string d = listing();
+                bool in_place = op == OPB_ADD || op == OPB_AND || op == OPB_OR || op == OPB_XOR ||
+                                (op == OPB_SUB && !field_first);
+                if (in_place) {
+                    const char *low = op == OPB_ADD ? "add" : op == OPB_SUB ? "sub" : op == OPB_AND ? "and"
+                                      : op == OPB_OR ? "or" : "xor";
+                    const char *high = op == OPB_ADD ? "adc" : op == OPB_SUB ? "sbb" : low;
+                    EXPECT_TRUE(has_instruction(d, low, {"DWORD PTR", is_static ? "ds:0x" : "+0x10]"})) << d;
+                    EXPECT_TRUE(has_instruction(d, high, {"DWORD PTR", is_static ? "ds:0x" : "+0x14]"})) << d;
+                }
+                for (uint64_t f : long_values)
+                    for (uint64_t v : {uint64_t{0}, uint64_t{1}, uint64_t{0xFFFFFFFFull}, uint64_t{0x8000000000000000ull},
+                                       uint64_t{0xFFFFFFFFFFFFFFFFull}, uint64_t{0x123456789ull}}) {
+                        FixtureObject o;
+                        store_long(o, statics, f);
+                        uint32_t words[2] = {};   // low word first
+                        ASSERT_TRUE(in.invoke(&m.mb, {addr(&o), static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32)},
+                                              words));
+                        uint64_t want = field_first ? model64(op, f, v) : model64(op, v, f);
+                        EXPECT_EQ((uint64_t{words[1]} << 32) | words[0], want) << std::hex << f << " " << v;
+                        EXPECT_EQ(o.words[1], CANARY);
+                        EXPECT_EQ(o.words[4], CANARY);
+                    }
+            }
+        }
+    }
+}
+
+// int m(Object o, long v) { return o.f cond v ? 1 : 0; } (and v cond o.f, o.f cond constant)
+// with the long field or static folded into the compare-and-branch: the words are compared in
+// memory (cmp [m+4], reg / cmp [m], imm), the high words signed, the low words unsigned.
+TEST(MemoryOperands, FoldedLongFieldsCompared)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    static uint32_t statics[4];
+    enum Shape { FIELD_VS_VALUE, VALUE_VS_FIELD, FIELD_VS_CONSTANT, CONSTANT_VS_FIELD };
+    const int32_t k = -2;
+    for (bool is_static : {false, true}) {
+        for (Shape shape : {FIELD_VS_VALUE, VALUE_VS_FIELD, FIELD_VS_CONSTANT, CONSTANT_VS_FIELD}) {
+            for (int cond : {JMP_EQ, JMP_NE, JMP_LT, JMP_GE, JMP_LE, JMP_GT}) {
+                SCOPED_TRACE(std::string(is_static ? "static" : "field") + " shape " + std::to_string(shape) +
+                             " cond " + std::to_string(cond));
+                LongFieldMethod lm(is_static, statics, 3, false);
+                QuadMethod &m = *lm.m;
+                data_unit a = marked(pair_at(3, true)), b = pair(1);
+                if (shape == FIELD_VS_CONSTANT || shape == CONSTANT_VS_FIELD)
+                    b = konst(k);
+                if (shape == VALUE_VS_FIELD || shape == CONSTANT_VS_FIELD)
+                    std::swap(a, b);
+                m.quad(1, OPC_LCMP_BRANCH, cond, none(), a, b, 3);
+                m.edges(1, {2, 3});
+                m.quad(2, OPC_IRETURN, 0, none(), konst(0), none());
+                m.quad(3, OPC_IRETURN, 0, none(), konst(1), none());
+                ASSERT_TRUE(m.install()) << m.given_up;
+                std::string d = listing();
+                bool constant = shape == FIELD_VS_CONSTANT || shape == CONSTANT_VS_FIELD;
+                EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR", is_static ? "ds:0x" : "+0x10]"})) << d;
+                if (!is_static)
+                    EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR", "+0x14]", constant ? ",0x" : ",e"})) << d;
+                for (uint64_t f : long_values)
+                    for (uint64_t v : {uint64_t{0}, uint64_t{0xFFFFFFFFull}, uint64_t{0x100000000ull},
+                                       uint64_t{0x8000000000000000ull}, uint64_t{0xFFFFFFFFFFFFFFFEull}}) {
+                        FixtureObject o;
+                        store_long(o, statics, f);
+                        int64_t fv = static_cast<int64_t>(f);
+                        int64_t other = constant ? k : static_cast<int64_t>(v);
+                        bool swapped = shape == VALUE_VS_FIELD || shape == CONSTANT_VS_FIELD;
+                        int64_t x = swapped ? other : fv, y = swapped ? fv : other;
+                        bool taken = cond == JMP_EQ ? x == y : cond == JMP_NE ? x != y : cond == JMP_LT ? x < y
+                                     : cond == JMP_GE ? x >= y : cond == JMP_LE ? x <= y : x > y;
+                        int32_t result = -1;
+                        ASSERT_TRUE(in.invoke(&m.mb, {addr(&o), static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32)},
+                                              &result));
+                        EXPECT_EQ(result, taken ? 1 : 0) << std::hex << x << " vs " << y;
+                    }
+            }
+        }
+    }
+}
+
+// A null object under a folded long field: the operation and the compare raise
+// NullPointerException at their first access of the field.
+TEST(MemoryOperands, FoldedLongFieldOfNullRaisesNullPointerException)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    static uint32_t statics[4];
+    for (bool compare : {false, true}) {
+        SCOPED_TRACE(compare ? "compare" : "add");
+        LongFieldMethod lm(false, statics, compare ? 3 : 1, !compare);
+        QuadMethod &m = *lm.m;
+        if (compare) {
+            m.quad(1, OPC_LCMP_BRANCH, JMP_LT, none(), marked(pair_at(3, true)), pair(1), 3);
+            m.edges(1, {2, 3});
+            m.quad(2, OPC_IRETURN, 0, none(), konst(0), none());
+            m.quad(3, OPC_IRETURN, 0, none(), konst(1), none());
+        } else {
+            m.quad(1, OPC_LOP2, OPB_ADD, pair(5), pair(1), marked(pair_at(3, true)));
+            m.quad(1, OPC_LRETURN, 0, none(), pair_at(5, true), none());
+        }
+        ASSERT_TRUE(m.install()) << m.given_up;
+        int64_t result = 0;
+        ASSERT_FALSE(in.invoke(&m.mb, {0u, 1u, 2u}, &result));
+        FakeException *e = pending_exception();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->name, "java/lang/NullPointerException");
+        clear_exception();
+    }
+}

@@ -267,12 +267,9 @@ std::string sites(const MIilistT *mp)
     return s;
 }
 
-struct Machine : ::testing::Test, VmHostCompileState {
-    static bool booted;
-    static void SetUpTestSuite()
-    {
-        booted = vm_host_boot(INLCTL_CLASSPATH, false);
-    }
+struct Machine : VmHostTest<Machine> {
+    static constexpr const char *classpath = INLCTL_CLASSPATH;
+    static constexpr bool inlining_settings = false;
     void SetUp() override
     {
         if (!booted)
@@ -282,16 +279,16 @@ struct Machine : ::testing::Test, VmHostCompileState {
         lumora_xeGetState = xe_state;
         machine_threshold = 1000;   // as the machine's default
         jit_intialize_method_inlining();
-        enter();
+        VmHostTest<Machine>::SetUp();
     }
     void TearDown() override
     {
-        if (!booted)
-            return;
-        for (const char *v : variables)
-            unsetenv(v);
-        lumora_xeGetState = nullptr;
-        leave();
+        if (booted) {
+            for (const char *v : variables)
+                unsetenv(v);
+            lumora_xeGetState = nullptr;
+        }
+        VmHostTest<Machine>::TearDown();
     }
 
     static ClassClass *cls(const char *name) { return vm_host_class(name); }
@@ -326,7 +323,6 @@ struct Machine : ::testing::Test, VmHostCompileState {
         std::string summary_sites() { return sites(ai()->_misinfo->_callee_list); }
     };
 };
-bool Machine::booted;
 
 TEST_F(Machine, EveryCompilationCopiesTheKeywords)
 {
@@ -354,34 +350,35 @@ TEST_F(Machine, VerdictsOfTheRootsCallSites)
         const char *want;
     } cases[] = {
         // Tiny callees pass without a profile; `big` is neither tiny nor executed often enough,
-        // the native callee is never inlined, Math.abs is an ordinary callee while there is no
-        // Math table.
+        // the native callee is never inlined, Math.abs becomes an operation (neither executed
+        // nor inlined), and the empty `empty` is a trivial callee whose body the IR generator
+        // writes in place (executed, not inlined, whatever the size and per-kind options).
         {"direct", {}, nullptr, 1000, 0,
-         "tiny/s/XITCF syncd/s/XITSCF guarded/s/XITCF nat/s/CF priv/n/XITCF empty/s/XITCF big/s/CF abs/s/XITCF"},
+         "tiny/s/XITCF syncd/s/XITSCF guarded/s/XITCF nat/s/CF priv/n/XITCF empty/s/XTVDCF big/s/CF abs/s/CF"},
         // A mixed-mode threshold within 0..99 lets `big` pass the profile rule (size 512 at most).
         {"direct", {}, nullptr, 50, 0,
-         "tiny/s/XITCF syncd/s/XITSCF guarded/s/XITCF nat/s/CF priv/n/XITCF empty/s/XITCF big/s/XICF abs/s/XITCF"},
+         "tiny/s/XITCF syncd/s/XITSCF guarded/s/XITCF nat/s/CF priv/n/XITCF empty/s/XTVDCF big/s/XICF abs/s/CF"},
         {"direct", {}, "INLINE_NONE_QUICK_INVOCATION;INLINE_NONE_HOT_INVOCATION", 1000, 0,
-         "tiny/s/XITCF syncd/s/XITSCF guarded/s/XITCF nat/s/CF priv/n/XITCF empty/s/XITCF big/s/XICF abs/s/XITCF"},
+         "tiny/s/XITCF syncd/s/XITSCF guarded/s/XITCF nat/s/CF priv/n/XITCF empty/s/XTVDCF big/s/XICF abs/s/CF"},
         // Only one of the two keywords: a call not in quick form still fails.
         {"direct", {}, "INLINE_NONE_HOT_INVOCATION", 1000, 0,
-         "tiny/s/XITCF syncd/s/XITSCF guarded/s/XITCF nat/s/CF priv/n/XITCF empty/s/XITCF big/s/CF abs/s/XITCF"},
+         "tiny/s/XITCF syncd/s/XITSCF guarded/s/XITCF nat/s/CF priv/n/XITCF empty/s/XTVDCF big/s/CF abs/s/CF"},
         // Nothing tiny: the per-kind options keep static or non-virtual callees from executing.
-        // (a one-byte `empty` stays tiny)
+        // (a one-byte `empty` stays trivial)
         {"direct", {}, nullptr, 50, 1,
-         "tiny/s/XICF syncd/s/XISCF guarded/s/XICF nat/s/CF priv/n/XICF empty/s/XITCF big/s/XICF abs/s/XICF"},
+         "tiny/s/XICF syncd/s/XISCF guarded/s/XICF nat/s/CF priv/n/XICF empty/s/XTVDCF big/s/XICF abs/s/CF"},
         {"direct", {"NMI_STATIC"}, nullptr, 50, 1,
-         "tiny/s/CF syncd/s/CF guarded/s/CF nat/s/CF priv/n/XICF empty/s/XITCF big/s/CF abs/s/CF"},
+         "tiny/s/CF syncd/s/CF guarded/s/CF nat/s/CF priv/n/XICF empty/s/XTVDCF big/s/CF abs/s/CF"},
         {"direct", {"NMI_NONVIRTUAL"}, nullptr, 50, 1,
-         "tiny/s/XICF syncd/s/XISCF guarded/s/XICF nat/s/CF priv/n/CF empty/s/XITCF big/s/XICF abs/s/XICF"},
+         "tiny/s/XICF syncd/s/XISCF guarded/s/XICF nat/s/CF priv/n/CF empty/s/XTVDCF big/s/XICF abs/s/CF"},
         // Tiny callees are not touched by NMI_STATIC; NMI_TINY refuses them. A callee refused
         // by the common restrictions neither executes nor is inlined.
         {"direct", {"NMI_STATIC"}, nullptr, 1000, 0,
-         "tiny/s/XITCF syncd/s/XITSCF guarded/s/XITCF nat/s/CF priv/n/XITCF empty/s/XITCF big/s/CF abs/s/XITCF"},
+         "tiny/s/XITCF syncd/s/XITSCF guarded/s/XITCF nat/s/CF priv/n/XITCF empty/s/XTVDCF big/s/CF abs/s/CF"},
         {"direct", {"NMI_TINY"}, nullptr, 1000, 0,
-         "tiny/s/TCF syncd/s/TSCF guarded/s/TCF nat/s/CF priv/n/TCF empty/s/TCF big/s/CF abs/s/TCF"},
+         "tiny/s/TCF syncd/s/TSCF guarded/s/TCF nat/s/CF priv/n/TCF empty/s/XTVDCF big/s/CF abs/s/CF"},
         {"direct", {"NMI_SYNC", "NMI_TRY"}, nullptr, 1000, 0,
-         "tiny/s/XITCF syncd/s/TSCF guarded/s/TCF nat/s/CF priv/n/XITCF empty/s/XITCF big/s/CF abs/s/XITCF"},
+         "tiny/s/XITCF syncd/s/TSCF guarded/s/TCF nat/s/CF priv/n/XITCF empty/s/XTVDCF big/s/CF abs/s/CF"},
         // Dispatched sites execute and wait for their target, unless devirtualization is off.
         {"dispatched", {}, nullptr, 1000, 0, "run/i/XIB virt/v/XIB"},
         {"dispatched", {"NMI_DVIRTUAL"}, nullptr, 1000, 0, "run/i/XIB virt/v/"},
@@ -401,7 +398,8 @@ TEST_F(Machine, VerdictsOfTheRootsCallSites)
         {"exceptional", {}, nullptr, 1000, 0, "code/s/TCF code/s/XITCF"},
         // Reflection: forName adds to the code count and is never inlined.
         {"reflective", {}, nullptr, 1000, 0, "forName/s/CFA"},
-        {"fresh", {}, nullptr, 1000, 0, "<init>/n/XITCF"},
+        // The root class's constructor is empty: a trivial callee.
+        {"fresh", {}, nullptr, 1000, 0, "<init>/n/XTVDCF"},
     };
     for (const Case &c : cases) {
         std::string trace = std::string(c.method) + " mmi=" + std::to_string(c.mmi);
@@ -505,9 +503,11 @@ TEST_F(Machine, TinyTrivialAndEmptyCallees)
         {0, {}, "empty/s/XITCF", 0, 0},
         // empty body: tiny and direct; a static callee of the compiled class adds one instruction
         {CCF_USELESS, {}, "empty/s/XITMDCF", 1, CCF_USELESS | CCF_FRAMES_SAFE},
-        // trivial kinds that need nothing resolved: trivial, expanded in place, so not enabled
-        {0x10, {}, "empty/s/TVDCF", 0, 0x10 | CCF_FRAMES_SAFE},
-        {0x20, {}, "empty/s/TVDCF", 0, 0x20 | CCF_FRAMES_SAFE},
+        // trivial kinds that need nothing resolved: trivial, expanded in place by the IR generator
+        // (executed, not inlined), with room for the most instructions of the kind's body: one
+        // for an empty static callee of the compiled class, three for a constant returned
+        {0x10, {}, "empty/s/XTVDCF", 1, 0x10 | CCF_FRAMES_SAFE},
+        {0x20, {}, "empty/s/XTVDCF", 3, 0x20 | CCF_FRAMES_SAFE},
         {0x10, {"NMI_TRIVIAL"}, "empty/s/XITCF", 0, 0x10},
         // a kind whose constant-pool entry is not known to resolve: judged by its size
         {0x40, {}, "empty/s/XITCF", 0, 0x40},

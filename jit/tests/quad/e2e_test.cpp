@@ -62,20 +62,14 @@ int quadruple_stage_then_dump(MinfoT *m, ExecEnv *ee)
     return 1;   // nothing after it is built: end the attempt here
 }
 
-struct quad_e2e : ::testing::Test, VmHostCompileState {
-    static bool booted;
-    static void SetUpTestSuite()
-    {
-        if (!booted && vm_host_boot(QUAD_CLASSPATH)) {
-            jit_quadruple_initialize();
-            booted = true;
-        }
-    }
+struct quad_e2e : VmHostTest<quad_e2e> {
+    static constexpr const char *classpath = QUAD_CLASSPATH;
+    static void after_boot() { jit_quadruple_initialize(); }
     void SetUp() override
     {
-        if (!booted)
-            FAIL() << "no class library";
-        enter();
+        VmHostTest<quad_e2e>::SetUp();
+        if (HasFatalFailure())
+            return;
         saved[0] = jit_set_stage(JIT_STAGE_BYTECODE_OPT, skip_stage);
         front_end_stage = jit_set_stage(JIT_STAGE_FRONT_END, front_end_then_note);
         stack_stage = jit_set_stage(JIT_STAGE_STACK_REGALLOC, stack_stage_then_note);
@@ -90,7 +84,7 @@ struct quad_e2e : ::testing::Test, VmHostCompileState {
         jit_set_stage(JIT_STAGE_QUAD_OPT, saved[1]);
         jit_set_stage(JIT_STAGE_FRONT_END, front_end_stage);
         jit_set_stage(JIT_STAGE_STACK_REGALLOC, stack_stage);
-        leave();
+        VmHostTest<quad_e2e>::TearDown();
     }
 
     // Runs the pipeline over the method; the dump lines of its instructions after generation.
@@ -181,7 +175,6 @@ struct quad_e2e : ::testing::Test, VmHostCompileState {
 
     jit_stage_fn saved[2];
 };
-bool quad_e2e::booted;
 
 struct E2ECase {
     const char *cls;
@@ -189,6 +182,9 @@ struct E2ECase {
     std::vector<std::string> expected;   // the dump header, then one line per instruction
 };
 
+// A call whose callee may be inlined (a resolved static, private or final callee past the
+// trivial-callee forms, or a dispatched call the inliner may bind) ends its block: the code
+// behind it starts a new one, where an inlined body would rejoin.
 const E2ECase e2e_cases[] = {
     // ---- arithmetic, arrays, compares and argument receipts
     {"qd/Ops", "add",
@@ -305,7 +301,8 @@ const E2ECase e2e_cases[] = {
       "    [11] LARGCOPY.1/13 L@1/1 <- L6  ef=F",
       "    [12] IARGCOPY.1/13 I@0/0 <- I5{c=01!}  ef=F",
       "    [13] IINVOKE.1/13 I5 <- [I@0/0, L@1/1, F@0/3, A@3/4]  ef=3",
-      "    [14] IRETURN I:ret <- I5{c=01!}  ef=F"}},
+      "  BB 2",
+      "    [0] IRETURN I:ret <- I5{c=01!}  ef=F"}},
     {"qd/Fam", "touch",
      {"---- IR {qd/Fam}{touch()V} generated",
       "  BB 1",
@@ -321,7 +318,8 @@ const E2ECase e2e_cases[] = {
       "  BB 1",
       "    [0] CLSINIT.1/20 - <-  ef=0",
       "    [1] VINVOKE.1/20 - <-  ef=3",
-      "    [2] OTHER.1 - <-  ef=F"}},
+      "  BB 2",
+      "    [0] OTHER.1 - <-  ef=F"}},
     {"qd/Fam", "virt1",
      {"---- IR {qd/Fam}{virt1(I)I} generated",
       "  BB 1",
@@ -350,7 +348,8 @@ const E2ECase e2e_cases[] = {
       "    [6] IARGCOPY.6/23 I@1/1 <- I3{c=02!}  ef=F",
       "    [7] AARGCOPY.6/23 A@0/0 <- A2{c=01!}  ef=F",
       "    [8] IINVOKE.6/23 I2 <- [S5{c=7c}, A@0/0, I@1/1]  ef=3",
-      "    [9] IRETURN I:ret <- I2{c=01!}  ef=F"}},
+      "  BB 2",
+      "    [0] IRETURN I:ret <- I2{c=01!}  ef=F"}},
     {"qd/Fam", "callVirtualMany",
      {"---- IR {qd/Fam}{callVirtualMany(IJF)J} generated",
       "  BB 1",
@@ -369,7 +368,8 @@ const E2ECase e2e_cases[] = {
       "    [12] IARGCOPY.6/27 I@1/1 <- I6{c=02!}  ef=F",
       "    [13] AARGCOPY.6/27 A@0/0 <- A5{c=01!}  ef=F",
       "    [14] LINVOKE.6/27 L5 <- [S10{c=78}, A@0/0, I@1/1, L@2/2, F@0/4]  ef=3",
-      "    [15] LRETURN L:ret <- L5  ef=F"}},
+      "  BB 2",
+      "    [0] LRETURN L:ret <- L5  ef=F"}},
     {"qd/Fam", "callInterfaceArgs",
      {"---- IR {qd/Fam}{callInterfaceArgs(Ljava/lang/Comparable;Ljava/lang/Object;)I} generated",
       "  BB 1",
@@ -381,7 +381,8 @@ const E2ECase e2e_cases[] = {
       "    [5] AARGCOPY.11/31 A@1/1 <- A3{c=02!}  ef=F",
       "    [6] AARGCOPY.11/31 A@0/0 <- A2{c=01!}  ef=F",
       "    [7] IINVOKE.11/31 I2 <- [A@0/0, A@1/1]  ef=3",
-      "    [8] IRETURN I:ret <- I2{c=01!}  ef=F"}},
+      "  BB 2",
+      "    [0] IRETURN I:ret <- I2{c=01!}  ef=F"}},
     {"qd/Fam", "callSuper",
      {"---- IR {qd/Fam}{callSuper()Ljava/lang/String;} generated",
       "  BB 1",
@@ -389,7 +390,8 @@ const E2ECase e2e_cases[] = {
       "    [1] AMOVE A1 <- A2  ef=F",
       "    [2] AARGCOPY.4/37 A@0/0 <- A1{c=01!}  ef=F",
       "    [3] AINVOKE.4/37 A1 <- [A@0/0]  ef=3",
-      "    [4] ARETURN A:ret <- A1{c=01!}  ef=F"}},
+      "  BB 2",
+      "    [0] ARETURN A:ret <- A1{c=01!}  ef=F"}},
     {"qd/Fam", "own",
      {"---- IR {qd/Fam}{own(ID)I} generated",
       "  BB 1",
@@ -412,7 +414,8 @@ const E2ECase e2e_cases[] = {
       "    [6] IARGCOPY.4/41 I@1/1 <- I3{c=02!}  ef=F",
       "    [7] AARGCOPY.4/41 A@0/0 <- A2{c=01!}  ef=F",
       "    [8] IINVOKE.4/41 I2 <- [A@0/0, I@1/1, D@0/2]  ef=3",
-      "    [9] IRETURN I:ret <- I2{c=01!}  ef=F"}},
+      "  BB 2",
+      "    [0] IRETURN I:ret <- I2{c=01!}  ef=F"}},
     {"qd/Fam", "callVirtual",
      {"---- IR {qd/Fam}{callVirtual()I} generated",
       "  BB 1",
@@ -422,7 +425,8 @@ const E2ECase e2e_cases[] = {
       "    [3] LOAD_METHODBLOCK.6/45 S3 <- S2, S#13  ef=F",
       "    [4] AARGCOPY.6/45 A@0/0 <- A1{c=01!}  ef=F",
       "    [5] IINVOKE.6/45 I1 <- [S3{c=7e}, A@0/0]  ef=3",
-      "    [6] IRETURN I:ret <- I1{c=01!}  ef=F"}},
+      "  BB 2",
+      "    [0] IRETURN I:ret <- I1{c=01!}  ef=F"}},
     {"qd/Fam", "callInterface",
      {"---- IR {qd/Fam}{callInterface(Ljava/lang/Runnable;)V} generated",
       "  BB 1",
@@ -431,7 +435,8 @@ const E2ECase e2e_cases[] = {
       "    [2] NULLCHECK.11/49 - <- A1  ef=1 t2=0001",
       "    [3] AARGCOPY.11/49 A@0/0 <- A1{c=01!}  ef=F",
       "    [4] VINVOKE.11/49 - <- [A@0/0]  ef=3",
-      "    [5] OTHER.1 - <-  ef=F"}},
+      "  BB 2",
+      "    [0] OTHER.1 - <-  ef=F"}},
     {"qd/Fam", "construct",
      {"---- IR {qd/Fam}{construct()Lqd/Fam;} generated",
       "  BB 1",
@@ -442,7 +447,8 @@ const E2ECase e2e_cases[] = {
       "    [4] NULLCHECK.4/54 - <- A3  ef=1 t2=0001",
       "    [5] AARGCOPY.4/54 A@0/0 <- A3{c=01!}  ef=F",
       "    [6] VINVOKE.4/54 - <- [A@0/0]  ef=3",
-      "    [7] ARETURN A:ret <- A2{c=01!}  ef=F"}},
+      "  BB 2",
+      "    [0] ARETURN A:ret <- A2{c=01!}  ef=F"}},
     // ---- fields
     {"qd/Fam", "putFields",
      {"---- IR {qd/Fam}{putFields(IJDFLjava/lang/Object;)V} generated",
@@ -542,9 +548,10 @@ const E2ECase e2e_cases[] = {
       "    [16] NULLCHECK.4/84 - <- A3  ef=1 t2=0001",
       "    [17] AARGCOPY.4/84 A@0/0 <- A3{c=01!}  ef=F",
       "    [18] IINVOKE.4/84 I3 <- [A@0/0]  ef=3",
-      "    [19] I2L/47 L3 <- I3  ef=F",
-      "    [20] LOP2/1 L1 <- L1, L3  ef=F",
-      "    [21] LRETURN L:ret <- L1  ef=F"}},
+      "  BB 2",
+      "    [0] I2L/47 L3 <- I3  ef=F",
+      "    [1] LOP2/1 L1 <- L1, L3  ef=F",
+      "    [2] LRETURN L:ret <- L1  ef=F"}},
     // ---- switches
     {"qd/Fam", "table",
      {"---- IR {qd/Fam}{table(I)I} generated",
@@ -1335,7 +1342,8 @@ const E2ECase e2e_cases[] = {
       "    [4] NULLCHECK.4/9 - <- A3  ef=1 t2=0001",
       "    [5] AARGCOPY.4/9 A@0/0 <- A3{c=01!}  ef=F",
       "    [6] VINVOKE.4/9 - <- [A@0/0]  ef=3",
-      "    [7] ARETURN A:ret <- A2{c=01!}  ef=F"}},
+      "  BB 2",
+      "    [0] ARETURN A:ret <- A2{c=01!}  ef=F"}},
     {"qd/More", "flip",
      {"---- IR {qd/More}{flip(Z)Z} generated",
       "  BB 1",

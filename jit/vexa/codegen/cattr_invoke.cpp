@@ -240,8 +240,12 @@ JIT_Result_type gen_invoke_cattr(CattrGenT *g)
         return JIT_SUCCESS_RETURN;
     }
     if (rec->_attr2 & MI2_MATH) {
-        if (set_cattr_as_Math_class_method_invocation(ca, (int32_t)(rec->_attr2 & MI2_MATH)) == nullptr)
+        int32_t math = (int32_t)(rec->_attr2 & MI2_MATH);
+        if (set_cattr_as_Math_class_method_invocation(ca, math) == nullptr)
             return JIT_FAIL_RETURN;
+        // exp and log work with one more double on the stack than their argument
+        if ((math == MI_MATH_ID_exp_D_D || math == MI_MATH_ID_log_D_D) && *g->n_inc_maxstack < 2)
+            *g->n_inc_maxstack = 2;
         rec->_attr |= MI_INLINED;
         set_cattr_frame_index(g, ca);
         return JIT_SUCCESS_RETURN;

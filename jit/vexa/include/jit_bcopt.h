@@ -137,6 +137,25 @@ typedef struct SWOPTinfo {
     SWdtreeT *default_switch;
 } SWOPTinfoT;
 
+// ---------------------------------------------------------------------------------------
+// Switch to constant-table conversion (the entry, switch_to_ldctable_conversion, is with the
+// front end's idiom walk). Pattern bits of a case body's statement: 0x01 constant and local
+// store, 0x04 static store, 0x10 field store, 0x40 element store at a constant index, 0x80 at
+// an index local.
+
+bool_t is_suitable_for_constant_array_transformation(MinfoT *minfo, BBattrT *bbattr, int32_t *n_pre_cattr,
+                                                     bool_t *is_default_case_existence);
+bool_t is_same_constant_store_statement_pattern(CattrT *code, int32_t n_counted, uint32_t allowed, uint32_t *pattern,
+                                                int32_t *const_pos);
+bool_t is_same_constant_store_statement(CattrT *code1, CattrT *code2, int32_t const_pos, int32_t n_counted,
+                                        uint32_t pattern);
+bool_t do_constant_array_transformation_with_default(MinfoT *minfo, BBattrT *bbattr, int32_t n_pre_cattr,
+                                                     int32_t max_case_value, int32_t min_case_value,
+                                                     bool_t *is_optimized, int *get_cache_size);
+bool_t do_constant_array_transformation_without_default(MinfoT *minfo, BBattrT *bbattr, int32_t n_pre_cattr,
+                                                        int32_t max_case_value, int32_t min_case_value,
+                                                        bool_t *is_optimized, int *get_cache_size);
+
 SWOPTinfoT *collect_converted_switch(MinfoT *minfo, int32_t *n_inc_bb);
 SWOPTinfoT *switch_decision_tree_creation(BBattrT *bb, CattrT *sw, MEM_CTR_ID_T pool, MinfoT *minfo);
 int32_t get_default_cost_of_tableswitch(int32_t n_entries);

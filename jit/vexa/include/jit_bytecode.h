@@ -862,7 +862,6 @@ void add_a_misinfo_to_caller_list(MinfoT *minfo, MIsinfoT *parent, MIsinfoT *chi
 struct bbattribute *allocate_a_bbattr(MinfoT *minfo, int32_t bb_idx, MethodBlock *belonging_mb, uint32_t attr,
                                       int32_t n_fwd_entry, int32_t n_code);
 MCTnodeT *allocate_mct_node(MIilistT *mp, MIsinfoT *callee, MCTnodeT *caller, MIainfoT *miainfo);
-void set_suppl_index_to_mp(MIilistT *mp, MIainfoT *miainfo);
 MIqueueT *alloc_miqueue(MIainfoT *miainfo);
 void free_miqueue(MIqueueT *q, MIainfoT *miainfo);
 
@@ -976,7 +975,27 @@ bool_t cr_option(CRinfoT *crinfo, const char *name);
 
 // Services of parts that come with the inliner (Math and reflection methods, targets of
 // dispatched calls, devirtualization, trivial callees, parameter analysis).
+// Math methods replaced by an operation: their numbers (0 none), as call sites keep them.
+typedef enum MImathT {
+    MI_MATH_ID_NOT_DEFINED = 0,
+    MI_MATH_ID_abs_I_I, MI_MATH_ID_max_II_I, MI_MATH_ID_min_II_I,
+    MI_MATH_ID_abs_J_J, MI_MATH_ID_max_JJ_J, MI_MATH_ID_min_JJ_J,
+    MI_MATH_ID_abs_F_F, MI_MATH_ID_max_FF_F, MI_MATH_ID_min_FF_F, MI_MATH_ID_round_F_I,
+    MI_MATH_ID_abs_D_D, MI_MATH_ID_acos_D_D, MI_MATH_ID_asin_D_D, MI_MATH_ID_atan_D_D, MI_MATH_ID_atan2_DD_D,
+    MI_MATH_ID_ceil_D_D, MI_MATH_ID_cos_D_D, MI_MATH_ID_exp_D_D, MI_MATH_ID_floor_D_D,
+    MI_MATH_ID_IEEEremainder_DD_D, MI_MATH_ID_log_D_D, MI_MATH_ID_max_DD_D, MI_MATH_ID_min_DD_D,
+    MI_MATH_ID_pow_DD_D, MI_MATH_ID_rint_D_D, MI_MATH_ID_round_D_J, MI_MATH_ID_sin_D_D, MI_MATH_ID_sqrt_D_D,
+    MI_MATH_ID_tan_D_D,
+    Np1_MI_MATH_FUNCS
+} MImathT;
+static_assert(Np1_MI_MATH_FUNCS == 30 && Np1_MI_MATH_FUNCS - 1 <= (int)MIIATTR2_MATH_MASK);
+
+extern bool_t javaCompliantPOW;
+extern ClassClass *lumora_Math_class;
 int32_t get_Math_class_method_index(MethodBlock *mb, const char *cb_name, const char *mb_name, const char *sig);
+int32_t get_Math_class_method_index_with_mb(MethodBlock *mb);
+int32_t get_Math_class_method_index_with_name(const char *cb_name, const char *mb_name, const char *sig);
+void checkMathCompliance(void);
 bool_t is_forName(MethodBlock *mb);
 bool_t is_newInstance(MethodBlock *mb);
 bool_t is_getCallerClassLoader_method(MethodBlock *mb);
@@ -989,8 +1008,17 @@ void decide_virtual_invocation_target_by_cb(MIilistT *mp, MethodBlock *caller, M
 void decide_interface_invocation_target_by_cb(MIilistT *mp, ClassClass *receiver, MethodBlock *caller,
                                               MIainfoT *miainfo);
 bool_t can_inline_as_triv_method_by_cattr(MethodBlock *mb, MinfoT *minfo);
-int32_t ncode_for_triv_method(MethodBlock *mb);
+// The most IR instructions the trivial body of `mb` needs in the compiled method `minfo`.
+int32_t ncode_for_triv_method(MethodBlock *mb, MinfoT *minfo);
 bool_t trivJudgeSetFlag(MethodBlock *mb);
+uint32_t trivMatchingTrivialInvokers(ClassClass *cb, MethodBlock *mb);
+bool_t trivResolveReturn3Byte(MethodBlock *mb);
+bool_t trivResolveGetXStatic(MethodBlock *mb);
+bool_t trivResolvePutXStatic(MethodBlock *mb);
+bool_t trivResolveGetAField(MethodBlock *mb);
+bool_t trivResolvePutAField(MethodBlock *mb);
+// Hands out the frame-supplement index of an inlined site.
+void set_suppl_index_to_mp(MIilistT *mp, MIainfoT *miainfo);
 void psc_initialization(void);
 
 // ---------------------------------------------------------------------------------------

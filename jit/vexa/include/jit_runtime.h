@@ -281,12 +281,31 @@ static_assert(offsetof(lumora_thread_block, base) == offsetof(lumora_thread_bloc
 lumora_thread_block *jit_thread_block(ExecEnv *ee);
 // The calling thread's block, or null when it has none yet.
 lumora_thread_block *jit_current_thread_block(void);
+// The block itself, static in the thread (every entry into compiled code reads it), and whether
+// it has been made.
+extern thread_local lumora_thread_block jit_tls_block
+    __attribute__((tls_model("initial-exec"), visibility("hidden")));
+extern thread_local bool jit_tls_block_ready __attribute__((tls_model("initial-exec"), visibility("hidden")));
+// The calling thread has its block, with ee in it, for an entry into compiled code.
+static inline bool jit_entry_thread_block(ExecEnv *ee)
+{
+    if (__builtin_expect(jit_tls_block_ready, 1)) {
+        jit_tls_block.ee = ee;
+        return true;
+    }
+    return jit_thread_block(ee) != nullptr;
+}
 
 // Calls a compiled entry as jit_call_compiled does, under a registration record that catches
 // every exception thrown below it: answers 0 when the code returned (its result in *result or
 // *fp), 1 when an exception left it (pending in ee, the monitors of its frames released).
 __attribute__((visibility("hidden"))) int jit_enter_compiled(ExecEnv *ee, void *entry, const uint32_t *args,
                                                              int nwords, int fp_kind, double *fp, int64_t *result);
+// The routine behind it, for callers that made the thread block themselves (fp and result must
+// not be null).
+extern "C" __attribute__((visibility("hidden"))) int jit_enter_compiled_asm(void *entry, const uint32_t *args,
+                                                                          int nwords, int fp_kind, double *fp,
+                                                                          int64_t *result, ExecEnv *ee);
 // The calling thread's environment: the one its block holds, or lumora_EE's before it has one.
 __attribute__((visibility("hidden"))) ExecEnv *jit_thread_ee(void);
 

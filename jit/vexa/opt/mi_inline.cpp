@@ -219,7 +219,7 @@ JIT_Result_type do_normal_method_inlining_without_bb_generation(MIilistT *mp, MC
     MinfoT *minfo = ai->_method_info;
     BBattrT *B = minfo->bb_table[mp->_pos._cfg._bb_idx];
     MethodBlock *target = target_mb_milist(mp);
-    int32_t n_alloc = ncode_for_triv_method(target) - 1;
+    int32_t n_alloc = ncode_for_triv_method(target, minfo) - 1;
     assert(n_alloc >= 0);
     if (n_alloc > 0) {
         uint32_t size = B->n_code + (uint32_t)n_alloc;

@@ -418,7 +418,7 @@ void set_ncode_ext_misinfo_for_tiny_method(MIilistT *mp, MIsinfoT *caller_misinf
     assert(target != nullptr);
     int32_t n;
     if (Is_triv_inline_by_cattr_milist(mp)) {
-        n = ncode_for_triv_method(target);
+        n = ncode_for_triv_method(target, minfo);
     } else {
         n = Is_sync_milist(mp) ? 5 : 0;
         bool_t is_static = (target->member.access & ACC_STATIC) != 0;

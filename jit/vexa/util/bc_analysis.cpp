@@ -906,17 +906,17 @@ char *descriptor_of(const ClassClass *cb, unsigned nat, bool check_name)
     return utf8(cb, u & 0xFFFFu);
 }
 
-bool method_opcode(int op)
+[[maybe_unused]] bool method_opcode(int op)
 {
     return (op >= opc_invokevirtual && op <= opc_invokeinterface) ||
            (op >= opc_invokevirtual_quick && op <= opc_invokeignored_quick) || op == opc_invokevirtual_quick_w;
 }
-bool field_opcode(int op)
+[[maybe_unused]] bool field_opcode(int op)
 {
     return (op >= opc_getstatic && op <= opc_putfield) || (op >= opc_getfield_quick && op <= opc_putstatic2_quick) ||
            op == opc_getfield_quick_w || op == opc_putfield_quick_w;
 }
-bool type_opcode(int op)
+[[maybe_unused]] bool type_opcode(int op)
 {
     return op == opc_new || op == opc_anewarray || op == opc_checkcast || op == opc_instanceof ||
            op == opc_multianewarray || (op >= opc_new_quick && op <= opc_instanceof_quick);

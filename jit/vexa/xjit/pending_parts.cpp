@@ -5,26 +5,19 @@
 // and its entry here goes.
 //
 // Index (part: what stands in, and how)
-//   Trivial-method judge: trivJudgeTrivialInvokers, trivJudgeSetFlag, can_inline_as_triv_method_by_cattr,
-//       ncode_for_triv_method, is_bytecode_inlinable_triv_method, set_cattr_as_trivial_method,
-//       set_cattr_as_empty_method: no method is trivial or empty.
 //   Inliner's devirtualization: get_target_method_of_vinvoke, get_implementing_virtual_method,
 //       check_target_method_using_mcc_information, decide_virtual_invocation_target_by_cb,
 //       decide_interface_invocation_target_by_cb: no single target of a dispatched call.
-//   Inliner: get_Math_class_method_index, set_cattr_as_Math_class_method_invocation (no Math
-//       method table), update_location_info_of_method_invocation_info; the reflection methods
-//       (is_newInstance, is_forName, is_getCallerClassLoader_method, get_forName0,
-//       get_newInstance1) by name.
-//   Bytecode optimizer passes (stage 10): construct_loops, do_field_privatization and the flow
-//       analyses dataflow_classflow, dataflow_nullcheck, dataflow_privatize, dataflow_typeflow,
-//       dataflow_arraycheck: leave with step 10 (NALL, or NBBDFSSORT, NPRIVATIZE and NDATAFLOW,
-//       skip them; the inliner calls class flow unless NMI_CLASSFLOW). The switch-to-table-load rewrite the
-//       idiom walk offers each block, switch_to_ldctable_conversion: leaves every block as it is.
+//   Inliner: update_location_info_of_method_invocation_info.
+//   Bytecode optimizer passes (stage 10): construct_loops, do_field_privatization
+//       and the flow analyses dataflow_classflow, dataflow_nullcheck, dataflow_privatize,
+//       dataflow_typeflow, dataflow_arraycheck: leave with step 10 (NALL, or NBBDFSSORT,
+//       NPRIVATIZE and NDATAFLOW, skip them; the inliner calls class flow unless NMI_CLASSFLOW).
 //   Quadruple optimizer chain services (stage 16): ChangeNOP, MoveUDChainEntry,
 //       MoveDUChainEntry: leave with step 16 rather than edit chains they do not know.
 //   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) leaves with
-//       its step number when there is something to do; the bytecode optimizer and quadruple optimizer passes after
-//       generation are the ones above.
+//       its step number when there is something to do; the bytecode optimizer and quadruple
+//       optimizer passes after generation are the ones above.
 #include <cstring>
 
 #include "jit_bytecode.h"
@@ -36,21 +29,7 @@
 #define PENDING __attribute__((weak))
 
 // ---------------------------------------------------------------------------------------
-// Trivial-method judge
-//
-// No method is judged trivial until the judge is in the library.
-
-void trivJudgeTrivialInvokers(ClassClass *cb)
-{
-    (void)cb;   // no method is judged trivial
-}
-
-// ---------------------------------------------------------------------------------------
-// Services of the inliner used by the invocation translation. No site is inlined, replaced by a
-// trivial or empty body or by a Math operation yet: the replacements are refused, which fails
-// the compilation of a block that asks for them.
-
-
+// Services of the inliner used by the invocation translation.
 
 void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2bb_table, MinfoT *)
 {
@@ -73,105 +52,14 @@ void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2b
     }
 }
 
-CattrT set_cattr_as_Math_class_method_invocation(CattrT, int32_t)
-{
-    return nullptr;
-}
-
-bool_t is_bytecode_inlinable_triv_method(MIilistT *, MIainfoT *)
-{
-    return FALSE;
-}
-
-JIT_Result_type set_cattr_as_trivial_method(MIilistT *, CattrT *, uint32_t *, int32_t *, MinfoT *)
-{
-    return JIT_FAIL_RETURN;
-}
-
-JIT_Result_type set_cattr_as_empty_method(MIilistT *, CattrT *, uint32_t *, MinfoT *)
-{
-    return JIT_FAIL_RETURN;
-}
-
-// The longer forms take the original arguments and two more words (a flag or the calling class,
-// and the class loader): a method of that name with another argument count is not one of them.
-static MethodBlock *method_of_class_Class(const char *name)
-{
-    ClassClass *cb = lumora_classJavaLangClass != nullptr ? *lumora_classJavaLangClass : nullptr;
-    if (cb == nullptr)
-        return nullptr;
-    for (int i = 0; i < cb->methods_count; i++)
-        if (strcmp(cb->methods[i].member.name, name) == 0 && cb->methods[i].args_size == 3)
-            return &cb->methods[i];
-    return nullptr;
-}
-
-MethodBlock *get_forName0(void)
-{
-    static MethodBlock *mb;
-    if (mb == nullptr)
-        mb = method_of_class_Class("forName0");
-    return mb;
-}
-
-MethodBlock *get_newInstance1(void)
-{
-    static MethodBlock *mb;
-    if (mb == nullptr)
-        mb = method_of_class_Class("newInstance1");
-    return mb;
-}
-
 // ---------------------------------------------------------------------------------------
 // Inliner
 //
 // Entry points of the inliner's parts that are not in the library yet, as the call-site checks
-// use them. Each answers as its part does when it has nothing to offer: no Math method table,
-// no class-hierarchy database (as under option NCHA: a dispatched call keeps no single target
-// unless it calls the compiled method itself), no trivial-body expansion, no recognised
-// string-building chains. The reflection methods are recognised by name. Every entry is weak:
-// the part that lands replaces it.
-
-PENDING int32_t get_Math_class_method_index(MethodBlock *, const char *, const char *, const char *)
-{
-    return 0;
-}
-
-namespace {
-
-// The first method of java/lang/Class with the given name, looked up once.
-MethodBlock *class_method(const char *name, MethodBlock **cache)
-{
-    if (*cache == nullptr && lumora_classJavaLangClass != nullptr && *lumora_classJavaLangClass != nullptr) {
-        ClassClass *cb = *lumora_classJavaLangClass;
-        for (int i = 0; i < cb->methods_count; i++)
-            if (strcmp(cb->methods[i].member.name, name) == 0) {
-                *cache = &cb->methods[i];
-                break;
-            }
-    }
-    return *cache;
-}
-
-MethodBlock *newInstance_mb, *forName_mb;
-
-} // namespace
-
-PENDING bool_t is_newInstance(MethodBlock *mb)
-{
-    return mb != nullptr && mb == class_method("newInstance", &newInstance_mb);
-}
-
-PENDING bool_t is_forName(MethodBlock *mb)
-{
-    return mb != nullptr && mb == class_method("forName", &forName_mb);
-}
-
-PENDING bool_t is_getCallerClassLoader_method(MethodBlock *mb)
-{
-    return mb != nullptr && strcmp(mb->member.name, "getCallerClassLoader") == 0 &&
-           strcmp(mb->member.clazz->name, "java/lang/ClassLoader") == 0;
-}
+// use them. Each answers as its part does when it has nothing to offer: no class-hierarchy
+// database (as under option NCHA: a dispatched call keeps no single target unless it calls the
+// compiled method itself). Every entry is weak: the
+// part that lands replaces it.
 
 PENDING MethodBlock *get_target_method_of_vinvoke(MethodBlock *mb, int32_t, bool_t *half, CRinfoT *crinfo,
                                                   MEM_CTR_ID_T, MIilistT *mp)
@@ -203,34 +91,14 @@ PENDING void decide_interface_invocation_target_by_cb(MIilistT *, ClassClass *, 
 {
 }
 
-PENDING bool_t can_inline_as_triv_method_by_cattr(MethodBlock *, MinfoT *)
-{
-    return FALSE;
-}
-
-PENDING int32_t ncode_for_triv_method(MethodBlock *)
-{
-    return 0;
-}
-
-// Kinds 1 and 2 (empty, constant result) need nothing resolved; the kinds that use a
-// constant-pool entry wait for the judge's resolution check.
-PENDING bool_t trivJudgeSetFlag(MethodBlock *mb)
-{
-    if (mb == nullptr)
-        return FALSE;
-    uint32_t kind = (mb->xe.jit_data.CompiledCodeFlags & CCF_TRIVIAL_KIND_MASK) >> 4;
-    return kind == 1 || kind == 2;
-}
-
 // ---------------------------------------------------------------------------------------
 // Bytecode optimizer passes
 //
-// Passes of the bytecode optimizer that are not in the library yet: method inlining, loop
+// Passes of the bytecode optimizer that are not in the library yet: loop
 // construction, field privatization and the flow analyses. Each leaves the compilation through
 // the compile loop's exit with the bytecode optimizer's step number, so the method stays
 // interpreted; a method gets past that stage only where the options in force skip these passes
-// (NALL, or NINLINING, NBBDFSSORT, NPRIVATIZE and NDATAFLOW). Every entry is weak: the pass that
+// (NALL, or NBBDFSSORT, NPRIVATIZE and NDATAFLOW). Every entry is weak: the pass that
 // lands replaces it.
 
 namespace {
@@ -243,13 +111,6 @@ constexpr int BYTECODE_OPT_STEP = 10;
 }
 
 } // namespace
-
-// As under NLDCTABLE: no switch becomes a table load.
-PENDING bool_t switch_to_ldctable_conversion(MinfoT *, BBattrT *, bool_t *is_optimized, int *)
-{
-    *is_optimized = FALSE;
-    return TRUE;
-}
 
 PENDING uint32_t construct_loops(MinfoT *)
 {

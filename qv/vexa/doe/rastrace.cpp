@@ -133,8 +133,10 @@ void rasTrace_print(rasTraceRecord* record, ...) {
     va_end(args);
 }
 
-void rasTrace_line(const char* classWord, const char* pointName, const char* sourceFile, int line,
-                   const char* format, ...) {
+namespace {
+
+void vline(const char* classWord, const char* pointName, const char* sourceFile, int line,
+           const char* format, va_list args) {
     if (!rasTrace.enabled || !rasTrace.log)
         return;
     if (rasTrace.groups && !strstr(rasTrace.groups, "Pathon"))
@@ -147,25 +149,21 @@ void rasTrace_line(const char* classWord, const char* pointName, const char* sou
     r->sourceFile = sourceFile;
     r->line = line;
     r->classWord = classWord;
-    va_list args;
-    va_start(args, format);
     vprint(r, args);
-    va_end(args);
 }
 
-void rasTrace_point(int point, const char* kinds, ...) {
+// The engine's trace call with the arguments described by kinds (at most 20 words, a double
+// taking two), passed on as they came.
+void vpoint(int point, const char* kinds, va_list args) {
     if (point < 0 || point >= RASTRACE_POINTS)
         return;
     uint8_t enable = rasTraceDescriptor.enable[point];
     if (!enable || !rasTraceDescriptor.traceInterface)
         return;
-    // The arguments described by kinds (at most eight words) are passed on as they came.
-    va_list args;
-    va_start(args, kinds);
-    uint32_t w[8] = {};
+    uint32_t w[20] = {};
     int n = 0;
-    for (const char* k = kinds; k && *k && n < 8; k++) {
-        if (static_cast<uint8_t>(*k) == 8 && n < 7) {
+    for (const char* k = kinds; k && *k && n < 20; k++) {
+        if (static_cast<uint8_t>(*k) == 8 && n < 19) {
             double v = va_arg(args, double);
             memcpy(&w[n], &v, sizeof v);
             n += 2;
@@ -173,9 +171,71 @@ void rasTrace_point(int point, const char* kinds, ...) {
             w[n++] = va_arg(args, uint32_t);
         }
     }
-    va_end(args);
     auto trace = reinterpret_cast<void (*)(void*, uint32_t, const char*, ...)>(
         rasTraceDescriptor.traceInterface[4]);
     trace(nullptr, 0x08400000u | (static_cast<uint32_t>(point) << 8) | enable, kinds, w[0], w[1],
-          w[2], w[3], w[4], w[5], w[6], w[7]);
+          w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11], w[12], w[13], w[14], w[15],
+          w[16], w[17], w[18], w[19]);
+}
+
+}  // namespace
+
+void rasTrace_line(const char* classWord, const char* pointName, const char* sourceFile, int line,
+                   const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vline(classWord, pointName, sourceFile, line, format, args);
+    va_end(args);
+}
+
+bool rasTrace_kinds(const char* format, char* kinds, size_t size) {
+    size_t n = 0;
+    for (const char* f = format; *f; f++) {
+        if (*f != '%')
+            continue;
+        f++;
+        if (*f == '%')
+            continue;
+        while (*f && strchr("-+ #0123456789.lhzjtL", *f))
+            f++;
+        char kind;
+        switch (*f) {
+        case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'c': case 'p': kind = 4; break;
+        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': kind = 8; break;
+        case 's': kind = static_cast<char>(255); break;
+        default: return false;
+        }
+        if (n + 1 >= size)
+            return false;
+        kinds[n++] = kind;
+    }
+    kinds[n] = 0;
+    return true;
+}
+
+void rasTrace_site(int point, const char* classWord, const char* pointName, const char* sourceFile,
+                   int line, const char* format, ...) {
+    va_list args;
+#if defined(VEXA_DEBUG)
+    if (point >= 0 && point < RASTRACE_POINTS && rasTraceDescriptor.enable[point]) {
+        char kinds[RASTRACE_ARGS + 1];
+        if (rasTrace_kinds(format, kinds, sizeof kinds)) {
+            va_start(args, format);
+            vpoint(point, kinds[0] ? kinds : nullptr, args);
+            va_end(args);
+        }
+    }
+#else
+    (void)point;
+#endif
+    va_start(args, format);
+    vline(classWord, pointName, sourceFile, line, format, args);
+    va_end(args);
+}
+
+void rasTrace_point(int point, const char* kinds, ...) {
+    va_list args;
+    va_start(args, kinds);
+    vpoint(point, kinds, args);
+    va_end(args);
 }

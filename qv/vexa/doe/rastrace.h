@@ -2,10 +2,11 @@
 // and the trace points of the virtual machine's trace engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-enum { RASTRACE_THREADS = 100, RASTRACE_POINTS = 193 };
+enum { RASTRACE_THREADS = 100, RASTRACE_POINTS = 193, RASTRACE_ARGS = 20 };
 
 struct rasTraceRecord {
     uint32_t threadId;          // 0: free slot
@@ -51,3 +52,11 @@ void rasTrace_line(const char* classWord, const char* pointName, const char* sou
 // A trace point of the engine: kinds is one byte per argument (4 a 32-bit value, 8 a double,
 // 255 a string) or NULL.
 void rasTrace_point(int point, const char* kinds, ...);
+// The argument kinds of a printf format, one byte per argument as rasTrace_point takes them;
+// false when the format has a conversion outside %d %i %u %x %o %c %p, %f %e %g and %s, or
+// more arguments than kinds holds.
+bool rasTrace_kinds(const char* format, char* kinds, size_t size);
+// A trace site of a native: its text line (as rasTrace_line) and, in the debug build, trace
+// point `point` of the engine with the line's arguments, their kinds read from the format.
+void rasTrace_site(int point, const char* classWord, const char* pointName, const char* sourceFile,
+                   int line, const char* format, ...);

@@ -111,13 +111,20 @@ CJPathConsumer* CJPathConsumer_create(doeEnv* env, jobject jconsumer) {
 
 void CJPathConsumer_staticInitialize(doeEnv* env) {
     JNIEnv* jni = env->jni;
+    // A missing interface or method raises no error here: the class initialiser goes on, and a
+    // later call through a missing method is refused then. The Java error of the failed lookup
+    // is cleared so that the natives do not go on with it pending.
     jclass cls = jni->FindClass("pellam/qv/path/PathConsumer");
-    if (!cls)
+    if (!cls) {
+        jni->ExceptionClear();
         return;
+    }
     for (int m = 0; m < METHOD_COUNT; m++) {
         jmethodID id = jni->GetMethodID(cls, kMethods[m].name, kMethods[m].signature);
-        if (!id)
+        if (!id) {
+            jni->ExceptionClear();
             break;
+        }
         methodIds[m] = id;
     }
     jni->DeleteLocalRef(cls);

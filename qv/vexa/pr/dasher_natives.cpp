@@ -19,7 +19,12 @@ struct nativeRecord {
 jfieldID cDataField;
 jclass dasherClass;
 
-#define TRACE(word, name, ...) rasTrace_line(word, name, __FILE__, __LINE__, __VA_ARGS__)
+// Every Entry, Exit and Exception site fires a trace point of its own (the class's first point
+// is its Exception line's); Debug lines fire none.
+constexpr int POINTS = QV_POINTS_DASHER;
+#define POINT() (POINTS + 1 + __COUNTER__)
+#define TRACE(word, name, ...) rasTrace_site(POINT(), word, name, __FILE__, __LINE__, __VA_ARGS__)
+#define DEBUG_LINE(name, ...) rasTrace_line("Debug", name, __FILE__, __LINE__, __VA_ARGS__)
 #define JNAME(name) "Java_pellam_qv_pr_PathDasher_" #name
 
 nativeRecord* recordOf(JNIEnv* jni, jobject obj) {
@@ -33,17 +38,19 @@ doeEnv* enter(JNIEnv* jni, jobject obj, nativeRecord*& rec) {
     return rec->env;
 }
 
-bool leave(doeEnv* env, const char* exitName, const char* failure) {
+bool leaveAt(int point, doeEnv* env, const char* exitName, const char* failure) {
     if (!doeEnv_failed(env))
         return false;
-    TRACE("Exception", "PathDasher_CJError_Exception_2", "*** Error Occurred");
+    rasTrace_site(POINTS, "Exception", "PathDasher_CJError_Exception_2", __FILE__, __LINE__, "*** Error Occurred");
     CJError_throw(env);
     if (exitName)
-        TRACE("Exit", exitName, failure);
+        rasTrace_site(point, "Exit", exitName, __FILE__, __LINE__, failure);
     return true;
 }
+#define leave(...) leaveAt(POINT(), __VA_ARGS__)
 
-void done(const char* name) { TRACE("Exit", name, "return"); }
+void doneAt(int point, const char* name) { rasTrace_site(point, "Exit", name, __FILE__, __LINE__, "return"); }
+#define done(name) doneAt(POINT(), name)
 
 const qvPathDasherClass* ops(nativeRecord* rec) { return rec->engine->cls; }
 qvPathConsumer* pc(nativeRecord* rec) { return reinterpret_cast<qvPathConsumer*>(rec->engine); }
@@ -68,10 +75,10 @@ NATIVE(void, cClassInitialize)(JNIEnv* jni, jclass cls) {
     CJPathConsumer_staticInitialize(env);
     if (!doeEnv_failed(env))
         PathDasher_staticInitialize(env);
-    if (!leave(env, JNAME(cClassInitialize) "_3", "staticInitialize failed")) {
+    if (!leave(env, JNAME(cClassInitialize) "_2", "staticInitialize failed")) {
         dasherClass = static_cast<jclass>(jni->NewGlobalRef(cls));
         cDataField = jni->GetFieldID(cls, "cData", "J");
-        done(JNAME(cClassInitialize) "_2");
+        done(JNAME(cClassInitialize) "_3");
     }
     doeEnv_destroy(env);
 }
@@ -83,13 +90,13 @@ NATIVE(void, cClassFinalize)(JNIEnv* jni, jclass cls) {
     env->jni = jni;
     TRACE("Entry", JNAME(cClassFinalize) "_1_64", "cls 0x%p", cls);
     CJPathConsumer_staticFinalize(env);
-    if (!leave(env, JNAME(cClassFinalize) "_3", "staticInitialize failed")) {
+    if (!leave(env, JNAME(cClassFinalize) "_2", "staticInitialize Failed")) {
         PathDasher_staticFinalize(env);
-        if (!leave(env, JNAME(cClassFinalize) "_4", "staticInitialize failed")) {
+        if (!leave(env, JNAME(cClassFinalize) "_3", "static Initialize Failed")) {
             if (dasherClass)
                 jni->DeleteGlobalRef(dasherClass);
             dasherClass = nullptr;
-            done(JNAME(cClassFinalize) "_2");
+            done(JNAME(cClassFinalize) "_4");
         }
     }
     doeEnv_destroy(env);
@@ -204,7 +211,7 @@ NATIVE(void, setOutputConsumer)(JNIEnv* jni, jobject obj, jobject out) {
 NATIVE(void, setOutputT6)(JNIEnv* jni, jobject obj, jfloatArray t6) {
     FRAME(setOutputT6, "obj 0x%p", static_cast<void*>(rec));
     qvNative_withArray(jni, env, t6, 6, 39, [&](const float* t) {
-        if (t) TRACE("Debug", JNAME(setOutputT6) "_4_64", "obj 0x%p T6 %f", static_cast<void*>(rec), (double)t[0]);
+        if (t) DEBUG_LINE(JNAME(setOutputT6) "_4_64", "obj 0x%p T6 %f", static_cast<void*>(rec), (double)t[0]);
         ops(rec)->setOutputT6(env, rec->engine, t);
     });
     if (!leave(env, JNAME(setDashT6) "_3", "Array Length too small"))
@@ -214,7 +221,7 @@ NATIVE(void, setOutputT6)(JNIEnv* jni, jobject obj, jfloatArray t6) {
 NATIVE(void, setDashT4)(JNIEnv* jni, jobject obj, jfloatArray t4) {
     FRAME(setDashT4, "obj 0x%p", static_cast<void*>(rec));
     qvNative_withArray(jni, env, t4, 4, 36, [&](const float* t) {
-        if (t) TRACE("Debug", JNAME(setDashT4) "_4_64", "obj 0x%p T4 %f", static_cast<void*>(rec), (double)t[0]);
+        if (t) DEBUG_LINE(JNAME(setDashT4) "_4_64", "obj 0x%p T4 %f", static_cast<void*>(rec), (double)t[0]);
         ops(rec)->setDashT4(env, rec->engine, t);
     });
     if (!leave(env, JNAME(setDashT4) "_3", "Array Length too small"))
@@ -222,10 +229,7 @@ NATIVE(void, setDashT4)(JNIEnv* jni, jobject obj, jfloatArray t4) {
 }
 
 NATIVE(void, setDash)(JNIEnv* jni, jobject obj, jfloatArray dash, jfloat offset) {
-    uint32_t offsetBits;   // the offset's bits under the "%x" of its line
-    static_assert(sizeof offsetBits == sizeof offset, "float size");
-    std::memcpy(&offsetBits, &offset, sizeof offsetBits);
-    FRAME(setDash, "obj 0x%p offset 0x%x", static_cast<void*>(rec), offsetBits);
+    FRAME(setDash, "obj 0x%p offset 0x%x", static_cast<void*>(rec), qvNative_lowWord(offset));
     if (!dash) {
         ops(rec)->setDash(env, rec->engine, nullptr, 0, offset);
     } else {
@@ -238,3 +242,6 @@ NATIVE(void, setDash)(JNIEnv* jni, jobject obj, jfloatArray dash, jfloat offset)
     }
     FINISH(setDash);
 }
+
+// The sites fit the class's span of trace points.
+static_assert(POINTS + 1 + __COUNTER__ <= QV_POINTS_DASHER_END, "trace points");

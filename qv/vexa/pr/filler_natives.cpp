@@ -1,6 +1,7 @@
 // The natives of the Java class pellam.qv.pr.PathFiller: each Java object owns a record with
 // its environment and its filler; engine errors become Java exceptions.
 #include "filler.h"
+#include "natives.h"
 #include "rastrace.h"
 
 #include <cstdint>
@@ -16,7 +17,12 @@ jfieldID cDataField;
 jclass fillerClass;
 jint eoFill;
 
-#define TRACE(word, name, ...) rasTrace_line(word, name, __FILE__, __LINE__, __VA_ARGS__)
+// Every Entry, Exit and Exception site fires a trace point of its own (the class's first point
+// is its Exception line's); Debug lines fire none.
+constexpr int POINTS = QV_POINTS_FILLER;
+#define POINT() (POINTS + 1 + __COUNTER__)
+#define TRACE(word, name, ...) rasTrace_site(POINT(), word, name, __FILE__, __LINE__, __VA_ARGS__)
+#define DEBUG_LINE(name, ...) rasTrace_line("Debug", name, __FILE__, __LINE__, __VA_ARGS__)
 
 nativeRecord* recordOf(JNIEnv* jni, jobject obj) {
     return reinterpret_cast<nativeRecord*>(static_cast<intptr_t>(jni->GetLongField(obj, cDataField)));
@@ -34,17 +40,19 @@ const qvPathFillerClass* ops(nativeRecord* rec) { return qvPathFiller_cls(rec->e
 qvPathConsumer* pc(nativeRecord* rec) { return reinterpret_cast<qvPathConsumer*>(rec->engine); }
 
 // Step 5 and 6: a pending error is thrown; returns true when it was.
-bool leave(doeEnv* env, const char* exitName, const char* failure) {
+bool leaveAt(int point, doeEnv* env, const char* exitName, const char* failure) {
     if (doeEnv_failed(env)) {
-        TRACE("Exception", "PathFiller_CJError_Exception_2", "*** Error Occurred");
+        rasTrace_site(POINTS, "Exception", "PathFiller_CJError_Exception_2", __FILE__, __LINE__, "*** Error Occurred");
         CJError_throw(env);
-        TRACE("Exit", exitName, failure);
+        rasTrace_site(point, "Exit", exitName, __FILE__, __LINE__, failure);
         return true;
     }
     return false;
 }
+#define leave(...) leaveAt(POINT(), __VA_ARGS__)
 
-void done(const char* name) { TRACE("Exit", name, "return"); }
+void doneAt(int point, const char* name) { rasTrace_site(point, "Exit", name, __FILE__, __LINE__, "return"); }
+#define done(name) doneAt(POINT(), name)
 
 #define NATIVE(ret, name) extern "C" JNIEXPORT ret JNICALL Java_pellam_qv_pr_PathFiller_##name
 #define FRAME(name, ...)                                                   \
@@ -275,3 +283,6 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) {
     rasTrace_init("Pathon");
     return 0x00010002;
 }
+
+// The sites fit the class's span of trace points.
+static_assert(POINTS + 1 + __COUNTER__ <= QV_POINTS_FILLER_END, "trace points");

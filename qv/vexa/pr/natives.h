@@ -2,8 +2,26 @@
 #pragma once
 
 #include "consumer.h"
+#include "rastrace.h"
 
 #include <cstdint>
+#include <cstring>
+
+// The trace points of the natives, a span per Java class: [first, end).
+enum {
+    QV_POINTS_DASHER = 0, QV_POINTS_DASHER_END = 58,
+    QV_POINTS_FILLER = 58, QV_POINTS_FILLER_END = 124,
+    QV_POINTS_STROKER = 124, QV_POINTS_STROKER_END = RASTRACE_POINTS,
+};
+
+// Floats reach the trace formats as doubles; under a "%x" a float shows as the first (low)
+// word of its double.
+inline uint32_t qvNative_lowWord(float f) {
+    const double wide = f;
+    uint32_t word;
+    std::memcpy(&word, &wide, sizeof word);
+    return word;
+}
 
 // The native consumer behind a Java output object (its getCPathConsumer), or NULL.
 inline qvPathConsumer* qvNative_consumerOf(JNIEnv* jni, jobject out) {

@@ -19,7 +19,12 @@ jfieldID cDataField;
 jclass strokerClass;
 jint kRound, kSquare, kButt, kMiter, kBevel;
 
-#define TRACE(word, name, ...) rasTrace_line(word, name, __FILE__, __LINE__, __VA_ARGS__)
+// Every Entry, Exit and Exception site fires a trace point of its own (the class's first point
+// is its Exception line's); Debug lines fire none.
+constexpr int POINTS = QV_POINTS_STROKER;
+#define POINT() (POINTS + 1 + __COUNTER__)
+#define TRACE(word, name, ...) rasTrace_site(POINT(), word, name, __FILE__, __LINE__, __VA_ARGS__)
+#define DEBUG_LINE(name, ...) rasTrace_line("Debug", name, __FILE__, __LINE__, __VA_ARGS__)
 #define JNAME(name) "Java_pellam_qv_pr_PathStroker_" #name
 
 nativeRecord* recordOf(JNIEnv* jni, jobject obj) {
@@ -33,17 +38,19 @@ doeEnv* enter(JNIEnv* jni, jobject obj, nativeRecord*& rec) {
     return rec->env;
 }
 
-bool leave(doeEnv* env, const char* exitName, const char* failure) {
+bool leaveAt(int point, doeEnv* env, const char* exitName, const char* failure) {
     if (!doeEnv_failed(env))
         return false;
-    TRACE("Exception", "PathStroker_CJError_Exception_2", "*** Error Occurred");
+    rasTrace_site(POINTS, "Exception", "PathStroker_CJError_Exception_2", __FILE__, __LINE__, "*** Error Occurred");
     CJError_throw(env);
     if (exitName)
-        TRACE("Exit", exitName, failure);
+        rasTrace_site(point, "Exit", exitName, __FILE__, __LINE__, failure);
     return true;
 }
+#define leave(...) leaveAt(POINT(), __VA_ARGS__)
 
-void done(const char* name) { TRACE("Exit", name, "return"); }
+void doneAt(int point, const char* name) { rasTrace_site(point, "Exit", name, __FILE__, __LINE__, "return"); }
+#define done(name) doneAt(POINT(), name)
 
 const qvPathStrokerClass* ops(nativeRecord* rec) { return rec->engine->cls; }
 qvPathConsumer* pc(nativeRecord* rec) { return reinterpret_cast<qvPathConsumer*>(rec->engine); }
@@ -200,13 +207,13 @@ NATIVE(void, setOutputConsumer)(JNIEnv* jni, jobject obj, jobject out) {
     FRAME(setOutputConsumer, "out 0x%p", out);
     rec->outC = qvNative_consumerOf(jni, out);
     if (rec->outC) {
-        TRACE("Debug", JNAME(setOutputConsumer) "_3_64", "out 0x%p", static_cast<void*>(rec->outC));
+        DEBUG_LINE(JNAME(setOutputConsumer) "_3_64", "out 0x%p", static_cast<void*>(rec->outC));
         ops(rec)->setOutputConsumer(env, rec->engine, rec->outC);
     } else {
         rec->outJ->cls->setJPathConsumer(env, reinterpret_cast<qvPathConsumer*>(rec->outJ), out);
         if (leave(env, nullptr, nullptr))
             return;
-        TRACE("Debug", JNAME(setOutputConsumer) "_4_64", "out 0x%p", static_cast<void*>(rec->outJ));
+        DEBUG_LINE(JNAME(setOutputConsumer) "_4_64", "out 0x%p", static_cast<void*>(rec->outJ));
         ops(rec)->setOutputConsumer(env, rec->engine, reinterpret_cast<qvPathConsumer*>(rec->outJ));
     }
     FINISH(setOutputConsumer);
@@ -214,7 +221,10 @@ NATIVE(void, setOutputConsumer)(JNIEnv* jni, jobject obj, jobject out) {
 
 NATIVE(void, setOutputT6)(JNIEnv* jni, jobject obj, jfloatArray t6) {
     FRAME(setOutputT6, "obj 0x%p t6 0x%p", static_cast<void*>(rec), t6);
-    qvNative_withArray(jni, env, t6, 6, 39, [&](const float* t) { ops(rec)->setOutputT6(env, rec->engine, t); });
+    qvNative_withArray(jni, env, t6, 6, 39, [&](const float* t) {
+        if (t) DEBUG_LINE(JNAME(setOutputT6) "_3_64", "%sct6 %f", "", (double)t[0]);
+        ops(rec)->setOutputT6(env, rec->engine, t);
+    });
     if (leave(env, nullptr, nullptr))
         return;
     done(JNAME(setOutputT6) "_2");
@@ -240,7 +250,10 @@ NATIVE(void, setPenFitting)(JNIEnv* jni, jobject obj, jfloat unit, jint mindiam)
 
 NATIVE(void, setPenT4)(JNIEnv* jni, jobject obj, jfloatArray t4) {
     FRAME(setPenT4, "obj 0x%p t4 0x%p", static_cast<void*>(rec), t4);
-    qvNative_withArray(jni, env, t4, 4, 29, [&](const float* t) { ops(rec)->setPenT4(env, rec->engine, t); });
+    qvNative_withArray(jni, env, t4, 4, 29, [&](const float* t) {
+        if (t) DEBUG_LINE(JNAME(setPenT4) "_2_64", "%sct4 0x%x", "", qvNative_lowWord(t[0]));
+        ops(rec)->setPenT4(env, rec->engine, t);
+    });
     if (leave(env, nullptr, nullptr))
         return;
     done(JNAME(setPenT4) "_3");
@@ -251,3 +264,6 @@ NATIVE(void, setPenDiameter)(JNIEnv* jni, jobject obj, jfloat diameter) {
     ops(rec)->setPenDiameter(env, rec->engine, diameter);
     FINISH(setPenDiameter);
 }
+
+// The sites fit the class's span of trace points.
+static_assert(POINTS + 1 + __COUNTER__ <= QV_POINTS_STROKER_END, "trace points");

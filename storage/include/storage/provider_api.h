@@ -20,6 +20,7 @@ using A = StorageAddress;
     using name##Fn = STOR_RESULT_##ret params;
 #define STORAGE_PROC STOR_PROC_TYPE
 #define RAID_PROC STOR_PROC_TYPE
+#define SUBSYS_PROC STOR_PROC_TYPE
 #include "storage/procedures.def"
 #undef STOR_PROC_TYPE
 

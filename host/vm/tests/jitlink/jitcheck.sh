@@ -10,8 +10,13 @@
 #   jitcheck.sh compiled "<vm command>" <classpath> <program> <method>...
 #       the compile history lists each method of <program>.Main compiled and none failed.
 #   jitcheck.sh missing "<vm command>" <classpath> <program>
-# JITCHECK_VM_OPTIONS (environment): further vm options for every run (heap limits).
 #       -Djava.compiler=NoSuchJit: a warning, then the program runs interpreted.
+#   jitcheck.sh interpreted "<vm command>" <classpath> <folder> <program>
+#       the interpreted run (-Djava.compiler=NONE), kept in <folder> for the compare runs of
+#       the same build that name it (one interpreted run per program however many variants).
+# JITCHECK_VM_OPTIONS (environment): further vm options for every run (heap limits).
+# JITCHECK_INTERPRETED (environment, compare): the folder of the interpreted runs kept by the
+#       interpreted mode, used instead of running each program interpreted again.
 mode=$1 vm=$2 cp=$3
 shift 3
 tmp=$(mktemp -d)
@@ -34,12 +39,33 @@ same() { # same <tag1> <tag2> <what>
     done
 }
 
+interpreted() { # the interpreted run of <program> as $tmp/int.*: run now, or the kept one
+    if [ -z "${JITCHECK_INTERPRETED:-}" ]; then
+        run int "$1" -Djava.compiler=NONE
+        return
+    fi
+    for s in out err rc; do
+        cp "$JITCHECK_INTERPRETED/$1.$s" "$tmp/int.$s" 2>/dev/null ||
+            fail "$1: no interpreted run kept in $JITCHECK_INTERPRETED"
+    done
+}
+
 case $mode in
+interpreted)
+    dir=$1 p=$2
+    mkdir -p "$dir"
+    # a run that does not finish leaves nothing behind for the compare runs
+    rm -f "$dir/$p.out" "$dir/$p.err" "$dir/$p.rc"
+    run int "$p" -Djava.compiler=NONE
+    for s in out err; do cp "$tmp/int.$s" "$dir/$p.$s"; done
+    cp "$tmp/int.rc" "$dir/$p.rc"
+    echo "$p: interpreted run kept, exit status $(cat "$tmp/int.rc")"
+    ;;
 compare)
     for p in "$@"; do
         rm -f "$tmp/history.txt"
         VARDEN_MIXED_MODE_THRESHOLD=${VARDEN_MIXED_MODE_THRESHOLD:-2} LUMORA_COMPILING="$tmp/history.txt" run jit "$p"
-        run int "$p" -Djava.compiler=NONE
+        interpreted "$p"
         same jit int "$p"
         # the run with the compiler ran compiled code: some method compiled
         n=$(grep -c '^0x0*[1-9a-f][0-9a-f]*  	{' "$tmp/history.txt")

@@ -28,8 +28,6 @@ extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
 extern bool_t (*lumora_ResolveClassConstant2)(cp_item_type *cp, unsigned idx, ExecEnv *ee, unsigned mask, bool_t init);
 
 extern "C" {
-int jit_enter_compiled_asm(void *entry, const uint32_t *args, int nwords, int fp_kind, double *fp, int64_t *result,
-                           ExecEnv *ee);
 [[noreturn]] void jit_unwind_to(lumora_SEHR *rec, void *handler);
 [[noreturn]] void jit_enter_handler(void *sp, void *pc, HObject *exc);
 [[noreturn]] void jit_jump_to(void *pc);
@@ -59,6 +57,9 @@ extern "C" [[noreturn]] void jit_fault_continue(const jit_fault_continuation *c)
 // ---------------------------------------------------------------------------------------
 // Thread block
 
+thread_local lumora_thread_block jit_tls_block __attribute__((tls_model("initial-exec")));
+thread_local bool jit_tls_block_ready __attribute__((tls_model("initial-exec")));
+
 namespace {
 
 // Every thread's block has a descriptor of its own in the process's local descriptor table
@@ -86,8 +87,6 @@ struct SlotHolder {
 // In the static thread-local block (a few words): every entry into compiled code reads them.
 #define RT_TLS __attribute__((tls_model("initial-exec")))
 thread_local SlotHolder tls_slot RT_TLS;
-thread_local lumora_thread_block tls_block RT_TLS;
-thread_local bool tls_block_set RT_TLS;
 
 bool write_descriptor(int slot, uintptr_t base, bool empty)
 {
@@ -168,7 +167,7 @@ bool load_fs(lumora_thread_block *b)
 // The calling thread's block made for the first time.
 static lumora_thread_block *make_thread_block(ExecEnv *ee)
 {
-    lumora_thread_block *b = &tls_block;
+    lumora_thread_block *b = &jit_tls_block;
     b->ee = ee;
     b->base.prev = nullptr;
     b->base.handler = nullptr;
@@ -177,17 +176,17 @@ static lumora_thread_block *make_thread_block(ExecEnv *ee)
     b->top = &b->base;
     if (!load_fs(b))
         return nullptr;
-    tls_block_set = true;
+    jit_tls_block_ready = true;
     jit_install_fault_handlers();
     return b;
 }
 
 static inline lumora_thread_block *thread_block(ExecEnv *ee)
 {
-    if (__builtin_expect(!tls_block_set, 0))
+    if (__builtin_expect(!jit_tls_block_ready, 0))
         return make_thread_block(ee);
-    tls_block.ee = ee;
-    return &tls_block;
+    jit_tls_block.ee = ee;
+    return &jit_tls_block;
 }
 
 lumora_thread_block *jit_thread_block(ExecEnv *ee)
@@ -197,12 +196,12 @@ lumora_thread_block *jit_thread_block(ExecEnv *ee)
 
 lumora_thread_block *jit_current_thread_block(void)
 {
-    return tls_block_set ? &tls_block : nullptr;
+    return jit_tls_block_ready ? &jit_tls_block : nullptr;
 }
 
 ExecEnv *jit_thread_ee(void)
 {
-    return __builtin_expect(tls_block_set, 1) ? tls_block.ee : lumora_EE();
+    return __builtin_expect(jit_tls_block_ready, 1) ? jit_tls_block.ee : lumora_EE();
 }
 
 int jit_enter_compiled(ExecEnv *ee, void *entry, const uint32_t *args, int nwords, int fp_kind, double *fp,
@@ -447,6 +446,44 @@ void *find_compiled_caller(const void *from, const lumora_SEHR *rec)
     return nullptr;
 }
 
+// What the unwinding needs of a compiled frame at one return address: its code, the distance
+// in words from the return-address slot to the frame's entry slot and the try region there.
+struct FrameAtPc {
+    const uint8_t *pc = nullptr;
+    committed_code *cc = nullptr;
+    ptrdiff_t entry_words = 0;
+    int32_t try_region = -1;
+};
+
+// The frames met by one unwinding, by return address. A deep recursion leaves millions of
+// frames on a native stack of megabytes, returning to one address (or to a few, for methods
+// calling each other): each address is looked up once, not once per frame.
+struct FramesAtPc {
+    FrameAtPc seen[4];
+    unsigned next = 0;
+
+    // The frame whose return address `pc` lies in `slot`; null when `pc` is not in compiled
+    // code or the frame's geometry there is unknown.
+    const FrameAtPc *find(const uint8_t *pc, uint32_t *slot)
+    {
+        for (const FrameAtPc &f : seen)
+            if (f.pc == pc && f.cc != nullptr)
+                return &f;
+        committed_code *cc = jit_compiled_frame_code(pc);
+        if (cc == nullptr)
+            return nullptr;
+        uint32_t *entry = jit_compiled_frame_entry(cc, pc, slot + 1);
+        if (entry == nullptr)
+            return nullptr;
+        FrameAtPc &f = seen[next++ % 4];
+        f.pc = pc;
+        f.cc = cc;
+        f.entry_words = entry - (slot + 1);
+        f.try_region = try_region_at(cc->mb, pc - 1);
+        return &f;
+    }
+};
+
 // Without registration records in the frames: from the compiled frame whose return address
 // lies in `ra_slot` outwards, the first frame with a try region at its pc and a catcher that
 // takes the exception gets control (stack pointer of its body, exception object in EAX, its
@@ -455,15 +492,16 @@ void *find_compiled_caller(const void *from, const lumora_SEHR *rec)
 void dispatch_by_code_ranges(ExecEnv *ee, lumora_SEHR *rec, void *ra_slot)
 {
     auto *slot = static_cast<uint32_t *>(ra_slot);
+    FramesAtPc frames;
     while (slot != nullptr && reinterpret_cast<void *>(slot) < rec && ee->exceptionKind != 0) {
-        auto *pc = reinterpret_cast<uint8_t *>((uintptr_t)*slot);
-        committed_code *cc = jit_compiled_frame_code(pc);
-        if (cc == nullptr)
+        const FrameAtPc *f = frames.find(reinterpret_cast<uint8_t *>((uintptr_t)*slot), slot);
+        if (f == nullptr)
             return;
-        uint32_t *entry = jit_compiled_frame_entry(cc, pc, slot + 1);
-        if (entry == nullptr || entry <= slot || reinterpret_cast<void *>(entry) >= rec)
+        committed_code *cc = f->cc;
+        uint32_t *entry = slot + 1 + f->entry_words;
+        if (entry <= slot || reinterpret_cast<void *>(entry) >= rec)
             return;   // geometry unknown: the frames are cut off at the record
-        int32_t id = try_region_at(cc->mb, pc - 1);
+        int32_t id = f->try_region;
         if (id >= 0) {
             const compiledCatchFrame *cf =
                 catch_frame_of(cc->mb, (uint32_t)id, (uint32_t)cc->mb->exception_table_length);

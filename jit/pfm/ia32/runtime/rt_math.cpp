@@ -76,3 +76,4 @@ RT_HIDDEN double jit_math_pow(double x, double y)
 RT_HIDDEN double jit_math_atan2(double y, double x) { return invalid(std::atan2(y, x), y, x); }
 RT_HIDDEN double jit_math_IEEEremainder(double x, double y) { return invalid(std::remainder(x, y), x, y); }
 RT_HIDDEN double jit_math_fmod(double x, double y) { return invalid(std::fmod(x, y), x, y); }
+

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -379,11 +381,11 @@ invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb)
     return sync ? lumora_invokeSynchronizedJavaMethod : lumora_invokeJavaMethod;
 }
 
-// A link of the compiled-frame chain that marks entry into compiled code from the interpreter:
-// jitf holds the interpreted frame that was innermost then (bit 0 clear).
 // Writes the result of compiled code (kind of the method's return type; a float or double came
-// back in st(0), the rest in EDX:EAX) into the interpreter's result words.
-static inline void store_compiled_result(uint8_t result, double fp, int64_t r, uint32_t *slot)
+// back in st(0) and was stored as a double into *fp, the rest in EDX:EAX) into the interpreter's
+// result words. The double is kept as its bits: the processor's floating-point unit is used only
+// for a float result, which is rounded from it.
+static inline void store_compiled_result(uint8_t result, const uint64_t *fp, int64_t r, uint32_t *slot)
 {
     switch (result) {
     case CALL_RESULT_INT:
@@ -393,12 +395,14 @@ static inline void store_compiled_result(uint8_t result, double fp, int64_t r, u
         memcpy(&slot[0], &r, 8);
         break;
     case CALL_RESULT_FLOAT: {
-        float f = (float)fp;
+        double d;
+        memcpy(&d, fp, 8);
+        float f = (float)d;
         memcpy(&slot[0], &f, 4);
         break;
     }
     case CALL_RESULT_DOUBLE:
-        memcpy(&slot[0], &fp, 8);
+        memcpy(&slot[0], fp, 8);
         break;
     default:
         break;
@@ -482,16 +486,20 @@ bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size,
     j->last_frame = &compiled;
     uint32_t caller_mode = j->exec_mode;
     j->exec_mode = EXECMODE_COMPILEDCODE;
-    double fp = 0;
+    uint64_t fp = 0;   // a double's bits: nothing goes through the floating-point unit for other results
     int64_t r = 0;
     // The code runs under a registration record of its own: an exception thrown in it (or in
     // what it calls) comes back here, pending, with the monitors of its frames released.
-    int threw = jit_enter_compiled(ee, entry, words, args_size, is_fp_result(result), &fp, &r);
+    if (__builtin_expect(!jit_entry_thread_block(ee), 0)) {
+        fprintf(stderr, "JIT RUNTIME: no segment for the thread block of compiled code\n");
+        abort();
+    }
+    int threw = jit_enter_compiled_asm(entry, words, args_size, is_fp_result(result), reinterpret_cast<double *>(&fp), &r, ee);
     j->exec_mode = caller_mode;
     j->last_frame = boundary.prv;
     if (threw || ee->exceptionKind != 0)
         return FALSE;
-    store_compiled_result(result, fp, r, args);
+    store_compiled_result(result, &fp, r, args);
     caller->optop = args + result_words(result);
     return TRUE;
 }
@@ -520,25 +528,48 @@ extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBl
 {
     ExecEnv *ee = jit_thread_ee();
     int n = mb->args_size;
-    bool_t is_static = (mb->member.access & ACC_STATIC) != 0;
     uint8_t shape = call_shape(mb);
-    uint32_t words[256];
-    assert(n <= 256);
-    for (int i = 0; i < n; i++)
-        words[i] = stack_args[n - 1 - i];
-    if (shape & CALL_SHAPE_WIDE_ARGS)
-        jit_swap_wide_words(mb, words);
-    HObject *receiver = is_static ? nullptr : reinterpret_cast<HObject *>(words[0]);
-    const uint32_t *rest = is_static ? words : words + 1;
     JITEE *j = EE2JITEE(ee);
     uint32_t old = j->exec_mode;
     j->exec_mode = EXECMODE_INTERPRETER;
-    int32_t other = 0;
     // The compiled caller's return address lies right below the words it pushed.
     jit_last_frame caller;
     jit_push_compiled_caller(ee, &caller, stack_args - 1);
-    int64_t r = lumora_do_execute_java_method_vararg(ee, receiver, mb->member.name, mb->member.signature, mb,
-                                                     is_static, rest, &other, FALSE);
+    // The arguments go once, in the interpreter's order, onto the operand stack of the innermost
+    // interpreted frame, above what it holds; the method's invoker runs the call there as it
+    // does the interpreter's own calls, and leaves the result in their place.
+    JavaFrame *frame = static_cast<JavaFrame *>(ee->current_frame);
+    uint32_t *base = frame != nullptr ? frame->optop : nullptr;
+    int64_t r = 0;
+    if (__builtin_expect(base != nullptr && reinterpret_cast<char *>(base + n + 2) <= ee->stack_limit, 1)) {
+        assert(n <= 256);
+        for (int i = 0; i < n; i++)
+            base[i] = stack_args[n - 1 - i];
+        if (shape & CALL_SHAPE_WIDE_ARGS)
+            jit_swap_wide_words(mb, base);
+        HObject *o = (mb->member.access & ACC_STATIC) ? mb->member.clazz->mirrored_data.classobject
+                                                      : reinterpret_cast<HObject *>(base[0]);
+        frame->optop = base + n;
+        bool_t ok = mb->invoker(o, mb, n, ee);
+        frame->optop = base;
+        if (ok)
+            memcpy(&r, base, 4 * (size_t)result_words(shape & CALL_SHAPE_RESULT));
+    } else {
+        // No interpreted frame to call from, or no room on its stack: the machine's own call
+        // (which reports a stack overflow).
+        uint32_t words[256];
+        assert(n <= 256);
+        for (int i = 0; i < n; i++)
+            words[i] = stack_args[n - 1 - i];
+        if (shape & CALL_SHAPE_WIDE_ARGS)
+            jit_swap_wide_words(mb, words);
+        bool_t is_static = (mb->member.access & ACC_STATIC) != 0;
+        HObject *receiver = is_static ? nullptr : reinterpret_cast<HObject *>(words[0]);
+        int32_t other = 0;
+        r = lumora_do_execute_java_method_vararg(ee, receiver, mb->member.name, mb->member.signature, mb,
+                                                 is_static, is_static ? words : words + 1, &other, FALSE);
+        r = (int64_t)(((uint64_t)(uint32_t)other << 32) | (uint32_t)r);
+    }
     jit_pop_compiled_caller(ee, &caller);
     j->exec_mode = old;
     // An exception the interpreted method did not catch goes on through the compiled callers.
@@ -631,14 +662,15 @@ void *_mmi2jit_xfer(ExecEnv *ee, MethodBlock *mb, void *tp_addr)
     EE2JITEE(ee)->last_frame = &compiled;
     fi_set_mode(ee, EXECMODE_COMPILEDCODE);
     uint8_t result = call_shape(mb) & CALL_SHAPE_RESULT;
-    double fp = 0;
+    uint64_t fp = 0;
     int64_t r = 0;
-    int threw = jit_transfer_asm(ri->entry_code_address, image.data(), nwords, is_fp_result(result), &fp, &r, ee,
+    int threw = jit_transfer_asm(ri->entry_code_address, image.data(), nwords, is_fp_result(result),
+                                 reinterpret_cast<double *>(&fp), &r, ee,
                                  ret_slot, ri->ebp_slot, ri->record_slot);
     fi_set_mode(ee, mode);
     EE2JITEE(ee)->last_frame = boundary.prv;
     if (!threw && ee->exceptionKind == 0) {
-        store_compiled_result(result, fp, r, result_slot);
+        store_compiled_result(result, &fp, r, result_slot);
     }
     return ri->entry_code_address;
 }

@@ -231,6 +231,53 @@ public class Sync {
         }
     }
 
+    // ---- monitors of constants: a class literal, a string literal, a static final object --
+
+    static final Object K = new Object();
+    static final int[] CONST = new int[3];
+
+    static void i_bumpConst(int which) {
+        int c = CONST[which];
+        Thread.yield();
+        CONST[which] = c + 1;
+    }
+
+    // The interpreter's literal is the object the compiled code locked. A class literal keeps
+    // its method interpreted; the class's monitor is also taken by a compiled static
+    // synchronized method, so both kinds of code contend for it.
+    static void incClassLit() { synchronized (Sync.class) { i_check(Sync.class, 20); i_bumpConst(0); } }
+    static synchronized void incClassSync() { i_check(i_cls(), 23); i_bumpConst(0); }
+    static void incString() { synchronized ("vj.Sync.lock") { i_check("vj.Sync.lock", 21); i_bumpConst(1); } }
+    static void incFinal() { synchronized (K) { i_check(K, 22); i_bumpConst(2); } }
+
+    static void contendConst(int n) {
+        for (int i = 0; i < n; i++) {
+            incClassLit();
+            incClassSync();
+            incString();
+            incFinal();
+        }
+    }
+
+    static void putConst(int v) throws InterruptedException {
+        synchronized ("vj.Sync.box") {
+            while (i_full())
+                "vj.Sync.box".wait();
+            i_put(v);
+            "vj.Sync.box".notifyAll();
+        }
+    }
+
+    static int takeConst() throws InterruptedException {
+        synchronized ("vj.Sync.box") {
+            while (!i_full())
+                "vj.Sync.box".wait();
+            int v = i_take();
+            "vj.Sync.box".notify();
+            return v;
+        }
+    }
+
     // ---- wait and notify -----------------------------------------------------------------
 
     static void put(Object lk, int v) throws InterruptedException {
@@ -403,5 +450,33 @@ public class Sync {
             w.signal();
         waiter.join();
         System.out.println("signalled " + w.count + " " + Thread.holdsLock(w) + Thread.holdsLock(lk));
+
+        // Monitors of constants, contended by threads, and waited on by a producer and a consumer.
+        final int m = 100;
+        Thread[] cs = new Thread[threads];
+        for (int t = 0; t < threads; t++) {
+            cs[t] = new Thread(() -> contendConst(m), "constant-" + t);
+            cs[t].start();
+        }
+        contendConst(m);
+        for (Thread t : cs)
+            t.join();
+        System.out.println("constant locks " + CONST[0] + " " + CONST[1] + " " + CONST[2] + " of " + (threads + 1) * m * 2
+                + " " + (threads + 1) * m + " " + (threads + 1) * m);
+        Thread constProducer = new Thread(() -> {
+            try {
+                for (int i = 1; i <= items; i++)
+                    putConst(3 * i + 1);
+            } catch (InterruptedException e) {
+                throw new RuntimeException(e);
+            }
+        }, "constant-producer");
+        constProducer.start();
+        long constSum = 0;
+        for (int i = 1; i <= items; i++)
+            constSum += takeConst();
+        constProducer.join();
+        System.out.println("consumed on a constant " + constSum + " " + Thread.holdsLock(Sync.class)
+                + Thread.holdsLock("vj.Sync.lock") + Thread.holdsLock("vj.Sync.box") + Thread.holdsLock(K));
     }
 }

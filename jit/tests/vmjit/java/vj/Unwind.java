@@ -197,6 +197,23 @@ public class Unwind {
         }
     }
 
+    // Thrown by interpreted code, passing a compiled caller without a handler, caught by the
+    // interpreted method above it, with the frames between them in its stack trace.
+    static int passOn(int[] a, int k) { return i_length(a) * k + 1; }
+    static String i_catchPassed(int[] a, int k) {
+        try {
+            return "passed " + passOn(a, k);
+        } catch (NullPointerException e) {
+            StringBuilder s = new StringBuilder("caught");
+            for (StackTraceElement t : e.getStackTrace()) {
+                if (t.getMethodName().equals("main"))
+                    break;
+                s.append(" <- ").append(t.getMethodName()).append(':').append(t.getLineNumber());
+            }
+            return s.toString();
+        }
+    }
+
     // Uncaught in the compiled frames: the interpreted main takes it.
     static int noHandler(int a, int b) { return catch1(a, b) + div(b, a - a); }
 
@@ -227,6 +244,7 @@ public class Unwind {
             System.out.println("loop " + loopCatches(7000 + round));
             System.out.println(traced(5 - round));
             System.out.println(traced(zero));
+            System.out.println(i_catchPassed(one, round) + " " + i_catchPassed(none, round));
         }
     }
 }

@@ -34,6 +34,13 @@ public final class Class<T> implements java.io.Serializable {
 
     private static native Class<?> forName0(String name, boolean initialize) throws ClassNotFoundException;
 
+    // What compiled code calls for forName(String): the class loader of the calling class given
+    // (this machine has one loader for every class).
+    private static Class<?> forName0(String name, boolean initialize, ClassLoader loader)
+            throws ClassNotFoundException {
+        return forName0(name, initialize);
+    }
+
     public native boolean isInstance(Object obj);
 
     public native boolean isAssignableFrom(Class<?> cls);

@@ -1,0 +1,194 @@
+import java.util.Map;
+
+// The return codes of every native against the provider over the simulated machine, in the
+// order StorageCheck.callAll calls them: -1 from the procedures the provider answers "not
+// supported", -3 from the twenty names it does not export, the provider's own checks of the
+// arguments and of the simulated adapter's state for the others (a GetFirstVirtDev that fails
+// writes its StorRet; UNTOUCHED marks a StorRet left as passed). Beside a row: the provider's
+// check that gives its code for the arguments StorageCheck.callAll passes.
+class Codes {
+    static final String EXPECTED = ""
+        + "cGetDLLType=0\n"
+        + "cGetDLLVersion=0\n"
+        + "cGetDLLIntfVersion=0\n"
+        + "cGetAddressScheme=-3\n"   // the bridge has no address scheme to ask for: always -3
+        + "cGetMaxValues=0\n"
+        + "cGetDeviceDriverVersion(a)=-9\n"   // information page 5 carries no driver version text (byte 19 is 0)
+        + "cGetDeviceDriverVersion=-9\n"   // the same page for the zero address (adapter 0)
+        + "cGetClusterDllVersion=-1\n"   // procedure answers not supported
+        + "cGetStorageIntfVersion=0\n"
+        + "cGetRaidIntfVersion=0\n"
+        + "cGetSubSysIntfVersion=-3\n"
+        + "cConstructorOK=1\n"   // provider constructed: result 1, status 0
+        + "IsStoragePresent=-1\n"   // procedure answers not supported
+        + "IsRaidPresent=0\n"
+        + "GetLimits=0\n"
+        + "IsSubSystemPresent=-3\n"
+        + "SupportedSubSystemCount=-3\n"
+        + "SubSystemStatus=-3\n"
+        + "SubSystemInfo=-3\n"
+        + "LoopInfo=-3\n"
+        + "GetSubSystemConfig=-3\n"
+        + "SetSubSystemConfig=-3\n"
+        + "ExecuteSubSystemDiagnostics=-3\n"
+        + "UpdateSubSystemBios=-3\n"
+        + "UpdateSubSystemFirmWare=-3\n"
+        + "GetSubSystemEventLog=-3\n"
+        + "EraseSubSystemEventLog=-3\n"
+        + "ExecSubSystemCmnd=-3\n"
+        + "SubSystemDeviceType=-3\n"
+        + "SubSystemDeviceCapacity=-3\n"
+        + "SubSystemDeviceInfo=-3\n"
+        + "MonitorSubSystemStatistics=-3\n"
+        + "GetSubSystemStatistics=-3\n"
+        + "SupportedAdapterCount=0\n"
+        + "AdapterStatus=0\n"
+        + "AdapterInfo=-1\n"
+        + "RaidAdapterInfo=0\n"
+        + "GetAdapterRaidConfig=0\n"
+        + "SetAdapterRaidConfig=-2\n"   // image of 0 bytes (transfer length 0) is shorter than a configuration
+        + "SetAdapterRaidConfigFromDevice=-5\n"   // no device of channel 0 keeps a configuration: the adapter refuses the command
+        + "UpdateAdapterBios=-1\n"
+        + "UpdateAdapterFirmWare=-1\n"
+        + "ExecAdapterCmnd=0\n"   // command 5 (information page, 196 bytes) into a 212-byte data-in buffer
+        + "ExecuteAdapterDiagnostics=-1\n"
+        + "SetAdapChanInitID=0\n"
+        + "BatteryBackupCache=0\n"
+        + "GetBBCacheInfo=0\n"
+        + "SetBiosMappingMode=0\n"
+        + "MaxSimultaneousDevSpinUp=0\n"
+        + "SetRebuildPriority=0\n"
+        + "SetAttendanceMode=0\n"
+        + "SetReadAheadMode=0\n"
+        + "SetStripeSliceSize=0\n"
+        + "SetWritePolicy=0\n"
+        + "HotSwapRebuild=0\n"
+        + "GetAdapterEventLog=0\n"
+        + "EraseAdapterEventLog=-2\n"   // type 2 is not an erase type (0xF1-0xF5, 0xF9, 0xFF)
+        + "SendEventToOSEventLog=0\n"
+        + "GetSupportedFeatures=0\n"
+        + "GetInitiatorIDs=-1\n"
+        + "CheckCodeVersions=0\n"
+        + "TimeStampFirmware=0\n"
+        + "ResetNewAdapter=-1\n"
+        + "SetAdapterDefective=-1\n"
+        + "UnblockGoodAdapter=-1\n"
+        + "BlockBadAdapter=-1\n"
+        + "GetExtendedBatteryData=0\n"
+        + "GetAdapterFruData=0\n"
+        + "AdapterDeviceScan=0\n"
+        + "AdapterDeviceCount=-1\n"
+        + "ChannelInfo=0\n"
+        + "ChannelDeviceCount=0\n"
+        + "DeviceType=0\n"
+        + "DeviceCapacity=0\n"
+        + "DeviceInfo=0\n"
+        + "UpdateDeviceFirmWare=-1\n"
+        + "PFADevice=0\n"
+        + "ExecDeviceCmnd=0\n"
+        + "ReadModePageCmnd=0\n"
+        + "WriteModePageCmnd=-2\n"   // a length of 256 or more is refused
+        + "ReadDevice=-1\n"
+        + "WriteDevice=-1\n"
+        + "ReadPhysDisk=-1\n"
+        + "WritePhysDisk=-1\n"
+        + "FormatDevice=-1\n"
+        + "SetDevXferSpeed=0\n"
+        + "ExecuteDeviceDiagnostics=-1\n"
+        + "DriveSelfTest=0\n"
+        + "CheckDriveSelfTestProgress=0\n"
+        + "GetDriveSelfTestLog=0\n"
+        + "AddPhysDev=-1\n"
+        + "RemovePhysDev=-1\n"
+        + "ReplacePhysDev=-1\n"
+        + "StartPhysDev=-1\n"
+        + "StopPhysDev=-1\n"
+        + "GetPhysDevState=0\n"
+        + "SetPhysDevState=0\n"   // device 0:3 is ready (0x81), a state that may become 0x85; the device is there and not the adapter's own ID
+        + "ClearDeviceRaidConfig=0\n"   // device 1:1 has 1000000 blocks and 2048 kept behind them: blocks 1000255..1000269 written with zeros, all inside
+        + "RebuildPhysDev=-1\n"
+        + "RebuildPhysDevToOtherDev=-10\n"   // source device 0:0 is not in the rebuild state (8)
+        + "CheckRebuildProgress=0\n"
+        + "IdentifyPhysicalDrive=0\n"
+        + "GetPhysDevEventLog=-1\n"
+        + "ErasePhysDevEventLog=-1\n"
+        + "GetVirtDevCount=0\n"
+        + "GetFirstVirtDev=-2\n"   // no logical drive of array 0 yet (called before the first CreateVirtDev): no first drive
+        + "GetLastVirtDev=-2\n"   // no logical drive of array 0 yet: no last drive
+        + "CreateVirtDev(option)=0\n"   // array 0 empty: a new array on 0:0, 0:1 (1000000 blocks each); RAID-1 of 100 MiB needs 2 x 204800 blocks, both devices ready and clear
+        + "CreateVirtDev=-5\n"   // logical drive 0 is already defined by CreateVirtDev(option): the adapter refuses a new record for a defined slot
+        + "CreateVirtDevHld=-5\n"   // logical drive 0 is already defined (CreateVirtDev(option)): the adapter refuses a new record for a defined slot
+        + "SynchronizeVirtDev=0\n"   // mode 0 on drive 0, a defined RAID-1 drive: a level the adapter can synchronise
+        + "CheckSynchronizeVirtDevProgress=0\n"
+        + "InitializeVirtDev=0\n"   // zeros written to blocks 0..1023 of drive 0, all inside its 204800 blocks
+        + "CheckInitializeVirtDevProgress=-1\n"
+        + "MigrateVirtDev=-1\n"
+        + "CheckMigrateVirtDevProgress=-1\n"
+        + "IncreaseVirtDevSizes=-5\n"   // drive 0 (RAID-1 on 0:0, 0:1) is ready, but the added members 0:0, 0:1 are already its members: the adapter refuses a record naming a device twice
+        + "ModifyVirtDevRaidLevel=-5\n"   // RAID-1 to 5 adds the first listed member, 0:0, which is already a member of drive 0: the adapter refuses a record naming a device twice
+        + "RestartMigration=-9\n"   // no drive migrating and no drive with a changed member count
+        + "FailActiveToPassive=-3\n"   // internal to the provider, not exported
+        + "GetVirtDevSize=0\n"   // drive number 0 is one of the eight records: read from the cached configuration
+        + "GetVirtDevInfo=0\n"   // drive 0 as created: the adapter took its record, so its stripe code lies in 4..7
+        + "GetVirtDevLdTable=0\n"   // selector 2, the table the adapter answers; the length in the command equals the buffer's, first 4 bytes, then the size it gave
+        + "UnBlockVirtDev=0\n"
+        + "MergeVirtDev=0\n"   // operation 0 is sent as merge (0x80) with a record-sized buffer: the adapter takes it
+        + "UnMergeVirtDev=0\n"   // sent as unmerge (0x90) with a record-sized buffer: the adapter takes it
+        + "SetMergeGroupId=0\n"
+        + "ClearMergeGroupId=0\n"
+        + "DuplicateVirtDev=-1\n"
+        + "ReadVirtDevice=-5\n"   // parameter record of zeros: block count 0, the adapter refuses the command
+        + "WriteVirtDevice=-5\n"   // parameter record of zeros: block count 0, the adapter refuses the command
+        + "CheckProgress=0\n"
+        + "GetVendraskStatus=0\n"
+        + "CheckVendraskProgress=0\n"
+        + "DeleteVirtDevOption=-5\n"   // logical drive 1 was never defined (only drive 0 exists): the adapter refuses to delete an empty slot
+        + "DeleteVirtDev=0\n"   // drive 0 is defined (CreateVirtDev(option)): the adapter clears its slot
+        + "GetArrayCount=0\n"
+        + "GetArrayVirtDevCount=-1\n"
+        + "GetArrayPhysDevCount=-1\n"
+        + "ArrayInfo=-1\n"
+        + "CreateArray=-1\n"
+        + "DeleteArray=0\n"   // array 0 has no drive left after DeleteVirtDev: nothing to delete, success
+        + "IncreaseArraySize=-10\n"   // drive 0 was deleted just before: not in state 3 (wrong state)
+        + "ModifyArrayRaidLevel=-2\n"   // no logical drive left in array 0
+        + "GetSafteCount=0\n"
+        + "GetSafteConfig=-5\n"   // device 0:0 is a disk without SAF-TE: READ BUFFER answered with a check condition
+        + "GetSafteStatus=-5\n"   // reads the enclosure configuration first: the same check condition
+        + "GetSystemVPD=0\n"
+        + "GetSesElementDesc=-5\n"   // device 0:0 is a disk: RECEIVE DIAGNOSTIC page 7 answered with a check condition
+        + "GetClusterPartnerId=0\n"
+        + "SetClusterPartnerId=0\n"
+        + "ClearClusterPartnerId=0\n"
+        + "SetHostConfigId=0\n"
+        + "GetSharedDeviceId=0\n"
+        + "SetSharedDeviceId=0\n"
+        + "GetFailoverInfo=-1\n"
+        + "FindHotPCISlots=-1\n"
+        + "SetHotSwapState=-1\n"
+        + "SetSlotPowerState=-1\n"
+        + "GetSlotPowerState=-1\n"
+        + "GetAdapterStatistics=-1\n"
+        + "GetDeviceStatistics=-1\n"
+        + "GetVirtDevStatistics=-1\n"
+        + "GetRaidStatistics=0\n"   // 2400-byte buffer: at least the 2308 bytes the statistics need
+        + "MonitorAdapterStatistics=-1\n"
+        + "MonitorDeviceStatistics=-1\n"
+        + "MonitorRaidStatistics=-1\n"
+        + "ResetAdapterRaidConfig=0\n";
+
+    static void check(Map<String, Object> got) {
+        StringBuilder all = new StringBuilder();
+        for (Map.Entry<String, Object> e : got.entrySet())
+            all.append(e.getKey()).append('=').append(StorageCheck.codeOf(e.getValue())).append('\n');
+        String[] want = EXPECTED.split("\n");
+        String[] have = all.toString().split("\n");
+        for (int i = 0; i < Math.max(want.length, have.length); i++) {
+            String w = i < want.length ? want[i] : "(none)";
+            String h = i < have.length ? have[i] : "(none)";
+            if (!w.equals(h))
+                StorageCheck.check("code " + i, h, w);
+        }
+        System.out.println("codes checked: " + have.length);
+    }
+}

@@ -1,0 +1,6 @@
+package com.varden.sysmgt.storage.api;
+
+public class AdapterCount {
+    public int iAdapCount;
+    public int[] iAdapIndex = new int[4];
+}

@@ -1,0 +1,5 @@
+package com.varden.sysmgt.storage.api;
+
+public class RaidAdapterInfo extends AdapterInfo {
+    public int iVirtDevCount;
+}

@@ -1,0 +1,5 @@
+package com.varden.sysmgt.storage.api;
+
+public class Unconverted {
+    public int iMarker;
+}
