@@ -2,8 +2,10 @@
 # Inlining in the IR dump: Inlined runs on the VM with the inlining options (every other optional
 # pass off), its output the interpreter's, and the dump after the bytecode optimizer of three of
 # its methods names the Java frames inlined into them: for each, the method, the frame it was
-# inlined into and the position of the call there (worked out by hand from the class file). With
-# inlining off (NINLINING) the same dumps name no inlined frame.
+# inlined into and the position of the call there (worked out by hand from the class file). The
+# callees are all tiny ones, inlined by the tiny rule: the options must leave it on (no NMI_TINY).
+# With inlining off (NINLINING), or the tiny rule off (NMI_TINY), the same dumps name no inlined
+# frame.
 #   inline_dump_check.sh "<vm command>" <classpath> <inlining options, comma-separated>
 set -u
 vm=$1 cp=$2 copt=${3//,/;}
@@ -25,8 +27,10 @@ frames() { # frames <tag> <method with signature>: the frame lines of the method
 }
 # shellcheck disable=SC2086
 timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.Inlined >"$tmp/int.out" 2>/dev/null </dev/null
+case ";$copt;" in *";NMI_TINY;"*) fail "the options keep tiny callees out: $copt" ;; esac
 run on "$copt"
 run off "$copt;NINLINING"
+run notiny "$copt;NMI_TINY"
 
 cat >"$tmp/outer.want" <<'END'
   frame 1 {vj/Inlined}{middle(I)I} in frame 0 at pc 1
@@ -48,6 +52,8 @@ for m in 'outer(I)I' 'deep(I)I' 'fetch(\[II)I'; do
     diff -u "$tmp/$name.want" "$tmp/$name.got" >&2 || fail "$name: inlined frames differ"
     grep -q "^---- IR {vj/Inlined}{$m} after the bytecode optimizer" "$tmp/off.out" || fail "no dump of $name (off)"
     [ -z "$(frames off "$m")" ] || fail "$name: inlined frames with inlining off"
-    echo "$name: $(wc -l <"$tmp/$name.got") inlined frames as worked out; none with inlining off"
+    grep -q "^---- IR {vj/Inlined}{$m} after the bytecode optimizer" "$tmp/notiny.out" || fail "no dump of $name (tiny off)"
+    [ -z "$(frames notiny "$m")" ] || fail "$name: inlined frames with the tiny rule off"
+    echo "$name: $(wc -l <"$tmp/$name.got") inlined frames as worked out; none with inlining or the tiny rule off"
 done
 exit 0
