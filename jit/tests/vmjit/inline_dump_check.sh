@@ -1,6 +1,6 @@
 #!/bin/bash
 # Inlining in the IR dump: Inlined runs on the VM with the inlining options (every other optional
-# pass off), its output the interpreter's, and the dump after the bytecode optimizer of three of
+# pass off), its output the interpreter's, and the dump after the bytecode optimizer of four of
 # its methods names the Java frames inlined into them: for each, the method, the frame it was
 # inlined into and the position of the call there (worked out by hand from the class file). The
 # callees are all tiny ones, inlined by the tiny rule: the options must leave it on (no NMI_TINY).
@@ -45,7 +45,13 @@ END
 cat >"$tmp/fetch.want" <<'END'
   frame 1 {vj/Inlined}{element([II)I} in frame 0 at pc 2
 END
-for m in 'outer(I)I' 'deep(I)I' 'fetch(\[II)I'; do
+# The synchronized callees keep their monitors: the frames say so.
+cat >"$tmp/bumpMany.want" <<'END'
+  frame 1 {vj/Inlined}{bump(I)V} in frame 0 at pc 11 synchronized
+  frame 2 {vj/Inlined}{guarded(I)I} in frame 0 at pc 21 synchronized
+  frame 3 {vj/Inlined}{share(I)I} in frame 2 at pc 1 synchronized
+END
+for m in 'outer(I)I' 'deep(I)I' 'fetch(\[II)I' 'bumpMany(L[^;]*;I)I'; do
     name=${m%%(*}
     grep -q "^---- IR {vj/Inlined}{$m} after the bytecode optimizer" "$tmp/on.out" || fail "no dump of $name"
     frames on "$m" >"$tmp/$name.got"

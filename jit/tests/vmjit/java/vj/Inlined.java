@@ -2,10 +2,12 @@ package vj;
 
 // Calls of static, private and final methods, nested several levels deep, with results of every
 // kind, and faults raised in inlined callees whose stack traces name every Java frame with its
-// source line.
+// source line. Synchronized callees inlined keep their monitors: two threads count through them
+// exactly, and a fault inside one leaves its monitor released.
 public class Inlined {
     private int base;
     private long total;
+    private int count;
 
     Inlined(int base) {
         this.base = base;
@@ -80,6 +82,56 @@ public class Inlined {
         return element(a, i) + 1;
     }
 
+    private synchronized void bump(int by) {
+        count = count + by;
+    }
+
+    private static synchronized int share(int v) {
+        return 1000 / v;
+    }
+
+    private synchronized int guarded(int v) {
+        return share(v) + count % 7;
+    }
+
+    static int bumpMany(Inlined o, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            o.bump(1);
+            s += o.guarded(i % 5 + 1);
+        }
+        return s;
+    }
+
+    static int guardedOrNot(Inlined o, int v) {
+        try {
+            return o.guarded(v);
+        } catch (ArithmeticException e) {
+            return -1;
+        }
+    }
+
+    static void counters() throws InterruptedException {
+        Inlined o = new Inlined(0);
+        int[] sums = new int[2];
+        Thread[] ts = new Thread[2];
+        for (int k = 0; k < 2; k++) {
+            final int id = k;
+            ts[k] = new Thread(() -> {
+                for (int r = 0; r < 100; r++)
+                    sums[id] += bumpMany(o, 200);
+            });
+            ts[k].start();
+        }
+        for (Thread t : ts)
+            t.join();
+        System.out.println("count " + o.count + " sums " + (sums[0] > 0) + " " + (sums[1] > 0));
+        int f = 0;
+        for (int k = 0; k < 40; k++)
+            f += guardedOrNot(o, k % 4);
+        System.out.println("guarded " + f + " held " + Thread.holdsLock(o) + " " + Thread.holdsLock(Inlined.class));
+    }
+
     static void printTrace(Throwable t) {
         System.out.println(t.getClass().getName());
         for (StackTraceElement e : t.getStackTrace())
@@ -98,7 +150,7 @@ public class Inlined {
         return acc + o.total;
     }
 
-    public static void main(String[] args) {
+    public static void main(String[] args) throws InterruptedException {
         Inlined o = new Inlined(3);
         long r = 0;
         for (int k = 0; k < 30; k++)
@@ -126,5 +178,6 @@ public class Inlined {
         } catch (NullPointerException e) {
             printTrace(e);
         }
+        counters();
     }
 }
