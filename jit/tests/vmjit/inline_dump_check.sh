@@ -1,6 +1,6 @@
 #!/bin/bash
 # Inlining in the IR dump: Inlined runs on the VM with the inlining options (every other optional
-# pass off), its output the interpreter's, and the dump after the bytecode optimizer of four of
+# pass off), its output the interpreter's, and the dump after the bytecode optimizer of five of
 # its methods names the Java frames inlined into them: for each, the method, the frame it was
 # inlined into and the position of the call there (worked out by hand from the class file). The
 # callees are all tiny ones, inlined by the tiny rule: the options must leave it on (no NMI_TINY).
@@ -51,7 +51,11 @@ cat >"$tmp/bumpMany.want" <<'END'
   frame 2 {vj/Inlined}{guarded(I)I} in frame 0 at pc 21 synchronized
   frame 3 {vj/Inlined}{share(I)I} in frame 2 at pc 1 synchronized
 END
-for m in 'outer(I)I' 'deep(I)I' 'fetch(\[II)I' 'bumpMany(L[^;]*;I)I'; do
+# A final class's method called virtually is bound directly.
+cat >"$tmp/boxed.want" <<'END'
+  frame 1 {vj/Inlined$Box}{twiceOver()I} in frame 0 at pc 6
+END
+for m in 'outer(I)I' 'deep(I)I' 'fetch(\[II)I' 'bumpMany(L[^;]*;I)I' 'boxed(L[^;]*;I)I'; do
     name=${m%%(*}
     grep -q "^---- IR {vj/Inlined}{$m} after the bytecode optimizer" "$tmp/on.out" || fail "no dump of $name"
     frames on "$m" >"$tmp/$name.got"

@@ -1,9 +1,10 @@
 package vj;
 
-// Calls of static, private and final methods, nested several levels deep, with results of every
-// kind, and faults raised in inlined callees whose stack traces name every Java frame with its
-// source line. Synchronized callees inlined keep their monitors: two threads count through them
-// exactly, and a fault inside one leaves its monitor released.
+// Calls of static, private and final methods and of a final class's method, nested several
+// levels deep, with results of every kind, and faults raised in inlined callees whose stack
+// traces name every Java frame with its source line. Synchronized callees inlined keep their
+// monitors: two threads count through them exactly, and a fault inside one leaves its monitor
+// released.
 public class Inlined {
     private int base;
     private long total;
@@ -43,6 +44,20 @@ public class Inlined {
 
     private void add(long v) {
         total += v;
+    }
+
+    // A method of a final class, called virtually: bound directly, since nothing overrides it.
+    static final class Box {
+        int v;
+
+        int twiceOver() {
+            return v * 2 + 1;
+        }
+    }
+
+    static int boxed(Box b, int i) {
+        b.v = i;
+        return b.twiceOver() + 1;
     }
 
     static Object pick(Object a, Object b, boolean first) {
@@ -161,6 +176,10 @@ public class Inlined {
         for (int k = 0; k < 60; k++)
             t += outer(15 + k) + fetch(a, k % 3);
         System.out.println("outer " + t);
+        Box box = new Box();
+        for (int k = 0; k < 60; k++)
+            t += boxed(box, k);
+        System.out.println("boxed " + t);
         for (int k = 9; k < 12; k++) {
             try {
                 System.out.println(outer(k));
