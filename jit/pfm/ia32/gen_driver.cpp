@@ -1622,16 +1622,14 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     ia->md->throw_next = static_cast<test_and_throw *>(mip->test_and_throw_anchor);
     if (has_handlers(ia)) {
         // Without registration records the run time finds a frame's handlers by the code
-        // ranges of its try regions, recorded in the write pass; the code of inlined frames lies
-        // in the region of its call, and a catcher keeps the monitors of the inlined frames its
-        // handler belongs to (their nesting-level slots). With registration records, the
-        // monitors of inlined frames have no sync nodes for the dispatch to count.
+        // ranges of its try regions, recorded in the write pass. The try regions of inlined
+        // frames need their frame records.
         if (jit_unwind_stack && pass == 2) {
             init_try_region(mip);
             if (mip->compiled_catch_region == nullptr)
                 gen_give_up(ia, "handlers without try regions");
         }
-        if ((mip->method_attrib & 0x200u) && !jit_unwind_stack)
+        if (mip->method_attrib & 0x200u)
             gen_give_up(ia, "handlers with inlined frames");
         // The run time's catch lookup sees the method's own exception table only: the entries
         // that inlined methods add have no counterpart there.
