@@ -659,7 +659,9 @@ bool jit_stack_frames(ExecEnv *ee, const std::function<bool(MethodBlock *, uint3
         unsigned char *pc = frame_intf.lastpc(&it);
         uint32_t word = STACK_NO_POSITION;
         if (frame_intf.is_JIT_frame(&it)) {
-            int32_t line = pc && CompiledCodePCtoLineNo ? CompiledCodePCtoLineNo(pc) : -1;
+            int32_t line = frame_intf.lineno != nullptr            ? frame_intf.lineno(&it)
+                           : pc != nullptr && CompiledCodePCtoLineNo ? CompiledCodePCtoLineNo(pc)
+                                                                     : -1;
             if (line >= 0) {
                 word = STACK_LINE | uint32_t(line);
             }

@@ -54,22 +54,25 @@ gen_emitted_code gen_last_emitted;
 void bbattr_add_native_code_size(struct bbattribute *bb, uint32_t n) { bb->native_code_size += n; }
 
 // The code from here on comes from the record's bytecode instruction (source lines of
-// compiled frames); code of inlined methods and records without a position are left unnamed.
+// compiled frames, in the method of the record's Java frame), and runs in that frame; code of a
+// method inlined without a frame record of its own and records without a position are left
+// unnamed.
 // While scheduling, instructions of neighbouring quadruples mix: the position goes with each
 // instruction into the scheduler's window, which registers it where the instruction lands.
 static void note_bytecode_position(INSTATTR *ia, CattrT ca)
 {
     if (ia->pass != 2)
         return;
-    bool own = ca->q.quadruple.mb == nullptr || ca->q.quadruple.mb == ia->mb;
-    int32_t bcpos = own && ca->bc_pos != 0 ? ca->bc_pos - 1 : -1;
+    int32_t bcpos = own_bytecode_position(ia, ca);
     if (!is_no_scheduling(ia)) {
         auto *note = static_cast<cp2bcpos *>(cg_wmem_alloc(ia, sizeof(cp2bcpos)));
         *note = cp2bcpos{nullptr, 0, bcpos};
         ia->md->bc_note = note;
     }
-    if (!is_CS_scope(ia))
+    if (!is_CS_scope(ia)) {
         register_bytecode_position(ia, bcpos, ia->ccp);
+        note_inlined_frame(ia, inlined_frame_of_code(ia->minfo, ca));
+    }
 }
 
 namespace {

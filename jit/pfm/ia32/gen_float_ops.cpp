@@ -1130,6 +1130,24 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
 
 namespace {
 
+// The absolute value of the float at st(0) as the language's float abs gives it: the sign
+// cleared, except on a NaN, which is left as it is (its sign too). fxam's condition bits C3, C2
+// and C0 (0x4500 of the status word) read 0x0100 for a NaN alone.
+void gen_float_abs_top(INSTATTR *ia)
+{
+    int eax = _alloc_int_reg(ia, 0x01, 0);
+    _gen_fxam(ia);
+    _gen_fnstsw(ia);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_and, EAX, 0x4500, 4);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, EAX, 0x0100, 4);
+    _gen_jmpcc(ia, JMP_EQ, reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)), JMP_SHORT);
+    CODEPTR jump_end = ia->ccp;
+    int n = _gen_abs_fr(ia, FPR0);
+    if (is_EMIT_GENINST(ia))
+        jump_end[-1] = static_cast<unsigned char>(n);
+    _free_int_reg(ia, eax, 0, 0, 1);
+}
+
 // The largest double not above pi/4: within it fsin, fcos and fptan take their argument as it is,
 // without a reduction by the processor's approximation of pi, and are exact to within an ulp of
 // the 64-bit significand; beyond it the library routine computes the result.
@@ -1189,7 +1207,12 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
     push_value(ia, soperand, is_double);
     switch (op) {
     case 22: _gen_neg_fr(ia, FPR0); break;
-    case 23: _gen_abs_fr(ia, FPR0); break;
+    case 23:
+        if (is_double)
+            _gen_abs_fr(ia, FPR0);
+        else
+            gen_float_abs_top(ia);
+        break;
     case 33: _gen_math_fr(ia, 33); break;   // fsqrt
     case 36: _gen_math_fr(ia, 36); break;   // frndint
     case 34: _gen_call(ia, 39); break;      // ceiling, without an integer register

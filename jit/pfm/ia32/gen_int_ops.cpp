@@ -920,14 +920,8 @@ void gen_div_rem_LII(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
         return;
     }
 
-    // Hardware division; a zero divisor and MIN / -1 fault, and the run time handles both. A
-    // method with inlined frames must register the frame at the idiv so that the fault is
-    // reported in the right method; without that registration the method is not compiled.
-    if (cattr != nullptr && ia->minfo != nullptr && (ia->minfo->method_attrib & 0x200u) &&
-        (!Get_ALL_EXCEPTION_FREE(cattr) || Get_OPC(cattr) == 0x90)) {
-        gen_give_up(ia, "inlined frame at a division");
-        return;
-    }
+    // Hardware division; a zero divisor and MIN / -1 fault, and the run time handles both (the
+    // fault is reported in the Java frame that the block's code belongs to).
     const int iEAX = reg_index[EAX], iEDX = reg_index[EDX];
     if (is_op_local(soperand1) && is_op_lastuse(soperand1))
         _make_work_int_reg(ia, _set_rd_int_oprnd(ia, soperand1, 0x01, 0x02, 0));

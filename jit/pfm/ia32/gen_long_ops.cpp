@@ -153,14 +153,6 @@ struct Label {
     }
 };
 
-// A method with inlined frames must register the frame at a faulting division; without that
-// registration such a quadruple is not compiled.
-bool division_needs_frame(INSTATTR *ia, CattrT cattr)
-{
-    return cattr != nullptr && ia->minfo != nullptr && (ia->minfo->method_attrib & 0x200u) &&
-           (!Get_ALL_EXCEPTION_FREE(cattr) || Get_OPC(cattr) == OPC_OBJECTLINK);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -1142,10 +1134,6 @@ void gen_div_LLL(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPI
             return;
         }
     }
-    if (division_needs_frame(ia, cattr)) {
-        gen_give_up(ia, "inlined frame at a division");
-        return;
-    }
     pair_into_eax_edx(ia, soperand11, soperand12);
     int s1 = outside_eax_edx(ia, soperand21);
     int s2 = is_op_vacant(soperand22) ? gen_sign_extend(ia, s1, 0) : outside_eax_edx(ia, soperand22);
@@ -1188,10 +1176,6 @@ void gen_div_LLI(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPI
             divide_by_unit(ia, op, d, toperand1, toperand2, soperand1, soperand2, cattr);
             return;
         }
-    }
-    if (division_needs_frame(ia, cattr)) {
-        gen_give_up(ia, "inlined frame at a division");
-        return;
     }
     pair_into_eax_edx(ia, soperand1, soperand2);
     int s = -1;

@@ -309,6 +309,25 @@ namespace {
 
 bool is_method_lock(CattrT ca) { return ca->u.h.idx1 == 0; }
 
+// The frame offset of the nesting-level slot of an inlined synchronized method's monitor under
+// the default unwinding: level 1 is the compiled method's own monitor when it is synchronized,
+// the next levels those of the inlined frames, counted from the outermost down to the frame
+// of the monitor. The slot holds the object while the monitor is held, 0 otherwise, so that
+// the run time releases exactly the monitors held in a frame it leaves.
+int32_t inlined_monitor_slot(INSTATTR *ia, CattrT ca)
+{
+    if (keeps_sync_nodes())
+        gen_give_up(ia, "monitor of an inlined method");   // no sync node for it with registration records
+    SFsuppT *frame = inlined_frame_of_code(ia->minfo, ca);
+    if (frame == nullptr || !frame->u.sync.syncentered || frame->u.sync.n_syncentered == 0)
+        gen_give_up(ia, "monitor of an inlined method without its frame record");
+    bool own = ia->mb != nullptr && (ia->mb->member.access & ACC_SYNCHRONIZED) != 0;
+    int level = (own ? 1 : 0) + static_cast<int>(frame->u.sync.n_syncentered);
+    if (level > ia->minfo->max_sync_nest_level)
+        gen_give_up(ia, "monitor of an inlined method beyond the nesting levels");
+    return -4 * level;
+}
+
 }  // namespace
 
 void gen_syncenter(INSTATTR *ia, CattrT *slot)
@@ -316,10 +335,8 @@ void gen_syncenter(INSTATTR *ia, CattrT *slot)
     CattrT ca = *slot;
     if (use_monitor_lib && is_method_lock(ca))
         return;   // the prolog's helper takes the monitor
-    // Monitors of inlined synchronized methods need their own frame slots or nodes, which
-    // come with the inlined-frame records.
-    if (!is_method_lock(ca))
-        gen_give_up(ia, "monitor of an inlined method");
+    // The monitor of an inlined synchronized method keeps its object in its frame's slot.
+    int32_t level_slot = is_method_lock(ca) ? METHOD_MONITOR_SLOT : inlined_monitor_slot(ia, ca);
     take_caller_saved(ia);
     // The object goes to EDX: the receiver (a copy: the register changes below) or the class.
     int o;
@@ -351,7 +368,7 @@ void gen_syncenter(INSTATTR *ia, CattrT *slot)
         _gen_move_mem_gr(ia, ESP, 0, 0, frame_disp(ia, node), o, 4, no_override);
         _gen_move_mem_gr(ia, w, 0, 0, SEHR_SYNC_TOP_OFFSET, EAX, 4, no_override);
     } else {
-        _gen_move_mem_gr(ia, ESP, 0, 0, frame_disp(ia, METHOD_MONITOR_SLOT), o, 4, no_override);
+        _gen_move_mem_gr(ia, ESP, 0, 0, frame_disp(ia, level_slot), o, 4, no_override);
     }
     release_work(ia, {o, eax, w});
 }
@@ -361,8 +378,8 @@ void gen_syncexit(INSTATTR *ia, CattrT *slot)
     CattrT ca = *slot;
     if (use_monitor_lib && is_method_lock(ca))
         return;   // the return's helper releases the monitor
-    if (!is_method_lock(ca))
-        gen_give_up(ia, "monitor of an inlined method");
+    bool inlined = !is_method_lock(ca);
+    int32_t level_slot = inlined ? inlined_monitor_slot(ia, ca) : METHOD_MONITOR_SLOT;
     take_caller_saved(ia);
     int w0 = alloc_fixed(ia, EDX);
     int w1 = alloc_fixed(ia, ECX);
@@ -376,12 +393,16 @@ void gen_syncexit(INSTATTR *ia, CattrT *slot)
         _gen_move_mem_gr(ia, w1, 0, 0, SEHR_SYNC_TOP_OFFSET, w2, 4, no_override);
         _gen_move_gr_mem(ia, w1, w1, 0, 0, SEHR_EE_OFFSET, 4, no_override);
     } else {
-        _gen_move_gr_mem(ia, w0, ESP, 0, 0, frame_disp(ia, METHOD_MONITOR_SLOT), 4, no_override);
+        _gen_move_gr_mem(ia, w0, ESP, 0, 0, frame_disp(ia, level_slot), 4, no_override);
     }
     CODEPTR goslow = nullptr, flc = nullptr, succ = nullptr;
     gen_exit_code(ia, w0, w1, w2, &goslow, &flc, &succ, 0);
     register_slow_sync(ia, w0, w1, -1, w2, flc, goslow, succ, bits_of(w0) | bits_of(w1) | bits_of(w2),
                        SLOW_SYNC_QUAD_EXIT);
+    // An inlined method's monitor is no longer held: its slot says so to the unwinding (the
+    // slow path resumes before this store).
+    if (inlined)
+        _gen_move_mm_i4(ia, ESP, 0, 0, frame_disp(ia, level_slot), 0, 4);
     release_work(ia, {w0, w1, w2});
 }
 

@@ -19,6 +19,8 @@ extern "C" __attribute__((visibility("hidden"))) void jit_throw_stub(void);
 extern "C" __attribute__((visibility("hidden"))) void jit_athrow_stub(void);
 extern "C" __attribute__((visibility("hidden"))) void jit_throw_stub2(void);
 
+CattrT current_site_code(INSTATTR *ia);
+
 // After a call that never returns: the code behind it has `offset` (that of before the call's
 // arguments), and the frame walker's table says so from there on, so that a fault or a call in
 // that code (another block, another stub) is walked through its frame with it.
@@ -35,20 +37,35 @@ static test_and_throw *new_record(INSTATTR *ia)
     assert(md->throw_next != nullptr && "no throw-site records");
     test_and_throw *t = md->throw_next++;
     memset(t, 0, sizeof *t);
+    t->inlined_frame = inlined_frame_of_code(ia->minfo, current_site_code(ia));
     return t;
+}
+
+// The record being emitted, or null outside the blocks.
+CattrT current_site_code(INSTATTR *ia)
+{
+    if (ia->BB_tbl == nullptr || ia->minfo == nullptr || ia->BB_tbl_idx <= 0 || ia->BB_tbl_idx >= ia->minfo->n_bb)
+        return nullptr;
+    BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    if (bb == nullptr || bb->ca_table == nullptr || static_cast<uint32_t>(ia->codeattr_idx) >= bb->n_code)
+        return nullptr;
+    return bb->ca_table[ia->codeattr_idx];
 }
 
 // The bytecode position of the instruction being emitted (-1 when not known), for the stub
 // of its throw site.
 int32_t current_site_position(INSTATTR *ia)
 {
-    if (ia->BB_tbl == nullptr || ia->minfo == nullptr || ia->BB_tbl_idx <= 0 || ia->BB_tbl_idx >= ia->minfo->n_bb)
-        return -1;
-    BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
-    if (bb == nullptr || bb->ca_table == nullptr || static_cast<uint32_t>(ia->codeattr_idx) >= bb->n_code)
-        return -1;
-    CattrT ca = bb->ca_table[ia->codeattr_idx];
-    bool own = ca->q.quadruple.mb == nullptr || ca->q.quadruple.mb == ia->mb;
+    CattrT ca = current_site_code(ia);
+    return ca != nullptr ? own_bytecode_position(ia, ca) : -1;
+}
+
+int32_t own_bytecode_position(INSTATTR *ia, CattrT ca)
+{
+    MethodBlock *frame = ia->mb;
+    if (SFsuppT *leaf = inlined_frame_of_code(ia->minfo, ca))
+        frame = leaf->mb;
+    bool own = ca->q.quadruple.mb == nullptr || ca->q.quadruple.mb == frame;
     return own && ca->bc_pos != 0 ? ca->bc_pos - 1 : -1;
 }
 
@@ -226,7 +243,8 @@ void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_off
         for (test_and_throw *u = first; u < t; u++)
             if (u->has_stub && u->exception_type == t->exception_type && u->param1 == t->param1 &&
                 u->sp_offset == t->sp_offset && u->bc_position == t->bc_position &&
-                u->try_region == t->try_region && u->param2 == t->param2 && u->param_regs == t->param_regs) {
+                u->try_region == t->try_region && u->param2 == t->param2 && u->param_regs == t->param_regs &&
+                u->inlined_frame == t->inlined_frame) {
                 same = u;
                 break;
             }
@@ -246,6 +264,7 @@ void gen_call_rtlib_to_throw_exception(INSTATTR *ia, int reg_bits, int spill_off
                 update_sp_offset_table(ia, t->sp_offset);
         }
         register_bytecode_position(ia, t->bc_position, ia->ccp);
+        note_inlined_frame(ia, static_cast<SFsuppT *>(t->inlined_frame));
         // Without registration records the stub's code belongs to the site's try region.
         if (ia->pass == 2 && jit_unwind_stack && ia->minfo != nullptr && ia->minfo->n_exception_handler_entry > 0)
             regist_try_region(ia->minfo, ia->ccp, t->try_region);

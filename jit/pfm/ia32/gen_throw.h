@@ -25,4 +25,7 @@ void gen_explicit_nullpointer_check(INSTATTR *ia, int reg);
 // The bytecode position (-1: none) and the try region (-1: none) of the quadruple being
 // emitted, for out-of-line code that must raise its exceptions as the quadruple would.
 int32_t current_site_position(INSTATTR *ia);
+// The bytecode position of record `ca` in the method of its block's Java frame (-1 when the
+// record comes from another method or has none).
+int32_t own_bytecode_position(INSTATTR *ia, struct codeattribute *ca);
 int32_t current_site_try_region(INSTATTR *ia);

@@ -373,8 +373,11 @@ TEST_F(cattr, PlainForms)
          "T 1"},
         {"ca/Ops", "dupLong", nullptr, {}, "B1 p0 A: ALOAD; ICONST 0; LCONST 0 #2; DUP2; LSTORE i1=1; LASTORE; LLOAD i1=1; LRETURN -> 2\n"
          "T 1"},
-        {"ca/Ops", "calls", nullptr, {}, "B1 p0 I: ALOAD i1=1; VINVOKE/10 ?46 a1 U; ALOAD; VINVOKE/6 ?51 a1 U; IINVOKE/1 ?52 a0 U; ALOAD; IINVOKE/9 hashCode cp0 a1; IOP2 i1=1; ILOAD i1=2; IINVOKE/1 ?59 a1 U; IOP2 i1=1; IRETURN -> 2\n"
-         "T 1"},
+        // A resolved call the inliner may take (here the dispatched hashCode) ends its block;
+        // unresolved calls do not.
+        {"ca/Ops", "calls", nullptr, {}, "B1 p0 I: ALOAD i1=1; VINVOKE/10 ?46 a1 U; ALOAD; VINVOKE/6 ?51 a1 U; IINVOKE/1 ?52 a0 U; ALOAD; IINVOKE/9 hashCode cp0 a1 -> 2\n"
+         "B2 p1 I: IOP2 i1=1; ILOAD i1=2; IINVOKE/1 ?59 a1 U; IOP2 i1=1; IRETURN -> 3\n"
+         "T 2"},
         {"ca/Ops", "nulls", nullptr, {}, "B1 p0 F: ALOAD; ACMP1 i1=2 e=3 -> 2,3\n"
          "B2 p1 F: ALOAD; ALOAD i1=1; ACMP2 i1=3 e=4 -> 3,4\n"
          "B3 p2: ICONST 1; IRETURN -> 5\n"
@@ -435,9 +438,13 @@ TEST_F(cattr, QuickForms)
          "B7 p1: ALOAD i1=5; ATHROW -> 9\n"
          "B8 p1: ILOAD i1=1; NEWARRAY i1=10; ARETURN -> 9\n"
          "T 2 7 8"},
-        // Resolved, Math.abs becomes the operation.
-        {"ca/Ops", "calls", "warm", {}, "B1 p0 I: ALOAD i1=1; VINVOKE/11 run cp46 a1; ALOAD; VINVOKE/8 run cp51 a1; IINVOKE/2 seven cp52 a0; ALOAD; IINVOKE/9 hashCode cp56 a1; IOP2 i1=1; ILOAD i1=2; IOP1 i1=23; IOP2 i1=1; IRETURN -> 2\n"
-         "T 1"},
+        // Resolved, Math.abs becomes the operation; the two dispatched run calls and hashCode
+        // end their blocks, the trivial seven (expanded in place) does not.
+        {"ca/Ops", "calls", "warm", {}, "B1 p0 I: ALOAD i1=1; VINVOKE/11 run cp46 a1 -> 2\n"
+         "B2 p1 I: ALOAD; VINVOKE/8 run cp51 a1 -> 3\n"
+         "B3 p1 I: IINVOKE/2 seven cp52 a0; ALOAD; IINVOKE/9 hashCode cp56 a1 -> 4\n"
+         "B4 p1: IOP2 i1=1; ILOAD i1=2; IOP1 i1=23; IOP2 i1=1; IRETURN -> 5\n"
+         "T 4"},
         {"ca/Ops", "dups", "warm", {}, "B1 p0 A: ALOAD; ILOAD i1=1; DUP2; IALOAD i1=1; ICONST 3; IOP2 i1=1; IASTORE i1=1; ILOAD i1=1; ILOAD i1=1; ISTORE i1=2; ISTORE i1=3; ILOAD i1=2; ILOAD i1=3; IOP2 i1=1; IRETURN -> 2\n"
          "T 1"},
     });

@@ -137,6 +137,9 @@ outcome call(prescan_state &s, int op, uint32_t pc, uint32_t bcode_len, uint32_t
             psc_chain_virtual(&s.chain, target, (intfast_t)pc);
     }
     s.n_invoke++;
+    // A call has an effect (the method that makes it is not one without effect) unless its
+    // callee is known to have none.
+    s.valid = target == nullptr || !(target->xe.jit_data.CompiledCodeFlags & CCF_USELESS);
     if (target != nullptr) {
         sig._cb_name = target->member.clazz->name;
         sig._mb_name = target->member.name;

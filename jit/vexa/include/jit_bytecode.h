@@ -776,7 +776,155 @@ typedef struct method_invocation_analysis_info_t {
     MImplistT *_unused_mplist;
     int32_t _n_sf_supplement_info;
     MI2ctrlT _mi2_control;
+    // The call tree, classification and transformation queues.
+    MIfcbundleT _ctree_fcb;
+    MIfcbundleT _classify_fcb;
+    MIfcbundleT _inline_fcb;
+    MIfcT _recursive_unfolding_cache;
+    MIfcT _devirtualize_only_recursion_cache;
+    MIfcT _tail_recursion_cache;
+    MIilistT *_ext_tail_recursion_mp;
+    struct method_invocation_queue_t *_unused_queue_head;
+    struct method_invocation_queue_t *_mistack_queue_head;
+    struct method_invocation_queue_t *_mistack_queue_tail;
+    MIsinfoT *_hash[8];
+    // Budgets of the context being analysed and the running estimates of the inlined result.
+    int32_t _n_analysis_depth_maximum;
+    int32_t _n_code_maximum;
+    int32_t _n_bb_maximum;
+    int32_t _n_maxstack_maximum;
+    int32_t _n_nlocals_maximum;
+    int32_t _n_estimated_code;
+    int32_t _n_estimated_bb;
+    int32_t _n_estimated_maxstack;
+    int32_t _n_estimated_nlocals;
+    int32_t _n_estimated_nlocals_no_overlap;
+    int32_t _n_inline_iteration_maximum;
+    // Growth of the method's tables for one transformation step.
+    int32_t _n_inc_bb;
+    int32_t _n_inc_handler_entry;
+    int32_t _n_inc_terminal_link;
+    int32_t _n_inc_jsr_entry;
+    int32_t _n_inc_maxstack;
+    int32_t *_jsr_body_entry_table;
+    int32_t _n_jsr_body_entry_table;
+    struct bbattribute *_terminal_bb;
+    struct SFilistT *_sf_info_list;
+    MinfoT *_original_method_info;
 } method_invocation_analysis_info_t, MIainfoT;
+
+// A caller of a summarised method.
+struct MIslistT {
+    MIslistT *_next;
+    MIsinfoT *_misinfo;
+};
+
+// An element of the analysis stack and queues: a summary, site or node, the list still to walk.
+typedef struct method_invocation_queue_t {
+    struct method_invocation_queue_t *_next;
+    void *_m;
+    MIilistT *_next_invocation;
+    int32_t _analysis_depth;
+    int32_t _maxstack;
+    int32_t _nlocals;
+} method_invocation_queue_t, MIqueueT;
+
+// One inlined frame handed a supplement index, newest first.
+typedef struct SFilistT {
+    struct SFilistT *_next;
+    MethodBlock *_mb;
+    int16_t _sf_index;
+    int16_t _caller_sf_index;
+    int32_t _call_pc;   // the bytecode position of the inlined call in the calling method
+} SFilistT;
+
+#define MIIATTR_CLASSIFY_SHIFT 4
+#define Get_classify_milist(mp) ((int32_t)(((mp)->_attr & MIIATTR_CLASSIFY_MASK) >> MIIATTR_CLASSIFY_SHIFT))
+#define Set_classify_milist(mp, c) \
+    ((mp)->_attr = ((mp)->_attr & ~MIIATTR_CLASSIFY_MASK) | (((uint32_t)(c) << MIIATTR_CLASSIFY_SHIFT) & MIIATTR_CLASSIFY_MASK))
+enum { MI_CLASSIFY_INLINE = 1, MI_CLASSIFY_TINY = 2, MI_CLASSIFY_UNFOLD = 3, MI_CLASSIFY_TAILREC = 4,
+       MI_CLASSIFY_DEVIRTUALIZE = 5, MI_CLASSIFY_NONE = 6 };
+#define MIIATTR2_PARAM_ANALYSED 0x1000u
+#define MIIATTR_FRAME_UNSAFE_TARGET 0x800000u
+#define MIAATTR_frames_unsafe 0x1u
+#define MIAATTR_recursion_pending 0x4u
+#define MISATTR_USED_AS_CALLEE 0x1000u
+#define MCTATTR_RECURSION_BELOW 0x20u
+// The target method of a site: its method block, or that of the summary in slot 0.
+#define target_mb_milist(mp) \
+    (Is_mb_milist(mp) ? (mp)->_m[0]._mb : Is_misinfo_milist(mp) ? (mp)->_m[0]._misinfo->_mb : nullptr)
+
+// Records of the analysis (mi_records.cpp).
+void close_miainfo(MIainfoT *miainfo);
+MIsinfoT *setup_misinfo_for_analyzed_invocation(MinfoT *minfo, MethodBlock *mb, MIsinfoT *caller);
+MIsinfoT *search_existing_misinfo(MinfoT *minfo, MethodBlock *mb);
+void add_a_misinfo_to_caller_list(MinfoT *minfo, MIsinfoT *parent, MIsinfoT *child);
+struct bbattribute *allocate_a_bbattr(MinfoT *minfo, int32_t bb_idx, MethodBlock *belonging_mb, uint32_t attr,
+                                      int32_t n_fwd_entry, int32_t n_code);
+MCTnodeT *allocate_mct_node(MIilistT *mp, MIsinfoT *callee, MCTnodeT *caller, MIainfoT *miainfo);
+MIqueueT *alloc_miqueue(MIainfoT *miainfo);
+void free_miqueue(MIqueueT *q, MIainfoT *miainfo);
+
+// Parameter analysis and local-index conversion (mi_param.cpp).
+void parameter_analysis_on_bytecode_for_common_information(MIsinfoT *misinfo, MIainfoT *miainfo);
+void analyze_an_invocation_parameter_type(MIilistT *mp, MIainfoT *miainfo);
+void parameter_analysis_for_lvar_table(MIilistT *mp, MIsinfoT *caller, MIainfoT *miainfo);
+void analysis_read_only_argument(MIilistT *mp, MIainfoT *miainfo);
+void generate_lvar_index_convert_table_on_bytecode(MIilistT *mp, MIsinfoT *caller, MIainfoT *miainfo);
+void update_a_convtbl_for_inlining(MIilistT *mp, MIilistT *inlined, int32_t lvar_offset, int32_t args_size,
+                                   const uint8_t *conv_attr, const MIconvT *conv_table, bool_t skip_receiver);
+void update_convtbl_for_inlining(MIilistT *list, MIilistT *inlined, int32_t lvar_offset, int32_t args_size);
+int32_t gen_bytecode_for_method_arglist_core(MinfoT *minfo, MIilistT *mp, CattrT *slot, int32_t lvar_offset,
+                                             bool_t null_check, bool_t aliasing, MethodBlock *clinit_mb,
+                                             int16_t sf_index);
+#define CONVTBL_alias 1
+#define CONVTBL_xconst 2
+#define CONVTBL_own 4
+
+// Call tree construction and size limits (mi_ctree.cpp).
+void register_a_milist_to_front_cache(MIilistT *mp, MIfcbundleT *fcb, MIainfoT *miainfo, bool_t use_waiting);
+void register_milist_to_front_cache(MIilistT *list, MIfcbundleT *fcb, MIainfoT *miainfo, bool_t use_waiting);
+void check_waiting_cache(MIfcbundleT *fcb, MIainfoT *miainfo);
+void search_and_make_call_tree(MIainfoT *miainfo);
+void analyze_ctree_front_cache(MIfcT *fc, MIainfoT *miainfo, bool_t use_size_limitation);
+void check_and_traverse_invocations_to_make_ctree(MIilistT *mp, MIainfoT *miainfo);
+void stop_inlining_for_size_limitation(MIfcT *fc, MIainfoT *miainfo);
+MIsinfoT *mi_prescan_a_method(MinfoT *minfo, MethodBlock *mb, MIsinfoT *caller, MCTnodeT *node, ExecEnv *ee);
+MIsinfoT *mi_traverse_a_method(MinfoT *minfo, MethodBlock *mb, MIsinfoT *caller, ExecEnv *ee, int analysis_depth);
+void set_bb_mark_and_update_misinfo(MIilistT *mp, MIsinfoT *misinfo);
+void cut_bb_after_inlining_candidate_invocations(MIilistT *list);
+void cut_bb_after_inlining_candidate_invocations_by_misinfo(MIsinfoT *misinfo);
+void cut_bb_after_invocation(MIfcT *fc, MIainfoT *miainfo);
+void reflect_callee_info_in_the_caller(MIainfoT *miainfo);
+void reflect_a_list_of_callee_info_in_the_caller(MCTnodeT *node, MIainfoT *miainfo);
+bool_t front_cache_is_empty(const MIfcT *fc);
+void set_budget_for_context(MIainfoT *miainfo, int32_t factor, int32_t depth, bool_t at_least_totals);
+bool_t estimates_exceed_budget(const MIainfoT *miainfo);
+void add_callee_to_estimates(MIainfoT *miainfo, MIsinfoT *callee, MCTnodeT *caller);
+
+// Classification and buffer sizing (mi_classify.cpp).
+bool_t classify_normal_invocations(MIainfoT *miainfo);
+bool_t classify_normal_invocations_of_front_cache(MIfcT *fc, MIainfoT *miainfo, bool_t use_size_limitation);
+bool_t classify_a_normal_invocations(MIilistT *mp, MIainfoT *miainfo);
+void calculate_expansion_buffer_size_for_normal_invocatoin_inlining(MIainfoT *miainfo);
+void calc_callee_expansion_buffer_size_for_method_inlining(MIilistT *list, MIainfoT *miainfo, int32_t analysis_depth,
+                                                           MIilistT *calling);
+
+// Frame supplement records (mi_frame_status.cpp).
+void generate_runtime_sf_supplementation_info(MIainfoT *miainfo);
+void reinit_n_syncentered(MinfoT *minfo);
+
+// Normal call inlining (mi_inline.cpp).
+JIT_Result_type do_normal_invocation_inlining(MIainfoT *miainfo);
+JIT_Result_type do_a_normal_invocation_inlining(MIilistT *mp, MIainfoT *miainfo);
+JIT_Result_type do_devirtualization_of_front_cache(MIfcT *fc, MIainfoT *miainfo);
+JIT_Result_type do_normal_method_inlining_without_devirtualization(MIilistT *mp, MCTnodeT *caller, MIainfoT *miainfo);
+JIT_Result_type do_normal_method_inlining_without_bb_generation(MIilistT *mp, MCTnodeT *caller, MIainfoT *miainfo);
+void terminate_fwd_link_for_no_returned_invoke(MIainfoT *miainfo, struct bbattribute *bb, MIilistT *mp);
+
+// Driver (mi_driver.cpp).
+JIT_Result_type mi2_driver_for_normal_invocations(MIainfoT *miainfo);
+void count_up_ncode_minfo(MinfoT *minfo);
 
 #define MIAATTR_specialize_by_this 0x10u
 #define MIAATTR_specialization_prepared 0x40u

@@ -685,6 +685,13 @@ typedef struct cp2bcpos {
 
 cp2imf *register_inlined_method_frame(struct instgenattribute *inst_attr, struct SFsuppT *info, uint8_t *cp,
                                       cp2imf **p_top);
+// The innermost Java frame that record `ca` runs in (its frame index; record 0 for the method's
+// own code and for records that raise nothing and call nothing); null when the method carries no
+// inlined-frame records.
+struct SFsuppT *inlined_frame_of_code(MinfoT *mip, struct codeattribute *ca);
+// From the current code position on, the code belongs to the frame `leaf` (write pass; nothing
+// when it already does, or without records).
+void note_inlined_frame(struct instgenattribute *inst_attr, struct SFsuppT *leaf);
 void create_cp2imf_info(struct instgenattribute *inst_attr, MinfoT *mip, uint32_t actual);
 void create_exc_cp2imf_info(struct instgenattribute *inst_attr, MinfoT *mip, uint32_t actual);
 // Writes a map of `n` entries (ascending offsets) into the method's code area; null without

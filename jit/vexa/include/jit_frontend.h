@@ -57,6 +57,16 @@ typedef struct SFsuppT {
 } SFsuppT, stackframe_supplementaion_info_t;
 static_assert(sizeof(SFsuppT) == 12 && offsetof(SFsuppT, u) == 8);
 
+// The bytecode position, in the method of its parent record, of the call for which record `r`'s
+// method was inlined (-1 for record 0): kept in front of the table, last record first.
+static inline int32_t sf_call_position(const SFsuppT *r)
+{
+    const SFsuppT *root = r;
+    while (root->parent != nullptr)
+        root = root->parent;
+    return reinterpret_cast<const int32_t *>(root)[-1 - (r - root)];
+}
+
 // ---------------------------------------------------------------------------------------
 // Exception table and compiled catch frames
 

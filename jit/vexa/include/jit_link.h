@@ -102,9 +102,11 @@ typedef struct FrameIterator {
     void *imf;
     int32_t walked;              /* a walk of machine frames ended at the invoker's entry */
     MethodBlock *native;         /* the native method whose glue's link is in hand, before its caller */
+    void *imf_child;             /* the inlined frame stepped out of into the frame in hand, or null */
 } FrameIterator;
 
-/* Filled by the compiler at start-up (first 18 entries, in this order). */
+/* Filled by the compiler at start-up (first 18 entries, in this order, then the source line of a
+   compiled frame: that of its pc, or for the caller of an inlined method that of the call). */
 typedef struct FrameInterface {
     void (*init)(ExecEnv *ee, FrameIterator *it);
     void (*clone)(FrameIterator *to, const FrameIterator *from);
@@ -124,6 +126,7 @@ typedef struct FrameInterface {
     bool_t (*is_JIT_frame)(const FrameIterator *it);
     int32_t (*frame_id)(const FrameIterator *it);
     void (*set)(FrameIterator *it, JavaFrame *frame);
+    int32_t (*lineno)(const FrameIterator *it);
 } FrameInterface;
 
 /* The thread-local cache allocators that compiled code calls: the execution environment in
@@ -415,7 +418,7 @@ static_assert(JIT_SLOT(createSystemThread) == 108 && JIT_SLOT(reserved109) == 10
 static_assert(JIT_SLOT(VARDENjitinterface) == 114);
 #undef JIT_SLOT
 
-static_assert(sizeof(FrameInterface) == 18 * sizeof(void *));
+static_assert(sizeof(FrameInterface) == 19 * sizeof(void *));
 static_assert(sizeof(jit_ras_t) == 48 && alignof(jit_ras_t) == 8);
 static_assert(offsetof(jit_ras_t, avl_tree_root) == 24 && offsetof(jit_ras_t, lumora_mmipIARLow) == 32);
 static_assert(offsetof(jit_ras_t, compilation_GLUE_end) == 44);

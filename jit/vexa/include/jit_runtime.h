@@ -234,6 +234,7 @@ void fi_prev(FrameIterator *it);
 bool_t fi_more(const FrameIterator *it);
 MethodBlock *fi_method(const FrameIterator *it);
 unsigned char *fi_lastpc(const FrameIterator *it);
+int32_t fi_lineno(const FrameIterator *it);
 void *fi_target(const FrameIterator *it);
 uint32_t *fi_args(const FrameIterator *it);
 bool_t fi_current_frame_exists(ExecEnv *ee);
@@ -415,6 +416,7 @@ typedef struct test_and_throw {
     unsigned char *stub;
     uint8_t param_regs;          // bit 0 (1): param1 names a register, bit 1 (2): param2 does; with
                                  // either set the stub passes both words' values (jit_throw_stub2)
+    void *inlined_frame;         // the site's innermost Java frame record (SFsuppT), or null
 } test_and_throw;
 
 // The call path of the monitor-exit stubs (called directly, not through the table): EAX the

@@ -240,6 +240,7 @@ static void write_varden_hooks(VARDEN_JITInterface *vv)
         fi->is_JIT_frame = fi_is_JIT_frame;
         fi->frame_id = fi_GetID;
         fi->set = fi_set;
+        fi->lineno = fi_lineno;
     }
     if (lumora_mmijExceptionRegisterHandler != nullptr)
         lumora_mmijExceptionRegisterHandler(lumora_EE(), reinterpret_cast<void *>(_lumora_ExceptionHandler));

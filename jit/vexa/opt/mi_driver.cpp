@@ -1,42 +1,114 @@
-// Inlining driver: analysis of the root method (its prescan, its call records and the root of the
-// call tree). Block cuts after candidate calls and the parameter analysis of the call sites come
-// with the inliner; until then the root is analysed as when inlining is off for the method.
+// Inlining driver: the rounds of normal inlining between the devirtualization steps, and the
+// frame supplement records of the inlined frames (the root method's analysis is in mi_root.cpp).
+#include <cassert>
 #include <cstring>
 
 #include "jit_bytecode.h"
+#include "jit_frontend.h"
 
-JIT_Result_type analyze_root_method(MIsinfoT *misinfo, MinfoT *minfo)
+// ---------------------------------------------------------------------------------------
+// The inlining of one compilation
+
+namespace {
+
+bool_t method_opt(MIainfoT *ai, const char *name) { return cr_option(ai->_crinfo_cache, name); }
+
+// Devirtualization of the calls still waiting for a target. Without class flow the waiting calls
+// are taken by their resolved methods: none of them has a single target in this build, so they
+// stay calls and leave the cache.
+void devirtualize_waiting_calls(MIainfoT *ai)
+{
+    MIfcT *fc = &ai->_unsolved_vinvoke_cache;
+    while (fc->_head != nullptr) {
+        MImplistT *c = fc->_head;
+        fc->_head = c->_next;
+        c->_mp->_attr &= ~(MIIATTR_DO_EXECUTION | MIIATTR_ENABLE_INLINING);
+        c->_next = ai->_unused_mplist;
+        ai->_unused_mplist = c;
+    }
+    fc->_tail = nullptr;
+}
+
+} // namespace
+
+JIT_Result_type mi2_driver_for_normal_invocations(MIainfoT *ai)
+{
+    MinfoT *minfo = ai->_method_info;
+    bool_t go_on = TRUE;
+    for (int32_t iteration = 0;; iteration++) {
+        if (!front_cache_is_empty(&ai->_unsolved_vinvoke_cache) ||
+            (iteration == 0 && (ai->_attr & MIAATTR_has_dispatched_invocation))) {
+            if (go_on && !method_opt(ai, "NMI_CLASSFLOW")) {
+                generate_dfs_list(minfo);
+                dataflow_classflow(minfo, minfo->dfa_attr, TRUE,
+                                   Is_mi2ctrl(ai, MI2CTRL_SW4A_INTERLOCK_CHAPATCH) ? FALSE : TRUE);
+                ExecEnv *ee = ai->_ee != nullptr ? ai->_ee : lumora_EE();
+                if (ee->exceptionKind != 0)
+                    return JIT_FAIL_RETURN;
+            } else {
+                devirtualize_waiting_calls(ai);
+            }
+        }
+        go_on = FALSE;
+        eliminate_unreachable_bb_by_dfs_search(minfo);
+        search_and_make_call_tree(ai);
+        reflect_callee_info_in_the_caller(ai);
+        bool_t selected = classify_normal_invocations(ai);
+        calculate_expansion_buffer_size_for_normal_invocatoin_inlining(ai);
+        bool_t regen = FALSE;
+        table_expansion(minfo, ai->_n_inc_bb, ai->_n_inc_handler_entry, 0, ai->_n_inc_terminal_link,
+                        ai->_n_inc_jsr_entry, 0, FALSE, &regen);
+        ai->_terminal_bb = minfo->bb_table[minfo->n_bb - 1];
+        minfo->n_bb--;
+        if (ai->_n_inc_jsr_entry > 0)
+            ai->_jsr_body_entry_table =
+                static_cast<int32_t *>(jit_wmem_alloc(TRUE, ai->_wsid, (size_t)ai->_n_inc_jsr_entry * sizeof(int32_t)));
+        assert(ai->_mct_node._callee_list != nullptr);
+        if (do_normal_invocation_inlining(ai) != JIT_SUCCESS_RETURN)
+            return JIT_FAIL_RETURN;
+        if (ai->_n_jsr_body_entry_table > 0) {
+            assert(minfo->n_jsr_entry + ai->_n_jsr_body_entry_table <= minfo->jsr_entry_size);
+            add_jsr_entry(minfo, ai->_jsr_body_entry_table, ai->_n_jsr_body_entry_table);
+            ai->_n_jsr_body_entry_table = 0;
+        }
+        relink_terminal_link(minfo, ai->_terminal_bb, minfo->n_bb);
+        minfo->n_bb++;
+        assert(minfo->n_bb <= minfo->bb_table_size);
+        update_maxstack_and_nlocals(minfo, ai->_n_inc_maxstack);
+        go_on = selected && iteration < ai->_n_inline_iteration_maximum &&
+                !front_cache_is_empty(&ai->_unsolved_vinvoke_cache);
+        if (!go_on && front_cache_is_empty(&ai->_unsolved_vinvoke_cache))
+            break;
+    }
+    if (ai->_n_sf_supplement_info > 0)
+        generate_runtime_sf_supplementation_info(ai);
+    return JIT_SUCCESS_RETURN;
+}
+
+void count_up_ncode_minfo(MinfoT *minfo)
+{
+    int32_t n = 0;
+    for (int32_t b = 1; b <= minfo->n_bb - 2; b++) {
+        BBattrT *bb = minfo->bb_table[b];
+        if (!(bb->attr & BBATTR_UNREACHABLE_CODE))
+            n += (int32_t)bb->n_code;
+        bb->chapatch_info = nullptr;
+    }
+    minfo->n_code = n;
+}
+
+JIT_Result_type mi2_driver(MinfoT *minfo)
 {
     MIainfoT *ai = mi_ainfo(minfo);
-    MethodBlock *mb = minfo->mb;
-    CRinfoT *cr = minfo->_crinfo;
-    MCTnodeT *root = &ai->_mct_node;
-    root->_depth = 0;
-    root->_maxstack = mb->maxstack;
-    root->_nlocals = mb->nlocals;
-    root->_misinfo = misinfo;
-    root->_current_mcc_info = cr != nullptr ? cr->_mccinfo : nullptr;
-    if (cr != nullptr)
-        cr->_current_mccinfo = nullptr;
-    ExecEnv *ee = ai->_ee != nullptr ? ai->_ee : lumora_EE();
-    if (prescan_bytecode(minfo, misinfo, ee) != JIT_SUCCESS_RETURN)
+    ai->_n_inline_iteration_maximum = micntr_info.mi_n_iteration_of_normal_inlining_process;
+    register_milist_to_front_cache(ai->_mct_node._callee_list, &ai->_ctree_fcb, ai, TRUE);
+    register_milist_to_front_cache(ai->_mct_node._callee_list, &ai->_classify_fcb, ai, TRUE);
+    // Specialization by the receiver is not offered in this build: the method is compiled
+    // without the version.
+    ai->_attr &= ~MIAATTR_specialize_by_this;
+    if (mi2_driver_for_normal_invocations(ai) != JIT_SUCCESS_RETURN)
         return JIT_FAIL_RETURN;
-    ai->_n_code_orig = misinfo->_n_code;
-    ai->_n_bb_orig = misinfo->_n_bb;
-    ai->_n_maxstack_orig = mb->maxstack;
-    ai->_n_nlocals_orig = mb->nlocals;
-    if (misinfo->_callee_list != nullptr) {
-        if (misinfo->_attr & MISATTR_HAS_LOOPS)
-            detect_invocations_within_loop(misinfo, ai);
-        root->_callee_list = duplicate_callee_list_to_milist(misinfo, root, ai);
-        set_context_specific_info_of_invocation_using_mb(root->_callee_list, misinfo,
-                                                         cr != nullptr ? cr->_mccinfo : nullptr, ai);
-    }
-    misinfo->_attr |= MISATTR_ANALYSED;
-    uint32_t words = ((uint32_t)mb->args_size + 31) / 32;
-    minfo->_updated_args = static_cast<BitvectorT>(jit_wmem_alloc(TRUE, minfo->wsid, (words > 0 ? words : 1) * 4));
-    minfo->_updated_args[0] = 0;
-    for (uint32_t i = 0; i < words; i++)
-        minfo->_updated_args[i] = misinfo->_updated_args[i];
+    count_up_ncode_minfo(minfo);
+    close_miainfo(ai);
     return JIT_SUCCESS_RETURN;
 }

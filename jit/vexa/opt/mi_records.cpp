@@ -1,5 +1,6 @@
 // The inlining analysis record of a compilation, the summaries it owns and the copies of call
 // site lists made for a node of the call tree.
+#include <cassert>
 #include <cstring>
 
 #include "jit_bytecode.h"
@@ -109,4 +110,135 @@ MIilistT *duplicate_milist(MIilistT *mp, MIilistT *end_mp, MCTnodeT *node, MIain
 MIilistT *duplicate_callee_list_to_milist(MIsinfoT *misinfo, MCTnodeT *node, MIainfoT *miainfo)
 {
     return duplicate_milist(misinfo->_callee_list, nullptr, node, miainfo);
+}
+
+// ---------------------------------------------------------------------------------------
+// Summaries of analysed callees, their callers, call-tree nodes, new blocks, supplement indexes
+
+void close_miainfo(MIainfoT *miainfo)
+{
+    // The record allocates in the compilation's main pool already: nothing to free. The
+    // analysis queues end here; later users of the record allocate in the main pool.
+    MinfoT *minfo = miainfo->_method_info;
+    if (miainfo->_crinfo_cache != nullptr)
+        miainfo->_crinfo_cache->_current_mccinfo = nullptr;
+    miainfo->_unused_queue_head = miainfo->_mistack_queue_head = miainfo->_mistack_queue_tail = nullptr;
+    miainfo->_wsid = minfo->wsid;
+}
+
+MIsinfoT *setup_misinfo_for_analyzed_invocation(MinfoT *minfo, MethodBlock *mb, MIsinfoT *caller)
+{
+    MIainfoT *ai = mi_ainfo(minfo);
+    MIsinfoT *mis = static_cast<MIsinfoT *>(jit_wmem_alloc(FALSE, ai->_wsid, sizeof(MIsinfoT)));
+    if (mis == nullptr)
+        return nullptr;
+    memset(mis, 0, sizeof *mis);
+    mis->_mb = mb;
+    if (caller != nullptr)
+        add_a_misinfo_to_caller_list(minfo, caller, mis);
+    return mis;
+}
+
+MIsinfoT *search_existing_misinfo(MinfoT *minfo, MethodBlock *mb)
+{
+    MIainfoT *ai = mi_ainfo(minfo);
+    for (MIsinfoT *s = ai->_hash[mb->code_length & 7]; s != nullptr; s = s->_next_hash_entry)
+        if (s->_mb == mb)
+            return s;
+    return nullptr;
+}
+
+void add_a_misinfo_to_caller_list(MinfoT *minfo, MIsinfoT *parent, MIsinfoT *child)
+{
+    for (MIslistT *l = child->_caller_list; l != nullptr; l = l->_next)
+        if (l->_misinfo == parent)
+            return;
+    MIslistT *l = static_cast<MIslistT *>(jit_wmem_alloc(TRUE, mi_ainfo(minfo)->_wsid, sizeof(MIslistT)));
+    l->_misinfo = parent;
+    l->_next = child->_caller_list;
+    child->_caller_list = l;
+}
+
+BBattrT *allocate_a_bbattr(MinfoT *minfo, int32_t bb_idx, MethodBlock *belonging_mb, uint32_t attr,
+                           int32_t n_fwd_entry, int32_t n_code)
+{
+    BBattrT *bb = static_cast<BBattrT *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(BBattrT)));
+    memset(bb, 0, sizeof *bb);
+    bb->attr = attr & 0x3a203u;
+    bb->bb_id = (BBidxT)bb_idx;
+    bb->mb = belonging_mb;
+    bb->n_bwd_entry = 1;
+    bb->n_fwd_entry = n_fwd_entry;
+    if (n_fwd_entry > 0)
+        bb->fwd_entry = static_cast<BBidxT *>(jit_wmem_alloc(TRUE, minfo->wsid, (size_t)n_fwd_entry * sizeof(BBidxT)));
+    bb->n_code = (uint32_t)n_code;
+    if (n_code > 0) {
+        bb->ca_table = static_cast<CattrT *>(jit_wmem_alloc(TRUE, minfo->wsid, ((size_t)n_code + 1) * sizeof(CattrT)));
+        memset(bb->ca_table, 0, ((size_t)n_code + 1) * sizeof(CattrT));
+        bb->ca_table_size = (uint32_t)n_code;
+    }
+    bb->try_region_no = -1;
+    bb->cfinfo_idx = (uint32_t)-1;
+    bb->rsfs_idx = SF_SUPPL_NOT_SET;
+    return bb;
+}
+
+MCTnodeT *allocate_mct_node(MIilistT *mp, MIsinfoT *callee, MCTnodeT *caller, MIainfoT *miainfo)
+{
+    MCTnodeT *n = static_cast<MCTnodeT *>(jit_wmem_alloc(TRUE, miainfo->_wsid, sizeof(MCTnodeT)));
+    memset(n, 0, sizeof *n);
+    n->_stackframe_index = SF_SUPPL_NOT_SET;
+    n->_depth = (int16_t)(caller->_depth + 1);
+    n->_misinfo = callee;
+    n->_maxstack = callee->_mb->maxstack;
+    n->_nlocals = callee->_mb->nlocals;
+    n->_calling_mp = mp;
+    n->_caller_mct_node = caller;
+    n->_next = caller->_callee_mctn_list;
+    caller->_callee_mctn_list = n;
+    if ((caller->_attr & MCTATTR_DISPATCHED) || Is_specialized_milist(mp))
+        n->_attr |= MCTATTR_DISPATCHED;
+    if (Is_in_try_milist(mp))
+        n->_attr |= MCTATTR_IN_TRY;
+    if (Is_within_loop_milist(mp))
+        n->_attr |= MCTATTR_IN_LOOP;
+    if ((caller->_attr & MCTATTR_SYNC) || (callee->_mb->member.access & ACC_SYNCHRONIZED))
+        n->_attr |= MCTATTR_SYNC;
+    return n;
+}
+
+void set_suppl_index_to_mp(MIilistT *mp, MIainfoT *miainfo)
+{
+    MIpinfoT *pi = mp->_param_info;
+    MCTnodeT *caller = mp->_caller_mct_node;
+    assert(pi != nullptr && pi->_sf_suppl_index == SF_SUPPL_NOT_SET);
+    assert(caller != nullptr && caller->_stackframe_index >= 0 && miainfo->_n_sf_supplement_info < 65534);
+    int16_t index = (int16_t)++miainfo->_n_sf_supplement_info;
+    SFilistT *e = static_cast<SFilistT *>(jit_wmem_alloc(TRUE, miainfo->_wsid, sizeof(SFilistT)));
+    e->_mb = target_mb_milist(mp);
+    e->_sf_index = index;
+    e->_caller_sf_index = caller->_stackframe_index;
+    e->_call_pc = mp->_pos._pc;
+    e->_next = miainfo->_sf_info_list;
+    miainfo->_sf_info_list = e;
+    pi->_sf_suppl_index = index;
+    if (pi->_callee_list != nullptr && pi->_callee_list->_caller_mct_node != nullptr)
+        pi->_callee_list->_caller_mct_node->_stackframe_index = index;
+}
+
+MIqueueT *alloc_miqueue(MIainfoT *miainfo)
+{
+    MIqueueT *q = miainfo->_unused_queue_head;
+    if (q != nullptr)
+        miainfo->_unused_queue_head = q->_next;
+    else
+        q = static_cast<MIqueueT *>(jit_wmem_alloc(TRUE, miainfo->_wsid, sizeof(MIqueueT)));
+    memset(q, 0, sizeof *q);
+    return q;
+}
+
+void free_miqueue(MIqueueT *q, MIainfoT *miainfo)
+{
+    q->_next = miainfo->_unused_queue_head;
+    miainfo->_unused_queue_head = q;
 }

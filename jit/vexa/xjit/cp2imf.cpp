@@ -6,6 +6,7 @@
 #include "gen_instattr.h"
 #include "gen_services.h"
 #include "jit_compile.h"
+#include "jit_frontend.h"
 #include "jit_mem.h"
 #include "jit_runtime.h"
 
@@ -104,6 +105,25 @@ cp2imf *register_inlined_method_frame(INSTATTR *inst_attr, SFsuppT *info, uint8_
     node->imf_tree_leaf = info;
     *p_top = node;
     return node;
+}
+
+SFsuppT *inlined_frame_of_code(MinfoT *mip, CattrT ca)
+{
+    if (mip == nullptr || !(mip->method_attrib & MATTR_SYNCHRONIZED_FRAMES) || mip->sf_supplement_info == nullptr ||
+        ca == nullptr)
+        return nullptr;
+    uint16_t k = ca->info_offset;
+    return &mip->sf_supplement_info[k < mip->n_sf_supplement_info ? k : 0];
+}
+
+void note_inlined_frame(INSTATTR *inst_attr, SFsuppT *leaf)
+{
+    if (leaf == nullptr || inst_attr->pass != 2)
+        return;
+    cp2imf *top = inst_attr->cp2imf_list;
+    if (top != nullptr ? top->imf_tree_leaf == leaf : leaf->parent == nullptr)
+        return;
+    register_inlined_method_frame(inst_attr, leaf, inst_attr->ccp, &inst_attr->cp2imf_list);
 }
 
 void fix_cp2imf_after_cs(INSTATTR *inst_attr, cp2imf *node, CODEPTR cp_after_cs)

@@ -361,9 +361,27 @@ static int step_path_reordering(MinfoT *m, ExecEnv *)
 static int step_monitor_nesting(MinfoT *m, ExecEnv *)
 {
     uint16_t sync0 = (m->mb->member.access & ACC_SYNCHRONIZED) ? 1 : 0;
-    if (m->n_sf_supplement_info != 0)
-        stage_not_built(22);   // inlined frames come with the inliner
-    m->max_sync_nest_level = sync0;
+    uint32_t max = sync0;
+    int32_t n = m->n_sf_supplement_info;
+    SFsuppT *t = m->sf_supplement_info;
+    for (int32_t i = 0; i < n; i++)
+        t[i].u.sync.n_syncentered = 0;
+    // From the innermost frames out: the monitors held along each chain, given to its records.
+    for (int32_t i = n - 1; i >= 0; i--) {
+        if (t[i].u.sync.n_syncentered != 0)
+            continue;
+        uint32_t held = 0;
+        for (SFsuppT *r = &t[i]; r != nullptr; r = r->parent)
+            held += r->u.sync.syncentered;
+        if (sync0 + held > max)
+            max = sync0 + held;
+        for (SFsuppT *r = &t[i]; r != nullptr && held > 0; r = r->parent) {
+            assert(r->u.sync.n_syncentered == 0 || r->u.sync.n_syncentered == held);
+            r->u.sync.n_syncentered = held;
+            held -= r->u.sync.syncentered;
+        }
+    }
+    m->max_sync_nest_level = (uint16_t)max;
     return 0;
 }
 
@@ -571,6 +589,13 @@ void jit_dump_ir(FILE *fp, MinfoT *m, const char *when, unsigned results)
             m->max_sync_nest_level, m->n_exception_handler_entry);
     if (m->dfa_attr != nullptr)
         fprintf(fp, "  dfa_attr=%08x big_room=%d\n", m->dfa_attr->dfa_attr, m->dfa_attr->size_big_room);
+    // The inlined Java frames: each with its method, its calling frame and the call's position.
+    for (int32_t i = 1; i < m->n_sf_supplement_info && m->sf_supplement_info != nullptr; i++) {
+        const SFsuppT *r = &m->sf_supplement_info[i];
+        fprintf(fp, "  frame %d {%s}{%s%s} in frame %d at pc %d%s\n", i, r->mb->member.clazz->name, r->mb->member.name,
+                r->mb->member.signature, (int)(r->parent - m->sf_supplement_info), sf_call_position(r),
+                r->u.sync.syncentered ? " synchronized" : "");
+    }
     jit_dump_blocks(fp, m, results);
     jit_ee_tmp_ext_t *rec = lumora_EE != nullptr ? jit_tmp_ext(lumora_EE()) : nullptr;
     if (rec != nullptr && rec->code_start != nullptr) {

@@ -8,18 +8,16 @@
 //   Inliner's devirtualization: get_target_method_of_vinvoke, get_implementing_virtual_method,
 //       check_target_method_using_mcc_information, decide_virtual_invocation_target_by_cb,
 //       decide_interface_invocation_target_by_cb: no single target of a dispatched call.
-//   Inliner: update_location_info_of_method_invocation_info; set_suppl_index_to_mp (no frame
-//       supplement of an inlined frame).
-//   Bytecode optimizer passes (stage 10): mi2_driver, construct_loops, do_field_privatization
+//   Inliner: update_location_info_of_method_invocation_info.
+//   Bytecode optimizer passes (stage 10): construct_loops, do_field_privatization
 //       and the flow analyses dataflow_classflow, dataflow_nullcheck, dataflow_privatize,
-//       dataflow_typeflow, dataflow_arraycheck: leave with step 10 (NALL, or NINLINING,
-//       NBBDFSSORT, NPRIVATIZE and NDATAFLOW, skip them).
+//       dataflow_typeflow, dataflow_arraycheck: leave with step 10 (NALL, or NBBDFSSORT,
+//       NPRIVATIZE and NDATAFLOW, skip them; the inliner calls class flow unless NMI_CLASSFLOW).
 //   Quadruple optimizer chain services (stage 16): ChangeNOP, MoveUDChainEntry,
 //       MoveDUChainEntry: leave with step 16 rather than edit chains they do not know.
-//   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) and the
-//       monitor nesting of inlined frames (stage 22) leave with their step numbers when there
-//       is something to do; the bytecode optimizer and quadruple optimizer passes after
-//       generation are the ones above.
+//   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) leaves with
+//       its step number when there is something to do; the bytecode optimizer and quadruple
+//       optimizer passes after generation are the ones above.
 #include <cstring>
 
 #include "jit_bytecode.h"
@@ -60,14 +58,8 @@ void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2b
 // Entry points of the inliner's parts that are not in the library yet, as the call-site checks
 // use them. Each answers as its part does when it has nothing to offer: no class-hierarchy
 // database (as under option NCHA: a dispatched call keeps no single target unless it calls the
-// compiled method itself), no frame supplement of an inlined frame. Every entry is weak: the
+// compiled method itself). Every entry is weak: the
 // part that lands replaces it.
-
-// The frame supplement of an inlined site stays unset (a monitor pair of an inlined trivial
-// callee then names the compiled method's own frame).
-PENDING void set_suppl_index_to_mp(MIilistT *, MIainfoT *)
-{
-}
 
 PENDING MethodBlock *get_target_method_of_vinvoke(MethodBlock *mb, int32_t, bool_t *half, CRinfoT *crinfo,
                                                   MEM_CTR_ID_T, MIilistT *mp)
@@ -102,11 +94,11 @@ PENDING void decide_interface_invocation_target_by_cb(MIilistT *, ClassClass *, 
 // ---------------------------------------------------------------------------------------
 // Bytecode optimizer passes
 //
-// Passes of the bytecode optimizer that are not in the library yet: method inlining, loop
+// Passes of the bytecode optimizer that are not in the library yet: loop
 // construction, field privatization and the flow analyses. Each leaves the compilation through
 // the compile loop's exit with the bytecode optimizer's step number, so the method stays
 // interpreted; a method gets past that stage only where the options in force skip these passes
-// (NALL, or NINLINING, NBBDFSSORT, NPRIVATIZE and NDATAFLOW). Every entry is weak: the pass that
+// (NALL, or NBBDFSSORT, NPRIVATIZE and NDATAFLOW). Every entry is weak: the pass that
 // lands replaces it.
 
 namespace {
@@ -119,11 +111,6 @@ constexpr int BYTECODE_OPT_STEP = 10;
 }
 
 } // namespace
-
-PENDING JIT_Result_type mi2_driver(MinfoT *)
-{
-    pass_not_built();
-}
 
 PENDING uint32_t construct_loops(MinfoT *)
 {

@@ -388,16 +388,25 @@ const compiledCatchFrameTbl *matching_catcher(ExecEnv *ee, const compiledCatchFr
 // leaves the frame, the exception kept aside meanwhile.
 void release_frame_monitors(ExecEnv *ee, const committed_code *cc, uint32_t *entry, uint32_t keep)
 {
-    if (cc->mb == nullptr || !(cc->mb->member.access & ACC_SYNCHRONIZED) || keep >= 1)
+    if (cc->mb == nullptr)
         return;
-    auto *key = reinterpret_cast<HObject *>((uintptr_t)entry[-1]);
-    if (key == nullptr)
-        return;
+    // The nesting-level slots below the return address: level 1 the method's own monitor when
+    // it is synchronized, the levels above those of its inlined synchronized methods, each slot
+    // the object while its monitor is held, 0 otherwise. The innermost go first.
+    uint32_t levels = cc->max_sync_nest_level;
+    if (levels == 0 && (cc->mb->member.access & ACC_SYNCHRONIZED))
+        levels = 1;
     uint8_t kind = ee->exceptionKind;
     HObject *exc = ee->exception;
-    ee->exceptionKind = 0;
-    ee->exception = nullptr;
-    lumora_monitorExit2(ee, key);
+    for (uint32_t level = levels; level > keep; level--) {
+        auto *key = reinterpret_cast<HObject *>((uintptr_t)entry[-(int32_t)level]);
+        if (key == nullptr)
+            continue;
+        entry[-(int32_t)level] = 0;
+        ee->exceptionKind = 0;
+        ee->exception = nullptr;
+        lumora_monitorExit2(ee, key);
+    }
     ee->exceptionKind = kind;
     ee->exception = exc;
 }

@@ -106,6 +106,21 @@ const SFsuppT *leaf_frame_at(const committed_code *cc, uint32_t off)
     return leaf != nullptr && leaf->parent != nullptr ? leaf : nullptr;
 }
 
+// The source line of bytecode position `bcpos` of `mb` (-1 without a line table entry).
+int32_t line_of(MethodBlock *mb, uint32_t bcpos)
+{
+    int32_t line = -1;
+    uint32_t best = 0;
+    for (int k = 0; k < mb->line_number_table_length; k++) {
+        const lineno &l = mb->line_number_table[k];
+        if (l.pc <= bcpos && (line < 0 || l.pc >= best)) {
+            best = l.pc;
+            line = (int32_t)l.line_number;
+        }
+    }
+    return line;
+}
+
 uint32_t offset_in(const committed_code *cc, const unsigned char *pc)
 {
     return (uint32_t)(pc - 1 - cc->start);
@@ -137,6 +152,7 @@ void enter_link(FrameIterator *it, jit_last_frame *l)
     it->csp = nullptr;
     it->ccode = nullptr;
     it->imf = nullptr;
+    it->imf_child = nullptr;
     it->native = nullptr;
     if (l->diff == JLF_NATIVE) {
         // The native method's frame; its caller is found from the glue's return address.
@@ -204,6 +220,7 @@ bool machine_caller(FrameIterator *it)
     it->cpc = ra;
     it->csp = entry + 1;
     it->ccode = caller;
+    it->imf_child = nullptr;
     it->imf = const_cast<SFsuppT *>(leaf_frame_at(caller, offset_in(caller, ra)));
     return true;
 }
@@ -246,17 +263,7 @@ int32_t jit_CompiledCodePCtoLineNo(unsigned char *pc)
     if ((int32_t)bcpos < 0)
         return -1;   // code whose bytecode position was not known
     const SFsuppT *leaf = leaf_frame_at(cc, off);
-    MethodBlock *mb = leaf != nullptr ? leaf->mb : cc->mb;
-    int32_t line = -1;
-    uint32_t best = 0;
-    for (int k = 0; k < mb->line_number_table_length; k++) {
-        const lineno &l = mb->line_number_table[k];
-        if (l.pc <= bcpos && (line < 0 || l.pc >= best)) {
-            best = l.pc;
-            line = (int32_t)l.line_number;
-        }
-    }
-    return line;
+    return line_of(leaf != nullptr ? leaf->mb : cc->mb, bcpos);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -293,6 +300,7 @@ void fi_prev(FrameIterator *it)
         if (imf != nullptr) {
             // Out of an inlined method into its caller (record 0 is the machine frame's own).
             it->imf = imf->parent != nullptr && imf->parent->parent != nullptr ? imf->parent : nullptr;
+            it->imf_child = imf;
             return;
         }
         if (machine_caller(it))
@@ -321,6 +329,22 @@ MethodBlock *fi_method(const FrameIterator *it)
         return sccc(it->cpc);
     }
     return it->jframe != nullptr ? it->jframe->mb : nullptr;
+}
+
+// The source line of a compiled frame: that of its pc, or, for the caller of an inlined method,
+// that of the call the method was inlined for; -1 when not known.
+int32_t fi_lineno(const FrameIterator *it)
+{
+    if (!it->compiled || it->native != nullptr)
+        return -1;
+    const SFsuppT *child = static_cast<const SFsuppT *>(it->imf_child);
+    if (child == nullptr)
+        return jit_CompiledCodePCtoLineNo(it->cpc);
+    MethodBlock *mb = fi_method(it);
+    int32_t bcpos = sf_call_position(child);
+    if (mb == nullptr || bcpos < 0)
+        return -1;
+    return line_of(mb, (uint32_t)bcpos);
 }
 
 // A compiled frame's pc: its return address (one past the instruction in progress for a
