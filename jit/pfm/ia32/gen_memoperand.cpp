@@ -866,6 +866,8 @@ void mark_block(const MinfoT *m, BBattrT *bb)
             CattrT use = bb->ca_table[j];
             if (Get_REMOVED(use))
                 continue;
+            if (use->info_offset != def->info_offset)
+                break;   // the consumer is another inlined frame's: a fault must name the load's line
             if (!reads_locals(use, n, w)) {
                 if (may_stand_between(m, use, def, n, w))
                     continue;

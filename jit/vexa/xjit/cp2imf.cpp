@@ -93,13 +93,18 @@ code_position_map *jit_make_code_position_map(MinfoT *mip, const uint32_t *offse
 
 cp2imf *register_inlined_method_frame(INSTATTR *inst_attr, SFsuppT *info, uint8_t *cp, cp2imf **p_top)
 {
-    cp2imf *node = static_cast<cp2imf *>(cg_wmem_alloc(inst_attr, sizeof(cp2imf)));
     uint32_t off = (uint32_t)(cp - inst_attr->md->code_area_top);
     if (!(inst_attr->status & IS_CS_SCOPE) && *p_top != nullptr) {
-        // In emission order the positions never go back, and one position names one frame.
+        // In emission order the positions never go back, and one position names one frame: a
+        // frame whose quadruples emitted nothing (a load read in place by the next frame's
+        // code) owns no byte, so the frame starting there now takes its place.
         assert((*p_top)->code_offset <= off && "registrations in code order");
-        assert(((*p_top)->code_offset != off || (*p_top)->imf_tree_leaf == info) && "one frame per position");
+        if ((*p_top)->code_offset == off) {
+            (*p_top)->imf_tree_leaf = info;
+            return *p_top;
+        }
     }
+    cp2imf *node = static_cast<cp2imf *>(cg_wmem_alloc(inst_attr, sizeof(cp2imf)));
     node->next = *p_top;
     node->code_offset = off;
     node->imf_tree_leaf = info;
