@@ -4,4 +4,5 @@
 
 extern "C" JNIEXPORT jint JNICALL JNI_GetCreatedJavaVMs(JavaVM **, jsize, jsize *);
 // keeps the invocation objects in the link even where whole-archive linking is not honoured
-extern "C" JNIEXPORT void *vexa_jvm_entry_points[] = {reinterpret_cast<void *>(&JNI_GetCreatedJavaVMs)};
+extern "C" JNIEXPORT void *vexa_jvm_entry_points[];
+JNIEXPORT void *vexa_jvm_entry_points[] = {reinterpret_cast<void *>(&JNI_GetCreatedJavaVMs)};

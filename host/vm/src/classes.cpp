@@ -438,7 +438,7 @@ ClassClass *array_class_of(ExecEnv *ee, ClassClass *comp) {
     cb->super_name = classJavaLangObject->name;
     cb->superclass = classJavaLangObject;
     cb->component_class = comp;
-    cb->element_type = uint16_t((comp->attribute_flags & CCF_IS_PRIMITIVE) ? comp->element_type : T_CLASS);
+    cb->element_type = uint16_t((comp->attribute_flags & CCF_IS_PRIMITIVE) ? comp->element_type : uint16_t(T_CLASS));
     cb->array_depth = (comp->attribute_flags & CCF_IS_ARRAY) ? comp->array_depth + 1 : 1;
     cb->attribute_flags = CCF_IS_ARRAY;
     cb->access = ACC_FINAL | ACC_ABSTRACT | (comp->access & ACC_PUBLIC);

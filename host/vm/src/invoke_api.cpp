@@ -192,7 +192,7 @@ void set_native_stack(ExecEnv *ee) {
         set_stack_base(ee->native_stack_base);
     } else {
         char here;
-        set_stack_base(&here + 4096);
+        set_stack_base(reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(&here) + 4096));
     }
 }
 

@@ -45,7 +45,7 @@ void *run_thread(void *p) {
     RunArgs *ra = static_cast<RunArgs *>(p);
     ExecEnv *ee = main_ee;
     char here;
-    set_stack_base(&here + 64);
+    set_stack_base(reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(&here) + 64));
     pthread_attr_t attr;
     size_t ssize = 0;
     if (pthread_getattr_np(pthread_self(), &attr) == 0) {

@@ -147,8 +147,9 @@ TEST_F(BcoptTest, SpecialEntryBlockKeepsTheGraph)
         for (int32_t j = 0; j < m->n_jsr_entry; j++)
             seen.insert(m->jsr_entry[j].dfs_list, m->jsr_entry[j].dfs_list + m->jsr_entry[j].n_dfs_list);
         for (int32_t b = 1; b < m->n_bb - 1; b++)
-            if (!Is_unreach_bbattr(m->bb_table[b]))
+            if (!Is_unreach_bbattr(m->bb_table[b])) {
                 EXPECT_TRUE(seen.count(b)) << b;
+            }
     }
 }
 

@@ -135,8 +135,9 @@ TEST_F(Dup, ExitsByKind)
         EXPECT_EQ(return_bb.n_bwd_entry, preds + (k.to_terminal ? 0 : 1));
         EXPECT_EQ(Get_OPC(bb->ca_table[0]), k.last_opc);
         EXPECT_EQ(Get_OTHERS_OP(bb->ca_table[0]), k.last_kind);
-        if (k.last_kind == OTHERS_OP_RET && k.last_opc == OPC_OTHER)
+        if (k.last_kind == OTHERS_OP_RET && k.last_opc == OPC_OTHER) {
             EXPECT_EQ(bb->ca_table[0]->u.h.idx1, 2 + LVAR_OFFSET) << "ret reads a moved local";
+        }
     }
 }
 

@@ -167,8 +167,9 @@ TEST(CondMoves, SequencesDisassemble)
         for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body))
             d += l.text + "\n";
         size_t at = d.find("xor ");   // the result register cleared before the compare
-        if (c.v1.kind == Value::CONST)
+        if (c.v1.kind == Value::CONST) {
             ASSERT_NE(at, std::string::npos) << d;
+        }
         at = 0;
         for (const std::string &w : c.want) {
             size_t next = d.find(w, at);

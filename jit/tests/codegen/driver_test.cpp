@@ -1000,8 +1000,9 @@ TEST(Driver, SwitchFormsDispatchEveryKey)
         EXPECT_FALSE(has(d, "0xcafebabe")) << "every placeholder patched\n" << d;
         EXPECT_EQ(has(d, "*4+0x"), r.jump_table) << d;
         // (the helper's address slots follow its call: objdump decodes them as instructions)
-        if (!r.helper)
+        if (!r.helper) {
             EXPECT_EQ(has(d, "jg "), r.tree) << d;
+        }
         if (r.compares >= 0) {   // the prolog compares the stack pointer with the thread's limit
             // (counted in front of the trailer, whose method-block address may decode as a cmp)
             std::string code = d.substr(0, d.find("int3\nint3\nint3\nint3"));

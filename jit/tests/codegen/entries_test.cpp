@@ -278,8 +278,9 @@ TEST(Entries, AnInnermostLoopHeadIsAligned)
             }
         }
         ASSERT_NE(head, 0u);
-        if (aligned)
+        if (aligned) {
             EXPECT_EQ(head % 16, 0u) << std::hex << head;
+        }
     }
 }
 
@@ -460,8 +461,9 @@ TEST(Entries, AthrowThrowsItsObjectOrNullPointerException)
                 EXPECT_FALSE(ok);
                 ASSERT_NE(pending_exception(), nullptr);
                 EXPECT_EQ(pending_exception()->name, c.leaves);
-                if (c.thrown != nullptr)
+                if (c.thrown != nullptr) {
                     EXPECT_EQ(pending_exception(), c.thrown) << "the same object";
+                }
                 clear_exception();
                 continue;
             }

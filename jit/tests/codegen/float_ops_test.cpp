@@ -173,8 +173,9 @@ TEST(FloatOps, DeepChainKeepsTheModelEqualToTheX87Stack)
             int32_t got = call(entry, {hi(bits(args[0])), lo(bits(args[0])), hi(bits(args[1])), lo(bits(args[1]))});
             if (std::isnan(m)) {
                 // A remainder by zero on the way: any NaN (its sign and payload are the processor's).
-                if (word == 0)
+                if (word == 0) {
                     EXPECT_EQ(got & 0x7FF00000, 0x7FF00000) << args[0] << ", " << args[1];
+                }
             } else {
                 EXPECT_EQ(got, word == 0 ? hi(want) : lo(want)) << args[0] << ", " << args[1] << " word " << word;
             }

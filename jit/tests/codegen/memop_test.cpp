@@ -656,8 +656,9 @@ TEST(MemoryOperands, FoldedLongFieldsCompared)
                 std::string d = listing();
                 bool constant = shape == FIELD_VS_CONSTANT || shape == CONSTANT_VS_FIELD;
                 EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR", is_static ? "ds:0x" : "+0x10]"})) << d;
-                if (!is_static)
+                if (!is_static) {
                     EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR", "+0x14]", constant ? ",0x" : ",e"})) << d;
+                }
                 for (uint64_t f : long_values)
                     for (uint64_t v : {uint64_t{0}, uint64_t{0xFFFFFFFFull}, uint64_t{0x100000000ull},
                                        uint64_t{0x8000000000000000ull}, uint64_t{0xFFFFFFFFFFFFFFFEull}}) {

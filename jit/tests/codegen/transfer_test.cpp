@@ -77,8 +77,9 @@ TEST(Transfer, LocalKindsFollowEveryPathToThePosition)
         mb.exception_table_length = static_cast<uint16_t>(handlers.size());
         std::vector<uint8_t> kinds(static_cast<size_t>(c.nlocals), 0xEE);
         ASSERT_EQ(jit_local_kinds_at(&mb, c.pc, kinds.data()), c.result);
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(kinds, c.kinds);
+        }
     }
 }
 
@@ -162,8 +163,9 @@ TEST(Transfer, TheRecordMapsArgumentsAndLocalsToTheirFrameSlots)
     }
     EXPECT_NE(r->locals_map[2], r->locals_map[3]);
     EXPECT_EQ(r->locals_map[4], RMMI_NO_COPY);
-    if (r->ebp_slot >= 0)
+    if (r->ebp_slot >= 0) {
         EXPECT_LT(r->ebp_slot, ret);
+    }
 
     std::vector<enc_test::DisasmLine> lines = enc_test::objdump(entry, 20);
     ASSERT_GE(lines.size(), 3u);

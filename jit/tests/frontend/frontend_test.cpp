@@ -1016,8 +1016,9 @@ TEST_F(frontend, UnreachableBlocksLeaveTheLoopTables)
         EXPECT_EQ(loop_state(m, l), tc.expect);
         for (int32_t b : tc.unreachable)
             EXPECT_TRUE(c.bb(b)->attr & BBATTR_REMOVED_FROM_LOOP) << b;
-        if (!tc.invalid)
+        if (!tc.invalid) {
             EXPECT_EQ(l->inner[l->nest_level - 1], l->outer);
+        }
         // A second clean-up finds nothing left to do.
         ASSERT_TRUE(eliminate_unreachable_bb_from_loop_table(m));
         EXPECT_EQ(loop_state(m, l), tc.expect);

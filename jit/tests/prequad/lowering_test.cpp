@@ -307,10 +307,12 @@ TEST_F(prequad_lowering, CallChecksByKind)
         want.push_back(OPC_AARGCOPY);
         want.push_back(OPC_IINVOKE);
         EXPECT_EQ(opcodes(out), want);
-        if (!k.head.empty() && k.head[0] == OPC_NULLCHECK)
+        if (!k.head.empty() && k.head[0] == OPC_NULLCHECK) {
             EXPECT_EQ(tag2(out[0]) & 1, k.kind == 3 || k.kind == 4 ? 1 : 0);
-        if (!k.head.empty() && k.head[0] == OPC_CLSINIT)
+        }
+        if (!k.head.empty() && k.head[0] == OPC_CLSINIT) {
             EXPECT_EQ(out[0]->q.quadruple.imm.ptr, &c.cls);
+        }
         EXPECT_EQ(m.blocks[1].max_int_stack_index, k.raised ? k.raised : 1);
     }
 }

@@ -890,7 +890,7 @@ TEST(Frames, StackWalksFindCompiledFramesWithTheirMethodsAndLines)
     };
     const Case cases[] = {
         {0, 0, false, false, "mid*:11 top*:21 main"},
-        {3, reg_bit[EBX] | reg_bit[ESI] | reg_bit[EDI], false, false, "mid*:11 top*:21 main"},
+        {3, uint8_t(reg_bit[EBX] | reg_bit[ESI] | reg_bit[EDI]), false, false, "mid*:11 top*:21 main"},
         {1, reg_bit[EBP], true, false, "mid*:12 top*:21 main"},
         {2, reg_bit[EBX], false, true, "inl*:31 mid* top*:21 main"},
         {0, 0, true, true, "inl*:32 mid* top*:21 main"},
@@ -957,8 +957,9 @@ TEST(Frames, StackWalksFindCompiledFramesWithTheirMethodsAndLines)
         int64_t r = 0;
         EXPECT_EQ(in.invoke(&top.mb, {41}, &r), c.fault ? FALSE : TRUE);
         EXPECT_EQ(seen, c.want);
-        if (!c.fault)
+        if (!c.fault) {
             EXPECT_EQ((int32_t)r, 42);
+        }
         clear_exception();
         on_signal_error = nullptr;
         EXPECT_EQ(EE2JITEE(ee)->last_frame, nullptr) << "every link taken down again";

@@ -399,8 +399,9 @@ TEST(NativeGlue, ExceptionsOfTheNativeAndOfItsBindingAreThrownOnWithEverythingUn
         int sync = (access & ACC_SYNCHRONIZED) ? 1 : 0;
         EXPECT_EQ(monitor_calls.enter, sync);
         EXPECT_EQ(monitor_calls.exit, sync);
-        if (sync)
+        if (sync) {
             EXPECT_EQ(world.lock_seen & LOCK_OWNER_MASK, ee->lock_id) << "held while the native runs";
+        }
         EXPECT_EQ((is_static ? class_object : receiver).lockword & LOCK_OWNER_MASK, 0u);
     }
     // No library has the function: UnsatisfiedLinkError at the call, nothing opened.

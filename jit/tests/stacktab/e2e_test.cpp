@@ -121,8 +121,9 @@ TEST_F(StackE2E, stacktab_MethodLocalTableCoversTheLocalsOfTheQuadrupleForm)
     EXPECT_TRUE(mt[0].attrib & LVAR_READ);
     for (uint32_t k = 0; k < c.minfo.nlocals; k++) {
         EXPECT_EQ(mt[k].index, k) << "entry " << k;
-        if (k > 0)
+        if (k > 0) {
             EXPECT_EQ(mt[k].attrib, 0u) << "entry " << k;
+        }
     }
 }
 

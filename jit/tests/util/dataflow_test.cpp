@@ -572,8 +572,9 @@ TEST_F(Solve, ForwardIntersectionMatchesTheGreatestFixpoint)
             for (int b : listed) {
                 SCOPED_TRACE(testing::Message() << nbits << " members, round " << round << ", block " << b);
                 EXPECT_EQ(members(flow[b].out, nbits), out[b]);
-                if (b != 1)
+                if (b != 1) {
                     EXPECT_EQ(members(flow[b].in, nbits), in[b]);
+                }
             }
         }
     }

@@ -129,8 +129,9 @@ TEST_F(Pools, ZeroFilledPiecesOverReusedMemory)
     for (auto &r : rows) {
         char *p = static_cast<char *>(jit_wmem_zalloc(wpc, r.n));
         ASSERT_NE(p, nullptr) << r.n;
-        if (r.in_first_piece)
+        if (r.in_first_piece) {
             EXPECT_EQ(p, expect) << r.n << ": the reset pool's memory is handed out again";
+        }
         expect = p + ((r.n + 3) & ~size_t{3});
         for (size_t i = 0; i < r.n; i++)
             ASSERT_EQ(p[i], 0) << r.n << " byte " << i;

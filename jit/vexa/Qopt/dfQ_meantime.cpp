@@ -131,7 +131,7 @@ void set_nvinfo(MinfoT *minfo, DFA_ATTR_TYPE *d, CattrT ca, int at, const int16_
         if (winner < 0)
             break;
         check(winner);
-        const uint32_t fp_kinds = LREG_FLOAT_TYPE | LREG_DOUBLE1_TYPE | LREG_DOUBLE2_TYPE;
+        [[maybe_unused]] const uint32_t fp_kinds = LREG_FLOAT_TYPE | LREG_DOUBLE1_TYPE | LREG_DOUBLE2_TYPE;
         if (local_tbl[winner].attrib & 0x6F) {
             assert(!(local_tbl[winner].attrib & fp_kinds));
             nv->int_nonvolatiles[chosen++] = (uint16_t)winner;

@@ -22,8 +22,8 @@ typedef unsigned int uintfast_t;
 #define nsync_minfo(minfo) ((minfo)->n_syncpairs)
 #define n_sf_supplement_info_minfo(minfo) ((minfo)->n_sf_supplement_info)
 // A stack-register number about to be stored into a 16-bit operand field.
-#define ASSERT_REG16(e) assert((0 <= (uintfast_t)(e)) && ((uintfast_t)(e) <= 0xFFFF))
-#define ASSERT_BYTE(e) assert((0 <= (uintfast_t)(e)) && ((uintfast_t)(e) <= 0xFF))
+#define ASSERT_REG16(e) assert((uintfast_t)(e) <= 0xFFFF)
+#define ASSERT_BYTE(e) assert((uintfast_t)(e) <= 0xFF)
 
 namespace pq {
 // Invoke kinds (attr bits 16-19 of an invocation).
@@ -539,7 +539,7 @@ void emit_receiver(Lowering &L, CattrT tmpl, unsigned opc, unsigned type, unsign
     set_opc(r, opc);
     Q(r).source.s.first.unit.tag = (uint16_t)(MC_ARGUMENT | (type << 4));
     Q(r).destination.unit.tag = (uint16_t)(MC_LOCAL | (type << 4));
-    assert((0 <= (uintfast_t)(arg_idx + 0)) && ((uintfast_t)(arg_idx + 0) <= 0xFFFF));
+    assert((uintfast_t)(arg_idx + 0) <= 0xFFFF);
     Q(r).destination.unit.d.data = (uint16_t)arg_idx;
     Q(r).source.s.first.unit.d.data_pair.first = (uint8_t)reg_idx;
     Q(r).source.s.first.unit.d.data_pair.second = (uint8_t)arg_idx;
@@ -867,16 +867,16 @@ bool_t lower_invocation(Lowering &L)
             if (t == LREG_INT_TYPE || t == LREG_LONG1_TYPE || (t != 0 && (t & ~(LREG_REF_TYPE | LREG_OBJ_TYPE | LREG_ARRAY_TYPE)) == 0)) {
                 unsigned opc = t == LREG_INT_TYPE ? OPC_IARGCOPY : t == LREG_LONG1_TYPE ? OPC_LARGCOPY : OPC_AARGCOPY;
                 ASSERT_REG16(int_stack);
-                assert((0 <= (uintfast_t)(n - cnt - 1)) && ((uintfast_t)(n - cnt - 1) <= 0xFF));
-                assert((0 <= (uintfast_t)(int_argnum - 1)) && ((uintfast_t)(int_argnum - 1) <= 0xFF));
+                assert((uintfast_t)(n - cnt - 1) <= 0xFF);
+                assert((uintfast_t)(int_argnum - 1) <= 0xFF);
                 make_argcopy(r, opc, int_stack, (int)int_argnum - 1, (int)(n - cnt - 1), n);
                 int_argnum--;
                 int_stack--;
                 ptr->cattr = L.dest_cattr;
             } else if (t == LREG_FLOAT_TYPE || t == LREG_DOUBLE1_TYPE) {
                 ASSERT_REG16(fp_stack);
-                assert((0 <= (uintfast_t)(n - cnt - 1)) && ((uintfast_t)(n - cnt - 1) <= 0xFF));
-                assert((0 <= (uintfast_t)(fp_argnum - 1)) && ((uintfast_t)(fp_argnum - 1) <= 0xFF));
+                assert((uintfast_t)(n - cnt - 1) <= 0xFF);
+                assert((uintfast_t)(fp_argnum - 1) <= 0xFF);
                 make_argcopy(r, t == LREG_FLOAT_TYPE ? OPC_FARGCOPY : OPC_DARGCOPY, fp_stack, (int)fp_argnum - 1,
                              (int)(n - cnt - 1), n);
                 fp_argnum--;
@@ -906,7 +906,7 @@ bool_t lower_invocation(Lowering &L)
             Q(r).tag_opc2 |= 1u;
         else
             Q(r).tag_opc2 &= (uint16_t)~1u;
-        assert((0 <= (uintfast_t)(int_stack + 1)) && ((uintfast_t)(int_stack + 1) <= 0xFFFF));
+        assert((uintfast_t)(int_stack + 1) <= 0xFFFF);
         Q(r).source.s.first.unit.d.data = (uint16_t)receiver;
     };
     auto mt_load = [&](CattrT *slot) {
@@ -1607,7 +1607,7 @@ void create_initialization_putfield(MinfoT *minfo, BBattrT *, CattrT **dest_catt
             }
             r->e.ext_attr = 0;
             r->u2.fb = fb;
-            assert((0 <= (uintfast_t)(object_stack)) && ((uintfast_t)(object_stack) <= 0xFFFF));
+            assert((uintfast_t)(object_stack) <= 0xFFFF);
             Q(r).source.s.first.unit.d.data = (uint16_t)object_stack;
             Q(r).source.s.second.unit.d.data = 0;
             Q(r).tag_opc2 |= (uint16_t)(pq::kSepInit | TAG_OPC2_PRESET);

@@ -125,7 +125,7 @@ struct Flow {
             if (!reached[pc]) {
                 d[i] = k;
             } else if (d[i] != k && k != JIT_LOCAL_UNSET) {
-                uint8_t m = d[i] == JIT_LOCAL_UNSET ? k : JIT_LOCAL_MIXED;
+                uint8_t m = d[i] == JIT_LOCAL_UNSET ? k : uint8_t(JIT_LOCAL_MIXED);
                 if (m != d[i]) {
                     d[i] = m;
                     changed = true;

@@ -260,8 +260,9 @@ TEST_F(Adapter, InformationReadsSendTheirCommandAndCopyTheReply) {
         raidsim::inject(raidsim::Fault{-1, 1, 0, 0, 0x0201});
         std::memset(buffer.data(), 0xEE, buffer.size());
         expectCode(r.call(buffer.data()), STOR_ADAPTER_ERROR);
-        if (r.command[0] == 0x40 || r.command[3] == 0x65)
+        if (r.command[0] == 0x40 || r.command[3] == 0x65) {
             EXPECT_EQ(buffer[r.bytes - 1], 0);
+        }
     }
     uint8_t b[1024];
     expectCode(PROC(GetAdapterFruData)(addr(20), b), STOR_INVALID);
