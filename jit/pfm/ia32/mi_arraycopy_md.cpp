@@ -205,6 +205,21 @@ void throw_block(INSTATTR *ia, const CopyInfo &info, const std::vector<CODEPTR> 
         update_sp_offset_table(ia, sp);
 }
 
+// The rooms left past the copy, each less its position: the destination's in EDI, the source's
+// in ESI, then both ORed into ESI; reading the lengths is where a null array faults.
+void rooms_left(INSTATTR *ia, const CopyInfo &info, int src, int dst, int count, std::vector<CODEPTR> &to_fail)
+{
+    note_fault_site(ia);
+    _gen_move_gr_mem(ia, EDI, dst, 0, 0, offsetof(HArray, length), 4, no_override);
+    note_fault_site(ia);
+    _gen_move_gr_mem(ia, ESI, src, 0, 0, offsetof(HArray, length), 4, no_override);
+    _gen_ARITHMETIC_xgr_xgr(ia, gen_sub, EDI, count, 4);
+    _gen_ARITHMETIC_xgr_xgr(ia, gen_sub, ESI, count, 4);
+    adjust_room(ia, EDI, info, DSTPOS, to_fail);
+    adjust_room(ia, ESI, info, SRCPOS, to_fail);
+    _gen_ARITHMETIC_xgr_xgr(ia, gen_or, ESI, EDI, 4);
+}
+
 // Constant positions, 4- or 8-byte elements, no overlap: the count in ECX, the arrays in EAX
 // (source) and EDX (destination).
 void special_case(INSTATTR *ia, const CopyInfo &info)
@@ -214,15 +229,7 @@ void special_case(INSTATTR *ia, const CopyInfo &info)
     load(ia, ECX, info.op[LEN]);
     load(ia, EAX, info.op[SRC]);
     load(ia, EDX, info.op[DST]);
-    note_fault_site(ia);
-    _gen_move_gr_mem(ia, EDI, EDX, 0, 0, offsetof(HArray, length), 4, no_override);
-    note_fault_site(ia);
-    _gen_move_gr_mem(ia, ESI, EAX, 0, 0, offsetof(HArray, length), 4, no_override);
-    _gen_ARITHMETIC_xgr_xgr(ia, gen_sub, EDI, ECX, 4);
-    _gen_ARITHMETIC_xgr_xgr(ia, gen_sub, ESI, ECX, 4);
-    adjust_room(ia, EDI, info, DSTPOS, to_fail);
-    adjust_room(ia, ESI, info, SRCPOS, to_fail);
-    _gen_ARITHMETIC_xgr_xgr(ia, gen_or, ESI, EDI, 4);
+    rooms_left(ia, info, EAX, EDX, ECX, to_fail);
     if (!info.non_neg[LEN])
         _gen_ARITHMETIC_xgr_xgr(ia, gen_or, ESI, ECX, 4);
     to_fail.push_back(jump_forward(ia, JMP_SIGN));
@@ -258,15 +265,7 @@ void general_case(INSTATTR *ia, const CopyInfo &info)
     load(ia, EAX, info.op[SRC]);
     load(ia, ECX, info.op[DST]);
     load(ia, EBX, info.op[LEN]);
-    note_fault_site(ia);
-    _gen_move_gr_mem(ia, EDI, ECX, 0, 0, offsetof(HArray, length), 4, no_override);
-    note_fault_site(ia);
-    _gen_move_gr_mem(ia, ESI, EAX, 0, 0, offsetof(HArray, length), 4, no_override);
-    _gen_ARITHMETIC_xgr_xgr(ia, gen_sub, EDI, EBX, 4);
-    _gen_ARITHMETIC_xgr_xgr(ia, gen_sub, ESI, EBX, 4);
-    adjust_room(ia, EDI, info, DSTPOS, to_fail);
-    adjust_room(ia, ESI, info, SRCPOS, to_fail);
-    _gen_ARITHMETIC_xgr_xgr(ia, gen_or, ESI, EDI, 4);
+    rooms_left(ia, info, EAX, ECX, EBX, to_fail);
     for (int p : {DSTPOS, SRCPOS})
         if (!info.non_neg[p])
             arith(ia, gen_or, ESI, info.op[p]);
