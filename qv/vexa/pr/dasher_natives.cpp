@@ -16,41 +16,11 @@ struct nativeRecord {
     CJPathConsumer* outJ;     // forwards to the Java output object
 };
 
-jfieldID cDataField;
-jclass dasherClass;
-
 // Every Entry, Exit and Exception site fires a trace point of its own (the class's first point
-// is its Exception line's); Debug lines fire none.
+// is its Exception line's).
 constexpr int POINTS = QV_POINTS_DASHER;
-#define POINT() (POINTS + 1 + __COUNTER__)
-#define TRACE(word, name, ...) rasTrace_site(POINT(), word, name, __FILE__, __LINE__, __VA_ARGS__)
-#define DEBUG_LINE(name, ...) rasTrace_line("Debug", name, __FILE__, __LINE__, __VA_ARGS__)
+qvNativeClass natives = {POINTS, "PathDasher_CJError_Exception_2", nullptr, nullptr};
 #define JNAME(name) "Java_pellam_qv_pr_PathDasher_" #name
-
-nativeRecord* recordOf(JNIEnv* jni, jobject obj) {
-    return reinterpret_cast<nativeRecord*>(static_cast<intptr_t>(jni->GetLongField(obj, cDataField)));
-}
-
-doeEnv* enter(JNIEnv* jni, jobject obj, nativeRecord*& rec) {
-    rec = recordOf(jni, obj);
-    rec->env->jni = jni;
-    rec->env->error = nullptr;
-    return rec->env;
-}
-
-bool leaveAt(int point, doeEnv* env, const char* exitName, const char* failure) {
-    if (!doeEnv_failed(env))
-        return false;
-    rasTrace_site(POINTS, "Exception", "PathDasher_CJError_Exception_2", __FILE__, __LINE__, "*** Error Occurred");
-    CJError_throw(env);
-    if (exitName)
-        rasTrace_site(point, "Exit", exitName, __FILE__, __LINE__, failure);
-    return true;
-}
-#define leave(...) leaveAt(POINT(), __VA_ARGS__)
-
-void doneAt(int point, const char* name) { rasTrace_site(point, "Exit", name, __FILE__, __LINE__, "return"); }
-#define done(name) doneAt(POINT(), name)
 
 const qvPathDasherClass* ops(nativeRecord* rec) { return rec->engine->cls; }
 qvPathConsumer* pc(nativeRecord* rec) { return reinterpret_cast<qvPathConsumer*>(rec->engine); }
@@ -58,93 +28,38 @@ qvPathConsumer* pc(nativeRecord* rec) { return reinterpret_cast<qvPathConsumer*>
 }  // namespace
 
 #define NATIVE(ret, name) extern "C" JNIEXPORT ret JNICALL Java_pellam_qv_pr_PathDasher_##name
-#define FRAME(name, ...)                  \
-    nativeRecord* rec;                    \
-    doeEnv* env = enter(jni, obj, rec);   \
-    TRACE("Entry", JNAME(name) "_1_64", __VA_ARGS__)
-#define FINISH(name)                                   \
-    if (!leave(env, JNAME(name) "_3", ""))             \
-        done(JNAME(name) "_2")
 
 NATIVE(void, cClassInitialize)(JNIEnv* jni, jclass cls) {
-    doeEnv* env = doeEnv_create();
-    if (!env)
-        return;
-    env->jni = jni;
-    TRACE("Entry", JNAME(cClassInitialize) "_1_64", "cls 0x%p", cls);
-    CJPathConsumer_staticInitialize(env);
-    if (!doeEnv_failed(env))
-        PathDasher_staticInitialize(env);
-    if (!leave(env, JNAME(cClassInitialize) "_2", "staticInitialize failed")) {
-        dasherClass = static_cast<jclass>(jni->NewGlobalRef(cls));
-        cDataField = jni->GetFieldID(cls, "cData", "J");
-        done(JNAME(cClassInitialize) "_3");
-    }
-    doeEnv_destroy(env);
+    qvNative_classInitialize(jni, cls, natives, PathDasher_staticInitialize, __FILE__, __LINE__,
+                             {SITE(cClassInitialize_1_64), SITE(cClassInitialize_2, "staticInitialize failed"),
+                              SITE(cClassInitialize_3)},
+                             [] {});
 }
 
 NATIVE(void, cClassFinalize)(JNIEnv* jni, jclass cls) {
-    doeEnv* env = doeEnv_create();
-    if (!env)
-        return;
-    env->jni = jni;
-    TRACE("Entry", JNAME(cClassFinalize) "_1_64", "cls 0x%p", cls);
-    CJPathConsumer_staticFinalize(env);
-    if (!leave(env, JNAME(cClassFinalize) "_2", "staticInitialize Failed")) {
-        PathDasher_staticFinalize(env);
-        if (!leave(env, JNAME(cClassFinalize) "_3", "static Initialize Failed")) {
-            if (dasherClass)
-                jni->DeleteGlobalRef(dasherClass);
-            dasherClass = nullptr;
-            done(JNAME(cClassFinalize) "_4");
-        }
-    }
-    doeEnv_destroy(env);
+    qvNative_classFinalize(jni, cls, natives, PathDasher_staticFinalize, __FILE__, __LINE__,
+                           {SITE(cClassFinalize_1_64), SITE(cClassFinalize_2, "staticInitialize Failed"),
+                            SITE(cClassFinalize_3, "static Initialize Failed"), SITE(cClassFinalize_4)});
 }
 
 NATIVE(void, cInitialize)(JNIEnv* jni, jobject obj, jobject out) {
-    doeEnv* env = doeEnv_create();
-    if (!env)
-        return;
-    env->jni = jni;
-    auto* rec = static_cast<nativeRecord*>(doeMem_malloc(env, sizeof(nativeRecord)));
-    TRACE("Entry", JNAME(cInitialize) "_1_64", "obj 0x%p out 0x%p", static_cast<void*>(rec), out);
-    if (!rec) {
-        env->setError(env, doeNoMemoryError, 1);
-        leave(env, JNAME(cInitialize) "_2", "doeMem_malloc failed");
-        doeEnv_destroy(env);
-        return;
-    }
-    *rec = {env, nullptr, nullptr, nullptr};
-    jni->SetLongField(obj, cDataField, static_cast<jlong>(reinterpret_cast<intptr_t>(rec)));
-    rec->outJ = CJPathConsumer_create(env, out);
-    if (leave(env, JNAME(cInitialize) "_3", "CJPathConsumer_create failed"))
-        return;
-    rec->outC = qvNative_consumerOf(jni, out);
-    rec->engine = PathDasher_create(env, rec->outC ? rec->outC : reinterpret_cast<qvPathConsumer*>(rec->outJ));
-    if (!leave(env, JNAME(cInitialize) "_4", "PathDasher_create failed"))
-        done(JNAME(cInitialize) "_5");
+    qvNative_initialize<nativeRecord>(jni, obj, out, natives, PathDasher_create, __FILE__, __LINE__,
+                                      {SITE(cInitialize_1_64), SITE(cInitialize_2, "doeMem_malloc failed"),
+                                       SITE(cInitialize_3, "CJPathConsumer_create failed"),
+                                       SITE(cInitialize_4, "PathDasher_create failed"), SITE(cInitialize_5)});
 }
 
 NATIVE(void, finalize)(JNIEnv* jni, jobject obj) {
-    nativeRecord* rec = recordOf(jni, obj);
-    if (!rec)
+    if (!qvNative_record<nativeRecord>(jni, obj, natives))
         return;
-    doeEnv* env = rec->env;
-    env->jni = jni;
-    env->error = nullptr;
-    TRACE("Entry", JNAME(finalize) "_1_64", "obj 0x%p", static_cast<void*>(rec));
-    doeObject_destroy(env, rec->engine);
-    doeObject_destroy(env, rec->outJ);
-    doeMem_free(env, rec);
-    jni->SetLongField(obj, cDataField, 0);
-    done(JNAME(finalize) "_2");
+    FRAME(finalize, "obj 0x%p", static_cast<void*>(rec));
+    qvNative_release(jni, obj, natives, env, rec);
+    DONE(JNAME(finalize) "_2");
     doeEnv_destroy(env);
 }
 
 NATIVE(jlong, getCPathConsumer)(JNIEnv* jni, jobject obj) {
-    nativeRecord* rec = recordOf(jni, obj);
-    return rec ? static_cast<jlong>(reinterpret_cast<intptr_t>(rec->engine)) : 0;
+    return qvNative_engineAddress<nativeRecord>(jni, obj, natives);
 }
 
 NATIVE(void, beginPath)(JNIEnv* jni, jobject obj) {
@@ -163,13 +78,10 @@ NATIVE(void, appendLine)(JNIEnv* jni, jobject obj, jfloat x1, jfloat y1) {
     FINISH(appendLine);
 }
 NATIVE(void, appendQuadratic)(JNIEnv* jni, jobject obj, jfloat xm, jfloat ym, jfloat x1, jfloat y1) {
-    nativeRecord* rec;
-    doeEnv* env = enter(jni, obj, rec);
-    TRACE("Entry", JNAME(appendQuadradic) "_1_64", "obj 0x%p xm %f ym %f x1 %f y1 %f", static_cast<void*>(rec), (double)xm,
+    FRAME(appendQuadradic, "obj 0x%p xm %f ym %f x1 %f y1 %f", static_cast<void*>(rec), (double)xm,
           (double)ym, (double)x1, (double)y1);
     qvpc::appendQuadratic(env, pc(rec), xm, ym, x1, y1);
-    if (!leave(env, JNAME(appendQuadradic) "_3", ""))
-        done(JNAME(appendQuadradic) "_2");
+    FINISH(appendQuadradic);
 }
 NATIVE(void, appendCubic)(JNIEnv* jni, jobject obj, jfloat xm, jfloat ym, jfloat xn, jfloat yn,
                           jfloat x1, jfloat y1) {
@@ -201,7 +113,7 @@ NATIVE(void, setOutputConsumer)(JNIEnv* jni, jobject obj, jobject out) {
         ops(rec)->setOutputConsumer(env, rec->engine, rec->outC);
     } else {
         rec->outJ->cls->setJPathConsumer(env, reinterpret_cast<qvPathConsumer*>(rec->outJ), out);
-        if (leave(env, JNAME(setOutputConsumer) "_3", "***setJPathConsumer failed"))
+        if (LEAVE(env, JNAME(setOutputConsumer) "_3", "***setJPathConsumer failed"))
             return;
         ops(rec)->setOutputConsumer(env, rec->engine, reinterpret_cast<qvPathConsumer*>(rec->outJ));
     }
@@ -214,8 +126,8 @@ NATIVE(void, setOutputT6)(JNIEnv* jni, jobject obj, jfloatArray t6) {
         if (t) DEBUG_LINE(JNAME(setOutputT6) "_4_64", "obj 0x%p T6 %f", static_cast<void*>(rec), (double)t[0]);
         ops(rec)->setOutputT6(env, rec->engine, t);
     });
-    if (!leave(env, JNAME(setDashT6) "_3", "Array Length too small"))
-        done(JNAME(setDashT6) "_5");
+    if (!LEAVE(env, JNAME(setDashT6) "_3", "Array Length too small"))
+        DONE(JNAME(setDashT6) "_5");
 }
 
 NATIVE(void, setDashT4)(JNIEnv* jni, jobject obj, jfloatArray t4) {
@@ -224,8 +136,8 @@ NATIVE(void, setDashT4)(JNIEnv* jni, jobject obj, jfloatArray t4) {
         if (t) DEBUG_LINE(JNAME(setDashT4) "_4_64", "obj 0x%p T4 %f", static_cast<void*>(rec), (double)t[0]);
         ops(rec)->setDashT4(env, rec->engine, t);
     });
-    if (!leave(env, JNAME(setDashT4) "_3", "Array Length too small"))
-        done(JNAME(setDashT4) "_2");
+    if (!LEAVE(env, JNAME(setDashT4) "_3", "Array Length too small"))
+        DONE(JNAME(setDashT4) "_2");
 }
 
 NATIVE(void, setDash)(JNIEnv* jni, jobject obj, jfloatArray dash, jfloat offset) {

@@ -13,97 +13,38 @@ struct nativeRecord {
     PathFiller* engine;
 };
 
-jfieldID cDataField;
-jclass fillerClass;
 jint eoFill;
 
 // Every Entry, Exit and Exception site fires a trace point of its own (the class's first point
-// is its Exception line's); Debug lines fire none.
+// is its Exception line's).
 constexpr int POINTS = QV_POINTS_FILLER;
-#define POINT() (POINTS + 1 + __COUNTER__)
-#define TRACE(word, name, ...) rasTrace_site(POINT(), word, name, __FILE__, __LINE__, __VA_ARGS__)
-#define DEBUG_LINE(name, ...) rasTrace_line("Debug", name, __FILE__, __LINE__, __VA_ARGS__)
-
-nativeRecord* recordOf(JNIEnv* jni, jobject obj) {
-    return reinterpret_cast<nativeRecord*>(static_cast<intptr_t>(jni->GetLongField(obj, cDataField)));
-}
-
-// Steps 1 to 3 of every instance native: the record, its environment for this call, the entry line.
-doeEnv* enter(JNIEnv* jni, jobject obj, nativeRecord*& rec) {
-    rec = recordOf(jni, obj);
-    rec->env->jni = jni;
-    rec->env->error = nullptr;
-    return rec->env;
-}
+qvNativeClass natives = {POINTS, "PathFiller_CJError_Exception_2", nullptr, nullptr};
+#define JNAME(name) "Java_pellam_qv_pr_PathFiller_" #name
 
 const qvPathFillerClass* ops(nativeRecord* rec) { return qvPathFiller_cls(rec->engine); }
 qvPathConsumer* pc(nativeRecord* rec) { return reinterpret_cast<qvPathConsumer*>(rec->engine); }
 
-// Step 5 and 6: a pending error is thrown; returns true when it was.
-bool leaveAt(int point, doeEnv* env, const char* exitName, const char* failure) {
-    if (doeEnv_failed(env)) {
-        rasTrace_site(POINTS, "Exception", "PathFiller_CJError_Exception_2", __FILE__, __LINE__, "*** Error Occurred");
-        CJError_throw(env);
-        rasTrace_site(point, "Exit", exitName, __FILE__, __LINE__, failure);
-        return true;
-    }
-    return false;
-}
-#define leave(...) leaveAt(POINT(), __VA_ARGS__)
-
-void doneAt(int point, const char* name) { rasTrace_site(point, "Exit", name, __FILE__, __LINE__, "return"); }
-#define done(name) doneAt(POINT(), name)
-
-#define NATIVE(ret, name) extern "C" JNIEXPORT ret JNICALL Java_pellam_qv_pr_PathFiller_##name
-#define FRAME(name, ...)                                                   \
-    nativeRecord* rec;                                                     \
-    doeEnv* env = enter(jni, obj, rec);                                    \
-    TRACE("Entry", "Java_pellam_qv_pr_PathFiller_" #name "_1_64", __VA_ARGS__)
-#define FINISH(name, ...)                                                                  \
-    if (!leave(env, "Java_pellam_qv_pr_PathFiller_" #name "_3", "" __VA_ARGS__))           \
-        done("Java_pellam_qv_pr_PathFiller_" #name "_2")
-
 }  // namespace
 
+#define NATIVE(ret, name) extern "C" JNIEXPORT ret JNICALL Java_pellam_qv_pr_PathFiller_##name
+
 NATIVE(void, cClassInitialize)(JNIEnv* jni, jclass cls) {
-    doeEnv* env = doeEnv_create();
-    if (!env)
-        return;
-    env->jni = jni;
-    TRACE("Entry", "Java_pellam_qv_pr_PathFiller_cClassInitialize_1_64", "cls 0x%p", cls);
-    CJPathConsumer_staticInitialize(env);
-    if (!doeEnv_failed(env))
-        PathFiller_staticInitialize(env);
-    if (!leave(env, "Java_pellam_qv_pr_PathFiller_cClassInitialize_3", "staticInitialize failed")) {
-        fillerClass = static_cast<jclass>(jni->NewGlobalRef(cls));
-        cDataField = jni->GetFieldID(cls, "cData", "J");
+    qvNative_classInitialize(jni, cls, natives, PathFiller_staticInitialize, __FILE__, __LINE__,
+                             {SITE(cClassInitialize_1_64), SITE(cClassInitialize_3, "staticInitialize failed"),
+                              SITE(cClassInitialize_2)},
+                             [&] {
         const PathFillerConstants& k = PathFiller_constants;
         if (jfieldID f = jni->GetStaticFieldID(cls, "tileSizeL2S", "I")) jni->SetStaticIntField(cls, f, k.tileSizeL2);
         if (jfieldID f = jni->GetStaticFieldID(cls, "tileSize", "I")) jni->SetStaticIntField(cls, f, k.tileSize);
         if (jfieldID f = jni->GetStaticFieldID(cls, "tileSizeF", "F")) jni->SetStaticFloatField(cls, f, k.tileSizeF);
         if (jfieldID f = jni->GetStaticFieldID(cls, "EOFILL", "I")) eoFill = jni->GetStaticIntField(cls, f);
-        done("Java_pellam_qv_pr_PathFiller_cClassInitialize_2");
-    }
-    doeEnv_destroy(env);
+    });
 }
 
 NATIVE(void, cClassFinalize)(JNIEnv* jni, jclass cls) {
-    doeEnv* env = doeEnv_create();
-    if (!env)
-        return;
-    env->jni = jni;
-    TRACE("Entry", "Java_pellam_qv_pr_PathFiller_cClassFinalize_1_64", "cls 0x%p", cls);
-    CJPathConsumer_staticFinalize(env);
-    if (!leave(env, "Java_pellam_qv_pr_PathFiller_cClassFinalize_2", "staticInitialize failed")) {
-        PathFiller_staticFinalize(env);
-        if (!leave(env, "Java_pellam_qv_pr_PathFiller_cClassFinalize_3", "staticInitialize failed")) {
-            if (fillerClass)
-                jni->DeleteGlobalRef(fillerClass);
-            fillerClass = nullptr;
-            done("Java_pellam_qv_pr_PathFiller_cClassFinalize_4");
-        }
-    }
-    doeEnv_destroy(env);
+    qvNative_classFinalize(jni, cls, natives, PathFiller_staticFinalize, __FILE__, __LINE__,
+                           {SITE(cClassFinalize_1_64), SITE(cClassFinalize_2, "staticInitialize failed"),
+                            SITE(cClassFinalize_3, "staticInitialize failed"), SITE(cClassFinalize_4)});
 }
 
 NATIVE(void, cInitialize)(JNIEnv* jni, jobject obj) {
@@ -115,39 +56,32 @@ NATIVE(void, cInitialize)(JNIEnv* jni, jobject obj) {
     }
     env->jni = jni;
     auto* rec = static_cast<nativeRecord*>(doeMem_malloc(env, sizeof(nativeRecord)));
-    TRACE("Entry", "Java_pellam_qv_pr_PathFiller_cInitialize_1_64", "obj 0x%p", static_cast<void*>(rec));
+    TRACE("Entry", JNAME(cInitialize) "_1_64", "obj 0x%p", static_cast<void*>(rec));
     if (!rec) {
         env->setError(env, doeNoMemoryError, 1);
-        leave(env, "Java_pellam_qv_pr_PathFiller_cInitialize_2", "doeMem_malloc failed");
+        LEAVE(env, JNAME(cInitialize) "_2", "doeMem_malloc failed");
         doeEnv_destroy(env);
         return;
     }
     rec->env = env;
     rec->engine = nullptr;
-    jni->SetLongField(obj, cDataField, static_cast<jlong>(reinterpret_cast<intptr_t>(rec)));
+    jni->SetLongField(obj, natives.cData, static_cast<jlong>(reinterpret_cast<intptr_t>(rec)));
     rec->engine = PathFiller_create(env);
-    if (!leave(env, "Java_pellam_qv_pr_PathFiller_cInitialize_3", "PathFiller_create failed"))
-        done("Java_pellam_qv_pr_PathFiller_cInitialize_4");
+    if (!LEAVE(env, JNAME(cInitialize) "_3", "PathFiller_create failed"))
+        DONE(JNAME(cInitialize) "_4");
 }
 
 NATIVE(void, finalize)(JNIEnv* jni, jobject obj) {
-    nativeRecord* rec = recordOf(jni, obj);
-    if (!rec)
+    if (!qvNative_record<nativeRecord>(jni, obj, natives))
         return;
-    doeEnv* env = rec->env;
-    env->jni = jni;
-    env->error = nullptr;
-    TRACE("Entry", "Java_pellam_qv_pr_PathFiller_finalize_1_64", "obj 0x%p", static_cast<void*>(rec));
-    doeObject_destroy(env, rec->engine);
-    doeMem_free(env, rec);
-    jni->SetLongField(obj, cDataField, 0);
-    done("Java_pellam_qv_pr_PathFiller_finalize_2");
+    FRAME(finalize, "obj 0x%p", static_cast<void*>(rec));
+    qvNative_release(jni, obj, natives, env, rec);
+    DONE(JNAME(finalize) "_2");
     doeEnv_destroy(env);
 }
 
 NATIVE(jlong, getCPathConsumer)(JNIEnv* jni, jobject obj) {
-    nativeRecord* rec = recordOf(jni, obj);
-    return rec ? static_cast<jlong>(reinterpret_cast<intptr_t>(rec->engine)) : 0;
+    return qvNative_engineAddress<nativeRecord>(jni, obj, natives);
 }
 
 NATIVE(void, beginPath)(JNIEnv* jni, jobject obj) {
@@ -205,15 +139,15 @@ NATIVE(void, getAlphaBox)(JNIEnv* jni, jobject obj, jintArray box) {
     FRAME(getAlphaBox, "obj 0x%p", static_cast<void*>(rec));
     if (!box || jni->GetArrayLength(box) < 4) {
         env->setError(env, qvPRError, 41);
-        leave(env, "Java_pellam_qv_pr_PathFiller_getAlphaBox_3", "Array length too short");
+        LEAVE(env, JNAME(getAlphaBox) "_3", "Array length too short");
         return;
     }
     jint out[4];
     ops(rec)->getAlphaBox(env, rec->engine, out);
-    if (leave(env, "Java_pellam_qv_pr_PathFiller_getAlphaBox_4", "getAlphaBox failed"))
+    if (LEAVE(env, JNAME(getAlphaBox) "_4", "getAlphaBox failed"))
         return;
     jni->SetIntArrayRegion(box, 0, 4, out);
-    done("Java_pellam_qv_pr_PathFiller_getAlphaBox_2");
+    DONE(JNAME(getAlphaBox) "_2");
 }
 
 NATIVE(void, setOutputArea)(JNIEnv* jni, jobject obj, jfloat x0, jfloat y0, jint w, jint h) {
@@ -226,9 +160,9 @@ NATIVE(void, setOutputArea)(JNIEnv* jni, jobject obj, jfloat x0, jfloat y0, jint
 NATIVE(jint, getTileState)(JNIEnv* jni, jobject obj) {
     FRAME(getTileState, "obj 0x%p", static_cast<void*>(rec));
     jint state = ops(rec)->getTileState(env, rec->engine);
-    if (leave(env, "Java_pellam_qv_pr_PathFiller_getTileState_3", "getTileState failed"))
+    if (LEAVE(env, JNAME(getTileState) "_3", "getTileState failed"))
         return -1;
-    TRACE("Exit", "Java_pellam_qv_pr_PathFiller_getTileState_2_64", "%sreturn 0x%x", "", state);
+    TRACE("Exit", JNAME(getTileState) "_2_64", "%sreturn 0x%x", "", state);
     return state;
 }
 

@@ -15,42 +15,13 @@ struct nativeRecord {
     CJPathConsumer* outJ;     // forwards to the Java output object
 };
 
-jfieldID cDataField;
-jclass strokerClass;
 jint kRound, kSquare, kButt, kMiter, kBevel;
 
 // Every Entry, Exit and Exception site fires a trace point of its own (the class's first point
-// is its Exception line's); Debug lines fire none.
+// is its Exception line's).
 constexpr int POINTS = QV_POINTS_STROKER;
-#define POINT() (POINTS + 1 + __COUNTER__)
-#define TRACE(word, name, ...) rasTrace_site(POINT(), word, name, __FILE__, __LINE__, __VA_ARGS__)
-#define DEBUG_LINE(name, ...) rasTrace_line("Debug", name, __FILE__, __LINE__, __VA_ARGS__)
+qvNativeClass natives = {POINTS, "PathStroker_CJError_Exception_2", nullptr, nullptr};
 #define JNAME(name) "Java_pellam_qv_pr_PathStroker_" #name
-
-nativeRecord* recordOf(JNIEnv* jni, jobject obj) {
-    return reinterpret_cast<nativeRecord*>(static_cast<intptr_t>(jni->GetLongField(obj, cDataField)));
-}
-
-doeEnv* enter(JNIEnv* jni, jobject obj, nativeRecord*& rec) {
-    rec = recordOf(jni, obj);
-    rec->env->jni = jni;
-    rec->env->error = nullptr;
-    return rec->env;
-}
-
-bool leaveAt(int point, doeEnv* env, const char* exitName, const char* failure) {
-    if (!doeEnv_failed(env))
-        return false;
-    rasTrace_site(POINTS, "Exception", "PathStroker_CJError_Exception_2", __FILE__, __LINE__, "*** Error Occurred");
-    CJError_throw(env);
-    if (exitName)
-        rasTrace_site(point, "Exit", exitName, __FILE__, __LINE__, failure);
-    return true;
-}
-#define leave(...) leaveAt(POINT(), __VA_ARGS__)
-
-void doneAt(int point, const char* name) { rasTrace_site(point, "Exit", name, __FILE__, __LINE__, "return"); }
-#define done(name) doneAt(POINT(), name)
 
 const qvPathStrokerClass* ops(nativeRecord* rec) { return rec->engine->cls; }
 qvPathConsumer* pc(nativeRecord* rec) { return reinterpret_cast<qvPathConsumer*>(rec->engine); }
@@ -67,96 +38,44 @@ int32_t cornerCode(jint v) { return v == kRound ? QV_CORNER_ROUND : v == kMiter 
 }  // namespace
 
 #define NATIVE(ret, name) extern "C" JNIEXPORT ret JNICALL Java_pellam_qv_pr_PathStroker_##name
-#define FRAME(name, ...)                  \
-    nativeRecord* rec;                    \
-    doeEnv* env = enter(jni, obj, rec);   \
-    TRACE("Entry", JNAME(name) "_1_64", __VA_ARGS__)
-#define FINISH(name)                                   \
-    if (!leave(env, JNAME(name) "_3", ""))             \
-        done(JNAME(name) "_2")
 
 NATIVE(void, cClassInitialize)(JNIEnv* jni, jclass cls) {
-    doeEnv* env = doeEnv_create();
-    if (!env)
-        return;
-    env->jni = jni;
-    TRACE("Entry", JNAME(cClassInitialize) "_1_64", "cls 0x%p", cls);
-    CJPathConsumer_staticInitialize(env);
-    if (!doeEnv_failed(env))
-        PathStroker_staticInitialize(env);
-    if (!leave(env, JNAME(cClassInitialize) "_3", "staticInitialize failed")) {
-        strokerClass = static_cast<jclass>(jni->NewGlobalRef(cls));
-        cDataField = jni->GetFieldID(cls, "cData", "J");
-        kRound = staticInt(jni, cls, "ROUND"), kSquare = staticInt(jni, cls, "SQUARE");
-        kButt = staticInt(jni, cls, "BUTT"), kMiter = staticInt(jni, cls, "MITER");
-        kBevel = staticInt(jni, cls, "BEVEL");
-        done(JNAME(cClassInitialize) "_2");
-    }
-    doeEnv_destroy(env);
+    qvNative_classInitialize(jni, cls, natives, PathStroker_staticInitialize, __FILE__, __LINE__,
+                             {SITE(cClassInitialize_1_64), SITE(cClassInitialize_3, "staticInitialize failed"),
+                              SITE(cClassInitialize_2)},
+                             [&] {
+                                 kRound = staticInt(jni, cls, "ROUND"), kSquare = staticInt(jni, cls, "SQUARE");
+                                 kButt = staticInt(jni, cls, "BUTT"), kMiter = staticInt(jni, cls, "MITER");
+                                 kBevel = staticInt(jni, cls, "BEVEL");
+                             });
 }
 
 NATIVE(void, cClassFinalize)(JNIEnv* jni, jclass cls) {
-    doeEnv* env = doeEnv_create();
-    if (!env)
-        return;
-    env->jni = jni;
-    TRACE("Entry", JNAME(cClassFinalize) "_1_64", "cls 0x%p", cls);
-    CJPathConsumer_staticFinalize(env);
-    if (!leave(env, JNAME(cClassFinalize) "_3", "staticInitialize failed")) {
-        PathStroker_staticFinalize(env);
-        if (!leave(env, JNAME(cClassFinalize) "_4", "staticInitialize failed")) {
-            if (strokerClass)
-                jni->DeleteGlobalRef(strokerClass);
-            strokerClass = nullptr;
-            done(JNAME(cClassFinalize) "_2");
-        }
-    }
-    doeEnv_destroy(env);
+    qvNative_classFinalize(jni, cls, natives, PathStroker_staticFinalize, __FILE__, __LINE__,
+                           {SITE(cClassFinalize_1_64), SITE(cClassFinalize_3, "staticInitialize failed"),
+                            SITE(cClassFinalize_4, "staticInitialize failed"), SITE(cClassFinalize_2)});
 }
 
 NATIVE(void, cInitialize)(JNIEnv* jni, jobject obj, jobject out) {
-    doeEnv* env = doeEnv_create();
-    if (!env)
-        return;
-    env->jni = jni;
-    auto* rec = static_cast<nativeRecord*>(doeMem_malloc(env, sizeof(nativeRecord)));
-    TRACE("Entry", JNAME(cInitialize) "_1_64", "obj 0x%p out 0x%p", static_cast<void*>(rec), out);
-    if (!rec) {
-        env->setError(env, doeNoMemoryError, 1);
-        leave(env, JNAME(cInitialize) "_3", "doeMem_malloc failed");
-        doeEnv_destroy(env);
-        return;
-    }
-    *rec = {env, nullptr, nullptr, nullptr};
-    jni->SetLongField(obj, cDataField, static_cast<jlong>(reinterpret_cast<intptr_t>(rec)));
-    rec->outJ = CJPathConsumer_create(env, out);
-    if (leave(env, JNAME(cInitialize) "_4", "CJPathConsumer_create failed"))
-        return;
-    rec->outC = qvNative_consumerOf(jni, out);
-    rec->engine = PathStroker_create(env, rec->outC ? rec->outC : reinterpret_cast<qvPathConsumer*>(rec->outJ));
-    if (!leave(env, JNAME(cInitialize) "_5", "PathStroker_create failed"))
-        done(JNAME(cInitialize) "_2");
+    qvNative_initialize<nativeRecord>(jni, obj, out, natives, PathStroker_create, __FILE__, __LINE__,
+                                      {SITE(cInitialize_1_64), SITE(cInitialize_3, "doeMem_malloc failed"),
+                                       SITE(cInitialize_4, "CJPathConsumer_create failed"),
+                                       SITE(cInitialize_5, "PathStroker_create failed"), SITE(cInitialize_2)});
 }
 
 NATIVE(void, finalize)(JNIEnv* jni, jobject obj) {
-    nativeRecord* rec = recordOf(jni, obj);
-    if (!rec)
+    if (!qvNative_record<nativeRecord>(jni, obj, natives))
         return;
-    doeEnv* env = rec->env;
-    env->jni = jni;
-    env->error = nullptr;
+    nativeRecord* rec;
+    doeEnv* env = qvNative_enter(jni, obj, natives, rec);
     TRACE("Entry", JNAME(finalize) "_1", "enter");
-    doeObject_destroy(env, rec->engine);
-    doeObject_destroy(env, rec->outJ);
-    doeMem_free(env, rec);
-    jni->SetLongField(obj, cDataField, 0);
-    done(JNAME(finalize) "_2");
+    qvNative_release(jni, obj, natives, env, rec);
+    DONE(JNAME(finalize) "_2");
     doeEnv_destroy(env);
 }
 
 NATIVE(jlong, getCPathConsumer)(JNIEnv* jni, jobject obj) {
-    nativeRecord* rec = recordOf(jni, obj);
-    return rec ? static_cast<jlong>(reinterpret_cast<intptr_t>(rec->engine)) : 0;
+    return qvNative_engineAddress<nativeRecord>(jni, obj, natives);
 }
 
 NATIVE(void, beginPath)(JNIEnv* jni, jobject obj) {
@@ -211,7 +130,7 @@ NATIVE(void, setOutputConsumer)(JNIEnv* jni, jobject obj, jobject out) {
         ops(rec)->setOutputConsumer(env, rec->engine, rec->outC);
     } else {
         rec->outJ->cls->setJPathConsumer(env, reinterpret_cast<qvPathConsumer*>(rec->outJ), out);
-        if (leave(env, nullptr, nullptr))
+        if (LEAVE(env, nullptr, nullptr))
             return;
         DEBUG_LINE(JNAME(setOutputConsumer) "_4_64", "out 0x%p", static_cast<void*>(rec->outJ));
         ops(rec)->setOutputConsumer(env, rec->engine, reinterpret_cast<qvPathConsumer*>(rec->outJ));
@@ -225,9 +144,9 @@ NATIVE(void, setOutputT6)(JNIEnv* jni, jobject obj, jfloatArray t6) {
         if (t) DEBUG_LINE(JNAME(setOutputT6) "_3_64", "%sct6 %f", "", (double)t[0]);
         ops(rec)->setOutputT6(env, rec->engine, t);
     });
-    if (leave(env, nullptr, nullptr))
+    if (LEAVE(env, nullptr, nullptr))
         return;
-    done(JNAME(setOutputT6) "_2");
+    DONE(JNAME(setOutputT6) "_2");
 }
 
 NATIVE(void, setCorners)(JNIEnv* jni, jobject obj, jint corners, jfloat miterlimit) {
@@ -254,9 +173,9 @@ NATIVE(void, setPenT4)(JNIEnv* jni, jobject obj, jfloatArray t4) {
         if (t) DEBUG_LINE(JNAME(setPenT4) "_2_64", "%sct4 0x%x", "", qvNative_lowWord(t[0]));
         ops(rec)->setPenT4(env, rec->engine, t);
     });
-    if (leave(env, nullptr, nullptr))
+    if (LEAVE(env, nullptr, nullptr))
         return;
-    done(JNAME(setPenT4) "_3");
+    DONE(JNAME(setPenT4) "_3");
 }
 
 NATIVE(void, setPenDiameter)(JNIEnv* jni, jobject obj, jfloat diameter) {
