@@ -120,6 +120,16 @@ StorageReturn send(uint16_t ordinal, const uint8_t (&cmd)[16], void* data, uint3
     return QueryDevice(kFunctionAdapter, ordinal, cmd, data, length, 0);
 }
 
+StorageReturn readInfo(const A& a, const uint8_t (&cmd)[16], void* buffer, uint32_t length) {
+    if (a.iAdapterID >= kMaxAdapters || !buffer)
+        return code(STOR_INVALID);
+    uint16_t ordinal;
+    StorageReturn r = ordinalLookup(a, &ordinal);
+    if (r.iReturnCode)
+        return r;
+    return send(ordinal, cmd, buffer, length);
+}
+
 StorageReturn RaidProvider::GetVirtDevCount(A a, uint16_t* count, StorageAddress* list,
                                             uint32_t listBytes) {
     AdapterConfig* cfg;

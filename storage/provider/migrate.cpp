@@ -445,25 +445,13 @@ StorageReturn RaidProvider::CheckRebuildProgress(A a, uint16_t* percent, uint8_t
 }
 
 StorageReturn RaidProvider::CheckProgress(A a, void* buffer, uint8_t selector) {
-    if (a.iAdapterID >= kMaxAdapters || !buffer)
-        return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
     uint8_t cmd[16] = {0x0C, 0, 0, selector};
-    return send(ordinal, cmd, buffer, 116);
+    return readInfo(a, cmd, buffer, 116);
 }
 
 StorageReturn RaidProvider::CheckVendraskProgress(A a, void* buffer, uint8_t selector) {
-    if (a.iAdapterID >= kMaxAdapters || !buffer)
-        return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
     uint8_t cmd[16] = {0x0C, 0, 0, selector};
-    r = send(ordinal, cmd, buffer, 512);
+    StorageReturn r = readInfo(a, cmd, buffer, 512);
     if (r.iReturnCode == 0) {
         auto* b = static_cast<uint8_t*>(buffer);
         uint16_t first;

@@ -77,6 +77,9 @@ StorageReturn ordinalLookup(const A& a, uint16_t* ordinal);
 StorageReturn adapterLookup(const A& a, AdapterConfig** cfg, uint16_t* ordinal);
 void refresh(const A& a);
 StorageReturn send(uint16_t ordinal, const uint8_t (&cmd)[16], void* data, uint32_t length);
+// One command of the adapter into the caller's buffer: -2 for an adapter number past the
+// table or no buffer.
+StorageReturn readInfo(const A& a, const uint8_t (&cmd)[16], void* buffer, uint32_t length);
 
 // Work buffers of the operations: zeroed, freed when the operation ends; null when there is
 // no memory (the operation then answers -3).

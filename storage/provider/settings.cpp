@@ -36,17 +36,6 @@ bool speedCode(uint32_t speed, uint8_t* code) {
 
 bool badDevice(const A& a) { return a.iPhysDevID >= kTargets || a.iChannelID >= kChannels; }
 
-// One information command into the caller's buffer.
-StorageReturn readInfo(const A& a, const uint8_t (&cmd)[16], void* buffer, uint32_t length) {
-    if (a.iAdapterID >= kMaxAdapters || !buffer)
-        return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
-    return send(ordinal, cmd, buffer, length);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
