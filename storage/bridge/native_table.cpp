@@ -369,23 +369,16 @@ STAVRIN_NATIVE(void, DriveSelfTest)(J env, O self, O ret, O addr, jshort s1, jsh
 }
 SHORT_OUT(CheckDriveSelfTestProgress)
 STAVRIN_NATIVE(void, GetDriveSelfTestLog)(J env, O self, O ret, O addr, O buf, O holder) {
-    ProviderDll* p;
-    if (!begin(env, self, ret, &p))
-        return;
-    StorageAddress a = addressOf(env, addr);
-    Buffer b(env, buf);
-    if (b.code) {
-        report(env, ret, b.code);
-        return;
-    }
-    uint32_t result = 0;
-    StorageReturn r = p->GetDriveSelfTestLog(a, b.data, (uint16_t*)&result, b.bytes());
-    report(env, ret, r);
-    if (r.iReturnCode == 0) {
-        // The buffer's block length worth of bytes is copied back.
-        marshaller->bufferOut(env, buf, b.data, b.bytes());
-        marshaller->shortHolderOut(env, holder, (uint16_t)result);
-    }
+    withBuffer(env, self, ret, addr, buf, [&](P p, A a, Buffer& b) {
+        uint32_t result = 0;
+        StorageReturn r = p.GetDriveSelfTestLog(a, b.data, (uint16_t*)&result, b.bytes());
+        report(env, ret, r);
+        if (r.iReturnCode == 0) {
+            // The buffer's block length worth of bytes is copied back.
+            marshaller->bufferOut(env, buf, b.data, b.bytes());
+            marshaller->shortHolderOut(env, holder, (uint16_t)result);
+        }
+    });
 }
 ADDRESS_BYTE(AddPhysDev)
 ADDRESS_ONLY(RemovePhysDev)

@@ -159,10 +159,11 @@ struct Buffer {
     Buffer& operator=(const Buffer&) = delete;
 };
 
-// buffer in: address, buffer, transfer length. A buffer that did not convert is reported
-// and the procedure not called.
-template <class Call>
-void bufferIn(JNIEnv* env, jobject self, jobject ret, jobject addr, jobject buf, Call call) {
+// The buffer natives' first steps: the wrapper, the address and the buffer converted from its
+// Java object; a buffer that did not convert is reported and `body` (the procedure's call and
+// what follows it) not run.
+template <class Body>
+void withBuffer(JNIEnv* env, jobject self, jobject ret, jobject addr, jobject buf, Body body) {
     ProviderDll* p;
     if (!begin(env, self, ret, &p))
         return;
@@ -172,26 +173,26 @@ void bufferIn(JNIEnv* env, jobject self, jobject ret, jobject addr, jobject buf,
         report(env, ret, b.code);
         return;
     }
-    report(env, ret, call(*p, a, b));
+    body(*p, a, b);
+}
+
+// buffer in: address, buffer, transfer length.
+template <class Call>
+void bufferIn(JNIEnv* env, jobject self, jobject ret, jobject addr, jobject buf, Call call) {
+    withBuffer(env, self, ret, addr, buf,
+               [&](ProviderDll& p, StorageAddress a, Buffer& b) { report(env, ret, call(p, a, b)); });
 }
 
 // buffer in-out: the procedure leaves the transfer length; copied back on 0 (or always).
 template <class Call>
 void bufferInOut(JNIEnv* env, jobject self, jobject ret, jobject addr, jobject buf, Call call,
                  bool always = false) {
-    ProviderDll* p;
-    if (!begin(env, self, ret, &p))
-        return;
-    StorageAddress a = addressOf(env, addr);
-    Buffer b(env, buf);
-    if (b.code) {
-        report(env, ret, b.code);
-        return;
-    }
-    StorageReturn r = call(*p, a, b);
-    report(env, ret, r);
-    if (r.iReturnCode == 0 || always)
-        marshaller->bufferOut(env, buf, b.data, b.xfer);
+    withBuffer(env, self, ret, addr, buf, [&](ProviderDll& p, StorageAddress a, Buffer& b) {
+        StorageReturn r = call(p, a, b);
+        report(env, ret, r);
+        if (r.iReturnCode == 0 || always)
+            marshaller->bufferOut(env, buf, b.data, b.xfer);
+    });
 }
 
 // count list: a counting call, then the list call; the AddrList filled on 0.
