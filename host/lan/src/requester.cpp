@@ -49,11 +49,41 @@ bool knownServer(const LanSetupT& setup, const char* server, bool controllersToo
     return false;
 }
 
-// Common start of every operation: the data, then the fixture's failure answer.
-LanRc begin(LanSetupT& setup, uint32_t ordinal) {
+// Common start of every operation: the data, then the fixture's failure answer, then the
+// server argument (controllers of the logon domain answering too when controllersToo).
+LanRc begin(LanSetupT& setup, uint32_t ordinal, const char* server, bool controllersToo) {
     if (LanRc rc = lan_load_setup(setup))
         return rc;
-    return lan_failure_for(setup, ordinal);
+    if (LanRc rc = lan_failure_for(setup, ordinal))
+        return rc;
+    return knownServer(setup, server, controllersToo) ? LAN_OK : LAN_ERR_SERVER_NOT_FOUND;
+}
+
+// The start of the user operations: begin, then the user's record.
+LanRc beginForUser(LanSetupT& setup, uint32_t ordinal, const char* server, const char* user, LanUserT& u) {
+    if (LanRc rc = begin(setup, ordinal, server, true))
+        return rc;
+    return lan_find_user(setup, user, u) ? LAN_OK : LAN_ERR_USER_NOT_FOUND;
+}
+
+// An array of fixed-size name entries: as many of `names` as the area holds, *read and *avail
+// counting them. A name longer than an entry holds is refused before anything is written.
+template <class Entry>
+LanRc putNames(unsigned char* buf, uint32_t size, const std::vector<std::string>& names, uint32_t* read,
+               uint32_t* avail) {
+    for (const std::string& name : names)
+        if (name.size() > sizeof(Entry::name) - 1)
+            return LAN_ERROR_INVALID_NAME;
+    uint32_t fit = size / sizeof(Entry);
+    uint32_t n = (uint32_t)names.size();
+    uint32_t count = n < fit ? n : fit;
+    auto* entries = (Entry*)buf;
+    memset(buf, 0, count * sizeof *entries);
+    for (uint32_t i = 0; i < count; i++)
+        memcpy(entries[i].name, names[i].c_str(), names[i].size() + 1);
+    *read = count;
+    *avail = n;
+    return count < n ? LAN_ERROR_MORE_DATA : LAN_OK;
 }
 
 const std::string& logonDomainOr(const LanSetupT& setup, const char* domain, std::string& own) {
@@ -70,10 +100,8 @@ LAN_EXPORT LanRc Lan32WkstaGetInfo(const char* server, uint32_t level, unsigned 
     if (level != 10)
         return LAN_ERROR_INVALID_LEVEL;
     LanSetupT setup;
-    if (LanRc rc = begin(setup, LAN_ORD_WKSTA_GET_INFO))
+    if (LanRc rc = begin(setup, LAN_ORD_WKSTA_GET_INFO, server, false))
         return rc;
-    if (!knownServer(setup, server, false))
-        return LAN_ERR_SERVER_NOT_FOUND;
     static const std::string none;
     uint32_t need = sizeof(LanWkstaInfo10T) +
                     textsSize({&setup.computer, &setup.logon_user, &setup.domain, &none});
@@ -102,13 +130,9 @@ LAN_EXPORT LanRc Lan32UserGetInfo(const char* server, const char* user, uint32_t
     if (level != 11)
         return LAN_ERROR_INVALID_LEVEL;
     LanSetupT setup;
-    if (LanRc rc = begin(setup, LAN_ORD_USER_GET_INFO))
-        return rc;
-    if (!knownServer(setup, server, true))
-        return LAN_ERR_SERVER_NOT_FOUND;
     LanUserT u;
-    if (!lan_find_user(setup, user, u))
-        return LAN_ERR_USER_NOT_FOUND;
+    if (LanRc rc = beginForUser(setup, LAN_ORD_USER_GET_INFO, server, user, u))
+        return rc;
     if (u.name.size() > LAN_USER_NAME_LEN)
         return LAN_ERROR_INVALID_NAME;
     static const std::string none;
@@ -141,34 +165,22 @@ LAN_EXPORT LanRc Lan32UserGetGroups(const char* server, const char* user, uint32
     if (level != 0)
         return LAN_ERROR_INVALID_LEVEL;
     LanSetupT setup;
-    if (LanRc rc = begin(setup, LAN_ORD_USER_GET_GROUPS))
-        return rc;
-    if (!knownServer(setup, server, true))
-        return LAN_ERR_SERVER_NOT_FOUND;
     LanUserT u;
-    if (!lan_find_user(setup, user, u))
-        return LAN_ERR_USER_NOT_FOUND;
-    for (const std::string& g : u.groups)
-        if (g.size() > LAN_GROUP_NAME_LEN)
-            return LAN_ERROR_INVALID_NAME;
-    uint32_t fit = size / sizeof(LanGroupInfo0T);
-    uint32_t n = (uint32_t)u.groups.size();
-    uint32_t count = n < fit ? n : fit;
-    auto* entries = (LanGroupInfo0T*)buf;
-    memset(buf, 0, count * sizeof *entries);
-    for (uint32_t i = 0; i < count; i++)
-        memcpy(entries[i].name, u.groups[i].c_str(), u.groups[i].size() + 1);
-    *read = count;
-    *avail = n;
+    if (LanRc rc = beginForUser(setup, LAN_ORD_USER_GET_GROUPS, server, user, u))
+        return rc;
+    LanRc rc = putNames<LanGroupInfo0T>(buf, size, u.groups, read, avail);
+    if (rc == LAN_ERROR_INVALID_NAME)
+        return rc;
     if (const LanCorruptT* c = lan_corrupt_for(setup, LAN_ORD_USER_GET_GROUPS)) {
+        auto* entries = (LanGroupInfo0T*)buf;
         if (c->count) {
-            *read = fit + 105;
-        } else if (count > 0) {
+            *read = size / sizeof *entries + 105;
+        } else if (*read > 0) {
             memset(entries[0].name, 'G', sizeof entries[0].name);
         }
         return LAN_OK;
     }
-    return count < n ? LAN_ERROR_MORE_DATA : LAN_OK;
+    return rc;
 }
 
 LAN_EXPORT LanRc Lan32ServerEnum(const char* server, uint32_t level, unsigned char* buf,
@@ -180,32 +192,22 @@ LAN_EXPORT LanRc Lan32ServerEnum(const char* server, uint32_t level, unsigned ch
     if (level != 1)
         return LAN_ERROR_INVALID_LEVEL;
     LanSetupT setup;
-    if (LanRc rc = begin(setup, LAN_ORD_SERVER_ENUM))
+    if (LanRc rc = begin(setup, LAN_ORD_SERVER_ENUM, server, false))
         return rc;
-    if (!knownServer(setup, server, false))
-        return LAN_ERR_SERVER_NOT_FOUND;
     std::string own;
     const std::string& dom = logonDomainOr(setup, domain, own);
     // Only the logon domain's controllers are known here.
     if (dom.empty() || !lan_same_name(dom, setup.domain) || !(type & LAN_SV_TYPE_DOMAIN_CTRL))
         return LAN_OK;
-    for (const std::string& c : setup.controllers)
-        if (c.size() > LAN_SERVER_NAME_LEN)
-            return LAN_ERROR_INVALID_NAME;
-    uint32_t fit = size / sizeof(LanServerInfo1T);
-    uint32_t n = (uint32_t)setup.controllers.size();
-    uint32_t count = n < fit ? n : fit;
-    auto* entries = (LanServerInfo1T*)buf;
-    memset(buf, 0, count * sizeof *entries);
-    for (uint32_t i = 0; i < count; i++)
-        memcpy(entries[i].name, setup.controllers[i].c_str(), setup.controllers[i].size() + 1);
-    *read = count;
-    *avail = n;
-    if (count > 0 && lan_corrupt_for(setup, LAN_ORD_SERVER_ENUM)) {
+    LanRc rc = putNames<LanServerInfo1T>(buf, size, setup.controllers, read, avail);
+    if (rc == LAN_ERROR_INVALID_NAME)
+        return rc;
+    if (*read > 0 && lan_corrupt_for(setup, LAN_ORD_SERVER_ENUM)) {
+        auto* entries = (LanServerInfo1T*)buf;
         memset(entries[0].name, 'S', sizeof entries[0].name);
         return LAN_OK;
     }
-    return count < n ? LAN_ERROR_MORE_DATA : LAN_OK;
+    return rc;
 }
 
 LAN_EXPORT LanRc Lan32GetDCName(const char* server, const char* domain, unsigned char* buf,
@@ -213,10 +215,8 @@ LAN_EXPORT LanRc Lan32GetDCName(const char* server, const char* domain, unsigned
     if (!buf)
         return LAN_ERROR_INVALID_PARAMETER;
     LanSetupT setup;
-    if (LanRc rc = begin(setup, LAN_ORD_GET_DC_NAME))
+    if (LanRc rc = begin(setup, LAN_ORD_GET_DC_NAME, server, false))
         return rc;
-    if (!knownServer(setup, server, false))
-        return LAN_ERR_SERVER_NOT_FOUND;
     std::string own;
     const std::string& dom = logonDomainOr(setup, domain, own);
     if (dom.empty() || !lan_same_name(dom, setup.domain) || setup.controllers.empty())
