@@ -133,6 +133,17 @@ void freeOptions(OptionList* list) {
 // ---------------------------------------------------------------------------------------
 // Texts for the user.
 
+// The options both launchers list after the class path.
+const char kCommonOptions[] =
+    "    -D<name>=<value>\n"
+    "              set a system property\n"
+    "    -verbose[:class|gc|jni]\n"
+    "              enable verbose output\n"
+    "    -version  print product version\n"
+    "    -showversion  print product version and continue\n"
+    "    -? -help  print this help message\n"
+    "    -X        print help on non-standard options\n";
+
 void printUsage() {
     if (TARNEL) {
         fprintf(stdout,
@@ -144,15 +155,8 @@ void printUsage() {
                 "where options include:\n"
                 "    -cp -classpath <directories and zip/jar files separated by %c>\n"
                 "              set search path for application classes and resources\n"
-                "    -D<name>=<value>\n"
-                "              set a system property\n"
-                "    -verbose[:class|gc|jni]\n"
-                "              enable verbose output\n"
-                "    -version  print product version\n"
-                "    -showversion  print product version and continue\n"
-                "    -? -help  print this help message\n"
-                "    -X        print help on non-standard options\n",
-                programName, programName, JAVA_PATH_SEPARATOR);
+                "%s",
+                programName, programName, JAVA_PATH_SEPARATOR, kCommonOptions);
     } else {
         fprintf(stdout,
                 "Usage: %s [-options] class [args...]\n"
@@ -160,15 +164,8 @@ void printUsage() {
                 "where options include:\n"
                 "    -cp -classpath <directories and zip/jar files separated by %c>\n"
                 "              set search path for classes and resources\n"
-                "    -D<name>=<value>\n"
-                "              set a system property\n"
-                "    -verbose[:class|gc|jni]\n"
-                "              enable verbose output\n"
-                "    -version  print product version\n"
-                "    -showversion  print product version and continue\n"
-                "    -? -help  print this help message\n"
-                "    -X        print help on non-standard options\n",
-                programName, JAVA_PATH_SEPARATOR);
+                "%s",
+                programName, JAVA_PATH_SEPARATOR, kCommonOptions);
     }
 }
 
