@@ -225,12 +225,7 @@ void fruNumbers(J env, O cfg, const uint8_t* fru) {
         char text[13] = {};
         std::memcpy(text, fru + 12 * k, 12);
         jstring s = env->NewStringUTF(text);
-        if (jfieldID f = [&] {
-                jclass c = env->GetObjectClass(d);
-                jfieldID id = env->GetFieldID(c, "sFruNumber", "Ljava/lang/String;");
-                env->DeleteLocalRef(c);
-                return id;
-            }())
+        if (jfieldID f = fieldOf(env, d, "sFruNumber", "Ljava/lang/String;"))
             env->SetObjectField(d, f, s);
         env->DeleteLocalRef(s);
         env->DeleteLocalRef(d);

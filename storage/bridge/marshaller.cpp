@@ -12,6 +12,20 @@ RecordMarshaller* marshaller = nullptr;
 
 namespace field {
 
+jmethodID methodOf(JNIEnv* env, jobject o, const char* name, const char* sig) {
+    jclass c = env->GetObjectClass(o);
+    jmethodID m = env->GetMethodID(c, name, sig);
+    env->DeleteLocalRef(c);
+    return m;
+}
+
+jfieldID fieldOf(JNIEnv* env, jobject o, const char* name, const char* sig) {
+    jclass c = env->GetObjectClass(o);
+    jfieldID f = env->GetFieldID(c, name, sig);
+    env->DeleteLocalRef(c);
+    return f;
+}
+
 namespace {
 
 // A field the Java class lacks is skipped: its look-up error is cleared so the conversion
@@ -19,9 +33,7 @@ namespace {
 jfieldID fid(JNIEnv* env, jobject o, const char* name, const char* sig) {
     if (!o)
         return nullptr;
-    jclass c = env->GetObjectClass(o);
-    jfieldID f = env->GetFieldID(c, name, sig);
-    env->DeleteLocalRef(c);
+    jfieldID f = fieldOf(env, o, name, sig);
     if (!f)
         env->ExceptionClear();
     return f;
@@ -122,9 +134,7 @@ bool threw(JNIEnv* env) {
 }
 
 bool has(JNIEnv* env, jobject o, const char* name, const char* sig) {
-    jclass c = env->GetObjectClass(o);
-    jfieldID f = env->GetFieldID(c, name, sig);
-    env->DeleteLocalRef(c);
+    jfieldID f = fieldOf(env, o, name, sig);
     if (env->ExceptionCheck()) {
         env->ExceptionClear();
         return false;
@@ -140,10 +150,7 @@ namespace {
 
 // Calls a holder's setter or getter by name.
 void callVoid(JNIEnv* env, jobject o, const char* name, const char* sig, jvalue v) {
-    jclass c = env->GetObjectClass(o);
-    jmethodID m = env->GetMethodID(c, name, sig);
-    env->DeleteLocalRef(c);
-    if (m) {
+    if (jmethodID m = methodOf(env, o, name, sig)) {
         env->CallVoidMethodA(o, m, &v);
         threw(env);
     }
@@ -173,6 +180,10 @@ int RecordMarshaller::none(JNIEnv* env, jobject o) {
 #define STAVRIN_ADDR_FIELDS(X)                                                                \
     X(iSystemID) X(iEnclosureID) X(iSubSysID) X(iLoopID) X(iAdapterID) X(iVirtDevID) X(iArrayID) \
     X(iChannelID) X(iPhysDevID) X(iLunID) X(iResv1) X(iResv2) X(iResv3) X(iResv4)
+// The return record's fields, all Java ints; the size record's, all Java longs.
+#define STAVRIN_RET_FIELDS(X) \
+    X(iReturnCode) X(iAPIReturnCode) X(iIOCTLReturnCode) X(iRetryNumber) X(iunSignedReturnValue) X(iSignedReturnValue)
+#define STAVRIN_SIZE_FIELDS(X) X(lSectorCount) X(lSectorSize) X(lMultiplier)
 
 int RecordMarshaller::storAddrIn(JNIEnv* env, jobject o, StorageAddress* a) {
 #define STAVRIN_GET(f) a->f = (uint16_t)getI(env, o, #f);
@@ -194,9 +205,9 @@ int RecordMarshaller::storAddrIn(JNIEnv* env, jobject o, StorageAddress* a) {
 }
 
 int RecordMarshaller::deviceSizeIn(JNIEnv* env, jobject o, DeviceSize* s) {
-    s->lSectorCount = (uint32_t)getJ(env, o, "lSectorCount");
-    s->lSectorSize = (uint32_t)getJ(env, o, "lSectorSize");
-    s->lMultiplier = (uint32_t)getJ(env, o, "lMultiplier");
+#define STAVRIN_GET(f) s->f = (uint32_t)getJ(env, o, #f);
+    STAVRIN_SIZE_FIELDS(STAVRIN_GET)
+#undef STAVRIN_GET
     return 0;
 }
 
@@ -223,9 +234,7 @@ int RecordMarshaller::eventIn(JNIEnv* env, jobject o, EventRecord* e) {
     e->eventType = (uint16_t)getI(env, o, "eventType");
     e->eventCode = (uint32_t)getI(env, o, "eventCode");
     textIn(env, o, "eventString", e->eventString, sizeof e->eventString);
-    jclass c = env->GetObjectClass(o);
-    jmethodID m = env->GetMethodID(c, "getEventDateTime", "()J");
-    env->DeleteLocalRef(c);
+    jmethodID m = methodOf(env, o, "getEventDateTime", "()J");
     e->eventTime = m ? (uint32_t)env->CallLongMethod(o, m) : 0;
     if (threw(env))
         return STOR_INVALID;
@@ -242,44 +251,35 @@ int RecordMarshaller::bufferIn(JNIEnv* env, jobject o, uint8_t** buffer, uint32_
     *blockLength = (uint32_t)block;
     delete[] *buffer;
     *buffer = nullptr;
+    auto release = [&](int rc) {
+        if (array)
+            env->DeleteLocalRef(array);
+        return rc;
+    };
     jsize len = array ? env->GetArrayLength(array) : 0;
     int64_t bytes = 4 * (int64_t)block;
-    if (block < 0 || xfer < 0 || xfer > bytes || xfer > len) {
-        if (array)
-            env->DeleteLocalRef(array);
-        return STOR_INVALID;
-    }
+    if (block < 0 || xfer < 0 || xfer > bytes || xfer > len)
+        return release(STOR_INVALID);
     // One spare word so a zero-length buffer is still a buffer. A size the address space
     // cannot hold is no memory, not a smaller buffer.
-    if (bytes > INT32_MAX - 4) {
-        if (array)
-            env->DeleteLocalRef(array);
-        return STOR_NO_PROVIDER;
-    }
+    if (bytes > INT32_MAX - 4)
+        return release(STOR_NO_PROVIDER);
     *buffer = new (std::nothrow) uint8_t[(size_t)bytes + 4]();
-    if (!*buffer) {
-        if (array)
-            env->DeleteLocalRef(array);
-        return STOR_NO_PROVIDER;
-    }
+    if (!*buffer)
+        return release(STOR_NO_PROVIDER);
     if (xfer)
         env->GetByteArrayRegion(array, 0, xfer, reinterpret_cast<jbyte*>(*buffer));
-    if (array)
-        env->DeleteLocalRef(array);
-    return 0;
+    return release(0);
 }
 
 int RecordMarshaller::addrListIn(JNIEnv* env, jobject o, StorageAddress** list, uint32_t* bytes,
                                  uint32_t* count) {
-    jclass c = env->GetObjectClass(o);
-    jmethodID countOf = env->GetMethodID(c, "getAddressCount", "()I");
+    jmethodID countOf = methodOf(env, o, "getAddressCount", "()I");
     if (!countOf) {
         env->ExceptionClear();
-        env->DeleteLocalRef(c);
         return STOR_NO_PROVIDER;
     }
-    jmethodID get = env->GetMethodID(c, "getAddress", "(I)" STAVRIN_SIG("StorAddr"));
-    env->DeleteLocalRef(c);
+    jmethodID get = methodOf(env, o, "getAddress", "(I)" STAVRIN_SIG("StorAddr"));
     if (!get) {
         env->ExceptionClear();
         return STOR_NOT_FOUND;
@@ -305,9 +305,7 @@ int RecordMarshaller::addrListIn(JNIEnv* env, jobject o, StorageAddress** list, 
 }
 
 int RecordMarshaller::intHolderIn(JNIEnv* env, jobject o, uint32_t* value) {
-    jclass c = env->GetObjectClass(o);
-    jmethodID m = env->GetMethodID(c, "getInt", "()I");
-    env->DeleteLocalRef(c);
+    jmethodID m = methodOf(env, o, "getInt", "()I");
     *value = m ? (uint32_t)env->CallIntMethod(o, m) : 0;
     return threw(env) ? STOR_INVALID : 0;
 }
@@ -316,9 +314,7 @@ namespace {
 
 // A holder's value through its getter; false when the getter is missing or throws.
 bool holderValue(JNIEnv* env, jobject o, const char* name, const char* sig, jvalue* v) {
-    jclass c = env->GetObjectClass(o);
-    jmethodID m = env->GetMethodID(c, name, sig);
-    env->DeleteLocalRef(c);
+    jmethodID m = methodOf(env, o, name, sig);
     if (m) {
         switch (sig[2]) {
         case 'S': v->s = env->CallShortMethod(o, m); break;
@@ -356,12 +352,9 @@ int RecordMarshaller::booleanHolderIn(JNIEnv* env, jobject o, uint8_t* value) {
 }
 
 int RecordMarshaller::storRetIn(JNIEnv* env, jobject o, StorageReturn* r) {
-    r->iReturnCode = getI(env, o, "iReturnCode");
-    r->iAPIReturnCode = getI(env, o, "iAPIReturnCode");
-    r->iIOCTLReturnCode = getI(env, o, "iIOCTLReturnCode");
-    r->iRetryNumber = getI(env, o, "iRetryNumber");
-    r->iunSignedReturnValue = (uint32_t)getI(env, o, "iunSignedReturnValue");
-    r->iSignedReturnValue = getI(env, o, "iSignedReturnValue");
+#define STAVRIN_GET(f) r->f = (decltype(r->f))getI(env, o, #f);
+    STAVRIN_RET_FIELDS(STAVRIN_GET)
+#undef STAVRIN_GET
     return 0;
 }
 
@@ -408,12 +401,9 @@ STAVRIN_NOOP(deviceStatisticsOut) STAVRIN_NOOP(virtDevStatisticsOut) STAVRIN_NOO
 // Native to Java: the common records
 
 int RecordMarshaller::storRetOut(JNIEnv* env, jobject o, const StorageReturn& r) {
-    setI(env, o, "iReturnCode", r.iReturnCode);
-    setI(env, o, "iAPIReturnCode", r.iAPIReturnCode);
-    setI(env, o, "iIOCTLReturnCode", r.iIOCTLReturnCode);
-    setI(env, o, "iRetryNumber", r.iRetryNumber);
-    setI(env, o, "iunSignedReturnValue", (jint)r.iunSignedReturnValue);
-    setI(env, o, "iSignedReturnValue", r.iSignedReturnValue);
+#define STAVRIN_SET(f) setI(env, o, #f, (jint)r.f);
+    STAVRIN_RET_FIELDS(STAVRIN_SET)
+#undef STAVRIN_SET
     return 0;
 }
 
@@ -515,9 +505,9 @@ int RecordMarshaller::deviceSizeOut2(JNIEnv* env, jobject o, const DeviceSize& s
 }
 
 int RecordMarshaller::deviceSizeOut(JNIEnv* env, jobject o, const DeviceSize& s) {
-    setJ(env, o, "lSectorCount", s.lSectorCount);
-    setJ(env, o, "lSectorSize", s.lSectorSize);
-    setJ(env, o, "lMultiplier", s.lMultiplier);
+#define STAVRIN_SET(f) setJ(env, o, #f, s.f);
+    STAVRIN_SIZE_FIELDS(STAVRIN_SET)
+#undef STAVRIN_SET
     return 0;
 }
 
@@ -624,29 +614,19 @@ int RecordMarshaller::vpdOut(JNIEnv* env, jobject o, const uint8_t* p, uint32_t 
 
 int RecordMarshaller::addrListOut(JNIEnv* env, jobject o, const StorageAddress* list,
                                   uint32_t count) {
-    jclass c = env->GetObjectClass(o);
-    jmethodID ensure = env->GetMethodID(c, "ensureCapacity", "(I)V");
-    if (!ensure) {
-        env->DeleteLocalRef(c);
+    jmethodID ensure = methodOf(env, o, "ensureCapacity", "(I)V");
+    if (!ensure)
         return STOR_NO_PROVIDER;
-    }
     env->CallVoidMethod(o, ensure, (jint)count);
-    if (threw(env)) {
-        env->DeleteLocalRef(c);
+    if (threw(env))
         return STOR_NO_PROVIDER;
-    }
-    jmethodID clear = env->GetMethodID(c, "clearAllAddresses", "()V");
-    if (!clear) {
-        env->DeleteLocalRef(c);
+    jmethodID clear = methodOf(env, o, "clearAllAddresses", "()V");
+    if (!clear)
         return STOR_NO_PROVIDER;
-    }
     env->CallVoidMethod(o, clear);
-    if (threw(env)) {
-        env->DeleteLocalRef(c);
+    if (threw(env))
         return STOR_NO_PROVIDER;
-    }
-    jmethodID create = env->GetMethodID(c, "createNewAddress", "(IIIIIIIIIIIIIIJ[C)V");
-    env->DeleteLocalRef(c);
+    jmethodID create = methodOf(env, o, "createNewAddress", "(IIIIIIIIIIIIIIJ[C)V");
     if (!create)
         return STOR_NO_PROVIDER;
     for (uint32_t i = 0; i < count; i++) {

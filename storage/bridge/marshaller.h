@@ -129,6 +129,10 @@ extern RecordMarshaller* marshaller;
 
 // Field access by name, looked up each time.
 namespace field {
+// A method or field of an object's class by name: NULL when the class lacks it, the look-up's
+// exception then left pending for the caller.
+jmethodID methodOf(JNIEnv* env, jobject o, const char* name, const char* sig);
+jfieldID fieldOf(JNIEnv* env, jobject o, const char* name, const char* sig);
 jint getI(JNIEnv* env, jobject o, const char* name);
 jlong getJ(JNIEnv* env, jobject o, const char* name);
 void setI(JNIEnv* env, jobject o, const char* name, jint v);

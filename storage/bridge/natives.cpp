@@ -4,19 +4,8 @@
 
 namespace stavrin {
 
-namespace {
-
-jfieldID wrapperField(JNIEnv* env, jobject self) {
-    jclass c = env->GetObjectClass(self);
-    jfieldID f = env->GetFieldID(c, "iCppDllPtr", "I");
-    env->DeleteLocalRef(c);
-    return f;
-}
-
-}  // namespace
-
 ProviderDll* wrapperOf(JNIEnv* env, jobject self) {
-    jfieldID f = wrapperField(env, self);
+    jfieldID f = field::fieldOf(env, self, "iCppDllPtr", "I");
     if (!f)
         return nullptr;
     return reinterpret_cast<ProviderDll*>((uintptr_t)(uint32_t)env->GetIntField(self, f));
@@ -29,9 +18,7 @@ AddrList::AddrList(JNIEnv* env, jobject o, jint wanted) {
     }
     if (wanted < 0) {
         // No count given: as many as the list holds.
-        jclass c = env->GetObjectClass(o);
-        jmethodID m = env->GetMethodID(c, "getAddressCount", "()I");
-        env->DeleteLocalRef(c);
+        jmethodID m = field::methodOf(env, o, "getAddressCount", "()I");
         if (!m) {
             env->ExceptionClear();
             code = storage::STOR_NO_PROVIDER;
@@ -79,7 +66,7 @@ STAVRIN_NATIVE(jint, constructDllObject)(JNIEnv* env, jobject self, jstring name
         env->ReleaseStringUTFChars(name, n);
     if (!p)
         return storage::STOR_NO_PROVIDER;
-    jfieldID f = wrapperField(env, self);
+    jfieldID f = field::fieldOf(env, self, "iCppDllPtr", "I");
     if (!f) {
         delete p;
         return storage::STOR_NO_PROVIDER;
@@ -91,7 +78,7 @@ STAVRIN_NATIVE(jint, constructDllObject)(JNIEnv* env, jobject self, jstring name
 }
 
 STAVRIN_NATIVE(jint, destructDllObject)(JNIEnv* env, jobject self) {
-    jfieldID f = wrapperField(env, self);
+    jfieldID f = field::fieldOf(env, self, "iCppDllPtr", "I");
     if (!f)
         return 0;
     delete reinterpret_cast<ProviderDll*>((uintptr_t)(uint32_t)env->GetIntField(self, f));
