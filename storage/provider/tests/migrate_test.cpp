@@ -15,22 +15,6 @@ protected:
         placeDrive(0, 1, 2, 1000);
         placeDrive(1, 5, 3, 100000, 3, 1, 0, 1);
     }
-    static std::vector<uint8_t> bytes(const raidsim::Request& r) {
-        return std::vector<uint8_t>(r.block + 20, r.block + 36);
-    }
-    static std::vector<uint8_t> cmd(std::initializer_list<uint8_t> head,
-                                    std::initializer_list<std::pair<int, uint8_t>> at = {}) {
-        std::vector<uint8_t> c(16);
-        std::copy(head.begin(), head.end(), c.begin());
-        for (auto [i, v] : at)
-            c[i] = v;
-        return c;
-    }
-    static uint32_t u32(const uint8_t* p) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
 };
 
 void expectCode(const StorageReturn& r, int code, int reason = 0) {
@@ -74,9 +58,9 @@ TEST_F(Drives, DeletionWithOptionTwoTakesTheRecordFromTheAdaptersTable) {
     EXPECT_EQ(raidsim::commands(), (std::vector<uint8_t>{0xC4, 0xC4, 0x18, 0x38}))
         << "no merge-group step";
     const auto& log = raidsim::log();
-    EXPECT_EQ(bytes(log[0]), cmd({0xC4, 0, 2, 0, 4}));
-    EXPECT_EQ(bytes(log[1]), cmd({0xC4, 0, 2, 0, 0x64, 0x06}));   // 4 + 8 x 204 bytes
-    EXPECT_EQ(bytes(log[2]), cmd({0x18, 0, 1, 2}));
+    EXPECT_EQ(commandOf(log[0]), cmd16({0xC4, 0, 2, 0, 4}));
+    EXPECT_EQ(commandOf(log[1]), cmd16({0xC4, 0, 2, 0, 0x64, 0x06}));   // 4 + 8 x 204 bytes
+    EXPECT_EQ(commandOf(log[2]), cmd16({0x18, 0, 1, 2}));
     EXPECT_EQ(log[2].data[2], 0);
     EXPECT_EQ(log[2].data[4], 3) << "drive 1's record";
     EXPECT_EQ(ad().drive(1).bState, 0);
@@ -117,15 +101,15 @@ TEST_F(Drives, Raid1ToRaid5SplitsTheMembersAndRestartsInPlace) {
     expectCode(PROC(ModifyVirtDevRaidLevel)(addr(0, 0), 5, m.data(), 1), 0);
     EXPECT_EQ(raidsim::commands(), (std::vector<uint8_t>{0xBB, 0x38}));
     const raidsim::Request& bb = raidsim::log()[0];
-    EXPECT_EQ(bytes(bb), cmd({0xBB, 0, 0, 0}));
+    EXPECT_EQ(commandOf(bb), cmd16({0xBB, 0, 0, 0}));
     const uint8_t* r = bb.data.data();
     EXPECT_EQ(r[3] & 7, 5);
     EXPECT_EQ(r[4], 3);
     EXPECT_EQ(r[50], 5) << "RAID 1 to 5";
     for (int k = 0; k < 3; k++) {
         EXPECT_EQ(r[12 + 12 * k + 1], k);
-        EXPECT_EQ(u32(r + 16 + 12 * k), 0u);
-        EXPECT_EQ(u32(r + 20 + 12 * k), 500u);
+        EXPECT_EQ(le32(r + 16 + 12 * k), 0u);
+        EXPECT_EQ(le32(r + 20 + 12 * k), 500u);
     }
     EXPECT_EQ(ad().drive(0).bState, 5);
     EXPECT_EQ(ad().dev(0, 2).bState, raidsim::DEV_ONLINE);
@@ -133,7 +117,7 @@ TEST_F(Drives, Raid1ToRaid5SplitsTheMembersAndRestartsInPlace) {
     raidsim::clearLog();
     expectCode(PROC(RestartMigration)(addr()), 0);
     ASSERT_EQ(raidsim::log().size(), 1u);
-    EXPECT_EQ(bytes(raidsim::log()[0]), cmd({0xBB, 0, 0, 1}));
+    EXPECT_EQ(commandOf(raidsim::log()[0]), cmd16({0xBB, 0, 0, 1}));
     EXPECT_EQ(raidsim::log()[0].length(), 0u);
     EXPECT_TRUE(raidsim::log()[0].data.empty());
 }
@@ -150,13 +134,13 @@ TEST_F(Drives, LevelChangesTheDriveCannotTake) {
 
     // Level 0x5E on a level-5 drive, then back: 0x18 with 0xFD, then 0xFE.
     expectCode(PROC(ModifyVirtDevRaidLevel)(addr(0, 1), 0x5E, nullptr, 0), 0);
-    EXPECT_EQ(bytes(raidsim::log()[0]), cmd({0x18, 0, 1, 0xFD}));
+    EXPECT_EQ(commandOf(raidsim::log()[0]), cmd16({0x18, 0, 1, 0xFD}));
     EXPECT_EQ(raidsim::log()[0].data[50], 6);
     ad().finishTasks();
     reload();
     expectCode(PROC(ModifyVirtDevRaidLevel)(addr(0, 1), 0x5E, nullptr, 0), STOR_INVALID);
     expectCode(PROC(ModifyVirtDevRaidLevel)(addr(0, 1), 5, nullptr, 0), 0);
-    EXPECT_EQ(bytes(raidsim::log()[0]), cmd({0x18, 0, 1, 0xFE}));
+    EXPECT_EQ(commandOf(raidsim::log()[0]), cmd16({0x18, 0, 1, 0xFE}));
     EXPECT_EQ(raidsim::log()[0].data[50], 7);
     EXPECT_EQ(ad().drive(1).bParams & 0x40, 0);
 
@@ -175,7 +159,7 @@ TEST_F(Drives, ArrayExpansionSpreadsTheDriveOverTheNewMembers) {
     EXPECT_EQ(r[50], 1);
     // 200000 blocks are 97 mebibytes; over 4 - 1 members, 33 each (rounded up).
     for (int k = 0; k < 4; k++)
-        EXPECT_EQ(u32(r + 20 + 12 * k), 33u * 2048);
+        EXPECT_EQ(le32(r + 20 + 12 * k), 33u * 2048);
     EXPECT_EQ(r[12 + 36], 0);
     EXPECT_EQ(r[12 + 37], 2);
     EXPECT_EQ(ad().drive(1).bNoOfChunkUnits, 4);
@@ -193,11 +177,11 @@ TEST_F(Drives, RestartOfAnInterruptedMemberAddition) {
     reload();
     expectCode(PROC(RestartMigration)(addr(0, 3)), 0);
     const raidsim::Request& bb = raidsim::log()[0];
-    EXPECT_EQ(bytes(bb), cmd({0xBB, 0, 3, 0}));
+    EXPECT_EQ(commandOf(bb), cmd16({0xBB, 0, 3, 0}));
     EXPECT_EQ(bb.data[4], 3);
     EXPECT_EQ(bb.data[12 + 24], 0) << "the front drive's third member";
     EXPECT_EQ(bb.data[12 + 25], 0);
-    EXPECT_EQ(u32(bb.data.data() + 12 + 28), 2000u);
+    EXPECT_EQ(le32(bb.data.data() + 12 + 28), 2000u);
     EXPECT_EQ(bb.data[50], 2);
     EXPECT_EQ(ad().drive(3).bState, 5);
 }
@@ -205,7 +189,7 @@ TEST_F(Drives, RestartOfAnInterruptedMemberAddition) {
 TEST_F(Drives, MergeGroups) {
     expectCode(PROC(SetMergeGroupId)(addr(0, 0), 3, 0), 0);
     EXPECT_EQ(raidsim::commands(), (std::vector<uint8_t>{0x18, 0x38, 0xBC}));
-    EXPECT_EQ(bytes(raidsim::log()[0]), cmd({0x18, 0, 0, 0xFF}, {{14, 1}, {15, 3}}));
+    EXPECT_EQ(commandOf(raidsim::log()[0]), cmd16({0x18, 0, 0, 0xFF}, {{14, 1}, {15, 3}}));
     EXPECT_EQ(raidsim::log()[0].data, std::vector<uint8_t>(204, 0));
     EXPECT_EQ(ad().mergeGroup[0], 3);
 
@@ -220,9 +204,9 @@ TEST_F(Drives, MergeGroups) {
     expectCode(PROC(UnMergeVirtDev)(addr(), 2, 1), 0);
     ASSERT_EQ(ad().merges.size(), 2u);
     EXPECT_EQ(std::vector<uint8_t>(ad().merges[0].begin(), ad().merges[0].end()),
-              cmd({0x58, 0, 0, 0x80}, {{14, 0}, {15, 2}}));
+              cmd16({0x58, 0, 0, 0x80}, {{14, 0}, {15, 2}}));
     EXPECT_EQ(std::vector<uint8_t>(ad().merges[1].begin(), ad().merges[1].end()),
-              cmd({0x58, 0, 0, 0x90}, {{14, 1}, {15, 2}}));
+              cmd16({0x58, 0, 0, 0x90}, {{14, 1}, {15, 2}}));
 }
 
 TEST_F(Drives, RebuildOntoAnotherDevice) {
@@ -240,7 +224,7 @@ TEST_F(Drives, RebuildOntoAnotherDevice) {
     EXPECT_TRUE(raidsim::log().empty());
 
     expectCode(PROC(RebuildPhysDevToOtherDev)(addr(0, 0, 0, 0, 1), &target), 0);
-    EXPECT_EQ(bytes(raidsim::log()[0]), cmd({0x16, 0, 0, 1}, {{12, 0}, {13, 2}}));
+    EXPECT_EQ(commandOf(raidsim::log()[0]), cmd16({0x16, 0, 0, 1}, {{12, 0}, {13, 2}}));
     EXPECT_EQ(ad().dev(0, 2).bState, raidsim::DEV_REBUILDING);
     EXPECT_EQ(ad().drive(0).chunk[1].bTarget, 2);
 
@@ -267,14 +251,14 @@ TEST_F(Drives, InitialisationZeroesTheFirstBlocks) {
     expectCode(PROC(WriteVirtDevice)(addr(0, 1), 8, 2, 0, 0, pattern.data(), 1024, 0, 0, 0, 0, 0, 0, 0), 0);
     expectCode(PROC(ReadVirtDevice)(addr(0, 1), 8, 2, 0, 0, back.data(), 1024, 0, 0, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(back, pattern);
-    EXPECT_EQ(bytes(raidsim::log()[1]), cmd({0x02, 0, 1, 0, 8, 0}, {{12, 2}}));
+    EXPECT_EQ(commandOf(raidsim::log()[1]), cmd16({0x02, 0, 1, 0, 8, 0}, {{12, 2}}));
 
     raidsim::clearLog();
     expectCode(PROC(InitializeVirtDev)(addr(0, 1), 0), 0);
     ASSERT_EQ(raidsim::log().size(), 256u);
     for (int i = 0; i < 256; i++) {
         const raidsim::Request& r = raidsim::log()[i];
-        ASSERT_EQ(bytes(r), cmd({0x03, 0, 1, 0, (uint8_t)(4 * i), (uint8_t)(4 * i >> 8)}, {{12, 4}}));
+        ASSERT_EQ(commandOf(r), cmd16({0x03, 0, 1, 0, (uint8_t)(4 * i), (uint8_t)(4 * i >> 8)}, {{12, 4}}));
         ASSERT_EQ(r.length(), 2048u);
     }
     expectCode(PROC(ReadVirtDevice)(addr(0, 1), 8, 2, 0, 0, back.data(), 1024, 0, 0, 0, 0, 0, 0, 0), 0);
@@ -295,7 +279,7 @@ TEST_F(Drives, SynchronisationAndItsProgress) {
     EXPECT_TRUE(raidsim::log().empty());
 
     expectCode(PROC(SynchronizeVirtDev)(addr(0, 1), 1), 0);
-    EXPECT_EQ(bytes(raidsim::log()[0]), cmd({0x0F, 0, 1, 1}));
+    EXPECT_EQ(commandOf(raidsim::log()[0]), cmd16({0x0F, 0, 1, 1}));
     EXPECT_EQ(raidsim::log()[0].length(), 4096u);
     ad().todo[1] = 50000;
     uint16_t percent = 9;
@@ -326,7 +310,7 @@ TEST_F(Drives, SlotProgressMarksTheSlotsFromTheReportedOne) {
 
 TEST_F(Drives, UnblockAndSpannedDrive) {
     expectCode(PROC(UnBlockVirtDev)(addr(0, 1)), 0);
-    EXPECT_EQ(bytes(raidsim::log()[0]), cmd({0x17, 0, 1, 0xF6}));
+    EXPECT_EQ(commandOf(raidsim::log()[0]), cmd16({0x17, 0, 1, 0xF6}));
     EXPECT_EQ(raidsim::commands().back(), 0x38);
 
     raidsim::clearLog();
@@ -337,11 +321,11 @@ TEST_F(Drives, UnblockAndSpannedDrive) {
         if (r.command() == 0x18)
             span = &r;
     ASSERT_NE(span, nullptr);
-    EXPECT_EQ(bytes(*span), cmd({0x18, 0, 2, 1}));
+    EXPECT_EQ(commandOf(*span), cmd16({0x18, 0, 2, 1}));
     EXPECT_EQ(span->data[4], 2);
     EXPECT_EQ(span->data[12 + 1], 0);
     EXPECT_EQ(span->data[24 + 1], 1);
-    EXPECT_EQ(u32(span->data.data() + 20), 5u * 2048);
+    EXPECT_EQ(le32(span->data.data() + 20), 5u * 2048);
     EXPECT_EQ(ad().drive(2).bState, 3);
     EXPECT_TRUE(ad().drive(2).bRaidCacheParam & 0x08) << "a member of a spanned array";
 }
