@@ -43,21 +43,15 @@ STAVRIN_NATIVE(void, SupportedAdapterCount)(J env, O self, O ret, O addr, O out)
     if (!begin(env, self, ret, &p))
         return;
     StorageAddress a = addressOf(env, addr);
-    uint32_t count = 0;
-    StorageReturn r = p->SupportedAdapterCount(a, (uint16_t*)&count, nullptr, 0);
-    if (r.iReturnCode != 0) {
-        report(env, ret, r);
-        return;
-    }
-    uint32_t room = count & 0xFFFF;
-    std::unique_ptr<StorageAddress[]> list(new (std::nothrow) StorageAddress[room + 1]());
-    if (!list) {
-        report(env, ret, STOR_NO_PROVIDER);
-        return;
-    }
-    r = p->SupportedAdapterCount(a, (uint16_t*)&count, list.get(), room * 40);
+    std::unique_ptr<StorageAddress[]> list;
+    uint32_t n = 0;
+    StorageReturn r = listRecords(
+        *p, a,
+        [](ProviderDll& p, StorageAddress a, uint16_t* count, StorageAddress* l, uint32_t bytes) {
+            return p.SupportedAdapterCount(a, count, l, bytes);
+        },
+        list, &n);
     if (r.iReturnCode == 0) {
-        uint32_t n = std::min(count & 0xFFFF, room);
         setI(env, out, "iAdapCount", (jint)n);
         auto array = static_cast<jintArray>(getObj(env, out, "iAdapIndex", "[I"));
         if (array) {

@@ -195,32 +195,41 @@ void bufferInOut(JNIEnv* env, jobject self, jobject ret, jobject addr, jobject b
     });
 }
 
-// count list: a counting call, then the list call; the AddrList filled on 0.
+// The two calls of a count-list procedure: the counting call, then the list call into room
+// for that many records. *records holds what the list call left and *n their number (never
+// more than were made room for, whatever the list call reports). The counting call's error is
+// returned as it is; no memory for the records is -3.
+template <class Call>
+StorageReturn listRecords(ProviderDll& p, const StorageAddress& a, Call call,
+                          std::unique_ptr<StorageAddress[]>& records, uint32_t* n) {
+    uint32_t count = 0;
+    StorageReturn r = call(p, a, reinterpret_cast<uint16_t*>(&count), nullptr, 0);
+    if (r.iReturnCode != 0)
+        return r;
+    count &= 0xFFFF;
+    records.reset(new (std::nothrow) StorageAddress[count + 1]());
+    if (!records)
+        return StorageReturn(storage::STOR_NO_PROVIDER);
+    uint32_t room = count;
+    r = call(p, a, reinterpret_cast<uint16_t*>(&count), records.get(),
+             room * (uint32_t)sizeof(StorageAddress));
+    *n = std::min(count & 0xFFFF, room);
+    return r;
+}
+
+// count list: the AddrList filled on 0.
 template <class Call>
 void countList(JNIEnv* env, jobject self, jobject ret, jobject addr, jobject list, Call call) {
     ProviderDll* p;
     if (!begin(env, self, ret, &p))
         return;
     StorageAddress a = addressOf(env, addr);
-    uint32_t count = 0;
-    StorageReturn r = call(*p, a, reinterpret_cast<uint16_t*>(&count), nullptr, 0);
-    if (r.iReturnCode != 0) {
-        report(env, ret, r);
-        return;
-    }
-    count &= 0xFFFF;
-    std::unique_ptr<StorageAddress[]> records(new (std::nothrow) StorageAddress[count + 1]());
-    if (!records) {
-        report(env, ret, storage::STOR_NO_PROVIDER);
-        return;
-    }
-    uint32_t room = count;
-    r = call(*p, a, reinterpret_cast<uint16_t*>(&count), records.get(),
-             room * (uint32_t)sizeof(StorageAddress));
+    std::unique_ptr<StorageAddress[]> records;
+    uint32_t n = 0;
+    StorageReturn r = listRecords(*p, a, call, records, &n);
     report(env, ret, r);
-    // Never more records than were made room for, whatever the list call reports.
     if (r.iReturnCode == 0)
-        marshaller->addrListOut(env, list, records.get(), std::min(count & 0xFFFF, room));
+        marshaller->addrListOut(env, list, records.get(), n);
 }
 
 // An address list converted from its Java object for `count` addresses (or, with count -1,
