@@ -48,13 +48,12 @@ NATIVE(void, cClassFinalize)(JNIEnv* jni, jclass cls) {
 }
 
 NATIVE(void, cInitialize)(JNIEnv* jni, jobject obj) {
-    doeEnv* env = doeEnv_create();
+    doeEnv* env = qvNative_newEnv(jni);
     if (!env) {
         jclass oom = jni->FindClass("java/lang/OutOfMemoryError");
         if (oom) jni->ThrowNew(oom, "");
         return;
     }
-    env->jni = jni;
     auto* rec = static_cast<nativeRecord*>(doeMem_malloc(env, sizeof(nativeRecord)));
     TRACE("Entry", JNAME(cInitialize) "_1_64", "obj 0x%p", static_cast<void*>(rec));
     if (!rec) {

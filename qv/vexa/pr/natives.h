@@ -89,16 +89,24 @@ inline void qvNative_done(int point, const char* file, int line, const char* nam
     rasTrace_site(point, "Exit", name, file, line, "return");
 }
 
+// A fresh environment, set for this call, for a native that has no record (yet); NULL without
+// memory.
+inline doeEnv* qvNative_newEnv(JNIEnv* jni) {
+    doeEnv* env = doeEnv_create();
+    if (env)
+        env->jni = jni;
+    return env;
+}
+
 // The class initialiser: the Java consumer's and the engine's class set-up; unless that failed,
 // the global reference to the class, its cData field and what `more` reads from or writes to the
 // class. Sites: the Entry line, the failure exit, the normal exit.
 template <class More>
 void qvNative_classInitialize(JNIEnv* jni, jclass cls, qvNativeClass& k, void (*engineInit)(doeEnv*),
                               const char* file, int line, const qvNativeSite (&at)[3], More more) {
-    doeEnv* env = doeEnv_create();
+    doeEnv* env = qvNative_newEnv(jni);
     if (!env)
         return;
-    env->jni = jni;
     rasTrace_site(at[0].point, "Entry", at[0].name, file, line, "cls 0x%p", cls);
     CJPathConsumer_staticInitialize(env);
     if (!doeEnv_failed(env))
@@ -116,10 +124,9 @@ void qvNative_classInitialize(JNIEnv* jni, jclass cls, qvNativeClass& k, void (*
 // reference to the class goes. Sites: the Entry line, the two failure exits, the normal exit.
 inline void qvNative_classFinalize(JNIEnv* jni, jclass cls, qvNativeClass& k, void (*engineFinalize)(doeEnv*),
                                    const char* file, int line, const qvNativeSite (&at)[4]) {
-    doeEnv* env = doeEnv_create();
+    doeEnv* env = qvNative_newEnv(jni);
     if (!env)
         return;
-    env->jni = jni;
     rasTrace_site(at[0].point, "Entry", at[0].name, file, line, "cls 0x%p", cls);
     CJPathConsumer_staticFinalize(env);
     if (!qvNative_leave(k, at[1].point, file, line, env, at[1].name, at[1].failure)) {
@@ -142,10 +149,9 @@ template <class Rec, class Engine>
 void qvNative_initialize(JNIEnv* jni, jobject obj, jobject out, const qvNativeClass& k,
                          Engine* (*create)(doeEnv*, qvPathConsumer*), const char* file, int line,
                          const qvNativeSite (&at)[5]) {
-    doeEnv* env = doeEnv_create();
+    doeEnv* env = qvNative_newEnv(jni);
     if (!env)
         return;
-    env->jni = jni;
     auto* rec = static_cast<Rec*>(doeMem_malloc(env, sizeof(Rec)));
     rasTrace_site(at[0].point, "Entry", at[0].name, file, line, "obj 0x%p out 0x%p", static_cast<void*>(rec), out);
     if (!rec) {
