@@ -195,17 +195,26 @@ StorageReturn RaidProvider::WriteModePageCmnd(A a, uint32_t* sent, void* buffer,
 // ---------------------------------------------------------------------------------------
 // The adapter's records of a device.
 
-StorageReturn RaidProvider::GetDeviceBlock(A a, uint32_t* flag) {
-    if (badDevice(a))
-        return code(STOR_INVALID);
+namespace {
+
+// The adapter's 36-byte record of the device (command 0x14).
+StorageReturn readDeviceRecord(const A& a, uint8_t (&block)[36]) {
     AdapterConfig* cfg;
     uint16_t ordinal;
     StorageReturn r = adapterLookup(a, &cfg, &ordinal);
     if (r.iReturnCode)
         return r;
-    uint8_t block[36] = {};
     uint8_t cmd[16] = {0x14, 0, (uint8_t)a.iChannelID, (uint8_t)a.iPhysDevID};
-    r = send(ordinal, cmd, block, sizeof block);
+    return send(ordinal, cmd, block, sizeof block);
+}
+
+}  // namespace
+
+StorageReturn RaidProvider::GetDeviceBlock(A a, uint32_t* flag) {
+    if (badDevice(a))
+        return code(STOR_INVALID);
+    uint8_t block[36] = {};
+    StorageReturn r = readDeviceRecord(a, block);
     if (r.iReturnCode == 0 && flag)
         *flag = block[3] & 0x80 ? 128 : 0;
     return r;
@@ -214,14 +223,8 @@ StorageReturn RaidProvider::GetDeviceBlock(A a, uint32_t* flag) {
 StorageReturn RaidProvider::DeviceType(A a, uint16_t* type) {
     if (a.iPhysDevID > 15 || !type)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    uint16_t ordinal;
-    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
-    if (r.iReturnCode)
-        return r;
     uint8_t block[36] = {};
-    uint8_t cmd[16] = {0x14, 0, (uint8_t)a.iChannelID, (uint8_t)a.iPhysDevID};
-    r = send(ordinal, cmd, block, sizeof block);
+    StorageReturn r = readDeviceRecord(a, block);
     if (r.iReturnCode == 0)
         *type = block[1] & 0x1F;
     return r;
