@@ -89,6 +89,10 @@ caughtInCallee
   {vj/InlinedHandlers}{safeDivide(II)I} in frame 0 at pc 2
   {vj/InlinedHandlers}{safeDivide(II)I} in frame 0 at pc 7
 
+callsCaught
+  {vj/InlinedHandlers}{safeCall(I)I} in frame 0 at pc 1
+  {vj/InlinedHandlers}{safeCall(I)I} in frame 0 at pc 7
+
 throughFinally
   {vj/InlinedHandlers}{guardedDivide(II)I} in frame 0 at pc 2
   {vj/InlinedHandlers}{divide(II)I} in frame 1 at pc 2
@@ -127,6 +131,7 @@ while read -r m entries; do
 done <<'END'
 caughtInCaller(\[III)I 3
 caughtInCallee(II)I 2
+callsCaught(I)I 3
 throughFinally(II)I 3
 aroundNested(\[III)I 4
 inLoop(\[I\[L[^;]*;)I 3

@@ -3,7 +3,8 @@ package vj;
 // Exception handlers around and inside inlined callees: exceptions raised in inlined callees
 // (processor faults, throw sites and explicit throws) caught by the caller, caught inside the
 // callee, rethrown, passing through finally blocks and nested try regions, caught by a handler in
-// a loop; a synchronized callee whose exception is caught by its caller leaves its monitor free,
+// a loop; an exception of a class loaded late, out of a call that stays a call, caught by the
+// inlined callee around the call; a synchronized callee whose exception is caught by its caller leaves its monitor free,
 // one that catches its own keeps it while its handler runs. The stack traces of exceptions from
 // inside name every Java frame with its source line.
 public class InlinedHandlers {
@@ -56,6 +57,40 @@ public class InlinedHandlers {
 
     static int caughtInCallee(int a, int b) {
         return safeDivide(a, b) + safeDivide(b, a);
+    }
+
+    // An exception of the program's own class, its class loaded only when first thrown, out of a
+    // call that stays a call, caught by the inlined callee around it.
+    static final class Oops extends RuntimeException {
+        final int code;
+
+        Oops(int code) {
+            this.code = code;
+        }
+    }
+
+    static int mayThrow(int v) {
+        if (v == 2)
+            throw new Oops(v * 7);
+        if (v == 3)
+            throw new IllegalArgumentException("three");
+        return v;
+    }
+
+    static int safeCall(int v) {
+        try {
+            return mayThrow(v);
+        } catch (Oops e) {
+            return -e.code;
+        }
+    }
+
+    static int callsCaught(int v) {
+        try {
+            return safeCall(v) + safeCall(v - 1);
+        } catch (IllegalArgumentException e) {
+            return -100;
+        }
     }
 
     // A callee that catches and throws another exception, caught by its caller.
@@ -198,6 +233,7 @@ public class InlinedHandlers {
         for (int k = 0; k < 8; k++) {
             out.append(caughtInCaller(a, k % 4, k % 3)).append(' ');
             out.append(caughtInCallee(k % 3, 2 - k % 3)).append(' ');
+            out.append(callsCaught(k % 5)).append(' ');
             out.append(rethrown(a, k % 4)).append(' ');
             out.append(throughFinally(k % 2 + 3, k % 3)).append(' ');
             out.append(aroundNestedOrNot(k % 5 == 4 ? null : a, k % 4, k % 2)).append(' ');
