@@ -38,6 +38,7 @@ benches=(
     "MatrixMul 160"
     "Calls 29"
     "SmallCalls 60000"
+    "GuardedCalls 300"
     "ICallLoop 20000"
     "Crossings into 3000000"
     "Crossings back 3000000"

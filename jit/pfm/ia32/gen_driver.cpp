@@ -1666,19 +1666,12 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     ia->md->throw_next = static_cast<test_and_throw *>(mip->test_and_throw_anchor);
     if (has_handlers(ia)) {
         // Without registration records the run time finds a frame's handlers by the code
-        // ranges of its try regions, recorded in the write pass. The try regions of inlined
-        // frames need their frame records.
+        // ranges of its try regions, recorded in the write pass.
         if (jit_unwind_stack && pass == 2) {
             init_try_region(mip);
             if (mip->compiled_catch_region == nullptr)
                 gen_give_up(ia, "handlers without try regions");
         }
-        if (mip->method_attrib & 0x200u)
-            gen_give_up(ia, "handlers with inlined frames");
-        // The run time's catch lookup sees the method's own exception table only: the entries
-        // that inlined methods add have no counterpart there.
-        if (mip->n_cf_chunk > 0 || mip->n_exception_handler_entry > ia->mb->exception_table_length)
-            gen_give_up(ia, "handlers of inlined methods");
     }
     if (has_handlers(ia) && !jit_unwind_stack) {
         // A subroutine may lie in another try region than its call: the return point stores

@@ -17,7 +17,10 @@
 // records as a sync node (next, key) linked into the innermost record's chain, whose dispatch
 // releases the nodes of the frames it leaves; under the default unwinding as the object in
 // the frame's first nesting-level slot, just below the return address, which the run time
-// reads for a frame it leaves (0 until the monitor is held).
+// reads for a frame it leaves (0 until the monitor is held). The monitor of an inlined
+// synchronized method likewise: with registration records its node is the pair of locals that
+// the inliner gave it, linked into the same chain above the nodes of the frames around it;
+// under the default unwinding the object is in the slot of its nesting level.
 #include "gen_monitor.h"
 
 #include <cassert>
@@ -28,6 +31,7 @@
 
 #include "gen_frame.h"
 #include "gen_int_ops.h"
+#include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
 #include "gen_throw.h"
@@ -316,8 +320,6 @@ bool is_method_lock(CattrT ca) { return ca->u.h.idx1 == 0; }
 // the run time releases exactly the monitors held in a frame it leaves.
 int32_t inlined_monitor_slot(INSTATTR *ia, CattrT ca)
 {
-    if (keeps_sync_nodes())
-        gen_give_up(ia, "monitor of an inlined method");   // no sync node for it with registration records
     SFsuppT *frame = inlined_frame_of_code(ia->minfo, ca);
     if (frame == nullptr || !frame->u.sync.syncentered || frame->u.sync.n_syncentered == 0)
         gen_give_up(ia, "monitor of an inlined method without its frame record");
@@ -328,6 +330,31 @@ int32_t inlined_monitor_slot(INSTATTR *ia, CattrT ca)
     return -4 * level;
 }
 
+// The frame offset of the sync node of an inlined synchronized method's monitor (with
+// registration records): the pair of locals that the monitor enter defines and the exit reads
+// (`pair`), two adjacent words of the frame, the next node at the lower one and the key above.
+int32_t inlined_node_offset(INSTATTR *ia, data_unit *pair)
+{
+    if (Get_memclass_dunit(pair) != MC_LOCAL)
+        gen_give_up(ia, "monitor of an inlined method without its node");
+    int n = static_cast<int>(pair->unit.d.data);
+    int32_t a = local_disp(ia, n), b = local_disp(ia, n + 1);
+    if (a - b != 4 && b - a != 4)
+        gen_give_up(ia, "monitor of an inlined method whose node words lie apart");
+    return (a < b ? a : b) + ia->md->current_sp_offset;
+}
+
+// Where a monitor enter or exit keeps its object: the frame offset of the sync node, or with
+// no nodes the nesting-level slot.
+int32_t monitor_place(INSTATTR *ia, CattrT ca, bool enter)
+{
+    if (is_method_lock(ca))
+        return keeps_sync_nodes() ? method_node_offset(ia) : METHOD_MONITOR_SLOT;
+    if (keeps_sync_nodes())
+        return inlined_node_offset(ia, enter ? dest_cattr(ca) : src1_cattr(ca));
+    return inlined_monitor_slot(ia, ca);
+}
+
 }  // namespace
 
 void gen_syncenter(INSTATTR *ia, CattrT *slot)
@@ -335,8 +362,8 @@ void gen_syncenter(INSTATTR *ia, CattrT *slot)
     CattrT ca = *slot;
     if (use_monitor_lib && is_method_lock(ca))
         return;   // the prolog's helper takes the monitor
-    // The monitor of an inlined synchronized method keeps its object in its frame's slot.
-    int32_t level_slot = is_method_lock(ca) ? METHOD_MONITOR_SLOT : inlined_monitor_slot(ia, ca);
+    // The monitor of an inlined synchronized method keeps its object in its node or slot.
+    int32_t place = monitor_place(ia, ca, true);
     take_caller_saved(ia);
     // The object goes to EDX: the receiver (a copy: the register changes below) or the class.
     int o;
@@ -359,8 +386,9 @@ void gen_syncenter(INSTATTR *ia, CattrT *slot)
     if (keeps_sync_nodes()) {
         // The node (next, key) joins the chain of the innermost registration record: the
         // frame's own one when it has handlers (whose dispatch keeps it while one of them
-        // catches), else the one its caller's frames made.
-        int32_t node = method_node_offset(ia);
+        // catches), else the one its caller's frames made. An inlined method's node goes on
+        // top of the nodes of the frames it is inlined into, as its monitor nests in theirs.
+        int32_t node = place;
         _gen_move_gr_fs(ia, w, 0);
         _gen_move_mem_gr(ia, ESP, 0, 0, frame_disp(ia, node + 4), o, 4, no_override);
         _gen_move_gr_mem(ia, o, w, 0, 0, SEHR_SYNC_TOP_OFFSET, 4, no_override);
@@ -368,7 +396,7 @@ void gen_syncenter(INSTATTR *ia, CattrT *slot)
         _gen_move_mem_gr(ia, ESP, 0, 0, frame_disp(ia, node), o, 4, no_override);
         _gen_move_mem_gr(ia, w, 0, 0, SEHR_SYNC_TOP_OFFSET, EAX, 4, no_override);
     } else {
-        _gen_move_mem_gr(ia, ESP, 0, 0, frame_disp(ia, level_slot), o, 4, no_override);
+        _gen_move_mem_gr(ia, ESP, 0, 0, frame_disp(ia, place), o, 4, no_override);
     }
     release_work(ia, {o, eax, w});
 }
@@ -379,30 +407,31 @@ void gen_syncexit(INSTATTR *ia, CattrT *slot)
     if (use_monitor_lib && is_method_lock(ca))
         return;   // the return's helper releases the monitor
     bool inlined = !is_method_lock(ca);
-    int32_t level_slot = inlined ? inlined_monitor_slot(ia, ca) : METHOD_MONITOR_SLOT;
+    int32_t place = monitor_place(ia, ca, false);
     take_caller_saved(ia);
     int w0 = alloc_fixed(ia, EDX);
     int w1 = alloc_fixed(ia, ECX);
     int w2 = alloc_fixed(ia, EAX);
     if (keeps_sync_nodes()) {
-        // The node leaves the chain before the release.
-        int32_t node = method_node_offset(ia);
+        // The node leaves the chain before the release: it is the chain's head, the monitors
+        // nested in it having been released before.
+        int32_t node = place;
         _gen_move_gr_mem(ia, w0, ESP, 0, 0, frame_disp(ia, node + 4), 4, no_override);
         _gen_move_gr_fs(ia, w1, 0);
         _gen_move_gr_mem(ia, w2, ESP, 0, 0, frame_disp(ia, node), 4, no_override);
         _gen_move_mem_gr(ia, w1, 0, 0, SEHR_SYNC_TOP_OFFSET, w2, 4, no_override);
         _gen_move_gr_mem(ia, w1, w1, 0, 0, SEHR_EE_OFFSET, 4, no_override);
     } else {
-        _gen_move_gr_mem(ia, w0, ESP, 0, 0, frame_disp(ia, level_slot), 4, no_override);
+        _gen_move_gr_mem(ia, w0, ESP, 0, 0, frame_disp(ia, place), 4, no_override);
     }
     CODEPTR goslow = nullptr, flc = nullptr, succ = nullptr;
     gen_exit_code(ia, w0, w1, w2, &goslow, &flc, &succ, 0);
     register_slow_sync(ia, w0, w1, -1, w2, flc, goslow, succ, bits_of(w0) | bits_of(w1) | bits_of(w2),
                        SLOW_SYNC_QUAD_EXIT);
     // An inlined method's monitor is no longer held: its slot says so to the unwinding (the
-    // slow path resumes before this store).
-    if (inlined)
-        _gen_move_mm_i4(ia, ESP, 0, 0, frame_disp(ia, level_slot), 0, 4);
+    // slow path resumes before this store). Its node has left the chain already.
+    if (inlined && !keeps_sync_nodes())
+        _gen_move_mm_i4(ia, ESP, 0, 0, frame_disp(ia, place), 0, 4);
     release_work(ia, {w0, w1, w2});
 }
 

@@ -689,6 +689,12 @@ void gen_string_constant(INSTATTR *ia, CattrT *slot)
     MethodBlock *mb = pool_method(ia, ca);
     int32_t index = static_cast<int32_t>(ca->e.ext_attr & 0xFFFF);
     cp_item_type *slot_address = &mb->member.clazz->constantpool[index];
+    // The immediate names the pool slot. A resolved string of a trivial callee expanded in
+    // place names its callee's slot: the index is not one of this method's pool.
+    auto *named = static_cast<cp_item_type *>(QUAD(ca).imm.ptr);
+    bool own_pool = named == nullptr || named == slot_address;
+    if (!own_pool && !Is_UnResolve(ca))
+        slot_address = named;
     if (Is_UnResolve(ca)) {
         // EB 00 (patched to jump over the resolution once the string is in its pool slot), then
         // the helper call with its parameters in EAX, ECX and EBX: always 23 bytes from the end
@@ -712,7 +718,7 @@ void gen_string_constant(INSTATTR *ia, CattrT *slot)
     _gen_move_gr_mem(ia, reg_num[r], REG_NONE, 0, 0, imm(slot_address), 4, no_override);
     // A class literal: the slot holds the class record, whose Class object the site's
     // resolution made.
-    if (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(mb->member.clazz->constantpool, index) == CONSTANT_Class)
+    if (own_pool && CONSTANT_POOL_TYPE_TABLE_GET_TYPE(mb->member.clazz->constantpool, index) == CONSTANT_Class)
         _gen_move_gr_mem(ia, reg_num[r], reg_num[r], 0, 0, CLASS_OBJECT, 4, no_override);
     _assoc_int_oprnd(ia, &t, r, 0, 0);
 }

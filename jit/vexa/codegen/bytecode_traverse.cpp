@@ -63,12 +63,12 @@ void translate_entry(MinfoT *minfo, const CatchFrame *src, CatchFrameJIT *dst, u
     tbl[dst->handler_pc]->n_bwd_entry++;
 }
 
-// Sets BBATTR_IN_TRY on the blocks of an entry's range; the range never runs past the last
-// real block (a range to the end of the code ends at the pseudo terminal).
-void mark_in_try(MinfoT *minfo, const CatchFrameJIT *cf, int32_t region)
+// Sets BBATTR_IN_TRY on the blocks of an entry's range; the range never runs past `limit`, the
+// block after the last one of the code it belongs to (for the method's own code the pseudo
+// terminal: a range to the end of the code ends there).
+void mark_in_try(MinfoT *minfo, const CatchFrameJIT *cf, int32_t region, int32_t limit)
 {
-    int32_t last = minfo->n_bb - 1;
-    for (int32_t b = cf->start_pc; b < cf->end_pc && b < last; b++) {
+    for (int32_t b = cf->start_pc; b < cf->end_pc && b < limit; b++) {
         minfo->bb_table[b]->attr |= BBATTR_IN_TRY;
         if (region >= 0)
             minfo->bb_table[b]->try_region_no = region;
@@ -206,7 +206,7 @@ void translate_exception_table(MinfoT *minfo, codeposT *pc2BBtbl)
     for (int32_t i = 0; i < n; i++) {
         cf[i].compiled_CatchFrame = nullptr;
         translate_entry(minfo, &mb->exception_table[i], &cf[i], mb->code_length, pc2BBtbl, i + 1);
-        mark_in_try(minfo, &cf[i], -1);
+        mark_in_try(minfo, &cf[i], -1, minfo->n_bb - 1);
     }
 }
 
@@ -232,8 +232,13 @@ int32_t add_exception_handler_table(MinfoT *minfo, MethodBlock *imb, int32_t try
         cf[neh + j].compiled_CatchFrame = nullptr;
         translate_entry(minfo, &imb->exception_table[j], &cf[neh + j], imb->code_length, pc2BBtbl, neh + 1 + j);
     }
-    for (int32_t j = n_added - 1; j >= 0; j--)
-        mark_in_try(minfo, &cf[neh + j], neh + j);
+    // The callee's blocks are not yet counted in n_bb: its ranges end at the block after its
+    // last one. Its handlers are entered by exceptions only, like the method's own.
+    int32_t limit = (int32_t)pc2BBtbl[imb->code_length].bb_no;
+    for (int32_t j = n_added - 1; j >= 0; j--) {
+        mark_in_try(minfo, &cf[neh + j], neh + j, limit);
+        minfo->bb_table[cf[neh + j].handler_pc]->attr |= BBATTR_HANDLER_ENTRY_POINT;
+    }
     bb0->n_fwd_entry += n_added;
     minfo->n_exception_handler_entry += n_added;
     return chunk;

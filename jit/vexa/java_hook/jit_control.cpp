@@ -534,7 +534,9 @@ static JIT_Result_type install(MethodBlock *mb, MinfoT *mip, CRinfoT *cr, ExecEn
 {
     jit_ee_tmp_ext_t *rec = jit_tmp_ext(ee);
     uint32_t &flags = mb->xe.jit_data.CompiledCodeFlags;
-    void *cf = mip->n_exception_handler_entry > 0 ? rec->cf_jit : nullptr;
+    // The exception table the code was compiled with (its inlined methods' entries included):
+    // the run-time catch lookup finds the compiled catch tables through its first entry.
+    void *cf = mip->n_exception_handler_entry > 0 ? mip->exception_handler_table : nullptr;
     rec->cf_jit = cf;
     register_committed_code(mip->cc, mip, rec->code_start, rec->code_end, rec->cp2imf_info, rec->exc_cp2imf_info,
                             cf);

@@ -267,16 +267,28 @@ bool is_dispatch_stub(const void *pc)
     return target == reinterpret_cast<const uint8_t *>(_lumora_ExceptionHandler);
 }
 
-// The catcher list of try region `id` in the method's compiled catch tables (null when it
-// has none). The tables start either with the region header, whose record pointer points
-// right behind it, or with the catch-frame array.
-const compiledCatchFrame *catch_frame_of(MethodBlock *mb, uint32_t id, uint32_t n_try_region)
+// The compiled catch tables of a frame's code: through the first entry of the exception table
+// the code was compiled with, which holds the entries of its inlined methods too (code
+// registered without it: through the method's own first entry).
+const void *catch_tables(const committed_code *cc)
 {
-    if (mb == nullptr || mb->exception_table == nullptr || id >= n_try_region ||
-        id >= mb->exception_table_length)
+    if (cc == nullptr)
         return nullptr;
-    void *top = mb->exception_table[0].compiled_CatchFrame;
-    if (top == nullptr)
+    if (auto *cf = static_cast<const CatchFrameJIT *>(cc->cf_jit))
+        return cf[0].compiled_CatchFrame;
+    MethodBlock *mb = cc->mb;
+    if (mb == nullptr || mb->exception_table == nullptr || mb->exception_table_length == 0)
+        return nullptr;
+    return mb->exception_table[0].compiled_CatchFrame;
+}
+
+// The catcher list of try region `id` in the compiled catch tables of `cc` (null when it has
+// none). The tables start either with the region header, whose record pointer points right
+// behind it, or with the catch-frame array.
+const compiledCatchFrame *catch_frame_of(const committed_code *cc, uint32_t id, uint32_t n_try_region)
+{
+    const void *top = catch_tables(cc);
+    if (top == nullptr || id >= n_try_region)
         return nullptr;
     auto *frames = static_cast<const compiledCatchFrame *>(top);
     auto *h = static_cast<const compiledCatchRegion *>(top);
@@ -346,13 +358,11 @@ lumora_SEHR *innermost_record(lumora_thread_block *b)
     return rec;
 }
 
-// The try region at `pc` (an address inside an instruction) of a method whose catch tables
-// begin with the code ranges of its regions; -1 outside them or without ranges.
-int32_t try_region_at(MethodBlock *mb, const uint8_t *pc)
+// The try region at `pc` (an address inside an instruction) of code whose catch tables begin
+// with the code ranges of its regions; -1 outside them or without ranges.
+int32_t try_region_at(const committed_code *cc, const uint8_t *pc)
 {
-    if (mb == nullptr || mb->exception_table == nullptr || mb->exception_table_length == 0)
-        return -1;
-    auto *h = static_cast<const compiledCatchRegion *>(mb->exception_table[0].compiled_CatchFrame);
+    auto *h = static_cast<const compiledCatchRegion *>(catch_tables(cc));
     if (h == nullptr || h->region_top != reinterpret_cast<const compiledCatchRegionTbl *>(h + 1))
         return -1;
     for (uint32_t i = 0; i < h->n_region; i++) {
@@ -488,7 +498,7 @@ struct FramesAtPc {
         f.pc = pc;
         f.cc = cc;
         f.entry_words = entry - (slot + 1);
-        f.try_region = try_region_at(cc->mb, pc - 1);
+        f.try_region = try_region_at(cc, pc - 1);
         return &f;
     }
 };
@@ -512,8 +522,8 @@ void dispatch_by_code_ranges(ExecEnv *ee, lumora_SEHR *rec, void *ra_slot)
             return;   // geometry unknown: the frames are cut off at the record
         int32_t id = f->try_region;
         if (id >= 0) {
-            const compiledCatchFrame *cf =
-                catch_frame_of(cc->mb, (uint32_t)id, (uint32_t)cc->mb->exception_table_length);
+            // The region numbers come from the code's own region table.
+            const compiledCatchFrame *cf = catch_frame_of(cc, (uint32_t)id, UINT32_MAX);
             if (const compiledCatchFrameTbl *t = matching_catcher(ee, cf)) {
                 HObject *exc = ee->exception;
                 release_frame_monitors(ee, cc, entry, t->n_sync);
@@ -665,7 +675,7 @@ RT_HIDDEN void jit_compiled_frame_exception(lumora_SEHR *rec)
         committed_code *cc;
         memcpy(&n_try_region, stub - 9, 4);
         memcpy(&cc, stub - 4, 4);
-        const compiledCatchFrame *cf = cc != nullptr ? catch_frame_of(cc->mb, rec->id, n_try_region) : nullptr;
+        const compiledCatchFrame *cf = cc != nullptr ? catch_frame_of(cc, rec->id, n_try_region) : nullptr;
         for (uint32_t i = 0; cf != nullptr && i < cf->n_catcher; i++) {
             const compiledCatchFrameTbl *t = &cf->entry_top[i];
             if (t->cpx != 0) {
