@@ -252,6 +252,8 @@ bool invoke_interpreted(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
     return execute_java(ee, mb, args);
 }
 
+bool invoke_bytecode(ExecEnv *ee, MethodBlock *mb, uint32_t *args) { return execute_java(ee, mb, args); }
+
 [[noreturn]] static __attribute__((noinline, cold)) void invoker_changed_frames(MethodBlock *mb) {
     fatal("an invoker of %s.%s%s left the frame chain changed", mb->member.clazz->name, mb->member.name,
           mb->member.signature);

@@ -290,10 +290,27 @@ bool_t plain_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
     return TRUE;
 }
 
-PLAIN_INVOKER bool_t invoke_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
-PLAIN_INVOKER bool_t invoke_sync_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
-PLAIN_INVOKER bool_t invoke_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
-PLAIN_INVOKER bool_t invoke_sync_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+// The invokers of methods with bytecode go to the interpreter's loop straight away (the
+// compiled code's calls of interpreted methods come through them).
+static inline bool_t plain_java_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
+    if (__builtin_expect(mb->member.access & (ACC_NATIVE | ACC_ABSTRACT), 0)) {
+        return plain_call(mb, args_size, ee);
+    }
+    Frame *caller = static_cast<Frame *>(ee->current_frame);
+    uint32_t *args = caller->sp - args_size;
+    if (!invoke_bytecode(ee, mb, args)) {
+        return FALSE;
+    }
+    caller->sp = args + mb->return_words;
+    return TRUE;
+}
+
+PLAIN_INVOKER bool_t invoke_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_java_call(mb, n, ee); }
+PLAIN_INVOKER bool_t invoke_sync_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_java_call(mb, n, ee); }
+PLAIN_INVOKER bool_t invoke_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_java_call(mb, n, ee); }
+PLAIN_INVOKER bool_t invoke_sync_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) {
+    return plain_java_call(mb, n, ee);
+}
 PLAIN_INVOKER bool_t invoke_lazy_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
 PLAIN_INVOKER bool_t invoke_jni_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
 PLAIN_INVOKER bool_t invoke_jni_sync_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }

@@ -144,6 +144,8 @@ bool call_virtual(ExecEnv *ee, HObject *obj, const char *name, const char *sig, 
                   uint64_t *result);
 // Runs mb in the interpreter (or its native function), arguments at args, result left there.
 bool invoke_interpreted(ExecEnv *ee, MethodBlock *mb, uint32_t *args);
+// The same for a method with bytecode (neither native nor abstract).
+bool invoke_bytecode(ExecEnv *ee, MethodBlock *mb, uint32_t *args);
 bool monitor_enter(ExecEnv *ee, HObject *o);
 bool monitor_exit(ExecEnv *ee, HObject *o);
 ExecEnv *current_ee();

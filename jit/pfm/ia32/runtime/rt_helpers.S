@@ -6,6 +6,8 @@
     .intel_syntax noprefix
     .text
 
+#include "rt_offsets.h"
+
 #define HELPER(name) \
     .globl name; .hidden name; .type name, @function; .p2align 4; name:
 #define END(name) .size name, .-name
@@ -1078,12 +1080,12 @@ END(_lumora_ExceptionHandler)
 
 /*
  * The entry of a routine that calls compiled code with the execution environment as its
- * seventh argument ([ebp+32]): EBP frame, EBX, ESI, EDI and the x87 control word saved, then a
- * registration record (prev, handler, sync_top 0, id = the thread's lock id) made the innermost
+ * argument at [ebp+ee_arg] (the seventh by default): EBP frame, EBX, ESI, EDI and the x87
+ * control word saved, then a registration record (prev, handler, sync_top 0, id = the thread's lock id) made the innermost
  * one, the environment pushed in front of it (EAX keeps it). An exception unwound to the
  * record resumes at `handler` with ESP at the record.
  */
-.macro COMPILED_ENTRY_PROLOG handler
+.macro COMPILED_ENTRY_PROLOG handler, ee_arg=32
     push ebp
     mov ebp, esp
     push ebx
@@ -1091,8 +1093,8 @@ END(_lumora_ExceptionHandler)
     push edi
     sub esp, 4
     fnstcw [esp]
-    mov eax, [ebp+32]
-    push dword ptr [eax+0x158]  /* id */
+    mov eax, [ebp+\ee_arg]
+    push dword ptr [eax+EE_LOCK_ID]  /* id */
     push 0                      /* sync_top */
     call 7f
 7:  pop ecx
@@ -1152,6 +1154,285 @@ jit_enter_compiled_unwound:     /* an exception: ESP is at the record */
     pop ebp
     ret
 END(jit_enter_compiled_asm)
+
+/*
+ * jit_invokeCompiledEntryMethod(o, mb, args_size, ee) -> TRUE returned (the result replaces the
+ * arguments on the caller's operand stack), FALSE an exception is pending.
+ * The interpreter's invoker of a compiled method, the whole call in one routine: the frame
+ * links of the crossing (the interpreted caller as the boundary, the pseudo link of the
+ * entered frame above it), the execution mode, the registration record of
+ * jit_enter_compiled_asm, the argument words pushed straight from the operand stack, the call
+ * of the method's interpreter glue, the result stored in the arguments' place and everything
+ * taken down again. A method not compiled yet, one with long or double arguments (their words
+ * swap on the way) and a thread without its block go to jit_invoke_compiled_c, which does the
+ * same in C++.
+ * Frame: [ebp-4..-12] ebx, esi, edi; [ebp-16] x87 control word; [ebp-32] the record; [ebp-36]
+ * ee; [ebp-40] the caller's execution mode; [ebp-44] the arguments' address; [ebp-60] the
+ * boundary link; [ebp-64] the entered frame's jitframe; [ebp-80] its link.
+ */
+    .globl jit_invokeCompiledEntryMethod; .type jit_invokeCompiledEntryMethod, @function; .p2align 4
+jit_invokeCompiledEntryMethod:
+    mov edx, [esp+8]                            /* mb */
+    test word ptr [edx+MB_ACCESS], ACC_MACHINE_COMPILED_BIT
+    jz 8f
+    movzx eax, word ptr [edx+MB_CALL_SHAPE]
+    and eax, SHAPE_KNOWN | SHAPE_WIDE_ARGS
+    cmp eax, SHAPE_KNOWN
+    jne 8f
+    call 1f
+1:  pop ecx
+    .att_syntax prefix
+    addl $_GLOBAL_OFFSET_TABLE_+[.-1b], %ecx
+    .intel_syntax noprefix
+    mov eax, [ecx+jit_tls_block_ready@gotntpoff]
+    cmp byte ptr gs:[eax], 0
+    je 8f
+    mov eax, [ecx+jit_tls_block@gotntpoff]
+    mov ecx, [esp+16]                           /* ee */
+    mov gs:[eax+4], ecx                         /* the environment of the thread's block */
+    COMPILED_ENTRY_PROLOG 7f, 20
+    mov edi, eax                                /* ee */
+    mov edx, [ebp+12]                           /* mb */
+    mov ebx, [edi+EE_CURRENT_FRAME]             /* the interpreted caller */
+    mov ecx, [ebp+16]
+    mov esi, [ebx+FRAME_OPTOP]
+    shl ecx, 2
+    sub esi, ecx                                /* its argument words, the first lowest */
+    /* The glue in front of the entry (jit_interpreter_entry): the header nopl [eax+d]; nopl [eax]. */
+    mov eax, [edx+MB_COMPILED_CODE]
+    mov ecx, [eax-10]
+    and ecx, 0x00FFFFFF
+    cmp ecx, 0x00801F0F
+    jne 2f
+    mov ecx, [eax-4]
+    shr ecx, 8
+    cmp ecx, 0x00001F0F
+    jne 2f
+    mov ecx, [eax-7]                            /* the distance back to the glue */
+    lea edx, [ecx-10]
+    cmp edx, 4096-10
+    ja 2f
+    sub eax, ecx
+2:  sub esp, 44
+    mov ecx, [edi+EE_JIT_LAST_FRAME]
+    mov [ebp-60], ecx                           /* boundary: prv */
+    mov [ebp-56], ebx                           /* jitf: the caller */
+    xor ecx, ecx
+    mov [ebp-52], ecx                           /* diff */
+    mov [ebp-48], ecx                           /* ebp_value */
+    mov [ebp-64], eax                           /* jitframe: lastpc, the entry */
+    lea ecx, [ebp-60]
+    mov [ebp-80], ecx                           /* entered: prv, the boundary */
+    lea ecx, [ebp-63]
+    mov [ebp-76], ecx                           /* jitf: the jitframe, compiled */
+    mov dword ptr [ebp-72], 2                   /* diff: JLF_ENTRY */
+    mov dword ptr [ebp-68], 0                   /* ebp_value */
+    lea ecx, [ebp-80]
+    mov [edi+EE_JIT_LAST_FRAME], ecx
+    mov ecx, [edi+EE_JIT_MODE]
+    mov [ebp-40], ecx
+    mov dword ptr [edi+EE_JIT_MODE], 1         /* EXECMODE_COMPILEDCODE */
+    mov [ebp-44], esi
+    mov ecx, [ebp+16]
+    test ecx, ecx
+    jle 4f
+    xor ebx, ebx
+3:  push dword ptr [esi+ebx*4]
+    inc ebx
+    cmp ebx, ecx
+    jl 3b
+4:  call eax
+    .globl jit_invoke_compiled_return; .hidden jit_invoke_compiled_return
+jit_invoke_compiled_return:     /* where the outermost compiled frame returns to */
+    lea esp, [ebp-32]
+    pop dword ptr fs:[0]
+    mov edi, [ebp+20]
+    mov ecx, [ebp-40]
+    mov [edi+EE_JIT_MODE], ecx
+    mov ecx, [ebp-60]
+    mov [edi+EE_JIT_LAST_FRAME], ecx
+    mov ecx, [ebp+12]
+    movzx ecx, byte ptr [ecx+MB_CALL_SHAPE]
+    and ecx, SHAPE_RESULT
+    cmp byte ptr [edi+EE_EXCEPTION_KIND], 0
+    jne 6f
+    mov esi, [ebp-44]
+    mov ebx, [ebp-56]
+    cmp ecx, 1                                  /* int */
+    jne 5f
+    mov [esi], eax
+    add esi, 4
+    jmp 9f
+5:  test ecx, ecx                               /* void */
+    jz 9f
+    cmp ecx, 3
+    ja 52f                                      /* double */
+    je 51f                                      /* float */
+    mov [esi], eax                              /* long */
+    mov [esi+4], edx
+    add esi, 8
+    jmp 9f
+51: fstp qword ptr [ebp-64]                     /* rounded to double first, as the C++ path */
+    fld qword ptr [ebp-64]
+    fstp dword ptr [esi]
+    add esi, 4
+    jmp 9f
+52: fstp qword ptr [esi]
+    add esi, 8
+9:  mov [ebx+FRAME_OPTOP], esi
+    mov eax, 1
+    jmp 10f
+6:  cmp ecx, 3                                  /* pending: a float or double result dropped */
+    jb 61f
+    fstp st(0)
+61: xor eax, eax
+    jmp 10f
+7:                              /* an exception unwound to the record: ESP is at it */
+    lea ebp, [esp+32]
+    pop dword ptr fs:[0]
+    fninit
+    fldcw [ebp-16]
+    mov edi, [ebp+20]
+    mov ecx, [ebp-40]
+    mov [edi+EE_JIT_MODE], ecx
+    mov ecx, [ebp-60]
+    mov [edi+EE_JIT_LAST_FRAME], ecx
+    xor eax, eax
+10: lea esp, [ebp-12]
+    pop edi
+    pop esi
+    pop ebx
+    pop ebp
+    ret
+8:  jmp jit_invoke_compiled_c
+END(jit_invokeCompiledEntryMethod)
+
+/*
+ * _lumora_gate_interpret: the gate of a method left to the interpreter jumped here with the
+ * method pushed over the return address into its compiled caller, the caller's argument words
+ * above (the last one lowest). Runs the method in the interpreter as jit_gate_interpret does
+ * (runtime.cpp): the compiled caller linked for stack walks, the interpreter's execution
+ * mode, the arguments once onto the operand stack of the innermost interpreted frame in the
+ * interpreter's order, the call through the method's invoker, the result from there in EDX:EAX
+ * or st(0). What this routine does not take on (long or double arguments, no interpreted frame,
+ * no room on its operand stack) goes to jit_gate_interpret unchanged; an exception the method did not catch to jit_gate_interpret_threw.
+ * Frame: [ebp+4] mb, [ebp+8] the return address, [ebp+12] the arguments; [ebp-4..-12] ebx,
+ * esi, edi; [ebp-16] the caller's execution mode; [ebp-32] the caller's link; [ebp-36] the
+ * interpreted frame; [ebp-40] the arguments' place on its operand stack.
+ */
+HELPER(_lumora_gate_interpret)
+    push ebp
+    mov ebp, esp
+    push ebx
+    push esi
+    push edi
+    mov eax, fs:[0]
+    mov edi, [eax-4]                            /* ee, in front of the innermost record */
+    mov esi, [ebp+4]                            /* mb */
+    movzx ecx, word ptr [esi+MB_CALL_SHAPE]
+    and ecx, SHAPE_KNOWN | SHAPE_WIDE_ARGS
+    cmp ecx, SHAPE_KNOWN
+    jne 8f
+    mov eax, [edi+EE_CURRENT_FRAME]
+    test eax, eax
+    jz 8f
+    mov edx, [eax+FRAME_OPTOP]
+    test edx, edx
+    jz 8f
+    movzx ecx, word ptr [esi+MB_ARGS_SIZE]
+    lea ebx, [edx+ecx*4+8]
+    cmp ebx, [edi+EE_STACK_LIMIT]
+    ja 8f
+    sub esp, 28
+    mov [ebp-36], eax
+    mov [ebp-40], edx
+    mov ebx, [edi+EE_JIT_LAST_FRAME]
+    mov [ebp-32], ebx                           /* link: prv */
+    lea ebx, [ebp+9]
+    mov [ebp-28], ebx                           /* jitf: the return address slot, compiled */
+    xor ebx, ebx
+    mov [ebp-24], ebx                           /* diff: JLF_MACHINE */
+    mov [ebp-20], ebx                           /* ebp_value */
+    lea ebx, [ebp-32]
+    mov [edi+EE_JIT_LAST_FRAME], ebx
+    mov ebx, [edi+EE_JIT_MODE]
+    mov [ebp-16], ebx
+    mov dword ptr [edi+EE_JIT_MODE], 0          /* EXECMODE_INTERPRETER */
+    lea ebx, [ebp+8+ecx*4]                      /* the first argument */
+    mov eax, edx
+    test ecx, ecx
+    jz 3f
+2:  mov edx, [ebx]
+    mov [eax], edx
+    sub ebx, 4
+    add eax, 4
+    dec ecx
+    jnz 2b
+3:  mov edx, [ebp-36]
+    mov [edx+FRAME_OPTOP], eax
+    mov eax, [ebp-40]
+    mov eax, [eax]                              /* the receiver */
+    test word ptr [esi+MB_ACCESS], ACC_STATIC_BIT
+    jz 4f
+    mov eax, [esi+MB_CLAZZ]
+    mov eax, [eax+CB_CLASSOBJECT]               /* a static method's class object */
+4:  movzx ecx, word ptr [esi+MB_ARGS_SIZE]
+    and esp, -16
+    push edi
+    push ecx
+    push esi
+    push eax
+    call [esi+MB_INVOKER]
+    mov edx, [ebp-36]
+    mov eax, [ebp-40]
+    mov [edx+FRAME_OPTOP], eax
+    mov ecx, [ebp-32]
+    mov [edi+EE_JIT_LAST_FRAME], ecx
+    mov ecx, [ebp-16]
+    mov [edi+EE_JIT_MODE], ecx
+    movzx ecx, byte ptr [esi+MB_CALL_SHAPE]
+    and ecx, SHAPE_RESULT
+    cmp byte ptr [edi+EE_EXCEPTION_KIND], 0
+    jne 7f
+    mov edx, [eax+4]                            /* the result's words where the arguments were */
+    cmp ecx, 3
+    jb 6f
+    ja 5f
+    fld dword ptr [eax]
+    jmp 6f
+5:  fld qword ptr [eax]
+6:  mov eax, [eax]
+    lea esp, [ebp-12]
+    pop edi
+    pop esi
+    pop ebx
+    pop ebp
+    add esp, 4
+    ret
+7:  lea eax, [ebp+12]                           /* pending: on through the compiled callers */
+    sub esp, 12
+    push eax
+    call jit_gate_interpret_threw
+    movzx ecx, byte ptr [esi+MB_CALL_SHAPE]
+    and ecx, SHAPE_RESULT
+    cmp ecx, 3
+    jb 71f
+    fldz
+71: xor eax, eax
+    xor edx, edx
+    lea esp, [ebp-12]
+    pop edi
+    pop esi
+    pop ebx
+    pop ebp
+    add esp, 4
+    ret
+8:  pop edi
+    pop esi
+    pop ebx
+    pop ebp
+    jmp _lumora_gate_interpret_c
+END(_lumora_gate_interpret)
 
 /*
  * jit_transfer_asm(entry, image, nwords, fp_kind, fp, result, ee, ret_slot, ebp_slot,
