@@ -252,7 +252,15 @@ bool invoke_interpreted(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
     return execute_java(ee, mb, args);
 }
 
-bool invoke_bytecode(ExecEnv *ee, MethodBlock *mb, uint32_t *args) { return execute_java(ee, mb, args); }
+bool_t invoke_bytecode_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
+    Frame *caller = static_cast<Frame *>(ee->current_frame);
+    uint32_t *args = caller->sp - args_size;
+    if (!execute_java(ee, mb, args)) {
+        return FALSE;
+    }
+    caller->sp = args + mb->return_words;
+    return TRUE;
+}
 
 [[noreturn]] static __attribute__((noinline, cold)) void invoker_changed_frames(MethodBlock *mb) {
     fatal("an invoker of %s.%s%s left the frame chain changed", mb->member.clazz->name, mb->member.name,

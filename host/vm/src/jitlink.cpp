@@ -280,7 +280,7 @@ int64_t execute_vararg(ExecEnv *ee, HObject *obj, const char *name, const char *
 // caller's operand stack; on return they are replaced by the result and the caller's top moved.
 // They lie in a section of their own, which tells them apart (jit_plain_invoker).
 #define PLAIN_INVOKER __attribute__((section("vexa_plain_invokers"), noinline))
-bool_t plain_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
+__attribute__((noinline)) bool_t plain_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
     Frame *caller = static_cast<Frame *>(ee->current_frame);
     uint32_t *args = caller->sp - args_size;
     if (!invoke_interpreted(ee, mb, args)) {
@@ -296,13 +296,7 @@ static inline bool_t plain_java_call(MethodBlock *mb, int args_size, ExecEnv *ee
     if (__builtin_expect(mb->member.access & (ACC_NATIVE | ACC_ABSTRACT), 0)) {
         return plain_call(mb, args_size, ee);
     }
-    Frame *caller = static_cast<Frame *>(ee->current_frame);
-    uint32_t *args = caller->sp - args_size;
-    if (!invoke_bytecode(ee, mb, args)) {
-        return FALSE;
-    }
-    caller->sp = args + mb->return_words;
-    return TRUE;
+    return invoke_bytecode_call(mb, args_size, ee);
 }
 
 PLAIN_INVOKER bool_t invoke_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_java_call(mb, n, ee); }

@@ -144,8 +144,10 @@ bool call_virtual(ExecEnv *ee, HObject *obj, const char *name, const char *sig, 
                   uint64_t *result);
 // Runs mb in the interpreter (or its native function), arguments at args, result left there.
 bool invoke_interpreted(ExecEnv *ee, MethodBlock *mb, uint32_t *args);
-// The same for a method with bytecode (neither native nor abstract).
-bool invoke_bytecode(ExecEnv *ee, MethodBlock *mb, uint32_t *args);
+// A method with bytecode (neither native nor abstract) run in the interpreter with its
+// arguments the top args_size words of the innermost frame's operand stack, which the result
+// replaces (the call of the plain invokers).
+__attribute__((visibility("hidden"))) bool_t invoke_bytecode_call(MethodBlock *mb, int args_size, ExecEnv *ee);
 bool monitor_enter(ExecEnv *ee, HObject *o);
 bool monitor_exit(ExecEnv *ee, HObject *o);
 ExecEnv *current_ee();

@@ -1188,10 +1188,24 @@ jit_invokeCompiledEntryMethod:
     cmp byte ptr gs:[eax], 0
     je 8f
     mov eax, [ecx+jit_tls_block@gotntpoff]
-    mov ecx, [esp+16]                           /* ee */
-    mov gs:[eax+4], ecx                         /* the environment of the thread's block */
-    COMPILED_ENTRY_PROLOG 7f, 20
-    mov edi, eax                                /* ee */
+    mov edx, [esp+16]                           /* ee */
+    mov gs:[eax+4], edx                         /* the environment of the thread's block */
+    /* COMPILED_ENTRY_PROLOG, the handler's address from the table pointer at hand */
+    push ebp
+    mov ebp, esp
+    push ebx
+    push esi
+    push edi
+    mov edi, edx                                /* ee */
+    sub esp, 4
+    fnstcw [esp]
+    push dword ptr [edi+EE_LOCK_ID]             /* id */
+    push 0                                      /* sync_top */
+    lea eax, [ecx+.Linvoke_unwound@gotoff]
+    push eax                                    /* handler */
+    push dword ptr fs:[0]                       /* prev */
+    mov fs:[0], esp
+    push edi                                    /* ee, in front of the record */
     mov edx, [ebp+12]                           /* mb */
     mov ebx, [edi+EE_CURRENT_FRAME]             /* the interpreted caller */
     mov ecx, [ebp+16]
@@ -1287,7 +1301,7 @@ jit_invoke_compiled_return:     /* where the outermost compiled frame returns to
     fstp st(0)
 61: xor eax, eax
     jmp 10f
-7:                              /* an exception unwound to the record: ESP is at it */
+.Linvoke_unwound:               /* an exception unwound to the record: ESP is at it */
     lea ebp, [esp+32]
     pop dword ptr fs:[0]
     fninit
