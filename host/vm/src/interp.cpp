@@ -256,27 +256,26 @@ bool invoke_interpreted(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
 // (see jitlink.cpp): here, beside the interpreter's loop, which each enters directly. The
 // arguments are the top args_size words of the caller's operand stack; on return they are
 // replaced by the result and the caller's top moved.
-bool_t plain_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
+template <bool (*run)(ExecEnv *, MethodBlock *, uint32_t *)>
+static inline bool_t operand_stack_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
     Frame *caller = static_cast<Frame *>(ee->current_frame);
     uint32_t *args = caller->sp - args_size;
-    if (!invoke_interpreted(ee, mb, args)) {
+    if (!run(ee, mb, args)) {
         return FALSE;
     }
     caller->sp = args + mb->return_words;
     return TRUE;
 }
 
+bool_t plain_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
+    return operand_stack_call<invoke_interpreted>(mb, args_size, ee);
+}
+
 static inline bool_t invoke_bytecode_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
     if (__builtin_expect(mb->member.access & (ACC_NATIVE | ACC_ABSTRACT), 0)) {
         return plain_call(mb, args_size, ee);
     }
-    Frame *caller = static_cast<Frame *>(ee->current_frame);
-    uint32_t *args = caller->sp - args_size;
-    if (!execute_java(ee, mb, args)) {
-        return FALSE;
-    }
-    caller->sp = args + mb->return_words;
-    return TRUE;
+    return operand_stack_call<execute_java>(mb, args_size, ee);
 }
 
 PLAIN_INVOKER bool_t invoke_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return invoke_bytecode_call(mb, n, ee); }

@@ -1105,6 +1105,18 @@ END(_lumora_ExceptionHandler)
     push eax                    /* ee, in front of the record */
 .endm
 
+/* Pushes the ECX words from ESI on, the first one first (EBX counts). */
+.macro PUSH_WORDS
+    test ecx, ecx
+    jle 78f
+    xor ebx, ebx
+77: push dword ptr [esi+ebx*4]
+    inc ebx
+    cmp ebx, ecx
+    jl 77b
+78:
+.endm
+
 /*
  * jit_enter_compiled_asm(entry, args, nwords, fp_kind, fp, result, ee) -> 0 returned, 1 threw.
  * Pushes a registration record (prev, handler, sync_top 0, id = the thread's lock id) made
@@ -1118,14 +1130,8 @@ HELPER(jit_enter_compiled_asm)
     COMPILED_ENTRY_PROLOG 8f
     mov ecx, [ebp+16]
     mov esi, [ebp+12]
-    test ecx, ecx
-    jle 2f
-    xor ebx, ebx
-1:  push dword ptr [esi+ebx*4]
-    inc ebx
-    cmp ebx, ecx
-    jl 1b
-2:  call dword ptr [ebp+8]
+    PUSH_WORDS
+    call dword ptr [ebp+8]
     .globl jit_enter_compiled_return; .hidden jit_enter_compiled_return
 jit_enter_compiled_return:      /* where the outermost compiled frame returns to */
     lea esp, [ebp-32]
@@ -1248,14 +1254,8 @@ jit_invokeCompiledEntryMethod:
     mov dword ptr [edi+EE_JIT_MODE], 1         /* EXECMODE_COMPILEDCODE */
     mov [ebp-44], esi
     mov ecx, [ebp+16]
-    test ecx, ecx
-    jle 4f
-    xor ebx, ebx
-3:  push dword ptr [esi+ebx*4]
-    inc ebx
-    cmp ebx, ecx
-    jl 3b
-4:  call eax
+    PUSH_WORDS
+    call eax
     .globl jit_invoke_compiled_return; .hidden jit_invoke_compiled_return
 jit_invoke_compiled_return:     /* where the outermost compiled frame returns to */
     lea esp, [ebp-32]
@@ -1405,9 +1405,9 @@ HELPER(_lumora_gate_interpret)
     mov ecx, [ebp-16]
     mov [edi+EE_JIT_MODE], ecx
     movzx ecx, byte ptr [esi+MB_CALL_SHAPE]
-    and ecx, SHAPE_RESULT
     cmp byte ptr [edi+EE_EXCEPTION_KIND], 0
     jne 7f
+9:  and ecx, SHAPE_RESULT
     mov edx, [eax+4]                            /* the result's words where the arguments were */
     cmp ecx, 3
     jb 6f
@@ -1427,20 +1427,12 @@ HELPER(_lumora_gate_interpret)
     sub esp, 12
     push eax
     call jit_gate_interpret_threw
+    mov eax, [ebp-40]                           /* when it comes back: a result of zero */
+    xor ecx, ecx
+    mov [eax], ecx
+    mov [eax+4], ecx
     movzx ecx, byte ptr [esi+MB_CALL_SHAPE]
-    and ecx, SHAPE_RESULT
-    cmp ecx, 3
-    jb 71f
-    fldz
-71: xor eax, eax
-    xor edx, edx
-    lea esp, [ebp-12]
-    pop edi
-    pop esi
-    pop ebx
-    pop ebp
-    add esp, 4
-    ret
+    jmp 9b
 8:  pop edi
     pop esi
     pop ebx
