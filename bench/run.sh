@@ -152,6 +152,6 @@ else
     echo "times in seconds (${BENCH_TIME:-wall} time), one run each, start-up included (see Hello); NALL = vmrun with LUMORA_COMPILEOPT=NALL;"
 fi
 echo "inlined = vmrun with method inlining on as well (inl/NALL: the ratio of their times);"
-echo "jvm C2 = the i386 JVM with -XX:-TieredCompilation; NALL/vm and vm/jvm are ratios of times;"
+echo "jvm C2 = the i386 JVM with -XX:-TieredCompilation; NALL/vm and vm/jvm are ratios of those columns;"
 echo "result: whether every run printed what jvm -Xint printed; call ns = the cost of one call a"
 echo "benchmark measured itself (vmrun, then NALL), ratio = NALL ns / call ns"
