@@ -1330,14 +1330,13 @@ END(jit_invokeCompiledEntryMethod)
  * interpreter's order, the call through the method's invoker, the result from there in EDX:EAX
  * or st(0). What this routine does not take on (long or double arguments, no interpreted frame,
  * no room on its operand stack) goes to jit_gate_interpret unchanged; an exception the method did not catch to jit_gate_interpret_threw.
- * Frame: [ebp+4] mb, [ebp+8] the return address, [ebp+12] the arguments; [ebp-4..-12] ebx,
- * esi, edi; [ebp-16] the caller's execution mode; [ebp-32] the caller's link; [ebp-36] the
- * interpreted frame; [ebp-40] the arguments' place on its operand stack.
+ * Frame: [ebp+4] mb, [ebp+8] the return address, [ebp+12] the arguments; [ebp-4..-8] esi, edi;
+ * [ebp-12] the interpreted frame; [ebp-16] the arguments' place on its operand stack; [ebp-20]
+ * the caller's execution mode; [ebp-36] the caller's link. Only EAX, ECX and EDX are scratch.
  */
 HELPER(_lumora_gate_interpret)
     push ebp
     mov ebp, esp
-    push ebx
     push esi
     push edi
     mov eax, fs:[0]
@@ -1353,56 +1352,48 @@ HELPER(_lumora_gate_interpret)
     mov edx, [eax+FRAME_OPTOP]
     test edx, edx
     jz 8f
+    push eax                                    /* the interpreted frame */
+    push edx                                    /* the arguments' place */
     movzx ecx, word ptr [esi+MB_ARGS_SIZE]
-    lea ebx, [edx+ecx*4+8]
-    cmp ebx, [edi+EE_STACK_LIMIT]
+    lea eax, [edx+ecx*4+8]
+    cmp eax, [edi+EE_STACK_LIMIT]
     ja 8f
-    sub esp, 28
-    mov [ebp-36], eax
-    mov [ebp-40], edx
-    mov ebx, [edi+EE_JIT_LAST_FRAME]
-    mov [ebp-32], ebx                           /* link: prv */
-    lea ebx, [ebp+9]
-    mov [ebp-28], ebx                           /* jitf: the return address slot, compiled */
-    xor ebx, ebx
-    mov [ebp-24], ebx                           /* diff: JLF_MACHINE */
-    mov [ebp-20], ebx                           /* ebp_value */
-    lea ebx, [ebp-32]
-    mov [edi+EE_JIT_LAST_FRAME], ebx
-    mov ebx, [edi+EE_JIT_MODE]
-    mov [ebp-16], ebx
+    push dword ptr [edi+EE_JIT_MODE]            /* the caller's execution mode */
+    push 0                                      /* link: ebp_value */
+    push 0                                      /* diff: JLF_MACHINE */
+    lea eax, [ebp+9]
+    push eax                                    /* jitf: the return address slot, compiled */
+    push dword ptr [edi+EE_JIT_LAST_FRAME]      /* prv */
+    mov [edi+EE_JIT_LAST_FRAME], esp
     mov dword ptr [edi+EE_JIT_MODE], 0          /* EXECMODE_INTERPRETER */
-    lea ebx, [ebp+8+ecx*4]                      /* the first argument */
-    mov eax, edx
+    lea eax, [ebp+8+ecx*4]                      /* the first argument */
     test ecx, ecx
     jz 3f
-2:  mov edx, [ebx]
-    mov [eax], edx
-    sub ebx, 4
-    add eax, 4
+2:  push dword ptr [eax]
+    pop dword ptr [edx]
+    sub eax, 4
+    add edx, 4
     dec ecx
     jnz 2b
-3:  mov edx, [ebp-36]
-    mov [edx+FRAME_OPTOP], eax
-    mov eax, [ebp-40]
-    mov eax, [eax]                              /* the receiver */
+3:  mov eax, [ebp-12]
+    mov [eax+FRAME_OPTOP], edx
     test word ptr [esi+MB_ACCESS], ACC_STATIC_BIT
     jz 4f
     mov eax, [esi+MB_CLAZZ]
     mov eax, [eax+CB_CLASSOBJECT]               /* a static method's class object */
-4:  movzx ecx, word ptr [esi+MB_ARGS_SIZE]
+5:  movzx ecx, word ptr [esi+MB_ARGS_SIZE]
     and esp, -16
     push edi
     push ecx
     push esi
     push eax
     call [esi+MB_INVOKER]
-    mov edx, [ebp-36]
-    mov eax, [ebp-40]
+    mov edx, [ebp-12]
+    mov eax, [ebp-16]
     mov [edx+FRAME_OPTOP], eax
-    mov ecx, [ebp-32]
+    mov ecx, [ebp-36]
     mov [edi+EE_JIT_LAST_FRAME], ecx
-    mov ecx, [ebp-16]
+    mov ecx, [ebp-20]
     mov [edi+EE_JIT_MODE], ecx
     movzx ecx, byte ptr [esi+MB_CALL_SHAPE]
     cmp byte ptr [edi+EE_EXCEPTION_KIND], 0
@@ -1411,31 +1402,33 @@ HELPER(_lumora_gate_interpret)
     mov edx, [eax+4]                            /* the result's words where the arguments were */
     cmp ecx, 3
     jb 6f
-    ja 5f
+    ja 51f
     fld dword ptr [eax]
     jmp 6f
-5:  fld qword ptr [eax]
+51: fld qword ptr [eax]
 6:  mov eax, [eax]
-    lea esp, [ebp-12]
+    lea esp, [ebp-8]
     pop edi
     pop esi
-    pop ebx
     pop ebp
     add esp, 4
     ret
+4:  mov eax, [ebp-16]
+    mov eax, [eax]                              /* the receiver */
+    jmp 5b
 7:  lea eax, [ebp+12]                           /* pending: on through the compiled callers */
     sub esp, 12
     push eax
     call jit_gate_interpret_threw
-    mov eax, [ebp-40]                           /* when it comes back: a result of zero */
+    mov eax, [ebp-16]                           /* when it comes back: a result of zero */
     xor ecx, ecx
     mov [eax], ecx
     mov [eax+4], ecx
     movzx ecx, byte ptr [esi+MB_CALL_SHAPE]
     jmp 9b
-8:  pop edi
+8:  lea esp, [ebp-8]
+    pop edi
     pop esi
-    pop ebx
     pop ebp
     jmp _lumora_gate_interpret_c
 END(_lumora_gate_interpret)
