@@ -271,9 +271,14 @@ bool_t plain_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
     return operand_stack_call<invoke_interpreted>(mb, args_size, ee);
 }
 
+// Out of the invokers' line, so that their common path needs no table pointer.
+static __attribute__((noinline, cold)) bool_t plain_call_elsewhere(MethodBlock *mb, int args_size, ExecEnv *ee) {
+    return plain_call(mb, args_size, ee);
+}
+
 static inline bool_t invoke_bytecode_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
     if (__builtin_expect(mb->member.access & (ACC_NATIVE | ACC_ABSTRACT), 0)) {
-        return plain_call(mb, args_size, ee);
+        return plain_call_elsewhere(mb, args_size, ee);
     }
     return operand_stack_call<execute_java>(mb, args_size, ee);
 }

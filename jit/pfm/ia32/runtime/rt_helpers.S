@@ -1105,15 +1105,16 @@ END(_lumora_ExceptionHandler)
     push eax                    /* ee, in front of the record */
 .endm
 
-/* Pushes the ECX words from ESI on, the first one first (EBX counts). */
+/* Pushes the ECX words from ESI on, the first one first (EDX points past them, ECX counts up
+ * to zero). */
 .macro PUSH_WORDS
     test ecx, ecx
     jle 78f
-    xor ebx, ebx
-77: push dword ptr [esi+ebx*4]
-    inc ebx
-    cmp ebx, ecx
-    jl 77b
+    lea edx, [esi+ecx*4]
+    neg ecx
+77: push dword ptr [edx+ecx*4]
+    inc ecx
+    jnz 77b
 78:
 .endm
 
@@ -1219,48 +1220,42 @@ jit_invokeCompiledEntryMethod:
     shl ecx, 2
     sub esi, ecx                                /* its argument words, the first lowest */
     /* The glue in front of the entry (jit_interpreter_entry): the header nopl [eax+d]; nopl [eax]. */
+    /* The distance's top byte is zero whenever it is in range: the last word is 00 0F 1F 00. */
     mov eax, [edx+MB_COMPILED_CODE]
     mov ecx, [eax-10]
     and ecx, 0x00FFFFFF
     cmp ecx, 0x00801F0F
     jne 2f
-    mov ecx, [eax-4]
-    shr ecx, 8
-    cmp ecx, 0x00001F0F
+    cmp dword ptr [eax-4], 0x001F0F00
     jne 2f
     mov ecx, [eax-7]                            /* the distance back to the glue */
     lea edx, [ecx-10]
     cmp edx, 4096-10
     ja 2f
     sub eax, ecx
-2:  sub esp, 44
-    mov ecx, [edi+EE_JIT_LAST_FRAME]
-    mov [ebp-60], ecx                           /* boundary: prv */
-    mov [ebp-56], ebx                           /* jitf: the caller */
-    xor ecx, ecx
-    mov [ebp-52], ecx                           /* diff */
-    mov [ebp-48], ecx                           /* ebp_value */
-    mov [ebp-64], eax                           /* jitframe: lastpc, the entry */
-    lea ecx, [ebp-60]
-    mov [ebp-80], ecx                           /* entered: prv, the boundary */
+2:  push dword ptr [edi+EE_JIT_MODE]            /* [ebp-40] the caller's execution mode */
+    push esi                                    /* [ebp-44] the arguments */
+    push 0                                      /* boundary: ebp_value */
+    push 0                                      /* diff */
+    push ebx                                    /* jitf: the caller */
+    push dword ptr [edi+EE_JIT_LAST_FRAME]      /* [ebp-60] prv */
+    push eax                                    /* [ebp-64] jitframe: lastpc, the entry */
+    push 0                                      /* entered: ebp_value */
+    push 2                                      /* diff: JLF_ENTRY */
     lea ecx, [ebp-63]
-    mov [ebp-76], ecx                           /* jitf: the jitframe, compiled */
-    mov dword ptr [ebp-72], 2                   /* diff: JLF_ENTRY */
-    mov dword ptr [ebp-68], 0                   /* ebp_value */
-    lea ecx, [ebp-80]
-    mov [edi+EE_JIT_LAST_FRAME], ecx
-    mov ecx, [edi+EE_JIT_MODE]
-    mov [ebp-40], ecx
+    push ecx                                    /* jitf: the jitframe, compiled */
+    lea ecx, [ebp-60]
+    push ecx                                    /* [ebp-80] prv, the boundary */
+    mov [edi+EE_JIT_LAST_FRAME], esp
     mov dword ptr [edi+EE_JIT_MODE], 1         /* EXECMODE_COMPILEDCODE */
-    mov [ebp-44], esi
     mov ecx, [ebp+16]
     PUSH_WORDS
     call eax
     .globl jit_invoke_compiled_return; .hidden jit_invoke_compiled_return
 jit_invoke_compiled_return:     /* where the outermost compiled frame returns to */
+    /* Compiled code keeps EBX (the caller's frame), ESI (the arguments) and EDI (ee). */
     lea esp, [ebp-32]
     pop dword ptr fs:[0]
-    mov edi, [ebp+20]
     mov ecx, [ebp-40]
     mov [edi+EE_JIT_MODE], ecx
     mov ecx, [ebp-60]
@@ -1270,37 +1265,40 @@ jit_invoke_compiled_return:     /* where the outermost compiled frame returns to
     and ecx, SHAPE_RESULT
     cmp byte ptr [edi+EE_EXCEPTION_KIND], 0
     jne 6f
-    mov esi, [ebp-44]
-    mov ebx, [ebp-56]
     cmp ecx, 1                                  /* int */
     jne 5f
     mov [esi], eax
     add esi, 4
-    jmp 9f
+9:  mov [ebx+FRAME_OPTOP], esi
+    mov eax, 1
+10: lea esp, [ebp-12]
+    pop edi
+    pop esi
+    pop ebx
+    pop ebp
+    ret
 5:  test ecx, ecx                               /* void */
-    jz 9f
+    jz 9b
     cmp ecx, 3
     ja 52f                                      /* double */
     je 51f                                      /* float */
     mov [esi], eax                              /* long */
     mov [esi+4], edx
     add esi, 8
-    jmp 9f
+    jmp 9b
 51: fstp qword ptr [ebp-64]                     /* rounded to double first, as the C++ path */
     fld qword ptr [ebp-64]
     fstp dword ptr [esi]
     add esi, 4
-    jmp 9f
+    jmp 9b
 52: fstp qword ptr [esi]
     add esi, 8
-9:  mov [ebx+FRAME_OPTOP], esi
-    mov eax, 1
-    jmp 10f
+    jmp 9b
 6:  cmp ecx, 3                                  /* pending: a float or double result dropped */
     jb 61f
     fstp st(0)
 61: xor eax, eax
-    jmp 10f
+    jmp 10b
 .Linvoke_unwound:               /* an exception unwound to the record: ESP is at it */
     lea ebp, [esp+32]
     pop dword ptr fs:[0]
@@ -1312,12 +1310,7 @@ jit_invoke_compiled_return:     /* where the outermost compiled frame returns to
     mov ecx, [ebp-60]
     mov [edi+EE_JIT_LAST_FRAME], ecx
     xor eax, eax
-10: lea esp, [ebp-12]
-    pop edi
-    pop esi
-    pop ebx
-    pop ebp
-    ret
+    jmp 10b
 8:  jmp jit_invoke_compiled_c
 END(jit_invokeCompiledEntryMethod)
 
