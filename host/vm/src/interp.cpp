@@ -260,7 +260,7 @@ template <bool (*run)(ExecEnv *, MethodBlock *, uint32_t *)>
 static inline bool_t operand_stack_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
     Frame *caller = static_cast<Frame *>(ee->current_frame);
     uint32_t *args = caller->sp - args_size;
-    if (!run(ee, mb, args)) {
+    if (__builtin_expect(!run(ee, mb, args), 0)) {
         return FALSE;
     }
     caller->sp = args + mb->return_words;

@@ -1105,13 +1105,9 @@ END(_lumora_ExceptionHandler)
     push eax                    /* ee, in front of the record */
 .endm
 
-/* Pushes the ECX words from ESI on, the first one first (EDX points past them, ECX counts up
- * to zero). */
+/* Pushes the -ECX words below EDX, the first (lowest) one first; ECX counts up to zero. */
 .macro PUSH_WORDS
-    test ecx, ecx
-    jle 78f
-    lea edx, [esi+ecx*4]
-    neg ecx
+    jecxz 78f
 77: push dword ptr [edx+ecx*4]
     inc ecx
     jnz 77b
@@ -1130,7 +1126,9 @@ END(_lumora_ExceptionHandler)
 HELPER(jit_enter_compiled_asm)
     COMPILED_ENTRY_PROLOG 8f
     mov ecx, [ebp+16]
-    mov esi, [ebp+12]
+    mov edx, [ebp+12]
+    lea edx, [edx+ecx*4]
+    neg ecx
     PUSH_WORDS
     call dword ptr [ebp+8]
     .globl jit_enter_compiled_return; .hidden jit_enter_compiled_return
@@ -1215,10 +1213,6 @@ jit_invokeCompiledEntryMethod:
     push edi                                    /* ee, in front of the record */
     mov edx, [ebp+12]                           /* mb */
     mov ebx, [edi+EE_CURRENT_FRAME]             /* the interpreted caller */
-    mov ecx, [ebp+16]
-    mov esi, [ebx+FRAME_OPTOP]
-    shl ecx, 2
-    sub esi, ecx                                /* its argument words, the first lowest */
     /* The glue in front of the entry (jit_interpreter_entry): the header nopl [eax+d]; nopl [eax]. */
     /* The distance's top byte is zero whenever it is in range: the last word is 00 0F 1F 00. */
     mov eax, [edx+MB_COMPILED_CODE]
@@ -1233,7 +1227,11 @@ jit_invokeCompiledEntryMethod:
     cmp edx, 4096-10
     ja 2f
     sub eax, ecx
-2:  push dword ptr [edi+EE_JIT_MODE]            /* [ebp-40] the caller's execution mode */
+2:  mov edx, [ebx+FRAME_OPTOP]
+    mov ecx, [ebp+16]
+    neg ecx
+    lea esi, [edx+ecx*4]                        /* its argument words, the first lowest */
+    push dword ptr [edi+EE_JIT_MODE]            /* [ebp-40] the caller's execution mode */
     push esi                                    /* [ebp-44] the arguments */
     push 0                                      /* boundary: ebp_value */
     push 0                                      /* diff */
@@ -1242,13 +1240,12 @@ jit_invokeCompiledEntryMethod:
     push eax                                    /* [ebp-64] jitframe: lastpc, the entry */
     push 0                                      /* entered: ebp_value */
     push 2                                      /* diff: JLF_ENTRY */
-    lea ecx, [ebp-63]
-    push ecx                                    /* jitf: the jitframe, compiled */
-    lea ecx, [ebp-60]
-    push ecx                                    /* [ebp-80] prv, the boundary */
+    push ebp
+    sub dword ptr [esp], 63                     /* jitf: the jitframe, compiled */
+    push ebp
+    sub dword ptr [esp], 60                     /* [ebp-80] prv, the boundary */
     mov [edi+EE_JIT_LAST_FRAME], esp
     mov dword ptr [edi+EE_JIT_MODE], 1         /* EXECMODE_COMPILEDCODE */
-    mov ecx, [ebp+16]
     PUSH_WORDS
     call eax
     .globl jit_invoke_compiled_return; .hidden jit_invoke_compiled_return
@@ -1359,12 +1356,10 @@ HELPER(_lumora_gate_interpret)
     push dword ptr [edi+EE_JIT_LAST_FRAME]      /* prv */
     mov [edi+EE_JIT_LAST_FRAME], esp
     mov dword ptr [edi+EE_JIT_MODE], 0          /* EXECMODE_INTERPRETER */
-    lea eax, [ebp+8+ecx*4]                      /* the first argument */
     test ecx, ecx
     jz 3f
-2:  push dword ptr [eax]
+2:  push dword ptr [ebp+8+ecx*4]                /* the first argument highest */
     pop dword ptr [edx]
-    sub eax, 4
     add edx, 4
     dec ecx
     jnz 2b
