@@ -10,7 +10,9 @@
 # Builds what is missing first (cmake --build). Without vmrun only the JVM column is filled.
 # The first vmrun column interprets unless the compiler is asked for in the environment, e.g.
 #   LUMORA_COMPILEOPT=NALL VARDEN_MIXED_MODE_THRESHOLD=2 bench/run.sh ICallLoop
-# BENCH_TIME=cpu times the processor time of each run instead of the wall time.
+# BENCH_TIME=cpu times the processor time of each run instead of the wall time; BENCH_TIME=insns
+# counts the guest instructions each run executes instead (millions; the emulator's plugin
+# bench/icount.c, built for the host with cc), which the load of the machine does not disturb.
 # the NALL column always runs with LUMORA_COMPILEOPT=NALL (and the rest of the environment).
 # A benchmark that reports "ns per call: X" on standard error (Crossings) gets the cost of one
 # call in each vmrun mode and their ratio in the last columns.
@@ -69,6 +71,12 @@ emu=$(command -v qemu-i386 || true)
 [ -x "$vmrun" ] || vmrun=
 
 now() { date +%s%N; }
+icount=
+if [ "${BENCH_TIME:-wall}" = insns ]; then
+    icount=$build/bench/icount.so
+    mkdir -p "$build/bench"
+    cc -shared -fPIC -O2 -o "$icount" "$root/bench/icount.c" || { echo "bench/icount.c does not build" >&2; exit 1; }
+fi
 # run OUTFILE command...: prints the wall time in seconds, or FAIL(status); with BENCH_TIME=cpu
 # the processor time (user and system) of the command instead, which a machine loaded by other
 # work disturbs far less (though it adds up every thread of a multi-threaded runtime)
@@ -76,11 +84,18 @@ run() {
     local out=$1 s e rc TIMEFORMAT='%U %S'
     shift
     s=$(now)
-    { time "$@" > "$out" 2> "$out.err" < /dev/null; } 2> "$out.time"
+    if [ -n "$icount" ]; then
+        rm -f "$out.insns"
+        { time QEMU_PLUGIN="$icount,out=$out.insns" "$@" > "$out" 2> "$out.err" < /dev/null; } 2> "$out.time"
+    else
+        { time "$@" > "$out" 2> "$out.err" < /dev/null; } 2> "$out.time"
+    fi
     rc=$?
     e=$(now)
     if [ $rc != 0 ]; then echo "FAIL($rc)"; return; fi
-    if [ "${BENCH_TIME:-wall}" = cpu ]; then
+    if [ -n "$icount" ]; then
+        if [ -s "$out.insns" ]; then awk '/^insns / { printf "%.1f", $2 / 1e6 }' "$out.insns"; else echo "FAIL(count)"; fi
+    elif [ "${BENCH_TIME:-wall}" = cpu ]; then
         awk '{ printf "%.2f", $1 + $2 }' "$out.time"
     else
         awk -v ns=$((e - s)) 'BEGIN { printf "%.2f", ns / 1e9 }'
@@ -132,8 +147,12 @@ for b in "${benches[@]}"; do
     printf '%-10s %-14s %8s %8s %8s %8s %8s %6s %6s %7s  %-9s %7s %7s %6s\n' "$name" "$args" "$tv" "$tn" "$ti" "$tj" \
         "$tc" "$rn" "$rj" "$ri" "$same" "$cv" "$cn" "$rc"
 done
-echo "times in seconds (${BENCH_TIME:-wall} time), one run each, start-up included (see Hello); NALL = vmrun with LUMORA_COMPILEOPT=NALL;"
+if [ -n "$icount" ]; then
+    echo "millions of guest instructions executed, one run each, start-up included (see Hello); NALL = vmrun with LUMORA_COMPILEOPT=NALL;"
+else
+    echo "times in seconds (${BENCH_TIME:-wall} time), one run each, start-up included (see Hello); NALL = vmrun with LUMORA_COMPILEOPT=NALL;"
+fi
 echo "inlined = vmrun with method inlining on as well (inl/NALL: the ratio of their times);"
-echo "jvm C2 = the i386 JVM with -XX:-TieredCompilation; NALL/vm and vm/jvm are ratios of times;"
+echo "jvm C2 = the i386 JVM with -XX:-TieredCompilation; NALL/vm and vm/jvm are ratios of those columns;"
 echo "result: whether every run printed what jvm -Xint printed; call ns = the cost of one call a"
 echo "benchmark measured itself (vmrun, then NALL), ratio = NALL ns / call ns"

@@ -252,6 +252,48 @@ bool invoke_interpreted(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
     return execute_java(ee, mb, args);
 }
 
+// ----- the plain invokers of methods with bytecode ---------------------------------------
+// (see jitlink.cpp): here, beside the interpreter's loop, which each enters directly. The
+// arguments are the top args_size words of the caller's operand stack; on return they are
+// replaced by the result and the caller's top moved.
+template <bool (*run)(ExecEnv *, MethodBlock *, uint32_t *)>
+static inline bool_t operand_stack_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
+    Frame *caller = static_cast<Frame *>(ee->current_frame);
+    uint32_t *args = caller->sp - args_size;
+    if (__builtin_expect(!run(ee, mb, args), 0)) {
+        return FALSE;
+    }
+    caller->sp = args + mb->return_words;
+    return TRUE;
+}
+
+bool_t plain_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
+    return operand_stack_call<invoke_interpreted>(mb, args_size, ee);
+}
+
+// Out of the invokers' line, so that their common path needs no table pointer.
+static __attribute__((noinline, cold)) bool_t plain_call_elsewhere(MethodBlock *mb, int args_size, ExecEnv *ee) {
+    return plain_call(mb, args_size, ee);
+}
+
+static inline bool_t invoke_bytecode_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
+    if (__builtin_expect(mb->member.access & (ACC_NATIVE | ACC_ABSTRACT), 0)) {
+        return plain_call_elsewhere(mb, args_size, ee);
+    }
+    return operand_stack_call<execute_java>(mb, args_size, ee);
+}
+
+PLAIN_INVOKER bool_t invoke_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return invoke_bytecode_call(mb, n, ee); }
+PLAIN_INVOKER bool_t invoke_sync_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) {
+    return invoke_bytecode_call(mb, n, ee);
+}
+PLAIN_INVOKER bool_t invoke_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) {
+    return invoke_bytecode_call(mb, n, ee);
+}
+PLAIN_INVOKER bool_t invoke_sync_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) {
+    return invoke_bytecode_call(mb, n, ee);
+}
+
 [[noreturn]] static __attribute__((noinline, cold)) void invoker_changed_frames(MethodBlock *mb) {
     fatal("an invoker of %s.%s%s left the frame chain changed", mb->member.clazz->name, mb->member.name,
           mb->member.signature);

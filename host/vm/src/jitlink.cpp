@@ -278,22 +278,8 @@ int64_t execute_vararg(ExecEnv *ee, HObject *obj, const char *name, const char *
 // ----- plain invokers -----------------------------------------------------------------------
 // Each runs the call in the interpreter: the arguments are the top args_size words of the
 // caller's operand stack; on return they are replaced by the result and the caller's top moved.
-// They lie in a section of their own, which tells them apart (jit_plain_invoker).
-#define PLAIN_INVOKER __attribute__((section("vexa_plain_invokers"), noinline))
-bool_t plain_call(MethodBlock *mb, int args_size, ExecEnv *ee) {
-    Frame *caller = static_cast<Frame *>(ee->current_frame);
-    uint32_t *args = caller->sp - args_size;
-    if (!invoke_interpreted(ee, mb, args)) {
-        return FALSE;
-    }
-    caller->sp = args + mb->return_words;
-    return TRUE;
-}
-
-PLAIN_INVOKER bool_t invoke_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
-PLAIN_INVOKER bool_t invoke_sync_java(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
-PLAIN_INVOKER bool_t invoke_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
-PLAIN_INVOKER bool_t invoke_sync_java_catch(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
+// They lie in a section of their own, which tells them apart (jit_plain_invoker); those of
+// methods with bytecode are in interp.cpp.
 PLAIN_INVOKER bool_t invoke_lazy_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
 PLAIN_INVOKER bool_t invoke_jni_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }
 PLAIN_INVOKER bool_t invoke_jni_sync_native(HObject *, MethodBlock *mb, int n, ExecEnv *ee) { return plain_call(mb, n, ee); }

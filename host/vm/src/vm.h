@@ -182,6 +182,17 @@ inline bool jit_plain_invoker(invoker_t inv) {
     uintptr_t p = reinterpret_cast<uintptr_t>(inv), lo = reinterpret_cast<uintptr_t>(__start_vexa_plain_invokers);
     return inv == nullptr || p - lo < reinterpret_cast<uintptr_t>(__stop_vexa_plain_invokers) - lo;
 }
+// The call of a plain invoker: mb run in the interpreter (or its native function) with its
+// arguments the top args_size words of the innermost frame's operand stack, which the result
+// replaces.
+__attribute__((visibility("hidden"))) bool_t plain_call(MethodBlock *mb, int args_size, ExecEnv *ee);
+// The plain invokers of methods with bytecode, in that section (interp.cpp, beside the
+// interpreter's loop, which they enter directly; the rest are in jitlink.cpp).
+#define PLAIN_INVOKER __attribute__((section("vexa_plain_invokers"), noinline))
+bool_t invoke_java(HObject *o, MethodBlock *mb, int n, ExecEnv *ee);
+bool_t invoke_sync_java(HObject *o, MethodBlock *mb, int n, ExecEnv *ee);
+bool_t invoke_java_catch(HObject *o, MethodBlock *mb, int n, ExecEnv *ee);
+bool_t invoke_sync_java_catch(HObject *o, MethodBlock *mb, int n, ExecEnv *ee);
 // Transfers from a running interpreted loop into compiled code: a frame asks after this many
 // taken backward jumps (0: never; VARDEN_TRANSFER_THRESHOLD, unset by default).
 extern uint32_t jit_transfer_threshold;

@@ -65,8 +65,12 @@ enum { CALL_RESULT_VOID, CALL_RESULT_INT, CALL_RESULT_LONG, CALL_RESULT_FLOAT, C
 uint8_t jit_call_shape(MethodBlock *mb);
 
 // The invoker of compiled methods (behind p_invokeCompiledMethod and the interpreter's
-// jit_compile.Java and .Jni hooks).
-bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size, ExecEnv *ee);
+// jit_compile.Java and .Jni hooks): an assembly routine for the calls of compiled methods,
+// jit_invoke_compiled_c behind it for the rest (first calls, long or double arguments, a thread
+// without its block yet).
+extern "C" bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size, ExecEnv *ee);
+extern "C" __attribute__((visibility("hidden"))) bool_t jit_invoke_compiled_c(HObject *o, MethodBlock *mb,
+                                                                            int args_size, ExecEnv *ee);
 // The interpreter's own invoker for a method (what "interpret it" means for its kind).
 invoker_t jit_plain_invoker(ExecEnv *ee, MethodBlock *mb);
 // A transfer from the interpreter (behind jit_compile.Transfer): the interpreter calls it at a

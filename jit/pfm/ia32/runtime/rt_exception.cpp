@@ -33,6 +33,7 @@ extern "C" {
 [[noreturn]] void jit_jump_to(void *pc);
 void jit_fault_throw(void);
 extern const uint8_t jit_enter_compiled_return[];
+extern const uint8_t jit_invoke_compiled_return[];
 }
 
 // The state a fault handler continues the thread in without returning through the kernel:
@@ -458,7 +459,8 @@ void *find_compiled_caller(const void *from, const lumora_SEHR *rec)
             continue;
         auto *outer = reinterpret_cast<const uint8_t *>((uintptr_t)*entry);
         committed_code *occ = jit_compiled_frame_code(outer);
-        if (occ != nullptr ? !follows_call(occ, outer) : outer != jit_enter_compiled_return)
+        if (occ != nullptr ? !follows_call(occ, outer)
+                           : outer != jit_enter_compiled_return && outer != jit_invoke_compiled_return)
             continue;
         return const_cast<uint32_t *>(slot);
     }

@@ -6,6 +6,8 @@
     .intel_syntax noprefix
     .text
 
+#include "rt_offsets.h"
+
 #define HELPER(name) \
     .globl name; .hidden name; .type name, @function; .p2align 4; name:
 #define END(name) .size name, .-name
@@ -1078,12 +1080,12 @@ END(_lumora_ExceptionHandler)
 
 /*
  * The entry of a routine that calls compiled code with the execution environment as its
- * seventh argument ([ebp+32]): EBP frame, EBX, ESI, EDI and the x87 control word saved, then a
- * registration record (prev, handler, sync_top 0, id = the thread's lock id) made the innermost
+ * argument at [ebp+ee_arg] (the seventh by default): EBP frame, EBX, ESI, EDI and the x87
+ * control word saved, then a registration record (prev, handler, sync_top 0, id = the thread's lock id) made the innermost
  * one, the environment pushed in front of it (EAX keeps it). An exception unwound to the
  * record resumes at `handler` with ESP at the record.
  */
-.macro COMPILED_ENTRY_PROLOG handler
+.macro COMPILED_ENTRY_PROLOG handler, ee_arg=32
     push ebp
     mov ebp, esp
     push ebx
@@ -1091,8 +1093,8 @@ END(_lumora_ExceptionHandler)
     push edi
     sub esp, 4
     fnstcw [esp]
-    mov eax, [ebp+32]
-    push dword ptr [eax+0x158]  /* id */
+    mov eax, [ebp+\ee_arg]
+    push dword ptr [eax+EE_LOCK_ID]  /* id */
     push 0                      /* sync_top */
     call 7f
 7:  pop ecx
@@ -1101,6 +1103,15 @@ END(_lumora_ExceptionHandler)
     push dword ptr fs:[0]       /* prev */
     mov fs:[0], esp
     push eax                    /* ee, in front of the record */
+.endm
+
+/* Pushes the -ECX words below EDX, the first (lowest) one first; ECX counts up to zero. */
+.macro PUSH_WORDS
+    jecxz 78f
+77: push dword ptr [edx+ecx*4]
+    inc ecx
+    jnz 77b
+78:
 .endm
 
 /*
@@ -1115,15 +1126,11 @@ END(_lumora_ExceptionHandler)
 HELPER(jit_enter_compiled_asm)
     COMPILED_ENTRY_PROLOG 8f
     mov ecx, [ebp+16]
-    mov esi, [ebp+12]
-    test ecx, ecx
-    jle 2f
-    xor ebx, ebx
-1:  push dword ptr [esi+ebx*4]
-    inc ebx
-    cmp ebx, ecx
-    jl 1b
-2:  call dword ptr [ebp+8]
+    mov edx, [ebp+12]
+    lea edx, [edx+ecx*4]
+    neg ecx
+    PUSH_WORDS
+    call dword ptr [ebp+8]
     .globl jit_enter_compiled_return; .hidden jit_enter_compiled_return
 jit_enter_compiled_return:      /* where the outermost compiled frame returns to */
     lea esp, [ebp-32]
@@ -1152,6 +1159,267 @@ jit_enter_compiled_unwound:     /* an exception: ESP is at the record */
     pop ebp
     ret
 END(jit_enter_compiled_asm)
+
+/*
+ * jit_invokeCompiledEntryMethod(o, mb, args_size, ee) -> TRUE returned (the result replaces the
+ * arguments on the caller's operand stack), FALSE an exception is pending.
+ * The interpreter's invoker of a compiled method, the whole call in one routine: the frame
+ * links of the crossing (the interpreted caller as the boundary, the pseudo link of the
+ * entered frame above it), the execution mode, the registration record of
+ * jit_enter_compiled_asm, the argument words pushed straight from the operand stack, the call
+ * of the method's interpreter glue, the result stored in the arguments' place and everything
+ * taken down again. A method not compiled yet, one with long or double arguments (their words
+ * swap on the way) and a thread without its block go to jit_invoke_compiled_c, which does the
+ * same in C++.
+ * Frame: [ebp-4..-12] ebx, esi, edi; [ebp-16] x87 control word; [ebp-32] the record; [ebp-36]
+ * ee; [ebp-40] the caller's execution mode; [ebp-44] the arguments' address; [ebp-60] the
+ * boundary link; [ebp-64] the entered frame's jitframe; [ebp-80] its link.
+ */
+    .globl jit_invokeCompiledEntryMethod; .type jit_invokeCompiledEntryMethod, @function; .p2align 4
+jit_invokeCompiledEntryMethod:
+    mov edx, [esp+8]                            /* mb */
+    test word ptr [edx+MB_ACCESS], ACC_MACHINE_COMPILED_BIT
+    jz 8f
+    movzx eax, word ptr [edx+MB_CALL_SHAPE]
+    and eax, SHAPE_KNOWN | SHAPE_WIDE_ARGS
+    cmp eax, SHAPE_KNOWN
+    jne 8f
+    call 1f
+1:  pop ecx
+    .att_syntax prefix
+    addl $_GLOBAL_OFFSET_TABLE_+[.-1b], %ecx
+    .intel_syntax noprefix
+    mov eax, [ecx+jit_tls_block_ready@gotntpoff]
+    cmp byte ptr gs:[eax], 0
+    je 8f
+    mov eax, [ecx+jit_tls_block@gotntpoff]
+    mov edx, [esp+16]                           /* ee */
+    mov gs:[eax+4], edx                         /* the environment of the thread's block */
+    /* COMPILED_ENTRY_PROLOG, the handler's address from the table pointer at hand */
+    push ebp
+    mov ebp, esp
+    push ebx
+    push esi
+    push edi
+    mov edi, edx                                /* ee */
+    sub esp, 4
+    fnstcw [esp]
+    push dword ptr [edi+EE_LOCK_ID]             /* id */
+    push 0                                      /* sync_top */
+    lea eax, [ecx+.Linvoke_unwound@gotoff]
+    push eax                                    /* handler */
+    push dword ptr fs:[0]                       /* prev */
+    mov fs:[0], esp
+    push edi                                    /* ee, in front of the record */
+    mov edx, [ebp+12]                           /* mb */
+    mov ebx, [edi+EE_CURRENT_FRAME]             /* the interpreted caller */
+    /* The glue in front of the entry (jit_interpreter_entry): the header nopl [eax+d]; nopl [eax]. */
+    /* The distance's top byte is zero whenever it is in range: the last word is 00 0F 1F 00. */
+    mov eax, [edx+MB_COMPILED_CODE]
+    mov ecx, [eax-10]
+    and ecx, 0x00FFFFFF
+    cmp ecx, 0x00801F0F
+    jne 2f
+    cmp dword ptr [eax-4], 0x001F0F00
+    jne 2f
+    mov ecx, [eax-7]                            /* the distance back to the glue */
+    lea edx, [ecx-10]
+    cmp edx, 4096-10
+    ja 2f
+    sub eax, ecx
+2:  mov edx, [ebx+FRAME_OPTOP]
+    mov ecx, [ebp+16]
+    neg ecx
+    lea esi, [edx+ecx*4]                        /* its argument words, the first lowest */
+    push dword ptr [edi+EE_JIT_MODE]            /* [ebp-40] the caller's execution mode */
+    push esi                                    /* [ebp-44] the arguments */
+    push 0                                      /* boundary: ebp_value */
+    push 0                                      /* diff */
+    push ebx                                    /* jitf: the caller */
+    push dword ptr [edi+EE_JIT_LAST_FRAME]      /* [ebp-60] prv */
+    push eax                                    /* [ebp-64] jitframe: lastpc, the entry */
+    push 0                                      /* entered: ebp_value */
+    push 2                                      /* diff: JLF_ENTRY */
+    push ebp
+    sub dword ptr [esp], 63                     /* jitf: the jitframe, compiled */
+    push ebp
+    sub dword ptr [esp], 60                     /* [ebp-80] prv, the boundary */
+    mov [edi+EE_JIT_LAST_FRAME], esp
+    mov dword ptr [edi+EE_JIT_MODE], 1         /* EXECMODE_COMPILEDCODE */
+    PUSH_WORDS
+    call eax
+    .globl jit_invoke_compiled_return; .hidden jit_invoke_compiled_return
+jit_invoke_compiled_return:     /* where the outermost compiled frame returns to */
+    /* Compiled code keeps EBX (the caller's frame), ESI (the arguments) and EDI (ee). */
+    lea esp, [ebp-32]
+    pop dword ptr fs:[0]
+    mov ecx, [ebp-40]
+    mov [edi+EE_JIT_MODE], ecx
+    mov ecx, [ebp-60]
+    mov [edi+EE_JIT_LAST_FRAME], ecx
+    mov ecx, [ebp+12]
+    movzx ecx, byte ptr [ecx+MB_CALL_SHAPE]
+    and ecx, SHAPE_RESULT
+    cmp byte ptr [edi+EE_EXCEPTION_KIND], 0
+    jne 6f
+    cmp ecx, 1                                  /* int */
+    jne 5f
+    mov [esi], eax
+    add esi, 4
+9:  mov [ebx+FRAME_OPTOP], esi
+    mov eax, 1
+10: lea esp, [ebp-12]
+    pop edi
+    pop esi
+    pop ebx
+    pop ebp
+    ret
+5:  test ecx, ecx                               /* void */
+    jz 9b
+    cmp ecx, 3
+    ja 52f                                      /* double */
+    je 51f                                      /* float */
+    mov [esi], eax                              /* long */
+    mov [esi+4], edx
+    add esi, 8
+    jmp 9b
+51: fstp qword ptr [ebp-64]                     /* rounded to double first, as the C++ path */
+    fld qword ptr [ebp-64]
+    fstp dword ptr [esi]
+    add esi, 4
+    jmp 9b
+52: fstp qword ptr [esi]
+    add esi, 8
+    jmp 9b
+6:  cmp ecx, 3                                  /* pending: a float or double result dropped */
+    jb 61f
+    fstp st(0)
+61: xor eax, eax
+    jmp 10b
+.Linvoke_unwound:               /* an exception unwound to the record: ESP is at it */
+    lea ebp, [esp+32]
+    pop dword ptr fs:[0]
+    fninit
+    fldcw [ebp-16]
+    mov edi, [ebp+20]
+    mov ecx, [ebp-40]
+    mov [edi+EE_JIT_MODE], ecx
+    mov ecx, [ebp-60]
+    mov [edi+EE_JIT_LAST_FRAME], ecx
+    xor eax, eax
+    jmp 10b
+8:  jmp jit_invoke_compiled_c
+END(jit_invokeCompiledEntryMethod)
+
+/*
+ * _lumora_gate_interpret: the gate of a method left to the interpreter jumped here with the
+ * method pushed over the return address into its compiled caller, the caller's argument words
+ * above (the last one lowest). Runs the method in the interpreter as jit_gate_interpret does
+ * (runtime.cpp): the compiled caller linked for stack walks, the interpreter's execution
+ * mode, the arguments once onto the operand stack of the innermost interpreted frame in the
+ * interpreter's order, the call through the method's invoker, the result from there in EDX:EAX
+ * or st(0). What this routine does not take on (long or double arguments, no interpreted frame,
+ * no room on its operand stack) goes to jit_gate_interpret unchanged; an exception the method did not catch to jit_gate_interpret_threw.
+ * Frame: [ebp+4] mb, [ebp+8] the return address, [ebp+12] the arguments; [ebp-4..-8] esi, edi;
+ * [ebp-12] the interpreted frame; [ebp-16] the arguments' place on its operand stack; [ebp-20]
+ * the caller's execution mode; [ebp-36] the caller's link. Only EAX, ECX and EDX are scratch.
+ */
+HELPER(_lumora_gate_interpret)
+    push ebp
+    mov ebp, esp
+    push esi
+    push edi
+    mov eax, fs:[0]
+    mov edi, [eax-4]                            /* ee, in front of the innermost record */
+    mov esi, [ebp+4]                            /* mb */
+    movzx ecx, word ptr [esi+MB_CALL_SHAPE]
+    and ecx, SHAPE_KNOWN | SHAPE_WIDE_ARGS
+    cmp ecx, SHAPE_KNOWN
+    jne 8f
+    mov eax, [edi+EE_CURRENT_FRAME]
+    test eax, eax
+    jz 8f
+    mov edx, [eax+FRAME_OPTOP]
+    test edx, edx
+    jz 8f
+    push eax                                    /* the interpreted frame */
+    push edx                                    /* the arguments' place */
+    movzx ecx, word ptr [esi+MB_ARGS_SIZE]
+    lea eax, [edx+ecx*4+8]
+    cmp eax, [edi+EE_STACK_LIMIT]
+    ja 8f
+    push dword ptr [edi+EE_JIT_MODE]            /* the caller's execution mode */
+    push 0                                      /* link: ebp_value */
+    push 0                                      /* diff: JLF_MACHINE */
+    lea eax, [ebp+9]
+    push eax                                    /* jitf: the return address slot, compiled */
+    push dword ptr [edi+EE_JIT_LAST_FRAME]      /* prv */
+    mov [edi+EE_JIT_LAST_FRAME], esp
+    mov dword ptr [edi+EE_JIT_MODE], 0          /* EXECMODE_INTERPRETER */
+    test ecx, ecx
+    jz 3f
+2:  push dword ptr [ebp+8+ecx*4]                /* the first argument highest */
+    pop dword ptr [edx]
+    add edx, 4
+    dec ecx
+    jnz 2b
+3:  mov eax, [ebp-12]
+    mov [eax+FRAME_OPTOP], edx
+    test word ptr [esi+MB_ACCESS], ACC_STATIC_BIT
+    jz 4f
+    mov eax, [esi+MB_CLAZZ]
+    mov eax, [eax+CB_CLASSOBJECT]               /* a static method's class object */
+5:  movzx ecx, word ptr [esi+MB_ARGS_SIZE]
+    and esp, -16
+    push edi
+    push ecx
+    push esi
+    push eax
+    call [esi+MB_INVOKER]
+    mov edx, [ebp-12]
+    mov eax, [ebp-16]
+    mov [edx+FRAME_OPTOP], eax
+    mov ecx, [ebp-36]
+    mov [edi+EE_JIT_LAST_FRAME], ecx
+    mov ecx, [ebp-20]
+    mov [edi+EE_JIT_MODE], ecx
+    movzx ecx, byte ptr [esi+MB_CALL_SHAPE]
+    cmp byte ptr [edi+EE_EXCEPTION_KIND], 0
+    jne 7f
+9:  and ecx, SHAPE_RESULT
+    mov edx, [eax+4]                            /* the result's words where the arguments were */
+    cmp ecx, 3
+    jb 6f
+    ja 51f
+    fld dword ptr [eax]
+    jmp 6f
+51: fld qword ptr [eax]
+6:  mov eax, [eax]
+    lea esp, [ebp-8]
+    pop edi
+    pop esi
+    pop ebp
+    add esp, 4
+    ret
+4:  mov eax, [ebp-16]
+    mov eax, [eax]                              /* the receiver */
+    jmp 5b
+7:  lea eax, [ebp+12]                           /* pending: on through the compiled callers */
+    sub esp, 12
+    push eax
+    call jit_gate_interpret_threw
+    mov eax, [ebp-16]                           /* when it comes back: a result of zero */
+    xor ecx, ecx
+    mov [eax], ecx
+    mov [eax+4], ecx
+    movzx ecx, byte ptr [esi+MB_CALL_SHAPE]
+    jmp 9b
+8:  lea esp, [ebp-8]
+    pop edi
+    pop esi
+    pop ebp
+    jmp _lumora_gate_interpret_c
+END(_lumora_gate_interpret)
 
 /*
  * jit_transfer_asm(entry, image, nwords, fp_kind, fp, result, ee, ret_slot, ebp_slot,

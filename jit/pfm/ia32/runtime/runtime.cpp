@@ -1,6 +1,6 @@
 // Run-time support of compiled code on IA-32.
 //
-// Entering compiled code from the interpreter (jit_invokeCompiledEntryMethod), the gates
+// Entering compiled code from the interpreter (jit_invokeCompiledEntryMethod's C++ part), the gates
 // through which compiled callers reach a method that has no code yet, the interpreter bridge
 // behind a gate of a method left to the interpreter, code patching, processor identification,
 // the atomic test-and-set.
@@ -20,6 +20,26 @@
 #include "jit_compile.h"
 #include "jit_mem.h"
 #include "gen_frame.h"
+#include "rt_offsets.h"
+
+// What the invoker's assembly (rt_helpers.S) reads of the records.
+static_assert(offsetof(MethodBlock, member.access) == MB_ACCESS && offsetof(MethodBlock, args_size) == MB_ARGS_SIZE);
+static_assert(offsetof(MethodBlock, xe.call_shape) == MB_CALL_SHAPE);
+static_assert(offsetof(MethodBlock, xe.jit_data.CompiledCode) == MB_COMPILED_CODE);
+static_assert(offsetof(MethodBlock, invoker) == MB_INVOKER && offsetof(MethodBlock, member.clazz) == MB_CLAZZ);
+static_assert(offsetof(ClassClass, mirrored_data.classobject) == CB_CLASSOBJECT && ACC_STATIC == ACC_STATIC_BIT);
+static_assert(offsetof(ExecEnv, stack_limit) == EE_STACK_LIMIT);
+static_assert(offsetof(ExecEnv, exceptionKind) == EE_EXCEPTION_KIND && offsetof(ExecEnv, current_frame) == EE_CURRENT_FRAME);
+static_assert(offsetof(ExecEnv, lock_id) == EE_LOCK_ID);
+static_assert(offsetof(ExecEnv, jit_execenv) + offsetof(JITEE, exec_mode) == EE_JIT_MODE);
+static_assert(offsetof(ExecEnv, jit_execenv) + offsetof(JITEE, last_frame) == EE_JIT_LAST_FRAME);
+static_assert(offsetof(JavaFrame, optop) == FRAME_OPTOP);
+static_assert(offsetof(lumora_thread_block, ee) == 4);
+static_assert(ACC_MACHINE_COMPILED == ACC_MACHINE_COMPILED_BIT && CALL_SHAPE_KNOWN == SHAPE_KNOWN);
+static_assert(CALL_SHAPE_WIDE_ARGS == SHAPE_WIDE_ARGS && CALL_SHAPE_RESULT == SHAPE_RESULT);
+static_assert(CALL_RESULT_VOID == 0 && CALL_RESULT_INT == 1 && CALL_RESULT_LONG == 2 && CALL_RESULT_FLOAT == 3 &&
+              CALL_RESULT_DOUBLE == 4 && EXECMODE_COMPILEDCODE == 1 && JLF_ENTRY == 2);
+static_assert(sizeof(jit_last_frame) == 16 && offsetof(jit_last_frame, jitf) == 4 && offsetof(jit_last_frame, diff) == 8);
 
 // ---------------------------------------------------------------------------------------
 // Processor identification
@@ -227,6 +247,7 @@ jit_call_compiled:
     .hidden jit_gate_compile
     .hidden jit_gate_interpret
     .hidden _lumora_gate_interpret
+    .hidden _lumora_gate_interpret_c
     .globl _lumora_gate_compile
     .type _lumora_gate_compile, @function
 _lumora_gate_compile:
@@ -259,9 +280,9 @@ _lumora_gate_compile:
     .att_syntax prefix
     .size _lumora_gate_compile, .-_lumora_gate_compile
 
-    .globl _lumora_gate_interpret
-    .type _lumora_gate_interpret, @function
-_lumora_gate_interpret:
+    .globl _lumora_gate_interpret_c
+    .type _lumora_gate_interpret_c, @function
+_lumora_gate_interpret_c:
     .intel_syntax noprefix
     push ebp
     mov ebp, esp
@@ -288,7 +309,7 @@ _lumora_gate_interpret:
     add esp, 4
     ret
     .att_syntax prefix
-    .size _lumora_gate_interpret, .-_lumora_gate_interpret
+    .size _lumora_gate_interpret_c, .-_lumora_gate_interpret_c
 )");
 
 char jit_return_kind(const char *signature)
@@ -445,7 +466,9 @@ static int compile_on_entry(HObject *o, MethodBlock *mb, int args_size, ExecEnv 
     return plain(o, mb, args_size, ee);
 }
 
-bool_t jit_invokeCompiledEntryMethod(HObject *o, MethodBlock *mb, int args_size, ExecEnv *ee)
+// The invoker's whole work in C++: where the assembly routine jit_invokeCompiledEntryMethod
+// (rt_helpers.S) hands over a call, and the reference for what it does.
+bool_t jit_invoke_compiled_c(HObject *o, MethodBlock *mb, int args_size, ExecEnv *ee)
 {
     if (__builtin_expect(!(mb->member.access & ACC_MACHINE_COMPILED), 0)) {
         int r = compile_on_entry(o, mb, args_size, ee);
@@ -525,7 +548,9 @@ extern "C" __attribute__((visibility("hidden"))) void *jit_gate_compile(MethodBl
 
 // The interpreter bridge: runs mb in the interpreter with the arguments a compiled caller
 // pushed (the last argument at `stack_args`, the first one highest). Answers the result's
-// kind for the gate: 0 in eax/edx, 1 float, 2 double in result.
+// kind for the gate: 0 in eax/edx, 1 float, 2 double in result. The gate's assembly
+// (_lumora_gate_interpret, rt_helpers.S) does the common calls itself and comes here, through
+// _lumora_gate_interpret_c, for the rest.
 // The result kind the gate answers (0 in eax/edx, 1 float, 2 double), by the result bits of a
 // call shape.
 static inline int gate_result_kind(uint8_t shape)
@@ -555,13 +580,19 @@ static __attribute__((noinline, cold)) void gate_interpret_by_machine(ExecEnv *e
     result[1] = (uint32_t)other;
 }
 
-// An exception the interpreted method did not catch goes on through the compiled callers.
-static __attribute__((noinline, cold)) void gate_interpret_threw(uint32_t *stack_args, uint32_t *result)
+// An exception the interpreted method did not catch goes on through the compiled callers (the
+// caller's argument words at `stack_args`, its return address below them).
+extern "C" __attribute__((visibility("hidden"), noinline, cold)) void jit_gate_interpret_threw(uint32_t *stack_args)
 {
-    result[0] = result[1] = 0;
     lumora_thread_block *tb = jit_current_thread_block();
     if (tb != nullptr && tb->top->prev != nullptr)
         jit_throw_pending_from(stack_args - 1);
+}
+
+static __attribute__((noinline, cold)) void gate_interpret_threw(uint32_t *stack_args, uint32_t *result)
+{
+    result[0] = result[1] = 0;
+    jit_gate_interpret_threw(stack_args);
 }
 
 extern "C" __attribute__((visibility("hidden"))) int jit_gate_interpret(MethodBlock *mb, uint32_t *stack_args, uint32_t *result)
