@@ -280,6 +280,16 @@ TEST(CompileControl, InstallationAndAnInterpretedCallerGetTheCompiledValue)
     EXPECT_EQ(fixture_interpreted(mb), 1);
 }
 
+// Enters compiled code as the run time does: under a registration record with the thread's
+// environment in front of it, which the gates read.
+static int32_t call_as_compiled_caller(void *entry, uint32_t *args, int nwords)
+{
+    int64_t r = 0;
+    double fp = 0;
+    EXPECT_EQ(jit_enter_compiled(lumora_EE(), entry, args, nwords, 0, &fp, &r), 0);
+    return static_cast<int32_t>(r);
+}
+
 TEST(CompileControl, CompiledCallerReachesAnUncompiledMethodThroughTheGate)
 {
     start();
@@ -288,9 +298,8 @@ TEST(CompileControl, CompiledCallerReachesAnUncompiledMethodThroughTheGate)
     ClassClass *cb = new_class({{"d", "(II)I", ACC_PUBLIC | ACC_STATIC, diff_body, 5}});
     MethodBlock *mb = &cb->methods[0];
     uint32_t args[2] = {9, 4};
-    double fp;
     // The gate compiles the method and continues in the new code.
-    EXPECT_EQ((int32_t)jit_call_compiled(mb->xe.jit_data.CompiledCode, args, 2, 0, &fp), 5);
+    EXPECT_EQ(call_as_compiled_caller(mb->xe.jit_data.CompiledCode, args, 2), 5);
     EXPECT_TRUE(mb->member.access & ACC_MACHINE_COMPILED);
     EXPECT_EQ(fixture_interpreted(mb), 0);
 
@@ -298,10 +307,10 @@ TEST(CompileControl, CompiledCallerReachesAnUncompiledMethodThroughTheGate)
     jit_set_stage(JIT_STAGE_FRONT_END, fail_by_return);
     ClassClass *cb2 = new_class({{"d", "(II)I", ACC_PUBLIC | ACC_STATIC, diff_body, 5}});
     MethodBlock *mb2 = &cb2->methods[0];
-    EXPECT_EQ((int32_t)jit_call_compiled(mb2->xe.jit_data.CompiledCode, args, 2, 0, &fp), 5);
+    EXPECT_EQ(call_as_compiled_caller(mb2->xe.jit_data.CompiledCode, args, 2), 5);
     EXPECT_EQ(fixture_interpreted(mb2), 1);
     expect_left_to_interpreter(mb2);
-    EXPECT_EQ((int32_t)jit_call_compiled(mb2->xe.jit_data.CompiledCode, args, 2, 0, &fp), 5);
+    EXPECT_EQ(call_as_compiled_caller(mb2->xe.jit_data.CompiledCode, args, 2), 5);
     EXPECT_EQ(fixture_interpreted(mb2), 2);
 }
 
