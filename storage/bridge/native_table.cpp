@@ -126,8 +126,8 @@ void transfer(J env, O self, O ret, O addr, O param, O buf1, O buf2, Call call) 
         return;
     }
     report(env, ret, call(*p, a, x, y));
-    marshaller->bufferOut(env, buf1, x.data, x.xfer);
-    marshaller->bufferOut(env, buf2, y.data, y.xfer);
+    marshaller->bufferOut(env, buf1, x.data, x.returned());
+    marshaller->bufferOut(env, buf2, y.data, y.returned());
 }
 
 template <class Call>
@@ -145,10 +145,10 @@ void command(J env, O self, O ret, O addr, O b1, O b2, O b3, O b4, bool allBack,
     StorageReturn r = call(*p, a, c1, c2, c3, c4);
     report(env, ret, r);
     if (r.iReturnCode == 0 || allBack)
-        marshaller->bufferOut(env, b2, c2.data, c2.xfer);
+        marshaller->bufferOut(env, b2, c2.data, c2.returned());
     if (allBack)
-        marshaller->bufferOut(env, b3, c3.data, c3.xfer);
-    marshaller->bufferOut(env, b4, c4.data, c4.xfer);
+        marshaller->bufferOut(env, b3, c3.data, c3.returned());
+    marshaller->bufferOut(env, b4, c4.data, c4.returned());
 }
 
 }  // namespace
@@ -301,7 +301,11 @@ void alwaysOut(J env, O self, O ret, O addr, Call call, Out out) {
     if (!begin(env, self, ret, &p))
         return;
     StorageAddress a = addressOf(env, addr);
-    auto room = std::make_unique<Room>();
+    std::unique_ptr<Room> room = newRoom();
+    if (!room) {
+        report(env, ret, STOR_NO_PROVIDER);
+        return;
+    }
     StorageReturn r = call(*p, a, room->bytes);
     marshaller->storAddrOut(env, addr, a);
     out(room->bytes);
