@@ -271,8 +271,10 @@ struct NamedTables {
     std::map<uintptr_t, MutexHandle> blocks;         // shared memory by base
 };
 
+// Never destroyed: the unload hooks of libraries still loaded when the process ends run after
+// the static destructors, and close their semaphores then.
 NamedTables& tables() {
-    static NamedTables t;
+    static NamedTables& t = *new NamedTables;
     return t;
 }
 
