@@ -297,19 +297,12 @@ namespace {
 // The address written back and the record converted whatever the code, ahead of StorRet.
 template <class Call, class Out>
 void alwaysOut(J env, O self, O ret, O addr, Call call, Out out) {
-    ProviderDll* p;
-    if (!begin(env, self, ret, &p))
-        return;
-    StorageAddress a = addressOf(env, addr);
-    std::unique_ptr<Room> room = newRoom();
-    if (!room) {
-        report(env, ret, STOR_NO_PROVIDER);
-        return;
-    }
-    StorageReturn r = call(*p, a, room->bytes);
-    marshaller->storAddrOut(env, addr, a);
-    out(room->bytes);
-    report(env, ret, r);
+    withRoom(env, self, ret, addr, [&](P p, A a, R room) {
+        StorageReturn r = call(p, a, room);
+        marshaller->storAddrOut(env, addr, a);
+        out(room);
+        report(env, ret, r);
+    });
 }
 
 }  // namespace

@@ -102,11 +102,11 @@ void plain(JNIEnv* env, jobject self, jobject ret, jobject addr, Call call) {
     report(env, ret, call(*p, a));
 }
 
-// record out: the procedure fills zeroed room, the conversion fills the Java object on 0.
-// `before`: the object is filled ahead of StorRet.
-template <class Call, class Out>
-void recordOut(JNIEnv* env, jobject self, jobject ret, jobject addr, Call call, Out out,
-               bool before = false) {
+// The record natives' first steps: the wrapper, the address and zeroed room for the record;
+// without memory for the room -3 is reported and `body` (the procedure's call and what follows
+// it) not run.
+template <class Body>
+void withRoom(JNIEnv* env, jobject self, jobject ret, jobject addr, Body body) {
     ProviderDll* p;
     if (!begin(env, self, ret, &p))
         return;
@@ -116,13 +116,23 @@ void recordOut(JNIEnv* env, jobject self, jobject ret, jobject addr, Call call, 
         report(env, ret, storage::STOR_NO_PROVIDER);
         return;
     }
-    StorageReturn r = call(*p, a, room->bytes);
-    if (!before)
-        report(env, ret, r);
-    if (r.iReturnCode == 0)
-        out(room->bytes);
-    if (before)
-        report(env, ret, r);
+    body(*p, a, room->bytes);
+}
+
+// record out: the procedure fills zeroed room, the conversion fills the Java object on 0.
+// `before`: the object is filled ahead of StorRet.
+template <class Call, class Out>
+void recordOut(JNIEnv* env, jobject self, jobject ret, jobject addr, Call call, Out out,
+               bool before = false) {
+    withRoom(env, self, ret, addr, [&](ProviderDll& p, StorageAddress a, uint8_t* room) {
+        StorageReturn r = call(p, a, room);
+        if (!before)
+            report(env, ret, r);
+        if (r.iReturnCode == 0)
+            out(room);
+        if (before)
+            report(env, ret, r);
+    });
 }
 
 // When a value-out native hands its values to the holders: after StorRet on code 0, ahead
