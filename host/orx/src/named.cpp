@@ -298,6 +298,16 @@ OrxHMtx addMutex(MutexHandle* m) {
     return (OrxHMtx)(i + 1);
 }
 
+// A shared memory block made or opened: kept by its base, which the caller gets.
+OrxRc keepBlock(const MutexHandle& blk, void** base) {
+    char* b = (char*)blk.h + kHeader;
+    NamedTables& t = tables();
+    std::lock_guard<std::mutex> g(t.lock);
+    t.blocks[(uintptr_t)b] = blk;
+    *base = b;
+    return ORX_NO_ERROR;
+}
+
 bool ownedByCaller(Header* h) {
     return word(h->lockWord).load() && h->ownerPid == (uint32_t)getpid() && h->ownerTid == orxThreadId();
 }
@@ -462,14 +472,7 @@ OrxRc OrxAllocSharedMem(void** base, const char* name, uint32_t size, uint32_t f
     if (blk.obj.empty())
         return ORX_ERROR_INVALID_NAME;
     OrxRc rc = createObject(blk.obj, size, ORX_ERROR_ALREADY_EXISTS, &blk.h, &blk.len);
-    if (rc)
-        return rc;
-    char* b = (char*)blk.h + kHeader;
-    NamedTables& t = tables();
-    std::lock_guard<std::mutex> g(t.lock);
-    t.blocks[(uintptr_t)b] = blk;
-    *base = b;
-    return ORX_NO_ERROR;
+    return rc ? rc : keepBlock(blk, base);
 }
 
 OrxRc OrxGetNamedSharedMem(void** base, const char* name, uint32_t flags) {
@@ -480,14 +483,7 @@ OrxRc OrxGetNamedSharedMem(void** base, const char* name, uint32_t flags) {
     if (blk.obj.empty())
         return ORX_ERROR_INVALID_NAME;
     OrxRc rc = openObject(blk.obj, ORX_ERROR_FILE_NOT_FOUND, &blk.h, &blk.len);
-    if (rc)
-        return rc;
-    char* b = (char*)blk.h + kHeader;
-    NamedTables& t = tables();
-    std::lock_guard<std::mutex> g(t.lock);
-    t.blocks[(uintptr_t)b] = blk;
-    *base = b;
-    return ORX_NO_ERROR;
+    return rc ? rc : keepBlock(blk, base);
 }
 
 }  // extern "C"
