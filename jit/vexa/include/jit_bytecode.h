@@ -949,9 +949,11 @@ int32_t calc_num_of_interlock_cha(MIilistT *mp, MIainfoT *miainfo);
 bool_t receiver_is_root_this(const MIilistT *mp, MIainfoT *miainfo);
 // A return of the method is reached from its entry without passing the blocked blocks.
 bool_t has_return_avoiding_blocks(MinfoT *minfo, struct bbattribute *const *blocked, int32_t n_blocked);
-// A self-call whose argument stores replace the call checks its receiver for null unless the
-// receiver is the calling frame's own.
-bool_t self_call_needs_receiver_check(const MIilistT *mp);
+// The stores of a self-call's arguments into the parameter locals from lvar_offset on, into
+// `slot`; a receiver that is not the calling frame's own is checked for null on the stack before
+// it is stored. The number of records written.
+int32_t gen_self_call_arguments(MinfoT *minfo, MIilistT *mp, CattrT *slot, int32_t lvar_offset, bool_t aliasing,
+                                int16_t sf_index);
 
 // Extended tail recursion of int methods (mi_ext_tail_rec.cpp): a recursive call combined with
 // a value before it is returned becomes a loop that carries the combination in accumulators.

@@ -286,13 +286,6 @@ bool_t receiver_is_root_this(const MIilistT *mp, MIainfoT *ai)
     return updated == nullptr || !BV_IS_SET(updated, 0);
 }
 
-bool_t self_call_needs_receiver_check(const MIilistT *mp)
-{
-    const MIpinfoT *pi = mp->_param_info;
-    return Get_call_kind_milist(mp) != MICALL_STATIC && pi->_n_param > 0 &&
-           !(pi->_parameter_attr[0] & MIPATTR_CALLER_RECEIVER);
-}
-
 namespace {
 
 void append_to(MIfcT *fc, MIilistT *mp, MIainfoT *ai)

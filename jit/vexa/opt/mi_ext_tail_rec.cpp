@@ -219,8 +219,7 @@ void modify_invoke_bb(MinfoT *minfo, EtrT *r, MIilistT *mp)
         r->succ_lvar = r->lvar_offset++;
     }
     if (r->args_size > 0)
-        w.n += (uint32_t)gen_bytecode_for_method_arglist_core(minfo, mp, &w.slots[w.n], 0,
-                                                              self_call_needs_receiver_check(mp), TRUE, nullptr, 0);
+        w.n += (uint32_t)gen_self_call_arguments(minfo, mp, &w.slots[w.n], 0, TRUE, 0);
     uint32_t combine = r->is_multiplier ? OPB_MUL : OPB_ADD;
     if (r->pred_work >= 0) {   // the value x is on top of the stack
         if (r->pred_op == OPB_SUB) {

@@ -105,6 +105,13 @@ bool_t ensure_supplement_table(MinfoT *minfo)
     return TRUE;
 }
 
+bool_t needs_receiver_check(const MIilistT *mp)
+{
+    const MIpinfoT *pi = mp->_param_info;
+    return Get_call_kind_milist(mp) != MICALL_STATIC && pi->_n_param > 0 &&
+           !(pi->_parameter_attr[0] & MIPATTR_CALLER_RECEIVER);
+}
+
 void give_up(MIilistT *mp)
 {
     Set_classify_milist(mp, MI_CLASSIFY_NONE);
@@ -112,6 +119,32 @@ void give_up(MIilistT *mp)
 }
 
 } // namespace
+
+int32_t gen_self_call_arguments(MinfoT *minfo, MIilistT *mp, CattrT *slot, int32_t lvar_offset, bool_t aliasing,
+                                int16_t sf_index)
+{
+    int32_t n = gen_bytecode_for_method_arglist_core(minfo, mp, slot, lvar_offset, FALSE, aliasing, nullptr, sf_index);
+    if (!needs_receiver_check(mp))
+        return n;
+    // The arguments are stored from the last; the receiver's store comes last, with the receiver
+    // alone on the stack: it is checked there, where no local's earlier check can stand for it.
+    int32_t r = mp->_param_info->_n_param - 1;
+    assert(r == n - 1);
+    CattrT store = slot[r];
+    CattrT dup = alloc_a_cattr_single(minfo);
+    clear_cattr(dup, mp->_pos._pc);
+    set_op(dup, OPC_DUP, 0);
+    CattrT check = alloc_a_cattr_single(minfo);
+    clear_cattr(check, mp->_pos._pc);
+    set_op(check, OPC_POPN, 1);
+    check->u.h.idx1 = 1;
+    if (sf_index >= 1)
+        check->info_offset = (uint16_t)sf_index;
+    slot[r] = dup;
+    slot[r + 1] = check;
+    slot[r + 2] = store;
+    return n + 2;
+}
 
 // ---------------------------------------------------------------------------------------
 // Tail recursion
@@ -137,8 +170,7 @@ void do_a_tail_recursion_method_invocation_optimization(MIilistT *mp, MIainfoT *
     A->max_fp_stack_index = B->max_fp_stack_index;
     E->n_bwd_entry++;
     minfo->bb_table[minfo->n_bb] = A;
-    int32_t n = gen_bytecode_for_method_arglist_core(minfo, mp, A->ca_table, 0, self_call_needs_receiver_check(mp), TRUE, nullptr,
-                                                     (int16_t)call_frame(minfo, B));
+    int32_t n = gen_self_call_arguments(minfo, mp, A->ca_table, 0, TRUE, (int16_t)call_frame(minfo, B));
     CattrT jump = alloc_a_cattr_single(minfo);
     clear_cattr(jump, pc);
     // A jump that leaves the stack as the first block starts: empty.
@@ -269,8 +301,7 @@ void do_a_self_recursive_method_unfolding(MIilistT *mp, int32_t last_bb, int32_t
     A->max_fp_stack_index = B->max_fp_stack_index;
     A->fwd_entry[0] = bb_offset + 1;
     minfo->bb_table[bb_offset] = A;
-    int32_t n = gen_bytecode_for_method_arglist_core(minfo, mp, A->ca_table, lvar_offset, self_call_needs_receiver_check(mp),
-                                                     FALSE, nullptr, (int16_t)call_frame(minfo, B));
+    int32_t n = gen_self_call_arguments(minfo, mp, A->ca_table, lvar_offset, FALSE, (int16_t)call_frame(minfo, B));
     assert((uint32_t)n <= A->ca_table_size);
     A->n_code = (uint32_t)n;
 
