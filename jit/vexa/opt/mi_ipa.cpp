@@ -133,7 +133,7 @@ bool_t scan_call(IPAminfoT *mip, int32_t op, uint32_t pc, uint32_t w, bool_t in_
 {
     MethodBlock *mb = method_of(mip);
     ClassClass *cb = mb->member.clazz;
-    uint32_t index = (op == opc_invokevirtual_quick || op == opc_invokevirtualobject_quick) ? (w & 0xFFu)
+    uint32_t index = (op == opc_invokevirtual_quick || op == opc_invokevirtualobject_quick) ? ((w >> 8) & 0xFFu)
                                                                                            : ((w >> 8) & 0xFFFFu);
     MethodBlock *target = nullptr;
     if (op == opc_invokesuper_quick) {
@@ -416,7 +416,7 @@ JIT_Result_type ipa_scancode(IPAminfoT *mip, ExecEnv *ee)
                     break;
                 bool_t quick = op == opc_putfield_quick || op == opc_putfield2_quick;
                 bool_t is_static = op == opc_putstatic || op == opc_putstatic_quick || op == opc_putstatic2_quick;
-                uint32_t index = quick ? (w & 0xFFu) : ((w >> 8) & 0xFFFFu);
+                uint32_t index = quick ? ((w >> 8) & 0xFFu) : ((w >> 8) & 0xFFFFu);
                 uint32_t kind = put_kind(mip, index, is_static);
                 if (kind == IPAst_EVERYTHING)
                     return JIT_FAIL_RETURN;   // the field's signature cannot be had
@@ -431,7 +431,7 @@ JIT_Result_type ipa_scancode(IPAminfoT *mip, ExecEnv *ee)
                     break;
                 bool_t quick = op == opc_getfield_quick || op == opc_getfield2_quick;
                 bool_t is_static = op == opc_getstatic || op == opc_getstatic_quick || op == opc_getstatic2_quick;
-                uint32_t index = quick ? (w & 0xFFu) : ((w >> 8) & 0xFFFFu);
+                uint32_t index = quick ? ((w >> 8) & 0xFFu) : ((w >> 8) & 0xFFFFu);
                 if (!room || field_needs_everything(mip, index, is_static))
                     local |= IPAst_ALL_KINDS;
                 break;
