@@ -947,6 +947,10 @@ void calc_devirtualize_only_recursion_cache_miainfo(MIainfoT *miainfo);
 int32_t calc_num_of_interlock_cha(MIilistT *mp, MIainfoT *miainfo);
 // The site's receiver is the compiled method's `this`, unchanged up to the call.
 bool_t receiver_is_root_this(const MIilistT *mp, MIainfoT *miainfo);
+// A method return: a typed return or OTHER/RETURN.
+bool_t is_method_return(CattrT ca);
+// The compile history's line of one transformation of a self-call (what, method, call position).
+void note_self_call_transformation(const char *what, MinfoT *minfo, int32_t pc);
 // A return of the method is reached from its entry without passing the blocked blocks.
 bool_t has_return_avoiding_blocks(MinfoT *minfo, struct bbattribute *const *blocked, int32_t n_blocked);
 // The stores of a self-call's arguments into the parameter locals from lvar_offset on, into

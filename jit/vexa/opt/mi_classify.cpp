@@ -319,12 +319,6 @@ bool_t root_has_handlers_or_subroutines(MIainfoT *ai)
     return m->n_exception_handler_entry > 0 || m->n_jsr_entry > 0 || m->mb->exception_table_length > 0;
 }
 
-bool_t is_return_code(CattrT ca)
-{
-    uint32_t opc = Get_OPC(ca);
-    return (opc >= OPC_IRETURN && opc <= OPC_ARETURN) || (opc == OPC_OTHER && Get_OTHERS_OP(ca) == OTHERS_OP_RETURN);
-}
-
 bool_t is_root_sync_instance(MIainfoT *ai)
 {
     uint16_t acc = ai->_method_info->mb->member.access;
@@ -455,7 +449,7 @@ bool_t has_return_avoiding_blocks(MinfoT *minfo, BBattrT *const *blocked, int32_
         for (int32_t i = 0; i < bb->n_fwd_entry; i++) {
             int32_t s = bb->fwd_entry[i];
             if (s == term) {
-                if (bb->n_code > 0 && is_return_code(bb->ca_table[bb->n_code - 1]))
+                if (bb->n_code > 0 && is_method_return(bb->ca_table[bb->n_code - 1]))
                     return TRUE;
                 continue;
             }

@@ -9,20 +9,11 @@
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_frontend.h"
-#include "jit_hist.h"
 #include "jit_loop.h"
-#include "jit_options.h"
 
 namespace {
 
 constexpr uint16_t TAG2_CONST = 0x0008;
-
-bool_t is_return(CattrT ca)
-{
-    uint32_t opc = Get_OPC(ca);
-    return (opc >= OPC_IRETURN && opc <= OPC_ARETURN) ||
-           (opc == OPC_OTHER && Get_OTHERS_OP(ca) == OTHERS_OP_RETURN);
-}
 
 bool_t is_combining_op(CattrT ca)
 {
@@ -111,17 +102,6 @@ LattrT *outer_level(MinfoT *minfo, const BBattrT *bb)
     return minfo->loop_table[bb->loop_id]->outer;
 }
 
-void history(MinfoT *minfo, int32_t pc)
-{
-    if (hist_fp == nullptr)
-        return;
-    const MethodBlock *mb = minfo->mb;
-    bool_t with_sig = querySubOptionMatch("COMPILING", "SIGNATURE");
-    fprintf(hist_fp, "Accumulated\t{%s}{%s%s} at pc %d\n", mb->member.clazz->name, mb->member.name,
-            with_sig ? mb->member.signature : "", pc);
-    fflush(hist_fp);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -171,7 +151,7 @@ MIilistT *get_mp_if_applicable_for_extended_tail_recursion(MIainfoT *ai)
         return nullptr;
     for (int32_t i = 0; i < 2; i++) {
         BBattrT *p = minfo->bb_table[term->fwd_entry[i]];
-        if (p->n_code == 0 || !is_return(p->ca_table[p->n_code - 1]))
+        if (p->n_code == 0 || !is_method_return(p->ca_table[p->n_code - 1]))
             return nullptr;
     }
     BBattrT *B = minfo->bb_table[mp->_pos._cfg._bb_idx];
@@ -465,5 +445,5 @@ void do_extended_tail_recursion(MIilistT *mp, MIainfoT *ai)
     minfo->nlocals = (uint16_t)r.lvar_offset;
     minfo->maxstack = (uint16_t)(minfo->maxstack + 2);
     mp->_attr |= MIIATTR_HAS_BEEN_INLINED;
-    history(minfo, mp->_pos._pc);
+    note_self_call_transformation("Accumulated", minfo, mp->_pos._pc);
 }

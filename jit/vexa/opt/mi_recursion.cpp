@@ -31,13 +31,6 @@ bool_t is_invoke(CattrT ca)
     return opc >= OPC_IINVOKE && opc <= OPC_ANYINVOKE;
 }
 
-bool_t is_return(CattrT ca)
-{
-    uint32_t opc = Get_OPC(ca);
-    return (opc >= OPC_IRETURN && opc <= OPC_ARETURN) ||
-           (opc == OPC_OTHER && Get_OTHERS_OP(ca) == OTHERS_OP_RETURN);
-}
-
 // The block that ends with the site's call, or null when the call is not where the site says.
 BBattrT *call_block(const MIilistT *mp, MinfoT *minfo)
 {
@@ -71,17 +64,6 @@ int32_t call_position(const BBattrT *bb)
 {
     CattrT ca = bb->ca_table[bb->n_code - 1];
     return ca->bc_pos != 0 ? (int32_t)ca->bc_pos - 1 : ca->q.uraquad.u1.s1.data19.pc;
-}
-
-void history(const char *what, MinfoT *minfo, int32_t pc)
-{
-    if (hist_fp == nullptr)
-        return;
-    const MethodBlock *mb = minfo->mb;
-    bool_t with_sig = querySubOptionMatch("COMPILING", "SIGNATURE");
-    fprintf(hist_fp, "%s\t{%s}{%s%s} at pc %d\n", what, mb->member.clazz->name, mb->member.name,
-            with_sig ? mb->member.signature : "", pc);
-    fflush(hist_fp);
 }
 
 // The table of a method that has inlined nothing: the method's own record, with no call position.
@@ -120,6 +102,24 @@ void give_up(MIilistT *mp)
 
 } // namespace
 
+bool_t is_method_return(CattrT ca)
+{
+    uint32_t opc = Get_OPC(ca);
+    return (opc >= OPC_IRETURN && opc <= OPC_ARETURN) ||
+           (opc == OPC_OTHER && Get_OTHERS_OP(ca) == OTHERS_OP_RETURN);
+}
+
+void note_self_call_transformation(const char *what, MinfoT *minfo, int32_t pc)
+{
+    if (hist_fp == nullptr)
+        return;
+    const MethodBlock *mb = minfo->mb;
+    bool_t with_sig = querySubOptionMatch("COMPILING", "SIGNATURE");
+    fprintf(hist_fp, "%s\t{%s}{%s%s} at pc %d\n", what, mb->member.clazz->name, mb->member.name,
+            with_sig ? mb->member.signature : "", pc);
+    fflush(hist_fp);
+}
+
 int32_t gen_self_call_arguments(MinfoT *minfo, MIilistT *mp, CattrT *slot, int32_t lvar_offset, bool_t aliasing,
                                 int16_t sf_index)
 {
@@ -156,7 +156,7 @@ void do_a_tail_recursion_method_invocation_optimization(MIilistT *mp, MIainfoT *
     if (B == nullptr)
         return;
     BBattrT *R = minfo->bb_table[B->fwd_entry[0]];
-    if (R->n_code != 1 || !is_return(R->ca_table[0]))
+    if (R->n_code != 1 || !is_method_return(R->ca_table[0]))
         return;
     int32_t e = minfo->bb_table[0]->fwd_entry[0];
     BBattrT *E = minfo->bb_table[e];
@@ -204,7 +204,7 @@ void do_a_tail_recursion_method_invocation_optimization(MIilistT *mp, MIainfoT *
         }
         R->n_fwd_entry = 0;
     }
-    history("Tail-recursion", minfo, pc);
+    note_self_call_transformation("Tail-recursion", minfo, pc);
 }
 
 void do_tail_recursion_method_invocation_optimization(MIainfoT *ai)
@@ -403,6 +403,6 @@ void do_self_recursive_method_unfolding(MIainfoT *ai)
         R->n_bwd_entry += pred_after[i] - pred_before[i] - 1;
         B->fwd_entry[0] = first[i];
         sites[i]->_attr |= MIIATTR_HAS_BEEN_INLINED;
-        history("Unfolded", minfo, pc);
+        note_self_call_transformation("Unfolded", minfo, pc);
     }
 }
