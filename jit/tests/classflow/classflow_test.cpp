@@ -4,6 +4,7 @@
 // the walk, and the cases where a fact must not be used (each the shape of a wrong rewrite).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -83,7 +84,7 @@ struct Flowed {
     CRinfoT crinfo{};
     int exit_value = 0;
 
-    explicit Flowed(MethodBlock *mb, bool run_pass = true, const char *options = nullptr)
+    explicit Flowed(MethodBlock *mb, bool run_pass = true, const char *options = nullptr, bool stackmaps = false)
     {
         mb->xe.jit_data.CompiledCodeFlags = 0;
         jit_options_discard();
@@ -114,7 +115,7 @@ struct Flowed {
         rec->p_env = &env;
         volatile int v = setjmp(env);
         if (v == 0) {
-            EXPECT_EQ(dataflow_classflow(&minfo, minfo.dfa_attr, FALSE, FALSE), 0);
+            EXPECT_EQ(dataflow_classflow(&minfo, minfo.dfa_attr, stackmaps ? TRUE : FALSE, FALSE), 0);
         }
         exit_value = v;
         rec->p_env = nullptr;
@@ -294,6 +295,54 @@ TEST_F(ClassFlowTest, SelfStoresPopsAndIncrements)
     EXPECT_EQ((int16_t)incs[0]->u.h.idx2, 5);
     EXPECT_EQ(inc.count(OPC_IOP2), 1u) << "the add of 40000 stays";
     EXPECT_EQ(inc.count(OPC_ISTORE), 1u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Stack maps for the inliner
+
+// The records of the stack map of the last call to use() in the method, at the argument's
+// position.
+std::vector<stackmap_info *> use_records(const Flowed &f)
+{
+    std::vector<stackmap_info *> r;
+    CattrT call = nullptr;
+    for (CattrT c : f.all(OPC_VINVOKE))
+        if (strcmp(static_cast<MethodBlock *>(c->q.uraquad.reserved3.ptr)->member.name, "use") == 0)
+            call = c;
+    if (call == nullptr || call->e.ext_attr == 0)
+        return r;
+    auto *map = reinterpret_cast<stackmap *>(call->e.ext_attr);
+    EXPECT_EQ(map[0].u.n, 1u) << "one item on the stack: the argument";
+    for (stackmap_info *i = map[1].u.info; i != nullptr; i = i->u2.next)
+        r.push_back(i);
+    return r;
+}
+
+TEST_F(ClassFlowTest, StackMapsListTheClassesOfCallArguments)
+{
+    Flowed f(method("cf/Shapes", "twoClasses"), true, nullptr, true);
+    auto records = use_records(f);
+    ASSERT_EQ(records.size(), 2u) << "a fresh A or a fresh B";
+    std::vector<std::string> names;
+    for (stackmap_info *r : records) {
+        EXPECT_EQ(r->tag, 0) << "with their classes";
+        EXPECT_EQ(r->stminfo_attr, 0x01) << "exact";
+        names.push_back(static_cast<ClassClass *>(r->u.ptr)->name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"cf/Shapes$A", "cf/Shapes$B"}));
+
+    Flowed g(method("cf/Shapes", "arrayOfArrays"), true, nullptr, true);
+    records = use_records(g);
+    ASSERT_EQ(records.size(), 1u);
+    const char *name = records[0]->tag == 2 ? static_cast<const char *>(records[0]->u.ptr)
+                                            : static_cast<ClassClass *>(records[0]->u.ptr)->name;
+    size_t len = records[0]->tag == 2 ? records[0]->other_info1 : strlen(name);
+    EXPECT_EQ(std::string(name, len), "[[I") << "an array of int arrays";
+    EXPECT_EQ(records[0]->stminfo_attr, 0x01);
+
+    Flowed h(method("cf/Shapes", "twoClasses"));
+    EXPECT_TRUE(use_records(h).empty()) << "no stack maps unless asked for";
 }
 
 // ---------------------------------------------------------------------------------------

@@ -10,7 +10,10 @@
 
 #include "classflow_walk.h"
 #include "fake_vm.h"
+#include "jit_bcopt.h"
+#include "jit_cha.h"
 #include "jit_dataflow.h"
+#include "jit_options.h"
 #include "jit_execenv.h"
 #include "jit_mem.h"
 #include "jit_wmem.h"
@@ -400,3 +403,149 @@ TEST_F(Iteration, SubroutineEntriesStartUnknown)
 }
 
 } // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Guards resolved on hand-made blocks: block 1 ends in the guard or compare and leads to
+// blocks 2 (fall-through) and 3 (jump).
+
+struct GuardBlock {
+    std::deque<BBattrT> blocks;
+    std::vector<BBattrT *> table;
+    std::vector<BBidxT> succ{2, 3};
+    std::vector<codeattribute> code;
+    std::vector<CattrT> slots;
+
+    GuardBlock(MinfoT &m, std::vector<uint32_t> opcodes)
+    {
+        for (int b = 0; b < 5; b++) {
+            blocks.emplace_back();
+            memset(&blocks.back(), 0, sizeof(BBattrT));
+            blocks.back().bb_id = b;
+            table.push_back(&blocks.back());
+        }
+        code.assign(opcodes.size(), codeattribute{});
+        for (size_t i = 0; i < opcodes.size(); i++) {
+            memset(&code[i], 0, sizeof(codeattribute));
+            code[i].attr = opcodes[i];
+            slots.push_back(&code[i]);
+        }
+        slots.push_back(nullptr);
+        BBattrT &g = blocks[1];
+        g.ca_table = slots.data();
+        g.n_code = (uint32_t)opcodes.size();
+        g.fwd_entry = succ.data();
+        g.n_fwd_entry = 2;
+        g.ext_attr = BBEXT_ONE_WAY | BBEXT_PRIOR_FALL_PATH;
+        blocks[2].n_bwd_entry = blocks[3].n_bwd_entry = 1;
+        blocks[2].ext_attr = blocks[3].ext_attr = BBEXT_CHA_PATCH | BBEXT_CHA_PATCH_2 | BBEXT_RARE_PATH;
+        m.bb_table = table.data();
+        m.n_bb = 5;
+    }
+    CattrT last() { return slots[code.size() - 1]; }
+};
+
+} // namespace
+
+// The guard of a call of mb on a receiver of exactly class C goes: the assumption holds when C's
+// method table holds mb in mb's slot.
+TEST_F(ClassFlowRecords, PatchGuardsKeepThePathTheReceiverClassTakes)
+{
+    MethodBlock mb, other;
+    memset(&mb, 0, sizeof mb);
+    memset(&other, 0, sizeof other);
+    mb.member.offset = 1;
+    struct {
+        methodtable mt;
+        MethodBlock *more[1];
+    } table{};
+    ClassClass c;
+    make(&c, "t/C", 0);
+    c.methodtable = &table.mt;
+    c.methodtable_size = 2;
+    struct Row {
+        uint16_t op;
+        MethodBlock *in_slot;
+        BBidxT kept;
+        bool to_patch;
+    } rows[] = {
+        {CHAPATCH_OP_FALL_PATH, &mb, 2, false},
+        {CHAPATCH_OP_FALL_PATH, &other, 3, true},
+        {CHAPATCH_OP_JUMP_PATH, &mb, 3, false},
+        {CHAPATCH_OP_JUMP_PATH, &other, 2, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.op << " " << r.kept);
+        GuardBlock g(minfo, {OPC_ILOAD, OPC_CHA_PATCH});
+        g.last()->u.h.idx1 = (uint16_t)(r.op | 0x10);
+        table.mt.methods[1] = r.in_slot;
+        dfa.dfa_attr &= ~DFA_REGENERATE_DFS;
+        ASSERT_TRUE(Delete_CHAPATCH(&minfo, &comm, &g.blocks[1], 1, &c, &mb));
+        BBattrT &b = g.blocks[1];
+        EXPECT_EQ(b.n_fwd_entry, 1);
+        EXPECT_EQ(b.fwd_entry[0], r.kept);
+        EXPECT_EQ(g.last()->attr, 0x50000u) << "the guard is a no-operation";
+        EXPECT_EQ((b.ext_attr & BBEXT_GUARD_TO_PATCH) != 0, r.to_patch);
+        EXPECT_FALSE(b.ext_attr & (BBEXT_ONE_WAY | BBEXT_PRIOR_FALL_PATH));
+        EXPECT_FALSE(g.blocks[r.kept].ext_attr & (BBEXT_CHA_PATCH | BBEXT_CHA_PATCH_2));
+        EXPECT_EQ(g.blocks[5 - r.kept].n_bwd_entry, 0) << "the other path lost its edge";
+        EXPECT_EQ(g.blocks[r.kept].n_bwd_entry, 1);
+        EXPECT_TRUE(dfa.dfa_attr & DFA_REGENERATE_DFS);
+    }
+    GuardBlock g(minfo, {OPC_CHA_PATCH});
+    g.last()->u.h.idx1 = 0x13;
+    EXPECT_FALSE(Delete_CHAPATCH(&minfo, &comm, &g.blocks[1], 0, &c, &mb)) << "an unknown path kind";
+    EXPECT_EQ(g.blocks[1].n_fwd_entry, 2);
+    setCompileOptions("NCLASSFLOW_DELETE_CHA");
+    activateOptions("t/C", "m", "()V");
+    g.last()->u.h.idx1 = CHAPATCH_OP_FALL_PATH | 0x10;
+    EXPECT_FALSE(Delete_CHAPATCH(&minfo, &comm, &g.blocks[1], 0, &c, &mb));
+    EXPECT_EQ(g.blocks[1].n_fwd_entry, 2);
+    jit_options_discard();
+}
+
+// A decided reference compare: a jump (taken, the load in the block goes) or nothing (not
+// taken; a one-word pop when the value comes from another block).
+TEST_F(ClassFlowRecords, DecidedReferenceCompares)
+{
+    {
+        GuardBlock g(minfo, {OPC_ALOAD, OPC_ACMP1});
+        g.last()->e.ext_attr = 3;
+        ASSERT_TRUE(ResolveACMP1(&minfo, &g.blocks[1], &g.slots[1], 1, 0, TRUE));
+        EXPECT_EQ(g.code[0].attr, 0x50000u);
+        EXPECT_EQ(Get_OPC(&g.code[1]), (uint32_t)OPC_GOTO);
+        EXPECT_EQ(g.code[1].e.ext_attr, 3u);
+        EXPECT_EQ(g.blocks[1].n_fwd_entry, 1);
+        EXPECT_EQ(g.blocks[1].fwd_entry[0], 3);
+        EXPECT_EQ(g.blocks[2].n_bwd_entry, 0);
+        EXPECT_FALSE(g.blocks[3].ext_attr & BBEXT_RARE_PATH) << "the kept path is no longer rare";
+    }
+    {
+        GuardBlock g(minfo, {OPC_XSTORE | (2u << 16), OPC_ACMP1});
+        g.code[0].u.h.idx1 = 4;
+        ASSERT_TRUE(ResolveACMP1(&minfo, &g.blocks[1], &g.slots[1], 1, 0, FALSE));
+        EXPECT_EQ(g.code[0].attr, (uint32_t)OPC_ASTORE) << "the store stays, the copy goes";
+        EXPECT_EQ(g.code[0].u.h.idx1, 4);
+        EXPECT_EQ(g.code[1].attr, 0x50000u);
+        EXPECT_EQ(g.blocks[1].fwd_entry[0], 2);
+        EXPECT_EQ(g.blocks[3].n_bwd_entry, 0);
+    }
+    {
+        GuardBlock g(minfo, {OPC_ACMP1});
+        ASSERT_TRUE(ResolveACMP1(&minfo, &g.blocks[1], &g.slots[0], 0, 5, FALSE));
+        EXPECT_EQ(g.code[0].attr, (uint32_t)OPC_POP) << "the value loaded in another block is popped";
+        GuardBlock h(minfo, {OPC_ACMP1});
+        EXPECT_FALSE(ResolveACMP1(&minfo, &h.blocks[1], &h.slots[0], 0, 5, TRUE)) << "a jump cannot pop it";
+        EXPECT_EQ(h.blocks[1].n_fwd_entry, 2);
+    }
+    {
+        GuardBlock g(minfo, {OPC_ILOAD, OPC_ACMP1});
+        EXPECT_FALSE(ResolveACMP1(&minfo, &g.blocks[1], &g.slots[1], 1, 0, TRUE)) << "a load of another kind";
+        g.blocks[1].attr |= BBATTR_WITHIN_LOOP | BBATTR_WITHIN_INVALID_LOOP;
+        g.code[0].attr = OPC_ALOAD;
+        EXPECT_FALSE(ResolveACMP1(&minfo, &g.blocks[1], &g.slots[1], 1, 0, TRUE)) << "an invalid loop";
+        EXPECT_EQ(g.blocks[1].n_fwd_entry, 2);
+        EXPECT_EQ(Get_OPC(&g.code[1]), (uint32_t)OPC_ACMP1);
+    }
+}

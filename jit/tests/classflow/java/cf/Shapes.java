@@ -149,4 +149,19 @@ public class Shapes {
         use(null);
         return ExtendedSystem.newArray(String.class, n, null);
     }
+
+    public static void twoClasses(boolean c) {
+        Object o;
+        if (c)
+            o = new A();
+        else
+            o = new B();
+        use(o);
+    }
+
+    public static void arrayOfArrays(String s) {
+        Object o = s;
+        use(o);
+        use(new int[2][]);
+    }
 }
