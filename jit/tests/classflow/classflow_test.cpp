@@ -237,6 +237,15 @@ TEST_F(ClassFlowTest, InstanceofOfANullableValueBecomesANullTest)
     }
 }
 
+// x instanceof T is x != null only for a test of the result on equality with zero.
+TEST_F(ClassFlowTest, OnlyAnEqualityTestOfTheResultBecomesANullTest)
+{
+    Flowed f(method("cf/Jas", "instanceofBelowZero"));
+    EXPECT_EQ(f.count(OPC_INSTANCEOF), 1u);
+    EXPECT_EQ(f.count(OPC_ICMP1), 1u);
+    EXPECT_EQ(f.count(OPC_ACMP1), 0u);
+}
+
 // ---------------------------------------------------------------------------------------
 // Array stores
 

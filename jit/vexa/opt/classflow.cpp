@@ -463,6 +463,68 @@ bool_t ExecuteFlowFunc(MinfoT *minfo, CLASSFLOW_COMMON *comm, int bbidx, CONDITI
     return execute_block(minfo, comm, bbidx, edge_info, nullptr);
 }
 
+namespace {
+
+// The block's out sets go into the in sets of its successors (a subroutine entry named by the
+// pseudo entry block starts unknown); a successor is queued once some block changed.
+void pass_to_successors(MinfoT *minfo, CLASSFLOW_COMMON *comm, int b, bool_t change, uint32_t *worklist)
+{
+    BBattrT *bb = minfo->bb_table[b];
+    const int n = comm->objrefnum;
+    if ((bb->ext_attr & 0x102000u) == BBEXT_TRANSFER_GLUE_LAST)
+        return;
+    for (int i = bb->n_fwd_entry - 1; i >= 0; i--) {
+        int s = bb->fwd_entry[i];
+        if (s < 0) {
+            for (int v = 0; v < n; v++)
+                comm->df_data[-s].local[v].in = ABIT_llshr[0];
+            continue;
+        }
+        if (change)
+            BV_SET(worklist, s);
+        for (int v = 0; v < n; v++)
+            comm->df_data[s].local[v].in |= comm->df_data[b].local[v].out;
+    }
+}
+
+// The class of an instanceof or guard edge: exactly it where the block is the only
+// predecessor, else in addition.
+void apply_edge(MinfoT *minfo, CLASSFLOW_COMMON *comm, const CONDITIONAL_EDGE &edge)
+{
+    CLASSSET &in = comm->df_data[edge.true_BB].local[edge.lvar].in;
+    if (minfo->bb_table[edge.true_BB]->n_bwd_entry == 1)
+        in = ABIT_llshr[edge.classbv];
+    else
+        in |= ABIT_llshr[edge.classbv];
+}
+
+// The handlers' entry sets take in `any`; TRUE when one of them grew (it is queued).
+bool_t feed_handlers(MinfoT *minfo, CLASSFLOW_COMMON *comm, const CLASSSET *any, int n_handlers, uint32_t *worklist)
+{
+    BBattrT *bb0 = minfo->bb_table[0];
+    bool_t grown_any = FALSE;
+    for (int h = 1; h <= n_handlers && h < bb0->n_fwd_entry; h++) {
+        int hb = bb0->fwd_entry[h];
+        if (hb <= 0)
+            continue;
+        bool grown = false;
+        for (int v = 0; v < comm->objrefnum; v++) {
+            CLASSSET &in = comm->df_data[hb].local[v].in;
+            if ((in | any[v]) != in) {
+                in |= any[v];
+                grown = true;
+            }
+        }
+        if (grown) {
+            BV_SET(worklist, hb);
+            grown_any = TRUE;
+        }
+    }
+    return grown_any;
+}
+
+} // namespace
+
 // Forward iteration of the command lists to a fixed point. A handler's entry sets take in every
 // set the locals of a try region hold anywhere in it (an exception may leave a block at any
 // instruction), besides the method entry's.
@@ -481,13 +543,10 @@ void Classflow_Iter_Dataflow_B(MinfoT *minfo, CLASSFLOW_COMMON *comm)
     auto *worklist = static_cast<uint32_t *>(work_alloc(minfo, dfa, BV_NWORDS(n_bb) * sizeof(uint32_t)));
     for (int w = 0; w < BV_NWORDS(n_bb); w++)
         worklist[w] = ~0u;
-
-    BBattrT *bb0 = minfo->bb_table[0];
     const int n_handlers = minfo->exception_handler_table != nullptr ? minfo->n_exception_handler_entry : 0;
     CLASSSET *any = n_handlers > 0 && n > 0
                         ? static_cast<CLASSSET *>(work_alloc(minfo, dfa, sizeof(CLASSSET) * (size_t)n))
                         : nullptr;
-
     bool_t change;
     do {
         change = FALSE;
@@ -496,51 +555,14 @@ void Classflow_Iter_Dataflow_B(MinfoT *minfo, CLASSFLOW_COMMON *comm)
             if (b < 0 || b >= n_bb || !BV_IS_SET(worklist, b))
                 continue;
             BV_RESET(worklist, b);
-            BBattrT *bb = minfo->bb_table[b];
-            const bool feeds_handlers = any != nullptr && b != 0 && in_try_region(bb);
+            const bool feeds = any != nullptr && b != 0 && in_try_region(minfo->bb_table[b]);
             CONDITIONAL_EDGE edge{};
-            change = execute_block(minfo, comm, b, &edge, feeds_handlers ? any : nullptr) || change;
-            DF_CLASSFLOW *df = &comm->df_data[b];
-            if ((bb->ext_attr & 0x102000u) != BBEXT_TRANSFER_GLUE_LAST) {
-                for (int i = bb->n_fwd_entry - 1; i >= 0; i--) {
-                    int s = bb->fwd_entry[i];
-                    if (s < 0) {
-                        for (int v = 0; v < n; v++)
-                            comm->df_data[-s].local[v].in = ABIT_llshr[0];
-                        continue;
-                    }
-                    if (change)
-                        BV_SET(worklist, s);
-                    for (int v = 0; v < n; v++)
-                        comm->df_data[s].local[v].in |= df->local[v].out;
-                }
-            }
-            if (edge.classbv != 0) {
-                CLASSSET &in = comm->df_data[edge.true_BB].local[edge.lvar].in;
-                if (minfo->bb_table[edge.true_BB]->n_bwd_entry == 1)
-                    in = ABIT_llshr[edge.classbv];
-                else
-                    in |= ABIT_llshr[edge.classbv];
-            }
-            if (!feeds_handlers)
-                continue;
-            for (int h = 1; h <= n_handlers && h < bb0->n_fwd_entry; h++) {
-                int hb = bb0->fwd_entry[h];
-                if (hb <= 0)
-                    continue;
-                bool grown = false;
-                for (int v = 0; v < n; v++) {
-                    CLASSSET &in = comm->df_data[hb].local[v].in;
-                    if ((in | any[v]) != in) {
-                        in |= any[v];
-                        grown = true;
-                    }
-                }
-                if (grown) {
-                    BV_SET(worklist, hb);
-                    change = TRUE;
-                }
-            }
+            change = execute_block(minfo, comm, b, &edge, feeds ? any : nullptr) || change;
+            pass_to_successors(minfo, comm, b, change, worklist);
+            if (edge.classbv != 0)
+                apply_edge(minfo, comm, edge);
+            if (feeds && feed_handlers(minfo, comm, any, n_handlers, worklist))
+                change = TRUE;
         }
     } while (change);
 }

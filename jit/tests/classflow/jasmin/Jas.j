@@ -92,3 +92,24 @@ Handler:
   invokevirtual cf/Shapes$A/v()I
   ireturn
 .end method
+
+; An instanceof branched on with iflt: a test of the result against zero other than equality is
+; not a null test of the reference
+.method public static instanceofBelowZero(Lcf/Shapes$A;)I
+  .limit stack 2
+  .limit locals 2
+  new cf/Shapes$A
+  dup
+  invokespecial cf/Shapes$A/<init>()V
+  astore_1
+  aload_1
+  invokestatic cf/Shapes/use(Ljava/lang/Object;)V
+  aload_0
+  instanceof cf/Shapes$A
+  iflt Negative
+  iconst_1
+  ireturn
+Negative:
+  iconst_0
+  ireturn
+.end method
