@@ -188,9 +188,13 @@ enum {
 };
 enum {
     OPB_ADD = 1, OPB_SUB = 2, OPB_MUL = 3, OPB_AND = 4, OPB_OR = 5, OPB_XOR = 6, OPB_MAX = 7, OPB_MIN = 8,
-    OPB_IEEEREM = 9, OPB_DIV = 12, OPB_REM = 13, OPB_SHL = 14, OPB_SHR = 15, OPB_USHR = 16
+    OPB_IEEEREM = 9, OPB_DIV = 12, OPB_REM = 13, OPB_SHL = 14, OPB_SHR = 15, OPB_USHR = 16, OPB_ROTL = 17,
+    OPB_ROTR = 18, OPB_SHL2 = 20   // a second code of the left shift
 };
-enum { OPU_NEG = 22, OPU_ABS = 23, OPU_NOT = 24, OPU_2S = 42, OPU_2C = 43, OPU_2B = 44 };
+enum {
+    OPU_NEG = 22, OPU_ABS = 23, OPU_NOT = 24, OPU_BNOT = 38, OPU_2S = 42, OPU_2C = 43,
+    OPU_2B = 44, OPU_2Z = 46   // OPU_BNOT: a second code of the logical not; OPU_2Z: int to boolean
+};
 enum { SWITCH_OP_TABLE = 0, SWITCH_OP_LOOKUP = 1 };
 
 // Clears a record the front end is about to fill; `pc` goes into data19.
@@ -305,6 +309,9 @@ typedef struct bbattribute {
 #define BBEXT_RARE_PATH 0x40u
 #define BBEXT_PRIOR_FALL_PATH 0x80u
 #define BBEXT_CHA_PATCH 0x100u
+#define BBEXT_CHA_PATCH_2 0x200u                // removed with BBEXT_CHA_PATCH from a kept path
+#define BBEXT_ONE_WAY 0x8000u                    // the branch at the end goes one way (profile)
+#define BBEXT_GUARD_TO_PATCH 0x10000000u         // a removed patch guard led to its patch target
 #define BBEXT_TRANSFER_ENTRY_POINT 0x1000u
 #define BBEXT_TRANSFER_GLUE_LAST 0x2000u
 // Bits that serve one phase each.
