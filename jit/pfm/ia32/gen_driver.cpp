@@ -78,7 +78,6 @@ static void note_bytecode_position(INSTATTR *ia, CattrT ca)
 namespace {
 
 // Quadruple kinds under the names the code generator uses for them.
-constexpr int OPC_IOP2_BRANCH = 132;          // operation and branch on its result
 constexpr int OPC_IRENAME = OPC_EMOVE;        // a register takes a new name, no code
 constexpr int OPC_PINDOWN = OPC_CSTORE;       // a value pinned to a local's frame slot
 
