@@ -76,8 +76,11 @@ static int SwapLvarTbl(std::vector<lvarp_entry> &t, int32_t left, int32_t right,
 
 static int QuickSortLvarTbl(MinfoT *minfo, std::vector<lvarp_entry> &t, int32_t lo, int32_t hi)
 {
+    // (lo may lie past the table when the range is empty: nothing is read there)
+    if (lo >= hi)
+        return 0;
     assert(!is_DWORD2_TYPE(t, lo));
-    if (lo >= hi || lo + group_size(t, lo) - 1 >= hi)
+    if (lo + group_size(t, lo) - 1 >= hi)
         return 0;
     int32_t mid = (lo + hi) / 2;
     while (mid > lo && is_DWORD2_TYPE(t, mid))
