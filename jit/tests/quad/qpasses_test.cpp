@@ -8,11 +8,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "jit_bcopt.h"
 #include "jit_qopt.h"
 #include "jit_stack.h"
 #include "jit_wmem.h"
@@ -853,6 +855,59 @@ TEST_F(QPasses, ReceiverMadeByNewInTheBlock)
     EXPECT_EQ(receiver(false, true), 1);
     EXPECT_EQ(receiver(true, true), 0);
     EXPECT_EQ(receiver(false, false), 0);
+}
+
+// What a specialised compilation knows of its parameters starts copy propagation: an int known
+// 0 (or an object known null) as the constant 0, a float value as the address of its copy in the
+// constant table (the class pool's when it is there, else a new one).
+TEST_F(QPasses, SpecialisedParametersSeedTheCopyTable)
+{
+    QMethod q(1, 4);
+    q.finish();
+    static char sig_int[] = "I", sig_float[] = "F", sig_obj[] = "Ljava/lang/Object;";
+    char *sigs[4] = {sig_obj, sig_float, sig_int, sig_float};
+    q.cr._param_sig_table = sigs;
+    specinfoT zero{}, null_obj{}, in_pool{}, fresh{}, unused{};
+    zero._location_type = LOC_param;
+    zero._location_data._param_index = 2;
+    zero._spec_type = SPEC_zero;
+    null_obj = zero;
+    null_obj._location_data._param_index = 0;
+    null_obj._spec_type = SPEC_null;
+    in_pool._location_type = LOC_param;
+    in_pool._location_data._param_index = 1;
+    in_pool._spec_type = SPEC_value;
+    in_pool._spec_data._f = 1.5f;
+    fresh = in_pool;
+    fresh._location_data._param_index = 3;
+    fresh._spec_data._f = 2.5f;
+    unused = zero;
+    unused._location_data._param_index = 3;
+    unused._spec_attr = 0x8000;
+    zero._next = &null_obj;
+    null_obj._next = &in_pool;
+    in_pool._next = &fresh;
+    fresh._next = &unused;
+    q.cr._spec_info = &zero;
+    float pool_value = 1.5f;
+    uint32_t *pooled = AddConstTable(&q.m, &q.m.const_table.cp, 4, reinterpret_cast<uint32_t *>(&pool_value));
+    LOCAL_COPY_TBL table[4]{};
+    EXPECT_TRUE(IncludeSpecializedData(&q.m, nullptr, table));
+    EXPECT_EQ(table[2].tag, tag_constant);
+    EXPECT_EQ(table[2].data, 0u);
+    EXPECT_EQ(table[2].copy_attr, TP_INT);
+    EXPECT_EQ(table[2].type, 0x10);
+    EXPECT_EQ(table[2].idx, 0xFFFF);
+    EXPECT_EQ(table[2].bbidx, 1);
+    EXPECT_EQ(table[0].tag, tag_constant);
+    EXPECT_EQ(table[0].copy_attr, TP_OBJECT);
+    EXPECT_EQ(table[1].tag, tag_constant_addr);
+    EXPECT_EQ(table[1].data, reinterpret_cast<uintptr_t>(pooled));
+    EXPECT_EQ(table[1].copy_attr, TP_FLOAT);
+    EXPECT_EQ(table[3].tag, tag_constant_addr_new);
+    float stored;
+    memcpy(&stored, reinterpret_cast<const void *>(table[3].data), sizeof stored);
+    EXPECT_EQ(stored, 2.5f);
 }
 
 } // namespace
