@@ -867,6 +867,7 @@ TEST_F(QPasses, SpecialisedParametersSeedTheCopyTable)
     static char sig_int[] = "I", sig_float[] = "F", sig_obj[] = "Ljava/lang/Object;";
     char *sigs[4] = {sig_obj, sig_float, sig_int, sig_float};
     q.cr._param_sig_table = sigs;
+    q.mb.args_size = 4;
     specinfoT zero{}, null_obj{}, in_pool{}, fresh{}, unused{};
     zero._location_type = LOC_param;
     zero._location_data._param_index = 2;

@@ -148,7 +148,9 @@ bool_t IncludeSpecializedData(MinfoT *minfo, void *, LOCAL_COPY_TBL *copy_tbl)
             continue;
         int32_t param = s->_location_data._param_index;
         assert(cr->_param_sig_table != nullptr && param >= 0 && param < all_nlocal);
-        if (cr->_param_sig_table == nullptr || param < 0 || param >= all_nlocal || cr->_param_sig_table[param] == nullptr)
+        // (the signature table has one entry per argument word)
+        if (cr->_param_sig_table == nullptr || param < 0 || param >= all_nlocal ||
+            (minfo->mb != nullptr && param >= minfo->mb->args_size) || cr->_param_sig_table[param] == nullptr)
             continue;
         unsigned type = param_type(cr->_param_sig_table[param][0]);
         if (type == 0)
