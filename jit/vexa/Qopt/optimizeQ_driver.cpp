@@ -19,7 +19,15 @@
 
 namespace {
 
-void library_memory_operands(MinfoT *minfo) { memop_mark_candidates(minfo); }
+// The chain walk marks the memory operands of the methods it ran on; the others get the code
+// generator's own rule.
+void library_memory_operands(MinfoT *minfo)
+{
+    if (minfo->dfa_attr->dfa_attr & DFA_CHAIN_MEMOPS)
+        minfo->dfa_attr->dfa_attr &= ~DFA_CHAIN_MEMOPS;
+    else
+        memop_mark_candidates(minfo);
+}
 
 } // namespace
 
