@@ -755,8 +755,6 @@ int dataflow_Q_UD_DU(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, bool_t is_specializ
     if (copt("NQUD_DU") || (minfo->method_attrib & MATTR_NO_UDCHAIN))
         return 0;
     jit_dataflow_open_room(dfa_attr);
-    if (!is_specialize)
-        dfa_attr->dfa_attr |= DFA_CHAIN_MEMOPS;
     ud_du_run r{};
     r.m = minfo;
     r.d = dfa_attr;

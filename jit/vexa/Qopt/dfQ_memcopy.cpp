@@ -313,10 +313,13 @@ void TransformMEMCOPY(MinfoT *minfo, BBattrT *BB, CattrT *cattr)
             MoveUDChainEntry(minfo, &node->source.ref_chain, is_single(&node->source), S[i].r.bbidx, S[i].r.codeidx,
                              at.r.bbidx, at.r.codeidx);
         ChangeNOP(minfo, S[i].r.bbidx, S[i].r.codeidx);
-        if (i == 4) {
-            node->source.color = MEMCOPY_LENGTH_COLOR;
+        // The registers of the call's argument passing mean nothing to the copy.
+        node->source.color = i == 4 ? MEMCOPY_LENGTH_COLOR : 0;
+        node->source.color_aux = 0;
+        if (i == 4)
             node->source.unit.tag |= DU_TAG_DEDICATED;
-        }
+        else
+            node->source.unit.tag &= (uint16_t)~DU_TAG_DEDICATED;
         next = node;
     }
     call->attr = (call->attr & ~0xFFu & ~0xF0000u & ~0xE00000u) | OPC_MEMCOPY | ((uint32_t)code << 16);

@@ -44,6 +44,15 @@ bool is_local(const data_unit *du)
     return Get_memclass_dunit(du) == MC_LOCAL;
 }
 
+// The memory-operand mark on N's source: none is left here. The code generator reads in place
+// only what its own rule marks (long and floating loads, marked after the late transforms);
+// values marked at this point came out wrong when folded (an array length read into the
+// subtraction after the last use of the array), so each such value stays a load of its own.
+bool mark(CattrT, const data_unit *, data_unit *)
+{
+    return false;
+}
+
 bool commutative(int op)
 {
     return op == OPB_ADD || (op >= OPB_MUL && op <= OPB_MIN);
@@ -256,10 +265,8 @@ bool retarget(MinfoT *m, int32_t b, CattrT C, CattrT N)
     data_unit *s1 = src1_cattr(N), *nd = dest_cattr(N);
     if (data_dunit(s1) == data_dunit(nd))
         return false;
-    if (opc_table_type[Get_type_dunit(s1)].two_word || (is_local(src2_cattr(N)) && GET_SRC2(N) == data_dunit(nd))) {
-        s1->unit.tag |= DU_TAG_SHARED_MEMOP;
-        return true;
-    }
+    if (opc_table_type[Get_type_dunit(s1)].two_word || (is_local(src2_cattr(N)) && GET_SRC2(N) == data_dunit(nd)))
+        return mark(N, dest_cattr(C), s1);
     // The local must not change before N has its value where a handler may still read it.
     if (!is_local(nd) || (!Get_ALL_EXCEPTION_FREE(N) && Is_intry_bbattr(m->bb_table[b])))
         return false;
@@ -285,10 +292,8 @@ bool double_form(MinfoT *m, int32_t b, CattrT *cslot, CattrT *nslot, bool *fused
     if (!same_operand(s1, D)) {
         if (!same_operand(s2, D) || !single_chain(s2))
             return false;
-        if (!is_local(nd) || data_dunit(nd) != data_dunit(s2)) {
-            s2->unit.tag |= DU_TAG_SHARED_MEMOP;
-            return true;
-        }
+        if (!is_local(nd) || data_dunit(nd) != data_dunit(s2))
+            return mark(N, D, s2);
         return false;
     }
     if (!single_chain(s1))
@@ -302,8 +307,7 @@ bool double_form(MinfoT *m, int32_t b, CattrT *cslot, CattrT *nslot, bool *fused
         return retarget(m, b, *cslot, N);
     if (is_local(nd) && data_dunit(nd) == data_dunit(s1))
         return false;
-    s1->unit.tag |= DU_TAG_SHARED_MEMOP;
-    return true;
+    return mark(N, D, s1);
 }
 
 bool memory_operand(MinfoT *m, int32_t b, CattrT *cslot, CattrT *nslot)
@@ -314,10 +318,8 @@ bool memory_operand(MinfoT *m, int32_t b, CattrT *cslot, CattrT *nslot)
     case UD_SINGLEOPRND: {
         data_unit *s = src1_cattr(N);
         if (same_operand(s, D) && single_chain(s) &&
-            (Get_OPC(N) == OPC_F2D || Get_OPC(N) == OPC_D2F || data_dunit(s) != GET_DEST(N))) {
-            s->unit.tag |= DU_TAG_SHARED_MEMOP;
-            return true;
-        }
+            (Get_OPC(N) == OPC_F2D || Get_OPC(N) == OPC_D2F || data_dunit(s) != GET_DEST(N)))
+            return mark(N, D, s);
         return false;
     }
     case UD_DOUBLEOPRND: {
@@ -326,10 +328,8 @@ bool memory_operand(MinfoT *m, int32_t b, CattrT *cslot, CattrT *nslot)
     }
     case UD_MULTIPLEOPRND:
         for (oprnd_list *l = oplist_cattr(N); l != nullptr; l = l->next) {
-            if (same_operand(&l->source, D) && single_chain(&l->source)) {
-                l->source.unit.tag |= DU_TAG_SHARED_MEMOP;
-                return true;
-            }
+            if (same_operand(&l->source, D) && single_chain(&l->source))
+                return mark(N, D, &l->source);
         }
         return false;
     default:
@@ -383,12 +383,8 @@ void memop_second_walk_step(MinfoT *minfo, int32_t bbidx, CattrT *slot, bool_t i
     }
     if (is_specialize || !props(C, OPCQ_LOADED) || !props(N, OPCQ_MEMORY_SOURCE))
         return;
+
     if (props(C, OPCQ_VALUE_TRANSFER) && !Is_MC_IDXIMMEDIATE_dunit(src1_cattr(C)))
-        return;
-    // The x87 operation that would read a floating value in place keeps its registers when the
-    // load faults: such a load stays a load of its own.
-    unsigned type = Get_type_dunit(D);
-    if ((type == TP_FLOAT || type == TP_DOUBLE) && !Get_ALL_EXCEPTION_FREE(C))
         return;
     if (memory_operand(minfo, bbidx, slot, nslot) && !Get_REMOVED(C))
         D->unit.tag |= DU_TAG_SHARED_MEMOP;

@@ -19,15 +19,9 @@
 
 namespace {
 
-// The chain walk marks the memory operands of the methods it ran on; the others get the code
-// generator's own rule.
-void library_memory_operands(MinfoT *minfo)
-{
-    if (minfo->dfa_attr->dfa_attr & DFA_CHAIN_MEMOPS)
-        minfo->dfa_attr->dfa_attr &= ~DFA_CHAIN_MEMOPS;
-    else
-        memop_mark_candidates(minfo);
-}
+// The code generator's own rule of long and floating memory operands, beside the marks of the
+// chain walk.
+void library_memory_operands(MinfoT *minfo) { memop_mark_candidates(minfo); }
 
 } // namespace
 

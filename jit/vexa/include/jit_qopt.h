@@ -24,7 +24,6 @@
 #define DFA_LOCALS_RENAMED 0x00020000u         // local renaming has run
 #define DFA_LATE_CLASSFLOW 0x00200000u         // the late class-flow run
 #define DFA_DAG_REACHED 0x02000000u            // the DAG optimizer has been reached
-#define DFA_CHAIN_MEMOPS 0x08000000u           // the chain walk left the memory-operand marks
 
 // Per-method option bits (of _compileOptionMask) the quadruple optimizer tests.
 #define CROPT_NQFSESCAPE 33
@@ -78,8 +77,8 @@ typedef struct qopt_passes {
     int (*ud_du)(MinfoT *, DFA_ATTR_TYPE *, bool_t is_specialize);
     int (*syncopt)(MinfoT *, DFA_ATTR_TYPE *);
     JIT_Result_type (*arch_last)(MinfoT *, DFA_ATTR_TYPE *);
-    // The code generator's own memory-operand rule (jit/pfm/ia32) for a method whose marks the
-    // chain walk did not leave: run on the final quadruples, before the local tables and liveness.
+    // The code generator's own memory-operand rule (jit/pfm/ia32) for long and floating loads,
+    // beside the chain walk's marks: run on the final quadruples, before the local tables.
     void (*memory_operands)(MinfoT *);
     JIT_Result_type (*generate_lvar_tbl)(MinfoT *);
     int (*livevar)(MinfoT *, DFA_ATTR_TYPE *);
