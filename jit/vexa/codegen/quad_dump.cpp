@@ -64,8 +64,6 @@ void print_operand(FILE *fp, const data_unit *du, unsigned results)
     }
     if (du->color != 0 || (du->unit.tag & DU_TAG_DEDICATED))
         fprintf(fp, "{c=%02x%s}", du->color, (du->unit.tag & DU_TAG_DEDICATED) ? "!" : "");
-    if (mc == MC_LOCAL && (du->unit.tag & DU_TAG_SHARED_MEMOP))
-        fprintf(fp, "{m}");
     if (mc != MC_LOCAL || !(results & DUMP_LIVE))
         return;
     if (du->unit.tag & DU_TAG_NOT_LIVE_AFTER)
