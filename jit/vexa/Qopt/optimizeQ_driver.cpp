@@ -19,6 +19,8 @@
 
 namespace {
 
+// The code generator's own rule of long and floating memory operands, beside the marks of the
+// chain walk.
 void library_memory_operands(MinfoT *minfo) { memop_mark_candidates(minfo); }
 
 } // namespace

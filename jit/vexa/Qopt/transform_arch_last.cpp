@@ -629,8 +629,10 @@ bool rewrite_quadruple(LastPass &p)
         else if (type != 0)
             r = binary_rules(p, type);
         else if (IS_QUADRUPLE_SIMPLE_COPY(opc) && Get_UD_SHAPE(q) == UD_SINGLEOPRND &&
-                 (dest_cattr(q)->unit.tag & 0xFFu) == (src1_cattr(q)->unit.tag & 0xFFu) && GET_DEST(q) == GET_SRC1(q))
+                 (dest_cattr(q)->unit.tag & 0xFFu) == (src1_cattr(q)->unit.tag & 0xFFu) && GET_DEST(q) == GET_SRC1(q)) {
             ChangeNOP(p.minfo, p.b, p.idx);
+            p.changed = true;
+        }
     } else if (GET_MEMCLASS_DEST(q) == MC_ARGUMENT) {
         r = widen_long_argument(p);
     }
@@ -642,6 +644,10 @@ bool rewrite_quadruple(LastPass &p)
 JIT_Result_type TransformForArchitecture_last(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
 {
     LastPass p(minfo, dfa_attr);
+    // The rewrites do not keep the chains: they count as absent while the pass runs, and stay
+    // valid only when nothing changed.
+    const bool had_chains = !(minfo->method_attrib & MATTR_NO_UDCHAIN);
+    minfo->method_attrib |= MATTR_NO_UDCHAIN;
     for (p.b = minfo->n_bb - 1; p.b >= 0; p.b--) {
         if (p.n_code() == 0 || Is_unreach_bbattr(p.bb()))
             continue;
@@ -664,8 +670,8 @@ JIT_Result_type TransformForArchitecture_last(MinfoT *minfo, DFA_ATTR_TYPE *dfa_
         dfa_attr->dfs_list = nullptr;
         regenerate_dfs_list(minfo);
     }
-    if (p.changed)
-        minfo->method_attrib |= MATTR_NO_UDCHAIN;
+    if (!p.changed && had_chains)
+        minfo->method_attrib &= ~MATTR_NO_UDCHAIN;
     return JIT_SUCCESS_RETURN;
 }
 

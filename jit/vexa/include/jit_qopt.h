@@ -33,6 +33,7 @@
 #define CROPT_NDOPT 40
 #define CROPT_NINLINE_ATHROW 46
 #define CROPT_NQDELAYEDINDEX 53
+#define CROPT_NQREACHDEF 55
 
 // Block ext_attr marks of the every-path flow are BBEXT_ALWAYS_THROWS (0x1) and
 // BBEXT_ALWAYS_REACHES_CALL (0x2); live-variable analysis marks a block holding a call with
@@ -76,8 +77,8 @@ typedef struct qopt_passes {
     int (*ud_du)(MinfoT *, DFA_ATTR_TYPE *, bool_t is_specialize);
     int (*syncopt)(MinfoT *, DFA_ATTR_TYPE *);
     JIT_Result_type (*arch_last)(MinfoT *, DFA_ATTR_TYPE *);
-    // The code generator's own memory-operand rule (jit/pfm/ia32) while the chain-driven
-    // marks are not built: run on the final quadruples, before the local tables and liveness.
+    // The code generator's own memory-operand rule (jit/pfm/ia32) for long and floating loads,
+    // beside the chain walk's marks: run on the final quadruples, before the local tables.
     void (*memory_operands)(MinfoT *);
     JIT_Result_type (*generate_lvar_tbl)(MinfoT *);
     int (*livevar)(MinfoT *, DFA_ATTR_TYPE *);
@@ -191,5 +192,54 @@ int dataflow_Q_reachdef(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 int dataflow_Q_UD_DU(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, bool_t is_specialize);
 int dataflow_Q_syncopt(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 bool_t propagate_non_rare_path_with_dfs_search(MinfoT *minfo);
-// Deletes the quadruple at `codeidx` of block `bbidx` (a removed NOP in its place).
+
+// ---------------------------------------------------------------------------------------
+// Use-definition chains (dfQ_reachdef, dfQ_chain_edit)
+
+// The parameter words of the compiled method (the receiver counted).
+int Get_NArgs(MinfoT *minfo);
+
+// Deletes the quadruple at `codeidx` of block `bbidx` (a removed NOP in its place), unlinked
+// from the chains of what it reads and what reads it when chains exist.
 void ChangeNOP(MinfoT *minfo, int32_t bbidx, int32_t codeidx);
+// One entry out of one quadruple's chains: the use `delete_entry` out of the DU chain of the
+// definition at `target` (a dead store left behind is deleted in turn), or the definition
+// `delete_entry` out of every UD chain of the use at `target`.
+void DeleteEntryFromDUoprnd(MinfoT *minfo, variable_reference *target, variable_reference *delete_entry);
+void DeleteEntryFromUDoprnd(MinfoT *minfo, variable_reference *target, variable_reference *delete_entry);
+// A quadruple moved from (from_bb, from_cidx) to (to_bb, to_cidx): the definitions of one of
+// its use operands (UD chain `chain`), or the uses of its definition (DU chain `chain`), name
+// the new place.
+void MoveUDChainEntry(MinfoT *minfo, variable_reference_chain *chain, bool_t single, int32_t from_bb,
+                      int32_t from_cidx, int32_t to_bb, int32_t to_cidx);
+void MoveDUChainEntry(MinfoT *minfo, variable_reference_chain *chain, bool_t single, int32_t from_bb,
+                      int32_t from_cidx, int32_t to_bb, int32_t to_cidx);
+
+// Live marks of quadruples: one byte array per block (null for blocks not looked at).
+typedef uint8_t LIVEINFO;
+#define DEAD 0
+// Marks (bbidx, idx) with `info` and, through the UD chains, every definition it reads.
+void PropagateLiveInfo(MinfoT *minfo, LIVEINFO **live_info, int32_t bbidx, int32_t idx, LIVEINFO info);
+// Whether level `nestid` of loop `loopid` is an empty counting loop that DeleteLoopQuad can
+// bypass, and the bypass itself (its outside predecessor sent to the loop's exit target).
+bool_t CheckDeleteLoopQuad(MinfoT *minfo, int32_t loopid, int32_t nestid);
+bool_t DeleteLoopQuad(MinfoT *minfo, int32_t loopid, int32_t nestid);
+
+// ---------------------------------------------------------------------------------------
+// Array copies (dfQ_memcopy)
+
+// A call of System.arraycopy whose arrays have one known element type becomes OPC_MEMCOPY.
+void TransformMEMCOPY(MinfoT *minfo, BBattrT *BB, CattrT *cattr);
+// The no-overlap flag (u.h.idx1 1) and the literal flags (attr bits 21-23) of an OPC_MEMCOPY.
+void AnalyzeMEMCOPY_ArgsDifferent(MinfoT *minfo, BBattrT *BB, CattrT *cattr);
+void AnalyzeMEMCOPY_ArgsPositive(MinfoT *minfo, BBattrT *BB, CattrT *cattr);
+// The argument-signature table of the compiled method (argument word k to its descriptor).
+void init_arg_sigs(MinfoT *minfo, char ***p_arg_sigs);
+bool_t CheckFirstUse(MinfoT *minfo, BBattrT *BB, CattrT *cattr, BBattrT *BB_use, CattrT *cattr_use);
+char *GetSignatureFromCattr(MinfoT *minfo, BBattrT *BB, CattrT *cattr, BBattrT *BB_use, CattrT *cattr_use,
+                            bool_t *from_new, bool_t *is_first_use);
+
+// ---------------------------------------------------------------------------------------
+// Memory-operand marks and read-modify-write fusion (dfQ_memop_marks): the step of the second
+// walk of dataflow_Q_UD_DU at the live quadruple `slot` of block `bbidx`.
+void memop_second_walk_step(MinfoT *minfo, int32_t bbidx, CattrT *slot, bool_t is_specialize);

@@ -14,9 +14,6 @@
 //       dataflow_arraycheck: leave with step 10 (NALL, or NBBDFSSORT, NPRIVATIZE and
 //       NDATAFLOW, skip them); the null-check, type-flow and array-check passes decline as
 //       theirs do when DISABLE_NULLCHECK, DISABLE_TYPEFLOW or DISABLE_ARRAYCHECK is non-zero.
-//   Quadruple optimizer chain services (stage 16): ChangeNOP deletes a quadruple while no
-//       chains exist (as it does without chains), else leaves with step 16 like MoveUDChainEntry
-//       and MoveDUChainEntry rather than edit chains they do not know.
 //   Quadruple optimizer passes (stage 16), each declining (0, nothing changed) where the pass
 //       does when its own option is in force or it has nothing to look at, else leaving with
 //       step 16: dataflow_Q_copypropa ("NQCOPYPROPA"), dataflow_Q_deadstore ("NQDEADSTORE"),
@@ -29,15 +26,13 @@
 //       locals), dag_optimization_driver (over 1000 blocks or 2000 quadruples; the driver skips
 //       it under "NDOPT" and "NSHRINKLVAR"), dataflow_Q_explicit_nullcheck ("NQNULLCHECK";
 //       nothing to do), coloring_driver ("NSHRINKLVAR", "NCOLORQUAD"; no locals, too many
-//       blocks or quadruples), dataflow_Q_reachdef ("NQREACHDEF"; too large), dataflow_Q_UD_DU
-//       ("NQUD_DU"; no chains), dataflow_Q_syncopt ("NQSYNCOPT"; no synchronized pairs, too
+//       blocks or quadruples), dataflow_Q_syncopt ("NQSYNCOPT"; no synchronized pairs, too
 //       large), propagate_non_rare_path_with_dfs_search ("NSEPARATE_RARE_PATH").
 //   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) leaves with
 //       its step number when there is something to do; the bytecode optimizer passes are the
 //       ones above.
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "jit_bytecode.h"
 #include "jit_compile.h"
@@ -178,51 +173,6 @@ PENDING int dataflow_arraycheck(MinfoT *, DFA_ATTR_TYPE *)
 }
 
 // ---------------------------------------------------------------------------------------
-// Quadruple optimizer chain services
-//
-// Stand-ins of the quadruple optimizer's chain services until that optimizer is in the
-// library: shrinking that would delete a copy leaves the compilation (the method stays
-// interpreted) instead of editing chains it does not know.
-
-PENDING void ChangeNOP(MinfoT *minfo, int32_t bbidx, int32_t codeidx)
-{
-    if (!(minfo->method_attrib & MATTR_NO_UDCHAIN))
-        jit_stage_exit(-16);
-    BBattrT *bb = minfo->bb_table[bbidx];
-    if (codeidx < 0 || codeidx >= (int32_t)bb->n_code)
-        return;
-    CattrT ca = bb->ca_table[codeidx];
-    ca->attr = (uint32_t)OTHERS_OP_NOP << 16;
-    ca->e.ext_attr = 0;
-    ca->ext_attr2 = 0;
-    ca->u.index = 0;
-    ca->u2.fb = nullptr;
-    ca->info_offset = 0;
-    Quadruple &q = QUAD(ca);
-    q.mb = nullptr;
-    q.tag_opc = (uint16_t)((q.tag_opc & ~TAG_OPC_SHAPE) | TAG_OPC_REMOVED);
-    for (data_unit *du : {&q.destination, &q.source.s.first, &q.source.s.second}) {
-        du->unit.tag &= 0xFF00u;
-        du->unit.d.data = DU_DATA_NONE;
-    }
-    q.source.s.second.ref_chain.list = reinterpret_cast<variable_reference_list *>(~uintptr_t{0});
-}
-
-PENDING void MoveUDChainEntry(MinfoT *minfo, variable_reference_chain *chain, bool_t single,
-                                            int32_t from_bb, int32_t from_idx, int32_t to_bb, int32_t to_idx)
-{
-    (void)minfo, (void)chain, (void)single, (void)from_bb, (void)from_idx, (void)to_bb, (void)to_idx;
-    jit_stage_exit(-16);
-}
-
-PENDING void MoveDUChainEntry(MinfoT *minfo, variable_reference_chain *chain, bool_t single,
-                                            int32_t from_bb, int32_t from_idx, int32_t to_bb, int32_t to_idx)
-{
-    (void)minfo, (void)chain, (void)single, (void)from_bb, (void)from_idx, (void)to_bb, (void)to_idx;
-    jit_stage_exit(-16);
-}
-
-// ---------------------------------------------------------------------------------------
 // Quadruple optimizer passes
 //
 // Passes the quadruple optimizer's driver calls that are not in the library yet. Each declines
@@ -347,21 +297,6 @@ PENDING bool_t coloring_driver(MinfoT *m, DFA_ATTR_TYPE *)
     for (int32_t b = 0; b < m->n_bb; b++)
         if (m->bb_table[b]->n_code > 65535)
             return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_reachdef(MinfoT *m, DFA_ATTR_TYPE *)
-{
-    int32_t weight = (m->n_exception_handler_entry > 0 || m->n_jsr_entry > 0) ? 4 : 1;
-    if (copt("NQREACHDEF") || !in_quadruple_form(m) || m->n_bb > 65535 || (int64_t)m->n_code * weight > 10000)
-        return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_UD_DU(MinfoT *m, DFA_ATTR_TYPE *, bool_t)
-{
-    if (copt("NQUD_DU") || (m->method_attrib & MATTR_NO_UDCHAIN))
-        return 0;
     qpass_not_built();
 }
 
