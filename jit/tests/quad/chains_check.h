@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -199,14 +200,25 @@ struct Checker {
     }
 
     // UD chains equal to the reaching definitions (`exact`), DU chains equal to the uses they
-    // reach, and each side naming the other. Failures are appended to `bad`.
-    void check(bool exact, std::vector<std::string> &bad) const
+    // reach, and each side naming the other. Failures are appended to `bad`. After the rewrites
+    // (`rewritten`) two things are allowed that a fresh walk never leaves: a moved position keeps
+    // its old place in the lists it was rewritten in (moves do not reorder), and a DU chain may
+    // still name a deleted quadruple that read the definition only implicitly (a deletion unlinks
+    // the operands it reads, not the locals its handler reads).
+    void check(bool exact, std::vector<std::string> &bad, bool rewritten = false) const
     {
         std::vector<std::vector<std::set<uint32_t>>> du_expected(n);
         auto say = [&](int b, int i, const char *what) {
-            char buf[128];
-            snprintf(buf, sizeof buf, "(%d,%d): %s", b, i, what);
-            bad.push_back(buf);
+            char buf[32];
+            snprintf(buf, sizeof buf, "(%d,%d): ", b, i);
+            bad.push_back(buf + std::string(what));
+        };
+        // A chain as "{(b,i) ...}".
+        auto show = [](const std::set<uint32_t> &c) {
+            std::string s = "{";
+            for (uint32_t p : c)
+                s += (s.size() > 1 ? " (" : "(") + std::to_string(p & 0xFFFF) + "," + std::to_string(p >> 16) + ")";
+            return s + "}";
         };
         for (int b = 1; b < n - 1; b++) {
             if (!analysed[b])
@@ -221,10 +233,11 @@ struct Checker {
                         return;
                     bool sorted;
                     std::set<uint32_t> got = chain_set(du, &sorted), want = reaching(b, (int)i, v);
-                    if (!sorted)
+                    if (!sorted && !rewritten)
                         say(b, (int)i, "UD chain not ascending");
                     if (exact && got != want)
-                        say(b, (int)i, "UD chain differs from the reaching definitions");
+                        say(b, (int)i, ("UD chain differs from the reaching definitions: " + show(got) + " want " +
+                                        show(want)).c_str());
                     for (uint32_t d : got)
                         if ((d & 0xFFFF) != 0) {
                             CattrT dq = m->bb_table[d & 0xFFFF]->ca_table[d >> 16];
@@ -253,9 +266,13 @@ struct Checker {
                     continue;
                 bool s;
                 std::set<uint32_t> got = chain_set(dest_cattr(ca), &s);
+                if (rewritten)
+                    for (auto u = got.begin(); u != got.end();)
+                        u = removed(m->bb_table[*u & 0xFFFF]->ca_table[*u >> 16]) ? got.erase(u) : std::next(u);
                 const std::set<uint32_t> &want = du_expected[b].size() > i ? du_expected[b][i] : std::set<uint32_t>{};
                 if (exact && got != want)
-                    say(b, (int)i, "DU chain differs from the uses the definition reaches");
+                    say(b, (int)i, ("DU chain differs from the uses the definition reaches: " + show(got) + " want " +
+                                    show(want)).c_str());
                 if (!exact)
                     for (uint32_t u : got) {
                         CattrT uq = m->bb_table[u & 0xFFFF]->ca_table[u >> 16];
