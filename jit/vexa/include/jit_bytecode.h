@@ -268,6 +268,7 @@ typedef struct bbattribute {
 #define BBATTR_LOOP_EXIT_POINT 0x10u
 #define BBATTR_LOOP_REGION_TOP 0x20u
 #define BBATTR_LOOP_REGION_BOTTOM 0x40u
+#define BBATTR_LOOP_INNER_ENTRY_POINT 0x80u
 #define BBATTR_LOOP_INNER_EXIT_POINT 0x100u
 #define BBATTR_WITHIN_INNER_LOOP 0x200u
 #define BBATTR_LOOP_INNERMOST_ENTRY_POINT 0x400u
@@ -307,6 +308,7 @@ typedef struct bbattribute {
 #define BBEXT_CHA_PATCH 0x100u
 #define BBEXT_TRANSFER_ENTRY_POINT 0x1000u
 #define BBEXT_TRANSFER_GLUE_LAST 0x2000u
+#define BBEXT_PATH_DECIDED 0x8000u               // the branch has a recorded preferred path
 // Bits that serve one phase each.
 #define BBEXT_ALWAYS_THROWS 0x1u                 // code emission: every path from the block throws
 #define BBEXT_ALWAYS_REACHES_CALL 0x2u           // code emission: every path passes a call

@@ -9,10 +9,10 @@
 //       check_target_method_using_mcc_information, decide_virtual_invocation_target_by_cb,
 //       decide_interface_invocation_target_by_cb: no single target of a dispatched call.
 //   Inliner: update_location_info_of_method_invocation_info.
-//   Bytecode optimizer passes (stage 10): construct_loops, do_field_privatization
-//       and the flow analyses dataflow_classflow, dataflow_nullcheck, dataflow_privatize,
-//       dataflow_typeflow, dataflow_arraycheck: leave with step 10 (NALL, or NBBDFSSORT,
-//       NPRIVATIZE and NDATAFLOW, skip them; the inliner calls class flow unless NMI_CLASSFLOW).
+//   Bytecode optimizer passes (stage 10): do_field_privatization and the flow analyses
+//       dataflow_classflow, dataflow_nullcheck, dataflow_privatize, dataflow_typeflow,
+//       dataflow_arraycheck: leave with step 10 (NALL, or NPRIVATIZE and NDATAFLOW, skip them;
+//       the inliner calls class flow unless NMI_CLASSFLOW).
 //   Quadruple optimizer chain services (stage 16): ChangeNOP, MoveUDChainEntry,
 //       MoveDUChainEntry: leave with step 16 rather than edit chains they do not know.
 //   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) leaves with
@@ -94,12 +94,11 @@ PENDING void decide_interface_invocation_target_by_cb(MIilistT *, ClassClass *, 
 // ---------------------------------------------------------------------------------------
 // Bytecode optimizer passes
 //
-// Passes of the bytecode optimizer that are not in the library yet: loop
-// construction, field privatization and the flow analyses. Each leaves the compilation through
-// the compile loop's exit with the bytecode optimizer's step number, so the method stays
-// interpreted; a method gets past that stage only where the options in force skip these passes
-// (NALL, or NBBDFSSORT, NPRIVATIZE and NDATAFLOW). Every entry is weak: the pass that
-// lands replaces it.
+// Passes of the bytecode optimizer that are not in the library yet: field privatization and the
+// flow analyses. Each leaves the compilation through the compile loop's exit with the bytecode
+// optimizer's step number, so the method stays interpreted; a method gets past that stage only
+// where the options in force skip these passes (NALL, or NPRIVATIZE and NDATAFLOW). Every entry
+// is weak: the pass that lands replaces it.
 
 namespace {
 
@@ -111,11 +110,6 @@ constexpr int BYTECODE_OPT_STEP = 10;
 }
 
 } // namespace
-
-PENDING uint32_t construct_loops(MinfoT *)
-{
-    pass_not_built();
-}
 
 PENDING bool_t do_field_privatization(MinfoT *, bool_t *)
 {
