@@ -613,6 +613,77 @@ bool_t deploy_entry_pad(MinfoT *minfo, LinfoT *linfo, LattrT *a)
     return TRUE;
 }
 
+namespace {
+
+// Points the block's edges to `dest` at the exit pad; answers their number. With `marks`, a
+// two-way block's other path becomes the likely one unless the redirected one was.
+int32_t redirect_exit_edges(MinfoT *minfo, BBattrT *x, BBattrT *dest, BBattrT *pad, bool marks)
+{
+    int32_t r = 0;
+    for (int32_t i = 0; i < x->n_fwd_entry; i++) {
+        if (x->fwd_entry[i] != dest->bb_id)
+            continue;
+        set_jmp_dest_cattr(x, i, dest, pad);
+        dest->n_bwd_entry--;
+        pad->n_bwd_entry++;
+        r++;
+        if (marks && x->n_fwd_entry == 2) {
+            bool jump_path = i == 1;
+            if (jump_path && !Is_prior_jump_path_bbattr(x))
+                set_likely_path(x, true);
+            else if (!jump_path && !Is_prior_fall_path_bbattr(x))
+                set_likely_path(x, false);
+        }
+    }
+    if (r > 0) {
+        x->attr &= ~EXIT_BITS_ALL;
+        for_each_level_entered(minfo, dest, [&](LattrT *l) { remove_pre_entry(l, x); });
+    }
+    return r;
+}
+
+bool exit_list_reaches(const LattrT *a, const BBattrT *dest)
+{
+    for (int32_t k = 0; k < a->n_loop_exit_bb; k++)
+        for (int32_t i = 0; i < a->loop_exit_bb[k]->n_fwd_entry; i++)
+            if (a->loop_exit_bb[k]->fwd_entry[i] == dest->bb_id)
+                return true;
+    return false;
+}
+
+// The outermost level's exits to `dest` go through the pad: a new exit list (from the main pool)
+// in which the pad stands for them.
+BBattrT **outer_exits_through_pad(MinfoT *minfo, LattrT *a, BBattrT *dest, BBattrT *pad, int32_t *n_exit)
+{
+    int32_t n = a->n_loop_exit_bb;
+    BBattrT **list = static_cast<BBattrT **>(jit_wcalloc_genlinfo(minfo, ((size_t)n + 1) * sizeof(BBattrT *)));
+    for (int32_t k = 0; k < n; k++)
+        list[k] = a->loop_exit_bb[k];
+    for (int32_t k = 0; k < n;) {
+        BBattrT *x = list[k];
+        int32_t r = redirect_exit_edges(minfo, x, dest, pad, true);
+        if (r == 0) {
+            k++;
+            continue;
+        }
+        // one entry per redirected edge leaves the list (the last entry takes its place)
+        for (int32_t j = 0; j < n && r > 0;) {
+            if (list[j] == x) {
+                list[j] = list[--n];
+                r--;
+            } else {
+                j++;
+            }
+        }
+        k = 0;
+    }
+    list[n++] = pad;
+    *n_exit = n;
+    return list;
+}
+
+} // namespace
+
 bool_t deploy_exit_pad(MinfoT *minfo, LinfoT *linfo, LattrT *a, int32_t old_bot, int *peculiar)
 {
     BBattrT **bbt = minfo->bb_table;
@@ -620,75 +691,27 @@ bool_t deploy_exit_pad(MinfoT *minfo, LinfoT *linfo, LattrT *a, int32_t old_bot,
     if (!(bottom->attr & EXIT_BITS_ALL))
         return TRUE;
     BBattrT *dest = bbt[bottom->fwd_entry[0]];
+    bool innermost = a->nest == 0, outermost = is_outermost(linfo, a);
+    // the pad must take the place of at least one listed exit
+    if (outermost && !exit_list_reaches(a, dest))
+        return TRUE;
     int32_t slot = minfo->n_bb - 1;
     BBattrT *term = bbt[slot];
     if (!(bottom->ext_attr & BBEXT_PATH_DECIDED) ||
         (bottom->n_fwd_entry == 2 && !Is_prior_fall_path_bbattr(bottom) && !Is_prior_jump_path_bbattr(bottom)))
         set_likely_path(bottom, false);
-    bool innermost = a->nest == 0, outermost = is_outermost(linfo, a);
     BBattrT *pad = generate_exit_pad(minfo, linfo, a, bottom, dest, slot, innermost, outermost);
 
-    // Redirects the block's edges to the destination through the pad; answers their number.
-    auto redirect = [&](BBattrT *x, bool marks) {
-        int32_t r = 0;
-        for (int32_t i = 0; i < x->n_fwd_entry; i++) {
-            if (x->fwd_entry[i] != dest->bb_id)
-                continue;
-            set_jmp_dest_cattr(x, i, dest, pad);
-            dest->n_bwd_entry--;
-            pad->n_bwd_entry++;
-            r++;
-            if (marks && x->n_fwd_entry == 2) {
-                bool jump_path = i == 1;
-                if (jump_path && !Is_prior_jump_path_bbattr(x))
-                    set_likely_path(x, true);
-                else if (!jump_path && !Is_prior_fall_path_bbattr(x))
-                    set_likely_path(x, false);
-            }
-        }
-        if (r > 0) {
-            x->attr &= ~EXIT_BITS_ALL;
-            for_each_level_entered(minfo, dest, [&](LattrT *l) { remove_pre_entry(l, x); });
-        }
-        return r;
-    };
-
     int32_t n_exit = a->n_loop_exit_bb;
-    BBattrT **list = a->loop_exit_bb;
+    BBattrT **list = nullptr;
     if (outermost) {
-        BBattrT **copy = static_cast<BBattrT **>(jit_wcalloc_genlinfo(minfo, ((size_t)n_exit + 1) * sizeof(BBattrT *)));
-        for (int32_t k = 0; k < n_exit; k++)
-            copy[k] = a->loop_exit_bb[k];
-        int32_t n = n_exit;
-        for (int32_t k = 0; k < n;) {
-            BBattrT *x = copy[k];
-            int32_t r = redirect(x, true);
-            if (r == 0) {
-                k++;
-                continue;
-            }
-            // one entry per redirected edge leaves the list (the last entry takes its place)
-            for (int32_t j = 0; j < n && r > 0;) {
-                if (copy[j] == x) {
-                    copy[j] = copy[--n];
-                    r--;
-                } else {
-                    j++;
-                }
-            }
-            k = 0;
-        }
-        if (n >= n_exit)
-            return FALSE;
-        copy[n++] = pad;
-        list = copy;
-        n_exit = n;
+        list = outer_exits_through_pad(minfo, a, dest, pad, &n_exit);
     } else {
         int32_t n_bb = a->n_bb;
         for (int32_t k = 0; k < n_bb; k++) {
             BBattrT *x = a->bb_table[k];
             if (x->nest_level == a->nest && (x->attr & EXIT_BITS_ALL))
-                n_exit -= redirect(x, false);
+                n_exit -= redirect_exit_edges(minfo, x, dest, pad, false);
         }
         n_exit += 1;
     }
@@ -697,7 +720,7 @@ bool_t deploy_exit_pad(MinfoT *minfo, LinfoT *linfo, LattrT *a, int32_t old_bot,
     if (!add_bbs_into_loop_bb_table(minfo, linfo, a->nest, slot, slot))
         return FALSE;
     a->n_loop_exit_bb = n_exit;
-    a->loop_exit_bb = outermost ? list : nullptr;
+    a->loop_exit_bb = list;
     a->bot_index = slot;
     bool_t ok = (*peculiar && innermost) ? gen_cins_info(minfo, old_bot, slot, slot, FALSE)
                                          : gen_cins_info(minfo, old_bot + 1, slot, slot, TRUE);
