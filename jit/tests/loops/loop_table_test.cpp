@@ -155,6 +155,31 @@ void long_compare_test(LoopGraph &g)
     g.ret(4);
 }
 
+// The outer loop's test leaves, the inner one jumps back to it; the inner loop's jump back is the
+// bottom of both levels.
+void shared_bottom(LoopGraph &g, bool inner_array_load)
+{
+    g.next(1, 2);
+    g.cond(2, 3, 5, JMP_GE);
+    g.cond(3, 4, 2, JMP_GE, inner_array_load);
+    g.go(4, 3);
+    g.ret(5);
+}
+void shared_bottom_while(LoopGraph &g) { shared_bottom(g, false); }
+void shared_bottom_array(LoopGraph &g) { shared_bottom(g, true); }
+
+// The outer loop's body starts with an inner loop of neither shape (its head falls into a test
+// that leaves for the outer head): the outer entry pad leaves the inner loop its entry.
+void inner_head_first(LoopGraph &g)
+{
+    g.next(1, 2);
+    g.cond(2, 3, 6, JMP_GE);
+    g.next(3, 4);
+    g.cond(4, 5, 2, JMP_GE);
+    g.go(5, 3);
+    g.ret(6);
+}
+
 // A loop whose latch the depth-first order puts before the loop's exit path, its branch to the
 // latch marked likely.
 void scattered(LoopGraph &g)
@@ -256,6 +281,9 @@ const Shape shapes[] = {
      "  LOOP 0 attr=80000000 nest_level=1 outside=-1\n"
      "    LEVEL 0 top=2 ent=2 bot=4 bwd=3 pad=2 nexit=1 blocks={2 3 4} exits={3} pre={1}\n",
      "1:2 2~:3 3:4,5/4 4:3 5:6", 0},
+    {"SharedBottom", 5, shared_bottom_while, nullptr, nullptr, nullptr, 0},
+    {"SharedBottomInnerKept", 5, shared_bottom_array, nullptr, nullptr, nullptr, 0},
+    {"InnerHeadFirst", 6, inner_head_first, nullptr, nullptr, nullptr, 0},
     // neither a while nor a do-while level: it keeps its shape
     {"NeitherShape", 6, scattered, nullptr,
      "  LOOP 0 attr=80000000 nest_level=1 outside=-1\n"

@@ -601,7 +601,11 @@ bool_t deploy_entry_pad(MinfoT *minfo, LinfoT *linfo, LattrT *a)
     a->ent_index = slot;
     if (!add_bbs_into_loop_bb_table(minfo, linfo, a->nest, slot, slot))
         return FALSE;
+    // The old entry stays the entry of the deeper levels that it heads.
     old->attr &= ~ENTRY_BITS_ALL;
+    for (int32_t k = 0; k < a->nest; k++)
+        if (level_at(linfo, k)->ent_index == old->bb_id)
+            old->attr |= entry_bits(level_kind(linfo, level_at(linfo, k)));
     pad->attr |= entry_bits(kind) | within_bits(kind);
     if (outermost)
         pad->attr &= ~BBATTR_WITHIN_INNER_LOOP;

@@ -99,10 +99,12 @@ void check_level_blocks(const loop_check &c, LinfoT *l, LattrT *a, const block_s
     LOOP_VERIFY(minfo->bb_table[a->ent_index]->attr & BBATTR_LOOP_ENTRY_POINT, "Is_loop_entry_point(entry block)");
     LOOP_VERIFY(0 < a->bwd_entry && a->bwd_entry < minfo->n_bb - 1 && in[(size_t)a->bwd_entry],
                 "the backward entry is in the level");
-    LOOP_VERIFY(minfo->bb_table[a->bwd_entry]->attr & BBATTR_ALIGN_BLOCK, "the backward entry block is marked");
     if (a->entry_pad != 0)
         LOOP_VERIFY(a->entry_pad == a->ent_index, "entry_pad == ent_index");
     if (c.fresh) {
+        // (the copies of an inner level's tests take the mark from a block that may stay the
+        // backward entry of the level around it: the mark only guides code alignment)
+        LOOP_VERIFY(minfo->bb_table[a->bwd_entry]->attr & BBATTR_ALIGN_BLOCK, "the backward entry block is marked");
         LOOP_VERIFY(a->bb_table[a->n_bb - 1]->bb_id == a->ent_index, "the header is the last entry of bb_table");
         LOOP_VERIFY(a->bwd_entry == a->ent_index && a->entry_pad == 0, "a new level has no pad");
     }
