@@ -470,17 +470,17 @@ void set_likely_path(BBattrT *bb, bool fall)
 {
     if (fall) {
         bb->attr &= ~BBATTR_PRIOR_JUMP_PATH;
-        bb->ext_attr |= BBEXT_PRIOR_FALL_PATH | BBEXT_PATH_DECIDED;
+        bb->ext_attr |= BBEXT_PRIOR_FALL_PATH | BBEXT_ONE_WAY;
     } else {
         bb->ext_attr &= ~BBEXT_PRIOR_FALL_PATH;
         bb->attr |= BBATTR_PRIOR_JUMP_PATH;
-        bb->ext_attr |= BBEXT_PATH_DECIDED;
+        bb->ext_attr |= BBEXT_ONE_WAY;
     }
 }
 
 bool lacks_decided_path(const BBattrT *bb)
 {
-    return !(bb->ext_attr & BBEXT_PATH_DECIDED) || (!Is_prior_fall_path_bbattr(bb) && !Is_prior_jump_path_bbattr(bb));
+    return !(bb->ext_attr & BBEXT_ONE_WAY) || (!Is_prior_fall_path_bbattr(bb) && !Is_prior_jump_path_bbattr(bb));
 }
 
 } // namespace
@@ -701,7 +701,7 @@ bool_t deploy_exit_pad(MinfoT *minfo, LinfoT *linfo, LattrT *a, int32_t old_bot,
         return TRUE;
     int32_t slot = minfo->n_bb - 1;
     BBattrT *term = bbt[slot];
-    if (!(bottom->ext_attr & BBEXT_PATH_DECIDED) ||
+    if (!(bottom->ext_attr & BBEXT_ONE_WAY) ||
         (bottom->n_fwd_entry == 2 && !Is_prior_fall_path_bbattr(bottom) && !Is_prior_jump_path_bbattr(bottom)))
         set_likely_path(bottom, false);
     BBattrT *pad = generate_exit_pad(minfo, linfo, a, bottom, dest, slot, innermost, outermost);
