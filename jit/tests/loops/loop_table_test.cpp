@@ -3,6 +3,7 @@
 // each option that cuts the chain short, and the faults the construction avoids. Every result is
 // checked by the loop-table check, by a recount of the graph's edges, and by running the graph
 // before and after with the same branch outcomes.
+#include "genlinfo.h"
 #include "loop_graph.h"
 
 namespace {
@@ -477,6 +478,29 @@ TEST_F(loops, DuplicationLeavesTheLocalCounts)
         EXPECT_EQ(g.m.loop_table[i]->n_inc_bb, 0);
         EXPECT_EQ(g.m.loop_table[i]->attr & LINFO_CONTROLLER_DUPLICATED, LINFO_CONTROLLER_DUPLICATED);
     }
+}
+
+// A nest whose tables lack the room of its transformation (here: tables as the loop table was
+// built, not grown) is left whole, its loop table as built, rather than wired half way.
+TEST_F(loops, NestWithoutRoomKeepsItsShape)
+{
+    LoopGraph g(7);
+    perfect_nest(g);
+    g.finish();
+    ASSERT_EQ(bb_straightening_basedon_scc(&g.m), JIT_SUCCESS_RETURN);
+    reverse_cond_along_dfs(&g.m);
+    ASSERT_TRUE(construct_loop_structure(&g.m));
+    ASSERT_TRUE(generate_dfs_list(&g.m));
+    std::string table = g.loops(), shape = g.shape();
+    int32_t n_bb = g.m.n_bb;
+    ASSERT_EQ(g.m.n_loops, 1);
+    EXPECT_TRUE(do_dup_a_loop_controller(&g.m, g.m.loop_table[0]));
+    EXPECT_EQ(g.m.n_bb, n_bb);
+    EXPECT_EQ(g.m.cins_list, nullptr);
+    EXPECT_EQ(g.loops(), table);
+    EXPECT_EQ(g.shape(), shape);
+    jit_verify_loop_table(&g.m, TRUE);
+    g.expect_consistent_graph();
 }
 
 // Two handlers with a loop each: the handlers' loops are laid out in the order opposite to the

@@ -769,11 +769,38 @@ bool_t transform_a_dowhile_style_loop(MinfoT *minfo, LinfoT *linfo, LattrT *a)
     return deploy_entry_pad(minfo, linfo, a) && deploy_exit_pad(minfo, linfo, a, a->bot_index, &not_peculiar);
 }
 
+namespace {
+
+// Whether the tables have room for everything the nest's transformation may add, so that it
+// never stops half way: per level at most one copy of each of its blocks (controller blocks lie
+// at the level's own depth, so the copies of all levels of the nest are at most the outermost
+// level's blocks) and two pads; a level table takes the additions of its own and every deeper
+// level; the invalid loop around the nest takes the outermost level's copied sources.
+bool nest_has_room(const MinfoT *minfo, const LinfoT *linfo)
+{
+    const LattrT *outer = linfo->outer;
+    int32_t pads = 2 * linfo->nest_level;
+    if (minfo->bb_table_size - minfo->n_bb < outer->n_bb + pads)
+        return false;
+    for (int32_t k = 0; k < linfo->nest_level; k++) {
+        const LattrT *a = linfo->inner != nullptr ? linfo->inner[k] : outer;
+        if (a->bb_table_size - a->n_bb < a->n_bb + 2 * (k + 1))
+            return false;
+    }
+    const LinfoT *inv = linfo->outside_linfo;
+    return inv == nullptr || inv->outer->bb_table_size - inv->outer->n_bb >= outer->n_bb;
+}
+
+} // namespace
+
 bool_t do_dup_a_loop_controller(MinfoT *minfo, LinfoT *linfo)
 {
     BBattrT **bbt = minfo->bb_table;
     LattrT *outer = linfo->outer;
     int peculiar = 0;
+    // A nest is transformed whole or not at all: without room it keeps the shape it was built with.
+    if (!nest_has_room(minfo, linfo))
+        return TRUE;
     bbt[outer->top_index]->attr &= ~BBATTR_LOOP_REGION_TOP;
     bbt[outer->bot_index]->attr &= ~BBATTR_LOOP_REGION_BOTTOM;
     for (int32_t k = linfo->nest_level - 1; k >= 0; k--) {
