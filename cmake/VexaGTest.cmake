@@ -18,12 +18,20 @@ function(vexa_add_gtest name)
     if(A_TIMEOUT)
         set(timeout ${A_TIMEOUT})
     endif()
-    # Several VAR=VAL entries travel as one escaped list through test discovery.
+    # Several VAR=VAL entries travel as one escaped list through test discovery. An empty
+    # ENVIRONMENT would take the next word (LABELS) as its value: it is passed only when set.
     string(REPLACE ";" "\\;" env "${A_ENV}")
-    gtest_discover_tests(${name}
-        TEST_PREFIX "${A_PREFIX}"
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}" LABELS tier1)
+    if(A_ENV)
+        gtest_discover_tests(${name}
+            TEST_PREFIX "${A_PREFIX}"
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}" LABELS tier1)
+    else()
+        gtest_discover_tests(${name}
+            TEST_PREFIX "${A_PREFIX}"
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT ${timeout} LABELS tier1)
+    endif()
 endfunction()
 
 # Test tiers, a label on every test: tier1 the unit tests (gtest programs and other checks of one

@@ -332,8 +332,9 @@ bool_t create_dfs_table(MinfoT *minfo, BitvectorT visit, bool_t checkEhandlerJsr
         DFSinfoT *ld = allocate_ldinfo(minfo);
         entries = generate_ehandler_nestinfo(minfo, ld, stack, visit, &n_entries);
     } else {
+        // the transfer-point entry, last, is searched on its own below: it is no handler
         entries = bb0->fwd_entry;
-        n_entries = bb0->n_fwd_entry;
+        n_entries = bb0->n_fwd_entry - (has_tp(minfo) ? 1 : 0);
     }
     int32_t *dfs = minfo->dfs_list;
     dfs[n_bb - 1] = term;

@@ -44,4 +44,51 @@ typedef struct loopinformation {
     struct const_info *loop_const_tbl;
 } loopinformation, LinfoT;
 
-#define LINFO_INVALID_LOOP 0x20u
+// Bits of loopinformation.attr (the transfer-point bits are in jit_mmi2jit.h).
+#define LINFO_HAS_INVOCATIONS 0x1u     // a block of the loop calls
+#define LINFO_INVALID_LOOP 0x20u       // an irreducible region or a flattened nest
+#define LINFO_CONTROLLER_DUPLICATED 0x800u
+#define LINFO_RARE_PATH 0x100000u      // the loop's entry lies on a rarely executed path
+#define LINFO_IN_TRY 0x200000u         // a block of the loop lies in a try region
+#define LINFO_CREATED 0x80000000u      // made by the table growth
+
+// The kind of one nesting level.
+typedef enum lattr_nest_information {
+    INNERMOST = 0,     // innermost level of a nest of two or more
+    INNER = 1,         // a middle level
+    OUTERMOST = 2,     // outermost level of a nest of two or more
+    SINGLENEST = 3,    // a nest of one level, also every invalid loop
+    OUT_OF_LOOP = 4    // a block that leaves all levels
+} NESTINFO;
+
+struct methodinformation;
+
+// Loop construction: straightening by loops and branch reversal, the loop table, then the
+// controller duplication and loop pads. 0 on success (also when an option stopped the chain),
+// 1 when a step failed and the method is to be compiled without it.
+uint32_t construct_loops_bare(struct methodinformation *minfo);
+// The loop table of the current block graph; FALSE only when the depth-first list cannot be
+// rebuilt.
+bool_t construct_loop_structure(struct methodinformation *minfo);
+// Renumbers the blocks so that every loop is one run of indices, header first; 0 on success, 1
+// when the graph or the order cannot be built (the blocks keep their numbers).
+JIT_Result_type bb_straightening_basedon_scc(struct methodinformation *minfo);
+// While loops become guarded do-while loops, every transformed level gets its pads; FALSE when a
+// nest could not be transformed.
+bool_t transform_loop_structure(struct methodinformation *minfo);
+// Zero-filled memory of loop construction: the local pool (temporary records) and the main pool
+// (records that outlive it). Never null: an exhausted pool leaves the compilation.
+void *jit_lwcalloc_genlinfo(struct methodinformation *minfo, size_t size);
+void *jit_wcalloc_genlinfo(struct methodinformation *minfo, size_t size);
+
+// Branch reversal: whether a block's final two-way branch may be inverted, and the inversion.
+bool_t Is_swap_candidate(struct bbattribute *bbattr);
+void swapDestination(struct bbattribute *bbattr, struct methodinformation *minfo);
+// Whether a compare-and-branch condition has an inverse (the flag conditions have none).
+bool_t jump_cond_has_inverse(int32_t cond);
+
+// The loop table's invariants; a broken one stops the compiler. `fresh`: the table has just been
+// built (every header last in its level's table, no pads yet).
+void jit_verify_loop_table(struct methodinformation *minfo, bool_t fresh);
+// The loop table in the IR dump's format.
+void jit_dump_loops(FILE *fp, struct methodinformation *minfo);

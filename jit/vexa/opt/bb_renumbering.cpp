@@ -89,6 +89,10 @@ void renumber_level(BBattrT **old, int32_t n_old, LattrT *a, bool valid_loop)
     map_bound(&a->bot_index, &bot_ok);
     if (valid_loop && a->ent_index != 0)
         map_bound(&a->ent_index, &ent_ok);
+    bool index_ok;
+    map_bound(&a->bwd_entry, &index_ok);
+    if (a->entry_pad != 0)
+        map_bound(&a->entry_pad, &index_ok);
     for (int32_t k = 0; k < a->n_bb;) {
         if (!reachable(a->bb_table[k]))
             a->bb_table[k] = a->bb_table[--a->n_bb];

@@ -258,6 +258,7 @@ void delete_ent_or_entrypad_bb(LattrT *lattr, BBattrT *bbattr)
 {
     if (bbattr->bb_id != lattr->entry_pad)
         return;
+    lattr->entry_pad = 0;
     lattr->ent_index = lattr->bwd_entry;
     for (int32_t k = 0; k < lattr->n_bb; k++) {
         BBattrT *b = lattr->bb_table[k];

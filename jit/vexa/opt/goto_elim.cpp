@@ -146,31 +146,6 @@ bool_t optim_set(MinfoT *minfo)
     return TRUE;
 }
 
-bool_t reverse_cond_along_dfs(MinfoT *minfo)
-{
-    for (int32_t k = minfo->n_dfs_list - 2; k >= 1; k--) {
-        BBattrT *bb = minfo->bb_table[minfo->dfs_list[k]];
-        if (!reachable_with_code(bb) || bb->n_fwd_entry != 2)
-            continue;
-        CattrT q = bb->ca_table[bb->n_code - 1];
-        if (!is_conditional_branch(Get_OPC(q)) || bb->fwd_entry[1] != minfo->dfs_list[k + 1])
-            continue;
-        q->u.h.idx1 = (uint16_t)reverse_jump_cond_common(q->u.h.idx1);
-        BBidxT fall = bb->fwd_entry[0];
-        bb->fwd_entry[0] = bb->fwd_entry[1];
-        bb->fwd_entry[1] = fall;
-        q->e.ext_attr = (uintptr_t)fall;
-        const bool jump = Is_prior_jump_path_bbattr(bb), fall_mark = Is_prior_fall_path_bbattr(bb);
-        bb->attr &= ~BBATTR_PRIOR_JUMP_PATH;
-        bb->ext_attr &= ~BBEXT_PRIOR_FALL_PATH;
-        if (jump)
-            bb->ext_attr |= BBEXT_PRIOR_FALL_PATH;
-        if (fall_mark)
-            bb->attr |= BBATTR_PRIOR_JUMP_PATH;
-    }
-    return FALSE;
-}
-
 bool_t bb_goto_elimination(MinfoT *minfo)
 {
     bool_t changed = optim_set(minfo);

@@ -343,7 +343,7 @@ void jit_verify_loop_pre_entry(MinfoT *minfo, FILE *fp)
 }
 
 // The checks that hold between the stages: the block table when the front end has built it,
-// the instruction counts and local indices after the bytecode-level passes, the quadruple
+// the instruction counts, local indices and loop table after the bytecode-level passes, the quadruple
 // operands from the quadruple optimizer on while the method is in quadruple form.
 void jit_verify_after_stage(MinfoT *minfo, const jit_stage *stage)
 {
@@ -354,6 +354,7 @@ void jit_verify_after_stage(MinfoT *minfo, const jit_stage *stage)
     case JIT_STAGE_BYTECODE_OPT:
         jit_verify_ncode(minfo);
         jit_verify_lvar_access(minfo);
+        jit_verify_loop_table(minfo, FALSE);
         break;
     case JIT_STAGE_STACK_REGALLOC:
     case JIT_STAGE_LOCAL_TABLES:

@@ -517,6 +517,7 @@ void jit_dump_blocks(FILE *fp, MinfoT *m, unsigned results)
         dump_list(fp, m->jsr_entry[j].dfs_list, m->jsr_entry[j].dfs_list != nullptr ? m->jsr_entry[j].n_dfs_list : 0);
         fputc('\n', fp);
     }
+    jit_dump_loops(fp, m);
 }
 
 void jit_dump_ir(FILE *fp, MinfoT *m, const char *when, unsigned results)

@@ -9,11 +9,11 @@
 //       check_target_method_using_mcc_information, decide_virtual_invocation_target_by_cb,
 //       decide_interface_invocation_target_by_cb: no single target of a dispatched call.
 //   Inliner: update_location_info_of_method_invocation_info.
-//   Bytecode optimizer passes (stage 10): construct_loops, do_field_privatization
-//       and the flow analyses dataflow_nullcheck, dataflow_privatize, dataflow_typeflow,
-//       dataflow_arraycheck: leave with step 10 (NALL, or NBBDFSSORT, NPRIVATIZE and
-//       NDATAFLOW, skip them); the null-check, type-flow and array-check passes decline as
-//       theirs do when DISABLE_NULLCHECK, DISABLE_TYPEFLOW or DISABLE_ARRAYCHECK is non-zero.
+//   Bytecode optimizer passes (stage 10): do_field_privatization and the flow analyses
+//       dataflow_nullcheck, dataflow_privatize, dataflow_typeflow, dataflow_arraycheck: leave
+//       with step 10 (NALL, or NPRIVATIZE and NDATAFLOW, skip them); the null-check, type-flow
+//       and array-check passes decline as theirs do when DISABLE_NULLCHECK, DISABLE_TYPEFLOW or
+//       DISABLE_ARRAYCHECK is non-zero.
 //   Quadruple optimizer passes (stage 16), each declining (0, nothing changed) where the pass
 //       does when its own option is in force or it has nothing to look at, else leaving with
 //       step 16: dataflow_Q_copypropa ("NQCOPYPROPA"), dataflow_Q_deadstore ("NQDEADSTORE"),
@@ -109,12 +109,11 @@ PENDING void decide_interface_invocation_target_by_cb(MIilistT *, ClassClass *, 
 // ---------------------------------------------------------------------------------------
 // Bytecode optimizer passes
 //
-// Passes of the bytecode optimizer that are not in the library yet: loop
-// construction, field privatization and the flow analyses. Each leaves the compilation through
-// the compile loop's exit with the bytecode optimizer's step number, so the method stays
-// interpreted; a method gets past that stage only where the options in force skip these passes
-// (NALL, or NBBDFSSORT, NPRIVATIZE and NDATAFLOW). Every entry is weak: the pass that
-// lands replaces it.
+// Passes of the bytecode optimizer that are not in the library yet: field privatization and the
+// other flow analyses. Each leaves the compilation through the compile loop's exit with the
+// bytecode optimizer's step number, so the method stays interpreted; a method gets past that
+// stage only where the options in force skip these passes (NALL, or NPRIVATIZE and NDATAFLOW).
+// Every entry is weak: the pass that lands replaces it.
 
 namespace {
 
@@ -126,11 +125,6 @@ constexpr int BYTECODE_OPT_STEP = 10;
 }
 
 } // namespace
-
-PENDING uint32_t construct_loops(MinfoT *)
-{
-    pass_not_built();
-}
 
 PENDING bool_t do_field_privatization(MinfoT *, bool_t *)
 {

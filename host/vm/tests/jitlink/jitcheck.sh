@@ -5,8 +5,9 @@
 #       (the compiler asked for a compilation after VARDEN_MIXED_MODE_THRESHOLD calls), and the
 #       compile history of the run with the compiler lists some method compiled.
 #   jitcheck.sh history "<vm command>" <classpath> <program> [<program calling no method 65000 times>]
-#       LUMORA_COMPILING=stderr: one "Compiling" line and one failure line per attempt, the
-#       failing stage on standard output; a history file starts with its header.
+#       LUMORA_COMPILING=stderr: one "Compiling" line and one result line (compiled, or failed
+#       with the failing stage on standard output) per attempt; a history file starts with its
+#       header.
 #   jitcheck.sh compiled "<vm command>" <classpath> <program> <method>...
 #       the compile history lists each method of <program>.Main compiled and none failed.
 #   jitcheck.sh missing "<vm command>" <classpath> <program>
@@ -79,20 +80,22 @@ history)
     run int "$p" -Djava.compiler=NONE
     attempts=$(grep -c '^Compiling	{[^}]*}{[^}]*} *$' "$tmp/hist.err")
     failures=$(grep -c '^0x00000000 F	{[^}]*}{[^}]*}$' "$tmp/hist.err")
+    compiled=$(grep -c '^0x0*[1-9a-f][0-9a-f]*  	{[^}]*}{[^}]*}$' "$tmp/hist.err")
     stages=$(grep -c '^Failed longjmp=-[0-9]*, optlevel=[0-9]*, by Thread EE=0x[0-9a-f]* {[^}]*}$' "$tmp/hist.out")
     [ "$attempts" -gt 0 ] || fail "no compile attempt in the history"
-    [ "$attempts" -eq "$failures" ] || fail "$attempts attempts but $failures failure lines"
+    [ "$attempts" -eq $((failures + compiled)) ] ||
+        fail "$attempts attempts but $failures failure and $compiled compiled lines"
     # Every attempt that left through a stage's exit names it; an attempt whose stage failed by
     # returning (the emission section) has only its failure line.
-    [ "$stages" -gt 0 ] && [ "$stages" -le "$attempts" ] || fail "$attempts attempts but $stages failing-stage lines"
+    [ "$stages" -gt 0 ] && [ "$stages" -le "$failures" ] || fail "$failures failed attempts but $stages failing-stage lines"
     # a class loaded before the compiler started and one linked after it
     grep -q '^Compiling	{java/lang/Object}{<init>}' "$tmp/hist.err" || fail "Object.<init> was not attempted"
     grep -q "^Compiling	{$p/Main}{" "$tmp/hist.err" || fail "no method of $p.Main was attempted"
-    # every attempt line is followed by the failure line of the same method
+    # every attempt line is followed by the result line of the same method
     awk -F'\t' '/^Resolving / { next }
          /^Compiling\t/ { if (want != "") bad = 1; want = $2; sub(/ *[A-Z]? *$/, "", want); sub(/\(.*/, "}", want); next }
-         /^0x00000000 F\t/ { if ($2 != want) bad = 1; want = ""; next }
-         END { exit bad || want != "" }' "$tmp/hist.err" || fail "an attempt line without its failure line"
+         /^0x[0-9a-f]* [ F]\t/ { if ($2 != want) bad = 1; want = ""; next }
+         END { exit bad || want != "" }' "$tmp/hist.err" || fail "an attempt line without its result line"
     grep -v '^Failed longjmp=' "$tmp/hist.out" | cmp -s - "$tmp/int.out" || fail "program output changed"
     cmp -s "$tmp/hist.rc" "$tmp/int.rc" || fail "exit status changed"
     VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILING="$tmp/history.txt" run file "$p"
