@@ -78,9 +78,25 @@ public class Diff {
 
     // The receiver's local is set to null while the receiver is on the stack: the later use
     // of the local must still be checked.
-    static int reassignReceiver(Box b) {
-        int r = b.take(b = null);
+    static int reassignReceiver(Box b, int k) {
+        int r = 0;
+        if (k > 1)
+            r++;
+        r += b.take(b = null);
+        if (k > 2)
+            r++;
         return r + b.v;
+    }
+
+    static int reassignHere(Box b, int k) {
+        int r = 0;
+        if (k > 1)
+            r++;
+        r += b.take(b = null);
+        r += b.v;
+        if (k > 2)
+            r++;
+        return r;
     }
 
     static int byteOf(int x) {
@@ -192,6 +208,12 @@ public class Diff {
                 System.out.println("round " + r + " threw " + e.getClass().getName());
             }
             total += fieldTwice(new Box(r), r & 3);
+            total += new Box(r).take(new Box(r & 7));
+            try {
+                total += reassignReceiver(new Box(r), r & 3) + reassignHere(new Box(r), r & 3);
+            } catch (NullPointerException e) {
+                total += 11;
+            }
             total += byteOf(r * 37) + absOf(r - 1000) + negOf(r) + wrapBy(r, r & 7);
             total += countPast(r & 7) + plusCompare(r - 20, 2) + byteCompare(bytes, r % 5);
             total += shortMix((short) (r * 101), (char) (r * 77)) + constLoop(r & 15);
@@ -201,7 +223,8 @@ public class Diff {
         run("g counterexample", () -> g(new int[1], 0, false, false));
         run("g fits", () -> g(new int[2], 0, true, true));
         run("sumBoxes", () -> sumBoxes(boxes));
-        run("reassignReceiver", () -> reassignReceiver(new Box(3)));
+        run("reassignReceiver", () -> reassignReceiver(new Box(3), 3));
+        run("reassignHere", () -> reassignHere(new Box(3), 0));
         run("len null", () -> len(null, 1));
         run("byteOf 200", () -> byteOf(200));
         run("byteOf -129", () -> byteOf(-129));
