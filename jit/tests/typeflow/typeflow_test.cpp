@@ -232,6 +232,7 @@ TEST_F(TypeFlowTest, RangesOfTheStoredValue)
         {"switchCase", 5, 5},
         {"copyLocal", 0, 31},
         {"charArg", 0, 65535},
+        {"handlerSees", 5, 5},               // the compare x == 5 is not decided
     };
     for (const RangeCase &r : rows) {
         SCOPED_TRACE(r.name);

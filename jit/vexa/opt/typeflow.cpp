@@ -1201,7 +1201,11 @@ const LATTICE &edge_range(const DF_TYPEFLOW &d, const BBattrT *bb, int e, int v,
         scratch = LATTICE{d.switch_table[e], d.switch_table[e]};
         return scratch;
     }
-    if (d.switch_table == nullptr && e == 1 && d.local[v].bb_cond > 0 && d.local[v].bb_cond == bb->fwd_entry[e])
+    // the compare's target takes the narrowing of the taken edge, wherever the successor list
+    // holds it (once, when both edges lead to the same block)
+    const int32_t cond = d.local[v].bb_cond;
+    if (d.switch_table == nullptr && cond > 0 && bb->fwd_entry[e] == cond &&
+        (e == 1 || bb->n_fwd_entry < 2 || bb->fwd_entry[1] != cond))
         return d.local[v].out_cond;
     return d.local[v].out;
 }

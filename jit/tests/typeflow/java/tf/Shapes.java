@@ -144,6 +144,24 @@ public class Shapes {
         return r;
     }
 
+    // x is 5 when the access throws: the handler and what follows it see 5 as well as 7
+    static int handlerSees(int[] a, int n) {
+        int r = 0;
+        int x = 0;
+        for (int k = 0; k < n; k++) {
+            try {
+                x = 5;
+                r += a[k];
+                x = 7;
+            } catch (RuntimeException e) {
+                r += 1;
+            }
+            if (x == 5)
+                r = x;
+        }
+        return r;
+    }
+
     static int switchCase(int x, int n) {
         int r = 0;
         for (int k = 0; k < n; k++) {
