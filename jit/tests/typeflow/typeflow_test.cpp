@@ -217,6 +217,7 @@ TEST_F(TypeFlowTest, RangesOfTheStoredValue)
     const RangeCase rows[] = {
         {"byteInRange", 0, 100},             // the conversion changes no value: it goes
         {"byteOutOfRange", -128, 127},       // (byte) 200 is -56
+        {"byteOfLocal", -128, 127},          // the same through a local into the next block
         {"shiftRight", -3, 2},               // [-20, 20] >> 3
         {"remainder", -7, 7},
         {"andFF", 0, 255},

@@ -49,6 +49,20 @@ public class Shapes {
         return r;
     }
 
+    // the converted value reaches the next block through the local s
+    static int byteOfLocal(int n) {
+        int r = 0;
+        int s = 0;
+        for (int k = 0; k < n; k++) {
+            int x = k & 200;
+            s = (byte) x;
+            if (k == 3)
+                n++;
+            r = s;
+        }
+        return r;
+    }
+
     static int shiftRight(int n) {
         int r = 0;
         for (int k = 0; k < n; k++) {
