@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -107,7 +108,7 @@ struct Compiled {
     CRinfoT crinfo{};
     int exit_value = 0;
 
-    Compiled(MethodBlock *mb, unsigned passes)
+    Compiled(MethodBlock *mb, unsigned passes, const std::function<void(MinfoT *)> &edit = nullptr)
     {
         mb->xe.jit_data.CompiledCodeFlags = 0;
         jit_options_discard();
@@ -126,6 +127,8 @@ struct Compiled {
         minfo.method_attrib |= MATTR_SKIP_OPT;
         EXPECT_EQ(JITTraverseByteCode(&minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
         mark_loops(&minfo);
+        if (edit)
+            edit(&minfo);
         if (passes == 0)
             return;
         DFA_ATTR_TYPE *dfa = minfo.dfa_attr;
@@ -249,6 +252,28 @@ TEST_F(TypeFlowTest, RangesOfTheStoredValue)
         EXPECT_EQ(st->e.minval, r.min);
         EXPECT_EQ(st->u2.maxval, r.max);
     }
+}
+
+// The inliner's absolute value (Math.abs as an int operation): the negation of negateAny
+// turned into it. Math.abs(MIN) is MIN.
+TEST_F(TypeFlowTest, AbsoluteValueOfARangeHoldingMinKeepsMin)
+{
+    MethodBlock *mb = method("negateAny");
+    auto to_abs = [](MinfoT *m) {
+        for (int32_t b = 1; b < m->n_bb - 1; b++)
+            for (uint32_t i = 0; i < m->bb_table[b]->n_code; i++) {
+                CattrT ca = m->bb_table[b]->ca_table[i];
+                if (Get_OPC(ca) == OPC_IOP1 && ca->u.h.idx1 == OPU_NEG)
+                    ca->u.h.idx1 = OPU_ABS;
+            }
+    };
+    Compiled c(mb, TYPEFLOW, to_abs);
+    ASSERT_EQ(c.all({OPC_IOP1}).size(), 1u);
+    ASSERT_EQ(c.all({OPC_IOP1})[0]->u.h.idx1, (uint16_t)OPU_ABS);
+    CattrT st = c.local_ops(OPC_ISTORE, first_local(mb)).back();
+    ASSERT_TRUE(st->attr & RANGE);
+    EXPECT_EQ(st->e.minval, MIN);
+    EXPECT_EQ(st->u2.maxval, MAX);
 }
 
 TEST_F(TypeFlowTest, ConversionInRangeGoesOtherwiseStays)
@@ -455,6 +480,24 @@ TEST_F(TypeFlowTest, SixtyFourAndSixtyFiveLocalsGiveTheSameMarks)
         EXPECT_TRUE(BITVEC_IS_SET(last->exit_nullchecked_locals, c->minfo.nlocals, 1));
         EXPECT_FALSE(BITVEC_IS_SET(last->exit_nullchecked_locals, c->minfo.nlocals, 2));
     }
+}
+
+// DISABLE_TYPEFLOW, DISABLE_NULLCHECK and DISABLE_ARRAYCHECK, read once per process: a
+// non-zero number switches the pass off, 0 or text that is no number leaves it on (the suite
+// runs again under such settings).
+TEST_F(TypeFlowTest, SwitchedOffByTheEnvironment)
+{
+    auto off = [](const char *name) {
+        const char *v = getenv(name);
+        return v != nullptr && atoi(v) != 0;
+    };
+    Compiled t(method("constInLoop"), TYPEFLOW);
+    EXPECT_EQ(t.local_ops(OPC_ILOAD, 1).size(), off("DISABLE_TYPEFLOW") ? 1u : 0u);
+    Compiled n(method("sameBlock"), NULLCHECK);
+    EXPECT_EQ(base_marks(n), (std::vector<int>{0, off("DISABLE_NULLCHECK") ? 0 : 1}));
+    EXPECT_EQ((n.minfo.method_attrib & MATTR_NO_NULLCHECKED) != 0, off("DISABLE_NULLCHECK"));
+    Compiled a(method("twice"), NULLCHECK | ARRAYCHECK);
+    EXPECT_EQ(index_marks(a), (std::vector<int>{0, off("DISABLE_NULLCHECK") || off("DISABLE_ARRAYCHECK") ? 0 : 1}));
 }
 
 } // namespace

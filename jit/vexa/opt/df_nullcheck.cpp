@@ -378,7 +378,7 @@ void fold_null_test(Walk &w, int i, CattrT ca)
     }
     const int cond = ca->u.h.idx1;
     assert((cond == JMP_EQ || cond == JMP_NE) && "a null test jumps on equal or not equal");
-    if (cond != JMP_EQ && cond != JMP_NE)
+    if ((cond != JMP_EQ && cond != JMP_NE) || w.bb->n_fwd_entry != 2)
         return;
     if (ResolveACMP1(w.minfo, w.bb, &w.bb->ca_table[i], w.b, producer, cond == JMP_NE ? TRUE : FALSE))
         w.dfa->dfa_attr |= DFA_REGENERATE_DFS;
