@@ -276,6 +276,22 @@ TEST_F(TypeFlowTest, AbsoluteValueOfARangeHoldingMinKeepsMin)
     EXPECT_EQ(st->u2.maxval, MAX);
 }
 
+// A cycle without the loop marks: the increment would grow the range by one per pass; the pass
+// gives up after a bounded number of passes and leaves the code alone.
+TEST_F(TypeFlowTest, CycleWithoutLoopMarksIsLeftAlone)
+{
+    auto unmark = [](MinfoT *m) {
+        for (int32_t b = 0; b < m->n_bb; b++)
+            m->bb_table[b]->attr &= ~BBATTR_WITHIN_LOOP;
+    };
+    MethodBlock *mb = method("stepOne");
+    Compiled c(mb, TYPEFLOW, unmark);
+    ASSERT_EQ(c.exit_value, 0);
+    ASSERT_GT(c.minfo.n_loops, 0);
+    for (CattrT ca : c.code())
+        EXPECT_FALSE(ca->attr & RANGE);
+}
+
 TEST_F(TypeFlowTest, ConversionInRangeGoesOtherwiseStays)
 {
     Compiled in(method("byteInRange"), TYPEFLOW);

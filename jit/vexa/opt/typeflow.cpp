@@ -1210,12 +1210,21 @@ const LATTICE &edge_range(const DF_TYPEFLOW &d, const BBattrT *bb, int e, int v,
     return d.local[v].out;
 }
 
-void Typeflow_Iterate(MinfoT *minfo, DF_TYPEFLOW *df_data, DF_INFO *df_info)
+// Passes over the blocks until nothing changes; false when the ranges still grow after
+// MAX_PASSES passes. Increments inside loops open their range at once, so the ranges settle in
+// a few passes; an increment in a cycle that the loop marks miss would grow by its step per
+// pass.
+constexpr int MAX_PASSES = 1000;
+
+bool Typeflow_Iterate(MinfoT *minfo, DF_TYPEFLOW *df_data, DF_INFO *df_info)
 {
     const int n = minfo->nlocals;
     uint32_t *worklist = df_info->worklist;
     int32_t change;
+    int passes = 0;
     do {
+        if (++passes > MAX_PASSES)
+            return false;
         change = 0;
         for (int32_t k = 0; k < minfo->n_dfs_list; k++) {
             const int32_t b = minfo->dfs_list[k];
@@ -1239,6 +1248,7 @@ void Typeflow_Iterate(MinfoT *minfo, DF_TYPEFLOW *df_data, DF_INFO *df_info)
             }
         }
     } while (change != 0);
+    return true;
 }
 
 void show_in_out(MinfoT *, DF_TYPEFLOW *) {}
@@ -1316,7 +1326,8 @@ int dataflow_typeflow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
         pos += minfo->nlocals;
     }
     set_method_args_type(minfo, df_data[0].local);
-    Typeflow_Iterate(minfo, df_data, &info);
+    if (!Typeflow_Iterate(minfo, df_data, &info))
+        return 0;
     show_in_out(minfo, df_data);
     Typeflow_Final(minfo, df_data, &info);
     if (optionsSet.debug)
