@@ -475,6 +475,43 @@ TEST_F(TypeFlowTest, BoundCheckMarks)
     }
 }
 
+// A compile request specialised to a parameter array of length 5 that the method never stores
+// into: its length is the constant 5, and a[4] needs no bound check from the entry on.
+TEST_F(TypeFlowTest, FixedLengthOfAParameterArray)
+{
+    static specinfoT spec;
+    spec = specinfoT{};
+    spec._location_type = LOC_param;
+    spec._spec_type = SPEC_arraylength;
+    spec._location_data._param_index = 0;
+    spec._spec_data._i = 5;
+    auto specialise = [](MinfoT *m) {
+        m->_crinfo->_spec_info = &spec;
+        m->_updated_args = static_cast<BitvectorT>(jit_wmem_alloc(TRUE, m->wsid_local, sizeof(uint32_t)));
+        m->_updated_args[0] = 0;
+    };
+    MethodBlock *mb = method("fixedLength");
+    Compiled c(mb, NULLCHECK | ARRAYCHECK, specialise);
+    ASSERT_EQ(c.exit_value, 0);
+    EXPECT_EQ(c.all({OPC_ARRAYLENGTH}).size(), 0u);
+    int fives = 0;
+    for (CattrT ca : c.all({OPC_ICONST}))
+        fives += ca->q.uraquad.reserved3.imm32 == 5 && (ca->q.uraquad.reserved2 & TAG_OPC2_IMM_OPERAND);
+    EXPECT_EQ(fives, 1);
+    EXPECT_EQ(index_marks(c), (std::vector<int>{1, 0}));
+    // the load of the array that fed the length goes with it: the stack stays balanced
+    EXPECT_EQ(c.local_ops(OPC_ALOAD, 0).size(), 2u);
+
+    // stored into (or no specialisation): the length stays an instruction
+    auto stored = [](MinfoT *m) {
+        m->_crinfo->_spec_info = &spec;
+        m->_updated_args = static_cast<BitvectorT>(jit_wmem_alloc(TRUE, m->wsid_local, sizeof(uint32_t)));
+        m->_updated_args[0] = 1;
+    };
+    Compiled s(mb, NULLCHECK | ARRAYCHECK, stored);
+    EXPECT_EQ(s.all({OPC_ARRAYLENGTH}).size(), 1u);
+}
+
 TEST_F(TypeFlowTest, SixtyFourAndSixtyFiveLocalsGiveTheSameMarks)
 {
     Compiled b(method("locals64"), ALL);

@@ -458,9 +458,14 @@ bool fact_step(Walk &w, int i, CattrT ca)
     case OPC_ARRAYLENGTH: {
         const TosItem *a = PopSingle(c);
         const int p = a != nullptr && a->itag == ti_lvar ? a->ival : -1;
-        if (!w.final && w.fixed_length != nullptr && p >= 0 && p < (int)w.minfo->mb->args_size &&
+        // the constant takes the length's place only together with the load of the array
+        // directly before it, which would otherwise stay on the stack
+        const bool load_before = p >= 0 && i > 0 && a->bbidx == w.b && a->codeidx == i - 1 &&
+                                 Get_OPC(w.bb->ca_table[i - 1]) == OPC_ALOAD && w.bb->ca_table[i - 1]->u.h.idx1 == p;
+        if (!w.final && w.fixed_length != nullptr && load_before && p < (int)w.minfo->mb->args_size &&
             w.fixed_length[p] >= 0) {
             const int32_t len = w.fixed_length[p];
+            Delete_Load(w.minfo, w.b, i - 1, TRUE);
             rewrite_array_length(w, i, len);
             PushSingleWithOffset(c, i, ti_const, len);
         } else {

@@ -365,6 +365,15 @@ public class Shapes {
         return s;
     }
 
+    // the compile request fixes the length of a at 5
+    static int fixedLength(int[] a, int k) {
+        int s = a.length;
+        s += a[4];
+        if (k > 0)
+            s++;
+        return s + a[k];
+    }
+
     // ---- 64 and 65 locals: the same accesses ----
     static int locals64(Box b, int[] a, int k) {
         int x0 = k + 0;
