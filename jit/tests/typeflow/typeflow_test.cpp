@@ -535,6 +535,26 @@ TEST_F(TypeFlowTest, SixtyFourAndSixtyFiveLocalsGiveTheSameMarks)
     }
 }
 
+// More than 64 array locals: the per-block walk alone runs. The stores of the initializers
+// into the new arrays on the stack are marked either way; the later accesses through the
+// locals only where the facts are kept.
+TEST_F(TypeFlowTest, MoreThanSixtyFourArrayLocals)
+{
+    for (int n : {64, 65}) {
+        SCOPED_TRACE(n);
+        Compiled c(method(n == 64 ? "arrays64" : "arrays65"), NULLCHECK | ARRAYCHECK);
+        ASSERT_EQ(c.exit_value, 0);
+        auto stores = c.all({OPC_IASTORE});
+        auto loads = c.all({OPC_IALOAD});
+        ASSERT_EQ(stores.size(), 2u * n);
+        ASSERT_EQ(loads.size(), (size_t)n);
+        for (CattrT ca : stores)
+            EXPECT_TRUE(ca->attr & INDEX_TESTED);
+        for (CattrT ca : loads)
+            EXPECT_EQ((ca->attr & INDEX_TESTED) != 0, n == 64);
+    }
+}
+
 // DISABLE_TYPEFLOW, DISABLE_NULLCHECK and DISABLE_ARRAYCHECK, read once per process: a
 // non-zero number switches the pass off, 0 or text that is no number leaves it on (the suite
 // runs again under such settings).
