@@ -475,6 +475,15 @@ TEST_F(TypeFlowTest, BoundCheckMarks)
     }
 }
 
+// The range type flow leaves on the index load proves a[i] of new int[10] for i in [0, 9].
+TEST_F(TypeFlowTest, IndexRangeFromTypeFlowProvesTheAccess)
+{
+    Compiled alone(method("tenLoop"), NULLCHECK | ARRAYCHECK);
+    EXPECT_EQ(index_marks(alone), (std::vector<int>{0, 0}));
+    Compiled with(method("tenLoop"), ALL);
+    EXPECT_EQ(index_marks(with), (std::vector<int>{0, 1}));
+}
+
 // A compile request specialised to a parameter array of length 5 that the method never stores
 // into: its length is the constant 5, and a[4] needs no bound check from the entry on.
 TEST_F(TypeFlowTest, FixedLengthOfAParameterArray)

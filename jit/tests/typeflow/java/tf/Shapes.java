@@ -365,6 +365,15 @@ public class Shapes {
         return s;
     }
 
+    static int tenLoop(int k) {
+        int[] a = new int[10];
+        a[k & 7] = k;
+        int s = 0;
+        for (int i = 0; i < 10; i++)
+            s += a[i];
+        return s;
+    }
+
     // the compile request fixes the length of a at 5
     static int fixedLength(int[] a, int k) {
         int s = a.length;
