@@ -651,29 +651,18 @@ void walk_block(Walk &w)
     }
 }
 
+// The walks: the blocks in depth-first order, each with the stack of the block before it when
+// that is its only predecessor.
 template <typename F>
 void for_each_block(MinfoT *minfo, Ccb *ccb, F f)
 {
-    int prev = -1;
     forget(ccb);
-    for (int32_t k = 0; k < minfo->n_dfs_list; k++) {
-        const int32_t b = minfo->dfs_list[k];
-        if (b <= 0 || b >= minfo->n_bb - 1)
-            continue;
-        BBattrT *bb = minfo->bb_table[b];
-        if (bb->n_code == 0 || Is_unreach_bbattr(bb))
-            continue;
-        bool keep = false;
-        if (prev >= 0 && bb->n_bwd_entry == 1) {
-            const BBattrT *p = minfo->bb_table[prev];
-            keep = (p->n_fwd_entry >= 1 && p->fwd_entry[0] == b) || (p->n_fwd_entry >= 2 && p->fwd_entry[1] == b);
-        }
+    for_each_simulated_block(minfo, [&](int32_t b, BBattrT *bb, bool keep) {
         if (!keep)
             forget(ccb);
-        prev = b;
         ccb->cur_bbidx = b;
         f(b, bb);
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------------

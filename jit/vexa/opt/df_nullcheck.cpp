@@ -605,30 +605,6 @@ void walk_block(Walk &w)
     }
 }
 
-// Every block of the depth-first list with code, in order; the stack of the block walked just
-// before carries over when it is the block's only predecessor.
-template <typename F>
-void for_each_block(MinfoT *minfo, Ccb *ccb, F f)
-{
-    int prev = 0;
-    forget(ccb);
-    for (int32_t k = 0; k < minfo->n_dfs_list; k++) {
-        const int32_t b = minfo->dfs_list[k];
-        if (b <= 0 || b >= minfo->n_bb - 1)
-            continue;
-        BBattrT *bb = minfo->bb_table[b];
-        if (bb->n_code == 0 || Is_unreach_bbattr(bb))
-            continue;
-        const BBattrT *p = minfo->bb_table[prev];
-        const bool keep = bb->n_bwd_entry == 1 && p->n_fwd_entry >= 1 &&
-                          (p->fwd_entry[0] == b || (p->n_fwd_entry >= 2 && p->fwd_entry[1] == b));
-        if (!keep)
-            forget(ccb);
-        prev = b;
-        f(b, bb);
-    }
-}
-
 struct Stack {
     TosItem frame[64];
     Ccb ccb;
@@ -670,7 +646,10 @@ void init_walk(MinfoT *minfo, DFA_ATTR_TYPE *dfa, DataFlow *flow, FlowEqn *eqn)
     dfa->dfa_attr &= ~(DFA_PRIVATIZE | DFA_ARRAYCHECK);
     dfa->arrayinfo.active_bbnum = 0;
     Walk w{minfo, dfa, eqn->n_local, false, &st.ccb, 0, nullptr, nullptr, 0, 0, 0};
-    for_each_block(minfo, &st.ccb, [&](int b, BBattrT *bb) {
+    forget(&st.ccb);
+    for_each_simulated_block(minfo, [&](int32_t b, BBattrT *bb, bool keep) {
+        if (!keep)
+            forget(&st.ccb);
         dfa->arrayinfo.active_bbnum++;
         w.b = b;
         w.bb = bb;
@@ -689,13 +668,7 @@ void final_walk(MinfoT *minfo, DFA_ATTR_TYPE *dfa, DataFlow *flow, FlowEqn *eqn)
     if (!st.ok)
         return;
     Walk w{minfo, dfa, eqn->n_local, true, &st.ccb, 0, nullptr, nullptr, 0, 0, 0};
-    for (int32_t k = 0; k < minfo->n_dfs_list; k++) {
-        const int32_t b = minfo->dfs_list[k];
-        if (b <= 0 || b >= minfo->n_bb - 1)
-            continue;
-        BBattrT *bb = minfo->bb_table[b];
-        if (bb->n_code == 0 || Is_unreach_bbattr(bb))
-            continue;
+    for_each_simulated_block(minfo, [&](int32_t b, BBattrT *bb, bool) {
         assert((w.nbits <= 64 || Is_big_room_used_dfa_attr(dfa)) && "Is_big_room_used_dfa_attr(dfa_attr)");
         bb->exit_nullchecked_locals = jit_dataflow_perm_copy(minfo, dfa, flow[b].out, w.nbits);
         forget(&st.ccb);
@@ -703,7 +676,7 @@ void final_walk(MinfoT *minfo, DFA_ATTR_TYPE *dfa, DataFlow *flow, FlowEqn *eqn)
         w.bb = bb;
         w.f = &flow[b];
         walk_block(w);
-    }
+    });
 }
 
 bool switched_off()

@@ -64,6 +64,17 @@ int get_sig2type(char c)
     }
 }
 
+int element_code(unsigned kind)
+{
+    switch (kind) {
+    case 3: return TF_SET_BYTE;
+    case 4: return TF_SET_SHORT;
+    case 5: return TF_SET_CHAR;
+    case 6: return TF_SET_UBYTE;
+    default: return TF_FULL;
+    }
+}
+
 namespace {
 
 int32_t clamp32(int32_t v, int32_t lo, int32_t hi)
@@ -836,17 +847,6 @@ void build_switch(Builder &w, int i, CattrT ca)
     }
     w.df_data[w.b].switch_table = table;
     w.df_data[w.b].switch_lval = (int)pv->ival;
-}
-
-int element_code(unsigned kind)
-{
-    switch (kind) {
-    case 3: return TF_SET_BYTE;
-    case 4: return TF_SET_SHORT;
-    case 5: return TF_SET_CHAR;
-    case 6: return TF_SET_UBYTE;
-    default: return TF_FULL;
-    }
 }
 
 bool build_values(Builder &w, int i, CattrT ca)

@@ -352,17 +352,6 @@ void final_compare(Final &w, int i, CattrT ca, bool two)
     (void)ca;
 }
 
-int element_range_code(unsigned kind)
-{
-    switch (kind) {
-    case 3: return TF_SET_BYTE;
-    case 4: return TF_SET_SHORT;
-    case 5: return TF_SET_CHAR;
-    case 6: return TF_SET_UBYTE;
-    default: return TF_FULL;
-    }
-}
-
 bool final_step(Final &w, int i, CattrT ca)
 {
     Ccb *c = w.ccb;
@@ -379,7 +368,7 @@ bool final_step(Final &w, int i, CattrT ca)
     }
     case OPC_IALOAD:
         PopN(c, i, 2);
-        push_range(c, i, type_range(element_range_code(ca->u.h.idx1)));
+        push_range(c, i, type_range(element_code(ca->u.h.idx1)));
         return true;
     case OPC_IGETFIELD: case OPC_IGETSTATIC: case OPC_IINVOKE: {
         const int code = known_int_result_code(w.bb, ca);

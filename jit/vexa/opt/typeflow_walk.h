@@ -166,6 +166,8 @@ bool plain_stack_effect(Ccb *ccb, int idx, CattrT ca);
 int known_int_result_code(BBattrT *bb, CattrT ca);
 // The code of a signature letter: 'B' 5, 'C' 3, 'S' 4, 'Z' 7, else 1.
 int get_sig2type(char c);
+// The range code of an int array element of kind `kind` (3 byte, 4 short, 5 char, 6 [0, 255]).
+int element_code(unsigned kind);
 // Narrows item v to lie in [a, b] (a min or max with a constant on a non-local value).
 void ChangeAndMINMAXData(TosItem *v, int32_t a, int32_t b);
 
@@ -174,24 +176,13 @@ void ChangeAndMINMAXData(TosItem *v, int32_t a, int32_t b);
 template <typename F>
 void for_each_walked_block(MinfoT *minfo, Ccb *ccb, F f)
 {
-    int prev = 0;
     Empty(ccb);
-    for (int32_t k = 0; k < minfo->n_dfs_list; k++) {
-        const int32_t b = minfo->dfs_list[k];
-        if (b <= 0 || b >= minfo->n_bb - 1)
-            continue;
-        BBattrT *bb = minfo->bb_table[b];
-        if (bb->n_code == 0 || Is_unreach_bbattr(bb))
-            continue;
-        BBattrT *p = minfo->bb_table[prev];
-        bool keep = bb->n_bwd_entry == 1 && p->n_fwd_entry >= 1 &&
-                    (p->fwd_entry[0] == b || (p->n_fwd_entry >= 2 && p->fwd_entry[1] == b));
+    for_each_simulated_block(minfo, [&](int32_t b, BBattrT *bb, bool keep) {
         if (!keep)
             Empty(ccb);
-        prev = b;
         ccb->cur_bbidx = b;
         f(b, bb);
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------------
