@@ -426,18 +426,30 @@ void invocation(Walk &w, int i, CattrT ca, int pushes)
         push_unknown_double(w.ccb, i);
 }
 
+// A load that finds the stack full breaks an invariant: where it happened goes to the error
+// stream before the check stops the debug build.
+void report_full_stack(const Walk &w, int i)
+{
+    if (w.ccb->tostop >= w.ccb->tosmax)
+        fprintf(stderr, "top=%d, max=%d, bbidx=%d, idx=%d\n", w.ccb->tostop, w.ccb->tosmax, w.b, i);
+}
+
 // Instructions that touch references: loads, stores, accesses, calls; false for the others.
 bool reference_step(Walk &w, int i, CattrT ca)
 {
     Ccb *c = w.ccb;
     switch (Get_OPC(ca)) {
     case OPC_ILOAD:
+        report_full_stack(w, i);
         if (w.final)
             push_unknown(c, i);
         else
             push(c, i, ti_lvar, ca->u.h.idx1);
         return true;
-    case OPC_ALOAD: push(c, i, ti_lvar, ca->u.h.idx1); return true;
+    case OPC_ALOAD:
+        report_full_stack(w, i);
+        push(c, i, ti_lvar, ca->u.h.idx1);
+        return true;
     case OPC_NEW: case OPC_SCONST: push_new_object(c, i); return true;
     case OPC_NEWARRAY: case OPC_ANEWARRAY: PopSingle(c, i); push_new_object(c, i); return true;
     case OPC_MULTIANEWARRAY: pop_words(c, ca->u.h.idx2); push_new_object(c, i); return true;

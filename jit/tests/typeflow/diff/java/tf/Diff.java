@@ -10,6 +10,9 @@ public class Diff {
         int v;
         Box(int v) { this.v = v; }
         int take(Box other) { return other == null ? -1 : other.v; }
+
+        void nothing() {
+        }
     }
 
     static int sumTo(int[] a, int n) {
@@ -56,6 +59,17 @@ public class Diff {
         if (k > 0)
             n += s.hashCode() & 7;
         return n + s.length();
+    }
+
+    // Calls of an empty method that only check their receiver
+    static int ignoredCalls(Box b, int k) {
+        b.nothing();
+        int s = k;
+        if (k > 2)
+            s++;
+        b.nothing();
+        b.nothing();
+        return s + b.v;
     }
 
     static int fieldTwice(Box b, int k) {
@@ -208,6 +222,11 @@ public class Diff {
                 System.out.println("round " + r + " threw " + e.getClass().getName());
             }
             total += fieldTwice(new Box(r), r & 3);
+            try {
+                total += ignoredCalls((r % 1000) == 998 ? null : new Box(r), r & 3);
+            } catch (NullPointerException e) {
+                System.out.println("round " + r + " ignoredCalls threw");
+            }
             total += new Box(r).take(new Box(r & 7));
             try {
                 total += reassignReceiver(new Box(r), r & 3) + reassignHere(new Box(r), r & 3);
