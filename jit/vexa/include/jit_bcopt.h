@@ -194,6 +194,29 @@ bool_t delete_ref_from_refchain(variable_reference_chain *chain, variable_refere
 void Delete_Load(MinfoT *minfo, int32_t bbidx, int32_t codeidx, bool_t change_nop);
 void Delete_IINC(MinfoT *minfo, int32_t bbidx, int32_t codeidx, bool_t change_nop);
 
+// The blocks whose code the flow analyses simulate, in depth-first order: reachable blocks
+// with code. f(b, bb, keep): `keep` when the block may go on with the simulated stack of the
+// block simulated just before it (its only predecessor, of which it is the first or second
+// successor).
+template <typename F>
+void for_each_simulated_block(MinfoT *minfo, F f)
+{
+    int32_t prev = 0;
+    for (int32_t k = 0; k < minfo->n_dfs_list; k++) {
+        const int32_t b = minfo->dfs_list[k];
+        if (b <= 0 || b >= minfo->n_bb - 1)
+            continue;
+        BBattrT *bb = minfo->bb_table[b];
+        if (bb->n_code == 0 || Is_unreach_bbattr(bb))
+            continue;
+        const BBattrT *p = minfo->bb_table[prev];
+        const bool keep = bb->n_bwd_entry == 1 && p->n_fwd_entry >= 1 &&
+                          (p->fwd_entry[0] == b || (p->n_fwd_entry >= 2 && p->fwd_entry[1] == b));
+        prev = b;
+        f(b, bb, keep);
+    }
+}
+
 // The expression tree that computes the value of the instruction at (bbidx, codeidx) inside its
 // block: TRUE when the whole tree may go (no instruction in it has an effect beyond its value or
 // may throw), and with `change_nop` after deleting it; FALSE leaves the code as it was.

@@ -9,11 +9,8 @@
 //       check_target_method_using_mcc_information, decide_virtual_invocation_target_by_cb,
 //       decide_interface_invocation_target_by_cb: no single target of a dispatched call.
 //   Inliner: update_location_info_of_method_invocation_info.
-//   Bytecode optimizer passes (stage 10): do_field_privatization and the flow analyses
-//       dataflow_nullcheck, dataflow_privatize, dataflow_typeflow, dataflow_arraycheck: leave
-//       with step 10 (NALL, or NPRIVATIZE and NDATAFLOW, skip them); the null-check, type-flow
-//       and array-check passes decline as theirs do when DISABLE_NULLCHECK, DISABLE_TYPEFLOW or
-//       DISABLE_ARRAYCHECK is non-zero.
+//   Bytecode optimizer passes (stage 10): do_field_privatization and the flow analysis
+//       dataflow_privatize: leave with step 10 (NALL, or NPRIVATIZE and NDFPRIVATIZE, skip them).
 //   Quadruple optimizer passes (stage 16), each declining (0, nothing changed) where the pass
 //       does when its own option is in force or it has nothing to look at, else leaving with
 //       step 16: dataflow_Q_copypropa ("NQCOPYPROPA"), dataflow_Q_deadstore ("NQDEADSTORE"),
@@ -131,38 +128,8 @@ PENDING bool_t do_field_privatization(MinfoT *, bool_t *)
     pass_not_built();
 }
 
-// The environment switch of a flow analysis: its decimal value, 0 when unset.
-static bool switched_off(const char *name)
-{
-    const char *v = getenv(name);
-    return v != nullptr && atoi(v) != 0;
-}
-
-PENDING int dataflow_nullcheck(MinfoT *minfo, DFA_ATTR_TYPE *)
-{
-    if (switched_off("DISABLE_NULLCHECK")) {
-        minfo->method_attrib |= MATTR_NO_NULLCHECKED;
-        return 0;
-    }
-    pass_not_built();
-}
-
 PENDING int dataflow_privatize(MinfoT *, DFA_ATTR_TYPE *)
 {
-    pass_not_built();
-}
-
-PENDING int dataflow_typeflow(MinfoT *, DFA_ATTR_TYPE *)
-{
-    if (switched_off("DISABLE_TYPEFLOW"))
-        return 0;
-    pass_not_built();
-}
-
-PENDING int dataflow_arraycheck(MinfoT *, DFA_ATTR_TYPE *)
-{
-    if (switched_off("DISABLE_ARRAYCHECK"))
-        return 0;
     pass_not_built();
 }
 
