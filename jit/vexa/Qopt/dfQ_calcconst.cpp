@@ -658,6 +658,7 @@ void same_as_source(CattrT ca, bool survivor_second)
     if (survivor_second)
         QUAD(ca).source.s.first = QUAD(ca).source.s.second;
     ca->attr = (ca->attr & ~0xFFu) | opc_table_type[Get_type_dunit(dest_cattr(ca))].xmove;
+    ca->u.h.idx1 = 0;
     one_source(ca);
 }
 
@@ -985,6 +986,7 @@ bool_t CalculateConst(MinfoT *minfo, GLOBAL_INFO *ginfo, BBattrT *BB, CattrT *ca
 {
     *chg_offset = 0;
     CattrT ca = *cattr;
+    copypropa::read_disable_switches();
     if (Get_UD_NOOPRND(ca) || copypropa::disable_calc_const != 0)
         return FALSE;
     const int opc = (int)Get_OPC(ca);
@@ -1032,6 +1034,7 @@ void CalculateConstOplist(MinfoT *, GLOBAL_INFO *, BBattrT *, CattrT *cattr)
 {
     CattrT ca = *cattr;
     const int opc = (int)Get_OPC(ca);
+    copypropa::read_disable_switches();
     if (!Get_UD_MULTIPLEOPRND(ca) || copypropa::disable_calc_const != 0)
         return;
     if (opc != OPC_ICMOVE_A && opc != OPC_ACMOVE_A && opc != OPC_ICMOVE_S && opc != OPC_ACMOVE_I &&
@@ -1066,6 +1069,7 @@ void CalculateConstOplist(MinfoT *, GLOBAL_INFO *, BBattrT *, CattrT *cattr)
     data_unit src = *chosen;
     src.ref_chain.ref.pos = 0;
     ca->attr = (ca->attr & ~0xFFu) | opc_table_type[Get_type_dunit(dest_cattr(ca))].xmove;
+    ca->u.h.idx1 = 0;
     QUAD(ca).source.s.first = src;
     QUAD(ca).source.s.second = cleared_operand();
     QUAD(ca).tag_opc = (uint16_t)((QUAD(ca).tag_opc & ~TAG_OPC_SHAPE) | UD_SINGLEOPRND | TAG_OPC_EXCEPTION_FREE);
