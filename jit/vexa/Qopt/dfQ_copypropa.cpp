@@ -319,6 +319,19 @@ void final_rewrite(MinfoT *minfo, GLOBAL_INFO *g)
 
 } // namespace
 
+int32_t arraylen_locals(int32_t n)
+{
+    int32_t extra = n >> 5;
+    if (extra < 4)
+        extra = 4;
+    if (n < 64 && n + extra > 64)
+        extra = 64 - n;
+    // Local numbers are 16-bit data in operands and copy records: none beyond 0xFFFF.
+    if (n + extra > 0xFFFF)
+        extra = n < 0xFFFF ? 0xFFFF - n : 0;
+    return extra;
+}
+
 bool continues_region(MinfoT *minfo, int32_t prev, const BBattrT *bb)
 {
     if (disable_propagate_between_bb != 0 || bb->n_bwd_entry != 1)
@@ -430,11 +443,7 @@ int dataflow_Q_copypropa(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, bool_t is_first
     const int32_t n = minfo->nlocals;
     if (n == 0)
         return 0;
-    int32_t extra = n >> 5;
-    if (extra < 4)
-        extra = 4;
-    if (n < 64 && n + extra > 64)
-        extra = 64 - n;
+    const int32_t extra = arraylen_locals(n);
     GLOBAL_INFO g{};
     jit_dataflow_open_room(dfa_attr);
     g.dfa_attr = dfa_attr;

@@ -116,6 +116,8 @@ extern int disable_propagate_between_bb;
 extern int disable_copypropa_final;
 void read_disable_switches();
 
+// The number of array-length locals a method with n locals gets.
+int32_t arraylen_locals(int32_t n);
 // Whether a region continues into block `bb` from the previous block `prev`.
 bool continues_region(MinfoT *minfo, int32_t prev, const BBattrT *bb);
 // The debug range of "NQCOPYPROPA_FROM_BB" and "NQCOPYPROPA_TO_BB" holds block b.

@@ -356,6 +356,7 @@ bool DeadStores::walk(WalkKind k, bool mod)
     kind = k;
     modify = mod;
     live = Set{static_cast<uint64_t *>(copypropa::dfq_scratch(minfo, g->dfa_attr, 8u * (size_t)g->words)), g->words};
+    live.fill(0);   // nothing is live after the exit
     bool restarted = false;
     int32_t prev = g->dfs_list[g->ndfs - 1];
     for (int32_t p = g->ndfs - 1; p >= 0; p--) {
