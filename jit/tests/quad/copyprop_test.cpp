@@ -162,11 +162,12 @@ TEST_F(CopyProp, DeadStoresKeepTheirExceptions)
     ts.member.name = tostring;
     ts.member.signature = sig;
     ts.member.clazz = &string_cls;
+    q.q1(1, OPC_IPARAM, 0, I(7), ARG(TP_INT, 0, 0), 0);                // an argument nobody reads
     q.q1(1, OPC_IMOVE, 0, I(1), I(2));                                  // overwritten below
     q.add(1, OPC_NEW, 0, A(3), NONE(), NONE(), UD_NOOPRND)->u2.cb = &ready_cls;
     q.add(1, OPC_NEW, 0, A(4), NONE(), NONE(), UD_NOOPRND)->u2.cb = &fresh_cls;
     q.q2(1, OPC_IOP2, OPB_DIV, I(5), I(2), I(6), 0);
-    q.q1(1, OPC_AARGCOPY, 0, ARG(TP_OBJECT, 0, 0), A(7));
+    q.q1(1, OPC_AARGCOPY, 0, ARG(TP_OBJECT, 0, 0), A(8));
     CattrT call = q.add(1, OPC_AINVOKE, 0, A(3), NONE(), NONE(), UD_NOOPRND, 0);
     QUAD(call).tag_opc2 = 0x4;
     QUAD(call).imm.ptr = &ts;
@@ -175,18 +176,20 @@ TEST_F(CopyProp, DeadStoresKeepTheirExceptions)
     q.finish();
     ready(q);
     EXPECT_EQ(dataflow_Q_deadstore(&q.m, &q.dfa, FALSE), 0);
-    EXPECT_EQ(q.lines(1), (Lines{"removed", "removed", "CLSINIT - <-  ef=0", "IOP2/12 - <- I#0, I6  ef=0", "removed",
-                                 "NULLCHECK - <- A7  ef=D t2=0001", "IMOVE I1 <- I#3  ef=F",
+    EXPECT_EQ(q.lines(1), (Lines{"removed", "removed", "removed", "CLSINIT - <-  ef=0", "IOP2/12 - <- I#0, I6  ef=0", "removed",
+                                 "NULLCHECK - <- A8  ef=D t2=0001", "IMOVE I1 <- I#3  ef=F",
                                  "IRETURN I:ret <- I1  ef=F"}));
-    EXPECT_EQ(q.m.bb_table[1]->ca_table[2]->q.quadruple.imm.ptr, &fresh_cls);
+    EXPECT_EQ(q.m.bb_table[1]->ca_table[3]->q.quadruple.imm.ptr, &fresh_cls);
     EXPECT_FALSE(q.dfa.dfa_attr & (DFA_BIG_ROOM_USED | DFA_DEADSTORE_WANTED));
 }
 
 // In a try region a store read only by the handler stays; outside it goes.
+// (With 70 slots the sets are vectors of words, with the same results.)
 TEST_F(CopyProp, StoresReadByAHandlerStay)
 {
+    for (int nlocals : {8, 70})
     for (bool in_try : {true, false}) {
-        QMethod q(2, 8);
+        QMethod q(2, nlocals);
         q.q1(1, OPC_IMOVE, 0, I(1), K(1));
         q.q2(1, OPC_IOP2, OPB_DIV, I(2), I(3), I(4), 0);
         q.q1(1, OPC_IMOVE, 0, I(1), K(2));
@@ -200,7 +203,7 @@ TEST_F(CopyProp, StoresReadByAHandlerStay)
             q.m.bb_table[1]->attr |= BBATTR_IN_TRY;
         ready(q);
         dataflow_Q_deadstore(&q.m, &q.dfa, FALSE);
-        EXPECT_EQ(q.lines(1)[0], in_try ? "IMOVE I1 <- I#1  ef=F" : "removed") << in_try;
+        EXPECT_EQ(q.lines(1)[0], in_try ? "IMOVE I1 <- I#1  ef=F" : "removed") << in_try << " " << nlocals;
     }
 }
 

@@ -10,13 +10,10 @@
 
 namespace {
 
+using copypropa::two_word;
+
 using copypropa::DEST_LIST;
 using copypropa::GLOBAL_INFO;
-
-bool two_word(unsigned type)
-{
-    return type < N_OPC_TABLE_TYPE && opc_table_type[type].two_word != 0;
-}
 
 class Backward {
 public:

@@ -27,6 +27,8 @@ double jit_math_sin(double), jit_math_cos(double), jit_math_tan(double), jit_mat
 namespace {
 
 using copypropa::GLOBAL_INFO;
+using copypropa::load;
+using copypropa::usable;
 
 constexpr uint32_t ATTR_1STP = 0x200000u;   // per-operand flags that move with their operands
 constexpr uint32_t ATTR_2NDP = 0x800000u;
@@ -36,21 +38,6 @@ constexpr int OPC_ACMP_OTHER = 164;
 constexpr int F2I_TRUNCATE_OK = 40;
 
 bool is_table(int tag) { return tag == tag_constant_addr || tag == tag_constant_addr_new; }
-
-// A float or double is foldable when it is a normal number or +0.0.
-template <typename T>
-bool usable(T v)
-{
-    return std::fpclassify(v) == FP_NORMAL || (v == 0 && !std::signbit(v));
-}
-
-template <typename T>
-T load(intptr_t addr)
-{
-    T v;
-    memcpy(&v, reinterpret_cast<const void *>(addr), sizeof v);
-    return v;
-}
 
 // The value of a float-typed (or double-typed) operand descriptor.
 template <typename T>
@@ -805,7 +792,7 @@ void fp_rewrite_one_constant(MinfoT *minfo, CattrT ca, const FpKind &fk, int t1,
 template <typename T>
 bool fp_op2(MinfoT *minfo, CattrT ca, const FpKind &fk, int t1, intptr_t d1, int t2, intptr_t d2, T *result)
 {
-    T a, b;
+    T a = 0, b = 0;
     const bool c1 = fp_value<T>(src1_cattr(ca), fk.type, t1, d1, &a);
     const bool c2 = fp_value<T>(src2_cattr(ca), fk.type, t2, d2, &b);
     if (c1 && c2)
@@ -822,7 +809,7 @@ const FpKind DOUBLE_KIND{TP_DOUBLE, CONST_DOUBLE, OPC_DMOVE, OPC_DOP1, false};
 template <typename T>
 bool fp_op1(CattrT ca, unsigned type, int t1, intptr_t d1, bool abs_takes_negative_zero, T *result)
 {
-    T a;
+    T a = 0;
     if (!fp_value<T>(src1_cattr(ca), type, t1, d1, &a)) {
         if (!abs_takes_negative_zero || ca->u.h.idx1 != OPU_ABS || !is_table(t1) || Get_type_dunit(src1_cattr(ca)) != type)
             return false;
@@ -845,7 +832,7 @@ bool fp_op1(CattrT ca, unsigned type, int t1, intptr_t d1, bool abs_takes_negati
 template <typename T>
 bool fp_cmp(CattrT ca, unsigned type, int t1, intptr_t d1, int t2, intptr_t d2, int32_t *result)
 {
-    T a, b;
+    T a = 0, b = 0;
     if (!fp_value<T>(src1_cattr(ca), type, t1, d1, &a) || !fp_value<T>(src2_cattr(ca), type, t2, d2, &b))
         return false;
     *result = a < b ? -1 : a > b ? 1 : 0;

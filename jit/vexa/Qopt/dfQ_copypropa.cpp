@@ -34,11 +34,6 @@ void read_switch(int &value, const char *name)
     value = text != nullptr ? atoi(text) : 0;
 }
 
-bool two_word(unsigned type)
-{
-    return type < N_OPC_TABLE_TYPE && opc_table_type[type].two_word != 0;
-}
-
 bool walked(const BBattrT *bb)
 {
     return bb->n_code != 0 && !Is_unreach_bbattr(bb) && bb->n_bwd_entry != 0;

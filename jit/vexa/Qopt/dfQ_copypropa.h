@@ -4,7 +4,9 @@
 // layouts, so the record lives in namespace copypropa.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "jit_bytecode.h"
 #include "jit_dataflow.h"
@@ -62,6 +64,34 @@ struct GLOBAL_INFO {
     int32_t ndfs;
     int32_t *dfs_list;
 };
+
+// A float or double folds only as a normal number or +0.0 (NaN, infinities, denormals and -0.0
+// are left to run time).
+template <typename T>
+bool usable(T v)
+{
+    return std::fpclassify(v) == FP_NORMAL || (v == 0 && !std::signbit(v));
+}
+
+// The value of type T stored at a constant-table address.
+template <typename T>
+T load(intptr_t addr)
+{
+    T v;
+    memcpy(&v, reinterpret_cast<const void *>(addr), sizeof v);
+    return v;
+}
+
+// Long and double values take two local slots.
+inline bool two_word(unsigned type)
+{
+    return type < N_OPC_TABLE_TYPE && opc_table_type[type].two_word != 0;
+}
+
+inline bool has_property(uint32_t opc, uint32_t bits)
+{
+    return (opc_info_quadruple[opc] & bits) != 0;
+}
 
 // Where a walk over the quadruples stands: the local phase or the final rewrite.
 enum class Mode { local, final };

@@ -13,16 +13,6 @@ namespace copypropa {
 
 namespace {
 
-bool two_word(unsigned type)
-{
-    return type < N_OPC_TABLE_TYPE && opc_table_type[type].two_word != 0;
-}
-
-bool has_property(uint32_t opc, uint32_t bits)
-{
-    return (opc_info_quadruple[opc] & bits) != 0;
-}
-
 constexpr uint32_t OPCQ_FOLDABLE = 0x8000u;
 constexpr uint32_t OPCQ_FIELD_ACCESS = OPCQ_GETFIELD | OPCQ_PUTFIELD | OPCQ_GETSTATIC | OPCQ_PUTSTATIC;
 
@@ -86,6 +76,10 @@ Desc rewrite_local(Walk &w, CattrT ca, data_unit *du, bool imm_free, bool list, 
     }
     case tag_constant: {
         const int32_t v = (int32_t)(uint32_t)e.data;
+        // A dereferenced reference stays in its local: the code generator addresses objects
+        // through registers only (a null there throws at run time as before).
+        if (optype == TP_OBJECT && has_property(Get_OPC(ca), OPCQ_DEREFERENCE))
+            return etype == optype ? Desc{tag_constant, v} : d;
         if (v >= 0 && v <= 65535) {
             make_literal(w, du, MC_POS_LITERAL, etype, (uint16_t)v);
         } else if (v < 0 && v >= -65535) {

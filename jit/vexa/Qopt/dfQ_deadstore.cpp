@@ -77,7 +77,7 @@ void for_each_source(CattrT ca, F f)
     }
 }
 
-bool has_property(uint32_t opc, uint32_t bits) { return (opc_info_quadruple[opc] & bits) != 0; }
+using copypropa::has_property;
 
 void clear_operand(data_unit *du)
 {
@@ -263,6 +263,12 @@ void DeadStores::dead_store(BBattrT *bb, int32_t i)
     }
     if (opc == OPC_SYNCENTER)
         return;
+    // A dead copy of an incoming argument: the code generator copies arguments into locals only,
+    // so the copy goes rather than stay without its destination.
+    if (IS_QUADRUPLE_XLOCALCOPY(opc) && GET_MEMCLASS_SRC1(ca) == MC_ARGUMENT) {
+        ChangeNOP(minfo, bb->bb_id, i);
+        return;
+    }
     if (q.tag_opc2 & OPCQ_SIDE_EFFECT_FREE_CALL) {
         dead_call(bb, i);
         return;

@@ -11,21 +11,10 @@
 
 namespace {
 
+using copypropa::load;
+using copypropa::usable;
+
 constexpr uint32_t BBEXT_PREFERRED_PATH = 0x8000u;
-
-template <typename T>
-bool usable(T v)
-{
-    return std::fpclassify(v) == FP_NORMAL || (v == 0 && !std::signbit(v));
-}
-
-template <typename T>
-T load(intptr_t addr)
-{
-    T v;
-    memcpy(&v, reinterpret_cast<const void *>(addr), sizeof v);
-    return v;
-}
 
 void rewrite_block(MinfoT *minfo, BBattrT *bb, CattrT *slot, bool taken)
 {
@@ -95,7 +84,7 @@ bool fp_operand(int tag, intptr_t dat, T *v)
 template <typename T>
 bool fp_decide(int cond, int t1, intptr_t d1, int t2, intptr_t d2, bool *taken)
 {
-    T a, b;
+    T a = 0, b = 0;
     if (cond < 2 || cond > 7 || !fp_operand(t1, d1, &a) || !fp_operand(t2, d2, &b))
         return false;
     switch (cond) {

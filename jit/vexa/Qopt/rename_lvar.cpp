@@ -10,17 +10,14 @@
 
 namespace {
 
+using copypropa::two_word;
+
 constexpr int32_t MAX_RENAMED_LOCALS = 28;
 
 struct CATTR_LIST {
     CattrT cattr;
     CATTR_LIST *next;
 };
-
-bool two_word(unsigned type)
-{
-    return type < N_OPC_TABLE_TYPE && opc_table_type[type].two_word != 0;
-}
 
 template <typename F>
 void for_each_operand(CattrT ca, F f)
