@@ -125,6 +125,23 @@ TEST_F(CopyProp, CopiesAvailableOnEveryPathReachTheJoin)
     }
 }
 
+// 65 global copies: the sets are vectors of words, and the constants still reach the join.
+TEST_F(CopyProp, SixtyFiveGlobalCopies)
+{
+    QMethod q(3, 70);
+    for (int k = 0; k < 65; k++)
+        q.q1(1, OPC_IMOVE, 0, I(k), K(k + 100));
+    q.q1(1, OPC_ICMP1, JMP_EQ, NONE(), I(66))->e.ext_attr = 3;
+    q.q1(2, OPC_IMOVE, 0, I(67), K(1));
+    q.q2(3, OPC_IOP2, OPB_ADD, I(68), I(0), I(69));
+    q.q1(3, OPC_IRETURN, 0, RET(TP_INT), I(64));
+    q.edges(1, {2, 3});
+    q.finish();
+    ready(q);
+    dataflow_Q_copypropa(&q.m, &q.dfa, TRUE);
+    EXPECT_EQ(q.lines(3), (Lines{"IOP2/1 I68 <- I69, I#100  ef=F", "IRETURN I:ret <- I#164  ef=F"}));
+}
+
 TEST_F(CopyProp, ArrayLengthLocalsPerMethodSize)
 {
     const std::pair<int, int> cases[] = {{10, 4}, {62, 2}, {64, 4}, {200, 6}, {65533, 2}, {65535, 0}};
