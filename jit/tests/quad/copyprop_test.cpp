@@ -142,6 +142,33 @@ TEST_F(CopyProp, SixtyFiveGlobalCopies)
     EXPECT_EQ(q.lines(3), (Lines{"IOP2/1 I68 <- I69, I#100  ef=F", "IRETURN I:ret <- I#164  ef=F"}));
 }
 
+// t = a + b; x = t with t a short-lived temporary and x not: x = a + b; t = x, and later reads of
+// t read x.
+TEST_F(CopyProp, CopyFromAShortLivedTemporaryIsTurnedAround)
+{
+    for (bool short_lived : {true, false}) {
+        QMethod q(1, 8);
+        q.q2(1, OPC_IOP2, OPB_ADD, I(3), I(1), I(2));
+        q.q1(1, OPC_IMOVE, 0, I(4), I(3));
+        q.q2(1, OPC_IOP2, OPB_MUL, I(5), I(3), I(3));
+        q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(5));
+        q.finish();
+        ready(q);
+        uint32_t set[1] = {};
+        if (short_lived)
+            BV_SET(set, 3);
+        q.dfa.short_lifetime_lvar = set;
+        q.dfa.nlocal_short_lifetime_lvar = 8;
+        dataflow_Q_copypropa(&q.m, &q.dfa, TRUE);
+        if (short_lived)
+            EXPECT_EQ(q.lines(1), (Lines{"IOP2/1 I4 <- I1, I2  ef=F", "IMOVE I3 <- I4  ef=F", "IOP2/3 I5 <- I4, I4  ef=F",
+                                         "IRETURN I:ret <- I5  ef=F"}));
+        else
+            EXPECT_EQ(q.lines(1), (Lines{"IOP2/1 I3 <- I1, I2  ef=F", "IMOVE I4 <- I3  ef=F", "IOP2/3 I5 <- I3, I3  ef=F",
+                                         "IRETURN I:ret <- I5  ef=F"}));
+    }
+}
+
 TEST_F(CopyProp, ArrayLengthLocalsPerMethodSize)
 {
     const std::pair<int, int> cases[] = {{10, 4}, {62, 2}, {64, 4}, {200, 6}, {65533, 2}, {65535, 0}};
