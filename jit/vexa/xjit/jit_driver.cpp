@@ -533,6 +533,13 @@ void jit_dump_ir(FILE *fp, MinfoT *m, const char *when, unsigned results)
             m->max_sync_nest_level, m->n_exception_handler_entry);
     if (m->dfa_attr != nullptr)
         fprintf(fp, "  dfa_attr=%08x big_room=%d\n", m->dfa_attr->dfa_attr, m->dfa_attr->size_big_room);
+    // Where each local of the numbering before the first compaction lives now (-1: gone).
+    if (m->shrink_table != nullptr && m->nlocals_before_first_shrink != 0) {
+        fprintf(fp, "  shrink_table=");
+        for (int32_t i = 0; i < m->nlocals_before_first_shrink; i++)
+            fprintf(fp, "%s%d", i != 0 ? " " : "", m->shrink_table[i]);
+        fprintf(fp, "\n");
+    }
     // The inlined Java frames: each with its method, its calling frame and the call's position.
     for (int32_t i = 1; i < m->n_sf_supplement_info && m->sf_supplement_info != nullptr; i++) {
         const SFsuppT *r = &m->sf_supplement_info[i];

@@ -13,14 +13,11 @@
 //       dataflow_privatize: leave with step 10 (NALL, or NPRIVATIZE and NDFPRIVATIZE, skip them).
 //   Quadruple optimizer passes (stage 16), each declining (0, nothing changed) where the pass
 //       does when its own option is in force or it has nothing to look at, else leaving with
-//       step 16: dataflow_Q_copypropa ("NQCOPYPROPA"), dataflow_Q_deadstore ("NQDEADSTORE"),
-//       rename_local_variables ("NQCOPYPROPA", "NRENAMING", 28 locals or more),
-//       dataflow_Q_clsinitialize ("NQCLSINIT"), dataflow_Q_classflow ("NQCLASSFLOW"; found
+//       step 16: dataflow_Q_clsinitialize ("NQCLSINIT"), dataflow_Q_classflow ("NQCLASSFLOW"; found
 //       nothing to do before its late run), cha_opt ("NCHAOPT"), dataflow_Q_nullcheck
 //       ("NQNULLCHECK"; nothing to do, or not asked for), dataflow_Q_fsescape ("NQFSESCAPE"; no
 //       locals or 1024 and more), dataflow_Q_arraycheck ("NQARRAYCHECK"; nothing to do),
-//       dataflow_Q_commoning ("NQCOMMONING"), dataflow_Q_bwd_copypropa ("NQCOPYPROPA"; no
-//       locals), dag_optimization_driver (over 1000 blocks or 2000 quadruples; the driver skips
+//       dataflow_Q_commoning ("NQCOMMONING"), dag_optimization_driver (over 1000 blocks or 2000 quadruples; the driver skips
 //       it under "NDOPT" and "NSHRINKLVAR"), dataflow_Q_explicit_nullcheck ("NQNULLCHECK";
 //       nothing to do), coloring_driver ("NSHRINKLVAR", "NCOLORQUAD"; no locals, too many
 //       blocks or quadruples), dataflow_Q_syncopt ("NQSYNCOPT"; no synchronized pairs, too
@@ -158,27 +155,6 @@ bool in_quadruple_form(const MinfoT *m)
 
 } // namespace
 
-PENDING int dataflow_Q_copypropa(MinfoT *, DFA_ATTR_TYPE *, bool_t)
-{
-    if (copt("NQCOPYPROPA"))
-        return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_deadstore(MinfoT *, DFA_ATTR_TYPE *, bool_t)
-{
-    if (copt("NQDEADSTORE"))
-        return 0;
-    qpass_not_built();
-}
-
-PENDING int rename_local_variables(MinfoT *m, DFA_ATTR_TYPE *)
-{
-    if (m->nlocals >= 28 || copt("NQCOPYPROPA") || copt("NRENAMING"))
-        return 0;
-    qpass_not_built();
-}
-
 PENDING int dataflow_Q_clsinitialize(MinfoT *, DFA_ATTR_TYPE *)
 {
     if (copt("NQCLSINIT"))
@@ -225,13 +201,6 @@ PENDING int dataflow_Q_arraycheck(MinfoT *m, DFA_ATTR_TYPE *)
 PENDING int dataflow_Q_commoning(MinfoT *, DFA_ATTR_TYPE *)
 {
     if (copt("NQCOMMONING"))
-        return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_bwd_copypropa(MinfoT *m, DFA_ATTR_TYPE *)
-{
-    if (copt("NQCOPYPROPA") || !in_quadruple_form(m) || m->nlocals == 0)
         return 0;
     qpass_not_built();
 }
