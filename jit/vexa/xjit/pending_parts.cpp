@@ -5,9 +5,6 @@
 // and its entry here goes.
 //
 // Index (part: what stands in, and how)
-//   Inliner's devirtualization: get_target_method_of_vinvoke, get_implementing_virtual_method,
-//       check_target_method_using_mcc_information, decide_virtual_invocation_target_by_cb,
-//       decide_interface_invocation_target_by_cb: no single target of a dispatched call.
 //   Inliner: update_location_info_of_method_invocation_info.
 //   Bytecode optimizer passes (stage 10): construct_loops, do_field_privatization
 //       and the flow analyses dataflow_nullcheck, dataflow_privatize, dataflow_typeflow,
@@ -65,45 +62,6 @@ void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2b
             pp->_cfg._ca_idx = -1;
         }
     }
-}
-
-// ---------------------------------------------------------------------------------------
-// Inliner
-//
-// Entry points of the inliner's parts that are not in the library yet, as the call-site checks
-// use them. Each answers as its part does when it has nothing to offer: no class-hierarchy
-// database (as under option NCHA: a dispatched call keeps no single target unless it calls the
-// compiled method itself). Every entry is weak: the
-// part that lands replaces it.
-
-PENDING MethodBlock *get_target_method_of_vinvoke(MethodBlock *mb, int32_t, bool_t *half, CRinfoT *crinfo,
-                                                  MEM_CTR_ID_T, MIilistT *mp)
-{
-    *half = TRUE;
-    if (mp != nullptr && mp->_mcc_info != nullptr)
-        return nullptr;
-    if (crinfo == nullptr || mb != crinfo->_mb || (mb->member.access & (ACC_STATIC | ACC_ABSTRACT)))
-        return nullptr;
-    return mb;
-}
-
-PENDING MethodBlock *get_implementing_virtual_method(MethodBlock *, MethodBlock *, bool_t *half, MIilistT *,
-                                                     CRinfoT *)
-{
-    *half = TRUE;
-    return nullptr;
-}
-
-PENDING void check_target_method_using_mcc_information(MIilistT *, MIainfoT *, CRinfoT *)
-{
-}
-
-PENDING void decide_virtual_invocation_target_by_cb(MIilistT *, MethodBlock *, MIainfoT *)
-{
-}
-
-PENDING void decide_interface_invocation_target_by_cb(MIilistT *, ClassClass *, MethodBlock *, MIainfoT *)
-{
 }
 
 // ---------------------------------------------------------------------------------------
