@@ -314,6 +314,9 @@ typedef struct bbattribute {
 #define BBEXT_CHA_PATCH_2 0x200u                // removed with BBEXT_CHA_PATCH from a kept path
 #define BBEXT_ONE_WAY 0x8000u                    // the branch at the end goes one way (profile)
 #define BBEXT_GUARD_TO_PATCH 0x10000000u         // a removed patch guard led to its patch target
+#define BBEXT_JOIN_AFTER_GUARD 0x800u            // a guarded call's slow path meets its fast path here
+#define BBEXT_VERSIONED_JUMP 0x40000u            // the branch's jump successor is the versioned side
+#define BBEXT_VERSIONED_FALL 0x80000u            // the branch's fall successor is the versioned side
 #define BBEXT_TRANSFER_ENTRY_POINT 0x1000u
 #define BBEXT_TRANSFER_GLUE_LAST 0x2000u
 // Bits that serve one phase each.

@@ -21,8 +21,6 @@ constexpr uint32_t INHERITED_BB_ATTR = 0x3a203u;
 constexpr uint8_t xstore_table[5] = {OPC_ASTORE, OPC_ISTORE, OPC_FSTORE, OPC_LSTORE, OPC_DSTORE};
 constexpr uint8_t xload_table[5] = {OPC_ALOAD, OPC_ILOAD, OPC_FLOAD, OPC_LLOAD, OPC_DLOAD};
 constexpr uint32_t CATTR_SLOW_PATH_CALL = 0x8000000u;
-constexpr uint32_t BBEXT_JOIN = 0x800u;
-constexpr uint32_t BBEXT_ENDS_IN_GUARD = 0x8000u;
 constexpr uint16_t PATCH_NOT_MERGEABLE = 0x100u;
 constexpr uint16_t PATCH_RECEIVER_LOCAL = 0x1000u;
 constexpr uint32_t ACMP1_COMPARE_METHOD = 1;
@@ -269,11 +267,11 @@ int32_t generate_versioned_compare_and_orig_invoke(MinfoT *minfo, BBattrT *B, in
             g->fwd_entry[0] = (BBidxT)other;
             g->fwd_entry[1] = (BBidxT)on_assumption;
             g->attr |= BBATTR_PRIOR_JUMP_PATH;
-            g->ext_attr |= BBEXT_ENDS_IN_GUARD;
+            g->ext_attr |= BBEXT_ONE_WAY;
         } else {
             g->fwd_entry[0] = (BBidxT)on_assumption;
             g->fwd_entry[1] = (BBidxT)other;
-            g->ext_attr |= BBEXT_ENDS_IN_GUARD | BBEXT_PRIOR_FALL_PATH;
+            g->ext_attr |= BBEXT_ONE_WAY | BBEXT_PRIOR_FALL_PATH;
         }
     };
     B->fwd_entry = static_cast<BBidxT *>(jit_wmem_alloc(TRUE, minfo->wsid, 2 * sizeof(BBidxT)));
@@ -338,7 +336,7 @@ BBattrT *make_join_block(MinfoT *minfo, BBattrT *B, int32_t idx, CRinfoT *crinfo
     J->ca_table[0] = new_code(minfo, OPC_OTHER, OTHERS_OP_NOP);
     J->fwd_entry[0] = R->bb_id;
     if (patches_marked(crinfo))
-        J->ext_attr |= BBEXT_JOIN;
+        J->ext_attr |= BBEXT_JOIN_AFTER_GUARD;
     // R keeps its count: it loses B and gains the join block.
     return J;
 }

@@ -16,7 +16,7 @@
 //       step 16: dataflow_Q_copypropa ("NQCOPYPROPA"), dataflow_Q_deadstore ("NQDEADSTORE"),
 //       rename_local_variables ("NQCOPYPROPA", "NRENAMING", 28 locals or more),
 //       dataflow_Q_clsinitialize ("NQCLSINIT"), dataflow_Q_classflow ("NQCLASSFLOW"; found
-//       nothing to do before its late run), cha_opt ("NCHAOPT"), dataflow_Q_nullcheck
+//       nothing to do before its late run), dataflow_Q_nullcheck
 //       ("NQNULLCHECK"; nothing to do, or not asked for), dataflow_Q_fsescape ("NQFSESCAPE"; no
 //       locals or 1024 and more), dataflow_Q_arraycheck ("NQARRAYCHECK"; nothing to do),
 //       dataflow_Q_commoning ("NQCOMMONING"), dataflow_Q_bwd_copypropa ("NQCOPYPROPA"; no
@@ -24,10 +24,7 @@
 //       it under "NDOPT" and "NSHRINKLVAR"), dataflow_Q_explicit_nullcheck ("NQNULLCHECK";
 //       nothing to do), coloring_driver ("NSHRINKLVAR", "NCOLORQUAD"; no locals, too many
 //       blocks or quadruples), dataflow_Q_syncopt ("NQSYNCOPT"; no synchronized pairs, too
-//       large), propagate_non_rare_path_with_dfs_search ("NSEPARATE_RARE_PATH").
-//   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) leaves with
-//       its step number when there is something to do; the bytecode optimizer passes are the
-//       ones above.
+//       large).
 #include <cstdlib>
 #include <cstring>
 
@@ -190,13 +187,6 @@ PENDING int dataflow_Q_classflow(MinfoT *m, DFA_ATTR_TYPE *d)
     qpass_not_built();
 }
 
-PENDING bool_t cha_opt(MinfoT *m)
-{
-    if (method_option(m, CROPT_NCHAOPT) || copt("NCHAOPT"))
-        return 0;
-    qpass_not_built();
-}
-
 PENDING int dataflow_Q_nullcheck(MinfoT *m, DFA_ATTR_TYPE *d)
 {
     if (copt("NQNULLCHECK") || (m->method_attrib & MATTR_NO_QNULLCHECK_WORK) || !(d->dfa_attr & DFA_QNULLCHECK_WANTED))
@@ -265,9 +255,3 @@ PENDING int dataflow_Q_syncopt(MinfoT *m, DFA_ATTR_TYPE *)
     qpass_not_built();
 }
 
-PENDING bool_t propagate_non_rare_path_with_dfs_search(MinfoT *)
-{
-    if (copt("NSEPARATE_RARE_PATH"))
-        return 0;
-    qpass_not_built();
-}
