@@ -282,8 +282,11 @@ static int step_loop_tile_summary(MinfoT *m, ExecEnv *)
 
 static int step_path_reordering(MinfoT *m, ExecEnv *)
 {
-    if (!copt("NSEPARATE_RARE_PATH") && (m->method_attrib & MATTR_RARE_PATHS))
+    if (!copt("NSEPARATE_RARE_PATH") && (m->method_attrib & MATTR_RARE_PATHS)) {
         path_reordering(m);
+        if (optionsSet.debug && queryOption("qopt"))
+            jit_dump_ir(stdout, m, "after the rare-path reordering");
+    }
     return 0;
 }
 
