@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times each benchmark once on vmrun interpreting, once on vmrun with the compiler and every
 # optimisation off (LUMORA_COMPILEOPT=NALL), once with method inlining back on (the options NALL
-# stands for less NINLINING and NBCOPT, with NMI_CLASSFLOW), and on the real i386 JVM interpreting (-Xint) and
+# stands for less NINLINING and NBCOPT, with NMI_CLASSFLOW), once with devirtualization on as well (that list
+# less NCHA, NCHAPATCH, NCHAOPT, NPREEXISTENCE, NSEPARATE_RARE_PATH, NCLASSFLOW and NMI_CLASSFLOW), and on the
+# real i386 JVM interpreting (-Xint) and
 # with its optimising compiler only (-XX:-TieredCompilation), all under the IA-32 emulator;
 # checks that every run prints what the interpreting JVM prints, and prints one table.
 #
@@ -42,6 +44,7 @@ benches=(
     "SmallCalls 60000"
     "GuardedCalls 300"
     "ICallLoop 20000"
+    "VCallLoop 20000"
     "Crossings into 3000000"
     "Crossings back 3000000"
     "Crossings lib 300000"
@@ -55,6 +58,9 @@ inl_copt+=";NQFSESCAPE;NIPA;NIPA_EA;NIPA_ST;IPA_PRECISE;NBUILTIN;NINLINENEW;NINL
 inl_copt+=";NEXCEPTION_CHK_XFORM;NCHAOPT;NLOOPINFO;NBBDFSSORT;NQDELAYEDINDEX;NQDUPREMOVE;NNEWDFS;NCOLORQUAD"
 inl_copt+=";NINLINEJSR;NCUTRAREPATH;NCLASSFLOW;NQCLSINIT;NSPECIALIZED_OPT;NPREEXISTENCE;NINLINE_ATHROW"
 inl_copt+=";NQCLASSFLOW_INLINING;NPROF_THROWCATCH;NDOPT;NMI_CLASSFLOW;NQCLASSFLOW"
+# the same with devirtualization on: the class hierarchy, its guards, guard merging and rare paths
+dv_copt=$(tr ';' '\n' <<< "$inl_copt" | grep -vx 'NCHA\|NCHAPATCH\|NCHAOPT\|NPREEXISTENCE\|NSEPARATE_RARE_PATH\|NCLASSFLOW\|NMI_CLASSFLOW' |
+    paste -sd ';')
 
 mkdir -p "$build"
 log=$build/bench-build.log
@@ -113,8 +119,8 @@ per_call() {
 ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 number() { [[ $1 =~ ^-?[0-9]+(\.[0-9]+)?$ ]]; }
 
-printf '%-10s %-14s %8s %8s %8s %8s %8s %6s %6s %7s  %-9s %7s %7s %6s\n' benchmark arguments vmrun NALL inlined \
-    "jvm -Xint" "jvm C2" NALL/vm vm/jvm inl/NALL result "call ns" "NALL ns" ratio
+printf '%-10s %-14s %8s %8s %8s %8s %8s %8s %6s %6s %7s %6s  %-9s %7s %7s %6s\n' benchmark arguments vmrun NALL inlined \
+    devirt "jvm -Xint" "jvm C2" NALL/vm vm/jvm inl/NALL dv/inl result "call ns" "NALL ns" ratio
 n=0
 for b in "${benches[@]}"; do
     read -r name args <<< "$b"
@@ -125,7 +131,7 @@ for b in "${benches[@]}"; do
     tj=$(run "$out.jvm" "$root/scripts/jvm32" -Xint $heap -cp "$classes" "$name" $args)
     # shellcheck disable=SC2086
     tc=$(run "$out.c2" "$root/scripts/jvm32" -XX:-TieredCompilation $heap -cp "$classes" "$name" $args)
-    tv=- tn=- ti=- same=same rn=- rj=- ri=- cv=- cn=- rc=-
+    tv=- tn=- ti=- td=- same=same rn=- rj=- ri=- rd=- cv=- cn=- rc=-
     cmp -s "$out.jvm" "$out.c2" || same=DIFFERENT
     if [ -n "$vmrun" ]; then
         # shellcheck disable=SC2086
@@ -134,18 +140,21 @@ for b in "${benches[@]}"; do
         tn=$(run "$out.nall" env LUMORA_COMPILEOPT=NALL $emu "$vmrun" $heap -cp "$classes" "$name" $args)
         # shellcheck disable=SC2086
         ti=$(run "$out.inl" env LUMORA_COMPILEOPT="$inl_copt" $emu "$vmrun" $heap -cp "$classes" "$name" $args)
-        for o in vm nall inl; do
+        # shellcheck disable=SC2086
+        td=$(run "$out.dv" env LUMORA_COMPILEOPT="$dv_copt" $emu "$vmrun" $heap -cp "$classes" "$name" $args)
+        for o in vm nall inl dv; do
             cmp -s "$out.jvm" "$out.$o" || same=DIFFERENT
         done
         if number "$tv" && number "$tn"; then rn=$(ratio_of "$tn" "$tv"); fi
         if number "$tv" && number "$tj"; then rj=$(ratio_of "$tv" "$tj"); fi
         if number "$ti" && number "$tn"; then ri=$(ratio_of "$ti" "$tn"); fi
+        if number "$td" && number "$ti"; then rd=$(ratio_of "$td" "$ti"); fi
         cv=$(per_call "$out.vm")
         cn=$(per_call "$out.nall")
         if number "$cv" && number "$cn"; then rc=$(ratio_of "$cn" "$cv"); fi
     fi
-    printf '%-10s %-14s %8s %8s %8s %8s %8s %6s %6s %7s  %-9s %7s %7s %6s\n' "$name" "$args" "$tv" "$tn" "$ti" "$tj" \
-        "$tc" "$rn" "$rj" "$ri" "$same" "$cv" "$cn" "$rc"
+    printf '%-10s %-14s %8s %8s %8s %8s %8s %8s %6s %6s %7s %6s  %-9s %7s %7s %6s\n' "$name" "$args" "$tv" "$tn" "$ti" \
+        "$td" "$tj" "$tc" "$rn" "$rj" "$ri" "$rd" "$same" "$cv" "$cn" "$rc"
 done
 if [ -n "$icount" ]; then
     echo "millions of guest instructions executed, one run each, start-up included (see Hello); NALL = vmrun with LUMORA_COMPILEOPT=NALL;"
@@ -153,6 +162,7 @@ else
     echo "times in seconds (${BENCH_TIME:-wall} time), one run each, start-up included (see Hello); NALL = vmrun with LUMORA_COMPILEOPT=NALL;"
 fi
 echo "inlined = vmrun with method inlining on as well (inl/NALL: the ratio of their times);"
+echo "devirt = inlined with devirtualization on too (dv/inl: the ratio of their times);"
 echo "jvm C2 = the i386 JVM with -XX:-TieredCompilation; NALL/vm and vm/jvm are ratios of those columns;"
 echo "result: whether every run printed what jvm -Xint printed; call ns = the cost of one call a"
 echo "benchmark measured itself (vmrun, then NALL), ratio = NALL ns / call ns"

@@ -7,7 +7,9 @@
 
 #include "bv.h"
 #include "jit_bcopt.h"
+#include "jit_cha.h"
 #include "jit_jump_conditions.h"
+#include "jit_qopt.h"
 
 namespace {
 
@@ -397,4 +399,99 @@ TEST_F(quad_passes, ClassConstantsInPlace)
     EXPECT_EQ(SearchConstTable(&q.m, &pool, CONSTANT_Long, l9), nullptr);
     EXPECT_EQ(pool.n_const_table, 3);
     EXPECT_EQ(q.m.const_table.new_.n_const_table, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Guards and rare paths
+
+namespace {
+
+// 1: a class-hierarchy patch (assumption on its jump path) to 3, patch target 2; 2 -> 5 -> 4 and
+// 3 -> 4; 4 returns. Blocks reached only over the patch target's edge are rare.
+struct Guarded {
+    QuadMethod q{NL, MI, MF};
+    int b1, b2, b3, b4, b5;
+    explicit Guarded(uint16_t kind)
+    {
+        b1 = q.block();
+        b2 = q.block();
+        b3 = q.block();
+        b4 = q.block();
+        b5 = q.block();
+        CattrT p = q.add(b1, OPC_CHA_PATCH, -1, -1);
+        p->u.h.idx1 = (uint16_t)(CHAPATCH_OP_JUMP_PATH | kind | 0x1000);
+        p->u.h.idx2 = (uint16_t)b2;
+        p->ext_attr2 = (uintptr_t)&q.mb;
+        p->u2.cb = &q.cb;
+        q.add(b2, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
+        q.add(b3, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
+        q.add(b4, OPC_OTHER | (OTHERS_OP_RETURN << 16), -1, -1);
+        q.add(b5, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
+        q.finish();
+        two_way(q, b1, b2, b3);
+        q.succ[b2][0] = b5;
+        q.succ[b3][0] = b4;
+        q.succ[b4][0] = q.m.n_bb - 1;
+        q.succ[b5][0] = b4;
+        q.terminal_preds[0] = b4;
+        preds(q, {{b4, 2}, {b5, 1}, {b2, 1}, {b3, 1}});
+        q.m.method_attrib |= MATTR_QUADRUPLE;
+        q.m.bb_table_size = QuadMethod::MAX_BB;
+    }
+};
+
+// Independent of the pass: the blocks reached from the entry without crossing a patch-target edge.
+std::set<int> not_rare_by_search(QuadMethod &q)
+{
+    std::set<int> seen{1};
+    std::vector<int> work{1};
+    while (!work.empty()) {
+        int b = work.back();
+        work.pop_back();
+        BBattrT &bb = q.bbs[b];
+        CattrT last = bb.n_code > 0 ? bb.ca_table[bb.n_code - 1] : nullptr;
+        for (int i = 0; i < bb.n_fwd_entry && b != q.m.n_bb - 1; i++) {
+            if (last != nullptr && Get_OPC(last) == OPC_CHA_PATCH && bb.fwd_entry[i] == (BBidxT)last->u.h.idx2)
+                continue;
+            if (seen.insert(bb.fwd_entry[i]).second)
+                work.push_back(bb.fwd_entry[i]);
+        }
+    }
+    return seen;
+}
+
+} // namespace
+
+TEST_F(quad_passes, BlocksReachedOnlyOverAPatchTargetAreRareAndGoLast)
+{
+    Guarded g(0x10);
+    g.q.bbs[g.b3].attr |= BBATTR_UNREACHABLE_CODE;
+    std::set<int> expect = not_rare_by_search(g.q);
+    ASSERT_EQ(propagate_non_rare_path_with_dfs_search(&g.q.m), FALSE);
+    for (int b = 1; b <= g.q.m.n_bb - 2; b++) {
+        EXPECT_EQ(Is_rare_path_bbattr(&g.q.bbs[b]), expect.count(b) == 0) << "BB " << b;
+        EXPECT_FALSE(Is_unreach_bbattr(&g.q.bbs[b])) << "BB " << b << " was reached";
+    }
+    EXPECT_TRUE(Is_rare_path_bbattr(&g.q.bbs[g.b2]) && Is_rare_path_bbattr(&g.q.bbs[g.b5]));
+    path_reordering(&g.q.m);
+    std::vector<int> order(g.q.m.dfs_list, g.q.m.dfs_list + g.q.m.n_dfs_list);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 3, 4, 2, 5, 6}));
+}
+
+// Class flow removed the patch of the interface guard's assumption path: the guard goes, its
+// block leads to the patch target alone, and the assumption path loses that predecessor.
+TEST_F(quad_passes, UselessInterfacePatchGoesWithItsEdge)
+{
+    Guarded g(0x50);
+    BBattrT *fast = &g.q.bbs[g.b3];
+    BBattrT *guard = &g.q.bbs[g.b1];
+    fast->ext_attr |= BBEXT_GUARD_TO_PATCH;
+    g.q.bbs[g.b2].ext_attr |= BBEXT_CHA_PATCH | BBEXT_CHA_PATCH_2;
+    ASSERT_EQ(generate_quadruple(&g.q.m), JIT_SUCCESS_RETURN);
+    g.q.m.method_attrib |= MATTR_NO_UDCHAIN;   // no chains built
+    ASSERT_EQ(cha_opt(&g.q.m), FALSE);
+    ASSERT_EQ(guard->n_fwd_entry, 1);
+    EXPECT_EQ(g.q.m.bb_table[guard->fwd_entry[0]], &g.q.bbs[g.b2]);
+    EXPECT_EQ(fast->n_bwd_entry, 0) << "the removed edge no longer counts";
+    EXPECT_FALSE(g.q.bbs[g.b2].ext_attr & (BBEXT_CHA_PATCH | BBEXT_CHA_PATCH_2));
 }

@@ -540,6 +540,41 @@ TEST_F(Cha, GrowingSetKeepsTheCompilationTable)
     EXPECT_EQ(ap->codeinfo[0].codemb, &compiled);
 }
 
+// A class that breaks an assumption loads while a compilation that relies on it still runs: the
+// compilation's records stay valid memory until it commits (a commit into freed records would
+// write code addresses into blocks the memory manager has handed out again).
+TEST_F(Cha, WithdrawalWhileACompilationRunsKeepsItsRecords)
+{
+    ClassClass *o = object();
+    ClassClass *p = g.cls("Pending", o, {{"run"}});
+    add(o);
+    add(p);
+    MethodBlock *run = g.slot(p, "run");
+    static MethodBlock compiled;
+    static uint8_t code[64];
+    Compilation c(&compiled, code);
+    ASSERT_EQ(IsDirectBind(nullptr, p, run), run);
+    ASSERT_EQ(RegistMethodPreexistence(&c.minfo, p, run, &compiled), JIT_SUCCESS_RETURN);
+    ASSERT_EQ(c.minfo.n_codeinfo_table, 1u);
+    codeinfo *record = c.minfo.codeinfo_table[0];
+    add(g.cls("PendingSub", p, {{"run"}}));
+    EXPECT_EQ(record->codemb, nullptr) << "the withdrawal cancels the record";
+    // Blocks of the records' size handed out now, cleared.
+    std::vector<uint8_t *> taken;
+    for (int i = 0; i < 16; i++) {
+        auto *b = static_cast<uint8_t *>(jit_mem_alloc(sizeof(codeinfo) * 8, CHA));
+        ASSERT_NE(b, nullptr);
+        memset(b, 0, sizeof(codeinfo) * 8);
+        taken.push_back(b);
+    }
+    Prolog_RegistCodeInfo(&c.minfo);
+    for (uint8_t *b : taken) {
+        for (size_t k = 0; k < sizeof(codeinfo) * 8; k++)
+            ASSERT_EQ(b[k], 0) << "the commit wrote into a block handed out after the withdrawal";
+        jit_mem_free(b);
+    }
+}
+
 TEST_F(Cha, BrokenAssumptionFailsPreexistence)
 {
     ClassClass *o = object();

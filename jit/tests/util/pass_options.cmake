@@ -32,3 +32,18 @@ foreach(pass IN LISTS LUMORA_PASSES)
     endif()
     string(JOIN "," LUMORA_PASS_${pass}_COPT ${opts})
 endforeach()
+
+# lumora_nall_without(<var> <option>...): NALL's options less the given ones, comma-separated, into
+# <var>. NCHA is global (no method restriction switches it back on), so runs with the class
+# hierarchy on spell NALL out this way.
+function(lumora_nall_without var)
+    set(opts ${LUMORA_NALL_OPTIONS})
+    list(REMOVE_ITEM opts ${ARGN})
+    string(JOIN "," joined ${opts})
+    set(${var} ${joined} PARENT_SCOPE)
+endfunction()
+# Devirtualization with its guards, guard merging and rare paths: the hierarchy, inlining, the
+# bytecode optimizer and class flow on (class flow on quadruples stays off: NQCLASSFLOW).
+lumora_nall_without(LUMORA_DEVIRT_COPT NCHA NCHAPATCH NCHAOPT NPREEXISTENCE NSEPARATE_RARE_PATH NCLASSFLOW NINLINING
+    NBCOPT)
+string(APPEND LUMORA_DEVIRT_COPT ",NQCLASSFLOW")

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fake_vm.h"
+#include "jit_cha.h"
 #include "jit_compile.h"
 #include "jit_wmem.h"
 
@@ -66,6 +67,13 @@ char *field_sig(void *, cp_item_type *cp, uint16_t idx)
 bool_t access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
 bool_t special_super(ClassClass *, MethodBlock *) { return FALSE; }
 ExecEnv *main_ee() { return vm::main_ee; }
+bool_t subclass_of(ClassClass *cb, ClassClass *super_cb, ExecEnv *)
+{
+    for (ClassClass *c = cb; c != nullptr; c = c->superclass)
+        if (c == super_cb)
+            return TRUE;
+    return FALSE;
+}
 
 bool booted;
 
@@ -97,6 +105,7 @@ bool vm_host_boot(const char *classpath, bool inlining_settings)
     lumora_GetClassConstantFieldSignature = field_sig;
     lumora_VerifyClassAccess = access;
     lumora_isSpecialSuperCall = special_super;
+    lumora_is_subclass_of = subclass_of;
     vm_host_object_class = vm::classJavaLangObject;
     vm_host_string_class = vm::classJavaLangString;
     vm_host_class_class = vm::classJavaLangClass;

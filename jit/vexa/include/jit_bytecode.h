@@ -315,6 +315,9 @@ typedef struct bbattribute {
 #define BBEXT_CHA_PATCH_2 0x200u                // removed with BBEXT_CHA_PATCH from a kept path
 #define BBEXT_ONE_WAY 0x8000u                    // the branch at the end goes one way (profile)
 #define BBEXT_GUARD_TO_PATCH 0x10000000u         // a removed patch guard led to its patch target
+#define BBEXT_JOIN_AFTER_GUARD 0x800u            // a guarded call's slow path meets its fast path here
+#define BBEXT_VERSIONED_JUMP 0x40000u            // the branch's jump successor is the versioned side
+#define BBEXT_VERSIONED_FALL 0x80000u            // the branch's fall successor is the versioned side
 #define BBEXT_TRANSFER_ENTRY_POINT 0x1000u
 #define BBEXT_TRANSFER_GLUE_LAST 0x2000u
 // Bits that serve one phase each.
@@ -940,6 +943,26 @@ void count_up_ncode_minfo(MinfoT *minfo);
 // A target found unique by the class hierarchy (`_attr`).
 #define MIIATTR_UNIQUE_BY_CHA 0x1000000u
 #define Is_unique_by_cha_milist(mp) (((mp)->_attr & MIIATTR_UNIQUE_BY_CHA) != 0)
+// The target method or its class is final: an interface call's guard is one interface patch.
+#define MIIATTR_FINAL_TARGET 0x2000000u
+// An interface call bound to its implementing virtual method (`_attr2`): one interface patch, and
+// the fast path's call keeps virtual dispatch.
+#define MIIATTR2_INTF_BOUND_VIRTUAL 0x4000000u
+
+// Targets of dispatched calls (mi_target.cpp).
+bool_t is_mostly_ovverriden_method(MethodBlock *mb);
+bool_t is_mostory_multiple_implemented_interface_class_method(MethodBlock *mb);
+bool_t is_the_method_included_in_the_list(const void *table, size_t n, MethodBlock *mb);
+MCCinfoT *search_mb_from_mccinfo(MCCinfoT *list, MethodBlock *mb, int32_t pc);
+bool_t check_mcc_info(MethodBlock *mb, int32_t pc, CRinfoT *crinfo, MIilistT *mp);
+bool_t exist_mcc_by_pc_and_signature(MethodBlock *mb, int32_t pc, CRinfoT *crinfo);
+// Devirtualization analysis (mi_devirt.cpp).
+MethodBlock *get_target_method_of_efficient_half_devirtualization(MethodBlock *target);
+void devirtualize_by_using_resolved_mb(MIainfoT *miainfo, bool_t sweep_out);
+MethodBlock *get_interface_invocation_target_method(MethodBlock *intf_mb, intfast_t guess, ClassClass *cb);
+bool_t are_all_the_interlocking_guards_eliminated(MIilistT *mp, MIainfoT *miainfo);
+MethodBlock *get_half_devitrualized_target_method(MethodBlock *mb, int32_t pc, bool_t *half, CRinfoT *crinfo,
+                                                  MEM_CTR_ID_T wsid, MIilistT *mp);
 
 // The record of an interlocking guard (slot 2 of a guarded site): the receiver's base class and
 // the blocks on rare paths whose class-hierarchy patches the guard relies on.
@@ -947,6 +970,47 @@ typedef struct interlocking_guard_info_t {
     ClassClass *_base_class;
     struct bbattr_list_t *_ilg_bb_list;
 } interlocking_guard_info_t, ILGinfoT;
+
+// One guard of a versioned call: a class-hierarchy patch (op, type, patch target, base class) or a
+// compare of the receiver's method-table entry (op as relation, fast-path block, slot offset).
+typedef struct GUARDdataT {
+    uint32_t attr;
+    MethodBlock *target_mb;
+    CattrT cattr;             // the guard code, filled by the guard builder
+    int16_t op;               // CHAPATCH_OP_FALL_PATH / CHAPATCH_OP_JUMP_PATH, or JMP_EQ
+    int16_t type;             // 0x10 virtual assumption, 0x50 interface assumption
+    int32_t orig_bb_index;    // the slow-path block (the patch target)
+    ClassClass *object_base_cb;
+    int32_t jump_bb_index;    // compare form: the fast-path block
+    int32_t mt_offset;        // compare form: method-table offset of the called method
+} GUARDdataT;
+#define GUARD_BY_CHA 0x1u
+#define GUARD_NEVER_RETURNS 0x2u
+#define GUARD_BY_METHOD_TABLE 0x4u
+#define GUARD_FROM_INTERLOCKING 0x8u
+#define Is_guard_by_cha_gdata(g) (((g)->attr & GUARD_BY_CHA) != 0)
+
+typedef struct GUARDinfoT {
+    uint32_t n_data;
+    GUARDdataT guard_data[2];   // longer when allocated for an interlocking guard
+} GUARDinfoT;
+
+// The guard codes that lead to a slow-path block (its chapatch_info during inlining).
+typedef struct CHAinfoT {
+    int32_t n_cha;
+    CattrT *chapatch;
+} CHAinfoT;
+
+// Devirtualization guards (mi_guard.cpp).
+GUARDinfoT *generate_guard_info(MIilistT *mp, GUARDinfoT *info, MethodBlock *target, int32_t next_free,
+                                int32_t *slow_idx, int32_t *fast_idx, MinfoT *minfo);
+GUARDinfoT *generate_interlocking_guard_info(MIilistT *mp, GUARDinfoT *info, int32_t next_free, MIainfoT *miainfo);
+int32_t generate_versioned_compare_and_orig_invoke(MinfoT *minfo, struct bbattribute *B, int32_t join,
+                                                   int32_t *next_free, int32_t lvar_offset, int32_t *extra_locals,
+                                                   MIilistT *mp, int16_t sf, int32_t merge_local, bool_t copy);
+JIT_Result_type do_normal_method_inlining_with_devirtualization(MIilistT *mp, MCTnodeT *caller, MIainfoT *miainfo);
+JIT_Result_type do_invocation_devirtualization(MIilistT *mp, MCTnodeT *caller, MIainfoT *miainfo);
+void do_empty_method_inlining_with_devirtualization(MIilistT *mp, MCTnodeT *caller, MIainfoT *miainfo);
 
 // Self-recursive calls: their classification and the growth of the tables (mi_classify.cpp).
 void classify_self_recursive_invocations(MIainfoT *miainfo);

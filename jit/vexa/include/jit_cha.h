@@ -167,7 +167,8 @@ JIT_Result_type RegistMethodPreexistence(MinfoT *minfo, ClassClass *recv_cb, Met
 JIT_Result_type add_applies2set_codeinfo(MinfoT *minfo, applies2set_p ap, CODEPTR cp, CHA_BACKPATCH_INFO code,
                                          MethodBlock *mb, CODEPTR mbstart);
 JIT_Result_type add_codeinfo_table(MinfoT *minfo, codeinfo *ci);
-void fix_codeinfo_table(MinfoT *minfo, codeinfo *old_codeinfo, uint32_t n_old_codeinfo, codeinfo *new_codeinfo);
+// Points the compilation's records at the grown array; the number of records it moved.
+uint32_t fix_codeinfo_table(MinfoT *minfo, codeinfo *old_codeinfo, uint32_t n_old_codeinfo, codeinfo *new_codeinfo);
 void check_applies2set(cha_p curr_cp, ClassClass *super_cb);
 applies2set_p invalidate_applies2set(ClassClass *cb, applies2set_p target_ap);
 void invalidate_applies2set_codeinfo(applies2set_p ap);

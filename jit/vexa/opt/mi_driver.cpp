@@ -14,22 +14,6 @@ namespace {
 
 bool_t method_opt(MIainfoT *ai, const char *name) { return cr_option(ai->_crinfo_cache, name); }
 
-// Devirtualization of the calls still waiting for a target. Without class flow the waiting calls
-// are taken by their resolved methods: none of them has a single target in this build, so they
-// stay calls and leave the cache.
-void devirtualize_waiting_calls(MIainfoT *ai)
-{
-    MIfcT *fc = &ai->_unsolved_vinvoke_cache;
-    while (fc->_head != nullptr) {
-        MImplistT *c = fc->_head;
-        fc->_head = c->_next;
-        c->_mp->_attr &= ~(MIIATTR_DO_EXECUTION | MIIATTR_ENABLE_INLINING);
-        c->_next = ai->_unused_mplist;
-        ai->_unused_mplist = c;
-    }
-    fc->_tail = nullptr;
-}
-
 } // namespace
 
 JIT_Result_type mi2_driver_for_normal_invocations(MIainfoT *ai)
@@ -47,7 +31,7 @@ JIT_Result_type mi2_driver_for_normal_invocations(MIainfoT *ai)
                 if (ee->exceptionKind != 0)
                     return JIT_FAIL_RETURN;
             } else {
-                devirtualize_waiting_calls(ai);
+                devirtualize_by_using_resolved_mb(ai, TRUE);
             }
         }
         go_on = FALSE;

@@ -259,8 +259,14 @@ JIT_Result_type do_a_normal_invocation_inlining(MIilistT *mp, MIainfoT *ai)
     MCTnodeT *caller = mp->_caller_mct_node;
     JIT_Result_type r;
     if (Is_specialized_milist(mp)) {
-        // Calls behind a class-hierarchy guard are not transformed in this build.
-        return JIT_FAIL_RETURN;
+        if (Is_empty_milist(mp)) {
+            do_empty_method_inlining_with_devirtualization(mp, caller, ai);
+            r = JIT_SUCCESS_RETURN;
+        } else if (Is_enable_inlining_milist(mp) && Is_misinfo_milist(mp) && !Is_triv_inline_by_cattr_milist(mp)) {
+            r = do_normal_method_inlining_with_devirtualization(mp, caller, ai);
+        } else {
+            r = do_invocation_devirtualization(mp, caller, ai);
+        }
     } else if (Is_triv_inline_by_cattr_milist(mp) || Is_empty_milist(mp)) {
         r = do_normal_method_inlining_without_bb_generation(mp, caller, ai);
     } else {

@@ -57,6 +57,16 @@ bool code_still_there(void *pc, MethodBlock *mb, CODEPTR start)
     return cc != nullptr && cc->mb == mb && cc->start == start;
 }
 
+// Records of compilations that have not committed yet: registered, not cancelled, no code start.
+uint32_t pending_records(const codeinfo *a, uint32_t n)
+{
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < n; i++)
+        if (a[i].codemb != nullptr && a[i].mbstart == nullptr)
+            k++;
+    return k;
+}
+
 } // namespace
 
 applies2set_p alloc_applies2set_t(INSTATTR *inst_attr, MethodBlock *mb, ClassClass *result_cb, bool_t r)
@@ -108,13 +118,17 @@ applies2set_p search_applies2set_t(MethodBlock *mb, ClassClass *recv_cb)
     return found;
 }
 
-void fix_codeinfo_table(MinfoT *minfo, codeinfo *old_codeinfo, uint32_t n_old_codeinfo, codeinfo *new_codeinfo)
+uint32_t fix_codeinfo_table(MinfoT *minfo, codeinfo *old_codeinfo, uint32_t n_old_codeinfo, codeinfo *new_codeinfo)
 {
+    uint32_t fixed = 0;
     for (uint32_t i = 0; i < minfo->n_codeinfo_table; i++) {
         codeinfo *p = minfo->codeinfo_table[i];
-        if (p >= old_codeinfo && p < old_codeinfo + n_old_codeinfo)
+        if (p >= old_codeinfo && p < old_codeinfo + n_old_codeinfo) {
             minfo->codeinfo_table[i] = new_codeinfo + (p - old_codeinfo);
+            fixed++;
+        }
     }
+    return fixed;
 }
 
 JIT_Result_type add_codeinfo_table(MinfoT *minfo, codeinfo *ci)
@@ -147,9 +161,11 @@ JIT_Result_type add_applies2set_codeinfo(MinfoT *minfo, applies2set_p ap, CODEPT
             return JIT_FAIL_RETURN;
         }
         memcpy(a, ap->codeinfo, sizeof(codeinfo) * ap->n_codeinfo);
-        if (minfo != nullptr)
-            fix_codeinfo_table(minfo, ap->codeinfo, ap->n_codeinfo, a);
-        jit_mem_free(ap->codeinfo);
+        uint32_t fixed = minfo != nullptr ? fix_codeinfo_table(minfo, ap->codeinfo, ap->n_codeinfo, a) : 0;
+        // Records of compilations still running (other than this one) point into the old array:
+        // it stays.
+        if (pending_records(ap->codeinfo, ap->n_codeinfo) == fixed)
+            jit_mem_free(ap->codeinfo);
         ap->codeinfo = a;
         ap->max_codeinfo = grown;
     }
@@ -224,6 +240,7 @@ void UnRegistCodeInfo(MinfoT *minfo)
 
 void invalidate_applies2set_codeinfo(applies2set_p ap)
 {
+    uint32_t pending = pending_records(ap->codeinfo, ap->n_codeinfo);
     for (uint32_t i = 0; i < ap->n_codeinfo; i++) {
         codeinfo *ci = &ap->codeinfo[i];
         MethodBlock *mb = ci->codemb;
@@ -242,6 +259,10 @@ void invalidate_applies2set_codeinfo(applies2set_p ap)
         }
         ci->codemb = nullptr;
     }
+    // A compilation still running holds pointers to its records here (it fills in the code start
+    // when it commits, or cancels them when it fails): the array stays while any is pending.
+    if (pending > 0)
+        return;
     jit_mem_free(ap->codeinfo);
     ap->codeinfo = nullptr;
     ap->n_codeinfo = 0;

@@ -53,11 +53,6 @@ void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage) = nullptr;
 // ---------------------------------------------------------------------------------------
 // Stand-ins of the stages that later parts of the compiler bring
 
-[[noreturn]] static void stage_not_built(int number)
-{
-    jit_stage_exit(-number);
-}
-
 // The front end: blocks, code attributes, exception and subroutine tables, depth-first list.
 // Debug option "bctraverse" (with its method filter) dumps what it built.
 static int front_end(MinfoT *m, ExecEnv *ee)
@@ -159,15 +154,6 @@ static void set_scratch(MinfoT *m, int32_t size)
     d->current_size_perm_big_room = 0;
     d->big_room = jit_wmem_alloc(TRUE, m->wsid_dataflow, (size_t)size);
     d->perm_big_room = nullptr;
-}
-
-// Block walks need the block records of the front end; with only the pseudo entry and the
-// pseudo terminal there is nothing to walk.
-static int blocks_walk(MinfoT *m, int number)
-{
-    if (m->n_bb > 2)
-        stage_not_built(number);
-    return 0;
 }
 
 static int step_first_scratch(MinfoT *m, ExecEnv *)
@@ -296,8 +282,11 @@ static int step_loop_tile_summary(MinfoT *m, ExecEnv *)
 
 static int step_path_reordering(MinfoT *m, ExecEnv *)
 {
-    if (!copt("NSEPARATE_RARE_PATH") && (m->method_attrib & MATTR_RARE_PATHS))
+    if (!copt("NSEPARATE_RARE_PATH") && (m->method_attrib & MATTR_RARE_PATHS)) {
         path_reordering(m);
+        if (optionsSet.debug && queryOption("qopt"))
+            jit_dump_ir(stdout, m, "after the rare-path reordering");
+    }
     return 0;
 }
 
@@ -329,9 +318,24 @@ static int step_monitor_nesting(MinfoT *m, ExecEnv *)
     return 0;
 }
 
+// Rarely executed blocks go behind all others in the depth-first list, each group in its order;
+// the pseudo terminal stays last.
 void path_reordering(MinfoT *m)
 {
-    blocks_walk(m, 20);
+    int32_t n = m->n_dfs_list;
+    if (n <= 1)
+        return;
+    auto *list = static_cast<int32_t *>(jit_wmem_alloc(FALSE, m->wsid, (size_t)m->bb_table_size * sizeof(int32_t)));
+    int32_t at = n - 1;
+    list[at--] = m->dfs_list[n - 1];
+    for (int32_t i = n - 2; i >= 0; i--)
+        if (m->bb_table[m->dfs_list[i]]->ext_attr & BBEXT_RARE_PATH)
+            list[at--] = m->dfs_list[i];
+    for (int32_t i = n - 2; i >= 0; i--)
+        if (!(m->bb_table[m->dfs_list[i]]->ext_attr & BBEXT_RARE_PATH))
+            list[at--] = m->dfs_list[i];
+    assert(at == -1);
+    m->dfs_list = list;
 }
 
 // Whether every path from the block reaches a method return without passing a join; the

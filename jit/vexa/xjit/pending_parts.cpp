@@ -5,26 +5,20 @@
 // and its entry here goes.
 //
 // Index (part: what stands in, and how)
-//   Inliner's devirtualization: get_target_method_of_vinvoke, get_implementing_virtual_method,
-//       check_target_method_using_mcc_information, decide_virtual_invocation_target_by_cb,
-//       decide_interface_invocation_target_by_cb: no single target of a dispatched call.
 //   Inliner: update_location_info_of_method_invocation_info.
 //   Bytecode optimizer passes (stage 10): do_field_privatization and the flow analysis
 //       dataflow_privatize: leave with step 10 (NALL, or NPRIVATIZE and NDFPRIVATIZE, skip them).
 //   Quadruple optimizer passes (stage 16), each declining (0, nothing changed) where the pass
 //       does when its own option is in force or it has nothing to look at, else leaving with
 //       step 16: dataflow_Q_clsinitialize ("NQCLSINIT"), dataflow_Q_classflow ("NQCLASSFLOW"; found
-//       nothing to do before its late run), cha_opt ("NCHAOPT"), dataflow_Q_nullcheck
+//       nothing to do before its late run), dataflow_Q_nullcheck
 //       ("NQNULLCHECK"; nothing to do, or not asked for), dataflow_Q_fsescape ("NQFSESCAPE"; no
 //       locals or 1024 and more), dataflow_Q_arraycheck ("NQARRAYCHECK"; nothing to do),
 //       dataflow_Q_commoning ("NQCOMMONING"), dag_optimization_driver (over 1000 blocks or 2000 quadruples; the driver skips
 //       it under "NDOPT" and "NSHRINKLVAR"), dataflow_Q_explicit_nullcheck ("NQNULLCHECK";
 //       nothing to do), coloring_driver ("NSHRINKLVAR", "NCOLORQUAD"; no locals, too many
 //       blocks or quadruples), dataflow_Q_syncopt ("NQSYNCOPT"; no synchronized pairs, too
-//       large), propagate_non_rare_path_with_dfs_search ("NSEPARATE_RARE_PATH").
-//   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) leaves with
-//       its step number when there is something to do; the bytecode optimizer passes are the
-//       ones above.
+//       large).
 #include <cstdlib>
 #include <cstring>
 
@@ -59,45 +53,6 @@ void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2b
             pp->_cfg._ca_idx = -1;
         }
     }
-}
-
-// ---------------------------------------------------------------------------------------
-// Inliner
-//
-// Entry points of the inliner's parts that are not in the library yet, as the call-site checks
-// use them. Each answers as its part does when it has nothing to offer: no class-hierarchy
-// database (as under option NCHA: a dispatched call keeps no single target unless it calls the
-// compiled method itself). Every entry is weak: the
-// part that lands replaces it.
-
-PENDING MethodBlock *get_target_method_of_vinvoke(MethodBlock *mb, int32_t, bool_t *half, CRinfoT *crinfo,
-                                                  MEM_CTR_ID_T, MIilistT *mp)
-{
-    *half = TRUE;
-    if (mp != nullptr && mp->_mcc_info != nullptr)
-        return nullptr;
-    if (crinfo == nullptr || mb != crinfo->_mb || (mb->member.access & (ACC_STATIC | ACC_ABSTRACT)))
-        return nullptr;
-    return mb;
-}
-
-PENDING MethodBlock *get_implementing_virtual_method(MethodBlock *, MethodBlock *, bool_t *half, MIilistT *,
-                                                     CRinfoT *)
-{
-    *half = TRUE;
-    return nullptr;
-}
-
-PENDING void check_target_method_using_mcc_information(MIilistT *, MIainfoT *, CRinfoT *)
-{
-}
-
-PENDING void decide_virtual_invocation_target_by_cb(MIilistT *, MethodBlock *, MIainfoT *)
-{
-}
-
-PENDING void decide_interface_invocation_target_by_cb(MIilistT *, ClassClass *, MethodBlock *, MIainfoT *)
-{
 }
 
 // ---------------------------------------------------------------------------------------
@@ -169,13 +124,6 @@ PENDING int dataflow_Q_classflow(MinfoT *m, DFA_ATTR_TYPE *d)
     qpass_not_built();
 }
 
-PENDING bool_t cha_opt(MinfoT *m)
-{
-    if (method_option(m, CROPT_NCHAOPT) || copt("NCHAOPT"))
-        return 0;
-    qpass_not_built();
-}
-
 PENDING int dataflow_Q_nullcheck(MinfoT *m, DFA_ATTR_TYPE *d)
 {
     if (copt("NQNULLCHECK") || (m->method_attrib & MATTR_NO_QNULLCHECK_WORK) || !(d->dfa_attr & DFA_QNULLCHECK_WANTED))
@@ -237,9 +185,3 @@ PENDING int dataflow_Q_syncopt(MinfoT *m, DFA_ATTR_TYPE *)
     qpass_not_built();
 }
 
-PENDING bool_t propagate_non_rare_path_with_dfs_search(MinfoT *)
-{
-    if (copt("NSEPARATE_RARE_PATH"))
-        return 0;
-    qpass_not_built();
-}
