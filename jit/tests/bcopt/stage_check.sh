@@ -6,7 +6,7 @@
 # program's output and exit status are the interpreter's, and each program makes compile attempts.
 vm=$1 cp=$2
 shift 2
-copt=$(printf %s "${STAGE_COPT:-NALL}" | tr , ";")
+copt=${STAGE_COPT:-NALL}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

@@ -1,6 +1,8 @@
 # The compile options NALL stands for, and for each optional pass of the bytecode optimizer that
 # can run on its own the option list that leaves only that pass on: NALL's options less those
-# that keep it off (LUMORA_PASS_<pass>_COPT, comma-separated).
+# that keep it off (LUMORA_PASS_<pass>_COPT, an option string separated by ";" as the compiler
+# reads it, the separators escaped as "\;" so that the string stays one value: expand it
+# unquoted in a test's command, or in ENVIRONMENT, where the escapes become ";").
 set(LUMORA_NALL_OPTIONS NQOPTIMIZE NINLINING NPSEUDOOP NBCOPT NSCEVAL NLDCTABLE NSWOPT NDUPLPCNTR NSHRINKLVAR
     NLOOPVERSIONING NOBJHDRCACHE NSCHEDULE NPRIVATIZE NDATAFLOW NMMI2JIT NRECOMPILATION NQUICKCOMPILE NQIMPACT
     NCHA NCHAPATCH NDFPRIVATIZE NINLINE_ARRAYCOPY NSCC_CACHE NSEPARATE_RARE_PATH NQCONSTRAINTPROPA NTRIVINLINING
@@ -23,5 +25,5 @@ foreach(pass IN LISTS LUMORA_PASSES)
     set(opts ${LUMORA_NALL_OPTIONS})
     list(REMOVE_ITEM opts ${LUMORA_PASS_${pass}_OFF})
     list(APPEND opts ${LUMORA_PASS_${pass}_ADD})
-    string(JOIN "," LUMORA_PASS_${pass}_COPT ${opts})
+    string(JOIN "\\;" LUMORA_PASS_${pass}_COPT ${opts})
 endforeach()
