@@ -79,7 +79,10 @@ history)
     run int "$p" -Djava.compiler=NONE
     attempts=$(grep -c '^Compiling	{[^}]*}{[^}]*} *$' "$tmp/hist.err")
     failures=$(grep -c '^0x00000000 F	{[^}]*}{[^}]*}$' "$tmp/hist.err")
-    stages=$(grep -c '^Failed longjmp=-[0-9]*, optlevel=[0-9]*, by Thread EE=0x[0-9a-f]* {[^}]*}$' "$tmp/hist.out")
+    # The notes of failing stages go to the standard output as they happen, flushed at once: one
+    # can fall between a print and its line end.
+    note='Failed longjmp=-[0-9]+, optlevel=[0-9]+, by Thread EE=0x[0-9a-f]+ \{[^}]*\}'
+    stages=$(grep -oE "$note" "$tmp/hist.out" | wc -l)
     [ "$attempts" -gt 0 ] || fail "no compile attempt in the history"
     [ "$attempts" -eq "$failures" ] || fail "$attempts attempts but $failures failure lines"
     # Every attempt that left through a stage's exit names it; an attempt whose stage failed by
@@ -93,7 +96,7 @@ history)
          /^Compiling\t/ { if (want != "") bad = 1; want = $2; sub(/ *[A-Z]? *$/, "", want); sub(/\(.*/, "}", want); next }
          /^0x00000000 F\t/ { if ($2 != want) bad = 1; want = ""; next }
          END { exit bad || want != "" }' "$tmp/hist.err" || fail "an attempt line without its failure line"
-    grep -v '^Failed longjmp=' "$tmp/hist.out" | cmp -s - "$tmp/int.out" || fail "program output changed"
+    perl -0pe "s/$note\\n//g" "$tmp/hist.out" | cmp -s - "$tmp/int.out" || fail "program output changed"
     cmp -s "$tmp/hist.rc" "$tmp/int.rc" || fail "exit status changed"
     VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILING="$tmp/history.txt" run file "$p"
     grep -q '^\*\*\*\* LUMORA Compile History \*\*\*\* ' "$tmp/history.txt" || fail "no header in the history file"
