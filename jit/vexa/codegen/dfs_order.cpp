@@ -332,8 +332,9 @@ bool_t create_dfs_table(MinfoT *minfo, BitvectorT visit, bool_t checkEhandlerJsr
         DFSinfoT *ld = allocate_ldinfo(minfo);
         entries = generate_ehandler_nestinfo(minfo, ld, stack, visit, &n_entries);
     } else {
+        // The transfer glue, the block's last successor, is searched after the handlers.
         entries = bb0->fwd_entry;
-        n_entries = bb0->n_fwd_entry;
+        n_entries = has_tp(minfo) ? bb0->n_fwd_entry - 1 : bb0->n_fwd_entry;
     }
     int32_t *dfs = minfo->dfs_list;
     dfs[n_bb - 1] = term;

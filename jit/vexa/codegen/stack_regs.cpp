@@ -1396,27 +1396,55 @@ JIT_Result_type jsr_regalloc(MinfoT *minfo, jsrinformation *jsr_info, stackinfo 
 // the body is reached only through a handler of the caller; and so do the blocks that only
 // such a waiting block would give an entry image. What still waits when nothing else can go
 // is traced last, in list order.
-template <typename TraceFn>
-static JIT_Result_type trace_in_order(MinfoT *minfo, int32_t n_bb, int32_t n_dfs, const int32_t *dfs_bb,
-                                      BBattrT **BB_tbl, TraceFn &&trace_block)
-{
-    int32_t term = n_bb - 1;
-    // owner[h]: the inlined body's entry block whose handler h is (or -1); state: 1 has an
-    // entry image, 2 traced.
-    int32_t *owner = static_cast<int32_t *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(int32_t) * (size_t)n_bb));
-    uint8_t *state = static_cast<uint8_t *>(jit_wmem_zalloc(minfo->wsid, (size_t)n_bb));
-    int32_t *waiting = static_cast<int32_t *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(int32_t) * (size_t)n_dfs));
-    if (owner == nullptr || state == nullptr || waiting == nullptr)
-        return JIT_FAIL_RETURN;
-    for (int32_t b = 0; b < n_bb; b++)
-        owner[b] = -1;
-    for (int32_t b = 1; b < term; b++) {
-        BBattrT *bb = BB_tbl[b];
+namespace {
+struct trace_order {
+    MinfoT *minfo;
+    BBattrT **bbt;
+    int32_t term;
+    int32_t *owner;     // the inlined body's entry block whose handler the block is, or -1
+    uint8_t *state;     // 0 no entry image yet, 1 an entry image, 2 traced
+    bool *in_list;      // in the depth-first list
+    int32_t *waiting;
+    int32_t n_waiting;
+
+    static int32_t block_of(int32_t e) { return e < 0 ? -e : e; }
+
+    bool init(int32_t n_bb, int32_t n_dfs, const int32_t *dfs_bb)
+    {
+        term = n_bb - 1;
+        owner = static_cast<int32_t *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(int32_t) * (size_t)n_bb));
+        state = static_cast<uint8_t *>(jit_wmem_zalloc(minfo->wsid, (size_t)n_bb));
+        in_list = static_cast<bool *>(jit_wmem_zalloc(minfo->wsid, sizeof(bool) * (size_t)n_bb));
+        waiting = static_cast<int32_t *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(int32_t) * (size_t)n_dfs));
+        if (owner == nullptr || state == nullptr || in_list == nullptr || waiting == nullptr)
+            return false;
+        n_waiting = 0;
+        for (int32_t b = 0; b < n_bb; b++)
+            owner[b] = -1;
+        for (int32_t b = 1; b < term; b++)
+            note_handlers_of(b);
+        for (int32_t d = 1; d < n_dfs; d++)
+            if (dfs_bb[d] > 0 && dfs_bb[d] < term)
+                in_list[dfs_bb[d]] = true;
+        // the method's entry and the handler entries start with their own images
+        BBattrT *b0 = bbt[0];
+        for (int32_t s = 0; s < b0->n_fwd_entry; s++) {
+            int32_t h = block_of(b0->fwd_entry[s]);
+            if (h > 0 && h < term)
+                state[h] = 1;
+        }
+        return true;
+    }
+
+    // The handlers of the catch table an inlined body's entry block b carries.
+    void note_handlers_of(int32_t b)
+    {
+        BBattrT *bb = bbt[b];
         if (bb->cfinfo_idx == (uint32_t)-1 || (int32_t)bb->cfinfo_idx >= minfo->n_cf_chunk)
-            continue;
+            return;
         CFinfoT *chunk = &minfo->cf_chunk_info[bb->cfinfo_idx];
         if (chunk->_start_offset == -1 || chunk->_end_offset == -1)
-            continue;
+            return;
         for (int32_t h = chunk->_start_offset; h <= chunk->_end_offset; h++) {
             if (h < 0 || h >= minfo->n_exception_handler_entry)
                 continue;
@@ -1425,73 +1453,70 @@ static JIT_Result_type trace_in_order(MinfoT *minfo, int32_t n_bb, int32_t n_dfs
                 owner[hb] = b;
         }
     }
-    bool *in_list = static_cast<bool *>(jit_wmem_zalloc(minfo->wsid, sizeof(bool) * (size_t)n_bb));
-    if (in_list == nullptr)
-        return JIT_FAIL_RETURN;
-    for (int32_t d = 1; d < n_dfs; d++)
-        if (dfs_bb[d] > 0 && dfs_bb[d] < term)
-            in_list[dfs_bb[d]] = true;
-    if (n_bb > 2)
-        state[1] = 1;
-    BBattrT *b0 = BB_tbl[0];
-    for (int32_t s = 1; s < b0->n_fwd_entry; s++) {
-        int32_t h = b0->fwd_entry[s] < 0 ? -b0->fwd_entry[s] : b0->fwd_entry[s];
-        if (h > 0 && h < term)
-            state[h] = 1;
-    }
-    int32_t n_waiting = 0;
-    auto may_go = [&](int32_t b) {
-        if (owner[b] >= 0 && in_list[owner[b]] && state[owner[b]] != 2)
-            return false;
-        return state[b] != 0 || n_waiting == 0;
-    };
-    auto go = [&](int32_t b) -> JIT_Result_type {
+
+    bool body_pending(int32_t b) const { return owner[b] >= 0 && in_list[owner[b]] && state[owner[b]] != 2; }
+
+    // In list order a block goes unless its body is pending, or it has no entry image while
+    // blocks wait; a waiting block goes once its body is traced and it has an image.
+    bool may_go_in_order(int32_t b) const { return !body_pending(b) && (state[b] != 0 || n_waiting == 0); }
+    bool may_go_waiting(int32_t b) const { return !body_pending(b) && state[b] != 0; }
+
+    template <typename TraceFn> JIT_Result_type go(int32_t b, TraceFn &trace_block)
+    {
         if (trace_block(b) != JIT_SUCCESS_RETURN)
             return JIT_FAIL_RETURN;
         state[b] = 2;
-        BBattrT *bb = BB_tbl[b];
+        BBattrT *bb = bbt[b];
         for (int32_t s = 0; s < bb->n_fwd_entry; s++) {
-            int32_t succ = bb->fwd_entry[s] < 0 ? -bb->fwd_entry[s] : bb->fwd_entry[s];
+            int32_t succ = block_of(bb->fwd_entry[s]);
             if (succ > 0 && succ < term && state[succ] == 0)
                 state[succ] = 1;
         }
         return JIT_SUCCESS_RETURN;
-    };
-    for (int32_t d = 1; d < n_dfs; d++) {
-        int32_t b = dfs_bb[d];
-        if (b == term)
-            continue;
-        TRACE_CHECK(b > 0 && b < term);
-        if (!may_go(b)) {
-            waiting[n_waiting++] = b;
-            continue;
-        }
-        if (go(b) != JIT_SUCCESS_RETURN)
-            return JIT_FAIL_RETURN;
     }
-    for (bool moved = true; n_waiting > 0;) {
-        if (!moved) {
-            // nothing can go: the first waiting block goes as the list has it
-            int32_t b = waiting[0];
-            memmove(waiting, waiting + 1, sizeof(int32_t) * (size_t)(n_waiting - 1));
-            n_waiting--;
-            if (go(b) != JIT_SUCCESS_RETURN)
-                return JIT_FAIL_RETURN;
-        }
-        moved = false;
-        for (int32_t k = 0; k < n_waiting; k++) {
-            int32_t b = waiting[k];
-            if ((owner[b] >= 0 && in_list[owner[b]] && state[owner[b]] != 2) || state[b] == 0)
+
+    template <typename TraceFn> JIT_Result_type take_waiting(int32_t k, TraceFn &trace_block)
+    {
+        int32_t b = waiting[k];
+        memmove(waiting + k, waiting + k + 1, sizeof(int32_t) * (size_t)(n_waiting - k - 1));
+        n_waiting--;
+        return go(b, trace_block);
+    }
+
+    template <typename TraceFn> JIT_Result_type run(int32_t n_dfs, const int32_t *dfs_bb, TraceFn &trace_block)
+    {
+        for (int32_t d = 1; d < n_dfs; d++) {
+            int32_t b = dfs_bb[d];
+            if (b == term)
                 continue;
-            memmove(waiting + k, waiting + k + 1, sizeof(int32_t) * (size_t)(n_waiting - k - 1));
-            n_waiting--;
-            if (go(b) != JIT_SUCCESS_RETURN)
+            TRACE_CHECK(b > 0 && b < term);
+            if (!may_go_in_order(b))
+                waiting[n_waiting++] = b;
+            else if (go(b, trace_block) != JIT_SUCCESS_RETURN)
                 return JIT_FAIL_RETURN;
-            moved = true;
-            break;
         }
+        while (n_waiting > 0) {
+            int32_t k = 0;
+            while (k < n_waiting && !may_go_waiting(waiting[k]))
+                k++;
+            if (take_waiting(k < n_waiting ? k : 0, trace_block) != JIT_SUCCESS_RETURN)
+                return JIT_FAIL_RETURN;
+        }
+        return JIT_SUCCESS_RETURN;
     }
-    return JIT_SUCCESS_RETURN;
+};
+} // namespace
+
+template <typename TraceFn>
+static JIT_Result_type trace_in_order(MinfoT *minfo, int32_t n_bb, int32_t n_dfs, const int32_t *dfs_bb,
+                                      BBattrT **BB_tbl, TraceFn &&trace_block)
+{
+    trace_order order{};
+    order.minfo = minfo;
+    order.bbt = BB_tbl;
+    if (!order.init(n_bb, n_dfs, dfs_bb))
+        return JIT_FAIL_RETURN;
+    return order.run(n_dfs, dfs_bb, trace_block);
 }
 
 JIT_Result_type BB_stack_regalloc(MinfoT *minfo, int32_t n_bb, int32_t n_dfs, int32_t *dfs_bb, BBattrT **BB_tbl,

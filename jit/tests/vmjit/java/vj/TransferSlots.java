@@ -5,7 +5,9 @@ package vj;
 // (javac gives the caught exception the counter's slot), after exceptions were thrown and caught
 // before the loop; slots that hold a long, a double or a reference in another part of the
 // method; loops inside handlers, finally blocks, nested try regions and synchronized blocks;
-// handlers that rethrow. Every count is printed, so a loop that ends early or runs on shows.
+// handlers that rethrow; handlers that leave the exception unused; doubles and floats whose slot
+// held a reference or an int before. Every count is printed, so a loop that ends early or runs
+// on shows.
 public class TransferSlots {
     static int calls;
     static long lsum;
@@ -170,7 +172,108 @@ public class TransferSlots {
         System.out.println("refThenInt " + calls + " " + k);
     }
 
+    static int next(int v) {
+        return v + 1;
+    }
+
+    static long nextLong(long v) {
+        return v + 3;
+    }
+
+    // Handlers that leave the exception unused or only call it: the transfer glue must not be
+    // taken for one of them (an int, a long and a reference carried around the loop, with and
+    // without an argument; the value printed alone after the try statement).
+    static void quietHandlers(String label) {
+        int n = 0;
+        try {
+            for (int i = 0; i < 900; i++)
+                n = next(n);
+        } catch (Throwable e) {
+        }
+        System.out.print(label + " int ");
+        System.out.println(n);
+    }
+
+    static void quietHandlerLong(String label) {
+        long n = 5;
+        try {
+            for (int i = 0; i < 800; i++)
+                n = nextLong(n);
+        } catch (RuntimeException e) {
+            e.printStackTrace();
+        }
+        System.out.print(label + " long ");
+        System.out.println(n);
+    }
+
+    static void quietHandlerNoArgs() {
+        long b = 0;
+        try {
+            for (int i = 0; i < 1000; i++)
+                b = nextLong(b);
+        } catch (Throwable e) {
+            e.printStackTrace();
+        }
+        System.out.print("quietHandlers no arguments ");
+        System.out.println(b);
+    }
+
+    static void quietHandlerRef(String label) {
+        int[] b = new int[1];
+        Object last = null;
+        try {
+            for (int i = 0; i < 700; i++) {
+                f(b);
+                last = b;
+            }
+        } catch (Error e) {
+            throw e;
+        }
+        System.out.println(label + " ref " + calls + " " + (last == b));
+    }
+
+    // A double or float whose slot an earlier block gave a reference or an int.
+    static void doubleAfterRef() {
+        {
+            String s = "abc";
+            System.out.println("doubleAfterRef " + s.length());
+        }
+        double d = 0.5;
+        for (int i = 0; i < 600; i++)
+            d += 1.25;
+        System.out.println("doubleAfterRef " + d);
+    }
+
+    static void doubleAfterInt() {
+        {
+            int k = next(40);
+            System.out.println("doubleAfterInt " + k);
+        }
+        double d = -2.0;
+        for (int i = 0; i < 500; i++)
+            d = d * 1.0001 + 0.5;
+        System.out.println("doubleAfterInt " + d);
+    }
+
+    static void floatAfterRef() {
+        {
+            Object o = "xy";
+            System.out.println("floatAfterRef " + o.hashCode());
+        }
+        float x = 0.25f;
+        for (int i = 0; i < 400; i++)
+            x += 0.5f;
+        System.out.println("floatAfterRef " + x);
+    }
+
     public static void main(String[] args) {
+        quietHandlers("quietHandlers");
+        quietHandlerLong("quietHandlers");
+        quietHandlerRef("quietHandlers");
+        quietHandlerNoArgs();
+        doubleAfterRef();
+        doubleAfterInt();
+        floatAfterRef();
         sharedWithHandler();
         afterCaught();
         reusedWide();
