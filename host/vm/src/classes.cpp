@@ -892,13 +892,21 @@ void parse_class(ClassClass *cb, const uint8_t *data, size_t len, const char *ex
             unsigned n = q.u2();
             for (unsigned k = 0; k < n && !q.bad; k++) {
                 unsigned inner = q.u2();
-                q.u2();
+                unsigned outer = q.u2();
                 q.u2();
                 unsigned acc = q.u2();
                 if (!q.bad && inner && inner < cpcount && types[inner] == CONSTANT_Class &&
                     !strcmp(cp_class_name(cb, inner), cb->name)) {
                     cb->inner_access = uint16_t(acc);
+                    if (outer && outer < cpcount && types[outer] == CONSTANT_Class) {
+                        set_class_nesting(cb, uint16_t(outer), class_nesting(cb).enclosing);
+                    }
                 }
+            }
+        } else if (!strcmp(an, "EnclosingMethod") && alen == 4) {
+            unsigned c = (ab[0] << 8) | ab[1];
+            if (c && c < cpcount && types[c] == CONSTANT_Class) {
+                set_class_nesting(cb, class_nesting(cb).declaring, uint16_t(c));
             }
         }
     }

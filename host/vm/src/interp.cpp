@@ -139,6 +139,16 @@ void throw_newf(ExecEnv *ee, const char *className, const char *fmt, ...) {
 // deep in a recursion (a StackOverflowError) keeps its newest frames and the walk stops there.
 constexpr size_t MAX_STACK_TRACE_DEPTH = 1024;
 
+void for_each_java_frame(ExecEnv *ee, const std::function<bool(MethodBlock *, uint32_t)> &visit) {
+    if (!jit_stack_frames(ee, visit)) {
+        for (Frame *f = static_cast<Frame *>(ee->current_frame); f; f = f->prev) {
+            if (!visit(f->mb, f->pc ? uint32_t(f->pc - f->mb->code) : STACK_NO_POSITION)) {
+                break;
+            }
+        }
+    }
+}
+
 void fill_in_stack_trace(ExecEnv *ee, HObject *throwable) {
     std::vector<uint32_t> words;
     bool skipping = true;
@@ -157,13 +167,7 @@ void fill_in_stack_trace(ExecEnv *ee, HObject *throwable) {
         words.push_back(position);
         return words.size() < 2 * MAX_STACK_TRACE_DEPTH;
     };
-    if (!jit_stack_frames(ee, visit)) {
-        for (Frame *f = static_cast<Frame *>(ee->current_frame); f; f = f->prev) {
-            if (!visit(f->mb, f->pc ? uint32_t(f->pc - f->mb->code) : STACK_NO_POSITION)) {
-                break;
-            }
-        }
-    }
+    for_each_java_frame(ee, visit);
     HArray *a = alloc_array(ee, T_INT, int32_t(words.size()));
     if (!a) {
         return;

@@ -177,6 +177,222 @@ uint64_t Class_getPrimitiveClass(ExecEnv *ee, uint32_t *a) {
     return 0;
 }
 
+// ----- Class: nesting -----
+uint64_t nesting_class(ExecEnv *ee, ClassClass *cb, uint16_t index) {
+    if (!index) return 0;
+    ClassClass *c = resolve_class(ee, cb, index);
+    return c ? ref(class_object(ee, c)) : 0;
+}
+uint64_t Class_declaringClass0(ExecEnv *ee, uint32_t *a) {
+    ClassClass *cb = cls(a[0]);
+    return nesting_class(ee, cb, class_nesting(cb).declaring);
+}
+uint64_t Class_enclosingClass0(ExecEnv *ee, uint32_t *a) {
+    ClassClass *cb = cls(a[0]);
+    return nesting_class(ee, cb, class_nesting(cb).enclosing);
+}
+
+// ----- reflection: methods and constructors -----
+// A reflective method or constructor names its method record by address (an int on this
+// 32-bit machine).
+inline MethodBlock *vm_method(uint32_t w) { return reinterpret_cast<MethodBlock *>(w); }
+constexpr uint16_t kReflectedModifiers = 0x1DFF;   // the language's modifiers, bridge, varargs, synthetic
+
+// The method of cb named `name` whose descriptor begins with `params` (or null); with
+// publicOnly only a public one. A bridge method loses against the method it stands for.
+MethodBlock *declared_method(ClassClass *cb, const char *name, const std::string &params, bool publicOnly,
+                             bool instanceOnly) {
+    MethodBlock *found = nullptr;
+    for (int i = 0; i < cb->methods_count; i++) {
+        MethodBlock *mb = &cb->methods[i];
+        if (strcmp(mb->member.name, name) != 0 || strncmp(mb->member.signature, params.c_str(), params.size()) != 0)
+            continue;
+        if ((publicOnly && !(mb->member.access & ACC_PUBLIC)) || (instanceOnly && (mb->member.access & ACC_STATIC)))
+            continue;
+        if (!found || ((found->member.access & ACC_BRIDGE) && !(mb->member.access & ACC_BRIDGE)))
+            found = mb;
+    }
+    return found;
+}
+// The public method in an interface and its superinterfaces, depth first (static methods of
+// an interface are not inherited).
+MethodBlock *interface_method(ClassClass *ic, const char *name, const std::string &params, bool instanceOnly) {
+    if (MethodBlock *m = declared_method(ic, name, params, true, instanceOnly))
+        return m;
+    for (int i = 0; i < ic->implements_count; i++) {
+        ClassClass *sup = ic->constantpool[ic->implements[i]].clazz;
+        if (MethodBlock *m = sup ? interface_method(sup, name, params, true) : nullptr)
+            return m;
+    }
+    return nullptr;
+}
+// The public method of the class and its superclasses, then of their superinterfaces.
+MethodBlock *public_method(ClassClass *cb, const char *name, const std::string &params) {
+    if (cb->access & ACC_INTERFACE)
+        return interface_method(cb, name, params, false);
+    for (ClassClass *c = cb; c; c = c->superclass)
+        if (MethodBlock *m = declared_method(c, name, params, true, false))
+            return m;
+    for (ClassClass *c = cb; c; c = c->superclass) {
+        for (int i = 0; i < c->implements_count; i++) {
+            ClassClass *ic = c->constantpool[c->implements[i]].clazz;
+            if (MethodBlock *m = ic ? interface_method(ic, name, params, true) : nullptr)
+                return m;
+        }
+    }
+    return nullptr;
+}
+uint64_t Class_method0(ExecEnv *ee, uint32_t *a) {
+    ClassClass *cb = cls(a[0]);
+    if (!a[1]) return npe(ee);
+    if (!a[2] || !link_class(ee, cb)) return 0;
+    std::string name = string_to_utf8(obj(a[1]));
+    std::string params = string_to_utf8(obj(a[2]));
+    MethodBlock *mb = a[3] ? public_method(cb, name.c_str(), params) : declared_method(cb, name.c_str(), params, false, false);
+    return ref(mb);
+}
+uint64_t reflect_modifiers0(ExecEnv *, uint32_t *a) { return vm_method(a[0])->member.access & kReflectedModifiers; }
+
+// A new object of the reflection class `cls_name` made by its constructor of descriptor `sig`.
+uint64_t new_reflected(ExecEnv *ee, const char *cls_name, const char *sig, const uint32_t *args) {
+    ClassClass *rc = find_class(ee, cls_name);
+    if (!rc || !init_class(ee, rc)) return 0;
+    MethodBlock *ctor = find_method(rc, "<init>", sig, false);
+    HObject *o = ctor ? alloc_object(ee, rc) : nullptr;
+    if (!o) return 0;
+    uint64_t r;
+    if (!call_method(ee, ctor, o, args, &r)) return 0;
+    return ref(o);
+}
+uint64_t Class_newConstructor(ExecEnv *ee, uint32_t *a) {
+    uint32_t args[3] = {a[1], a[0], a[2]};
+    return new_reflected(ee, "java/lang/reflect/Constructor", "(ILjava/lang/Class;[Ljava/lang/Class;)V", args);
+}
+uint64_t Class_newMethod(ExecEnv *ee, uint32_t *a) {
+    HObject *owner = class_object(ee, vm_method(a[1])->member.clazz);
+    if (!owner) return 0;
+    uint32_t args[4] = {a[1], ref(owner), a[2], a[3]};
+    return new_reflected(ee, "java/lang/reflect/Method", "(ILjava/lang/Class;Ljava/lang/String;[Ljava/lang/Class;)V",
+                         args);
+}
+// The class a field or return descriptor names, loaded by the loader of `from`.
+ClassClass *descriptor_class(ExecEnv *ee, const char *d, ClassClass *from) {
+    if (*d == 'L') {
+        const char *e = strchr(d, ';');
+        if (!e) return nullptr;
+        return find_class(ee, std::string(d + 1, size_t(e - d - 1)).c_str(), cbLoader(from));
+    }
+    if (*d == '[') {
+        size_t n = 0;
+        while (d[n] == '[') n++;
+        size_t len = d[n] == 'L' ? size_t(strchr(d, ';') - d + 1) : n + 1;
+        return find_class(ee, std::string(d, len).c_str(), cbLoader(from));
+    }
+    return primitive_class(*d);
+}
+uint64_t Method_returnType0(ExecEnv *ee, uint32_t *a) {
+    MethodBlock *mb = vm_method(a[0]);
+    ClassClass *c = descriptor_class(ee, strchr(mb->member.signature, ')') + 1, mb->member.clazz);
+    return c ? ref(class_object(ee, c)) : 0;
+}
+// The argument words of a call of mb from the converted arguments (each a wrapper of its
+// primitive parameter's own type, or a reference).
+std::vector<uint32_t> argument_words(MethodBlock *mb, HArray *args) {
+    std::vector<uint32_t> w;
+    const char *p = mb->member.signature + 1;
+    for (int i = 0; *p != ')'; i++) {
+        HObject *o = array_body<HObject *>(args)[i];
+        char c = *p;
+        if (c == 'L' || c == '[') {
+            while (*p == '[') p++;
+            if (*p == 'L') p = strchr(p, ';');
+            p++;
+            w.push_back(ref(o));
+            continue;
+        }
+        p++;
+        FieldBlock *fb = find_field(object_class(o), "value", std::string(1, c).c_str());
+        if (c == 'J' || c == 'D') {
+            uint32_t *v = &field_at<uint32_t>(o, fb->offset);
+            w.push_back(v[0]);
+            w.push_back(v[1]);
+        } else {
+            w.push_back(field_at<uint32_t>(o, fb->offset));
+        }
+    }
+    return w;
+}
+// The pending exception of a reflective call's target, wrapped in an InvocationTargetException.
+uint64_t invocation_failed(ExecEnv *ee) {
+    HObject *target = exception_clear(ee);
+    uint32_t args[1] = {ref(target)};
+    uint64_t wrapped = new_reflected(ee, "java/lang/reflect/InvocationTargetException", "(Ljava/lang/Throwable;)V", args);
+    if (wrapped) throw_exception(ee, obj(uint32_t(wrapped)));
+    return 0;
+}
+// A primitive result in its wrapper (valueOf, as boxing does).
+uint64_t boxed_result(ExecEnv *ee, char type, uint64_t r) {
+    static const char *const boxes[][2] = {
+        {"java/lang/Integer", "(I)Ljava/lang/Integer;"}, {"java/lang/Long", "(J)Ljava/lang/Long;"},
+        {"java/lang/Float", "(F)Ljava/lang/Float;"}, {"java/lang/Double", "(D)Ljava/lang/Double;"},
+        {"java/lang/Boolean", "(Z)Ljava/lang/Boolean;"}, {"java/lang/Byte", "(B)Ljava/lang/Byte;"},
+        {"java/lang/Short", "(S)Ljava/lang/Short;"}, {"java/lang/Character", "(C)Ljava/lang/Character;"}};
+    static const char types[] = "IJFDZBSC";
+    const char *t = strchr(types, type);
+    if (!t) return 0;
+    const char *const *box = boxes[t - types];
+    ClassClass *bc = find_class(ee, box[0]);
+    uint32_t words[2] = {uint32_t(r), uint32_t(r >> 32)};
+    uint64_t out = 0;
+    if (!bc || !call_static(ee, bc, "valueOf", box[1], words, &out)) return 0;
+    return out;
+}
+uint64_t Method_invoke0(ExecEnv *ee, uint32_t *a) {
+    MethodBlock *mb = vm_method(a[0]);
+    HObject *recv = obj(a[1]);
+    std::vector<uint32_t> words = argument_words(mb, reinterpret_cast<HArray *>(a[2]));
+    ClassClass *owner = mb->member.clazz;
+    MethodBlock *target = mb;
+    if (mb->member.access & ACC_STATIC) {
+        if (!init_class(ee, owner)) return 0;
+        recv = nullptr;
+    } else if (!(mb->member.access & ACC_PRIVATE)) {
+        // a virtual call: the receiver's class's method of this name and descriptor
+        ClassClass *rc = object_class(recv);
+        MethodBlock *m = find_method(rc, mb->member.name, mb->member.signature);
+        if (!m || (m->member.access & ACC_ABSTRACT)) m = find_interface_target(rc, mb);
+        if (m) target = m;
+    }
+    uint64_t r = 0;
+    if (!call_method(ee, target, recv, words.data(), &r)) return invocation_failed(ee);
+    char rt = strchr(mb->member.signature, ')')[1];
+    if (rt == 'V') return 0;
+    if (rt == 'L' || rt == '[') return uint32_t(r);
+    return boxed_result(ee, rt, r);
+}
+// The class of the innermost frame outside the reflection classes: who called through them.
+uint64_t Executable_callerClass0(ExecEnv *ee, uint32_t *) {
+    ClassClass *caller = nullptr;
+    for_each_java_frame(ee, [&](MethodBlock *mb, uint32_t) {
+        ClassClass *c = mb->member.clazz;
+        if (strncmp(c->name, "java/lang/reflect/", 18) == 0) return true;
+        caller = c;
+        return false;
+    });
+    return caller ? ref(class_object(ee, caller)) : 0;
+}
+uint64_t Constructor_construct0(ExecEnv *ee, uint32_t *a) {
+    MethodBlock *mb = vm_method(a[0]);
+    std::vector<uint32_t> words = argument_words(mb, reinterpret_cast<HArray *>(a[1]));
+    ClassClass *cb = mb->member.clazz;
+    if (!init_class(ee, cb)) return 0;
+    HObject *o = alloc_object(ee, cb);
+    if (!o) return 0;
+    uint64_t r;
+    if (!call_method(ee, mb, o, words.data(), &r)) return invocation_failed(ee);
+    return ref(o);
+}
+
 // ----- System -----
 uint64_t set_static(ExecEnv *ee, const char *name, const char *sig, uint32_t v) {
     ClassClass *sys = find_class(ee, "java/lang/System");
@@ -948,6 +1164,19 @@ const NativeEntry native_table[] = {
     {"java/lang/Class", "newInstance0", "()Ljava/lang/Object;", Class_newInstance0},
     {"java/lang/Class", "enumValues0", "()[Ljava/lang/Object;", Class_enumValues0},
     {"java/lang/Class", "getPrimitiveClass", "(Ljava/lang/String;)Ljava/lang/Class;", Class_getPrimitiveClass},
+    {"java/lang/Class", "declaringClass0", "()Ljava/lang/Class;", Class_declaringClass0},
+    {"java/lang/Class", "enclosingClass0", "()Ljava/lang/Class;", Class_enclosingClass0},
+    {"java/lang/Class", "method0", "(Ljava/lang/String;Ljava/lang/String;Z)I", Class_method0},
+    {"java/lang/Class", "modifiers0", "(I)I", reflect_modifiers0},
+    {"java/lang/Class", "newConstructor", "(I[Ljava/lang/Class;)Ljava/lang/reflect/Constructor;", Class_newConstructor},
+    {"java/lang/Class", "newMethod", "(ILjava/lang/String;[Ljava/lang/Class;)Ljava/lang/reflect/Method;", Class_newMethod},
+    {"java/lang/reflect/Executable", "modifiers0", "(I)I", reflect_modifiers0},
+    {"java/lang/reflect/Executable", "callerClass0", "()Ljava/lang/Class;", Executable_callerClass0},
+    {"java/lang/reflect/Method", "returnType0", "(I)Ljava/lang/Class;", Method_returnType0},
+    {"java/lang/reflect/Method", "invoke0", "(ILjava/lang/Object;[Ljava/lang/Object;)Ljava/lang/Object;", Method_invoke0},
+    {"java/lang/reflect/Constructor", "construct0", "(I[Ljava/lang/Object;)Ljava/lang/Object;", Constructor_construct0},
+    {"java/util/Date", "localTime0", "(J)[I", Date_localTime0},
+    {"java/util/Date", "zoneName0", "(J)Ljava/lang/String;", Date_zoneName0},
     {"java/lang/System", "setIn0", "(Ljava/io/InputStream;)V", System_setIn0},
     {"java/lang/System", "setOut0", "(Ljava/io/PrintStream;)V", System_setOut0},
     {"java/lang/System", "setErr0", "(Ljava/io/PrintStream;)V", System_setErr0},

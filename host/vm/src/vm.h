@@ -87,6 +87,20 @@ template <class T> inline T &field_at(HObject *o, uint32_t offset) {
 void classes_init();
 ClassClass *find_class(ExecEnv *ee, const char *name, HObject *loader = nullptr); // internal name; NoClassDefFoundError
 ClassClass *find_class_nothrow(ExecEnv *ee, const char *name);
+// Where a class is nested, as constant-pool indices of class entries (0: none): the class it is
+// a member of (InnerClasses) and the class of the method that encloses it (EnclosingMethod).
+// Kept in the class's vm_reserved[1] (vm_reserved[0] holds its bootstrap methods).
+struct ClassNesting {
+    uint16_t declaring;
+    uint16_t enclosing;
+};
+inline ClassNesting class_nesting(const ClassClass *cb) {
+    uintptr_t v = reinterpret_cast<uintptr_t>(cb->vm_reserved[1]);
+    return {uint16_t(v >> 16), uint16_t(v & 0xFFFF)};
+}
+inline void set_class_nesting(ClassClass *cb, uint16_t declaring, uint16_t enclosing) {
+    cb->vm_reserved[1] = reinterpret_cast<void *>((uintptr_t(declaring) << 16) | enclosing);
+}
 // vm_flags of a class: loaded from the boot class path; still being loaded (its superclass and
 // tables may not be set)
 constexpr uint32_t VMF_BOOT = 0x1;
@@ -129,6 +143,9 @@ inline HObject *exception_clear(ExecEnv *ee) {
     return e;
 }
 void fill_in_stack_trace(ExecEnv *ee, HObject *throwable);
+// The thread's Java frames from the innermost, compiled ones included: visit(method, position)
+// (a bytecode offset, or STACK_LINE with a line) until it answers false.
+void for_each_java_frame(ExecEnv *ee, const std::function<bool(MethodBlock *, uint32_t)> &visit);
 [[noreturn]] void fatal(const char *fmt, ...);
 
 // ----- execution ----------------------------------------------------------------------------
@@ -152,6 +169,8 @@ ExecEnv *current_ee();
 
 typedef uint64_t (*NativeFn)(ExecEnv *ee, uint32_t *args);
 NativeFn lookup_native(ClassClass *cb, MethodBlock *mb);
+uint64_t Date_localTime0(ExecEnv *ee, uint32_t *a);   // localtime.cpp
+uint64_t Date_zoneName0(ExecEnv *ee, uint32_t *a);
 void natives_init();
 #ifdef VEXAVM_HAVE_JNI
 // jni.cpp: a trampoline for a native method bound from a loaded library; null with nothing pending

@@ -6,7 +6,7 @@
 # program's output and exit status are the interpreter's, and each program makes compile attempts.
 vm=$1 cp=$2
 shift 2
-copt=$(printf %s "${STAGE_COPT:-NALL}" | tr , ";")
+copt=${STAGE_COPT:-NALL}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -19,7 +19,8 @@ for p in "$@"; do
     attempts=$(grep -c '^Compiling	' "$tmp/jit.err")
     [ "$attempts" -gt 0 ] || fail "$p: no compile attempt"
     grep -o 'Failed longjmp=-10,[^{]*{[^}]*}' "$tmp/jit.out" | head -5 | grep . && fail "$p: attempts left at the bytecode optimizer"
-    grep -v 'Failed longjmp=' "$tmp/jit.out" | cmp -s - "$tmp/int.out" || fail "$p: output differs from the interpreter's"
+    # the notes of failed stages, flushed as they happen (between a print and its line end too)
+    perl -0pe 's/Failed longjmp=-?[0-9]+, optlevel=[0-9]+, by Thread EE=0x[0-9a-f]+ \{[^}]*\}\n//g' "$tmp/jit.out" | cmp -s - "$tmp/int.out" || fail "$p: output differs from the interpreter's"
     echo "$p: $attempts attempts, none left at the bytecode optimizer, output as interpreted"
 done
 exit 0

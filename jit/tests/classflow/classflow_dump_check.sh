@@ -8,7 +8,7 @@
 # checkcast. With DISABLE_CLASSFLOW=1 every one of them is as the front end made it. Both runs
 # print what the interpreter prints.
 set -u
-vm=$1 cp=$2 opts=${3//,/;}
+vm=$1 cp=$2 opts=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/cfdump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

@@ -155,6 +155,28 @@ TEST_F(Options, DebugGroupsTakeTheGroupSubOption)
     EXPECT_EQ(v, 7);
 }
 
+// A name given with restrictions several times is restricted to all their pairs, in order; its
+// sub-option is the one given.
+TEST_F(Options, RepeatedRestrictionsAllTakeEffect)
+{
+    setCompileOptions("SKIP{A}{a};TITLE;SKIP(quiet){B}{b*};SKIP{C}{c(I)I}");
+    EXPECT_STREQ(entry("SKIP")->restriction, "A}{a}{B}{b*}{C}{c(I)I");
+    EXPECT_STREQ(entry("SKIP")->suboption, "quiet");
+    struct {
+        const char *clazz, *method, *sig;
+        bool active;
+    } cases[] = {
+        {"A", "a", "()V", true},   {"A", "b", "()V", false},  {"B", "bee", "(J)J", true},
+        {"B", "a", "()V", false},  {"C", "c", "(I)I", true},  {"C", "c", "(J)J", false},
+        {"D", "a", "()V", false},
+    };
+    for (const auto &c : cases) {
+        activateOptions(c.clazz, c.method, c.sig);
+        EXPECT_EQ(queryOption("SKIP"), c.active) << c.clazz << "." << c.method << c.sig;
+    }
+    EXPECT_TRUE(queryOption("TITLE"));
+}
+
 TEST_F(Options, MethodRestrictionsWithWildcardsAndSignatures)
 {
     setCompileOptions("SKIP{java/lang/String}{hash*};FORCE{java/util/*:java/io/*}{get(I)I}{A}{b}");

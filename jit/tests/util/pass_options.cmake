@@ -1,6 +1,8 @@
 # The compile options NALL stands for, and for each optional pass of the bytecode optimizer that
 # can run on its own the option list that leaves only that pass on: NALL's options less those
-# that keep it off (LUMORA_PASS_<pass>_COPT, comma-separated).
+# that keep it off (LUMORA_PASS_<pass>_COPT, an option string separated by ";" as the compiler
+# reads it, the separators escaped as "\;" so that the string stays one value: expand it
+# unquoted in a test's command, or in ENVIRONMENT, where the escapes become ";").
 set(LUMORA_NALL_OPTIONS NQOPTIMIZE NINLINING NPSEUDOOP NBCOPT NSCEVAL NLDCTABLE NSWOPT NDUPLPCNTR NSHRINKLVAR
     NLOOPVERSIONING NOBJHDRCACHE NSCHEDULE NPRIVATIZE NDATAFLOW NMMI2JIT NRECOMPILATION NQUICKCOMPILE NQIMPACT
     NCHA NCHAPATCH NDFPRIVATIZE NINLINE_ARRAYCOPY NSCC_CACHE NSEPARATE_RARE_PATH NQCONSTRAINTPROPA NTRIVINLINING
@@ -30,20 +32,20 @@ foreach(pass IN LISTS LUMORA_PASSES)
     if(NBCOPT IN_LIST LUMORA_PASS_${pass}_OFF)
         list(APPEND opts NQCLASSFLOW)
     endif()
-    string(JOIN "," LUMORA_PASS_${pass}_COPT ${opts})
+    string(JOIN "\\;" LUMORA_PASS_${pass}_COPT ${opts})
 endforeach()
 
-# lumora_nall_without(<var> <option>...): NALL's options less the given ones, comma-separated, into
+# lumora_nall_without(<var> <option>...): NALL's options less the given ones, separated by ';', into
 # <var>. NCHA is global (no method restriction switches it back on), so runs with the class
 # hierarchy on spell NALL out this way.
 function(lumora_nall_without var)
     set(opts ${LUMORA_NALL_OPTIONS})
     list(REMOVE_ITEM opts ${ARGN})
-    string(JOIN "," joined ${opts})
-    set(${var} ${joined} PARENT_SCOPE)
+    string(JOIN "\\;" joined ${opts})
+    set(${var} "${joined}" PARENT_SCOPE)
 endfunction()
 # Devirtualization with its guards, guard merging and rare paths: the hierarchy, inlining, the
 # bytecode optimizer and class flow on (class flow on quadruples stays off: NQCLASSFLOW).
 lumora_nall_without(LUMORA_DEVIRT_COPT NCHA NCHAPATCH NCHAOPT NPREEXISTENCE NSEPARATE_RARE_PATH NCLASSFLOW NINLINING
     NBCOPT)
-string(APPEND LUMORA_DEVIRT_COPT ",NQCLASSFLOW")
+string(APPEND LUMORA_DEVIRT_COPT "\\;NQCLASSFLOW")

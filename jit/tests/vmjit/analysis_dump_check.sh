@@ -9,7 +9,7 @@
 # colours; the compile history must name the analyses divBoth went through; and the program's
 # output must be the interpreter's.
 set -u
-vm=$1 cp=$2 opts=${3//,/;}
+vm=$1 cp=$2 opts=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/anadump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

@@ -15,7 +15,7 @@
 # stands in its place (against the constant 0 for nonZero). Both programs print what they print
 # interpreted.
 set -u
-vm=$1 cp=$2 swopts=${3//,/;} gotoopts=${4//,/;}
+vm=$1 cp=$2 swopts=$3 gotoopts=$4
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/bcoptdump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

@@ -12,7 +12,7 @@
 # block has a third predecessor: its compare becomes the NOT in place, and the compare before it
 # stays. The program's output must be the interpreter's.
 set -u
-vm=$1 cp=$2 opts=${3//,/;}
+vm=$1 cp=$2 opts=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/idiomdump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

@@ -8,9 +8,9 @@
 # frame. InlinedHandlers runs the same way: the dumps of its methods with handlers, or with callees
 # that have handlers, name the frames inlined into them, and their exception tables hold the
 # entries of the method and of every inlined callee (counted by hand from the class file).
-#   inline_dump_check.sh "<vm command>" <classpath> <inlining options, comma-separated>
+#   inline_dump_check.sh "<vm command>" <classpath> <inlining options, separated by ";">
 set -u
-vm=$1 cp=$2 copt=${3//,/;}
+vm=$1 cp=$2 copt=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/inlinedump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

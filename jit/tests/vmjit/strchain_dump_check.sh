@@ -9,7 +9,7 @@
 # the calls of its pieces' own expressions); a chain that fits no constructor keeps all its
 # StringBuffer calls. The program's output must be the interpreter's.
 set -u
-vm=$1 cp=$2 opts=${3//,/;}
+vm=$1 cp=$2 opts=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/strdump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

@@ -16,7 +16,7 @@
 # no such chain. Under SC_OPTIONS with NSCEVAL the tests stay apart.
 # Every run prints what the program prints interpreted.
 set -u
-vm=$1 cp=$2 tabopts=${3//,/;} scopts=${4//,/;}
+vm=$1 cp=$2 tabopts=$3 scopts=$4
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tabledump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

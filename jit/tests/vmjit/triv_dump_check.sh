@@ -14,7 +14,7 @@
 # static is not resolved while Lazy is not initialised) has no line here.
 # The program's output must be the interpreter's.
 set -u
-vm=$1 cp=$2 opts=${3//,/;}
+vm=$1 cp=$2 opts=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/trivdump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

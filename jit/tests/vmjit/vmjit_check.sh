@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one Java program on vmrun with the compiler (a method compiled at its third call, methods
 # named i_* of the test classes kept interpreted) and checks it. The compile options are NALL
-# (every optimisation off) unless --copt gives others (separated by ";" or ",").
+# (every optimisation off) unless --copt gives others (an option string, names separated by ";").
 #
 #   vmjit_check.sh same --vm "[EMULATOR] VMRUN" --cp CLASSES [--copt OPTIONS]... [--ref "JAVA COMMAND"]...
 #                  [--list FILE] MAIN
@@ -22,10 +22,13 @@
 #   --transfer N (either mode): the compiled runs let a loop that jumps back N times go on in
 #       compiled code (VARDEN_TRANSFER_THRESHOLD); the compiled check then also wants each
 #       method of FILE compiled for such a transfer (an "X" compile line).
+#   --threshold N (same, compiled): a method is compiled at its call after N interpreted ones
+#       (VARDEN_MIXED_MODE_THRESHOLD; 2 without the option, 0 compiles every method at its first
+#       call).
 set -u
 mode=$1
 shift
-vm= cp= list= transfer= baseline= history= against=
+vm= cp= list= transfer= baseline= history= against= threshold=2
 refs=()
 copts=()
 while [ $# -gt 0 ]; do
@@ -35,10 +38,11 @@ while [ $# -gt 0 ]; do
     --ref) refs+=("$2"); shift 2 ;;
     --list) list=$2; shift 2 ;;
     --transfer) transfer=$2; shift 2 ;;
+    --threshold) threshold=$2; shift 2 ;;
     --history) history=$2; shift 2 ;;
     --baseline) baseline=$2; shift 2 ;;
     --against) against=$2; shift 2 ;;
-    --copt) copts+=("${2//,/;}"); shift 2 ;;
+    --copt) copts+=("$2"); shift 2 ;;
     -*) echo "vmjit_check.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
@@ -53,7 +57,7 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 [ ${#copts[@]} -gt 0 ] || copts=(NALL)
-export VARDEN_MIXED_MODE_THRESHOLD=2
+export VARDEN_MIXED_MODE_THRESHOLD=$threshold
 [ -z "$transfer" ] || export VARDEN_TRANSFER_THRESHOLD=$transfer
 keep_interpreted='SKIP(quiet){vj/*}{i_*}'
 

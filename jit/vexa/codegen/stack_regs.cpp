@@ -234,12 +234,16 @@ struct tracer {
 
     // What every store does besides its marks: stacked references lose their link to the
     // written locals, and a flagged store outside plain loop blocks marks them.
-    void store_rules(uint32_t k, int nslots)
+    void unlink_stacked_refs(uint32_t k, int nslots)
     {
         for (int e = 0; e < tsi; e++) {
             if ((ts[e].attrib & LREG_REF_TYPE) && ts[e].index >= (intptr_t)k && ts[e].index < (intptr_t)k + nslots)
                 ts[e].index = -1;
         }
+    }
+    void store_rules(uint32_t k, int nslots)
+    {
+        unlink_stacked_refs(k, nslots);
         bool plain_loop = (bb->attr & BBATTR_WITHIN_LOOP) && !(bb->attr & BBATTR_NOT_PLAIN_LOOP);
         if ((ca->u.h.idx2 & 0x2) && !plain_loop) {
             for (int s = 0; s < nslots; s++) {
@@ -792,8 +796,13 @@ int tracer::step_locals(uint32_t opc, uint32_t nib, uint32_t u, intptr_t imm)
         store_rules(u, nslots);
         break;
     }
-    case OPC_SYNCENTER_ST: write_local(u, LREG_LONG1_TYPE); store_rules(u, 2); break;
-    case OPC_SYNCEXIT_ST: read_local(u, LREG_LONG1_TYPE); break;
+    // A monitor pair's two locals are numbered by idx2 (idx1 is the pair's sync id), and idx2
+    // carries no store flags.
+    case OPC_SYNCENTER_ST:
+        write_local(ca->u.h.idx2, LREG_LONG1_TYPE);
+        unlink_stacked_refs(ca->u.h.idx2, 2);
+        break;
+    case OPC_SYNCEXIT_ST: read_local(ca->u.h.idx2, LREG_LONG1_TYPE); break;
     default:
         return STEP_NOT_MINE;
     }
@@ -1381,6 +1390,135 @@ JIT_Result_type jsr_regalloc(MinfoT *minfo, jsrinformation *jsr_info, stackinfo 
     return JIT_SUCCESS_RETURN;
 }
 
+// The order in which the method's blocks are traced: its depth-first list, except that the
+// handlers of an inlined body wait for the body's entry block (tracing it gives them the
+// caller's stack values below the exception) when the list puts them first, as it does when
+// the body is reached only through a handler of the caller; and so do the blocks that only
+// such a waiting block would give an entry image. What still waits when nothing else can go
+// is traced last, in list order.
+namespace {
+struct trace_order {
+    MinfoT *minfo;
+    BBattrT **bbt;
+    int32_t term;
+    int32_t *owner;     // the inlined body's entry block whose handler the block is, or -1
+    uint8_t *state;     // 0 no entry image yet, 1 an entry image, 2 traced
+    bool *in_list;      // in the depth-first list
+    int32_t *waiting;
+    int32_t n_waiting;
+
+    static int32_t block_of(int32_t e) { return e < 0 ? -e : e; }
+
+    bool init(int32_t n_bb, int32_t n_dfs, const int32_t *dfs_bb)
+    {
+        term = n_bb - 1;
+        owner = static_cast<int32_t *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(int32_t) * (size_t)n_bb));
+        state = static_cast<uint8_t *>(jit_wmem_zalloc(minfo->wsid, (size_t)n_bb));
+        in_list = static_cast<bool *>(jit_wmem_zalloc(minfo->wsid, sizeof(bool) * (size_t)n_bb));
+        waiting = static_cast<int32_t *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(int32_t) * (size_t)n_dfs));
+        if (owner == nullptr || state == nullptr || in_list == nullptr || waiting == nullptr)
+            return false;
+        n_waiting = 0;
+        for (int32_t b = 0; b < n_bb; b++)
+            owner[b] = -1;
+        for (int32_t b = 1; b < term; b++)
+            note_handlers_of(b);
+        for (int32_t d = 1; d < n_dfs; d++)
+            if (dfs_bb[d] > 0 && dfs_bb[d] < term)
+                in_list[dfs_bb[d]] = true;
+        // the method's entry and the handler entries start with their own images
+        BBattrT *b0 = bbt[0];
+        for (int32_t s = 0; s < b0->n_fwd_entry; s++) {
+            int32_t h = block_of(b0->fwd_entry[s]);
+            if (h > 0 && h < term)
+                state[h] = 1;
+        }
+        return true;
+    }
+
+    // The handlers of the catch table an inlined body's entry block b carries.
+    void note_handlers_of(int32_t b)
+    {
+        BBattrT *bb = bbt[b];
+        if (bb->cfinfo_idx == (uint32_t)-1 || (int32_t)bb->cfinfo_idx >= minfo->n_cf_chunk)
+            return;
+        CFinfoT *chunk = &minfo->cf_chunk_info[bb->cfinfo_idx];
+        if (chunk->_start_offset == -1 || chunk->_end_offset == -1)
+            return;
+        for (int32_t h = chunk->_start_offset; h <= chunk->_end_offset; h++) {
+            if (h < 0 || h >= minfo->n_exception_handler_entry)
+                continue;
+            int32_t hb = minfo->exception_handler_table[h].handler_pc;
+            if (hb > 0 && hb < term)
+                owner[hb] = b;
+        }
+    }
+
+    bool body_pending(int32_t b) const { return owner[b] >= 0 && in_list[owner[b]] && state[owner[b]] != 2; }
+
+    // In list order a block goes unless its body is pending, or it has no entry image while
+    // blocks wait; a waiting block goes once its body is traced and it has an image.
+    bool may_go_in_order(int32_t b) const { return !body_pending(b) && (state[b] != 0 || n_waiting == 0); }
+    bool may_go_waiting(int32_t b) const { return !body_pending(b) && state[b] != 0; }
+
+    template <typename TraceFn> JIT_Result_type go(int32_t b, TraceFn &trace_block)
+    {
+        if (trace_block(b) != JIT_SUCCESS_RETURN)
+            return JIT_FAIL_RETURN;
+        state[b] = 2;
+        BBattrT *bb = bbt[b];
+        for (int32_t s = 0; s < bb->n_fwd_entry; s++) {
+            int32_t succ = block_of(bb->fwd_entry[s]);
+            if (succ > 0 && succ < term && state[succ] == 0)
+                state[succ] = 1;
+        }
+        return JIT_SUCCESS_RETURN;
+    }
+
+    template <typename TraceFn> JIT_Result_type take_waiting(int32_t k, TraceFn &trace_block)
+    {
+        int32_t b = waiting[k];
+        memmove(waiting + k, waiting + k + 1, sizeof(int32_t) * (size_t)(n_waiting - k - 1));
+        n_waiting--;
+        return go(b, trace_block);
+    }
+
+    template <typename TraceFn> JIT_Result_type run(int32_t n_dfs, const int32_t *dfs_bb, TraceFn &trace_block)
+    {
+        for (int32_t d = 1; d < n_dfs; d++) {
+            int32_t b = dfs_bb[d];
+            if (b == term)
+                continue;
+            TRACE_CHECK(b > 0 && b < term);
+            if (!may_go_in_order(b))
+                waiting[n_waiting++] = b;
+            else if (go(b, trace_block) != JIT_SUCCESS_RETURN)
+                return JIT_FAIL_RETURN;
+        }
+        while (n_waiting > 0) {
+            int32_t k = 0;
+            while (k < n_waiting && !may_go_waiting(waiting[k]))
+                k++;
+            if (take_waiting(k < n_waiting ? k : 0, trace_block) != JIT_SUCCESS_RETURN)
+                return JIT_FAIL_RETURN;
+        }
+        return JIT_SUCCESS_RETURN;
+    }
+};
+} // namespace
+
+template <typename TraceFn>
+static JIT_Result_type trace_in_order(MinfoT *minfo, int32_t n_bb, int32_t n_dfs, const int32_t *dfs_bb,
+                                      BBattrT **BB_tbl, TraceFn &&trace_block)
+{
+    trace_order order{};
+    order.minfo = minfo;
+    order.bbt = BB_tbl;
+    if (!order.init(n_bb, n_dfs, dfs_bb))
+        return JIT_FAIL_RETURN;
+    return order.run(n_dfs, dfs_bb, trace_block);
+}
+
 JIT_Result_type BB_stack_regalloc(MinfoT *minfo, int32_t n_bb, int32_t n_dfs, int32_t *dfs_bb, BBattrT **BB_tbl,
                                   localvarinfo *local_var_tbl)
 {
@@ -1444,11 +1582,7 @@ JIT_Result_type BB_stack_regalloc(MinfoT *minfo, int32_t n_bb, int32_t n_dfs, in
     }
 
     bool flow_receiver = instance && !(minfo->method_attrib & MATTR_NO_RECEIVER_NULLCHECK_FLOW);
-    for (int32_t d = 1; d < n_dfs; d++) {
-        int32_t b = dfs_bb[d];
-        if (b == n_bb - 1)
-            continue;
-        TRACE_CHECK(b > 0 && b < n_bb - 1);
+    auto trace_block = [&](int32_t b) -> JIT_Result_type {
         BBattrT *bb = BB_tbl[b];
         load_entry_image(bb, ts);
         int16_t tsi = bb->entry_trace_stack_index, isi = bb->entry_int_stack_index, fsi = bb->entry_fp_stack_index;
@@ -1469,8 +1603,9 @@ JIT_Result_type BB_stack_regalloc(MinfoT *minfo, int32_t n_bb, int32_t n_dfs, in
                 for (uint32_t k = 0; k < nlocals; k++)
                     sb->BB_locals_tbl[k].attrib |= bb->BB_locals_tbl[k].attrib & LVAR_NULLCHECKED;
         }
-    }
-    return JIT_SUCCESS_RETURN;
+        return JIT_SUCCESS_RETURN;
+    };
+    return trace_in_order(minfo, n_bb, n_dfs, dfs_bb, BB_tbl, trace_block);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // serialisation of compilations, the compile loop with its retry rule, the installation of the
 // result in the method block, and leaving a method to the interpreter for good.
 #include <cassert>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -281,14 +283,26 @@ bool_t is_existence_of_transfer_point(MethodBlock *mb, void *mmi2jit_tp_addr)
     return static_cast<runtime_mmi_info *>(ctl->rmmi_info)->bwdj_addr_tpentry == mmi2jit_tp_addr;
 }
 
+// A line for the standard output (the compile history's notes and the break points): flushed at
+// once, so that it stays in order with the program's own output, which the virtual machine
+// writes past the C library's buffer.
+static void __attribute__((format(printf, 1, 2))) stdout_line(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    vprintf(fmt, ap);
+    va_end(ap);
+    fflush(stdout);
+}
+
 void break_before(MethodBlock *mb)
 {
-    printf("---> break_before: {%s}{%s%s}\n", class_name(mb), mb->member.name, mb->member.signature);
+    stdout_line("---> break_before: {%s}{%s%s}\n", class_name(mb), mb->member.name, mb->member.signature);
 }
 
 static void break_after(MethodBlock *mb)
 {
-    printf("---> break_after:  {%s}{%s%s}\n", class_name(mb), mb->member.name, mb->member.signature);
+    stdout_line("---> break_after:  {%s}{%s%s}\n", class_name(mb), mb->member.name, mb->member.signature);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -427,8 +441,8 @@ JIT_Result_type jit_compiler_entry(MethodBlock *mb, ExecEnv *ee, CRinfoT *crinfo
             resolve_method_call_graph(mb, &unresolved, crinfo, ee);
         } else {
             if (copt("COMPILING"))
-                printf("Failed preresolve longjmp=%d, by Thread EE=%p {%s/%s}\n", v, (void *)ee, cname,
-                       mb->member.name);
+                stdout_line("Failed preresolve longjmp=%d, by Thread EE=%p {%s/%s}\n", v, (void *)ee, cname,
+                            mb->member.name);
             preresolved = FALSE;
         }
         rec.p_env = nullptr;
@@ -444,7 +458,7 @@ JIT_Result_type jit_compiler_entry(MethodBlock *mb, ExecEnv *ee, CRinfoT *crinfo
         bool_t compiled = (mb->member.access & ACC_MACHINE_COMPILED) != 0;
         if (copt("SKIP")) {
             if (!querySubOptionMatch("SKIP", "quiet"))
-                printf("Skipped Compiling {%s}{%s}\n", cname, mb->member.name);
+                stdout_line("Skipped Compiling {%s}{%s}\n", cname, mb->member.name);
             result = JIT_FAIL_RETURN;
         } else if (mmi2jit_tp_addr != nullptr && copt("NMMI2JIT")) {
             mb->xe.before_compile = XE_NEVER_COMPILE;
@@ -664,8 +678,8 @@ JIT_Result_type jit_compile_a_method_locked(MethodBlock *mb, void *method_unreso
             }
         } else {
             if (copt("COMPILING"))
-                printf("Failed longjmp=%d, optlevel=%d, by Thread EE=%p {%s/%s}\n", v, level, (void *)ee,
-                       class_name(mb), mb->member.name);
+                stdout_line("Failed longjmp=%d, optlevel=%d, by Thread EE=%p {%s/%s}\n", v, level, (void *)ee,
+                            class_name(mb), mb->member.name);
             rec->c_env = nullptr;
             jit_wmem_clean_after_compilation(ee);
             mip->wsid = mip->wsid_local = mip->wsid_localtbl = mip->wsid_dataflow = nullptr;
@@ -695,7 +709,7 @@ JIT_Result_type jit_compile_a_method_locked(MethodBlock *mb, void *method_unreso
         jit_ee_tmp_ext_t *r = jit_tmp_ext(ee);
         history_line_result(mb, result == JIT_SUCCESS_RETURN, r->code_start, r->code_end);
     } else if (copt("COMPILING") && querySubOptionMatch("COMPILING", "verbose")) {
-        printf("Memory Failure\n");
+        stdout_line("Memory Failure\n");
     }
     return result;
 }

@@ -349,10 +349,11 @@ void gen_copy_data_for_alias_local_nshrinklvar(INSTATTR *inst_attr, uint16_t *fp
     MinfoT *minfo = inst_attr->minfo;
     if (fptable == nullptr || minfo == nullptr)
         return;
+    // The interpreter's locals come first; their aliases are numbered after all of them.
     const int n = inst_attr->mb->nlocals < minfo->nlocals ? inst_attr->mb->nlocals : minfo->nlocals;
     for (int i = 0; i < n; i++) {
         int s = fptable[i];
-        if (s == i || s >= n)
+        if (s == i || s >= minfo->nlocals)
             continue;
         if (inst_attr->pass == 1) {
             // Sizing: counted at the longest form; the write pass emits no more.

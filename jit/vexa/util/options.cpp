@@ -7,6 +7,7 @@
 // removed; their records and strings come from pools taken from the virtual machine's heap.
 #include "jit_options.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -159,6 +160,23 @@ static char *copy_string(const char *s, size_t len)
     return p;
 }
 
+// The restriction `old` followed by the `len` bytes of `more` as further class/method pairs:
+// "old}{more".
+static char *join_restrictions(const char *old, const char *more, size_t len)
+{
+    size_t olen = strlen(old);
+    size_t total = olen + 2 + len;
+    if (!reserve_strings(total))
+        return nullptr;
+    char *p = availableString;
+    memcpy(p, old, olen);
+    memcpy(p + olen, "}{", 2);
+    memcpy(p + olen + 2, more, len);
+    p[total] = '\0';
+    availableString += total + 1;
+    return p;
+}
+
 static hashT *new_entry(void)
 {
     if (availableHash == nullptr || availableHash >= unavailableHash) {
@@ -281,8 +299,10 @@ static const char *documented_name(const char *name, int len)
 hashT *checkDocumentedOptions(const char *name, int len, uint32_t bucket, bool_t query)
 {
     const char *doc = documented_name(name, len);
-    if (doc == nullptr)
+    if (doc == nullptr) {
         printf("WARNING: undocumented option %.*s %s\n", len, name, query ? "queried" : "specified");
+        fflush(stdout);
+    }
     if (!query)
         return nullptr;
     // Enter the queried name so that it is reported only once.
@@ -390,7 +410,10 @@ static void setOptions(const char *str)
             if (*p == '}')
                 p++;
             if (e != nullptr) {
-                char *copy = copy_string(r, rlen);
+                // A name given with a restriction again keeps the pairs of both: its earlier
+                // class/method pairs, then the new ones.
+                char *copy = e->restriction != nullptr ? join_restrictions(e->restriction, r, rlen)
+                                                       : copy_string(r, rlen);
                 if (copy != nullptr) {
                     methodSpecificOptions = 1;
                     e->restriction = copy;
@@ -581,6 +604,7 @@ void showAllDocOptions(void)
     for (int i = 0; i < numDocumentedOptions; i++)
         printf("%s\n", documentedOptions[i]);
     printf("\n--- End of List of All Documented Compiler and Debug Options ----  \n\n");
+    fflush(stdout);
 }
 
 void jit_options_discard(void)

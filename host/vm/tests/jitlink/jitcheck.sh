@@ -81,7 +81,10 @@ history)
     attempts=$(grep -c '^Compiling	{[^}]*}{[^}]*} *$' "$tmp/hist.err")
     failures=$(grep -c '^0x00000000 F	{[^}]*}{[^}]*}$' "$tmp/hist.err")
     compiled=$(grep -c '^0x0*[1-9a-f][0-9a-f]*  	{[^}]*}{[^}]*}$' "$tmp/hist.err")
-    stages=$(grep -c '^Failed longjmp=-[0-9]*, optlevel=[0-9]*, by Thread EE=0x[0-9a-f]* {[^}]*}$' "$tmp/hist.out")
+    # The notes of failing stages go to the standard output as they happen, flushed at once: one
+    # can fall between a print and its line end.
+    note='Failed longjmp=-[0-9]+, optlevel=[0-9]+, by Thread EE=0x[0-9a-f]+ \{[^}]*\}'
+    stages=$(grep -oE "$note" "$tmp/hist.out" | wc -l)
     [ "$attempts" -gt 0 ] || fail "no compile attempt in the history"
     [ "$attempts" -eq $((failures + compiled)) ] ||
         fail "$attempts attempts but $failures failure and $compiled compiled lines"
@@ -96,7 +99,7 @@ history)
          /^Compiling\t/ { if (want != "") bad = 1; want = $2; sub(/ *[A-Z]? *$/, "", want); sub(/\(.*/, "}", want); next }
          /^0x[0-9a-f]* [ F]\t/ { if ($2 != want) bad = 1; want = ""; next }
          END { exit bad || want != "" }' "$tmp/hist.err" || fail "an attempt line without its result line"
-    grep -v '^Failed longjmp=' "$tmp/hist.out" | cmp -s - "$tmp/int.out" || fail "program output changed"
+    perl -0pe "s/$note\\n//g" "$tmp/hist.out" | cmp -s - "$tmp/int.out" || fail "program output changed"
     cmp -s "$tmp/hist.rc" "$tmp/int.rc" || fail "exit status changed"
     VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILING="$tmp/history.txt" run file "$p"
     grep -q '^\*\*\*\* LUMORA Compile History \*\*\*\* ' "$tmp/history.txt" || fail "no header in the history file"

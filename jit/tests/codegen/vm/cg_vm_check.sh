@@ -20,7 +20,8 @@ $vm -Djava.compiler=NONE -cp "$cp" "$cls" >"$tmp/int.out" 2>"$tmp/int.err" || fa
 VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILEOPT="$opts" LUMORA_COMPILING="$tmp/hist" \
     $vm -cp "$cp" "$cls" >"$tmp/jit.raw" 2>"$tmp/jit.err" || fail "compiled run: $(cat "$tmp/jit.err")"
 # a compilation left at a stage prints its exit on standard output
-grep -v '^Failed longjmp=' "$tmp/jit.raw" >"$tmp/jit.out"
+# the notes of failed stages, flushed as they happen (between a print and its line end too)
+perl -0pe 's/Failed longjmp=-?[0-9]+, optlevel=[0-9]+, by Thread EE=0x[0-9a-f]+ \{[^}]*\}\n//g' "$tmp/jit.raw" >"$tmp/jit.out"
 [ "$(cat "$tmp/jit.out")" = "$expected" ] || fail "output with the compiler $(cat "$tmp/jit.out"), expected $expected"
 
 want=compiled

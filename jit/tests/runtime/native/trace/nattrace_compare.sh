@@ -9,7 +9,8 @@ trap 'rm -rf "$tmp"' EXIT
 VARDEN_MIXED_MODE_THRESHOLD=0 LUMORA_COMPILEOPT="NALL;STACK_CUTTING" LUMORA_COMPILING="$tmp/hist" \
     $vm -Djava.library.path="$lib" -cp "$cp" NatTrace >"$tmp/vm.raw" 2>"$tmp/vm.err"
 echo "exit $?" >>"$tmp/vm.raw"
-grep -v "^Failed longjmp=" "$tmp/vm.raw" >"$tmp/vm.out"
+# the notes of failed stages, flushed as they happen (between a print and its line end too)
+perl -0pe 's/Failed longjmp=-?[0-9]+, optlevel=[0-9]+, by Thread EE=0x[0-9a-f]+ \{[^}]*\}\n//g' "$tmp/vm.raw" >"$tmp/vm.out"
 $ref -Xint -Djava.library.path="$lib" -cp "$cp" NatTrace >"$tmp/ref.out" 2>"$tmp/ref.err"
 echo "exit $?" >>"$tmp/ref.out"
 if ! cmp -s "$tmp/vm.out" "$tmp/ref.out"; then

@@ -94,6 +94,9 @@ public class DataInputStream extends FilterInputStream implements DataInput {
         return Double.longBitsToDouble(readLong());
     }
 
+    // A line ends at "\n", "\r\n", a lone "\r" or the end of the stream. The byte read after a
+    // lone "\r" is consumed from the underlying stream and kept in a push-back stream that takes
+    // the underlying one's place, so that the next read of this stream gets it.
     @Deprecated
     public final String readLine() throws IOException {
         StringBuilder sb = new StringBuilder();
@@ -103,12 +106,12 @@ public class DataInputStream extends FilterInputStream implements DataInput {
         }
         while (c >= 0 && c != '\n') {
             if (c == '\r') {
-                if (in.markSupported()) {
-                    in.mark(1);
-                    int c2 = in.read();
-                    if (c2 != '\n' && c2 >= 0) {
-                        in.reset();
+                int next = in.read();
+                if (next >= 0 && next != '\n') {
+                    if (!(in instanceof PushbackInputStream)) {
+                        in = new PushbackInputStream(in);
                     }
+                    ((PushbackInputStream) in).unread(next);
                 }
                 break;
             }
