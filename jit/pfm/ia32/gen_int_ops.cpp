@@ -514,6 +514,13 @@ void gen_op2_II(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
 
 void gen_op2_III(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
 {
+    if (op == OPB_SHL || op == OPB_SHR || op == OPB_USHR || op == OPB_DIV || op == OPB_REM) {
+        // Shifts, divisions and remainders take their sources in registers only.
+        CattrT *slot = current_slot(ia, cattr);
+        for (OPINFO *s : {soperand1, soperand2})
+            if (is_folded_source(ia, s, slot))
+                unfold(ia, s, slot);
+    }
     if (op == OPB_SHL || op == OPB_SHR || op == OPB_USHR) {
         gen_shift_III(ia, op, toperand, soperand1, soperand2, cattr);
         return;
