@@ -184,6 +184,8 @@ void for_each_source(CattrT ca, F f)
     }
 }
 
+bool floating_reads_in_place(CattrT use, const data_unit *src);
+
 bool reads_words(CattrT ca, unsigned n, unsigned w)
 {
     bool r = false;
@@ -296,6 +298,9 @@ CattrT *folded_consumer(INSTATTR *ia, CattrT *defslot)
     bool may_raise = !Get_ALL_EXCEPTION_FREE(def);
     const data_unit *address[4];
     int n_address = constant ? 0 : address_units(ia->BB_tbl, ia->minfo->n_bb, def, address);
+    for (int a = 0; a < n_address; a++)
+        if (overlaps(dst, data_dunit(address[a]), width_of(address[a])))
+            return nullptr;   // the load replaces a local its address is made of
     for (CattrT *p = defslot + 1; p < bb->ca_table + bb->n_code; p++) {
         CattrT ca = *p;
         if (Get_REMOVED(ca))
@@ -305,10 +310,14 @@ CattrT *folded_consumer(INSTATTR *ia, CattrT *defslot)
             if (shape != UD_SINGLEOPRND && shape != UD_DOUBLEOPRND)
                 return nullptr;
             bool all_marked = true;
+            bool floating = (dst->unit.tag & 0xF0u) == 0x40 || (dst->unit.tag & 0xF0u) == 0x50;
             for_each_source(ca, [&](const data_unit *du) {
                 if (overlaps(du, n, w))
                     all_marked = all_marked && (du->unit.tag & DU_TAG_MEMOP) && data_dunit(du) == n &&
-                                 (du->unit.tag & 0xF0u) == (dst->unit.tag & 0xF0u);
+                                 (du->unit.tag & 0xF0u) == (dst->unit.tag & 0xF0u) &&
+                                 // a floating value: an x87 operation applying it to its first
+                                 // operand, the load faulting nowhere
+                                 (!floating || (!may_raise && floating_reads_in_place(ca, du)));
             });
             if (!all_marked || (may_raise && ca->info_offset != def->info_offset))
                 return nullptr;
@@ -413,7 +422,7 @@ bool memop_is_defined(INSTATTR *ia, OPINFO *operand, CattrT *slot)
 {
     if (Get_UD_SHAPE(*slot) == UD_MULTIPLEOPRND || operand->dunit == nullptr || !is_candidate(operand->dunit))
         return false;
-    struct bbattribute *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    [[maybe_unused]] struct bbattribute *bb = ia->BB_tbl[ia->BB_tbl_idx];
     assert(slot >= bb->ca_table && slot < bb->ca_table + bb->n_code && "cattr == a_code_bbattr (BB_tbl, inst_attr->codeattr_idx)");
     CattrT *use = folded_consumer(ia, slot);
     if (use == nullptr || !is_mem_oprnd_supported(operand->dunit->unit.tag, *slot, *use))
@@ -426,6 +435,9 @@ bool memop_is_defined(INSTATTR *ia, OPINFO *operand, CattrT *slot)
         return fdef != nullptr && is_mem_oprnd_supported(source->unit.tag, *fdef, *use) &&
                window_clear(ia, slot, use, *fdef);
     }
+    unsigned type = operand->dunit->unit.tag & 0xF0u;
+    if (type == 0x10 || type == 0x20 || type == 0x60 || type == 0x70)
+        _spillout_int_oprnd(ia, operand, 1, 0);   // a register still holding the local's old value
     return true;
 }
 

@@ -74,7 +74,7 @@ int32_t statics[4];
 FieldBlock field_block, static_block;
 
 // int m(Memory o, int i, int v): local 3 := the load, marked.
-void add_load(QuadMethod &m, Source s, int into = 3)
+codeattribute &add_load(QuadMethod &m, Source s, int into = 3)
 {
     field_block = FieldBlock{};
     field_block.offset = 36;
@@ -86,20 +86,24 @@ void add_load(QuadMethod &m, Source s, int into = 3)
         codeattribute &g = m.quad(1, OPC_IGETFIELD, 0, marked(local(into)), local(0), none());
         g.u2.fb = &field_block;
         may_raise(g);
-        break;
+        return g;
     }
     case STATIC: {
         codeattribute &g = m.quad(1, OPC_IGETSTATIC, 0, marked(local(into)), none(), none());
         g.u2.fb = &static_block;
-        break;
+        return g;
     }
-    case ELEMENT:
-        may_raise(m.quad(1, OPC_IALOAD, 1, marked(local(into)), local(0), local(1)));
-        break;
+    case ELEMENT: {
+        codeattribute &g = m.quad(1, OPC_IALOAD, 1, marked(local(into)), local(0), local(1));
+        may_raise(g);
+        return g;
+    }
     case LENGTH:
-        may_raise(m.quad(1, OPC_ARRAYLENGTH, 0, marked(local(into)), local(0), none()));
         break;
     }
+    codeattribute &g = m.quad(1, OPC_ARRAYLENGTH, 0, marked(local(into)), local(0), none());
+    may_raise(g);
+    return g;
 }
 
 // The memory and arguments of one run in which the load reads x.
@@ -172,6 +176,12 @@ bool holds(int cond, int32_t a, int32_t b)
     case JMP_LE: return a <= b;
     case JMP_GT: return a > b;
     case JMP_GE: return a >= b;
+    case JMP_AB: return static_cast<uint32_t>(a) > static_cast<uint32_t>(b);
+    case JMP_AE: return static_cast<uint32_t>(a) >= static_cast<uint32_t>(b);
+    case JMP_BL: return static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
+    case JMP_BE: return static_cast<uint32_t>(a) <= static_cast<uint32_t>(b);
+    case JMP_SIGN: return a - b < 0;
+    case JMP_NSIGN: return a - b >= 0;
     }
     ADD_FAILURE() << "cond " << cond;
     return false;
@@ -529,6 +539,194 @@ TEST(MarkedIntLoads, LoadsThatMayNotMoveToTheirConsumer)
             } else {
                 ASSERT_TRUE(ok) << len;
                 EXPECT_EQ(result, 100 - static_cast<int32_t>(len));
+            }
+        }
+    }
+}
+
+// The consumer's result goes into a local the load's address is made of (the object or array,
+// or the index, at its last use there): the address must be read before the result is made.
+TEST(MarkedIntLoads, ConsumerWritesAnAddressLocal)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    struct Case {
+        Source s;
+        int into;   // 0: the object or array, 1: the index
+        int op;     // an OPB_ code, or -1 for a negation
+        bool loaded_first;
+    };
+    std::vector<Case> cases;
+    for (Source s : {FIELD, ELEMENT, LENGTH})
+        for (int into : {0, 1})
+            for (int op : {int(OPB_SUB), int(OPB_ADD), int(OPB_XOR), -1})
+                for (bool first : {true, false})
+                    if ((into == 0 || s == ELEMENT) && (op != -1 || first))
+                        cases.push_back({s, into, op, first});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(source_name(c.s)) + " into local " + std::to_string(c.into) + " op " +
+                     std::to_string(c.op) + (c.loaded_first ? " loaded first" : " loaded second"));
+        QuadMethod m(3, 8, 1);
+        codeattribute &load = add_load(m, c.s);
+        // the address locals die at the load
+        for (data_unit *a : {src1_cattr(&load), src2_cattr(&load)})
+            if (Get_memclass_dunit(a) == MC_LOCAL)
+                a->unit.tag = static_cast<uint16_t>(a->unit.tag | 0x100);
+        data_unit x = marked(local(3, true));
+        if (c.op == -1)
+            m.quad(1, OPC_IOP1, OPU_NEG, local(c.into), x, none());
+        else if (c.loaded_first)
+            m.quad(1, OPC_IOP2, c.op, local(c.into), x, local(2));
+        else
+            m.quad(1, OPC_IOP2, c.op, local(c.into), local(2), x);
+        returns_local(m, c.into);
+        ASSERT_TRUE(m.install()) << m.given_up;
+        for (int32_t x : {0, 5, 12, 40}) {
+            for (int32_t v : {0, 9, -77}) {
+                Call r;
+                place(r, c.s, x);
+                int32_t want = c.op == -1 ? unary(OPU_NEG, x) : c.loaded_first ? binary(c.op, x, v) : binary(c.op, v, x);
+                int32_t result = 0;
+                ASSERT_TRUE(in.invoke(&m.mb, {addr(&r.mem), static_cast<uint32_t>(r.i), static_cast<uint32_t>(v)}, &result))
+                    << "x " << x << " v " << v;
+                EXPECT_EQ(result, want) << "x " << x << " v " << v;
+            }
+        }
+    }
+}
+
+// An operation and a branch on its wrapped result against 0 (quadruple 132), for every integer
+// operation and every condition on the result's value: into another local (the result not read
+// afterwards) and into its first source (the result read on both paths).
+TEST(OperationAndBranch, EveryOperationAndCondition)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    const int ops[] = {OPB_ADD, OPB_SUB, OPB_MUL, OPB_AND, OPB_OR,  OPB_XOR, OPB_SHL,
+                       OPB_SHR, OPB_USHR, OPB_DIV, OPB_REM, OPB_MAX, OPB_MIN};
+    const int conds[] = {JMP_EQ, JMP_NE, JMP_LT, JMP_LE, JMP_GT, JMP_GE, JMP_AB,
+                         JMP_AE, JMP_BL, JMP_BE, JMP_SIGN, JMP_NSIGN};
+    const int32_t values[] = {0, 1, -1, 5, -7, INT32_MIN, INT32_MAX, 0x40000000};
+    for (int op : ops) {
+        bool divides = op == OPB_DIV || op == OPB_REM;
+        for (int cond : conds) {
+            for (bool into_source : {false, true}) {
+                SCOPED_TRACE("op " + std::to_string(op) + " cond " + std::to_string(cond) +
+                             (into_source ? " into its source" : " into another local"));
+                // int m(int a, int b): t := a op b; if (t cond 0) goto 3;
+                // 2: return t (or 0); 3: return t ^ 0x5555 (or 1)
+                QuadMethod m(2, 6, 3);
+                int t = into_source ? 0 : 3;
+                codeattribute &b = m.quad(1, 132, op, local(t), local(0), local(1), 3);
+                b.u.h.idx2 = static_cast<uint16_t>(cond);
+                m.edges(1, {2, 3});
+                if (into_source) {
+                    m.quad(2, OPC_IRETURN, 0, none(), local(0), none());
+                    m.quad(3, OPC_IOP2, OPB_XOR, local(4), local(0), konst(0x5555));
+                    m.quad(3, OPC_IRETURN, 0, none(), local(4), none());
+                } else {
+                    m.quad(2, OPC_IRETURN, 0, none(), konst(0), none());
+                    m.quad(3, OPC_IRETURN, 0, none(), konst(1), none());
+                }
+                ASSERT_TRUE(m.install()) << m.given_up;
+                for (int32_t a : values) {
+                    for (int32_t v : values) {
+                        if (divides && (v == 0 || v == -1))
+                            continue;   // (the quadruple is built exception-free)
+                        int32_t x = binary(op, a, v);
+                        bool taken = holds(cond, x, 0);
+                        int32_t want = into_source ? (taken ? x ^ 0x5555 : x) : taken ? 1 : 0;
+                        int32_t result = 0;
+                        ASSERT_TRUE(in.invoke(&m.mb, {static_cast<uint32_t>(a), static_cast<uint32_t>(v)}, &result));
+                        EXPECT_EQ(result, want) << "a " << a << " b " << v;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A length read through a field: the array loaded from the object, null-checked, its length
+// (the array's last use) subtracted in place from the first operand, which the result replaces,
+// and the branch on the difference: growth of a buffer whose capacity falls short.
+TEST(MarkedIntLoads, LengthOfAFieldsArraySubtractedInPlace)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    for (bool scratch_between : {false, true}) {
+        SCOPED_TRACE(scratch_between ? "a move between" : "adjacent");
+        // int m(Memory o, int want): t5 := want; a6 := o.f; nullcheck a6; i6 := a6.length;
+        // t5 := t5 - i6; if (t5 <= 0) return 1; return 0
+        QuadMethod m(2, 8, 3);
+        field_block = FieldBlock{};
+        field_block.offset = 36;
+        m.quad(1, OPC_IMOVE, 0, local(5), local(1), none());
+        data_unit a6 = local(6);
+        a6.unit.tag = static_cast<uint16_t>(MC_LOCAL | (TP_OBJECT << 4));
+        codeattribute &g = m.quad(1, OPC_AGETFIELD, 0, a6, local(0), none());
+        g.u2.fb = &field_block;
+        may_raise(g);
+        may_raise(m.quad(1, OPC_NULLCHECK, 0, none(), a6, none()));
+        data_unit a6_dies = a6;
+        a6_dies.unit.tag = static_cast<uint16_t>(a6_dies.unit.tag | 0x100);
+        m.quad(1, OPC_ARRAYLENGTH, 0, marked(local(7)), a6_dies, none());
+        if (scratch_between)
+            m.quad(1, OPC_IMOVE, 0, local(4), konst(3), none());
+        m.quad(1, OPC_IOP2, OPB_SUB, local(5), local(5, true), marked(local(7, true)));
+        m.quad(1, OPC_ICMP1, JMP_LE, none(), local(5, true), none(), 3);
+        branch_ends(m);
+        ASSERT_TRUE(m.install()) << m.given_up;
+        for (uint32_t len : {0u, 3u, 16u, 40u}) {
+            for (int32_t want : {0, 2, 16, 17, 100}) {
+                Memory object(0), array(len);
+                object.e[9] = static_cast<int32_t>(addr(&array));
+                int32_t result = -1;
+                ASSERT_TRUE(in.invoke(&m.mb, {addr(&object), static_cast<uint32_t>(want)}, &result));
+                EXPECT_EQ(result, want - static_cast<int32_t>(len) <= 0 ? 1 : 0) << "len " << len << " want " << want;
+            }
+        }
+    }
+}
+
+// The loaded local held something else just before the load: the array itself (the length
+// load replaces its own address local, one slot serving both after colouring), or an older
+// value still in a register. The consumer must read the loaded value.
+TEST(MarkedIntLoads, LoadIntoALocalWithAnOlderValue)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    for (Source s : {FIELD, ELEMENT, LENGTH, STATIC}) {
+        for (bool own_address : {true, false}) {
+            if (own_address && s == STATIC)
+                continue;
+            SCOPED_TRACE(std::string(source_name(s)) + (own_address ? " into its own address local" : " over a cached value"));
+            // own address: local 3 := o; local 3 := load through local 3; t4 := v - local 3
+            // older value: local 3 := v + 1; t5 := local 3 * 2; local 3 := load; t4 := v - local 3 + t5
+            QuadMethod m(3, 8, 1);
+            if (own_address) {
+                m.quad(1, OPC_AMOVE, 0, local(3), local(0), none());
+                codeattribute &load = add_load(m, s);
+                src1_cattr(&load)->unit.d.data = 3;
+                src1_cattr(&load)->unit.tag = static_cast<uint16_t>(src1_cattr(&load)->unit.tag | 0x100);
+                m.quad(1, OPC_IOP2, OPB_SUB, local(4), local(2), marked(local(3, true)));
+            } else {
+                m.quad(1, OPC_IOP2, OPB_ADD, local(3), local(2), konst(1));
+                m.quad(1, OPC_IOP2, OPB_MUL, local(5), local(3), konst(2));
+                add_load(m, s);
+                m.quad(1, OPC_IOP2, OPB_SUB, local(4), local(2), marked(local(3, true)));
+                m.quad(1, OPC_IOP2, OPB_ADD, local(4), local(4), local(5));
+            }
+            returns_local(m, 4);
+            ASSERT_TRUE(m.install()) << m.given_up;
+            for (int32_t x : {0, 7, 12}) {
+                for (int32_t v : {0, 100, -3}) {
+                    Call r;
+                    place(r, s, x);
+                    int32_t want = v - x + (own_address ? 0 : (v + 1) * 2);
+                    int32_t result = 0;
+                    ASSERT_TRUE(in.invoke(&m.mb, {addr(&r.mem), static_cast<uint32_t>(r.i), static_cast<uint32_t>(v)}, &result));
+                    EXPECT_EQ(result, want) << "x " << x << " v " << v;
+                }
             }
         }
     }
