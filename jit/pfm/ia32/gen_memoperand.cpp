@@ -310,7 +310,7 @@ CattrT *folded_consumer(INSTATTR *ia, CattrT *defslot)
             if (shape != UD_SINGLEOPRND && shape != UD_DOUBLEOPRND)
                 return nullptr;
             bool all_marked = true;
-            bool floating = (dst->unit.tag & 0xF0u) == 0x40 || (dst->unit.tag & 0xF0u) == 0x50;
+            bool floating = !constant && ((dst->unit.tag & 0xF0u) == 0x40 || (dst->unit.tag & 0xF0u) == 0x50);
             for_each_source(ca, [&](const data_unit *du) {
                 if (overlaps(du, n, w))
                     all_marked = all_marked && (du->unit.tag & DU_TAG_MEMOP) && data_dunit(du) == n &&
