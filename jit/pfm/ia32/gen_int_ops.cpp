@@ -93,14 +93,7 @@ void drop_lastuse_unless(INSTATTR *ia, OPINFO *s, const OPINFO *t)
 // The reason goes to the compile history ahead of the method's failure line.
 static void default_give_up(INSTATTR *ia, const char *what)
 {
-    if (hist_fp != nullptr && copt("COMPILING")) {
-        const MethodBlock *mb = ia->mb;
-        const char *cls = mb != nullptr && mb->member.clazz != nullptr ? mb->member.clazz->name : "?";
-        bool_t with_sig = querySubOptionMatch("COMPILING", "SIGNATURE");
-        std::fprintf(hist_fp, "Gave up\t{%s}{%s%s} %s\n", cls, mb != nullptr ? mb->member.name : "?",
-                     mb != nullptr && with_sig ? mb->member.signature : "", what);
-        std::fflush(hist_fp);
-    }
+    jit_history_gave_up(ia->mb, what);
     jit_stage_exit(-25);
 }
 void (*gen_give_up)(INSTATTR *ia, const char *what) = default_give_up;
@@ -514,6 +507,13 @@ void gen_op2_II(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
 
 void gen_op2_III(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
 {
+    if (op == OPB_SHL || op == OPB_SHR || op == OPB_USHR || op == OPB_DIV || op == OPB_REM) {
+        // Shifts, divisions and remainders take their sources in registers only.
+        CattrT *slot = current_slot(ia, cattr);
+        for (OPINFO *s : {soperand1, soperand2})
+            if (is_folded_source(ia, s, slot))
+                unfold(ia, s, slot);
+    }
     if (op == OPB_SHL || op == OPB_SHR || op == OPB_USHR) {
         gen_shift_III(ia, op, toperand, soperand1, soperand2, cattr);
         return;
@@ -1015,10 +1015,10 @@ void gen_cmp_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, int *cond, Cat
 int gen_op2_branch_III(INSTATTR *ia, int op, int cond, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2,
                        CattrT cattr)
 {
-    bool known_cond = (cond >= JMP_EQ && cond <= JMP_GE) || cond == JMP_SIGN || cond == JMP_NSIGN;
-    bool known_op = op == OPB_ADD || op == OPB_SUB || op == OPB_AND || op == OPB_OR || op == OPB_XOR ||
-                    op == OPB_SHL || op == OPB_SHR || op == OPB_USHR;
-    if (!known_cond || !known_op) {
+    // A condition on the carry, overflow or parity needs the operation's own flags, which the
+    // layer's identities may not set: the fusion never makes one.
+    bool known_cond = (cond >= JMP_EQ && cond <= JMP_BE) || cond == JMP_SIGN || cond == JMP_NSIGN;
+    if (!known_cond) {
         gen_give_up(ia, "quadruple 132");
         return cond;
     }
@@ -1027,11 +1027,7 @@ int gen_op2_branch_III(INSTATTR *ia, int op, int cond, OPINFO *toperand, OPINFO 
             gen_test_II(ia, soperand1, soperand2, cattr);
             return cond;
         }
-        if (op != OPB_SUB) {
-            gen_give_up(ia, "quadruple 132");
-            return cond;
-        }
-        if (cond != JMP_GT && cond != JMP_LE) {
+        if (op == OPB_SUB && cond >= JMP_EQ && cond <= JMP_GE && cond != JMP_GT && cond != JMP_LE) {
             gen_cmp_II(ia, soperand1, soperand2, &cond, cattr, 1);
             return cond == JMP_LT ? JMP_SIGN : cond == JMP_GE ? JMP_NSIGN : cond;
         }

@@ -132,16 +132,253 @@ bool is_mem_oprnd_supported(uint16_t tag, CattrT def, CattrT use)
     return false;
 }
 
-// The nearest earlier instruction of the block, not removed, whose destination is marked.
-CattrT *marked_definition_before(struct bbattribute *bb, CattrT *slot)
+// ---------------------------------------------------------------------------------------
+// Pairs of a marked definition and its consumer. The marks say which loads a consumer may read
+// in place; the pair is taken only where that reads the value the load would have read: the
+// consumer is the first quadruple after the load that reads its local, nothing between them
+// writes memory, calls, or changes a local the address is made of, an exception the load may
+// raise is not overtaken by another one between them, and no other quadruple of the block reads
+// the loaded local afterwards (the load itself emits nothing). Definition and consumer both ask
+// the same question, so both passes fold the same pairs.
+
+// The locals of the operand stack: after the method's own locals, the int stack registers and
+// then the floating ones. A value there is read once, by the quadruple that pops it (copies of
+// it are moves that read it).
+bool is_stack_local(const MinfoT *m, unsigned n)
 {
+    unsigned first = m->nlocals_orig;
+    return n >= first && n < first + m->max_int_stack + m->max_fp_stack;
+}
+
+unsigned width_of(const data_unit *du)
+{
+    unsigned type = Get_type_dunit(du);
+    return type == TP_LONG || type == TP_DOUBLE ? 2 : 1;
+}
+
+// Whether operand du is a local that shares a word with locals [n, n + w).
+bool overlaps(const data_unit *du, unsigned n, unsigned w)
+{
+    if (du == nullptr || Get_memclass_dunit(du) != MC_LOCAL)
+        return false;
+    unsigned d = data_dunit(du);
+    return d < n + w && n < d + width_of(du);
+}
+
+// Each source of ca, its operand list too.
+template <typename F>
+void for_each_source(CattrT ca, F f)
+{
+    switch (Get_UD_SHAPE(ca)) {
+    case UD_SINGLEOPRND:
+        f(src1_cattr(ca));
+        break;
+    case UD_DOUBLEOPRND:
+        f(src1_cattr(ca));
+        f(src2_cattr(ca));
+        break;
+    case UD_MULTIPLEOPRND:
+        for (oprnd_list *l = oplist_cattr(ca); l != nullptr; l = l->next)
+            f(&l->source);
+        break;
+    }
+}
+
+bool floating_reads_in_place(CattrT use, const data_unit *src);
+
+bool reads_words(CattrT ca, unsigned n, unsigned w)
+{
+    bool r = false;
+    for_each_source(ca, [&](const data_unit *du) { r = r || overlaps(du, n, w); });
+    return r;
+}
+
+bool writes_words(CattrT ca, unsigned n, unsigned w) { return overlaps(dest_cattr(ca), n, w); }
+
+bool is_constant_definition(CattrT def)
+{
+    switch (Get_OPC(def)) {
+    case OPC_LCONST: case OPC_FCONST: case OPC_DCONST:
+        return true;
+    }
+    return false;
+}
+
+// Whether ca may stand between a load and the consumer that reads the load's memory: it writes
+// no memory and calls nothing, and raises nothing (unless the load raises nothing either).
+bool quiet_between(CattrT ca, bool def_may_raise)
+{
+    bool raises = !Get_ALL_EXCEPTION_FREE(ca);
+    switch (Get_OPC(ca)) {
+    case OPC_IMOVE: case OPC_AMOVE: case OPC_EMOVE: case OPC_LMOVE: case OPC_FMOVE: case OPC_DMOVE:
+    case OPC_IOP1: case OPC_LOP1: case OPC_LSHIFT: case OPC_ICONST: case OPC_LCONST: case OPC_FCONST:
+    case OPC_DCONST: case OPC_ACONST: case OPC_I2L: case OPC_I2F: case OPC_I2D: case OPC_L2I: case OPC_L2F:
+    case OPC_L2D: case OPC_F2I: case OPC_F2L: case OPC_F2D: case OPC_D2I: case OPC_D2L: case OPC_D2F:
+    case OPC_FOP1: case OPC_DOP1: case OPC_FCMP: case OPC_DCMP: case OPC_LCMP:
+        return true;
+    case OPC_IOP2: case OPC_LOP2: case OPC_FOP2: case OPC_DOP2:
+    case OPC_IGETFIELD: case OPC_LGETFIELD: case OPC_FGETFIELD: case OPC_DGETFIELD: case OPC_AGETFIELD:
+    case OPC_IGETSTATIC: case OPC_LGETSTATIC: case OPC_FGETSTATIC: case OPC_DGETSTATIC: case OPC_AGETSTATIC:
+    case OPC_IALOAD: case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD: case OPC_AALOAD: case OPC_EALOAD:
+    case OPC_ELEMCLASSLOAD: case OPC_ARRAYLENGTH:
+        return !raises || !def_may_raise;
+    case OPC_OTHER:
+        return Get_OTHERS_OP(ca) == OTHERS_OP_NOP;
+    }
+    return false;
+}
+
+// The locals the address of def's memory operand is made of: its local sources and, for an
+// index absorbed from an add or subtract of a constant, that operation's sources.
+int address_units(BBattrT **table, int n_bb, CattrT def, const data_unit *out[4])
+{
+    int n = 0;
+    for_each_source(def, [&](const data_unit *du) {
+        if (Get_memclass_dunit(du) == MC_LOCAL && n < 4)
+            out[n++] = du;
+    });
+    constexpr uint16_t SINGLE_DEFINITION = 0x800;
+    if ((QUAD(def).tag_opc2 & TAG_OPC2_ABSORBED) && Get_UD_SHAPE(def) == UD_DOUBLEOPRND) {
+        const data_unit *x = src2_cattr(def);
+        if (x->unit.tag & SINGLE_DEFINITION) {
+            variable_reference at = x->ref_chain.ref;
+            if (at.r.bbidx > 0 && at.r.bbidx < n_bb && at.r.codeidx < table[at.r.bbidx]->n_code) {
+                CattrT op = table[at.r.bbidx]->ca_table[at.r.codeidx];
+                for_each_source(op, [&](const data_unit *du) {
+                    if (Get_memclass_dunit(du) == MC_LOCAL && n < 4)
+                        out[n++] = du;
+                });
+            }
+        }
+    }
+    return n;
+}
+
+// Whether the value that def writes into local [n, n + w) is read by no quadruple after the
+// consumer (at index use of block bbidx).
+bool read_only_by(INSTATTR *ia, int bbidx, const data_unit *dst, uint32_t use)
+{
+    BBattrT *bb = ia->BB_tbl[bbidx];
+    unsigned n = data_dunit(dst), w = width_of(dst);
+    for (uint32_t k = use + 1; k < bb->n_code; k++) {
+        CattrT ca = bb->ca_table[k];
+        if (Get_REMOVED(ca))
+            continue;
+        if (reads_words(ca, n, w))
+            return false;
+        if (writes_words(ca, n, w))
+            return true;
+    }
+    MinfoT *m = ia->minfo;
+    if (is_stack_local(m, n) && is_stack_local(m, n + w - 1))
+        return true;   // an operand-stack value is popped once
+    constexpr uint16_t SINGLE_USE = 0x800;
+    constexpr uint32_t NO_CHAINS = 0x800000u;
+    if (!(m->method_attrib & NO_CHAINS)) {
+        // The definition's recorded uses.
+        if (dst->unit.tag & SINGLE_USE)
+            return dst->ref_chain.ref.r.bbidx == bbidx && dst->ref_chain.ref.r.codeidx == use;
+        if (dst->ref_chain.list != nullptr)
+            return false;
+    }
+    return true;   // the mark says the consumer is the only one
+}
+
+// The consumer of the marked definition in `defslot` that reads it in place, or null.
+CattrT *folded_consumer(INSTATTR *ia, CattrT *defslot)
+{
+    CattrT def = *defslot;
+    const data_unit *dst = dest_cattr(def);
+    if (!is_candidate(dst) || Get_UD_SHAPE(def) == UD_MULTIPLEOPRND)
+        return nullptr;
+    int bbidx = ia->BB_tbl_idx;
+    BBattrT *bb = ia->BB_tbl[bbidx];
+    unsigned n = data_dunit(dst), w = width_of(dst);
+    bool constant = is_constant_definition(def);
+    bool may_raise = !Get_ALL_EXCEPTION_FREE(def);
+    const data_unit *address[4];
+    int n_address = constant ? 0 : address_units(ia->BB_tbl, ia->minfo->n_bb, def, address);
+    for (int a = 0; a < n_address; a++)
+        if (overlaps(dst, data_dunit(address[a]), width_of(address[a])))
+            return nullptr;   // the load replaces a local its address is made of
+    for (CattrT *p = defslot + 1; p < bb->ca_table + bb->n_code; p++) {
+        CattrT ca = *p;
+        if (Get_REMOVED(ca))
+            continue;
+        if (reads_words(ca, n, w)) {
+            unsigned shape = Get_UD_SHAPE(ca);
+            if (shape != UD_SINGLEOPRND && shape != UD_DOUBLEOPRND)
+                return nullptr;
+            bool all_marked = true;
+            bool floating = !constant && ((dst->unit.tag & 0xF0u) == 0x40 || (dst->unit.tag & 0xF0u) == 0x50);
+            for_each_source(ca, [&](const data_unit *du) {
+                if (overlaps(du, n, w))
+                    all_marked = all_marked && (du->unit.tag & DU_TAG_MEMOP) && data_dunit(du) == n &&
+                                 (du->unit.tag & 0xF0u) == (dst->unit.tag & 0xF0u) &&
+                                 // a floating value: an x87 operation applying it to its first
+                                 // operand, the load faulting nowhere
+                                 (!floating || (!may_raise && floating_reads_in_place(ca, du)));
+            });
+            if (!all_marked || (may_raise && ca->info_offset != def->info_offset))
+                return nullptr;
+            if (!read_only_by(ia, bbidx, dst, static_cast<uint32_t>(p - bb->ca_table)))
+                return nullptr;
+            return p;
+        }
+        if (writes_words(ca, n, w) || (!constant && !quiet_between(ca, may_raise)))
+            return nullptr;
+        // A handler would see a local written after the place where the load raises.
+        const data_unit *to = dest_cattr(ca);
+        if (may_raise && Is_intry_bbattr(bb) && Get_memclass_dunit(to) == MC_LOCAL &&
+            !is_stack_local(ia->minfo, data_dunit(to)))
+            return nullptr;
+        for (int a = 0; a < n_address; a++)
+            if (writes_words(ca, data_dunit(address[a]), width_of(address[a])))
+                return nullptr;
+    }
+    return nullptr;
+}
+
+// Whether the quadruples strictly between from and to may stand between def's load and the
+// consumer that reads its memory (the widened float of a conversion between them).
+bool window_clear(INSTATTR *ia, CattrT *from, CattrT *to, CattrT def)
+{
+    bool may_raise = !Get_ALL_EXCEPTION_FREE(def);
+    const data_unit *address[4];
+    int n_address = address_units(ia->BB_tbl, ia->minfo->n_bb, def, address);
+    for (CattrT *p = from + 1; p < to; p++) {
+        if (Get_REMOVED(*p))
+            continue;
+        if (!quiet_between(*p, may_raise))
+            return false;
+        for (int a = 0; a < n_address; a++)
+            if (writes_words(*p, data_dunit(address[a]), width_of(address[a])))
+                return false;
+    }
+    return true;
+}
+
+// The nearest earlier quadruple of the block that writes the local of source du of slot.
+CattrT *definition_before(struct bbattribute *bb, CattrT *slot, const data_unit *du)
+{
+    unsigned n = data_dunit(du), w = width_of(du);
     for (CattrT *p = slot; p > bb->ca_table;) {
         --p;
-        if (!Get_REMOVED(*p) && (dest_cattr(*p)->unit.tag & DU_TAG_MEMOP))
+        if (!Get_REMOVED(*p) && writes_words(*p, n, w))
             return p;
     }
-    assert(!"0");
     return nullptr;
+}
+
+// The marked definition whose value source du of slot reads in place, or null.
+CattrT *folded_definition(INSTATTR *ia, CattrT *slot, const data_unit *du)
+{
+    struct bbattribute *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    CattrT *def = definition_before(bb, slot, du);
+    if (def == nullptr || !is_candidate(dest_cattr(*def)) || dest_cattr(*def)->unit.d.data != du->unit.d.data ||
+        folded_consumer(ia, def) != slot)
+        return nullptr;
+    return def;
 }
 
 } // namespace
@@ -151,16 +388,18 @@ CattrT *memop_is_used(struct instgenattribute *inst_attr, OPINFO *operand, Cattr
     const data_unit *du = operand->dunit;
     if (!is_candidate(du))
         return nullptr;
-    struct bbattribute *bb = inst_attr->BB_tbl[inst_attr->BB_tbl_idx];
-    CattrT *def = marked_definition_before(bb, cattr);
+    CattrT *def = folded_definition(inst_attr, cattr, du);
     if (def == nullptr || !is_mem_oprnd_supported(du->unit.tag, *def, *cattr))
         return nullptr;
     if (Get_OPC(*def) == OPC_F2D) {
+        // The widened float: the conversion emits nothing when the float load is its one marked
+        // source read in place.
         const data_unit *source = src1_cattr(*def);
         if (!is_candidate(source))
             return nullptr;
-        CattrT *fdef = marked_definition_before(bb, def);
-        if (fdef == nullptr || !is_mem_oprnd_supported(source->unit.tag, *fdef, *cattr))
+        CattrT *fdef = folded_definition(inst_attr, def, source);
+        if (fdef == nullptr || !is_mem_oprnd_supported(source->unit.tag, *fdef, *cattr) ||
+            !window_clear(inst_attr, def, cattr, *fdef))
             return nullptr;
         return fdef;
     }
@@ -171,25 +410,6 @@ CattrT *memop_is_used(struct instgenattribute *inst_attr, OPINFO *operand, Cattr
 // Definition side
 
 namespace {
-
-bool marked_source(const data_unit *du) { return du != nullptr && (du->unit.tag & DU_TAG_MEMOP) != 0; }
-
-// The consumer of a marked destination: the next quadruple of the block, not removed, with a
-// marked source.
-CattrT *marked_consumer_after(struct bbattribute *bb, CattrT *slot)
-{
-    for (CattrT *p = slot + 1; p < bb->ca_table + bb->n_code; p++) {
-        if (Get_REMOVED(*p))
-            continue;
-        unsigned shape = Get_UD_SHAPE(*p);
-        if (shape == UD_SINGLEOPRND && marked_source(src1_cattr(*p)))
-            return p;
-        if (shape == UD_DOUBLEOPRND && (marked_source(src1_cattr(*p)) || marked_source(src2_cattr(*p))))
-            return p;
-    }
-    assert(!"0");
-    return nullptr;
-}
 
 int idx_of(int reg) { return reg_index[reg]; }
 
@@ -202,18 +422,22 @@ bool memop_is_defined(INSTATTR *ia, OPINFO *operand, CattrT *slot)
 {
     if (Get_UD_SHAPE(*slot) == UD_MULTIPLEOPRND || operand->dunit == nullptr || !is_candidate(operand->dunit))
         return false;
-    struct bbattribute *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    [[maybe_unused]] struct bbattribute *bb = ia->BB_tbl[ia->BB_tbl_idx];
     assert(slot >= bb->ca_table && slot < bb->ca_table + bb->n_code && "cattr == a_code_bbattr (BB_tbl, inst_attr->codeattr_idx)");
-    CattrT *use = marked_consumer_after(bb, slot);
+    CattrT *use = folded_consumer(ia, slot);
     if (use == nullptr || !is_mem_oprnd_supported(operand->dunit->unit.tag, *slot, *use))
         return false;
     if (Get_OPC(*slot) == OPC_F2D) {
         const data_unit *source = src1_cattr(*slot);
         if (!is_candidate(source))
             return false;
-        CattrT *fdef = marked_definition_before(bb, slot);
-        return fdef != nullptr && is_mem_oprnd_supported(source->unit.tag, *fdef, *use);
+        CattrT *fdef = folded_definition(ia, slot, source);
+        return fdef != nullptr && is_mem_oprnd_supported(source->unit.tag, *fdef, *use) &&
+               window_clear(ia, slot, use, *fdef);
     }
+    unsigned type = operand->dunit->unit.tag & 0xF0u;
+    if (type == 0x10 || type == 0x20 || type == 0x60 || type == 0x70)
+        _spillout_int_oprnd(ia, operand, 1, 0);   // a register still holding the local's old value
     return true;
 }
 
@@ -737,30 +961,6 @@ void gen_op2_memopX(INSTATTR *ia, int op, OPINFO *memsrc1, OPINFO *memsrc2, OPIN
 // Candidate marking for methods whose quadruple passes left none
 
 namespace {
-
-// The locals of the operand stack: after the method's own locals, the int stack registers and
-// then the floating ones. A value there is read once, by the quadruple that pops it (copies of
-// it are moves that read it).
-bool is_stack_local(const MinfoT *m, unsigned n)
-{
-    unsigned first = m->nlocals_orig;
-    return n >= first && n < first + m->max_int_stack + m->max_fp_stack;
-}
-
-unsigned width_of(const data_unit *du)
-{
-    unsigned type = Get_type_dunit(du);
-    return type == TP_LONG || type == TP_DOUBLE ? 2 : 1;
-}
-
-// Whether operand du is a local that shares a word with locals [n, n + w).
-bool overlaps(const data_unit *du, unsigned n, unsigned w)
-{
-    if (du == nullptr || Get_memclass_dunit(du) != MC_LOCAL)
-        return false;
-    unsigned d = data_dunit(du);
-    return d < n + w && n < d + width_of(du);
-}
 
 // Whether quadruple ca reads a word of locals [n, n + w).
 bool reads_locals(CattrT ca, unsigned n, unsigned w)

@@ -238,10 +238,13 @@ TEST_F(quad_setters, OperandLists)
 TEST_F(quad_setters, ConstantsDefinedEarlierInTheBlockBecomeTheOperand)
 {
     Emission e;
+    // (the operand forms: the fold pairs a definition with the quadruple that reads it)
     CattrT def = e.q.add(e.b, OPC_FCONST, -1, -1);
+    def->q.quadruple.tag_opc |= UD_SINGLEOPRND;
     *dest_cattr(def) = unit(0x51 | 0x2000, 24);
     *src1_cattr(def) = unit(0x53, 2);
     CattrT use = e.q.add(e.b, OPC_FOP2, -1, -1);
+    use->q.quadruple.tag_opc |= UD_DOUBLEOPRND;
     *dest_cattr(use) = unit(0x51, 25);
     *src1_cattr(use) = unit(0x51 | 0x2000, 24);
     *src2_cattr(use) = unit(0x51, 26);
@@ -257,9 +260,11 @@ TEST_F(quad_setters, ConstantsDefinedEarlierInTheBlockBecomeTheOperand)
     expect_op(s1, 'L', 'F', 24, src1_cattr(use), "unmarked");
 
     CattrT ldef = e.q.add(e.b, OPC_LCONST, -1, -1);
+    ldef->q.quadruple.tag_opc |= UD_SINGLEOPRND;
     *dest_cattr(ldef) = unit(0x31 | 0x2000, 20);
     *src1_cattr(ldef) = unit(0x14, 9);
     CattrT luse = e.q.add(e.b, OPC_LOP2, -1, -1);
+    luse->q.quadruple.tag_opc |= UD_DOUBLEOPRND;
     *dest_cattr(luse) = unit(0x31, 16);
     *src1_cattr(luse) = unit(0x31, 16);
     *src2_cattr(luse) = unit(0x31 | 0x2000, 20);

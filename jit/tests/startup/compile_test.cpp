@@ -278,6 +278,60 @@ TEST(CompileControl, FailureByReturnLowersTheLevelAndEndsTheLoop)
     expect_left_to_interpreter(&cb->methods[0]);
 }
 
+// A stage that leaves through the compile loop's exit point, as a stage not built yet does.
+int leave_by_exit(MinfoT *, ExecEnv *) { jit_stage_exit(-12); }
+
+// A stage that fails without a reason of its own (by return or through the exit point) is named
+// in the history: one "Gave up" line with the stage's name ahead of the method's failure line.
+// A preexistence registration retried at the same level names nothing.
+TEST(CompileControl, EveryFailedAttemptNamesItsStageInTheHistory)
+{
+    struct Row {
+        jit_stage_id stage;
+        jit_stage_fn fn;
+        const char *reason;
+    } rows[] = {{JIT_STAGE_QUAD_OPT, fail_by_return, "quadruple optimizer failed"},
+                {JIT_STAGE_FRONT_END, fail_by_return, "front end failed"},
+                {JIT_STAGE_BYTECODE_OPT, leave_by_exit, "left the attempt (exit -12)"}};
+    start(nullptr, "stderr");
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.reason);
+        use_test_pipeline();
+        jit_set_stage(r.stage, r.fn);
+        ClassClass *cb = new_class({{"m", "()I", ACC_PUBLIC | ACC_STATIC, seven, 0}});
+        MethodBlock *mb = &cb->methods[0];
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(fixture_call(mb, {}), 7);
+        testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        std::string cname = cb->name;
+        std::string line = "Gave up\t{" + cname + "}{m} ";
+        size_t why = err.find(line);
+        size_t failed = err.find("0x00000000 F\t{" + cname + "}{m}\n");
+        ASSERT_NE(why, std::string::npos) << err;
+        ASSERT_NE(failed, std::string::npos) << err;
+        EXPECT_LT(why, failed) << err;
+        EXPECT_EQ(why, err.rfind(line)) << "more than one reason: " << err;
+        std::string reason = err.substr(why + line.size(), err.find('\n', why) - why - line.size());
+        EXPECT_NE(reason.find(r.reason), std::string::npos) << reason;
+        expect_left_to_interpreter(mb);
+    }
+    {
+        SCOPED_TRACE("a retried registration");
+        use_test_pipeline();
+        jit_set_stage(JIT_STAGE_PREEXISTENCE, flaky_preexistence);
+        preexistence_failures_left = 1;
+        ClassClass *cb = new_class({{"m", "()I", ACC_PUBLIC | ACC_STATIC, seven, 0}});
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(fixture_call(&cb->methods[0], {}), 42);
+        testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("Gave up"), std::string::npos) << err;
+    }
+}
+
 TEST(CompileControl, FailedPreexistenceRegistrationIsRetriedAtTheSameLevel)
 {
     start();

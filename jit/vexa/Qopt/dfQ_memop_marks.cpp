@@ -44,13 +44,13 @@ bool is_local(const data_unit *du)
     return Get_memclass_dunit(du) == MC_LOCAL;
 }
 
-// The memory-operand mark on N's source: none is left here. The code generator reads in place
-// only what its own rule marks (long and floating loads, marked after the late transforms);
-// values marked at this point came out wrong when folded (an array length read into the
-// subtraction after the last use of the array), so each such value stays a load of its own.
-bool mark(CattrT, const data_unit *, data_unit *)
+// The memory-operand mark on N's source (the walk then marks D too). The code generator folds
+// a marked pair only where reading in place gives the loaded value, so a mark that later
+// rewrites leave stale costs a load, never a wrong value.
+bool mark(CattrT, const data_unit *, data_unit *s)
 {
-    return false;
+    s->unit.tag |= DU_TAG_SHARED_MEMOP;
+    return true;
 }
 
 bool commutative(int op)

@@ -530,6 +530,21 @@ static void history_line_result(MethodBlock *mb, bool_t ok, void *start, void *e
     fflush(hist_fp);
 }
 
+// A failed attempt whose stage gave no reason: the stage (and the exit value of a stage that
+// left through the exit point) names it.
+static void note_unnamed_failure(MethodBlock *mb, int exit_value)
+{
+    if (jit_history_reason_given())
+        return;
+    char what[160];
+    const char *stage = jit_history_stage != nullptr ? jit_history_stage : "compile set-up";
+    if (exit_value != 0)
+        snprintf(what, sizeof what, "%s left the attempt (exit %d)", stage, exit_value);
+    else
+        snprintf(what, sizeof what, "%s failed", stage);
+    jit_history_gave_up(mb, what);
+}
+
 static jvmpi_info_t *profiler_flags(void)
 {
     return lumora_jvmpi_info != nullptr ? lumora_jvmpi_info() : nullptr;
@@ -636,8 +651,12 @@ JIT_Result_type jit_compile_a_method_locked(MethodBlock *mb, void *method_unreso
 
     void *ccp = nullptr;
     jit_code_mem_alloc(&ccp, &mip->m_block_list, sizeof(committed_code));
-    if (ccp == nullptr)
+    if (ccp == nullptr) {
+        jit_history_attempt_begins();
+        jit_history_gave_up(mb, "no code memory for the method's record");
+        history_line_result(mb, FALSE, nullptr, nullptr);
         return JIT_FAIL_RETURN;
+    }
     jit_code_mem_partial_free(ccp, static_cast<char *>(ccp) + sizeof(committed_code));
     mip->cc = static_cast<committed_code *>(ccp);
     memset(mip->cc, 0, sizeof(committed_code));
@@ -647,15 +666,19 @@ JIT_Result_type jit_compile_a_method_locked(MethodBlock *mb, void *method_unreso
     rec->p_env = &env;
     intfast_t level = 2;
     volatile JIT_Result_type result = JIT_FAIL_RETURN;
+    volatile int exit_value = 0;   // of an attempt that left through the exit point
     MinfoT *volatile mp = mip;
     while (result != JIT_SUCCESS_RETURN && level >= 2) {
         mip->top_free_cattr_single = nullptr;
         rec->rmmi_info = nullptr;   // an attempt's own record, or none
         mp = mip;
+        jit_history_attempt_begins();
+        exit_value = 0;
         int v = setjmp(env);
         if (v == 0) {
             MinfoT *m = mip;
             if (native_or_abstract(mb)) {
+                jit_history_stage = "native glue";
                 mip->exception_handler_table = nullptr;
                 mip->n_exception_handler_entry = 0;
                 result = JITGenNativeCode_glue(mip);
@@ -666,6 +689,7 @@ JIT_Result_type jit_compile_a_method_locked(MethodBlock *mb, void *method_unreso
                 mp = m;
             }
             if (result == JIT_SUCCESS_RETURN) {
+                jit_history_stage = "installation";
                 result = install(mb, mip, crinfo, ee, mmi2jit_tp_addr);
                 break;
             }
@@ -680,6 +704,7 @@ JIT_Result_type jit_compile_a_method_locked(MethodBlock *mb, void *method_unreso
             if (copt("COMPILING"))
                 stdout_line("Failed longjmp=%d, optlevel=%d, by Thread EE=%p {%s/%s}\n", v, level, (void *)ee,
                             class_name(mb), mb->member.name);
+            exit_value = v;
             rec->c_env = nullptr;
             jit_wmem_clean_after_compilation(ee);
             mip->wsid = mip->wsid_local = mip->wsid_localtbl = mip->wsid_dataflow = nullptr;
@@ -693,6 +718,8 @@ JIT_Result_type jit_compile_a_method_locked(MethodBlock *mb, void *method_unreso
         }
     }
     rec->p_env = nullptr;
+    if (result != JIT_SUCCESS_RETURN)
+        note_unnamed_failure(mb, exit_value);
 
     if (result == JIT_SUCCESS_RETURN) {
         if (!native_or_abstract(mb))

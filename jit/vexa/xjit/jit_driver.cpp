@@ -95,14 +95,8 @@ static void note_analyses(MinfoT *m, bool live, bool next_use, bool call_dominan
 // sub-code (option COMPILING).
 static void note_quadruple_failure(MinfoT *m, int subcode)
 {
-    if (hist_fp == nullptr || !copt("COMPILING") || m->mb == nullptr)
-        return;
-    const MethodBlock *mb = m->mb;
-    bool_t with_sig = querySubOptionMatch("COMPILING", "SIGNATURE");
-    std::fprintf(hist_fp, "Gave up\t{%s}{%s%s} quadruple optimizer, sub-code %d\n",
-                 mb->member.clazz != nullptr ? mb->member.clazz->name : "?", mb->member.name,
-                 with_sig ? mb->member.signature : "", subcode);
-    std::fflush(hist_fp);
+    std::string what = "quadruple optimizer, sub-code " + std::to_string(subcode);
+    jit_history_gave_up(m->mb, what.c_str());
 }
 
 // The quadruple optimizer (jit/vexa/Qopt): the quadruple form, its passes and the analyses that
@@ -572,6 +566,7 @@ static bool_t nocha(void)
 
 static int run_stage(const jit_stage *s, MinfoT *m, ExecEnv *ee)
 {
+    jit_history_stage = s->name;
     int r = s->run(m, ee);
     if (r == 0 && jit_stage_verifier != nullptr)
         jit_stage_verifier(m, s);
