@@ -54,23 +54,26 @@ function(vexa_add_jasmin)
 endfunction()
 
 # vexa_add_jvm32_test(NAME CLASS [CLASSPATH path] [LIBPATH dir] [ARGS ...] [PASS_REGEX re]
-#                     [JVM_OPTIONS ...])
-# Runs a Java class on the real i386 JVM (under the emulator) as a test.
+#                     [FAIL_REGEX re] [JVM_OPTIONS ...] [TIMEOUT s])
+# Runs a Java class on the real i386 JVM (under the emulator) as a test. With PASS_REGEX it is an
+# output test (vexa_add_output_test): the output must match and the runtime must end with status 0.
 function(vexa_add_jvm32_test)
-    cmake_parse_arguments(A "" "NAME;CLASS;CLASSPATH;LIBPATH;PASS_REGEX;TIMEOUT" "ARGS;JVM_OPTIONS" ${ARGN})
+    cmake_parse_arguments(A "" "NAME;CLASS;CLASSPATH;LIBPATH;PASS_REGEX;FAIL_REGEX;TIMEOUT" "ARGS;JVM_OPTIONS" ${ARGN})
     set(opts)
     if(A_LIBPATH)
         list(APPEND opts -Djava.library.path=${A_LIBPATH})
     endif()
-    add_test(NAME ${A_NAME}
-        COMMAND ${VEXA_JVM32} ${opts} ${A_JVM_OPTIONS} -cp ${A_CLASSPATH} ${A_CLASS} ${A_ARGS})
+    set(command ${VEXA_JVM32} ${opts} ${A_JVM_OPTIONS} -cp ${A_CLASSPATH} ${A_CLASS} ${A_ARGS})
+    if(DEFINED A_PASS_REGEX)
+        vexa_add_output_test(NAME ${A_NAME} COMMAND ${command} PASS_REGEX "${A_PASS_REGEX}"
+            FAIL_REGEX "${A_FAIL_REGEX}")
+    else()
+        add_test(NAME ${A_NAME} COMMAND ${command})
+    endif()
     set(timeout 180)
     if(A_TIMEOUT)
         set(timeout ${A_TIMEOUT})
     endif()
     set_tests_properties(${A_NAME} PROPERTIES TIMEOUT ${timeout} LABELS tier2
         ENVIRONMENT "VEXA_JRE32=${VEXA_JRE32}")
-    if(A_PASS_REGEX)
-        set_tests_properties(${A_NAME} PROPERTIES PASS_REGULAR_EXPRESSION "${A_PASS_REGEX}")
-    endif()
 endfunction()

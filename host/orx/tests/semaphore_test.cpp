@@ -1,9 +1,13 @@
 #include "orx.h"
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -13,6 +17,32 @@ using Clock = std::chrono::steady_clock;
 
 long msSince(Clock::time_point t0) {
     return (long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+}
+
+// Whether the thread tid of this process sleeps in the kernel (state S in /proc).
+bool sleeping(pid_t tid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", (int)tid);
+    FILE* f = std::fopen(path, "r");
+    if (!f)
+        return false;
+    char line[512] = {};
+    bool s = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    const char* end = s ? std::strrchr(line, ')') : nullptr;
+    return end && end[1] == ' ' && end[2] == 'S';
+}
+
+// The hand-shake with a thread that is about to block in a wait: it publishes its id just
+// before the call, and once it sleeps (twice in a row, a millisecond apart) it is inside the
+// wait, as the test holds nothing else it could sleep on. False when that never happened.
+bool blockedInWait(const std::atomic<pid_t>& tid) {
+    int inARow = 0;
+    for (int i = 0; i < 20000 && inARow < 2; i++) {
+        inARow = tid.load() != 0 && sleeping(tid.load()) ? inARow + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return inARow == 2;
 }
 
 TEST(OrxEventSem, PostReleasesAllWaitersAndStaysPostedUntilReset) {
@@ -51,8 +81,13 @@ TEST(OrxEventSem, PostThenResetStillWakesAWaiterAndCloseReleasesWaiters) {
     OrxHEv h = 0;
     ASSERT_EQ(OrxCreateEventSem(nullptr, &h, 0, 0), ORX_NO_ERROR);
     std::atomic<OrxRc> rc{999};
-    std::thread waiter([&] { rc = OrxWaitEventSem(h, 5000); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<pid_t> waiterTid{0};
+    // The post and reset come once the waiter waits: one that came later would miss the post.
+    std::thread waiter([&] {
+        waiterTid = gettid();
+        rc = OrxWaitEventSem(h, 5000);
+    });
+    EXPECT_TRUE(blockedInWait(waiterTid)) << "the waiter never blocked";
     uint32_t n;
     OrxPostEventSem(h);
     OrxResetEventSem(h, &n);
