@@ -9,6 +9,12 @@ if(NOT EXISTS ${VEXA_JRE32}/bin/java)
 endif()
 set(VEXA_JVM32 ${CMAKE_SOURCE_DIR}/scripts/jvm32)
 find_program(VEXA_JASMIN jasmin)
+# The Java tools of the build (javac, jasmin) run short: without the optimising compiler and with
+# the serial collector they take a third of the processor time and give the same classes.
+set(VEXA_JAVA_TOOL_OPTIONS -XX:TieredStopAtLevel=1 -XX:+UseSerialGC)
+list(TRANSFORM VEXA_JAVA_TOOL_OPTIONS PREPEND -J OUTPUT_VARIABLE VEXA_JAVAC_OPTIONS)
+list(JOIN VEXA_JAVA_TOOL_OPTIONS " " _tool_options)
+set(VEXA_JASMIN_ENV "JDK_JAVA_OPTIONS=${_tool_options}")
 
 # vexa_add_java(TARGET SOURCE_DIR OUTPUT_DIR [BOOTCLASSPATH path] [CLASSPATH path] [DEPENDS ...])
 # Compiles every .java below SOURCE_DIR to class file version 52 into OUTPUT_DIR.
@@ -28,7 +34,7 @@ function(vexa_add_java)
     add_custom_command(OUTPUT ${stamp}
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${A_OUTPUT_DIR}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${A_OUTPUT_DIR}
-        COMMAND ${VEXA_JAVAC} ${release} ${cp} -encoding UTF-8 -nowarn -d ${A_OUTPUT_DIR} ${srcs}
+        COMMAND ${VEXA_JAVAC} ${VEXA_JAVAC_OPTIONS} ${release} ${cp} -encoding UTF-8 -nowarn -d ${A_OUTPUT_DIR} ${srcs}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${srcs} ${A_DEPENDS}
         COMMENT "javac ${A_TARGET}"
@@ -45,7 +51,8 @@ function(vexa_add_jasmin)
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${A_TARGET}.jasmin.stamp)
     add_custom_command(OUTPUT ${stamp}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${A_OUTPUT_DIR}
-        COMMAND ${VEXA_JASMIN} -d ${A_OUTPUT_DIR} ${A_SOURCES}
+        COMMAND ${CMAKE_COMMAND} -E env "${VEXA_JASMIN_ENV}"
+                ${VEXA_JASMIN} -d ${A_OUTPUT_DIR} ${A_SOURCES}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${A_SOURCES}
         COMMENT "jasmin ${A_TARGET}"
