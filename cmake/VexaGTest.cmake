@@ -20,17 +20,27 @@ function(vexa_add_gtest name)
     if(A_TIMEOUT)
         set(timeout ${A_TIMEOUT})
     endif()
-    # Several VAR=VAL entries travel as one escaped list through test discovery.
-    string(REPLACE ";" "\\;" env "${A_ENV}")
-    set(fixtures)
-    if(A_FIXTURES_REQUIRED)
-        string(REPLACE ";" "\\;" fixtures "${A_FIXTURES_REQUIRED}")
-        set(fixtures FIXTURES_REQUIRED "${fixtures}")
-    endif()
+    # The cases' properties go into a file of their own that CTest reads after the discovered
+    # cases: the discovery's own PROPERTIES flatten every list, so that a second VAR=VAL of
+    # ENVIRONMENT became a property name and took the properties behind it (LABELS) with it.
     gtest_discover_tests(${name}
         TEST_PREFIX "${A_PREFIX}"
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}" LABELS tier1 ${fixtures})
+        TEST_LIST ${name}_TESTS)
+    set(props "TIMEOUT ${timeout} LABELS tier1")
+    if(A_ENV)
+        string(APPEND props " ENVIRONMENT [==[${A_ENV}]==]")
+    endif()
+    if(A_FIXTURES_REQUIRED)
+        string(APPEND props " FIXTURES_REQUIRED [==[${A_FIXTURES_REQUIRED}]==]")
+    endif()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+    file(GENERATE OUTPUT ${file} CONTENT
+"if(DEFINED ${name}_TESTS)
+  set_tests_properties(\${${name}_TESTS} PROPERTIES ${props})
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # Test tiers, a label on every test: tier1 the unit tests (gtest programs and other checks of one

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -1019,9 +1020,18 @@ TEST(Driver, SwitchFormsDispatchEveryKey)
                          std::string d = enc_test::text_of(l);
                          EXPECT_FALSE(has(d, "0xcafebabe")) << "every placeholder patched\n" << d;
                          EXPECT_EQ(has(d, "*4+0x"), r.jump_table) << d;
+                         // The instructions in front of the data that follows them (the jump table,
+                         // whose addresses objdump decodes as instructions too, and the trailer).
+                         uintptr_t data_at = UINTPTR_MAX;
+                         if (size_t at = d.find("*4+0x"); at != std::string::npos)
+                             data_at = std::stoul(d.substr(at + 5), nullptr, 16);
+                         std::string code;
+                         for (auto &x : without_trailer(l))
+                             if (body + x.offset < data_at)
+                                 code += x.text + "\n";
                          // (the helper's address slots follow its call: objdump decodes them as instructions)
                          if (!r.helper) {
-                             EXPECT_EQ(has(d, "jg "), r.tree) << d;
+                             EXPECT_EQ(has(code, "jg "), r.tree) << d;
                          }
                          if (r.compares >= 0) {   // the prolog compares the stack pointer with the thread's limit
                              // (counted in front of the trailer, whose method-block address may decode as a cmp)
