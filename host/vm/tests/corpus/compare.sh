@@ -3,14 +3,16 @@
 # standard output, the same first line of standard error and the same exit status.
 #
 #   compare.sh --java JAVA --vm "EMULATOR VMRUN" --cp CLASSPATH [--opt OPTION]... [--vmopt OPTION]...
-#              [--trace-has TEXT]... [--timeout SECONDS] MAIN [ARGS...]
+#              [--trace-has TEXT]... [--timeout SECONDS] [--keep DIR | --reference DIR] MAIN [ARGS...]
 #
 # OPTIONs (-Xmx.., -D..) go to both runtimes, --vmopt OPTIONs to vmrun only. With --trace-has,
 # vmrun's standard error carries trace lines: it must hold a line beginning with each TEXT, and
 # its first line is not compared. The reference runs without the detailed
 # NullPointerException texts, so getMessage() of a NullPointerException raised by the machine is null.
+# --keep DIR keeps the reference's run in DIR (out, err, rc) for other tests of the same program;
+# --reference DIR takes the run kept there instead of running the reference again.
 set -u
-java= vm= cp= timeout=300
+java= vm= cp= timeout=300 keep= reference=
 opts=()
 vmopts=()
 traces=()
@@ -23,12 +25,14 @@ while [ $# -gt 0 ]; do
     --vmopt) vmopts+=("$2"); shift 2 ;;
     --trace-has) traces+=("$2"); shift 2 ;;
     --timeout) timeout=$2; shift 2 ;;
+    --keep) keep=$2; shift 2 ;;
+    --reference) reference=$2; shift 2 ;;
     --) shift; break ;;
     -*) echo "compare.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
 done
-if [ -z "$java" ] || [ -z "$vm" ] || [ -z "$cp" ] || [ $# -lt 1 ]; then
+if { [ -z "$java" ] && [ -z "$reference" ]; } || [ -z "$vm" ] || [ -z "$cp" ] || [ $# -lt 1 ]; then
     echo "usage: compare.sh --java JAVA --vm \"[EMULATOR] VMRUN\" --cp CLASSPATH [--opt OPTION]... MAIN [ARGS...]" >&2
     exit 2
 fi
@@ -38,9 +42,20 @@ shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/corpus.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-timeout -k 5 "$timeout" "$java" -XX:-ShowCodeDetailsInExceptionMessages -XX:-OmitStackTraceInFastThrow "${opts[@]}" -cp "$cp" "$main" "$@" \
-    > "$work/ref.out" 2> "$work/ref.err" < /dev/null
-ref_rc=$?
+if [ -n "$reference" ]; then
+    for s in out err rc; do
+        cp "$reference/ref.$s" "$work/ref.$s" 2>/dev/null || { echo "no reference run kept in $reference"; exit 1; }
+    done
+    ref_rc=$(cat "$work/ref.rc")
+else
+    timeout -k 5 "$timeout" "$java" -XX:-ShowCodeDetailsInExceptionMessages -XX:-OmitStackTraceInFastThrow "${opts[@]}" -cp "$cp" "$main" "$@" \
+        > "$work/ref.out" 2> "$work/ref.err" < /dev/null
+    ref_rc=$?
+    echo "$ref_rc" > "$work/ref.rc"
+fi
+if [ -n "$keep" ]; then
+    rm -rf "$keep" && mkdir -p "$keep" && cp "$work/ref.out" "$work/ref.err" "$work/ref.rc" "$keep/"
+fi
 # shellcheck disable=SC2086 # the emulator and the runner are two words
 timeout -k 5 "$timeout" $vm "${opts[@]}" "${vmopts[@]}" -cp "$cp" "$main" "$@" > "$work/vm.out" 2> "$work/vm.err" < /dev/null
 vm_rc=$?
