@@ -9,8 +9,9 @@
 # vmrun's standard error carries trace lines: it must hold a line beginning with each TEXT, and
 # its first line is not compared. The reference runs without the detailed
 # NullPointerException texts, so getMessage() of a NullPointerException raised by the machine is null.
-# --keep DIR keeps the reference's run in DIR (out, err, rc) for other tests of the same program;
-# --reference DIR takes the run kept there instead of running the reference again.
+# --keep DIR keeps the reference's run in DIR (ref.out, ref.err, ref.rc) and vmrun's (vm.out,
+# vm.err, vm.rc) for other tests of the same program; --reference DIR takes the reference's run
+# kept there instead of running the reference again.
 set -u
 java= vm= cp= timeout=300 keep= reference=
 opts=()
@@ -53,12 +54,13 @@ else
     ref_rc=$?
     echo "$ref_rc" > "$work/ref.rc"
 fi
-if [ -n "$keep" ]; then
-    rm -rf "$keep" && mkdir -p "$keep" && cp "$work/ref.out" "$work/ref.err" "$work/ref.rc" "$keep/"
-fi
 # shellcheck disable=SC2086 # the emulator and the runner are two words
 timeout -k 5 "$timeout" $vm "${opts[@]}" "${vmopts[@]}" -cp "$cp" "$main" "$@" > "$work/vm.out" 2> "$work/vm.err" < /dev/null
 vm_rc=$?
+echo "$vm_rc" > "$work/vm.rc"
+if [ -n "$keep" ]; then
+    rm -rf "$keep" && mkdir -p "$keep" && cp "$work"/ref.* "$work"/vm.* "$keep/"
+fi
 
 status=0
 if ! cmp -s "$work/ref.out" "$work/vm.out"; then
