@@ -6,15 +6,30 @@ pattern lacks the runtimes' crash reports. Passes when there is none.
 usage: output_tests_audit.py CTEST BUILD_DIR RUN_STATUS CRASH_REGEX
 """
 import json
+import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
+
+
+def test_list(ctest, build):
+    """The tests as ctest sees them, read from a copy of the build's test files: ctest writes
+    its log into the folder it lists, which would spoil the log of a run this test is part of."""
+    with tempfile.TemporaryDirectory() as copy:
+        for folder, _, files in os.walk(build):
+            if "CTestTestfile.cmake" in files:
+                into = os.path.join(copy, os.path.relpath(folder, build))
+                os.makedirs(into, exist_ok=True)
+                shutil.copy(os.path.join(folder, "CTestTestfile.cmake"), into)
+        return subprocess.run([ctest, "--show-only=json-v1", "--test-dir", copy],
+                              capture_output=True, text=True, check=True).stdout
 
 
 def main():
     ctest, build, wrapper, crash = sys.argv[1:5]
-    listing = subprocess.run([ctest, "--show-only=json-v1", "--test-dir", build],
-                             capture_output=True, text=True, check=True).stdout
+    listing = test_list(ctest, build)
     tests = json.loads(listing)["tests"]
     status_line = re.compile(r"\nexit status -?[0-9]+\n\$$")
     bad = []
@@ -32,7 +47,7 @@ def main():
         if isinstance(fails, str):
             fails = [fails]
         why = []
-        if command[0] != wrapper:
+        if os.path.realpath(command[0]) != os.path.realpath(wrapper):
             why.append("runs " + command[0] + ", not " + wrapper)
         if len(passes) != 1 or not status_line.search(passes[0]):
             why.append("its pass pattern does not end with the status line")
