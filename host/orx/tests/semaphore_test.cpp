@@ -1,13 +1,11 @@
 #include "orx.h"
+#include "wait_handshake.h"
 
 #include <gtest/gtest.h>
-#include <sys/types.h>
-#include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -19,32 +17,6 @@ long msSince(Clock::time_point t0) {
     return (long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
 }
 
-// Whether the thread tid of this process sleeps in the kernel (state S in /proc).
-bool sleeping(pid_t tid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", (int)tid);
-    FILE* f = std::fopen(path, "r");
-    if (!f)
-        return false;
-    char line[512] = {};
-    bool s = std::fgets(line, sizeof line, f) != nullptr;
-    std::fclose(f);
-    const char* end = s ? std::strrchr(line, ')') : nullptr;
-    return end && end[1] == ' ' && end[2] == 'S';
-}
-
-// The hand-shake with a thread that is about to block in a wait: it publishes its id just
-// before the call, and once it sleeps (twice in a row, a millisecond apart) it is inside the
-// wait, as the test holds nothing else it could sleep on. False when that never happened.
-bool blockedInWait(const std::atomic<pid_t>& tid) {
-    int inARow = 0;
-    for (int i = 0; i < 20000 && inARow < 2; i++) {
-        inARow = tid.load() != 0 && sleeping(tid.load()) ? inARow + 1 : 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return inARow == 2;
-}
-
 TEST(OrxEventSem, PostReleasesAllWaitersAndStaysPostedUntilReset) {
     OrxHEv h = 0;
     ASSERT_EQ(OrxCreateEventSem(nullptr, &h, 0, 0), ORX_NO_ERROR);
@@ -54,13 +26,15 @@ TEST(OrxEventSem, PostReleasesAllWaitersAndStaysPostedUntilReset) {
     EXPECT_GE(msSince(t0), 45);
 
     std::atomic<int> woken{0};
+    std::array<std::atomic<pid_t>, 4> tids{};
     std::vector<std::thread> ts;
-    for (int i = 0; i < 4; i++)
+    for (auto& tid : tids)
         ts.emplace_back([&] {
+            tid = gettid();
             if (OrxWaitEventSem(h, ORX_SEM_INDEFINITE_WAIT) == ORX_NO_ERROR)
                 woken++;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(orxtest::allBlockedInWait(tids)) << "a waiter never blocked";
     EXPECT_EQ(woken.load(), 0);
     EXPECT_EQ(OrxPostEventSem(h), ORX_NO_ERROR);
     for (auto& t : ts) t.join();
@@ -87,15 +61,20 @@ TEST(OrxEventSem, PostThenResetStillWakesAWaiterAndCloseReleasesWaiters) {
         waiterTid = gettid();
         rc = OrxWaitEventSem(h, 5000);
     });
-    EXPECT_TRUE(blockedInWait(waiterTid)) << "the waiter never blocked";
+    EXPECT_TRUE(orxtest::blockedInWait(waiterTid)) << "the waiter never blocked";
     uint32_t n;
     OrxPostEventSem(h);
     OrxResetEventSem(h, &n);
     waiter.join();
     EXPECT_EQ(rc.load(), ORX_NO_ERROR);
 
-    std::thread waiter2([&] { rc = OrxWaitEventSem(h, ORX_SEM_INDEFINITE_WAIT); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The close comes once the second waiter waits, so that it is the close that releases it.
+    waiterTid = 0;
+    std::thread waiter2([&] {
+        waiterTid = gettid();
+        rc = OrxWaitEventSem(h, ORX_SEM_INDEFINITE_WAIT);
+    });
+    EXPECT_TRUE(orxtest::blockedInWait(waiterTid)) << "the second waiter never blocked";
     EXPECT_EQ(OrxCloseEventSem(h), ORX_NO_ERROR);
     waiter2.join();
     EXPECT_EQ(rc.load(), ORX_ERROR_INVALID_HANDLE);
@@ -120,13 +99,16 @@ TEST(OrxRamSem, EachClearReleasesExactlyOneBlockedRequest) {
     OrxSemSet(&sem);
     constexpr int kWaiters = 6;
     std::atomic<int> released{0};
+    std::array<std::atomic<pid_t>, kWaiters> tids{};
     std::vector<std::thread> ts;
-    for (int i = 0; i < kWaiters; i++)
+    for (auto& tid : tids)
         ts.emplace_back([&] {
+            tid = gettid();
             if (OrxSemRequest(&sem, -1) == ORX_NO_ERROR)
                 released++;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Every request blocks before the first clear (a clear before a request is kept for it).
+    EXPECT_TRUE(orxtest::allBlockedInWait(tids)) << "a request never blocked";
     for (int i = 1; i <= kWaiters; i++) {
         OrxSemClear(&sem);
         auto t0 = Clock::now();

@@ -4,7 +4,7 @@ package vj;
 // slots of a block's locals back, so a double or a long can live in the words that held a
 // reference or an int before the loop. The loops read those values; every result is printed, so
 // a word lost at the transfer shows. (A double that shares no slot is the control.)
-public class TransferSlots {
+public class TransferWideSlots {
     static final int N = 3000;
 
     static void i_report(String what, double value) { System.out.println(what + ": " + value); }
