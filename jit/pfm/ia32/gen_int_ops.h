@@ -7,8 +7,6 @@
 
 #include "jit_bytecode.h"
 
-// Unary operation codes beyond those of the quadruple form's header (u.h.idx1).
-enum { OPU_BNOT = 38, OPU_2Z = 46 };
 enum { OPERAND1_REG = 2, OPERAND2_REG = 4, OPERAND2_IMM = 8, BOTH_OPERANDS_REG = 6 };
 
 // Operand shape queries (which operands go into registers).

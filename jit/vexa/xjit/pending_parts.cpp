@@ -10,14 +10,16 @@
 //       decide_interface_invocation_target_by_cb: no single target of a dispatched call.
 //   Inliner: update_location_info_of_method_invocation_info.
 //   Bytecode optimizer passes (stage 10): construct_loops, do_field_privatization
-//       and the flow analyses dataflow_classflow, dataflow_nullcheck, dataflow_privatize,
-//       dataflow_typeflow, dataflow_arraycheck: leave with step 10 (NALL, or NBBDFSSORT,
-//       NPRIVATIZE and NDATAFLOW, skip them; the inliner calls class flow unless NMI_CLASSFLOW).
+//       and the flow analyses dataflow_nullcheck, dataflow_privatize, dataflow_typeflow,
+//       dataflow_arraycheck: leave with step 10 (NALL, or NBBDFSSORT, NPRIVATIZE and
+//       NDATAFLOW, skip them); the null-check, type-flow and array-check passes decline as
+//       theirs do when DISABLE_NULLCHECK, DISABLE_TYPEFLOW or DISABLE_ARRAYCHECK is non-zero.
 //   Quadruple optimizer chain services (stage 16): ChangeNOP, MoveUDChainEntry,
 //       MoveDUChainEntry: leave with step 16 rather than edit chains they do not know.
 //   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) leaves with
 //       its step number when there is something to do; the bytecode optimizer and quadruple
 //       optimizer passes after generation are the ones above.
+#include <cstdlib>
 #include <cstring>
 
 #include "jit_bytecode.h"
@@ -122,13 +124,19 @@ PENDING bool_t do_field_privatization(MinfoT *, bool_t *)
     pass_not_built();
 }
 
-PENDING int dataflow_classflow(MinfoT *, DFA_ATTR_TYPE *, bool_t, bool_t)
+// The environment switch of a flow analysis: its decimal value, 0 when unset.
+static bool switched_off(const char *name)
 {
-    pass_not_built();
+    const char *v = getenv(name);
+    return v != nullptr && atoi(v) != 0;
 }
 
-PENDING int dataflow_nullcheck(MinfoT *, DFA_ATTR_TYPE *)
+PENDING int dataflow_nullcheck(MinfoT *minfo, DFA_ATTR_TYPE *)
 {
+    if (switched_off("DISABLE_NULLCHECK")) {
+        minfo->method_attrib |= MATTR_NO_NULLCHECKED;
+        return 0;
+    }
     pass_not_built();
 }
 
@@ -139,11 +147,15 @@ PENDING int dataflow_privatize(MinfoT *, DFA_ATTR_TYPE *)
 
 PENDING int dataflow_typeflow(MinfoT *, DFA_ATTR_TYPE *)
 {
+    if (switched_off("DISABLE_TYPEFLOW"))
+        return 0;
     pass_not_built();
 }
 
 PENDING int dataflow_arraycheck(MinfoT *, DFA_ATTR_TYPE *)
 {
+    if (switched_off("DISABLE_ARRAYCHECK"))
+        return 0;
     pass_not_built();
 }
 
