@@ -10,8 +10,8 @@
 # its first line is not compared. The reference runs without the detailed
 # NullPointerException texts, so getMessage() of a NullPointerException raised by the machine is null.
 # --keep DIR keeps the reference's run in DIR (ref.out, ref.err, ref.rc) and vmrun's (vm.out,
-# vm.err, vm.rc) for other tests of the same program; --reference DIR takes the reference's run
-# kept there instead of running the reference again.
+# vm.err, vm.rc, and vm.args: its arguments, one a line) for other tests of the same program;
+# --reference DIR takes the reference's run kept there instead of running the reference again.
 set -u
 java= vm= cp= timeout=300 keep= reference=
 opts=()
@@ -58,6 +58,7 @@ fi
 timeout -k 5 "$timeout" $vm "${opts[@]}" "${vmopts[@]}" -cp "$cp" "$main" "$@" > "$work/vm.out" 2> "$work/vm.err" < /dev/null
 vm_rc=$?
 echo "$vm_rc" > "$work/vm.rc"
+printf '%s\n' "${opts[@]}" "${vmopts[@]}" -cp "$cp" "$main" "$@" > "$work/vm.args"
 if [ -n "$keep" ]; then
     rm -rf "$keep" && mkdir -p "$keep" && cp "$work"/ref.* "$work"/vm.* "$keep/"
 fi
