@@ -34,6 +34,12 @@ void gen_rem_gr_i4_by_shift(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, in
                             int DivOPnext);
 bool gen_mul_gr_i4_by_shift(INSTATTR *ia, int treg, int32_t val);
 
+// The operation of an arithmetic-and-branch quadruple (opcode 132) and the test of its result;
+// answers the branch condition. The branch reads the sign and zero of the wrapped result, as
+// Java compares it with 0 (never the overflow of a compare of the operands).
+int gen_op2_branch_III(INSTATTR *ia, int op, int cond, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2,
+                       CattrT cattr);
+
 // Compares, tests, moves, max and min.
 void gen_cmp_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, int *cond, CattrT cattr, int invalidate);
 void gen_test_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, CattrT cattr);

@@ -4,7 +4,8 @@
 // quadruples: live variables (block sets and last-use marks, exception paths included) by a
 // quad-by-quad fixpoint, live ranges by a forward walk over its sets, call dominance by a search
 // of the paths from each reference, and next-use distances by their recursive definition where
-// the analysis's single sweep is exact.
+// the analysis's single sweep is exact. The use-definition chains of the same methods are checked
+// the same way, against reaching definitions found by walking back from each use.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,9 +22,12 @@
 #include "gen_driver.h"
 #include "jit_frontend.h"
 #include "jit_livevar.h"
+#include "jit_qopt.h"
 #include "jit_quad.h"
 #include "vm.h"
 #include "vm_host.h"
+
+#include "chains_check.h"
 
 namespace {
 
@@ -592,6 +596,22 @@ int analyses_then_check(MinfoT *m, ExecEnv *ee)
     return 1;   // nothing after the analyses is wanted here
 }
 
+// The passes of the quadruple optimizer that later parts bring, declining as under their options.
+void decline_later_passes()
+{
+    qopt_passes &p = jit_qopt_passes;
+    p.copypropa = [](MinfoT *, DFA_ATTR_TYPE *, bool_t) { return 0; };
+    p.deadstore = [](MinfoT *, DFA_ATTR_TYPE *, bool_t) { return 0; };
+    auto none = [](MinfoT *, DFA_ATTR_TYPE *) { return 0; };
+    p.rename_local_variables = p.clsinitialize = p.classflow = p.nullcheck = p.fsescape = p.arraycheck =
+        p.commoning = p.bwd_copypropa = p.explicit_nullcheck = p.reachdef = p.syncopt = none;
+    p.cha_opt = [](MinfoT *) -> bool_t { return 0; };
+    p.dag_optimization = [](MinfoT *) -> bool_t { return TRUE; };
+    p.coloring = [](MinfoT *, DFA_ATTR_TYPE *) -> bool_t { return 0; };
+    p.ud_du = [](MinfoT *, DFA_ATTR_TYPE *, bool_t) { return 0; };
+    p.propagate_non_rare_path = [](MinfoT *) -> bool_t { return 0; };
+}
+
 struct CorpusAnalyses : VmHostTest<CorpusAnalyses> {
     static constexpr const char *classpath = ANALYSES_CLASSPATH;
     static void after_boot() { jit_quadruple_initialize(); }
@@ -637,11 +657,10 @@ void compile_up_to_the_analyses(VmHostCompileState &state, MethodBlock *mb)
     free(pre);
 }
 
-TEST_F(CorpusAnalyses, ResultsAgreeWithBruteForceOnEveryCorpusMethod)
+// Every method of the corpus classes through the pipeline as far as the stages let it go; the
+// number of classes found.
+int compile_every_corpus_method(VmHostCompileState &state)
 {
-    jit_stage_fn bc = jit_set_stage(JIT_STAGE_BYTECODE_OPT, pass_stage);
-    real_analyses = jit_pipeline[JIT_STAGE_QUAD_ANALYSES].run;
-    jit_set_stage(JIT_STAGE_QUAD_ANALYSES, analyses_then_check);
     int classes = 0;
     for (const std::string &name : corpus_classes()) {
         ClassClass *cb = vm::find_class(vm::main_ee, name.c_str());
@@ -657,11 +676,25 @@ TEST_F(CorpusAnalyses, ResultsAgreeWithBruteForceOnEveryCorpusMethod)
                 continue;
             tally.methods++;
             current = name + "." + mb->member.name + mb->member.signature;
-            compile_up_to_the_analyses(*this, mb);
+            compile_up_to_the_analyses(state, mb);
         }
     }
-    jit_set_stage(JIT_STAGE_QUAD_ANALYSES, real_analyses);
+    return classes;
+}
+
+TEST_F(CorpusAnalyses, ResultsAgreeWithBruteForceOnEveryCorpusMethod)
+{
+    jit_stage_fn bc = jit_set_stage(JIT_STAGE_BYTECODE_OPT, pass_stage);
+    // The quadruple optimizer with its passes of later parts declining: what is left are the
+    // library's own passes and the closing analyses.
+    const qopt_passes saved = jit_qopt_passes;
+    decline_later_passes();
+    real_analyses = jit_pipeline[JIT_STAGE_QUAD_OPT].run;
+    jit_set_stage(JIT_STAGE_QUAD_OPT, analyses_then_check);
+    int classes = compile_every_corpus_method(*this);
+    jit_set_stage(JIT_STAGE_QUAD_OPT, real_analyses);
     jit_set_stage(JIT_STAGE_BYTECODE_OPT, bc);
+    jit_qopt_passes = saved;
     std::printf("%d classes, %d methods; %d reached the analyses and were checked (%d with handlers), "
                 "%d for call dominance (%d with calls), %d swept in order for next-use distances\n",
                 classes, tally.methods, tally.checked, tally.with_handlers, tally.call_dominance,
@@ -672,6 +705,54 @@ TEST_F(CorpusAnalyses, ResultsAgreeWithBruteForceOnEveryCorpusMethod)
     EXPECT_GT(tally.with_handlers, 20);
     EXPECT_GT(tally.with_loops_or_calls, 200);
     EXPECT_GT(tally.next_use, 300);
+    for (size_t k = 0; k < tally.failures.size() && k < 40; k++)
+        ADD_FAILURE() << tally.failures[k];
+    EXPECT_EQ(tally.failures.size(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Use-definition chains of every corpus method, as the quadruple optimizer leaves them after the
+// chain-driven rewrites, against the reaching definitions found by walking back from each use.
+
+int chains_checked = 0;
+
+int chains_then_check(MinfoT *m, DFA_ATTR_TYPE *d, bool_t specialize)
+{
+    int r = dataflow_Q_UD_DU(m, d, specialize);
+    if (r != 0 || (m->method_attrib & MATTR_NO_UDCHAIN))
+        return r;
+    chains_checked++;
+    std::vector<std::string> bad;
+    chains_check::Checker(m).check(true, bad, true);
+    for (const std::string &s : bad)
+        tally.failures.push_back(current + ": " + s);
+    return r;
+}
+
+// The quadruple optimizer and nothing after it.
+int quadruples_only(MinfoT *m, ExecEnv *ee)
+{
+    real_analyses(m, ee);
+    return 1;
+}
+
+TEST_F(CorpusAnalyses, ChainsAgreeWithBruteForceOnEveryCorpusMethod)
+{
+    tally = Tally{};
+    jit_stage_fn bc = jit_set_stage(JIT_STAGE_BYTECODE_OPT, pass_stage);
+    const qopt_passes saved = jit_qopt_passes;
+    decline_later_passes();
+    jit_qopt_passes.reachdef = dataflow_Q_reachdef;
+    jit_qopt_passes.ud_du = chains_then_check;
+    real_analyses = jit_pipeline[JIT_STAGE_QUAD_OPT].run;
+    jit_set_stage(JIT_STAGE_QUAD_OPT, quadruples_only);
+    int classes = compile_every_corpus_method(*this);
+    jit_set_stage(JIT_STAGE_QUAD_OPT, real_analyses);
+    jit_set_stage(JIT_STAGE_BYTECODE_OPT, bc);
+    jit_qopt_passes = saved;
+    std::printf("%d classes, %d methods; chains of %d checked\n", classes, tally.methods, chains_checked);
+    EXPECT_GT(classes, 100);
+    EXPECT_GT(chains_checked, 500);
     for (size_t k = 0; k < tally.failures.size() && k < 40; k++)
         ADD_FAILURE() << tally.failures[k];
     EXPECT_EQ(tally.failures.size(), 0u);

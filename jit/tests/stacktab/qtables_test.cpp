@@ -9,24 +9,25 @@
 #include "jit_loop.h"
 #include "stacktab_fixture.h"
 
-// The chain services of the quadruple optimizer as these tests see them: a copy is deleted by
-// turning it into a removed no-op, and the calls are counted.
+// The chain services of the quadruple optimizer as these tests see them (the link wraps the
+// library's calls of them): the chain words of these tables are made-up positions, so a deletion
+// only turns the quadruple into a removed no-op, and each call is counted.
 static int change_nop_calls, move_chain_calls;
 
-__attribute__((weak)) void ChangeNOP(MinfoT *minfo, int32_t bbidx, int32_t codeidx)
+extern "C" void __wrap__Z9ChangeNOPP17methodinformationii(MinfoT *minfo, int32_t bbidx, int32_t codeidx)
 {
     CattrT ca = minfo->bb_table[bbidx]->ca_table[codeidx];
     ca->attr = (uint32_t)OTHERS_OP_NOP << 16;
     QUAD(ca).tag_opc |= TAG_OPC_REMOVED;
     change_nop_calls++;
 }
-__attribute__((weak)) void MoveUDChainEntry(MinfoT *, variable_reference_chain *, bool_t, int32_t, int32_t, int32_t,
-                                            int32_t)
+extern "C" void __wrap__Z16MoveUDChainEntryP17methodinformationP24variable_reference_chainiiiii(
+    MinfoT *, variable_reference_chain *, bool_t, int32_t, int32_t, int32_t, int32_t)
 {
     move_chain_calls++;
 }
-__attribute__((weak)) void MoveDUChainEntry(MinfoT *, variable_reference_chain *, bool_t, int32_t, int32_t, int32_t,
-                                            int32_t)
+extern "C" void __wrap__Z16MoveDUChainEntryP17methodinformationP24variable_reference_chainiiiii(
+    MinfoT *, variable_reference_chain *, bool_t, int32_t, int32_t, int32_t, int32_t)
 {
     move_chain_calls++;
 }

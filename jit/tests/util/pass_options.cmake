@@ -20,9 +20,15 @@ set(LUMORA_PASS_ldctable_OFF NLDCTABLE NPSEUDOOP NBCOPT)
 set(LUMORA_PASS_sceval_OFF NSCEVAL NPSEUDOOP NBCOPT)
 set(LUMORA_PASS_inlining_OFF NINLINING NBCOPT)
 set(LUMORA_PASS_inlining_ADD NMI_CLASSFLOW NMI_TAILREC{vj/Traces}{deepTrace})
+# With bytecode-level optimisation on (NBCOPT off) the quadruple optimizer runs its middle steps:
+# every quadruple pass not yet built declines under an option of NALL's but class flow on
+# quadruples, whose option NQCLASSFLOW is not among them.
 foreach(pass IN LISTS LUMORA_PASSES)
     set(opts ${LUMORA_NALL_OPTIONS})
     list(REMOVE_ITEM opts ${LUMORA_PASS_${pass}_OFF})
     list(APPEND opts ${LUMORA_PASS_${pass}_ADD})
+    if(NBCOPT IN_LIST LUMORA_PASS_${pass}_OFF)
+        list(APPEND opts NQCLASSFLOW)
+    endif()
     string(JOIN "," LUMORA_PASS_${pass}_COPT ${opts})
 endforeach()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Calls of a method to itself, compiled with the bytecode optimizer and inlining on (NALL less
-# NBCOPT and NINLINING):
+# NBCOPT and NINLINING, the quadruple class flow left out as in every NALL-based string):
 #   recursion_check.sh "[EMULATOR] VMRUN" CLASSES JAVA OBJDUMP
 # vj.DeepRecursion: acc(1000000, 0) (a tail call) and sum(1000000) (n + sum(n - 1)) on a thread
 # of a machine whose stack is too small for them interpreted (both end with StackOverflowError
@@ -15,7 +15,7 @@
 set -u
 vm=$1 cp=$2 java=$3 objdump=$4
 javap=$(dirname "$java")/javap
-opts='NALL;NBCOPT{none}{none};NINLINING{none}{none}'
+opts='NALL;NQCLASSFLOW;NBCOPT{none}{none};NINLINING{none}{none}'
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/recursion.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

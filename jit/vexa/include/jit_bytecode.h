@@ -150,7 +150,9 @@ enum {
     OPC_EADDR_STRIDE = 118,      // effective address of a strided access
     OPC_IARGCOPY = 122, OPC_FARGCOPY = 123, OPC_LARGCOPY = 124, OPC_DARGCOPY = 125,
     OPC_IPARAM = 126, OPC_FPARAM = 127, OPC_LPARAM = 128, OPC_DPARAM = 129, OPC_APARAM = 130,
-    OPC_EGETFIELD = 131, OPC_EMOVE = 133, OPC_IMOVE = 134, OPC_FMOVE = 135, OPC_LMOVE = 136,
+    OPC_EGETFIELD = 131,
+    OPC_IOP2_BRANCH = 132,       // int operation and branch on its result (condition in idx2)
+    OPC_EMOVE = 133, OPC_IMOVE = 134, OPC_FMOVE = 135, OPC_LMOVE = 136,
     OPC_DMOVE = 137, OPC_AARGCOPY = 138, OPC_NULLCHECK = 139, OPC_SIZELOAD = 140, OPC_SIZECHECK = 141,
     OPC_SIZECHECK_RANGE = 142,
     OPC_ELEMCLASSLOAD = 143,     // element class of an array (raw address)
