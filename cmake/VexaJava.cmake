@@ -9,6 +9,12 @@ if(NOT EXISTS ${VEXA_JRE32}/bin/java)
 endif()
 set(VEXA_JVM32 ${CMAKE_SOURCE_DIR}/scripts/jvm32)
 find_program(VEXA_JASMIN jasmin)
+# The Java tools of the build (javac, jasmin) run short: without the optimising compiler and with
+# the serial collector they take a third of the processor time and give the same classes.
+set(VEXA_JAVA_TOOL_OPTIONS -XX:TieredStopAtLevel=1 -XX:+UseSerialGC)
+list(TRANSFORM VEXA_JAVA_TOOL_OPTIONS PREPEND -J OUTPUT_VARIABLE VEXA_JAVAC_OPTIONS)
+list(JOIN VEXA_JAVA_TOOL_OPTIONS " " _tool_options)
+set(VEXA_JASMIN_ENV "JDK_JAVA_OPTIONS=${_tool_options}")
 
 # vexa_add_java(TARGET SOURCE_DIR OUTPUT_DIR [BOOTCLASSPATH path] [CLASSPATH path] [DEPENDS ...])
 # Compiles every .java below SOURCE_DIR to class file version 52 into OUTPUT_DIR.
@@ -28,7 +34,7 @@ function(vexa_add_java)
     add_custom_command(OUTPUT ${stamp}
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${A_OUTPUT_DIR}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${A_OUTPUT_DIR}
-        COMMAND ${VEXA_JAVAC} ${release} ${cp} -encoding UTF-8 -nowarn -d ${A_OUTPUT_DIR} ${srcs}
+        COMMAND ${VEXA_JAVAC} ${VEXA_JAVAC_OPTIONS} ${release} ${cp} -encoding UTF-8 -nowarn -d ${A_OUTPUT_DIR} ${srcs}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${srcs} ${A_DEPENDS}
         COMMENT "javac ${A_TARGET}"
@@ -45,7 +51,8 @@ function(vexa_add_jasmin)
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${A_TARGET}.jasmin.stamp)
     add_custom_command(OUTPUT ${stamp}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${A_OUTPUT_DIR}
-        COMMAND ${VEXA_JASMIN} -d ${A_OUTPUT_DIR} ${A_SOURCES}
+        COMMAND ${CMAKE_COMMAND} -E env "${VEXA_JASMIN_ENV}"
+                ${VEXA_JASMIN} -d ${A_OUTPUT_DIR} ${A_SOURCES}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${A_SOURCES}
         COMMENT "jasmin ${A_TARGET}"
@@ -54,23 +61,26 @@ function(vexa_add_jasmin)
 endfunction()
 
 # vexa_add_jvm32_test(NAME CLASS [CLASSPATH path] [LIBPATH dir] [ARGS ...] [PASS_REGEX re]
-#                     [JVM_OPTIONS ...])
-# Runs a Java class on the real i386 JVM (under the emulator) as a test.
+#                     [FAIL_REGEX re] [JVM_OPTIONS ...] [TIMEOUT s])
+# Runs a Java class on the real i386 JVM (under the emulator) as a test. With PASS_REGEX it is an
+# output test (vexa_add_output_test): the output must match and the runtime must end with status 0.
 function(vexa_add_jvm32_test)
-    cmake_parse_arguments(A "" "NAME;CLASS;CLASSPATH;LIBPATH;PASS_REGEX;TIMEOUT" "ARGS;JVM_OPTIONS" ${ARGN})
+    cmake_parse_arguments(A "" "NAME;CLASS;CLASSPATH;LIBPATH;PASS_REGEX;FAIL_REGEX;TIMEOUT" "ARGS;JVM_OPTIONS" ${ARGN})
     set(opts)
     if(A_LIBPATH)
         list(APPEND opts -Djava.library.path=${A_LIBPATH})
     endif()
-    add_test(NAME ${A_NAME}
-        COMMAND ${VEXA_JVM32} ${opts} ${A_JVM_OPTIONS} -cp ${A_CLASSPATH} ${A_CLASS} ${A_ARGS})
+    set(command ${VEXA_JVM32} ${opts} ${A_JVM_OPTIONS} -cp ${A_CLASSPATH} ${A_CLASS} ${A_ARGS})
+    if(DEFINED A_PASS_REGEX)
+        vexa_add_output_test(NAME ${A_NAME} COMMAND ${command} PASS_REGEX "${A_PASS_REGEX}"
+            FAIL_REGEX "${A_FAIL_REGEX}")
+    else()
+        add_test(NAME ${A_NAME} COMMAND ${command})
+    endif()
     set(timeout 180)
     if(A_TIMEOUT)
         set(timeout ${A_TIMEOUT})
     endif()
     set_tests_properties(${A_NAME} PROPERTIES TIMEOUT ${timeout} LABELS tier2
         ENVIRONMENT "VEXA_JRE32=${VEXA_JRE32}")
-    if(A_PASS_REGEX)
-        set_tests_properties(${A_NAME} PROPERTIES PASS_REGULAR_EXPRESSION "${A_PASS_REGEX}")
-    endif()
 endfunction()

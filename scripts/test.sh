@@ -6,4 +6,4 @@ bash scripts/setup.sh
 jobs=$(nproc)
 cmake -S . -B build -G "Unix Makefiles" >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600
+ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300

@@ -52,7 +52,7 @@ check_groups() {   # check_groups OUTPUT USER: reversed by the natives; compared
 run() {   # run USER CALL...
     local user=$1 out rc
     shift
-    out=$("$jvm" -XX:-TieredCompilation -Xcheck:jni -Djava.library.path="$libdir" -cp "$cp" \
+    out=$("$jvm" -Xint -Xcheck:jni -Djava.library.path="$libdir" -cp "$cp" \
           LanLogonTest "$lib" "$@" 2>&1)
     rc=$?
     echo "$out"
@@ -73,7 +73,7 @@ fi
 
 # Without a configuration file there is no logon domain.
 export NEMRIK32_CONFIG=$tmp/absent.conf
-out=$("$jvm" -XX:-TieredCompilation -Djava.library.path="$libdir" -cp "$cp" LanLogonTest "$lib" info 2>&1)
+out=$("$jvm" -Xint -Djava.library.path="$libdir" -cp "$cp" LanLogonTest "$lib" info 2>&1)
 echo "$out"
 printf '%s\n' "$out" | grep -qx 'threw com.varden.security.auth.LANServerException: Lan32WkstaGetInfo: cannot determine logon domain.' \
     || { echo "FAIL: no logon domain not reported"; fail=1; }

@@ -1,6 +1,10 @@
 // A JNI library loaded by the real i386 JVM: arithmetic, arrays, strings and a thrown
-// exception computed here.
+// exception computed here; and, on request, a crash when the process exits (after everything
+// else went well), for the check that such a run does not pass.
 #include <jni.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <string>
 
 extern "C" {
@@ -29,6 +33,12 @@ JNIEXPORT jstring JNICALL Java_SmokeJni_greet(JNIEnv* env, jclass, jstring who) 
 JNIEXPORT void JNICALL Java_SmokeJni_fail(JNIEnv* env, jclass) {
     jclass cls = env->FindClass("java/lang/IllegalStateException");
     if (cls) env->ThrowNew(cls, "from native");
+}
+
+static void crash() { std::raise(SIGSEGV); }
+
+JNIEXPORT void JNICALL Java_SmokeJni_crashAtExit(JNIEnv*, jclass) {
+    std::atexit(crash);
 }
 
 }  // extern "C"

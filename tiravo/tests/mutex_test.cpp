@@ -82,11 +82,16 @@ TEST(FastLock, LockPollsOrWaitsUntilReleased) {
         tiravoContextQuery = contextQuery;
         mutex_t m;
         mutexInit(&m);
-        std::atomic<bool> held{false};
+        std::atomic<bool> held{false}, released{false};
+        // The owner holds the lock until the main thread has registered as its waiter, a while
+        // longer (the polling lock times out and asks again meanwhile), then lets it go.
         std::thread owner([&] {
             mutexLock(&m);
             held = true;
+            while (m.IncDec < 1)
+                std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::milliseconds(180));
+            released = true;
             mutexUnlock(&m);
         });
         while (!held)
@@ -94,7 +99,8 @@ TEST(FastLock, LockPollsOrWaitsUntilReleased) {
         auto t0 = Clock::now();
         EXPECT_EQ(mutexLock(&m), 0);
         auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
-        EXPECT_GE(waited, 100) << "waited for the owner";
+        EXPECT_TRUE(released.load()) << "taken before the owner let it go";
+        EXPECT_GE(waited, 180) << "waited for the owner";
         EXPECT_EQ(m.Owner, mySlot());
         mutexUnlock(&m);
         owner.join();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -459,6 +460,15 @@ TEST(TiravoMonitors, NotifyTakesTheOldestWaiterAndNotifyAllTheRest) {
         EXPECT_TRUE(ended(w.t));
 }
 
+// Whether a contention notice `what` on monitor m has come in.
+bool noticed(Harness& h, const char* what, sys_mon_t* m) {
+    std::lock_guard<std::mutex> g(h.lock);
+    for (auto& n : h.notices)
+        if (n.monitor == m && n.what == what)
+            return true;
+    return false;
+}
+
 struct Contender {
     Mon* mon;
     sys_thread_t* t = nullptr;
@@ -488,6 +498,9 @@ TEST(TiravoMonitors, ContendedEnterBlocksAndCallsTheNoticesOnce) {
     sys_mon_t* on = nullptr;
     ASSERT_TRUE(eventually([&] { return T.status(c.t, &on) == 2; })) << "blocked entering";
     EXPECT_EQ(on, &mon.m);
+    // The thread shows as blocked before it gives the enter notice: release the monitor only
+    // once the notice is in, so that the notices come in the order the test expects.
+    ASSERT_TRUE(eventually([&] { return noticed(h, "enter", &mon.m); })) << "no enter notice";
     int32_t blocked = 0;
     sys_thread_t* first = nullptr;
     EXPECT_TRUE(waitSet(&mon.m, &blocked, &first).empty());

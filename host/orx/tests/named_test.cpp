@@ -1,4 +1,5 @@
 #include "orx.h"
+#include "wait_handshake.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +56,14 @@ TEST(OrxMutexSem, NamesOwnershipAndRecursion) {
     std::thread([&] { rc = OrxReleaseMutexSem(h); }).join();
     EXPECT_EQ(rc.load(), ORX_ERROR_NOT_OWNER);
 
+    // The releases come once the waiter waits for the mutex, so that they are what wakes it.
+    std::atomic<pid_t> waiterTid{0};
     std::thread waiter([&] {
+        waiterTid = gettid();
         rc = OrxRequestMutexSem(h, ORX_SEM_INDEFINITE_WAIT);
         OrxReleaseMutexSem(h);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(orxtest::blockedInWait(waiterTid)) << "the waiter never blocked";
     EXPECT_EQ(OrxReleaseMutexSem(h), ORX_NO_ERROR);
     EXPECT_EQ(OrxReleaseMutexSem(h2), ORX_NO_ERROR);
     waiter.join();

@@ -1,7 +1,9 @@
 #include "orx.h"
+#include "wait_handshake.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -24,13 +26,15 @@ TEST(OrxEventSem, PostReleasesAllWaitersAndStaysPostedUntilReset) {
     EXPECT_GE(msSince(t0), 45);
 
     std::atomic<int> woken{0};
+    std::array<std::atomic<pid_t>, 4> tids{};
     std::vector<std::thread> ts;
-    for (int i = 0; i < 4; i++)
+    for (auto& tid : tids)
         ts.emplace_back([&] {
+            tid = gettid();
             if (OrxWaitEventSem(h, ORX_SEM_INDEFINITE_WAIT) == ORX_NO_ERROR)
                 woken++;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(orxtest::allBlockedInWait(tids)) << "a waiter never blocked";
     EXPECT_EQ(woken.load(), 0);
     EXPECT_EQ(OrxPostEventSem(h), ORX_NO_ERROR);
     for (auto& t : ts) t.join();
@@ -51,16 +55,26 @@ TEST(OrxEventSem, PostThenResetStillWakesAWaiterAndCloseReleasesWaiters) {
     OrxHEv h = 0;
     ASSERT_EQ(OrxCreateEventSem(nullptr, &h, 0, 0), ORX_NO_ERROR);
     std::atomic<OrxRc> rc{999};
-    std::thread waiter([&] { rc = OrxWaitEventSem(h, 5000); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<pid_t> waiterTid{0};
+    // The post and reset come once the waiter waits: one that came later would miss the post.
+    std::thread waiter([&] {
+        waiterTid = gettid();
+        rc = OrxWaitEventSem(h, 5000);
+    });
+    EXPECT_TRUE(orxtest::blockedInWait(waiterTid)) << "the waiter never blocked";
     uint32_t n;
     OrxPostEventSem(h);
     OrxResetEventSem(h, &n);
     waiter.join();
     EXPECT_EQ(rc.load(), ORX_NO_ERROR);
 
-    std::thread waiter2([&] { rc = OrxWaitEventSem(h, ORX_SEM_INDEFINITE_WAIT); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The close comes once the second waiter waits, so that it is the close that releases it.
+    waiterTid = 0;
+    std::thread waiter2([&] {
+        waiterTid = gettid();
+        rc = OrxWaitEventSem(h, ORX_SEM_INDEFINITE_WAIT);
+    });
+    EXPECT_TRUE(orxtest::blockedInWait(waiterTid)) << "the second waiter never blocked";
     EXPECT_EQ(OrxCloseEventSem(h), ORX_NO_ERROR);
     waiter2.join();
     EXPECT_EQ(rc.load(), ORX_ERROR_INVALID_HANDLE);
@@ -85,13 +99,16 @@ TEST(OrxRamSem, EachClearReleasesExactlyOneBlockedRequest) {
     OrxSemSet(&sem);
     constexpr int kWaiters = 6;
     std::atomic<int> released{0};
+    std::array<std::atomic<pid_t>, kWaiters> tids{};
     std::vector<std::thread> ts;
-    for (int i = 0; i < kWaiters; i++)
+    for (auto& tid : tids)
         ts.emplace_back([&] {
+            tid = gettid();
             if (OrxSemRequest(&sem, -1) == ORX_NO_ERROR)
                 released++;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Every request blocks before the first clear (a clear before a request is kept for it).
+    EXPECT_TRUE(orxtest::allBlockedInWait(tids)) << "a request never blocked";
     for (int i = 1; i <= kWaiters; i++) {
         OrxSemClear(&sem);
         auto t0 = Clock::now();

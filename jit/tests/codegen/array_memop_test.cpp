@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,12 +84,12 @@ data_unit defined_at(data_unit u, int code)
 }
 void may_raise(codeattribute &ca) { ca.q.quadruple.tag_opc &= static_cast<uint16_t>(~TAG_OPC_EXCEPTION_FREE); }
 
-std::string listing()
+// Queues the last installed method's code; `check` gets its listing (one instruction a line) when
+// the case's listings are checked, all from one objdump run.
+void check_listing(enc_test::Listings &listings, const std::string &what, std::function<void(const std::string &)> check)
 {
-    std::string d;
-    for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body))
-        d += l.text + "\n";
-    return d;
+    listings.add(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body, what,
+                 [check](const std::vector<enc_test::DisasmLine> &l) { check(enc_test::text_of(l)); });
 }
 
 bool has_instruction(const std::string &d, const std::string &mnemonic, std::vector<std::string> parts)
@@ -175,12 +176,14 @@ void folded_element_sources(bool element_first)
 {
     ExecEnv *ee = rt_setup();
     Interp in(ee);
+    enc_test::Listings listings;
     for (const Kind &k : kinds) {
         for (IndexShape s : shapes) {
             for (int op : {OPB_ADD, OPB_SUB, OPB_XOR, OPB_MUL}) {
                 {
-                    SCOPED_TRACE("kind " + std::to_string(k.kind) + " shape " + std::to_string(s) + " op " +
-                                 std::to_string(op) + (element_first ? " element first" : " element second"));
+                    std::string what = "kind " + std::to_string(k.kind) + " shape " + std::to_string(s) + " op " +
+                                       std::to_string(op) + (element_first ? " element first" : " element second");
+                    SCOPED_TRACE(what);
                     QuadMethod m(3, 6, 1);
                     bool absorbs = false;
                     data_unit index = add_index(m, s, 5, &absorbs);
@@ -192,11 +195,12 @@ void folded_element_sources(bool element_first)
                     m.quad(1, OPC_IOP2, op, local(4), element_first ? e : local(2), element_first ? local(2) : e);
                     m.quad(1, OPC_IRETURN, 0, none(), local(4), none());
                     ASSERT_TRUE(m.install()) << m.given_up;
-                    std::string d = listing();
                     if (k.size == 4 && op != OPB_MUL && !(element_first && op == OPB_SUB)) {
                         std::string disp = s == INDEX_CONSTANT ? "+0x1c]" : s == INDEX_PLUS_3 ? "*4+0x14]"
                                            : s == INDEX_MINUS_2 ? "*4" : "*4+0x8]";
-                        EXPECT_TRUE(has_instruction(d, mnemonic(op), {"DWORD PTR [", disp})) << d;
+                        check_listing(listings, what, [=](const std::string &d) {
+                            EXPECT_TRUE(has_instruction(d, mnemonic(op), {"DWORD PTR [", disp})) << d;
+                        });
                     }
                     for (int32_t i : {2, 3, 7, 12}) {
                         for (int32_t v : {0, 5, -77, INT32_MIN}) {
@@ -227,14 +231,16 @@ TEST(ArrayOperands, FoldedElementAndLengthCompared)
 {
     ExecEnv *ee = rt_setup();
     Interp in(ee);
+    enc_test::Listings listings;
     for (bool length : {false, true}) {
         for (const Kind &k : kinds) {
             if (length && k.kind != 1)
                 continue;
             for (int cond : {JMP_EQ, JMP_LT, JMP_GE, JMP_GT}) {
                 for (bool constant : {false, true}) {
-                    SCOPED_TRACE(std::string(length ? "length" : "element") + " kind " + std::to_string(k.kind) +
-                                 " cond " + std::to_string(cond) + (constant ? " against -3" : " against v"));
+                    std::string what = std::string(length ? "length" : "element") + " kind " + std::to_string(k.kind) +
+                                       " cond " + std::to_string(cond) + (constant ? " against -3" : " against v");
+                    SCOPED_TRACE(what);
                     QuadMethod m(3, 5, 3);
                     codeattribute &load = length ? m.quad(1, OPC_ARRAYLENGTH, 0, marked(local(3)), local(0), none())
                                                  : m.quad(1, OPC_IALOAD, k.kind, marked(local(3)), local(0), local(1));
@@ -244,9 +250,10 @@ TEST(ArrayOperands, FoldedElementAndLengthCompared)
                     m.quad(2, OPC_IRETURN, 0, none(), konst(0), none());
                     m.quad(3, OPC_IRETURN, 0, none(), konst(1), none());
                     ASSERT_TRUE(m.install()) << m.given_up;
-                    std::string d = listing();
                     if (k.size == 4) {
-                        EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR [", length ? "]," : "*4+0x8]"})) << d;
+                        check_listing(listings, what, [=](const std::string &d) {
+                            EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR [", length ? "]," : "*4+0x8]"})) << d;
+                        });
                     }
                     for (int32_t i : {0, 4, 6}) {
                         for (int32_t v : {-3, 0, 7, 100000}) {
@@ -293,6 +300,7 @@ TEST(ArrayOperands, ReadModifyWriteOfElements)
 {
     ExecEnv *ee = rt_setup();
     Interp in(ee);
+    enc_test::Listings listings;
     for (const Type &t : rmw_types) {
         for (int op : {OPB_ADD, OPB_SUB, OPB_AND, OPB_OR, OPB_XOR}) {
             for (IndexShape s : shapes) {
@@ -302,8 +310,9 @@ TEST(ArrayOperands, ReadModifyWriteOfElements)
                             continue;
                         if (s != INDEX_LOCAL && imm != 0x7654 && imm != 0)
                             continue;
-                        SCOPED_TRACE("type " + std::to_string(t.code) + " op " + std::to_string(op) + " shape " +
-                                     std::to_string(s) + (immediate ? " imm " + std::to_string(imm) : " reg"));
+                        std::string what = "type " + std::to_string(t.code) + " op " + std::to_string(op) + " shape " +
+                                           std::to_string(s) + (immediate ? " imm " + std::to_string(imm) : " reg");
+                        SCOPED_TRACE(what);
                         // int m(int[] a, int i, int v | long v): a[index] op= value; return 0
                         QuadMethod m(4, 7, 1);
                         m.minfo.wsid_local = jit_wmem_init(0, FALSE);   // the words of long operands
@@ -319,9 +328,10 @@ TEST(ArrayOperands, ReadModifyWriteOfElements)
                         m.quad(1, OPC_IRETURN, 0, none(), konst(0), none());
                         ASSERT_TRUE(m.install()) << m.given_up;
                         if (t.code == T_INT && (!immediate || imm == 0x7654)) {
-                            EXPECT_TRUE(has_instruction(listing(), mnemonic(op),
-                                                        {"DWORD PTR [", immediate ? ",0x7654" : ",e"}))
-                                << listing();
+                            check_listing(listings, what, [=](const std::string &d) {
+                                EXPECT_TRUE(has_instruction(d, mnemonic(op), {"DWORD PTR [", immediate ? ",0x7654" : ",e"}))
+                                    << d;
+                            });
                         }
                         for (int32_t i : {2, 5}) {
                             for (uint64_t v : {uint64_t{3}, uint64_t{0xFFFFFFFFull}, ~uint64_t{0}, uint64_t{0x1FFFF0000ull}}) {
@@ -445,9 +455,11 @@ TEST(ArrayOperands, ElementAddressAndRawAccesses)
     Interp in(ee);
     const Type types[] = {{T_INT, 4, true}, {T_BYTE, 1, true}, {T_SHORT, 2, true}, {T_CHAR, 2, false},
                           {T_CLASS, 4, false}, {T_LONG, 8, false}};
+    enc_test::Listings listings;
     for (const Type &t : types) {
         for (bool constant_j : {false, true}) {
-            SCOPED_TRACE("type " + std::to_string(t.code) + (constant_j ? " constant j" : " j local"));
+            std::string what = "type " + std::to_string(t.code) + (constant_j ? " constant j" : " j local");
+            SCOPED_TRACE(what);
             // int m(T[] a, int i, int j) { T *p = &a[i]; T x = p[2]; p[j] = x; return (int) x; }
             QuadMethod m(3, 8, 1);
             m.minfo.wsid_local = jit_wmem_init(0, FALSE);   // the words of long operands
@@ -463,7 +475,9 @@ TEST(ArrayOperands, ElementAddressAndRawAccesses)
             m.quad(1, OPC_IRETURN, 0, none(), t.code == T_LONG ? local(5) : local(4), none());
             ASSERT_TRUE(m.install()) << m.given_up;
             int scale = t.size;
-            EXPECT_TRUE(has_instruction(listing(), "lea", {"*" + std::to_string(scale) + "+0x8]"})) << listing();
+            check_listing(listings, what, [=](const std::string &d) {
+                EXPECT_TRUE(has_instruction(d, "lea", {"*" + std::to_string(scale) + "+0x8]"})) << d;
+            });
             for (int32_t i : {0, 3, 10}) {
                 for (int32_t j : {-1, 0, 4}) {
                     if (constant_j && j != -1)
@@ -488,9 +502,11 @@ TEST(ArrayOperands, AbsorbedIndexOfLoadsAndStores)
 {
     ExecEnv *ee = rt_setup();
     Interp in(ee);
+    enc_test::Listings listings;
     for (const Kind &k : kinds) {
         for (IndexShape s : {INDEX_PLUS_3, INDEX_MINUS_2}) {
-            SCOPED_TRACE("kind " + std::to_string(k.kind) + " shape " + std::to_string(s));
+            std::string what = "kind " + std::to_string(k.kind) + " shape " + std::to_string(s);
+            SCOPED_TRACE(what);
             // int m(int[] a, int i, int v) { int x = a[i+c]; a[i+c] = v; return x; }
             QuadMethod m(3, 7, 1);
             bool absorbs = false;
@@ -505,12 +521,16 @@ TEST(ArrayOperands, AbsorbedIndexOfLoadsAndStores)
             ASSERT_TRUE(m.install()) << m.given_up;
             // the element at [a + i*size + 8 + c*size]: the add is in the displacement
             int disp = 8 + (s == INDEX_PLUS_3 ? 3 : -2) * k.size;
-            char want_disp[32];
-            std::snprintf(want_disp, sizeof want_disp, "*%d+0x%x]", k.size, disp);
-            bool found = listing().find(want_disp) != std::string::npos;
-            if (disp == 0)   // a zero displacement may be left out
-                found = found || listing().find("*" + std::to_string(k.size) + "]") != std::string::npos;
-            EXPECT_TRUE(found) << want_disp << "\n" << listing();
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "*%d+0x%x]", k.size, disp);
+            std::string want_disp = buffer;
+            int size = k.size;
+            check_listing(listings, what, [=](const std::string &d) {
+                bool found = d.find(want_disp) != std::string::npos;
+                if (disp == 0)   // a zero displacement may be left out
+                    found = found || d.find("*" + std::to_string(size) + "]") != std::string::npos;
+                EXPECT_TRUE(found) << want_disp << "\n" << d;
+            });
             for (int32_t i : {2, 4, 9}) {
                 FixtureArray a(20), reference(20);
                 int at = index_of(s, i);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -95,18 +96,36 @@ void *emit(QuadMethod &m, Schedule sched = Schedule::by_build)
     return gen_last_emitted.entry;
 }
 
-// The method's instructions as objdump lists them (offsets from the body's start), without the
-// trailer behind them (four int3 bytes and the method block's address, which objdump would decode
-// as instructions that differ from run to run).
-std::vector<enc_test::DisasmLine> listing()
+// The emitted method's code as objdump lists it (offsets from the body's start), all of it; kept
+// for the bytes last listed, which a case often asks for in both forms below.
+const std::vector<enc_test::DisasmLine> &method_lines()
 {
-    auto l = enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body);
+    static std::vector<uint8_t> bytes;
+    static std::vector<enc_test::DisasmLine> lines;
+    std::vector<uint8_t> now(gen_last_emitted.body, gen_last_emitted.code_end);
+    if (now != bytes || lines.empty()) {
+        bytes = now;
+        lines = enc_test::objdump(now.data(), now.size());
+    }
+    return lines;
+}
+
+// The instructions without the trailer behind them (four int3 bytes and the method block's
+// address, which objdump would decode as instructions that differ from run to run).
+std::vector<enc_test::DisasmLine> without_trailer(std::vector<enc_test::DisasmLine> l)
+{
     for (size_t i = 0; i + 3 < l.size(); i++)
         if (l[i].text == "int3" && l[i + 1].text == "int3" && l[i + 2].text == "int3" && l[i + 3].text == "int3") {
             l.resize(i);
             break;
         }
     return l;
+}
+
+// The method's instructions as objdump lists them, without the trailer.
+std::vector<enc_test::DisasmLine> listing()
+{
+    return without_trailer(method_lines());
 }
 
 // The target offset of a jump line ("jne 0x3a"), or -1.
@@ -143,10 +162,7 @@ size_t index_at(const std::vector<enc_test::DisasmLine> &l, long offset)
 
 std::string disasm_method()
 {
-    std::string s;
-    for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body))
-        s += l.text + "\n";
-    return s;
+    return enc_test::text_of(method_lines());
 }
 
 // int f(int n, int k) { int s = 0; for (int i = 0; i < n; i++) s += (i * k) % 7 + i / 3; return s; }
@@ -991,52 +1007,67 @@ TEST(Driver, SwitchFormsDispatchEveryKey)
         {"lookupswitch of 99 pairs", spread(99, 5), false, 0, false, true, false, -1},
         {"lookupswitch of 150 pairs", spread(150, 7), false, 5, false, false, true, -1},
     };
+    enc_test::Listings listings;
     for (auto &r : rows) {
         SCOPED_TRACE(r.what);
         SwitchMethod s(r.keys, r.table, r.shared_every);
         void *entry = emit(*s.m);
         ASSERT_NE(entry, nullptr) << given_up;
-        std::string d = disasm_method();
-        EXPECT_FALSE(has(d, "0xcafebabe")) << "every placeholder patched\n" << d;
-        EXPECT_EQ(has(d, "*4+0x"), r.jump_table) << d;
-        // (the helper's address slots follow its call: objdump decodes them as instructions)
-        if (!r.helper) {
-            EXPECT_EQ(has(d, "jg "), r.tree) << d;
-        }
-        if (r.compares >= 0) {   // the prolog compares the stack pointer with the thread's limit
-            // (counted in front of the trailer, whose method-block address may decode as a cmp)
-            std::string code = d.substr(0, d.find("int3\nint3\nint3\nint3"));
-            EXPECT_EQ(count_of(code, "cmp ") - count_of(code, "cmp esp,"), r.compares) << d;
-        }
-        if (r.jump_table) {
-            // lea w,[k-low] (or mov w,k); cmp w,high-low; ja default; mov w,[w*4+table]; jmp w
-            uint32_t span = static_cast<uint32_t>(r.keys.back()) - static_cast<uint32_t>(r.keys.front());
-            char cmp[32];
-            std::snprintf(cmp, sizeof cmp, ",0x%x\n", span);
-            EXPECT_TRUE(has(d, cmp)) << d;
-            EXPECT_TRUE(has(d, "ja ")) << d;
-            size_t at = d.find("*4+0x");
-            uint32_t table = static_cast<uint32_t>(std::stoul(d.substr(at + 5), nullptr, 16));
-            EXPECT_EQ(table % 32, 0u) << "the table area starts on a 32-byte boundary";
-            EXPECT_GT(table, reinterpret_cast<uintptr_t>(gen_last_emitted.body));
-        }
-        if (r.helper) {
-            // ECX the key, EAX the first pair, EDX the last pair's index
-            char last[32];
-            std::snprintf(last, sizeof last, "mov edx,0x%x", static_cast<unsigned>(r.keys.size() - 1));
-            EXPECT_TRUE(has(d, last)) << d;
-            char first[32];
-            std::snprintf(first, sizeof first, "mov eax,0x%x",
-                          static_cast<unsigned>(reinterpret_cast<uintptr_t>(s.pairs.data() + 8)));
-            EXPECT_TRUE(has(d, first)) << d;
-            EXPECT_TRUE(has(d, "ecx")) << d;
-        }
+        uintptr_t body = reinterpret_cast<uintptr_t>(gen_last_emitted.body);
+        uintptr_t first_pair = reinterpret_cast<uintptr_t>(s.pairs.data() + 8);
+        listings.add(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body, r.what,
+                     [r, body, first_pair](const std::vector<enc_test::DisasmLine> &l) {
+                         std::string d = enc_test::text_of(l);
+                         EXPECT_FALSE(has(d, "0xcafebabe")) << "every placeholder patched\n" << d;
+                         EXPECT_EQ(has(d, "*4+0x"), r.jump_table) << d;
+                         // The instructions in front of the data that follows them (the jump table,
+                         // whose addresses objdump decodes as instructions too, and the trailer).
+                         uintptr_t data_at = UINTPTR_MAX;
+                         if (size_t at = d.find("*4+0x"); at != std::string::npos)
+                             data_at = std::stoul(d.substr(at + 5), nullptr, 16);
+                         std::string code;
+                         for (auto &x : without_trailer(l))
+                             if (body + x.offset < data_at)
+                                 code += x.text + "\n";
+                         // (the helper's address slots follow its call: objdump decodes them as instructions)
+                         if (!r.helper) {
+                             EXPECT_EQ(has(code, "jg "), r.tree) << d;
+                         }
+                         if (r.compares >= 0) {   // the prolog compares the stack pointer with the thread's limit
+                             // (counted in front of the trailer, whose method-block address may decode as a cmp)
+                             std::string code = d.substr(0, d.find("int3\nint3\nint3\nint3"));
+                             EXPECT_EQ(count_of(code, "cmp ") - count_of(code, "cmp esp,"), r.compares) << d;
+                         }
+                         if (r.jump_table) {
+                             // lea w,[k-low] (or mov w,k); cmp w,high-low; ja default; mov w,[w*4+table]; jmp w
+                             uint32_t span = static_cast<uint32_t>(r.keys.back()) - static_cast<uint32_t>(r.keys.front());
+                             char cmp[32];
+                             std::snprintf(cmp, sizeof cmp, ",0x%x\n", span);
+                             EXPECT_TRUE(has(d, cmp)) << d;
+                             EXPECT_TRUE(has(d, "ja ")) << d;
+                             size_t at = d.find("*4+0x");
+                             ASSERT_NE(at, std::string::npos) << d;
+                             uint32_t table = static_cast<uint32_t>(std::stoul(d.substr(at + 5), nullptr, 16));
+                             EXPECT_EQ(table % 32, 0u) << "the table area starts on a 32-byte boundary";
+                             EXPECT_GT(table, body);
+                         }
+                         if (r.helper) {
+                             // ECX the key, EAX the first pair, EDX the last pair's index
+                             char last[32];
+                             std::snprintf(last, sizeof last, "mov edx,0x%x", static_cast<unsigned>(r.keys.size() - 1));
+                             EXPECT_TRUE(has(d, last)) << d;
+                             char first[32];
+                             std::snprintf(first, sizeof first, "mov eax,0x%x", static_cast<unsigned>(first_pair));
+                             EXPECT_TRUE(has(d, first)) << d;
+                             EXPECT_TRUE(has(d, "ecx")) << d;
+                         }
+                     });
         std::vector<int32_t> probe = {INT_MIN, INT_MIN + 1, INT_MIN + 2, -2, -1, 0, 1, 2, INT_MAX - 1, INT_MAX};
         for (int32_t k : r.keys)
             for (int32_t dk : {-1, 0, 1})
                 probe.push_back(static_cast<int32_t>(static_cast<uint32_t>(k) + static_cast<uint32_t>(dk)));
         for (int32_t k : probe)
-            ASSERT_EQ(call(entry, {k}), s.model(k, r.shared_every)) << "key " << k << "\n" << d;
+            ASSERT_EQ(call(entry, {k}), s.model(k, r.shared_every)) << "key " << k << "\n" << disasm_method();
     }
 }
 
@@ -1144,6 +1175,7 @@ TEST(Driver, LongCompareAndBranchSplitsIntoWordJumps)
         }
         return a >= b;
     };
+    enc_test::Listings listings;
     for (int cond : {JMP_EQ, JMP_NE, JMP_LT, JMP_LE, JMP_GT, JMP_GE}) {
         for (bool to_next : {false, true}) {
             for (int k : {0, 5, -1, 1000}) {   // 1000: the second pair is the variable b
@@ -1157,13 +1189,18 @@ TEST(Driver, LongCompareAndBranchSplitsIntoWordJumps)
                 LongWords words(m);
                 void *entry = emit(m);
                 ASSERT_NE(entry, nullptr) << given_up;
-                std::string d = disasm_method();
-                int conditional = -1;   // the prolog's stack-limit check
-                for (auto &l : listing())
-                    conditional += l.text[0] == 'j' && l.text.rfind("jmp", 0) != 0;
-                EXPECT_EQ(conditional, cond == JMP_EQ || cond == JMP_NE ? 2 : 3) << cond << "\n" << d;
-                EXPECT_EQ(d.find("set"), std::string::npos) << d;
-                EXPECT_EQ(d.find("0xcafebabe"), std::string::npos) << d;
+                std::string what = "cond " + std::to_string(cond) + " next " + std::to_string(to_next) + " k " +
+                                   std::to_string(k);
+                listings.add(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body, what,
+                             [cond](const std::vector<enc_test::DisasmLine> &all) {
+                                 std::string d = enc_test::text_of(all);
+                                 int conditional = -1;   // the prolog's stack-limit check
+                                 for (auto &l : without_trailer(all))
+                                     conditional += l.text[0] == 'j' && l.text.rfind("jmp", 0) != 0;
+                                 EXPECT_EQ(conditional, cond == JMP_EQ || cond == JMP_NE ? 2 : 3) << cond << "\n" << d;
+                                 EXPECT_EQ(d.find("set"), std::string::npos) << d;
+                                 EXPECT_EQ(d.find("0xcafebabe"), std::string::npos) << d;
+                             });
                 for (int64_t a : values)
                     for (int64_t b : k == 1000 ? std::vector<int64_t>(std::begin(values), std::end(values))
                                                : std::vector<int64_t>{k}) {
@@ -1172,7 +1209,8 @@ TEST(Driver, LongCompareAndBranchSplitsIntoWordJumps)
                                                      static_cast<int32_t>(static_cast<uint64_t>(b) >> 32),
                                                      static_cast<int32_t>(b)};
                         ASSERT_EQ(call(entry, args), holds(cond, a, b) ? 1 : 0)
-                            << "cond " << cond << " next " << to_next << " a=" << a << " b=" << b << "\n" << d;
+                            << "cond " << cond << " next " << to_next << " a=" << a << " b=" << b << "\n"
+                            << disasm_method();
                     }
             }
         }
@@ -1272,11 +1310,13 @@ TEST(Driver, MethodBlockAndMethodTableGuardsCompareWithTheExpectedOne)
     b.methodtable = reinterpret_cast<methodtable *>(&table_b);
     HObject obj_a{reinterpret_cast<methodtable *>(&table_a), 0}, obj_b{reinterpret_cast<methodtable *>(&table_b), 0},
         obj_c{reinterpret_cast<methodtable *>(&table_c), 0};   // class B, slot 1 inherited from A
+    enc_test::Listings listings;
     for (bool block_guard : {true, false})
         for (int cond : {JMP_EQ, JMP_NE})
             for (bool to_next : {false, true}) {
-                SCOPED_TRACE(std::string(block_guard ? "method block" : "method table") + " cond " +
-                             std::to_string(cond) + (to_next ? " to next" : ""));
+                std::string what = std::string(block_guard ? "method block" : "method table") + " cond " +
+                                   std::to_string(cond) + (to_next ? " to next" : "");
+                SCOPED_TRACE(what);
                 // int f(Object o) { return guard(o) holds ? 1 : 0; }
                 QuadMethod m(1, 3, 3);
                 m.quad(1, OPC_LOAD_METHODTABLE, 0, local(1), local(0, true), none());
@@ -1292,17 +1332,22 @@ TEST(Driver, MethodBlockAndMethodTableGuardsCompareWithTheExpectedOne)
                 m.quad(3, OPC_IRETURN, 0, none(), konst(to_next ? 0 : 1), none());
                 void *entry = emit(m);
                 ASSERT_NE(entry, nullptr) << given_up;
-                std::string d = disasm_method();
-                char imm[32];
-                std::snprintf(imm, sizeof imm, ",0x%x",
+                char buffer[32];
+                std::snprintf(buffer, sizeof buffer, ",0x%x",
                               static_cast<unsigned>(block_guard ? reinterpret_cast<uintptr_t>(&mb_a)
                                                                 : reinterpret_cast<uintptr_t>(&table_a)));
-                EXPECT_NE(d.find(imm), std::string::npos) << d;
+                std::string imm = buffer;
+                listings.add(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body, what,
+                             [imm](const std::vector<enc_test::DisasmLine> &l) {
+                                 std::string d = enc_test::text_of(l);
+                                 EXPECT_NE(d.find(imm), std::string::npos) << d;
+                             });
                 for (HObject *o : {&obj_a, &obj_b, &obj_c}) {
                     bool same = block_guard ? o != &obj_b : o == &obj_a;
                     bool holds = cond == JMP_EQ ? same : !same;
                     int32_t arg = static_cast<int32_t>(reinterpret_cast<uintptr_t>(o));
-                    EXPECT_EQ(call(entry, {arg}), holds ? 1 : 0) << (o == &obj_a ? "A" : o == &obj_b ? "B" : "C") << "\n" << d;
+                    EXPECT_EQ(call(entry, {arg}), holds ? 1 : 0)
+                        << (o == &obj_a ? "A" : o == &obj_b ? "B" : "C") << "\n" << disasm_method();
                 }
             }
 }

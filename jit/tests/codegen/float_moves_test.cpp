@@ -267,6 +267,7 @@ TEST(FloatMoves, ConstantsKeepTheirBits)
         {"double of the table", fp_const(OPTYPE_NEWIMMEDIATE, true, reinterpret_cast<intptr_t>(&dc)), bits(dc),
          "0x80000000"},
     };
+    enc_test::Listings listings;
     for (auto &c : cases) {
         bool dbl = c.s.dtype == DATA_DOUBLE;
         for (int word : {0, 1}) {
@@ -297,9 +298,13 @@ TEST(FloatMoves, ConstantsKeepTheirBits)
             uint32_t want = !dbl ? static_cast<uint32_t>(c.want) : word == 0 ? static_cast<uint32_t>(c.want >> 32)
                                                                              : static_cast<uint32_t>(c.want);
             EXPECT_EQ(got, want) << c.what << " word " << word;
-            std::string d = disasm(f);
-            EXPECT_NE(d.find(c.form), std::string::npos) << c.what << "\n" << d;
-            EXPECT_EQ(d.find("fst"), std::string::npos) << d;
+            std::string form = c.form;
+            listings.add(f.start, f.written(), std::string(c.what) + " word " + std::to_string(word),
+                         [form](const std::vector<enc_test::DisasmLine> &l) {
+                             std::string d = enc_test::text_of(l);
+                             EXPECT_NE(d.find(form), std::string::npos) << d;
+                             EXPECT_EQ(d.find("fst"), std::string::npos) << d;
+                         });
         }
     }
 }

@@ -276,33 +276,50 @@ Body divide(int op, int32_t d, bool nonneg = false)
 
 TEST(IntOps, DivisionByConstantsEmitsTheReciprocalSequences)
 {
+    // (the sequences are read together, by one objdump run, at the end)
+    enc_test::Listings listings;
+    auto text_check = [](std::function<void(const std::string &)> check) {
+        return [check](const std::vector<enc_test::DisasmLine> &l) { check(enc_test::text_of(l)); };
+    };
     Frame seven(1, 2);
     seven.emit(divide(OPB_DIV, 7), 1);
-    expect_in_order(disasm(seven), {"mov edx,0x92492493", "imul edx", "add edx,", "sar edx,0x2", "mov eax,edx",
-                                    "add edx,0x80000000", "adc eax,0x0"});
-    EXPECT_EQ(disasm(seven).find("idiv"), std::string::npos);
+    listings.add(seven.start, seven.written(), "div 7", text_check([](const std::string &d) {
+        expect_in_order(d, {"mov edx,0x92492493", "imul edx", "add edx,", "sar edx,0x2", "mov eax,edx",
+                            "add edx,0x80000000", "adc eax,0x0"});
+        EXPECT_EQ(d.find("idiv"), std::string::npos);
+    }));
 
     Frame three(1, 2);
     three.emit(divide(OPB_DIV, 3), 1);
-    expect_in_order(disasm(three), {"mov edx,0x55555556", "imul edx", "mov eax,edx", "add edx,0x80000000", "adc eax,0x0"});
-    EXPECT_EQ(disasm(three).find("sar edx"), std::string::npos) << "shift 0 emits nothing";
+    listings.add(three.start, three.written(), "div 3", text_check([](const std::string &d) {
+        expect_in_order(d, {"mov edx,0x55555556", "imul edx", "mov eax,edx", "add edx,0x80000000", "adc eax,0x0"});
+        EXPECT_EQ(d.find("sar edx"), std::string::npos) << "shift 0 emits nothing";
+    }));
 
     Frame rem7(1, 2);
     rem7.emit(divide(OPB_REM, 7), 1);
-    expect_in_order(disasm(rem7), {"imul edx", "imul", ",0x7", "sub"});
+    listings.add(rem7.start, rem7.written(), "rem 7", text_check([](const std::string &d) {
+        expect_in_order(d, {"imul edx", "imul", ",0x7", "sub"});
+    }));
 
     Frame four(1, 2);
     four.emit(divide(OPB_DIV, 4), 1);
-    expect_in_order(disasm(four), {"test", "jge", "add", ",0x3", "sar", ",0x2"});
+    listings.add(four.start, four.written(), "div 4", text_check([](const std::string &d) {
+        expect_in_order(d, {"test", "jge", "add", ",0x3", "sar", ",0x2"});
+    }));
 
     Frame two(1, 2);
     two.emit(divide(OPB_DIV, 2), 1);
-    expect_in_order(disasm(two), {"shr", ",0x1f", "add", "sar"});
+    listings.add(two.start, two.written(), "div 2", text_check([](const std::string &d) {
+        expect_in_order(d, {"shr", ",0x1f", "add", "sar"});
+    }));
 
     Frame eight_nonneg(1, 2);
     eight_nonneg.emit(divide(OPB_REM, 8, true), 1);
-    expect_in_order(disasm(eight_nonneg), {"and", ",0x7"});
-    EXPECT_EQ(disasm(eight_nonneg).find("cmp"), std::string::npos);
+    listings.add(eight_nonneg.start, eight_nonneg.written(), "rem 8 of a non-negative", text_check([](const std::string &d) {
+        expect_in_order(d, {"and", ",0x7"});
+        EXPECT_EQ(d.find("cmp"), std::string::npos);
+    }));
 
     Frame var(2, 3);
     var.emit(

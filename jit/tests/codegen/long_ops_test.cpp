@@ -340,6 +340,7 @@ TEST(LongOps, SecondPairReadFromItsFrameSlots)
         const char *low, *high;
     } rows[] = {{OPB_ADD, "add", "adc"}, {OPB_SUB, "sub", "sbb"}, {OPB_AND, "and", "and"},
                 {OPB_OR, "or", "or"}, {OPB_XOR, "xor", "xor"}};
+    enc_test::Listings listings;
     for (const Row &r : rows) {
         Shape s{false, false, Into::Fresh, false};
         Frame f(4, 14);
@@ -348,16 +349,17 @@ TEST(LongOps, SecondPairReadFromItsFrameSlots)
                                      gen_op2_LLL(a, r.op, tl, th, &x.lo, &x.hi, &y.lo, &y.hi, nullptr);
                                  }),
                           target_locals(s.into).second);
-        std::string text = disasm(f);
         // the low word's instruction, then the high word's, each with a frame slot as source
-        int found = 0;
-        for (auto &line : objdump(f.start, f.written())) {
-            const char *want = found == 0 ? r.low : r.high;
-            if (found < 2 && line.text.rfind(std::string(want) + " e", 0) == 0 &&
-                line.text.find(",DWORD PTR [esp+") != std::string::npos)
-                found++;
-        }
-        EXPECT_EQ(found, 2) << text;
+        listings.add(f.start, f.written(), r.low, [r](const std::vector<enc_test::DisasmLine> &lines) {
+            int found = 0;
+            for (auto &line : lines) {
+                const char *want = found == 0 ? r.low : r.high;
+                if (found < 2 && line.text.rfind(std::string(want) + " e", 0) == 0 &&
+                    line.text.find(",DWORD PTR [esp+") != std::string::npos)
+                    found++;
+            }
+            EXPECT_EQ(found, 2) << enc_test::text_of(lines);
+        });
         for (int64_t x : kValues)
             for (int64_t y : {int64_t{1}, int64_t{-1}, int64_t{0xFFFFFFFF}, LLONG_MIN, int64_t{0x123456789}}) {
                 std::vector<int32_t> args = {hi(x), lo(x), hi(y), lo(y)};

@@ -45,12 +45,12 @@ data_unit pair(int i)
 }
 void may_raise(codeattribute &ca) { ca.q.quadruple.tag_opc &= static_cast<uint16_t>(~TAG_OPC_EXCEPTION_FREE); }
 
-std::string listing()
+// Queues the last installed method's code; `check` gets its listing (one instruction a line) when
+// the case's listings are checked, all from one objdump run.
+void check_listing(enc_test::Listings &listings, const std::string &what, std::function<void(const std::string &)> check)
 {
-    std::string d;
-    for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body))
-        d += l.text + "\n";
-    return d;
+    listings.add(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body, what,
+                 [check](const std::vector<enc_test::DisasmLine> &l) { check(enc_test::text_of(l)); });
 }
 
 // Whether some instruction of the listing starts with `mnemonic` and contains every part.
@@ -98,11 +98,13 @@ TEST(MemoryOperands, FoldedFieldAndStaticLoadsAsOperationSources)
     ExecEnv *ee = rt_setup();
     Interp in(ee);
     static uint32_t statics[3];
+    enc_test::Listings listings;
     for (bool is_static : {false, true}) {
         for (int op : {OPB_ADD, OPB_SUB, OPB_AND, OPB_OR, OPB_XOR, OPB_MUL}) {
             for (bool field_first : {false, true}) {
-                SCOPED_TRACE(std::string(is_static ? "static" : "field") + " op " + std::to_string(op) +
-                             (field_first ? " field first" : " field second"));
+                std::string what = std::string(is_static ? "static" : "field") + " op " + std::to_string(op) +
+                                   (field_first ? " field first" : " field second");
+                SCOPED_TRACE(what);
                 FieldBlock fb{};
                 fb.access = is_static ? ACC_STATIC : 0;
                 if (is_static)
@@ -121,11 +123,12 @@ TEST(MemoryOperands, FoldedFieldAndStaticLoadsAsOperationSources)
                     m.quad(1, OPC_IOP2, op, local(3), local(1), marked(local(2, true)));
                 m.quad(1, OPC_IRETURN, 0, none(), local(3), none());
                 ASSERT_TRUE(m.install()) << m.given_up;
-                std::string d = listing();
                 if (op != OPB_MUL && (!field_first || op != OPB_SUB)) {
                     const char *mn = op == OPB_ADD ? "add" : op == OPB_SUB ? "sub" : op == OPB_AND ? "and"
                                      : op == OPB_OR ? "or" : "xor";
-                    EXPECT_TRUE(has_instruction(d, mn, {"DWORD PTR", is_static ? "ds:0x" : "+0x2c]"})) << d;
+                    check_listing(listings, what, [=](const std::string &d) {
+                        EXPECT_TRUE(has_instruction(d, mn, {"DWORD PTR", is_static ? "ds:0x" : "+0x2c]"})) << d;
+                    });
                 }
                 for (int32_t f : values)
                     for (int32_t v : {0, 5, -77, INT32_MIN}) {
@@ -150,11 +153,13 @@ TEST(MemoryOperands, FoldedLoadsCompared)
     Interp in(ee);
     static uint32_t statics[1];
     enum Shape { FIELD_VS_VALUE, VALUE_VS_FIELD, FIELD_VS_CONSTANT };
+    enc_test::Listings listings;
     for (bool is_static : {false, true}) {
         for (Shape shape : {FIELD_VS_VALUE, VALUE_VS_FIELD, FIELD_VS_CONSTANT}) {
             for (int cond : {JMP_EQ, JMP_NE, JMP_LT, JMP_GE, JMP_LE, JMP_GT}) {
-                SCOPED_TRACE(std::string(is_static ? "static" : "field") + " shape " + std::to_string(shape) +
-                             " cond " + std::to_string(cond));
+                std::string what = std::string(is_static ? "static" : "field") + " shape " + std::to_string(shape) +
+                                   " cond " + std::to_string(cond);
+                SCOPED_TRACE(what);
                 FieldBlock fb{};
                 fb.access = is_static ? ACC_STATIC : 0;
                 if (is_static)
@@ -177,8 +182,9 @@ TEST(MemoryOperands, FoldedLoadsCompared)
                 m.quad(2, OPC_IRETURN, 0, none(), konst(0), none());
                 m.quad(3, OPC_IRETURN, 0, none(), konst(1), none());
                 ASSERT_TRUE(m.install()) << m.given_up;
-                std::string d = listing();
-                EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR", is_static ? "ds:0x" : "+0xc]"})) << d;
+                check_listing(listings, what, [=](const std::string &d) {
+                    EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR", is_static ? "ds:0x" : "+0xc]"})) << d;
+                });
                 for (int32_t f : {-3, 0, 4, INT32_MIN, INT32_MAX})
                     for (int32_t v : {-3, 4, INT32_MAX}) {
                         FixtureObject o;
@@ -266,6 +272,7 @@ TEST(MemoryOperands, ReadModifyWriteOfIntAndNarrowFields)
     ExecEnv *ee = rt_setup();
     Interp in(ee);
     static uint32_t statics[3];
+    enc_test::Listings listings;
     for (bool is_static : {false, true}) {
         for (int type : {10, 8, 5, 9}) {
             for (int op : {OPB_ADD, OPB_SUB, OPB_AND, OPB_OR, OPB_XOR}) {
@@ -273,8 +280,10 @@ TEST(MemoryOperands, ReadModifyWriteOfIntAndNarrowFields)
                     for (int32_t imm : {0, 1, 128, -129, 0x7654}) {
                         if (!immediate && imm != 0)
                             continue;
-                        SCOPED_TRACE(std::string(is_static ? "static" : "field") + " type " + std::to_string(type) +
-                                     " op " + std::to_string(op) + (immediate ? " imm " + std::to_string(imm) : " reg"));
+                        std::string what = std::string(is_static ? "static" : "field") + " type " +
+                                           std::to_string(type) + " op " + std::to_string(op) +
+                                           (immediate ? " imm " + std::to_string(imm) : " reg");
+                        SCOPED_TRACE(what);
                         FieldBlock fb{};
                         fb.access = is_static ? ACC_STATIC : 0;
                         if (is_static)
@@ -286,10 +295,11 @@ TEST(MemoryOperands, ReadModifyWriteOfIntAndNarrowFields)
                         if (type == 10 && (!immediate || imm == 0x7654)) {
                             const char *mn = op == OPB_ADD ? "add" : op == OPB_SUB ? "sub" : op == OPB_AND ? "and"
                                              : op == OPB_OR ? "or" : "xor";
-                            std::string d = listing();
                             std::string where = is_static ? "ds:0x" : "+0x1c]";
-                            EXPECT_TRUE(has_instruction(d, mn, {"DWORD PTR", where, immediate ? ",0x7654" : ",e"}))
-                                << d;
+                            check_listing(listings, what, [=](const std::string &d) {
+                                EXPECT_TRUE(has_instruction(d, mn, {"DWORD PTR", where, immediate ? ",0x7654" : ",e"}))
+                                    << d;
+                            });
                         }
                         for (int32_t f : {0, 1, -1, 100, -32768, 0x7FFF, INT32_MIN, INT32_MAX}) {
                             for (int32_t v : {3, -1, 0x10000}) {
@@ -431,9 +441,11 @@ TEST(MemoryOperands, FoldedReferencesCompared)
         u.unit.tag = static_cast<uint16_t>((u.unit.tag & ~0xF0) | (TP_OBJECT << 4));
         return u;
     };
+    enc_test::Listings listings;
     for (bool is_static : {false, true}) {
         for (bool with_null : {true, false}) {
-            SCOPED_TRACE(std::string(is_static ? "static" : "field") + (with_null ? " vs null" : " vs argument"));
+            std::string what = std::string(is_static ? "static" : "field") + (with_null ? " vs null" : " vs argument");
+            SCOPED_TRACE(what);
             FieldBlock fb{};
             fb.access = is_static ? ACC_STATIC : 0;
             if (is_static)
@@ -454,10 +466,11 @@ TEST(MemoryOperands, FoldedReferencesCompared)
             m.quad(2, OPC_IRETURN, 0, none(), konst(0), none());
             m.quad(3, OPC_IRETURN, 0, none(), konst(1), none());
             ASSERT_TRUE(m.install()) << m.given_up;
-            std::string d = listing();
             // (against an absolute address the layer compares with a register holding the constant)
             std::string other_side = with_null && !is_static ? ",0x0" : ",e";
-            EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR", is_static ? "ds:0x" : "+0x18]", other_side})) << d;
+            check_listing(listings, what, [=](const std::string &d) {
+                EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR", is_static ? "ds:0x" : "+0x18]", other_side})) << d;
+            });
             FixtureObject o, other;
             for (uint32_t v : {0u, addr(&o), addr(&other)}) {
                 o.words[4] = v;
@@ -477,9 +490,11 @@ TEST(MemoryOperands, FoldedLoadsNarrowedByTheirLoad)
     ExecEnv *ee = rt_setup();
     Interp in(ee);
     static uint32_t statics[1];
+    enc_test::Listings listings;
     for (bool is_static : {false, true}) {
         for (int op : {OPU_2B, OPU_2C, OPU_2S, OPU_NEG}) {
-            SCOPED_TRACE(std::string(is_static ? "static" : "field") + " op " + std::to_string(op));
+            std::string what = std::string(is_static ? "static" : "field") + " op " + std::to_string(op);
+            SCOPED_TRACE(what);
             FieldBlock fb{};
             fb.access = is_static ? ACC_STATIC : 0;
             if (is_static)
@@ -496,10 +511,12 @@ TEST(MemoryOperands, FoldedLoadsNarrowedByTheirLoad)
             m.quad(1, OPC_IRETURN, 0, none(), local(2), none());
             ASSERT_TRUE(m.install()) << m.given_up;
             if (op != OPU_NEG) {
-                std::string d = listing();
                 const char *width = op == OPU_2B ? "BYTE PTR" : "WORD PTR";
-                EXPECT_TRUE(has_instruction(d, op == OPU_2C ? "movzx" : "movsx", {width, is_static ? "ds:0x" : "+0x8]"}))
-                    << d;
+                check_listing(listings, what, [=](const std::string &d) {
+                    EXPECT_TRUE(
+                        has_instruction(d, op == OPU_2C ? "movzx" : "movsx", {width, is_static ? "ds:0x" : "+0x8]"}))
+                        << d;
+                });
             }
             for (int32_t f : {0, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0x12345678, -1, INT32_MIN}) {
                 FixtureObject o;
@@ -585,11 +602,13 @@ TEST(MemoryOperands, FoldedLongFieldsAsOperationSources)
         }
         return static_cast<int64_t>(a) < static_cast<int64_t>(b) ? a : b;
     };
+    enc_test::Listings listings;
     for (bool is_static : {false, true}) {
         for (int op : {OPB_ADD, OPB_SUB, OPB_AND, OPB_OR, OPB_XOR, OPB_MUL, OPB_MAX, OPB_MIN}) {
             for (bool field_first : {false, true}) {
-                SCOPED_TRACE(std::string(is_static ? "static" : "field") + " op " + std::to_string(op) +
-                             (field_first ? " field first" : " field second"));
+                std::string what = std::string(is_static ? "static" : "field") + " op " + std::to_string(op) +
+                                   (field_first ? " field first" : " field second");
+                SCOPED_TRACE(what);
                 LongFieldMethod lm(is_static, statics, 1, true);
                 QuadMethod &m = *lm.m;
                 if (field_first)
@@ -598,15 +617,16 @@ TEST(MemoryOperands, FoldedLongFieldsAsOperationSources)
                     m.quad(1, OPC_LOP2, op, pair(5), pair(1), marked(pair_at(3, true)));
                 m.quad(1, OPC_LRETURN, 0, none(), pair_at(5, true), none());
                 ASSERT_TRUE(m.install()) << m.given_up;
-                std::string d = listing();
                 bool in_place = op == OPB_ADD || op == OPB_AND || op == OPB_OR || op == OPB_XOR ||
                                 (op == OPB_SUB && !field_first);
                 if (in_place) {
                     const char *low = op == OPB_ADD ? "add" : op == OPB_SUB ? "sub" : op == OPB_AND ? "and"
                                       : op == OPB_OR ? "or" : "xor";
                     const char *high = op == OPB_ADD ? "adc" : op == OPB_SUB ? "sbb" : low;
-                    EXPECT_TRUE(has_instruction(d, low, {"DWORD PTR", is_static ? "ds:0x" : "+0x10]"})) << d;
-                    EXPECT_TRUE(has_instruction(d, high, {"DWORD PTR", is_static ? "ds:0x" : "+0x14]"})) << d;
+                    check_listing(listings, what, [=](const std::string &d) {
+                        EXPECT_TRUE(has_instruction(d, low, {"DWORD PTR", is_static ? "ds:0x" : "+0x10]"})) << d;
+                        EXPECT_TRUE(has_instruction(d, high, {"DWORD PTR", is_static ? "ds:0x" : "+0x14]"})) << d;
+                    });
                 }
                 for (uint64_t f : long_values)
                     for (uint64_t v : {uint64_t{0}, uint64_t{1}, uint64_t{0xFFFFFFFFull}, uint64_t{0x8000000000000000ull},
@@ -636,11 +656,13 @@ TEST(MemoryOperands, FoldedLongFieldsCompared)
     static uint32_t statics[4];
     enum Shape { FIELD_VS_VALUE, VALUE_VS_FIELD, FIELD_VS_CONSTANT, CONSTANT_VS_FIELD };
     const int32_t k = -2;
+    enc_test::Listings listings;
     for (bool is_static : {false, true}) {
         for (Shape shape : {FIELD_VS_VALUE, VALUE_VS_FIELD, FIELD_VS_CONSTANT, CONSTANT_VS_FIELD}) {
             for (int cond : {JMP_EQ, JMP_NE, JMP_LT, JMP_GE, JMP_LE, JMP_GT}) {
-                SCOPED_TRACE(std::string(is_static ? "static" : "field") + " shape " + std::to_string(shape) +
-                             " cond " + std::to_string(cond));
+                std::string what = std::string(is_static ? "static" : "field") + " shape " + std::to_string(shape) +
+                                   " cond " + std::to_string(cond);
+                SCOPED_TRACE(what);
                 LongFieldMethod lm(is_static, statics, 3, false);
                 QuadMethod &m = *lm.m;
                 data_unit a = marked(pair_at(3, true)), b = pair(1);
@@ -653,12 +675,13 @@ TEST(MemoryOperands, FoldedLongFieldsCompared)
                 m.quad(2, OPC_IRETURN, 0, none(), konst(0), none());
                 m.quad(3, OPC_IRETURN, 0, none(), konst(1), none());
                 ASSERT_TRUE(m.install()) << m.given_up;
-                std::string d = listing();
                 bool constant = shape == FIELD_VS_CONSTANT || shape == CONSTANT_VS_FIELD;
-                EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR", is_static ? "ds:0x" : "+0x10]"})) << d;
-                if (!is_static) {
-                    EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR", "+0x14]", constant ? ",0x" : ",e"})) << d;
-                }
+                check_listing(listings, what, [=](const std::string &d) {
+                    EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR", is_static ? "ds:0x" : "+0x10]"})) << d;
+                    if (!is_static) {
+                        EXPECT_TRUE(has_instruction(d, "cmp", {"DWORD PTR", "+0x14]", constant ? ",0x" : ",e"})) << d;
+                    }
+                });
                 for (uint64_t f : long_values)
                     for (uint64_t v : {uint64_t{0}, uint64_t{0xFFFFFFFFull}, uint64_t{0x100000000ull},
                                        uint64_t{0x8000000000000000ull}, uint64_t{0xFFFFFFFFFFFFFFFEull}}) {

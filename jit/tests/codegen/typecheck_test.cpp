@@ -5,6 +5,8 @@
 // for instances, other objects, arrays and null, and objdump shows each test dropped against the
 // same method without the knowledge.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -23,15 +25,24 @@ constexpr uint32_t NON_NULL = 1u << 23;
 constexpr uint32_t IS_ARRAY = 1u << 24;
 
 // The method's instructions up to its return (the out-of-line stubs follow it).
-std::vector<std::string> listing()
+std::vector<std::string> up_to_return(const std::vector<enc_test::DisasmLine> &lines)
 {
     std::vector<std::string> l;
-    for (auto &x : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body)) {
+    for (auto &x : lines) {
         l.push_back(x.text);
         if (x.text == "ret" || x.text.rfind("ret ", 0) == 0)
             break;
     }
     return l;
+}
+
+// Queues the last installed method's code; `check` gets its instructions up to the return when
+// the case's listings are checked (in the order queued), all from one objdump run.
+void check_listing(enc_test::Listings &listings, const std::string &what,
+                   std::function<void(const std::vector<std::string> &)> check)
+{
+    listings.add(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body, what,
+                 [check](const std::vector<enc_test::DisasmLine> &l) { check(up_to_return(l)); });
 }
 
 int count(const std::vector<std::string> &l, const std::regex &re)
@@ -94,21 +105,28 @@ TEST(TypeCheck, KnowledgeOfTheObjectDropsItsTests)
     } targets[] = {{&t, &obj_s, &obj_u, false}, {&f, &obj_f, &obj_u, false}, {&ia, nullptr, &obj_s, true}};
     const uint32_t knowledge[] = {0, NON_NULL, NULL_FAULTS, NOT_ARRAY, IS_ARRAY, NOT_ARRAY | IS_ARRAY, NON_NULL | NOT_ARRAY};
 
+    enc_test::Listings listings;
     for (int opc : {OPC_INSTANCEOF, OPC_CHECKCAST}) {
         for (const Target &tg : targets) {
+            std::string check = std::string(opc == OPC_CHECKCAST ? "checkcast " : "instanceof ") + tg.cb->name;
             std::unique_ptr<QuadMethod> plain = check_method(opc, tg.cb, 0);
             ASSERT_TRUE(plain->install()) << plain->given_up;
-            std::vector<std::string> plain_code = listing();
+            // (checked first: the others compare with it)
+            auto plain_code = std::make_shared<std::vector<std::string>>();
+            check_listing(listings, check + " plain",
+                          [plain_code](const std::vector<std::string> &code) { *plain_code = code; });
             for (uint32_t bits : knowledge) {
-                SCOPED_TRACE(std::string(opc == OPC_CHECKCAST ? "checkcast " : "instanceof ") + tg.cb->name +
-                             " bits " + std::to_string(bits >> 20));
+                std::string what = check + " bits " + std::to_string(bits >> 20);
+                SCOPED_TRACE(what);
                 std::unique_ptr<QuadMethod> m = check_method(opc, tg.cb, bits);
                 ASSERT_TRUE(m->install()) << m->given_up;
-                std::vector<std::string> code = listing();
                 bool no_null_test = (bits & (NON_NULL | NULL_FAULTS)) != 0;
                 bool not_array = (bits & (NOT_ARRAY | IS_ARRAY)) == NOT_ARRAY;
-                EXPECT_EQ(count(code, null_test), count(plain_code, null_test) - (no_null_test ? 1 : 0));
-                EXPECT_EQ(count(code, array_test), count(plain_code, array_test) - (not_array && tg.cb != &ia ? 1 : 0));
+                bool drops_array_test = not_array && tg.cb != &ia;
+                check_listing(listings, what, [=](const std::vector<std::string> &code) {
+                    EXPECT_EQ(count(code, null_test), count(*plain_code, null_test) - (no_null_test ? 1 : 0));
+                    EXPECT_EQ(count(code, array_test), count(*plain_code, array_test) - (drops_array_test ? 1 : 0));
+                });
 
                 int32_t result = -1;
                 auto run = [&](uint32_t o) {
@@ -155,22 +173,25 @@ TEST(TypeCheck, ArraysKnownToBeArraysAreSerializable)
     clo.name = name_clo;
     clo.access = ACC_INTERFACE;
     uint32_t int_array[3] = {1, OBJ_FLAG_ARRAY | (static_cast<uint32_t>(T_INT) << OBJ_ARRAY_TYPE_SHIFT), 9};
+    enc_test::Listings listings;
     for (ClassClass *cb : {&ser, &clo}) {
         for (uint32_t bits : {IS_ARRAY, IS_ARRAY | NON_NULL}) {
-            SCOPED_TRACE(std::string(cb->name) + " bits " + std::to_string(bits >> 20));
+            std::string what = std::string(cb->name) + " bits " + std::to_string(bits >> 20);
+            SCOPED_TRACE(what);
             std::unique_ptr<QuadMethod> m = check_method(OPC_INSTANCEOF, cb, bits);
             ASSERT_TRUE(m->install()) << m->given_up;
-            std::vector<std::string> code = listing();
-            int ones = 0;
-            for (const std::string &l : code)
-                ones += std::regex_match(l, std::regex(R"(mov e[a-z]{2},0x1)"));
-            // Nothing of the object is read: neither its flags nor its method table.
-            EXPECT_EQ(count(code, array_test), 0);
-            EXPECT_EQ(count(code, std::regex(R"(mov e[a-z]{2},DWORD PTR \[e(ax|bx|cx|dx|si|di)\])")), 0);
-            EXPECT_EQ(count(code, null_test), bits & NON_NULL ? 0 : 1);
-            if (bits & NON_NULL) {
-                EXPECT_GE(ones, 1);
-            }
+            check_listing(listings, what, [bits](const std::vector<std::string> &code) {
+                int ones = 0;
+                for (const std::string &l : code)
+                    ones += std::regex_match(l, std::regex(R"(mov e[a-z]{2},0x1)"));
+                // Nothing of the object is read: neither its flags nor its method table.
+                EXPECT_EQ(count(code, array_test), 0);
+                EXPECT_EQ(count(code, std::regex(R"(mov e[a-z]{2},DWORD PTR \[e(ax|bx|cx|dx|si|di)\])")), 0);
+                EXPECT_EQ(count(code, null_test), bits & NON_NULL ? 0 : 1);
+                if (bits & NON_NULL) {
+                    EXPECT_GE(ones, 1);
+                }
+            });
             int32_t result = -1;
             ASSERT_TRUE(in.invoke(&m->mb, {ref(int_array)}, &result));
             EXPECT_EQ(result, 1);

@@ -95,6 +95,7 @@ TEST(X87Edges, TheTargetsStackIsReached)
         {"from an empty stack", {}, {{D1, D1, false}}, X, D1, -1, {"fld QWORD PTR [esp"}},
     };
     const double values[][2] = {{1.5, -2.25}, {1e300, -0.0}, {4.9e-324, 123456789.125}};
+    enc_test::Listings listings;
     for (const Case &c : cases)
         for (bool through_block_end : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.name << (through_block_end ? " (block end)" : ""));
@@ -151,16 +152,15 @@ TEST(X87Edges, TheTargetsStackIsReached)
                 if (word != 0)
                     continue;
                 // The change's own instructions.
-                std::vector<std::string> got;
-                if (change_end > change_start)
-                    for (auto &l : enc_test::objdump(change_start, change_end - change_start))
-                        got.push_back(l.text);
-                std::string all;
-                for (auto &g : got)
-                    all += g + "\n";
-                ASSERT_EQ(got.size(), c.forms.size()) << all;
-                for (size_t i = 0; i < got.size(); i++)
-                    EXPECT_EQ(got[i].rfind(c.forms[i], 0), 0u) << all;
+                std::vector<std::string> forms = c.forms;
+                listings.add(change_start, change_end > change_start ? change_end - change_start : 0,
+                             std::string(c.name) + (through_block_end ? " (block end)" : ""),
+                             [forms](const std::vector<enc_test::DisasmLine> &got) {
+                                 std::string all = enc_test::text_of(got);
+                                 ASSERT_EQ(got.size(), forms.size()) << all;
+                                 for (size_t i = 0; i < got.size(); i++)
+                                     EXPECT_EQ(got[i].text.rfind(forms[i], 0), 0u) << all;
+                             });
             }
         }
 }

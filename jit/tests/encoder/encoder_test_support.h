@@ -159,37 +159,105 @@ inline std::string collapse(const std::string& s) {
     return out;
 }
 
-// Disassembles a blob with objdump (intel syntax): the independent check of the tables.
-inline std::vector<DisasmLine> objdump(const uint8_t* bytes, size_t n) {
-    std::vector<DisasmLine> lines;
-    char path[] = "/tmp/vexa-enc-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) return lines;
-    if (write(fd, bytes, n) != static_cast<ssize_t>(n)) {
-        close(fd);
-        unlink(path);
-        return lines;
-    }
-    close(fd);
-    const char* od = std::getenv("VEXA_OBJDUMP");
-    std::string cmd = std::string(od ? od : "objdump") + " -D -b binary -m i386 -M intel " + path;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char line[512];
-        while (fgets(line, sizeof line, p)) {
-            std::string l(line);
-            if (!l.empty() && l.back() == '\n') l.pop_back();
-            size_t colon = l.find(":\t");
-            if (colon == std::string::npos) continue;
-            std::string off = collapse(l.substr(0, colon));
-            if (off.empty() || off.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
-            size_t t2 = l.find('\t', colon + 2);
-            if (t2 == std::string::npos) continue;   // continuation of a long instruction
-            lines.push_back({std::stoul(off, nullptr, 16), collapse(l.substr(t2 + 1))});
+// Disassembles blobs with objdump (intel syntax), the independent check of the tables: all of
+// them in one objdump run, each from a file of its own. A process started from the test program
+// (a fork of the emulated program) costs many times the disassembly, so a case that looks at
+// many methods collects them (Listings below) and has them disassembled together.
+inline std::vector<std::vector<DisasmLine>> objdump_all(const std::vector<std::vector<uint8_t>>& blobs) {
+    std::vector<std::vector<DisasmLine>> lines(blobs.size());
+    char dir[] = "/tmp/vexa-enc-XXXXXX";
+    if (blobs.empty() || !mkdtemp(dir)) return lines;
+    std::vector<std::string> paths;
+    std::map<std::string, size_t> index;
+    std::string files;
+    for (size_t i = 0; i < blobs.size(); i++) {
+        paths.push_back(std::string(dir) + "/" + std::to_string(i));
+        if (blobs[i].empty()) continue;   // nothing to list (objdump would refuse an empty file)
+        FILE* f = std::fopen(paths[i].c_str(), "wb");
+        if (!f) continue;
+        bool ok = std::fwrite(blobs[i].data(), 1, blobs[i].size(), f) == blobs[i].size();
+        if (std::fclose(f) == 0 && ok) {
+            index[paths[i]] = i;
+            files += " " + paths[i];
         }
-        pclose(p);
     }
-    unlink(path);
+    const char* od = std::getenv("VEXA_OBJDUMP");
+    std::string cmd = std::string(od ? od : "objdump") + " -D -b binary -m i386 -M intel" + files;
+    if (!files.empty()) {
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            std::vector<DisasmLine>* into = nullptr;
+            char line[512];
+            while (fgets(line, sizeof line, p)) {
+                std::string l(line);
+                if (!l.empty() && l.back() == '\n') l.pop_back();
+                // "<file>:     file format binary" starts the listing of that file
+                size_t head = l.find(":     file format ");
+                if (head != std::string::npos && index.count(l.substr(0, head))) {
+                    into = &lines[index[l.substr(0, head)]];
+                    continue;
+                }
+                size_t colon = l.find(":\t");
+                if (colon == std::string::npos || !into) continue;
+                std::string off = collapse(l.substr(0, colon));
+                if (off.empty() || off.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
+                size_t t2 = l.find('\t', colon + 2);
+                if (t2 == std::string::npos) continue;   // continuation of a long instruction
+                into->push_back({std::stoul(off, nullptr, 16), collapse(l.substr(t2 + 1))});
+            }
+            pclose(p);
+        }
+    }
+    for (auto& path : paths) unlink(path.c_str());
+    rmdir(dir);
     return lines;
 }
+
+inline std::vector<DisasmLine> objdump(const uint8_t* bytes, size_t n) {
+    return objdump_all({std::vector<uint8_t>(bytes, bytes + n)}).front();
+}
+
+// The listing as text, one instruction a line.
+inline std::string text_of(const std::vector<DisasmLine>& lines) {
+    std::string d;
+    for (auto& l : lines) d += l.text + "\n";
+    return d;
+}
+
+// The disassemblies a case checks, collected while it runs and checked together (one objdump
+// run) when it calls check() or leaves the scope:
+//   enc_test::Listings listings;
+//   listings.add(code, size, what, [=](const std::vector<enc_test::DisasmLine>& l) { EXPECT_...; });
+// The bytes are copied when added; each check runs under a SCOPED_TRACE of its `what`.
+class Listings {
+public:
+    using Check = std::function<void(const std::vector<DisasmLine>&)>;
+    Listings() = default;
+    Listings(const Listings&) = delete;
+    Listings& operator=(const Listings&) = delete;
+    ~Listings() { check(); }
+
+    void add(const uint8_t* bytes, size_t n, std::string what, Check check) {
+        blobs_.emplace_back(bytes, bytes + n);
+        whats_.push_back(std::move(what));
+        checks_.push_back(std::move(check));
+    }
+    void check() {
+        if (blobs_.empty()) return;
+        auto lines = objdump_all(blobs_);
+        for (size_t i = 0; i < checks_.size(); i++) {
+            SCOPED_TRACE(whats_[i]);
+            EXPECT_FALSE(lines[i].empty() && !blobs_[i].empty()) << "objdump listed nothing";
+            checks_[i](lines[i]);
+        }
+        blobs_.clear();
+        whats_.clear();
+        checks_.clear();
+    }
+
+private:
+    std::vector<std::vector<uint8_t>> blobs_;
+    std::vector<std::string> whats_;
+    std::vector<Check> checks_;
+};
 
 }  // namespace enc_test

@@ -141,6 +141,11 @@ same|baseline)
     # a failed baseline check leaves no interpreted run behind for the checks that use it
     [ "$mode" = baseline ] && rm -rf "$baseline"
     interpreted
+    # (a class that is not there gives the same error everywhere: no comparison then)
+    if grep -q '^Error: Could not find or load main class' "$tmp/int.err"; then
+        cat "$tmp/int.err"
+        fail "the program did not start"
+    fi
     # The references run in the scratch folder, where a crash report of theirs is thrown away.
     abscp=$(IFS=:; for e in $cp; do printf '%s:' "$(realpath "$e")"; done)
     n=0

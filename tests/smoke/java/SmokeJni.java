@@ -3,6 +3,7 @@ public class SmokeJni {
     static native void squareAll(int[] a);
     static native String greet(String who);
     static native void fail();
+    static native void crashAtExit();
 
     public static void main(String[] args) {
         System.loadLibrary("vexasmoke");
@@ -22,5 +23,8 @@ public class SmokeJni {
         } catch (IllegalStateException e) {
             System.out.println("native threw: " + e);
         }
+        // "crash-at-exit": all of the above, then the process crashes on its way out.
+        if (args.length > 0 && args[0].equals("crash-at-exit"))
+            crashAtExit();
     }
 }

@@ -2,17 +2,18 @@
 # Runs one Java program on the reference Java runtime and on vmrun and requires the same
 # standard output, the same first line of standard error and the same exit status.
 #
-#   compare.sh --java JAVA|--reference DIR [--keep DIR] --vm "EMULATOR VMRUN" --cp CLASSPATH [--opt OPTION]... [--vmopt OPTION]...
-#              [--trace-has TEXT]... [--timeout SECONDS] MAIN [ARGS...]
+#   compare.sh --java JAVA --vm "EMULATOR VMRUN" --cp CLASSPATH [--opt OPTION]... [--vmopt OPTION]...
+#              [--trace-has TEXT]... [--timeout SECONDS] [--keep DIR | --reference DIR] MAIN [ARGS...]
 #
 # OPTIONs (-Xmx.., -D..) go to both runtimes, --vmopt OPTIONs to vmrun only. With --trace-has,
 # vmrun's standard error carries trace lines: it must hold a line beginning with each TEXT, and
 # its first line is not compared. The reference runs without the detailed
 # NullPointerException texts, so getMessage() of a NullPointerException raised by the machine is null.
-# --keep DIR keeps the reference's output, standard error and status in DIR; --reference DIR
-# compares with what another run kept there instead of running the reference again.
+# --keep DIR keeps the reference's run in DIR (ref.out, ref.err, ref.rc) and vmrun's (vm.out,
+# vm.err, vm.rc, and vm.args: its arguments, one a line) for other tests of the same program;
+# --reference DIR takes the reference's run kept there instead of running the reference again.
 set -u
-java= vm= cp= timeout=300 keep= kept=
+java= vm= cp= timeout=300 keep= reference=
 opts=()
 vmopts=()
 traces=()
@@ -26,14 +27,14 @@ while [ $# -gt 0 ]; do
     --trace-has) traces+=("$2"); shift 2 ;;
     --timeout) timeout=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
-    --reference) kept=$2; shift 2 ;;
+    --reference) reference=$2; shift 2 ;;
     --) shift; break ;;
     -*) echo "compare.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
 done
-if { [ -z "$java" ] && [ -z "$kept" ]; } || [ -z "$vm" ] || [ -z "$cp" ] || [ $# -lt 1 ]; then
-    echo "usage: compare.sh --java JAVA|--reference DIR --vm \"[EMULATOR] VMRUN\" --cp CLASSPATH [--opt OPTION]... MAIN [ARGS...]" >&2
+if { [ -z "$java" ] && [ -z "$reference" ]; } || [ -z "$vm" ] || [ -z "$cp" ] || [ $# -lt 1 ]; then
+    echo "usage: compare.sh --java JAVA --vm \"[EMULATOR] VMRUN\" --cp CLASSPATH [--opt OPTION]... MAIN [ARGS...]" >&2
     exit 2
 fi
 main=$1
@@ -42,9 +43,9 @@ shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/corpus.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-if [ -n "$kept" ]; then
+if [ -n "$reference" ]; then
     for s in out err rc; do
-        cp "$kept/ref.$s" "$work/ref.$s" 2>/dev/null || { echo "no reference output kept in $kept"; exit 1; }
+        cp "$reference/ref.$s" "$work/ref.$s" 2>/dev/null || { echo "no reference run kept in $reference"; exit 1; }
     done
     ref_rc=$(cat "$work/ref.rc")
 else
@@ -52,15 +53,15 @@ else
         > "$work/ref.out" 2> "$work/ref.err" < /dev/null
     ref_rc=$?
     echo "$ref_rc" > "$work/ref.rc"
-    if [ -n "$keep" ]; then
-        rm -rf "$keep"
-        mkdir -p "$keep"
-        for s in out err rc; do cp "$work/ref.$s" "$keep/ref.$s"; done
-    fi
 fi
 # shellcheck disable=SC2086 # the emulator and the runner are two words
 timeout -k 5 "$timeout" $vm "${opts[@]}" "${vmopts[@]}" -cp "$cp" "$main" "$@" > "$work/vm.out" 2> "$work/vm.err" < /dev/null
 vm_rc=$?
+echo "$vm_rc" > "$work/vm.rc"
+printf '%s\n' "${opts[@]}" "${vmopts[@]}" -cp "$cp" "$main" "$@" > "$work/vm.args"
+if [ -n "$keep" ]; then
+    rm -rf "$keep" && mkdir -p "$keep" && cp "$work"/ref.* "$work"/vm.* "$keep/"
+fi
 
 status=0
 if ! cmp -s "$work/ref.out" "$work/vm.out"; then

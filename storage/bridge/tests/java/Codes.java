@@ -175,6 +175,7 @@ class Codes {
         + "MonitorAdapterStatistics=-1\n"
         + "MonitorDeviceStatistics=-1\n"
         + "MonitorRaidStatistics=-1\n"
+        + "SetAdapterRaidConfigFromDevice again=-5\n"   // still no device of channel 0 keeps a configuration
         + "ResetAdapterRaidConfig=0\n";
 
     static void check(Map<String, Object> got) {

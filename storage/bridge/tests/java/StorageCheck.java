@@ -38,16 +38,35 @@ public class StorageCheck {
     static StorAddr a() { return addr(0, 0, 0, 0); }
 
     static final int UNTOUCHED = 12345;
+    // The key of a native's second call in one round (its first keeps the plain name).
+    static final String AGAIN = " again";
     static LinkedHashMap<String, Object> results;
+
+    // Each call has a key of its own: a key given twice would hide the first call's result.
+    static void record(String name, Object result) {
+        if (results.put(name, result) != null)
+            throw new IllegalStateException("result key used twice: " + name);
+    }
 
     static StorRet ret(String name) {
         StorRet r = new StorRet();
         r.iReturnCode = UNTOUCHED;
-        results.put(name, r);
+        record(name, r);
         return r;
     }
 
-    static void query(String name, int rc) { results.put(name, Integer.valueOf(rc)); }
+    static void query(String name, int rc) { record(name, Integer.valueOf(rc)); }
+
+    // The natives a round calls: its keys less the second calls, and three natives without a
+    // key (constructDllObject and destructDllObject, called around the rounds, and PlayAlarm,
+    // which returns nothing).
+    static int nativesCalled(Map<String, Object> round) {
+        int n = 3;
+        for (String k : round.keySet())
+            if (!k.endsWith(AGAIN))
+                n++;
+        return n;
+    }
 
     static DataBuffer buf() { return new DataBuffer(64, 0); }
 
@@ -248,7 +267,7 @@ public class StorageCheck {
         d.MonitorAdapterStatistics(ret("MonitorAdapterStatistics"), a(), (byte) 1);
         d.MonitorDeviceStatistics(ret("MonitorDeviceStatistics"), a(), (byte) 1);
         d.MonitorRaidStatistics(ret("MonitorRaidStatistics"), a(), (byte) 1);
-        d.SetAdapterRaidConfigFromDevice(ret("SetAdapterRaidConfigFromDevice"), a(), (byte) 0);
+        d.SetAdapterRaidConfigFromDevice(ret("SetAdapterRaidConfigFromDevice" + AGAIN), a(), (byte) 0);
         d.ResetAdapterRaidConfig(ret("ResetAdapterRaidConfig"), a(), (byte) 0);
         return results;
     }
@@ -283,7 +302,7 @@ public class StorageCheck {
         check("no wrapper cConstructorOK", none.cConstructorOK(status), 0);
         check("no wrapper holder", status.value, -1);
         Map<String, Object> got = callAll(none);
-        System.out.println("natives called: " + (got.size() + 3));
+        System.out.println("natives called: " + nativesCalled(got));
         checkNoProvider("no wrapper", got, 0);
         check("no tones without a wrapper", RaidSim.tones(), "");
 
