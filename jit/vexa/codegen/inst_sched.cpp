@@ -2,9 +2,7 @@
 // eight-stage window that its register, address-generation and memory dependences and
 // the processor's pairing or decoder model allow; stages are written out in order.
 #include "inst_sched.h"
-#include "gen_native_code.h"
-#include "gen_services.h"
-#include "gen_frame.h"
+#include "jit_target.h"
 #include "jit_compile.h"
 
 #include <cassert>

@@ -269,6 +269,12 @@ int trivGenerateQuadruple(MinfoT *minfo, CattrT cattr, struct bbattribute *BB, i
 // Turns `cattr` into a removed instruction (OPC_OTHER, no operation, removed bit).
 void remove_quadruple(CattrT cattr);
 
+// A hook of the code generator of the target (defined in the platform tree), asked by the
+// register-allocation analyses: 1 when the code of the quadruple in this slot of a block's
+// table calls out (allocation, invocation, class initialization, the floating operations done
+// by helpers).
+int NeedCall(CattrT *cattr);
+
 // ---------------------------------------------------------------------------------------
 // Operand records of the code generator
 
