@@ -63,6 +63,9 @@ bool gen_switch_target_entry(INSTATTR *ia, int target_bb, int curr_bb);
 // when the blocks are placed: `end` is the address just after the field (the size pass: the
 // code size there); `absolute`: an address slot, else a jump's displacement.
 void gen_switch_and_patch(INSTATTR *ia, uintptr_t end, int target_bb, bool absolute);
+// Whether methods are emitted in one pass into code memory sized by an estimate (the
+// environment variable "LUMORA_ONEPASS_CODEGEN", read by the first emission of the process).
+bool gen_onepass_codegen(void);
 // Whether `bytes` more fit in the code memory of a one-pass emission (always in two passes).
 bool gen_onepass_room(INSTATTR *ia, uint32_t bytes);
 void gen_bb_linkage(INSTATTR *ia, int end_of_method);

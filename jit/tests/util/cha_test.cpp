@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <csetjmp>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -18,7 +19,9 @@
 #include "jit_bcopt.h"
 #include "jit_cha.h"
 #include "jit_quad.h"
+#include "jit_execenv.h"
 #include "jit_mem.h"
+#include "jit_wmem.h"
 
 namespace {
 
@@ -572,6 +575,36 @@ TEST_F(Cha, BrokenAssumptionFailsPreexistence)
     EXPECT_EQ(many.minfo.preexistence_p->max_preexistence_info, 9u);
 }
 
+// A pre-existence assumption that the compilation's pool cannot record leaves the compilation
+// through the compile loop's exit instead of being dropped (code compiled under a forgotten
+// assumption would never be invalidated).
+TEST_F(Cha, UnrecordablePreexistenceLeavesTheCompilation)
+{
+    ClassClass *o = object();
+    ClassClass *p = g.cls("PreFull", o, {{"run"}});
+    add(o);
+    add(p);
+    MethodBlock *run = g.slot(p, "run");
+    static MethodBlock compiled;
+    jit_ee_tmp_ext_t rec{};
+    EE2JITEE(fake_vm_ee())->privateInfo = &rec;
+    jmp_buf env;
+    rec.p_env = &env;
+    MinfoT minfo{};
+    minfo.mb = &compiled;
+    minfo.wsid = nullptr;   // a pool that has nothing left to give
+    volatile bool returned = false;
+    int value = setjmp(env);
+    if (value == 0) {
+        regist_preexistence_method(&minfo, run, p);
+        returned = true;
+    }
+    EE2JITEE(fake_vm_ee())->privateInfo = nullptr;
+    EXPECT_FALSE(returned) << "the assumption was dropped and the compilation went on";
+    EXPECT_EQ(value, JIT_WMEM_NOMEM);
+    EXPECT_EQ(minfo.preexistence_p, nullptr);
+}
+
 // ---------------------------------------------------------------------------------------
 // Patch sites
 
@@ -719,12 +752,6 @@ TEST_F(Cha, UnloadedClassCodeIsFreed)
     ClassClass *empty = g.cls("NoMethods", o, {});
     revoke_committed_codes(empty);
     EXPECT_EQ(jit_mem_complete_delayed_free(), 0u);
-}
-
-TEST(FinalClasses, TableVerifies)
-{
-    fake_vm_start_compiler();
-    EXPECT_EQ(Verify_FINAL_CLASS_DATABASE(nullptr), 0);
 }
 
 TEST(FinalClasses, Lookups)

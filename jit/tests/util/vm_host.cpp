@@ -7,8 +7,10 @@
 #include <sstream>
 #include <string>
 
+#include "committed_code.h"
 #include "fake_vm.h"
 #include "jit_compile.h"
+#include "jit_mem.h"
 #include "jit_wmem.h"
 
 bool_t vm_host_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
@@ -66,6 +68,14 @@ char *field_sig(void *, cp_item_type *cp, uint16_t idx)
 bool_t access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
 bool_t special_super(ClassClass *, MethodBlock *) { return FALSE; }
 ExecEnv *main_ee() { return vm::main_ee; }
+// The machine's loaded classes, as its link vector enumerates them.
+void enumerate_classes(ExecEnv *ee, int (*fn)(ExecEnv *, ClassClass *, HObject *, ClassClass *), void *)
+{
+    std::vector<ClassClass *> all;
+    vm::for_each_class([](ClassClass *cb, void *v) { static_cast<std::vector<ClassClass *> *>(v)->push_back(cb); }, &all);
+    for (ClassClass *cb : all)
+        fn(ee, cb, cbLoader(cb), cb->superclass);
+}
 
 bool booted;
 
@@ -97,6 +107,7 @@ bool vm_host_boot(const char *classpath, bool inlining_settings)
     lumora_GetClassConstantFieldSignature = field_sig;
     lumora_VerifyClassAccess = access;
     lumora_isSpecialSuperCall = special_super;
+    lumora_EnumerateOverLoaderCache = enumerate_classes;
     vm_host_object_class = vm::classJavaLangObject;
     vm_host_string_class = vm::classJavaLangString;
     vm_host_class_class = vm::classJavaLangClass;
@@ -136,6 +147,29 @@ bool_t vm_host_counting_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsig
         return FALSE;
     }
     return vm_host_resolve(cb, idx, ee, flags, b);
+}
+
+VmHostCompilation::VmHostCompilation(MethodBlock *mb, bool pipeline, OPTlevelT level)
+{
+    if (pipeline)
+        mb->xe.jit_data.CompiledCodeFlags = 0;
+    minfo.mb = mb;
+    minfo.wsid = jit_wmem_init(0, FALSE);
+    minfo.maxstack = mb->maxstack;
+    minfo.nlocals = mb->nlocals;
+    initialize_method_unresolved_info(&unresolved);
+    minfo.unresolved_info = &unresolved;
+    crinfo._mb = mb;
+    crinfo._opt_level = level;
+    minfo._crinfo = &crinfo;
+    minfo.miainfo = allocate_miainfo(&minfo, vm::main_ee);
+    if (!pipeline)
+        return;
+    minfo.root = &minfo;
+    minfo.wsid_local = jit_wmem_init(0, FALSE);
+    minfo.wsid_localtbl = jit_wmem_init(0, FALSE);
+    void *cc = nullptr;
+    jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
 }
 
 void VmHostCompileState::enter(bool with_frame)

@@ -755,14 +755,7 @@ void set_cattr_successors(CattrGenT *g, int32_t n, const int32_t *succ)
 JIT_Result_type generate_xconst_from_bytecode(CattrT *cattr, const unsigned char *bytecode, MinfoT *minfo)
 {
     CattrT ca = alloc_a_cattr_single(minfo);
-    ca->attr = 0;
-    ca->e.ext_attr = 0;
-    ca->ext_attr2 = 0;
-    ca->u.index = 0;
-    ca->u2.fb = nullptr;
-    ca->q.uraquad.reserved9 = 0;
-    ca->info_offset = 0;
-    ca->q.uraquad.u1.s1.data19.pc = -1;
+    clear_record_words(ca);
     uint32_t opc, imm;
     const_of_bytecode(bytecode, &opc, &imm);
     set_opc(ca, opc);

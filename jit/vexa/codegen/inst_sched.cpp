@@ -56,6 +56,7 @@ void flush_stage(INSTATTR* a, cs_struct* cs, int e) {
         if (r->op_attrib == 0) continue;
         CODEPTR start = cs->native_code;
         note_position(a, static_cast<const cp2bcpos*>(r->notify_param), start);
+        gen_code_room(a, start, r->code_len);
         std::memcpy(start, r->code_buf, r->code_len);
         CODEPTR end = start + r->code_len;
         if (r->patch_offset != -1) patch_cmp_jmp_code(a, r->patch_offset, end);

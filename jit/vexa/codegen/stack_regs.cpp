@@ -1443,7 +1443,7 @@ JIT_Result_type BB_stack_regalloc(MinfoT *minfo, int32_t n_bb, int32_t n_dfs, in
         }
     }
 
-    bool flow_receiver = instance && !(minfo->method_attrib & MATTR_NO_RECEIVER_NULLCHECK_FLOW);
+    bool flow_receiver = instance && !(minfo->method_attrib & MATTR_RECEIVER_UNTRACKED);
     for (int32_t d = 1; d < n_dfs; d++) {
         int32_t b = dfs_bb[d];
         if (b == n_bb - 1)

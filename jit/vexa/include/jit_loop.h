@@ -45,3 +45,9 @@ typedef struct loopinformation {
 } loopinformation, LinfoT;
 
 #define LINFO_INVALID_LOOP 0x20u
+// What the pipeline driver copies into a loop's or a tile's attr from its blocks (for the
+// register allocators).
+#define LINFO_IN_TRY 0x8000u             // a block in a try region
+#define LINFO_EXP_LOG_CALL 0x20000u      // a block with a double exp or log call (BBEXT_EXP_LOG_CALL)
+#define LINFO_HAS_CALL 0x80000u          // a block with a quadruple compiled into a call (BBEXT_HAS_CALL)
+#define TILE_HAS_INVOKE 0x1u             // tiles only: a block with an invocation

@@ -23,6 +23,10 @@ extern void (*gen_give_up)(INSTATTR *ia, const char *what);
 // instruction that may throw, out-of-line stubs at their start).
 void register_bytecode_position(INSTATTR *inst_attr, int32_t bcpos, CODEPTR cp);
 
+// Before `n` bytes are written at `at`: in the write pass a write that would pass the end of the
+// method's code memory ends the process with the "Code buffer is not enough" report instead.
+void gen_code_room(INSTATTR *ia, CODEPTR at, uint32_t n);
+
 // The moves of the register manager between its registers, locals and immediates (integer
 // registers are register-manager indices 0..6, x87 registers the register manager's numbers;
 // an x87 register being loaded is already counted in hw_fp_stack_top and is the top).

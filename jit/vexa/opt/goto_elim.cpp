@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "jit_bcopt.h"
+#include "jit_jump_conditions.h"
 #include "jit_loop.h"
 #include "jit_quad.h"
 
@@ -155,7 +156,10 @@ bool_t reverse_cond_along_dfs(MinfoT *minfo)
         CattrT q = bb->ca_table[bb->n_code - 1];
         if (!is_conditional_branch(Get_OPC(q)) || bb->fwd_entry[1] != minfo->dfs_list[k + 1])
             continue;
-        q->u.h.idx1 = (uint16_t)reverse_jump_cond_common(q->u.h.idx1);
+        int32_t inverse;
+        if (!jump_cond_inverse(q->u.h.idx1, &inverse))
+            continue;   // no inverse: the branch stays as it is
+        q->u.h.idx1 = (uint16_t)inverse;
         BBidxT fall = bb->fwd_entry[0];
         bb->fwd_entry[0] = bb->fwd_entry[1];
         bb->fwd_entry[1] = fall;

@@ -2,7 +2,7 @@ package java.net;
 
 import java.util.Arrays;
 
-public class InetAddress {
+public final class InetAddress {
     private final String hostName;
     private final byte[] address;
 
