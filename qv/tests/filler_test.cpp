@@ -221,6 +221,32 @@ TEST_F(Filler, Errors) {
     EXPECT_EQ(p->f.column, 2);
 }
 
+// The largest areas the bounds allow have about 32767 x 32767 tiles: a table of a pointer per
+// tile is 4 GiB or more, beyond a 32-bit process (and beyond a 32-bit size, where it must not
+// wrap to a small block). The area is refused for want of memory, no tile is current, and the
+// filler takes a small area again.
+TEST_F(Filler, AreaTooLargeForTheTileTable) {
+    path(QV_FILL_NONZERO, {rect(1, 1, 40, 40)});
+    struct Case {
+        float x0, y0;
+        int w, h;
+    };
+    // (32767 + 1)^2 pointers: 2^32 bytes; 32768 x 32769: 2^32 + 2^17; 31251 x 32768: just under 2^32.
+    for (Case c : {Case{-1e6f, -1e6f, 1048544, 1048544}, Case{-1e6f, -1e6f, 1048544, 1048576},
+                   Case{0, -1e6f, 1000000, 1048544}}) {
+        ops->setOutputArea(env, p, c.x0, c.y0, c.w, c.h);
+        expectError(doeNoMemoryError, 1);
+        EXPECT_EQ(ops->getTileState(env, p), -1);
+        expectError(qvPRError, 23);
+        ops->nextTile(env, p);
+        expectError(qvPRError, 25);
+    }
+    auto img = render(0, 0, 64, 64);
+    EXPECT_EQ(states, (std::vector<std::vector<int>>{{2, 2}, {2, 2}}));
+    EXPECT_EQ(img[20 * 64 + 20], 255);
+    EXPECT_EQ(img[50 * 64 + 50], 0);
+}
+
 // Edges are drawn as steps between sub-pixel grid points within half a sub-pixel of the true
 // edge on either axis, and pieces are cut at tile lines on that grid: a pixel crossed by an
 // edge may differ from its exact area by up to about 6/64 pixel, plus the table's rounding.

@@ -2,7 +2,6 @@
 #include "natives.h"
 
 #include <cstdio>
-#include <vector>
 
 using namespace stavrin;
 using namespace stavrin::field;
@@ -74,20 +73,26 @@ STAVRIN_NATIVE(void, GetVirtDevLdTable)(J env, O self, O ret, O addr, O table, j
     StorageAddress a = addressOf(env, addr);
     uint32_t size = 0, entries = 0;
     StorageReturn r = p->GetVirtDevLdTable(a, &size, nullptr, 0, (uint8_t)selector);
-    std::vector<uint8_t> buffer;
+    std::unique_ptr<uint8_t[]> buffer;
     if (r.iReturnCode == 0 && size >= 208) {
+        // Room for the table the adapter announced: a size beyond memory is no memory.
         uint32_t room = size;
-        buffer.assign(room, 0);
-        r = p->GetVirtDevLdTable(a, &size, buffer.data(), room, (uint8_t)selector);
-        // Entries from the smaller of the two sizes: the buffer holds no more.
-        entries = (std::min(size, room) - 4) / 204;
+        buffer.reset(new (std::nothrow) uint8_t[room]());
+        if (!buffer) {
+            report(env, ret, STOR_NO_PROVIDER);
+            return;
+        }
+        r = p->GetVirtDevLdTable(a, &size, buffer.get(), room, (uint8_t)selector);
+        // Entries from the smaller of the two sizes, past the count word: the buffer holds no
+        // more, and a reply shorter than its count word holds none.
+        uint32_t filled = std::min(size, room);
+        entries = filled >= 4 ? (filled - 4) / 204 : 0;
     }
     report(env, ret, r);
     if (r.iReturnCode == 0)
         // The provider leaves the records from the start of the buffer, the count word
         // apart.
-        marshaller->driveTableOut(env, table, entries,
-                                  reinterpret_cast<const VirtDrvParms*>(buffer.data()));
+        marshaller->driveTableOut(env, table, entries, reinterpret_cast<const VirtDrvParms*>(buffer.get()));
 }
 
 STAVRIN_NATIVE(void, CheckProgress)(J env, O self, O ret, O addr, O out) {

@@ -126,8 +126,8 @@ void transfer(J env, O self, O ret, O addr, O param, O buf1, O buf2, Call call) 
         return;
     }
     report(env, ret, call(*p, a, x, y));
-    marshaller->bufferOut(env, buf1, x.data, x.xfer);
-    marshaller->bufferOut(env, buf2, y.data, y.xfer);
+    marshaller->bufferOut(env, buf1, x.data, x.returned());
+    marshaller->bufferOut(env, buf2, y.data, y.returned());
 }
 
 template <class Call>
@@ -145,10 +145,10 @@ void command(J env, O self, O ret, O addr, O b1, O b2, O b3, O b4, bool allBack,
     StorageReturn r = call(*p, a, c1, c2, c3, c4);
     report(env, ret, r);
     if (r.iReturnCode == 0 || allBack)
-        marshaller->bufferOut(env, b2, c2.data, c2.xfer);
+        marshaller->bufferOut(env, b2, c2.data, c2.returned());
     if (allBack)
-        marshaller->bufferOut(env, b3, c3.data, c3.xfer);
-    marshaller->bufferOut(env, b4, c4.data, c4.xfer);
+        marshaller->bufferOut(env, b3, c3.data, c3.returned());
+    marshaller->bufferOut(env, b4, c4.data, c4.returned());
 }
 
 }  // namespace
@@ -297,15 +297,12 @@ namespace {
 // The address written back and the record converted whatever the code, ahead of StorRet.
 template <class Call, class Out>
 void alwaysOut(J env, O self, O ret, O addr, Call call, Out out) {
-    ProviderDll* p;
-    if (!begin(env, self, ret, &p))
-        return;
-    StorageAddress a = addressOf(env, addr);
-    auto room = std::make_unique<Room>();
-    StorageReturn r = call(*p, a, room->bytes);
-    marshaller->storAddrOut(env, addr, a);
-    out(room->bytes);
-    report(env, ret, r);
+    withRoom(env, self, ret, addr, [&](P p, A a, R room) {
+        StorageReturn r = call(p, a, room);
+        marshaller->storAddrOut(env, addr, a);
+        out(room);
+        report(env, ret, r);
+    });
 }
 
 }  // namespace

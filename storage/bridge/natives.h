@@ -72,6 +72,8 @@ struct alignas(8) Room {
         return reinterpret_cast<T*>(bytes);
     }
 };
+// Room on the heap; null without memory (nothing may throw through a native's frame).
+inline std::unique_ptr<Room> newRoom() { return std::unique_ptr<Room>(new (std::nothrow) Room); }
 
 // Wrapper and address of a return-record native; false (StorRet written with -3) when the
 // object has no wrapper.
@@ -100,23 +102,37 @@ void plain(JNIEnv* env, jobject self, jobject ret, jobject addr, Call call) {
     report(env, ret, call(*p, a));
 }
 
+// The record natives' first steps: the wrapper, the address and zeroed room for the record;
+// without memory for the room -3 is reported and `body` (the procedure's call and what follows
+// it) not run.
+template <class Body>
+void withRoom(JNIEnv* env, jobject self, jobject ret, jobject addr, Body body) {
+    ProviderDll* p;
+    if (!begin(env, self, ret, &p))
+        return;
+    StorageAddress a = addressOf(env, addr);
+    std::unique_ptr<Room> room = newRoom();
+    if (!room) {
+        report(env, ret, storage::STOR_NO_PROVIDER);
+        return;
+    }
+    body(*p, a, room->bytes);
+}
+
 // record out: the procedure fills zeroed room, the conversion fills the Java object on 0.
 // `before`: the object is filled ahead of StorRet.
 template <class Call, class Out>
 void recordOut(JNIEnv* env, jobject self, jobject ret, jobject addr, Call call, Out out,
                bool before = false) {
-    ProviderDll* p;
-    if (!begin(env, self, ret, &p))
-        return;
-    StorageAddress a = addressOf(env, addr);
-    auto room = std::make_unique<Room>();
-    StorageReturn r = call(*p, a, room->bytes);
-    if (!before)
-        report(env, ret, r);
-    if (r.iReturnCode == 0)
-        out(room->bytes);
-    if (before)
-        report(env, ret, r);
+    withRoom(env, self, ret, addr, [&](ProviderDll& p, StorageAddress a, uint8_t* room) {
+        StorageReturn r = call(p, a, room);
+        if (!before)
+            report(env, ret, r);
+        if (r.iReturnCode == 0)
+            out(room);
+        if (before)
+            report(env, ret, r);
+    });
 }
 
 // When a value-out native hands its values to the holders: after StorRet on code 0, ahead
@@ -155,6 +171,9 @@ struct Buffer {
     // The buffer's size in bytes: the provider takes its lengths in bytes, the Java object
     // gives the block length in 4-byte units.
     uint32_t bytes() const { return 4 * block; }
+    // What goes back to Java: the transfer length the provider reports, but never more than
+    // the buffer holds.
+    uint32_t returned() const { return std::min(xfer, bytes()); }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 };
@@ -191,7 +210,7 @@ void bufferInOut(JNIEnv* env, jobject self, jobject ret, jobject addr, jobject b
         StorageReturn r = call(p, a, b);
         report(env, ret, r);
         if (r.iReturnCode == 0 || always)
-            marshaller->bufferOut(env, buf, b.data, b.xfer);
+            marshaller->bufferOut(env, buf, b.data, b.returned());
     });
 }
 
@@ -264,9 +283,9 @@ void listIn(JNIEnv* env, jobject self, jobject ret, jobject addr, jobject list, 
 template <class Call, class Out>
 jint query(JNIEnv* env, jobject self, Call call, Out out) {
     ProviderDll* p = wrapperOf(env, self);
-    if (!p)
+    std::unique_ptr<Room> room = p ? newRoom() : nullptr;
+    if (!room)
         return storage::STOR_NO_PROVIDER;
-    auto room = std::make_unique<Room>();
     int32_t rc = call(*p, room->bytes);
     if (rc == 0)
         out(room->bytes);

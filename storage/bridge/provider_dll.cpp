@@ -5,10 +5,10 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 
 namespace stavrin {
 
@@ -108,13 +108,13 @@ const char* providerFile(const char* name, char* buf, uint32_t len) {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&providerFile), &info) || !info.dli_fname)
         return buf;
-    std::string dir = info.dli_fname;
-    auto slash = dir.rfind('/');
-    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
-    std::string file = dir + "/lib" + name + ".so";
-    if (file.size() + 1 > len)
-        return buf;
-    std::memcpy(buf, file.c_str(), file.size() + 1);
+    // Built in place: the natives call this, and nothing may throw through their frames.
+    const char* slash = std::strrchr(info.dli_fname, '/');
+    const char* dir = slash ? info.dli_fname : ".";
+    int dirLength = slash ? (int)(slash - info.dli_fname) : 1;
+    int n = std::snprintf(buf, len, "%.*s/lib%s.so", dirLength, dir, name);
+    if (n < 0 || (uint32_t)n + 1 > len)
+        buf[0] = 0;
     return buf;
 }
 

@@ -33,11 +33,7 @@ StorageReturn writeBack(const A& a, AdapterConfig* cfg) {
 StorageReturn RaidProvider::RaidAdapterInfo(A a, storage::RaidAdapterInfo* out) {
     if (!out)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    uint16_t ordinal;
-    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ADAPTER(r, a, cfg, ordinal);
     storage::AdapterInfo& info = out->info;
     info = storage::AdapterInfo{};
     info.iAdapNum = ordinal;
@@ -79,10 +75,7 @@ StorageReturn RaidProvider::RaidAdapterInfo(A a, storage::RaidAdapterInfo* out) 
 StorageReturn RaidProvider::SetWritePolicy(A a, uint32_t policy) {
     if (a.iAdapterID >= kMaxAdapters)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     if (policy > 1)
         return code(STOR_INVALID);
     bool all = a.lMap == 0x80000000u;
@@ -103,10 +96,7 @@ StorageReturn RaidProvider::SetWritePolicy(A a, uint32_t policy) {
 StorageReturn RefreshClusterFlag(const A& a) {
     if (a.iAdapterID >= kMaxAdapters)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     Buffer<> page = zeroed(128);
     if (!page)
         return code(STOR_NO_PROVIDER);
@@ -136,11 +126,7 @@ StorageReturn RefreshClusterFlag(const A& a) {
 }
 
 StorageReturn SetDefaultChannelSpeeds(const A& a) {
-    AdapterConfig* cfg;
-    uint16_t ordinal;
-    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ADAPTER(r, a, cfg, ordinal);
     Buffer<> features = zeroed(512);
     if (!features)
         return code(STOR_NO_PROVIDER);
@@ -178,10 +164,7 @@ struct ClusterPage {
     StorageReturn read(const A& a) {
         if (a.iAdapterID >= kMaxAdapters)
             return code(STOR_INVALID);
-        AdapterConfig* cfg;
-        StorageReturn r = configLookup(a, &cfg);
-        if (r.iReturnCode)
-            return r;
+        CORVATH_CONFIG(r, a, cfg);
         page = zeroed(kPageBytes);
         if (!page)
             return code(STOR_NO_PROVIDER);
@@ -245,10 +228,7 @@ StorageReturn RaidProvider::GetClusterPartnerId(A a, char* name) {
         return code(STOR_INVALID);
     if (a.iAdapterID >= kMaxAdapters)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     std::memset(name, 0, kNameSlot + 1);
     ClusterPage p;
     r = p.read(a);
@@ -292,11 +272,7 @@ bool eraseType(uint8_t type) {
 StorageReturn RaidProvider::EraseAdapterEventLog(A a, uint8_t type) {
     if (a.iAdapterID >= kMaxAdapters || !eraseType(type))
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    uint16_t ordinal;
-    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ADAPTER(r, a, cfg, ordinal);
     Buffer<> data = zeroed(4096);
     if (!data)
         return code(STOR_NO_PROVIDER);
@@ -316,11 +292,7 @@ StorageReturn RaidProvider::GetAdapterEventLog(A a, void* buffer, uint32_t lengt
     // A log with a header needs room for it.
     if (!buffer || !returned || (headerType(type) && length < 4))
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    uint16_t ordinal;
-    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ADAPTER(r, a, cfg, ordinal);
     Buffer<> data = zeroed(length ? length : 1);
     if (!data)
         return code(STOR_NO_PROVIDER);
@@ -371,10 +343,7 @@ StorageReturn RaidProvider::ExecAdapterCmnd(A a, const uint8_t* cdb, uint32_t cd
                                             uint32_t autoSense) {
     if (a.iAdapterID >= kMaxAdapters || cdbLength == 0 || !cdb)
         return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     void* data = out;
     uint32_t length = outLength;
     if (direction && !autoSense) {
@@ -393,10 +362,7 @@ StorageReturn RaidProvider::ExecAdapterCmnd(A a, const uint8_t* cdb, uint32_t cd
 StorageReturn RaidProvider::GetAdapterPostConfig(A a, uint32_t* value) {
     if (a.iAdapterID >= kMaxAdapters || !value)
         return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     uint8_t reply[4] = {};
     uint8_t cmd[16] = {0x48};
     r = send(ordinal, cmd, reply, 4);
@@ -427,10 +393,7 @@ int32_t RaidProvider::GetDeviceDriverVersion(A a, Version* v) {
 StorageReturn RaidProvider::AdapterDMATest(A a, uint32_t) {
     if (a.iAdapterID >= kMaxAdapters)
         return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     Buffer<> sent = zeroed(kPageBytes), back = zeroed(kPageBytes);
     if (!sent || !back)
         return code(STOR_NO_PROVIDER);
@@ -499,10 +462,7 @@ StorageReturn RaidProvider::SetAdapterRaidConfigFromDevice(A a, uint32_t checkDe
         if (state == 0)
             return code(STOR_INVALID);
     }
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     Buffer<> data = zeroed(kConfigBytes);
     if (!data)
         return code(STOR_NO_PROVIDER);
@@ -517,10 +477,7 @@ StorageReturn RaidProvider::DeleteVirtDev(A a) {
     uint16_t d = a.iVirtDevID;
     if (d >= kMaxLogicalDrives)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     const VirtDrvParms rec = cfg->oVirtDrv[d];
     if (rec.bState == 0)
         return code(STOR_INVALID);
@@ -555,10 +512,7 @@ StorageReturn RaidProvider::DeleteVirtDev(A a) {
 StorageReturn RaidProvider::DeleteArray(A a, uint16_t array) {
     if (array >= kMaxArrays)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     uint16_t drives[kMaxLogicalDrives];
     int n = 0;
     for (uint16_t d = 0; d < kMaxLogicalDrives; d++) {
@@ -584,10 +538,7 @@ namespace {
 // adapter took it.
 template <class Edit>
 StorageReturn changeSetting(const A& a, Edit edit) {
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     edit(*cfg);
     r = writeBack(a, cfg);
     if (r.iReturnCode == 0)

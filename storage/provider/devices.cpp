@@ -199,11 +199,7 @@ namespace {
 
 // The adapter's 36-byte record of the device (command 0x14).
 StorageReturn readDeviceRecord(const A& a, uint8_t (&block)[36]) {
-    AdapterConfig* cfg;
-    uint16_t ordinal;
-    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ADAPTER(r, a, cfg, ordinal);
     uint8_t cmd[16] = {0x14, 0, (uint8_t)a.iChannelID, (uint8_t)a.iPhysDevID};
     return send(ordinal, cmd, block, sizeof block);
 }
@@ -260,10 +256,7 @@ void inquiryFromRecord(storage::DeviceInfo& info, const DevState& dev) {
 StorageReturn RaidProvider::DeviceInfo(A a, storage::DeviceInfo* info) {
     if (!info)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     if (a.iChannelID >= kChannels || a.iPhysDevID > 15)
         return code(STOR_INVALID);
     const DevState& dev = cfg->oDevState[a.iChannelID][a.iPhysDevID];
@@ -298,10 +291,7 @@ StorageReturn RaidProvider::DeviceInfo(A a, storage::DeviceInfo* info) {
 StorageReturn RaidProvider::ChannelInfo(A a, ChannelInfoRecord* info) {
     if (a.iChannelID >= kChannels || !info)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     uint8_t b = cfg->bInitId[a.iChannelID];
     info->iChannel = a.iChannelID;
     info->iInitiatorId = b & 0x1F;
@@ -337,10 +327,7 @@ StorageReturn RaidProvider::GetSafteCount(A a, uint16_t* count, StorageAddress* 
     *count = 0;
     if (a.iChannelID >= kChannels)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     for (uint16_t t = 0; t < kTargets; t++) {
         const DevState& dev = cfg->oDevState[a.iChannelID][t];
         uint8_t type = dev.bParameters & 0x0F;
@@ -420,10 +407,7 @@ StorageReturn RaidProvider::GetSafteStatus(A a, EnclosureStatus* status) {
 StorageReturn RaidProvider::GetSesElementDesc(A a, ElementDescPage* page) {
     if (a.iChannelID >= kChannels || !page)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     Buffer<> reply = zeroed(sizeof(ElementDescPage));
     if (!reply)
         return code(STOR_NO_PROVIDER);
@@ -443,10 +427,7 @@ StorageReturn RaidProvider::GetSesElementDesc(A a, ElementDescPage* page) {
 StorageReturn RaidProvider::GetSystemVPD(A a, void* page) {
     if (a.iChannelID >= kChannels || !page)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     uint8_t reply[73] = {};
     uint8_t cdb[6] = {0x12, 1, 1, 0, 73, 0};
     Scsi s;
@@ -595,10 +576,7 @@ StorageReturn RaidProvider::GetDriveSelfTestLog(A a, void* buffer, uint16_t* res
 // Device configuration and states.
 
 StorageReturn RaidProvider::ClearDeviceRaidConfig(A a) {
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     if (badDevice(a))
         return code(STOR_INVALID);
     // The adapter keeps its configuration on each device behind the blocks it reports.

@@ -123,19 +123,13 @@ StorageReturn send(uint16_t ordinal, const uint8_t (&cmd)[16], void* data, uint3
 StorageReturn readInfo(const A& a, const uint8_t (&cmd)[16], void* buffer, uint32_t length) {
     if (a.iAdapterID >= kMaxAdapters || !buffer)
         return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     return send(ordinal, cmd, buffer, length);
 }
 
 StorageReturn RaidProvider::GetVirtDevCount(A a, uint16_t* count, StorageAddress* list,
                                             uint32_t listBytes) {
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     *count = cfg->bNoOfVirtDrives;
     if (list && *count && listBytes >= 40u * *count) {
         uint16_t slot = 0;
@@ -170,10 +164,7 @@ StorageReturn RaidProvider::GetLastVirtDev(StorageAddress* addr) { return endOfA
 StorageReturn RaidProvider::GetVirtDevInfo(A a, VirtDevInfo* info) {
     if (a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     const VirtDrvParms& d = cfg->oVirtDrv[a.iVirtDevID];
     info->capacity = DeviceSize{d.lVirtDriveSize, 512, 1};
     info->size = d.lVirtDriveSize * kBlocksPerUnit;
@@ -193,10 +184,7 @@ StorageReturn RaidProvider::GetVirtDevInfo(A a, VirtDevInfo* info) {
 StorageReturn RaidProvider::GetVirtDevSize(A a, DeviceSize* size) {
     if (a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     *size = DeviceSize{cfg->oVirtDrv[a.iVirtDevID].lVirtDriveSize, 512, 1};
     return code(0);
 }
@@ -205,10 +193,7 @@ StorageReturn RaidProvider::GetVirtDevLdTable(A a, uint32_t* count, void* buffer
                                               uint32_t length, uint8_t selector) {
     if (a.iAdapterID >= kMaxAdapters)
         return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     // A buffer shorter than the reply's count word cannot take any of the table.
     if (length != 0 && (length < 4 || !buffer))
         return code(STOR_INVALID);
@@ -231,10 +216,7 @@ StorageReturn RaidProvider::GetArrayCount(A a, uint16_t* count, uint32_t, uint32
     *count = 0;
     if (a.iAdapterID >= kMaxAdapters)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     for (int array = 0; array < kMaxArrays; array++) {
         for (const VirtDrvParms& d : cfg->oVirtDrv) {
             if (d.bState != 0 && ((d.sUserField >> 5) & 7) == array) {
@@ -258,10 +240,7 @@ StorageReturn RaidProvider::CreateVirtDev(A a, uint16_t asked, uint32_t size, ui
     // The record holds 16 member entries; members must name a channel and target.
     if (n > kMaxMembers || !memberAddressesValid(members, n))
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     LogicalDriveList list(*cfg);
 
     uint32_t behind = 0;
@@ -327,10 +306,7 @@ StorageReturn RaidProvider::CreateVirtDev(A a, uint16_t asked, uint32_t size, ui
 
 StorageReturn RaidProvider::CreateVirtDevHld(A a, uint32_t size, uint16_t n,
                                              StorageAddress* members) {
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     // No members (the size would be divided by 0), more than the record holds, or an
     // array number the drive record cannot carry.
     if (n == 0 || n > kMaxMembers || !members || a.iArrayID >= kMaxArrays)
@@ -372,10 +348,7 @@ StorageReturn RaidProvider::CreateVirtDevHld(A a, uint32_t size, uint16_t n,
 StorageReturn RaidProvider::DeleteVirtDevCore(A a, uint8_t option) {
     if (a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     uint16_t ordinal;
     r = ordinalLookup(a, &ordinal);
     if (r.iReturnCode)

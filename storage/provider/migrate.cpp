@@ -71,10 +71,7 @@ uint16_t percentDone(const uint8_t* reply, uint16_t drive) {
 StorageReturn progressOf(const A& a, Buffer<>* reply) {
     if (a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     *reply = zeroed(116);
     if (!*reply)
         return code(STOR_NO_PROVIDER);
@@ -90,10 +87,7 @@ StorageReturn transfer(const A& a, uint8_t command, uint32_t block, uint8_t coun
     // 512 bytes through the caller's buffer.
     if (block > 0xFFFF || !buffer || length < count * 512u)
         return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     uint8_t cmd[16] = {command, 0, (uint8_t)a.iVirtDevID, 0, (uint8_t)block, (uint8_t)(block >> 8)};
     cmd[12] = count;
     return QueryDevice(kFunctionAdapter, ordinal, cmd, buffer, length, retries);
@@ -105,10 +99,7 @@ StorageReturn RaidProvider::ModifyVirtDevRaidLevel(A a, uint16_t level, StorageA
                                                    uint16_t count) {
     if (a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     VirtDrvParms d = cfg->oVirtDrv[a.iVirtDevID];
     uint8_t current = levelOf(d);
     uint8_t n = d.bNoOfChunkUnits;
@@ -168,10 +159,7 @@ StorageReturn RaidProvider::ModifyArrayRaidLevel(A a, uint16_t level, StorageAdd
                                                  uint16_t count) {
     if (a.iArrayID >= kMaxArrays)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     uint16_t first = LogicalDriveList(*cfg).firstOfKey(a.iArrayID);
     if (first == kNoDrive)
         return code(STOR_INVALID);
@@ -185,10 +173,7 @@ StorageReturn RaidProvider::IncreaseVirtDevSizes(A a, uint32_t, uint32_t, uint32
                                                  StorageAddress* members, uint16_t count) {
     if (a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     VirtDrvParms d = cfg->oVirtDrv[a.iVirtDevID];
     if (d.bState != 3)
         return code(STOR_NOT_FOUND);
@@ -211,10 +196,7 @@ StorageReturn RaidProvider::IncreaseArraySize(A a, uint32_t, uint32_t, uint32_t,
     // The drive is named by iVirtDevID as well: it must be one of the eight records.
     if (a.iArrayID >= kMaxArrays || a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     VirtDrvParms d = cfg->oVirtDrv[a.iVirtDevID];
     if (d.bState != 3)
         return wrongState(STOR_REASON_STATE);
@@ -246,10 +228,7 @@ StorageReturn RaidProvider::IncreaseArraySize(A a, uint32_t, uint32_t, uint32_t,
 }
 
 StorageReturn RaidProvider::RestartMigration(A a) {
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     LogicalDriveList list(*cfg);
     uint16_t migrating = list.firstInMigration();
     if (migrating != kNoDrive) {
@@ -296,11 +275,7 @@ StorageReturn RaidProvider::RestartMigration(A a) {
 StorageReturn RaidProvider::SetMergeGroupId(A a, uint8_t group, uint32_t flag) {
     if (a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    uint16_t ordinal;
-    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ADAPTER(r, a, cfg, ordinal);
     Buffer<> rec = zeroed(kRecordBytes);
     if (!rec)
         return code(STOR_NO_PROVIDER);
@@ -322,11 +297,7 @@ StorageReturn RaidProvider::ClearMergeGroupId(A a) { return SetMergeGroupId(a, 0
 StorageReturn RaidProvider::MergeVirtDev(A a, uint8_t group, uint32_t flag, uint8_t operation) {
     if (operation != 0x90)
         operation = 0x80;
-    AdapterConfig* cfg;
-    uint16_t ordinal;
-    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ADAPTER(r, a, cfg, ordinal);
     Buffer<> rec = zeroed(kRecordBytes);
     if (!rec)
         return code(STOR_NO_PROVIDER);
@@ -351,10 +322,7 @@ StorageReturn RaidProvider::RebuildPhysDevToOtherDev(A a, StorageAddress* target
     uint16_t sc = a.iChannelID, st = a.iPhysDevID, tc = target->iChannelID, tt = target->iPhysDevID;
     if (st > 15 || tt > 15 || sc > 3 || tc > 3 || a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     const DevState& source = cfg->oDevState[sc][st];
     const DevState& dest = cfg->oDevState[tc][tt];
     if (source.bState != 8)
@@ -382,11 +350,7 @@ StorageReturn RaidProvider::RebuildPhysDevToOtherDev(A a, StorageAddress* target
 StorageReturn RaidProvider::InitializeVirtDev(A a, uint32_t) {
     if (a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    uint16_t ordinal;
-    StorageReturn r = adapterLookup(a, &cfg, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ADAPTER(r, a, cfg, ordinal);
     Buffer<> zeros = zeroed(2048);
     if (!zeros)
         return code(STOR_NO_PROVIDER);
@@ -402,10 +366,7 @@ StorageReturn RaidProvider::InitializeVirtDev(A a, uint32_t) {
 }
 
 StorageReturn RaidProvider::SynchronizeVirtDev(A a, uint8_t mode) {
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     if (mode == 0 || mode == 1 || mode == 0x81) {
         if (a.iVirtDevID >= kMaxLogicalDrives)
             return code(STOR_INVALID);
@@ -479,10 +440,7 @@ StorageReturn RaidProvider::WriteVirtDevice(A a, uint32_t block, uint8_t count, 
 StorageReturn RaidProvider::UnBlockVirtDev(A a) {
     if (a.iVirtDevID >= kMaxLogicalDrives)
         return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     uint8_t cmd[16] = {0x17, 0, (uint8_t)a.iVirtDevID, 0xF6};
     r = sendDiscarding(ordinal, cmd, 4096);
     if (r.iReturnCode == 0)
@@ -491,10 +449,7 @@ StorageReturn RaidProvider::UnBlockVirtDev(A a) {
 }
 
 StorageReturn RaidProvider::FailActiveToPassive(A a) {
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     uint8_t cmd[16] = {};
     r = sendDiscarding(ordinal, cmd, 4096, kFunctionFailover);
     if (r.iReturnCode == 0) {

@@ -75,6 +75,25 @@ StorageReturn configLookup(const A& a, AdapterConfig** cfg);
 StorageReturn ordinalLookup(const A& a, uint16_t* ordinal);
 // Both, the configuration first.
 StorageReturn adapterLookup(const A& a, AdapterConfig** cfg, uint16_t* ordinal);
+// The opening most operations share: the result `r` of the look-up and what it found (the
+// adapter's configuration record `cfg`, its driver ordinal `ordinal`, or both) declared and
+// looked up; a failed look-up is the operation's answer as it is.
+#define CORVATH_CONFIG(r, a, cfg)                            \
+    AdapterConfig* cfg;                                      \
+    StorageReturn r = ::corvath::configLookup(a, &cfg);      \
+    if (r.iReturnCode)                                       \
+        return r
+#define CORVATH_ORDINAL(r, a, ordinal)                       \
+    uint16_t ordinal;                                        \
+    StorageReturn r = ::corvath::ordinalLookup(a, &ordinal); \
+    if (r.iReturnCode)                                       \
+        return r
+#define CORVATH_ADAPTER(r, a, cfg, ordinal)                            \
+    AdapterConfig* cfg;                                                \
+    uint16_t ordinal;                                                  \
+    StorageReturn r = ::corvath::adapterLookup(a, &cfg, &ordinal);     \
+    if (r.iReturnCode)                                                 \
+        return r
 void refresh(const A& a);
 StorageReturn send(uint16_t ordinal, const uint8_t (&cmd)[16], void* data, uint32_t length);
 // One command of the adapter into the caller's buffer: -2 for an adapter number past the

@@ -114,10 +114,7 @@ StorageReturn RaidProvider::ClearClusterPartnerId(A a) {
 StorageReturn RaidProvider::SetDevXferSpeed(A a, uint32_t speed) {
     if (a.iChannelID >= kChannels)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     uint8_t speedBits;
     if (!speedCode(speed, &speedBits))
         return code(STOR_INVALID);
@@ -129,10 +126,7 @@ StorageReturn RaidProvider::SetDevXferSpeed(A a, uint32_t speed) {
 StorageReturn RaidProvider::MaxSimultaneousDevSpinUp(A a, uint8_t devices, uint8_t delay) {
     if (a.iAdapterID >= kMaxAdapters)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     cfg->oUserOpts.spinUp = (uint8_t)((devices & 0xF) << 4 | (delay & 0xF));
     return writeBack(a, cfg);
 }
@@ -153,10 +147,7 @@ StorageReturn RaidProvider::SetBiosMappingMode(A a, uint8_t mode) {
 StorageReturn RaidProvider::SetAdapChanInitID(A a, uint8_t id) {
     if (a.iChannelID >= kChannels)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     // The identifier has five bits; a larger one would spill into the speed code.
     if (id >= 32)
         return code(STOR_INVALID);
@@ -170,10 +161,7 @@ StorageReturn RaidProvider::SetAdapChanInitID(A a, uint8_t id) {
 StorageReturn RaidProvider::SetHostConfigId(A a, const char* text) {
     if (a.iAdapterID >= kMaxAdapters || !text)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     // The field holds eleven characters and the terminating zero; a longer text would
     // overwrite the configuration behind it.
     size_t n = strnlen(text, kHostIdBytes);
@@ -190,10 +178,7 @@ StorageReturn RaidProvider::SetHostConfigId(A a, const char* text) {
 StorageReturn RaidProvider::DeviceCapacity(A a, DeviceSize* size) {
     if (a.iPhysDevID > 15 || a.iChannelID > 3 || !size)
         return code(STOR_INVALID);
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     *size = DeviceSize{cfg->oDevState[a.iChannelID][a.iPhysDevID].iBlockCount, 512, 1};
     return code(0);
 }
@@ -203,10 +188,7 @@ StorageReturn RaidProvider::ChannelDeviceCount(A a, uint16_t* count, StorageAddr
     if (!count)
         return code(STOR_INVALID);
     *count = 0;
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     if (a.iChannelID >= kChannels)
         return code(STOR_INVALID);
     const DevState* devs = cfg->oDevState[a.iChannelID];
@@ -271,10 +253,7 @@ StorageReturn RaidProvider::GetAdapterFruData(A a, void* buffer) {
 StorageReturn RaidProvider::GetSupportedFeatures(A a, void* buffer) {
     if (a.iAdapterID >= kMaxAdapters || !buffer)
         return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     Buffer<> reply = zeroed(512);
     if (!reply)
         return code(STOR_NO_PROVIDER);
@@ -294,10 +273,7 @@ StorageReturn RaidProvider::GetRaidStatistics(A a, void* buffer, uint32_t length
     Buffer<> stats = zeroed(kStatisticsBytes);
     if (!stats)
         return code(STOR_NO_PROVIDER);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     uint8_t cmd[16] = {0xBE, 0, 0, 1};
     r = QueryDevice(kFunctionAdapter, ordinal, cmd, stats.get(), kStatisticsBytes, 100);
     if (r.iReturnCode == 0) {
@@ -312,10 +288,7 @@ StorageReturn RaidProvider::GetRaidStatistics(A a, void* buffer, uint32_t length
 StorageReturn RaidProvider::IdentifyPhysicalDrive(A a, uint8_t mode) {
     if (a.iPhysDevID > 15)
         return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     uint8_t cmd[16] = {0xD6};
     switch (mode) {
     case 0:
@@ -339,10 +312,7 @@ StorageReturn RaidProvider::IdentifyPhysicalDrive(A a, uint8_t mode) {
 StorageReturn RaidProvider::CheckCodeVersions(A a, uint32_t* result) {
     if (a.iAdapterID >= kMaxAdapters || !result)
         return code(STOR_INVALID);
-    uint16_t ordinal;
-    StorageReturn r = ordinalLookup(a, &ordinal);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_ORDINAL(r, a, ordinal);
     Buffer<> page = zeroed(128);
     if (!page)
         return code(STOR_NO_PROVIDER);
@@ -356,10 +326,7 @@ StorageReturn RaidProvider::CheckCodeVersions(A a, uint32_t* result) {
 }
 
 StorageReturn RaidProvider::TimeStampFirmware(A a) {
-    AdapterConfig* cfg;
-    StorageReturn r = configLookup(a, &cfg);
-    if (r.iReturnCode)
-        return r;
+    CORVATH_CONFIG(r, a, cfg);
     OrxDateTime now{};
     OrxGetDateTime(&now);
     uint16_t ordinal;

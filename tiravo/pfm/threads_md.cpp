@@ -21,8 +21,9 @@ static void* threadExitAddress;
 static uint32_t breakException;
 static void (*threadFreeStore)(void);
 
-// How long sysThreadCreate waits for its new thread to hold itself: context queries.
-enum { kCreateWaitAttempts = 20000 };
+// How long a context query waits for another thread to stop (sysThreadCreate's wait for its
+// new thread to hold itself among them): milliseconds of the host's count.
+enum { kContextWaitMs = 20000 };
 
 static bool isSelf(const sys_thread_t* t) { return t->id == ostrelThreadId(); }
 
@@ -427,7 +428,14 @@ static __attribute__((noinline)) int32_t threadGetContext(sys_thread_t* r, OrxCo
         return 1;
     }
     OrxRc rc = OrxQueryThreadContext(r->id, x->flags, x);
-    for (int attempt = 0; rc == ORX_ERROR_NOT_FROZEN && attempt < kCreateWaitAttempts; attempt++) {
+    uint32_t start = 0, now = 0;
+    bool clock = OrxQuerySysInfo(ORX_QSV_MS_COUNT, ORX_QSV_MS_COUNT, &start, sizeof start) == ORX_NO_ERROR;
+    for (uint32_t attempt = 0; rc == ORX_ERROR_NOT_FROZEN; attempt++) {
+        // Without the host's count, an attempt stands for the millisecond it sleeps.
+        if (clock && OrxQuerySysInfo(ORX_QSV_MS_COUNT, ORX_QSV_MS_COUNT, &now, sizeof now) != ORX_NO_ERROR)
+            clock = false;
+        if ((clock ? now - start : attempt) >= kContextWaitMs)
+            break;
         if (attempt > 0)
             OrxSleep(attempt == 1 ? 0 : 1);
         rc = OrxQueryThreadContext(r->id, x->flags, x);
@@ -454,13 +462,33 @@ static void threadStart(void* p) {
         t->suspend_type = 0;
         t->state = RUNNABLE;
     }
+    bool abandoned = !t->start_proc;
     unlockRecord(t);
+    if (abandoned) {
+        // The creation gave up on this thread: it ends here, with its record.
+        OrxCloseEventSem(t->interrupt_event);
+        tiravoThreadRecordFree(t);
+        return;
+    }
     setSelf(t);
     threadInitStack(t);
     int local = 0;
     t->stack_ptr = &local;
     t->start_proc(t->start_parm);
     sysThreadFree();
+}
+
+// A started thread that never showed it was held: it is let go with nothing to run and ends at
+// once, freeing its record (threadStart); a thread the host no longer knows leaves its record
+// to be freed here.
+static void threadAbandon(sys_thread_t* t) {
+    lockRecord(t);
+    t->start_proc = nullptr;
+    unlockRecord(t);
+    if (OrxResumeThread(t->id) != ORX_NO_ERROR) {
+        OrxCloseEventSem(t->interrupt_event);
+        tiravoThreadRecordFree(t);
+    }
 }
 
 extern "C" int32_t sysThreadCreate(sys_thread_t** out, uint32_t stackSize, void (*proc)(void*), void* arg) {
@@ -488,6 +516,8 @@ extern "C" int32_t sysThreadCreate(sys_thread_t** out, uint32_t stackSize, void 
         if (!t->handle) {
             OrxCloseEventSem(t->interrupt_event);
             tiravoThreadRecordFree(t);
+        } else {
+            threadAbandon(t);
         }
         TRACE_FAIL("Tiravo> sysThreadCreate failed with %d\n", -6);
         TIRAVO_TP(70, KNONE);

@@ -212,6 +212,47 @@ TEST(TiravoThreads, CreatedThreadRunsOnlyAfterResumeAndStopsWhileSuspended) {
     EXPECT_TRUE(ended(t));
 }
 
+// A created thread whose context the host never gives (the query answers 90, "not stopped",
+// for ever): creation waits a bounded time on the host's clock (a virtual one here, each
+// sleep moving it 100 ms), reports -6, and leaves nothing behind: the started thread ends
+// without running its body.
+namespace stuck {
+std::atomic<uint32_t> clock{0}, sleeps{0}, tid{0};
+uint32_t msCount() { return clock.load(); }
+void sleep(uint32_t ms) {
+    sleeps++;
+    clock += ms ? 100 * ms : 100;
+}
+OrxRc neverStopped(uint32_t t) {
+    tid = t;
+    return ORX_ERROR_NOT_FROZEN;
+}
+Spinner body;
+}  // namespace stuck
+
+TEST(TiravoThreads, CreationGivesUpOnAThreadThatNeverStopsAndEndsIt) {
+    Threads& T = threads();
+    stuck::clock = 1000;
+    orxSetMsCountHook(stuck::msCount);
+    orxSetSleepHook(stuck::sleep);
+    orxSetContextQueryHook(stuck::neverStopped);
+    sys_thread_t* t = nullptr;
+    int32_t rc = T.create(&t, 0, spin, &stuck::body);
+    orxSetContextQueryHook(nullptr);
+    orxSetSleepHook(nullptr);
+    orxSetMsCountHook(nullptr);
+    EXPECT_EQ(rc, -6);
+    EXPECT_EQ(t, nullptr);
+    ASSERT_NE(stuck::tid.load(), 0u);
+    uint32_t waited = stuck::clock.load() - 1000;
+    EXPECT_GE(waited, 1000u) << "a real wait first";
+    EXPECT_LE(waited, 120000u) << stuck::sleeps.load() << " sleeps: the wait is bounded by time";
+    // Ended (the host no longer knows it), and its body never ran. The priority query changes
+    // nothing (class 0, delta 0) and would answer 0 for a thread still held.
+    EXPECT_TRUE(eventually([] { return OrxSetPriority(2, 0, 0, stuck::tid.load()) == ORX_ERROR_INVALID_THREADID; }));
+    EXPECT_EQ(stuck::body.ran.load(), 0);
+}
+
 // A thread that suspends itself lets go of its record's lock just before it is held; a resume
 // that arrives in between must not be lost.
 struct SelfSuspender {

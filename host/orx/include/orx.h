@@ -240,6 +240,11 @@ typedef struct OrxContext {
     uint32_t eip, cs, eflags, esp, ss;
 } OrxContext;
 ORX_API OrxRc OrxQueryThreadContext(uint32_t tid, uint32_t flags, OrxContext* ctx);
+// Test hook: a failure injected into the context query. A hook that answers a non-zero code
+// for a thread makes the query answer that code instead (90: the thread never stops); a null
+// hook removes it.
+typedef OrxRc (*OrxContextQueryHook)(uint32_t tid);
+ORX_API void orxSetContextQueryHook(OrxContextQueryHook hook);
 
 // Thread-local memory: count words per thread. On this host the words are reached through
 // accessors by index (the same index in every thread).

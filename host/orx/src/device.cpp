@@ -21,21 +21,31 @@ struct Key {
 
 constexpr OrxHFile kFirstHandle = 0x8000;
 
-std::mutex lock;
-std::map<Key, Driver> drivers;
-std::map<OrxHFile, std::string> handles;   // open handle -> device name
-OrxHFile nextHandle = kFirstHandle;
+struct Registry {
+    std::mutex lock;
+    std::map<Key, Driver> drivers;
+    std::map<OrxHFile, std::string> handles;   // open handle -> device name
+    OrxHFile nextHandle = kFirstHandle;
+};
+
+// Never destroyed: the unload hooks of libraries still loaded when the process ends run after
+// the static destructors, and close their devices then.
+Registry& registry() {
+    static Registry& r = *new Registry;
+    return r;
+}
 
 }  // namespace
 
 OrxRc orxRegisterDevice(const char* name, OrxDeviceHandler handler, void* driver) {
     if (!name || !*name)
         return ORX_ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> g(lock);
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
     if (handler)
-        drivers[Key{name}] = Driver{handler, driver};
+        r.drivers[Key{name}] = Driver{handler, driver};
     else
-        drivers.erase(Key{name});
+        r.drivers.erase(Key{name});
     return ORX_NO_ERROR;
 }
 
@@ -43,11 +53,12 @@ OrxRc OrxOpen(const char* name, OrxHFile* h, uint32_t* action, uint32_t, uint32_
               uint32_t, void*) {
     if (!name || !h)
         return ORX_ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> g(lock);
-    if (!drivers.count(Key{name}))
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    if (!r.drivers.count(Key{name}))
         return ORX_ERROR_OPEN_FAILED;
-    OrxHFile nh = nextHandle++;
-    handles[nh] = name;
+    OrxHFile nh = r.nextHandle++;
+    r.handles[nh] = name;
     *h = nh;
     if (action)
         *action = 1;
@@ -55,8 +66,9 @@ OrxRc OrxOpen(const char* name, OrxHFile* h, uint32_t* action, uint32_t, uint32_
 }
 
 OrxRc OrxClose(OrxHFile h) {
-    std::lock_guard<std::mutex> g(lock);
-    return handles.erase(h) ? ORX_NO_ERROR : ORX_ERROR_INVALID_HANDLE;
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    return r.handles.erase(h) ? ORX_NO_ERROR : ORX_ERROR_INVALID_HANDLE;
 }
 
 OrxRc OrxDevIOCtl(OrxHFile h, uint32_t category, uint32_t function, void* parm,
@@ -66,12 +78,13 @@ OrxRc OrxDevIOCtl(OrxHFile h, uint32_t category, uint32_t function, void* parm,
         return orxFileDevIOCtl((int32_t)h, category, function, parm, parmMax, parmLen, data, dataMax, dataLen);
     Driver d;
     {
-        std::lock_guard<std::mutex> g(lock);
-        auto it = handles.find(h);
-        if (it == handles.end())
+        Registry& r = registry();
+        std::lock_guard<std::mutex> g(r.lock);
+        auto it = r.handles.find(h);
+        if (it == r.handles.end())
             return ORX_ERROR_INVALID_HANDLE;
-        auto dr = drivers.find(Key{it->second});
-        if (dr == drivers.end())
+        auto dr = r.drivers.find(Key{it->second});
+        if (dr == r.drivers.end())
             return ORX_ERROR_INVALID_HANDLE;
         d = dr->second;
     }

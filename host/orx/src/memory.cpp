@@ -27,8 +27,10 @@ struct MemTable {
     std::map<uintptr_t, Region> regions;   // by base
 };
 
+// Never destroyed: the unload hooks of libraries still loaded when the process ends run after
+// the static destructors, and may free their memory then.
 MemTable& mem() {
-    static MemTable t;
+    static MemTable& t = *new MemTable;
     return t;
 }
 

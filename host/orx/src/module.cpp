@@ -29,8 +29,10 @@ struct ModuleTable {
     std::vector<ModuleEntry> slots;   // slot i holds handle i + 1
 };
 
+// Never destroyed: the unload hooks of libraries still loaded when the process ends run after
+// the static destructors, and may free the modules they loaded then.
 ModuleTable& modules() {
-    static ModuleTable table;
+    static ModuleTable& table = *new ModuleTable;
     return table;
 }
 

@@ -271,8 +271,10 @@ struct NamedTables {
     std::map<uintptr_t, MutexHandle> blocks;         // shared memory by base
 };
 
+// Never destroyed: the unload hooks of libraries still loaded when the process ends run after
+// the static destructors, and close their semaphores then.
 NamedTables& tables() {
-    static NamedTables t;
+    static NamedTables& t = *new NamedTables;
     return t;
 }
 
@@ -294,6 +296,16 @@ OrxHMtx addMutex(MutexHandle* m) {
         t.mutexes.push_back(nullptr);
     t.mutexes[i] = m;
     return (OrxHMtx)(i + 1);
+}
+
+// A shared memory block made or opened: kept by its base, which the caller gets.
+OrxRc keepBlock(const MutexHandle& blk, void** base) {
+    char* b = (char*)blk.h + kHeader;
+    NamedTables& t = tables();
+    std::lock_guard<std::mutex> g(t.lock);
+    t.blocks[(uintptr_t)b] = blk;
+    *base = b;
+    return ORX_NO_ERROR;
 }
 
 bool ownedByCaller(Header* h) {
@@ -460,14 +472,7 @@ OrxRc OrxAllocSharedMem(void** base, const char* name, uint32_t size, uint32_t f
     if (blk.obj.empty())
         return ORX_ERROR_INVALID_NAME;
     OrxRc rc = createObject(blk.obj, size, ORX_ERROR_ALREADY_EXISTS, &blk.h, &blk.len);
-    if (rc)
-        return rc;
-    char* b = (char*)blk.h + kHeader;
-    NamedTables& t = tables();
-    std::lock_guard<std::mutex> g(t.lock);
-    t.blocks[(uintptr_t)b] = blk;
-    *base = b;
-    return ORX_NO_ERROR;
+    return rc ? rc : keepBlock(blk, base);
 }
 
 OrxRc OrxGetNamedSharedMem(void** base, const char* name, uint32_t flags) {
@@ -478,14 +483,7 @@ OrxRc OrxGetNamedSharedMem(void** base, const char* name, uint32_t flags) {
     if (blk.obj.empty())
         return ORX_ERROR_INVALID_NAME;
     OrxRc rc = openObject(blk.obj, ORX_ERROR_FILE_NOT_FOUND, &blk.h, &blk.len);
-    if (rc)
-        return rc;
-    char* b = (char*)blk.h + kHeader;
-    NamedTables& t = tables();
-    std::lock_guard<std::mutex> g(t.lock);
-    t.blocks[(uintptr_t)b] = blk;
-    *base = b;
-    return ORX_NO_ERROR;
+    return rc ? rc : keepBlock(blk, base);
 }
 
 }  // extern "C"

@@ -36,6 +36,7 @@ struct ThreadEntry {
 
 std::atomic<uint32_t> nextId{1};
 std::atomic<uint32_t> processType{2};
+std::atomic<OrxContextQueryHook> contextHook{nullptr};
 
 // Never destroyed: threads still running while the process ends keep using them. Made on
 // first use, which may come from a library constructor.
@@ -337,9 +338,14 @@ OrxRc OrxResumeThread(uint32_t tid) {
     }
 }
 
+void orxSetContextQueryHook(OrxContextQueryHook hook) { contextHook.store(hook); }
+
 OrxRc OrxQueryThreadContext(uint32_t tid, uint32_t flags, OrxContext* ctx) {
     if (!ctx)
         return ORX_ERROR_INVALID_PARAMETER;
+    if (OrxContextQueryHook hook = contextHook.load())
+        if (OrxRc rc = hook(tid))
+            return rc;
     ThreadEntry* e;
     {
         std::lock_guard<std::mutex> g(threadTable().lock);

@@ -888,6 +888,31 @@ uint64_t Array_newArray(ExecEnv *ee, uint32_t *a) {
     }
     return ref(alloc_array(ee, T_CLASS, len, c));
 }
+// ----- com.varden.jvm.ExtendedSystem -----
+uint64_t ES_newArray(ExecEnv *ee, uint32_t *a) {
+    if (!a[0]) return npe(ee);
+    return Array_newArray(ee, a);
+}
+uint64_t ES_resizeArray(ExecEnv *ee, uint32_t *a) {
+    int32_t length = int32_t(a[0]), start = int32_t(a[2]), count = int32_t(a[3]);
+    HObject *src = obj(a[1]);
+    if (!src) return npe(ee);
+    if (!is_array(src)) {
+        throw_new(ee, "java/lang/IllegalArgumentException", "Argument is not an array");
+        return 0;
+    }
+    int t = array_type(src);
+    int32_t n = array_length(src);
+    if (length >= 0 && (start < 0 || count < 0 || int64_t(start) + count > n || count > length)) {
+        throw_new(ee, "java/lang/ArrayIndexOutOfBoundsException", nullptr);
+        return 0;
+    }
+    HArray *dst = alloc_array(ee, t, length, t == T_CLASS ? ref_array_component(src) : nullptr);
+    if (!dst) return 0;
+    size_t w = size_t(type_size(t));
+    memcpy(array_body<char>(dst), array_body<char>(src) + size_t(start) * w, size_t(count) * w);
+    return ref(dst);
+}
 uint64_t Array_getLength(ExecEnv *ee, uint32_t *a) {
     if (!a[0]) return npe(ee);
     if (!is_array(obj(a[0]))) {
@@ -987,6 +1012,8 @@ const NativeEntry native_table[] = {
     {"java/net/NetSupport", "lookup0", "(Ljava/lang/String;)[B", Net_lookup0},
     {"java/lang/reflect/Array", "newArray", "(Ljava/lang/Class;I)Ljava/lang/Object;", Array_newArray},
     {"java/lang/reflect/Array", "getLength", "(Ljava/lang/Object;)I", Array_getLength},
+    {"com/varden/jvm/ExtendedSystem", "newArray", "(Ljava/lang/Class;ILjava/lang/Object;)Ljava/lang/Object;", ES_newArray},
+    {"com/varden/jvm/ExtendedSystem", "resizeArray", "(ILjava/lang/Object;II)Ljava/lang/Object;", ES_resizeArray},
     {"java/util/jar/JarSupport", "readEntry", "(Ljava/lang/String;Ljava/lang/String;)[B", Jar_readEntry},
 };
 

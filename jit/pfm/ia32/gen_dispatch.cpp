@@ -181,32 +181,7 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
         return cond;
     }
     // Operation and branch on its result.
-    int op = ca->u.h.idx1;
-    cond = ca->u.h.idx2;
-    if (!is_same_op(&t, &s1)) {
-        if (op == OPB_SUB)
-            gen_cmp_II(ia, &s1, &s2, &cond, ca, 1);
-        else if (op == OPB_AND)
-            gen_test_II(ia, &s1, &s2, ca);
-        else
-            not_built(ia, opc);
-        return cond;
-    }
-    // The operation on the variable itself, then its result compared with 0 (the layer's
-    // identities may emit nothing, so the operation's own flags are not relied on).
-    bool result_vs_zero = op == OPB_ADD || op == OPB_AND || op == OPB_OR || op == OPB_XOR || op == OPB_SHL ||
-                          op == OPB_SHR || op == OPB_USHR || (op == OPB_SUB && (cond == JMP_EQ || cond == JMP_NE));
-    if (!result_vs_zero || cond < JMP_EQ || cond > JMP_GE) {
-        not_built(ia, opc);
-        return cond;
-    }
-    gen_op2_III(ia, op, &t, &s1, &s2, ca);
-    OPINFO zero{};
-    zero.otype = OPTYPE_RAWIMMEDIATE;
-    zero.dtype = DATA_INT;
-    zero.data.offset = 0;
-    gen_cmp_II(ia, &t, &zero, &cond, ca, 1);
-    return cond;
+    return gen_op2_branch_III(ia, ca->u.h.idx1, ca->u.h.idx2, &t, &s1, &s2, ca);
 }
 
 // Float and double arithmetic, compares and the conversions between int, long, float and double.

@@ -1008,6 +1008,45 @@ void gen_cmp_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, int *cond, Cat
 }
 
 
+// x = s1 op s2 and a branch on x against 0. When x dies at the branch and is not s1, a
+// subtraction is a compare of its operands (whose flags answer equality and, by the sign, less
+// and greater-or-equal) and an and is a test; a branch on greater or less-or-equal of a difference
+// needs the sign and zero of the difference together: the difference is computed, as in place.
+int gen_op2_branch_III(INSTATTR *ia, int op, int cond, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2,
+                       CattrT cattr)
+{
+    bool known_cond = (cond >= JMP_EQ && cond <= JMP_GE) || cond == JMP_SIGN || cond == JMP_NSIGN;
+    bool known_op = op == OPB_ADD || op == OPB_SUB || op == OPB_AND || op == OPB_OR || op == OPB_XOR ||
+                    op == OPB_SHL || op == OPB_SHR || op == OPB_USHR;
+    if (!known_cond || !known_op) {
+        gen_give_up(ia, "quadruple 132");
+        return cond;
+    }
+    if (!is_same_op(toperand, soperand1)) {
+        if (op == OPB_AND) {
+            gen_test_II(ia, soperand1, soperand2, cattr);
+            return cond;
+        }
+        if (op != OPB_SUB) {
+            gen_give_up(ia, "quadruple 132");
+            return cond;
+        }
+        if (cond != JMP_GT && cond != JMP_LE) {
+            gen_cmp_II(ia, soperand1, soperand2, &cond, cattr, 1);
+            return cond == JMP_LT ? JMP_SIGN : cond == JMP_GE ? JMP_NSIGN : cond;
+        }
+    }
+    // The operation, then its result compared with 0 (the layer's identities may emit nothing,
+    // so the operation's own flags are not relied on).
+    gen_op2_III(ia, op, toperand, soperand1, soperand2, cattr);
+    OPINFO zero{};
+    zero.otype = OPTYPE_RAWIMMEDIATE;
+    zero.dtype = DATA_INT;
+    zero.data.offset = 0;
+    gen_cmp_II(ia, toperand, &zero, &cond, cattr, 1);
+    return cond;
+}
+
 void gen_test_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, CattrT cattr)
 {
     (void)cattr;

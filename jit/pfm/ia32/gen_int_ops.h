@@ -8,8 +8,6 @@
 
 #include "jit_bytecode.h"
 
-// Unary operation codes beyond those of the quadruple form's header (u.h.idx1).
-enum { OPU_BNOT = 38, OPU_2Z = 46 };
 enum { OPERAND1_REG = 2, OPERAND2_REG = 4, OPERAND2_IMM = 8, BOTH_OPERANDS_REG = 6 };
 
 // Operand shape queries (which operands go into registers).
@@ -36,6 +34,12 @@ void gen_div_gr_i4_by_shift(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, in
 void gen_rem_gr_i4_by_shift(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, int ix, int32_t imm, CattrT cattr,
                             int DivOPnext);
 bool gen_mul_gr_i4_by_shift(INSTATTR *ia, int treg, int32_t val);
+
+// The operation of an arithmetic-and-branch quadruple (opcode 132) and the test of its result;
+// answers the branch condition. The branch reads the sign and zero of the wrapped result, as
+// Java compares it with 0 (never the overflow of a compare of the operands).
+int gen_op2_branch_III(INSTATTR *ia, int op, int cond, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2,
+                       CattrT cattr);
 
 // Compares, tests, moves, max and min.
 void gen_cmp_II(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, int *cond, CattrT cattr, int invalidate);

@@ -564,7 +564,7 @@ TEST_F(BcoptTest, StageTenInThePipeline)
         EXPECT_TRUE(seen_special_entry);
         EXPECT_EQ(all_off.exit_value, after_quadruples);
         seen_special_entry = false;
-        Attempt level1(mb, "NINLINING;NPSEUDOOP;NSWOPT;NBBDFSSORT;NPRIVATIZE;NDATAFLOW", 1);
+        Attempt level1(mb, "NINLINING;NPSEUDOOP;NSWOPT;NBBDFSSORT;NPRIVATIZE;NDATAFLOW;NQOPTIMIZE;NSEPARATE_RARE_PATH", 1);
         EXPECT_TRUE(seen_special_entry);
         EXPECT_EQ(level1.exit_value, after_quadruples);
         Attempt none(mb, "");

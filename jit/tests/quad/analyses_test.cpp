@@ -21,6 +21,7 @@
 #include "gen_driver.h"
 #include "jit_frontend.h"
 #include "jit_livevar.h"
+#include "jit_qopt.h"
 #include "jit_quad.h"
 #include "vm.h"
 #include "vm_host.h"
@@ -592,6 +593,22 @@ int analyses_then_check(MinfoT *m, ExecEnv *ee)
     return 1;   // nothing after the analyses is wanted here
 }
 
+// The passes of the quadruple optimizer that later parts bring, declining as under their options.
+void decline_later_passes()
+{
+    qopt_passes &p = jit_qopt_passes;
+    p.copypropa = [](MinfoT *, DFA_ATTR_TYPE *, bool_t) { return 0; };
+    p.deadstore = [](MinfoT *, DFA_ATTR_TYPE *, bool_t) { return 0; };
+    auto none = [](MinfoT *, DFA_ATTR_TYPE *) { return 0; };
+    p.rename_local_variables = p.clsinitialize = p.classflow = p.nullcheck = p.fsescape = p.arraycheck =
+        p.commoning = p.bwd_copypropa = p.explicit_nullcheck = p.reachdef = p.syncopt = none;
+    p.cha_opt = [](MinfoT *) -> bool_t { return 0; };
+    p.dag_optimization = [](MinfoT *) -> bool_t { return TRUE; };
+    p.coloring = [](MinfoT *, DFA_ATTR_TYPE *) -> bool_t { return 0; };
+    p.ud_du = [](MinfoT *, DFA_ATTR_TYPE *, bool_t) { return 0; };
+    p.propagate_non_rare_path = [](MinfoT *) -> bool_t { return 0; };
+}
+
 struct CorpusAnalyses : VmHostTest<CorpusAnalyses> {
     static constexpr const char *classpath = ANALYSES_CLASSPATH;
     static void after_boot() { jit_quadruple_initialize(); }
@@ -640,8 +657,12 @@ void compile_up_to_the_analyses(VmHostCompileState &state, MethodBlock *mb)
 TEST_F(CorpusAnalyses, ResultsAgreeWithBruteForceOnEveryCorpusMethod)
 {
     jit_stage_fn bc = jit_set_stage(JIT_STAGE_BYTECODE_OPT, pass_stage);
-    real_analyses = jit_pipeline[JIT_STAGE_QUAD_ANALYSES].run;
-    jit_set_stage(JIT_STAGE_QUAD_ANALYSES, analyses_then_check);
+    // The quadruple optimizer with its passes of later parts declining: what is left are the
+    // library's own passes and the closing analyses.
+    const qopt_passes saved = jit_qopt_passes;
+    decline_later_passes();
+    real_analyses = jit_pipeline[JIT_STAGE_QUAD_OPT].run;
+    jit_set_stage(JIT_STAGE_QUAD_OPT, analyses_then_check);
     int classes = 0;
     for (const std::string &name : corpus_classes()) {
         ClassClass *cb = vm::find_class(vm::main_ee, name.c_str());
@@ -660,8 +681,9 @@ TEST_F(CorpusAnalyses, ResultsAgreeWithBruteForceOnEveryCorpusMethod)
             compile_up_to_the_analyses(*this, mb);
         }
     }
-    jit_set_stage(JIT_STAGE_QUAD_ANALYSES, real_analyses);
+    jit_set_stage(JIT_STAGE_QUAD_OPT, real_analyses);
     jit_set_stage(JIT_STAGE_BYTECODE_OPT, bc);
+    jit_qopt_passes = saved;
     std::printf("%d classes, %d methods; %d reached the analyses and were checked (%d with handlers), "
                 "%d for call dominance (%d with calls), %d swept in order for next-use distances\n",
                 classes, tally.methods, tally.checked, tally.with_handlers, tally.call_dominance,

@@ -16,6 +16,7 @@
 #include "fake_vm.h"
 #include "vm_host.h"
 #include "jit_frontend.h"
+#include "jit_qopt.h"
 #include "jit_quad.h"
 #include "vm.h"
 
@@ -26,7 +27,7 @@ std::string captured;   // the IR dump taken right after the quadruple stage
 int skip_stage(MinfoT *, ExecEnv *) { return 0; }
 
 // The stages before generation, run as the driver runs them; a failure is named in the capture.
-jit_stage_fn front_end_stage, stack_stage, quadruple_stage;
+jit_stage_fn front_end_stage, stack_stage;
 int front_end_then_note(MinfoT *m, ExecEnv *ee)
 {
     int r = front_end_stage(m, ee);
@@ -41,25 +42,57 @@ int stack_stage_then_note(MinfoT *m, ExecEnv *ee)
         captured = "---- stack register allocation failed: " + std::to_string(r) + "\n";
     return r;
 }
-int quadruple_stage_then_dump(MinfoT *m, ExecEnv *ee)
+
+void capture(MinfoT *m, const char *when)
 {
-    int r = quadruple_stage(m, ee);
-    if (r == 0) {
-        // The consistency checks that hold once the method is in quadruple form (they stop the
-        // test on a broken invariant).
-        jit_verify_methodinfo(m);
-        jit_verify_ncode(m);
-        jit_verify_quadruple(m);
-        jit_verify_loop_pre_entry(m, stderr);
-    }
     char *buf = nullptr;
     size_t len = 0;
     FILE *fp = open_memstream(&buf, &len);
-    jit_dump_ir(fp, m, r == 0 ? "generated" : "generation failed");
+    jit_dump_ir(fp, m, when);
     fclose(fp);
     captured.assign(buf, len);
     free(buf);
-    return 1;   // nothing after it is built: end the attempt here
+}
+
+JIT_Result_type generate_or_note(MinfoT *m)
+{
+    JIT_Result_type r = generate_quadruple(m);
+    if (r != JIT_SUCCESS_RETURN)
+        capture(m, "generation failed");
+    return r;
+}
+
+// The quadruple optimizer with the passes after generation that do not touch the blocks doing
+// nothing: the quadruples as generated, straightened and renumbered, goto elimination and the
+// memory-operand marks of the code generator on them. The dump is taken where the local tables
+// would be built, and the attempt ends there.
+JIT_Result_type dump_instead_of_local_tables(MinfoT *m)
+{
+    // The consistency checks that hold once the method is in quadruple form (they stop the test
+    // on a broken invariant).
+    jit_verify_methodinfo(m);
+    jit_verify_ncode(m);
+    jit_verify_quadruple(m);
+    jit_verify_loop_pre_entry(m, stderr);
+    capture(m, "generated");
+    return JIT_FAIL_RETURN;
+}
+
+void generation_only_passes()
+{
+    qopt_passes &p = jit_qopt_passes;
+    p.generate_quadruple = generate_or_note;
+    p.initialize_lvar_characteristics = [](MinfoT *, DFA_ATTR_TYPE *) {};
+    p.copypropa = p.deadstore = [](MinfoT *, DFA_ATTR_TYPE *, bool_t) { return 0; };
+    auto none = [](MinfoT *, DFA_ATTR_TYPE *) { return 0; };
+    p.rename_local_variables = p.clsinitialize = p.classflow = p.nullcheck = p.fsescape = p.arraycheck =
+        p.commoning = p.bwd_copypropa = p.explicit_nullcheck = p.reachdef = p.syncopt = none;
+    p.arch_first = p.arch_last = [](MinfoT *, DFA_ATTR_TYPE *) { return JIT_SUCCESS_RETURN; };
+    p.cha_opt = [](MinfoT *) -> bool_t { return 0; };
+    p.dag_optimization = [](MinfoT *) -> bool_t { return TRUE; };
+    p.coloring = [](MinfoT *, DFA_ATTR_TYPE *) -> bool_t { return 0; };
+    p.ud_du = [](MinfoT *, DFA_ATTR_TYPE *, bool_t) { return 0; };
+    p.generate_lvar_tbl = dump_instead_of_local_tables;
 }
 
 struct quad_e2e : VmHostTest<quad_e2e> {
@@ -73,15 +106,15 @@ struct quad_e2e : VmHostTest<quad_e2e> {
         saved[0] = jit_set_stage(JIT_STAGE_BYTECODE_OPT, skip_stage);
         front_end_stage = jit_set_stage(JIT_STAGE_FRONT_END, front_end_then_note);
         stack_stage = jit_set_stage(JIT_STAGE_STACK_REGALLOC, stack_stage_then_note);
-        quadruple_stage = jit_pipeline[JIT_STAGE_QUAD_OPT].run;
-        saved[1] = jit_set_stage(JIT_STAGE_QUAD_OPT, quadruple_stage_then_dump);
+        saved_passes = jit_qopt_passes;
+        generation_only_passes();
     }
     void TearDown() override
     {
         if (!booted)
             return;
         jit_set_stage(JIT_STAGE_BYTECODE_OPT, saved[0]);
-        jit_set_stage(JIT_STAGE_QUAD_OPT, saved[1]);
+        jit_qopt_passes = saved_passes;
         jit_set_stage(JIT_STAGE_FRONT_END, front_end_stage);
         jit_set_stage(JIT_STAGE_STACK_REGALLOC, stack_stage);
         VmHostTest<quad_e2e>::TearDown();
@@ -173,7 +206,8 @@ struct quad_e2e : VmHostTest<quad_e2e> {
         return line.substr(0, at) + " imm=" + value;
     }
 
-    jit_stage_fn saved[2];
+    jit_stage_fn saved[1];
+    qopt_passes saved_passes{};
 };
 
 struct E2ECase {

@@ -3,6 +3,7 @@
 // quadruples with the expected text. Every successful case also passes the quadruple checks,
 // which generation runs at its end in the debug build.
 #include "quad_fixture.h"
+#include "jit_qopt.h"
 
 #include <functional>
 
@@ -733,8 +734,8 @@ namespace {
 
 using quad_driver = QuadTest;
 
-// The quadruple optimizer's stage of the pipeline generates the quadruple form first (and,
-// until its passes exist, only that); the IR dump then lists the quadruples.
+// The quadruple optimizer's stage of the pipeline generates the quadruple form first; with the
+// passes after generation doing nothing, the IR dump then lists the quadruples generated.
 TEST_F(quad_driver, QuadrupleStageGeneratesAndTheDumpShowsIt)
 {
     QuadMethod q(NL, MI, MF);
@@ -742,7 +743,24 @@ TEST_F(quad_driver, QuadrupleStageGeneratesAndTheDumpShowsIt)
     with_u(q.add(b, OPC_ILOAD, -1, 0), 3);
     q.add(b, OPC_IRETURN, 0, -1);
     q.finish();
-    ASSERT_EQ(jit_pipeline[JIT_STAGE_QUAD_OPT].run(&q.m, fake_vm_ee()), 0);
+    DFA_ATTR_TYPE dfa{};
+    q.m.dfa_attr = &dfa;
+    q.m.method_attrib |= MATTR_SKIP_OPT;
+    const qopt_passes saved = jit_qopt_passes;
+    qopt_passes &p = jit_qopt_passes;
+    p.initialize_lvar_characteristics = [](MinfoT *, DFA_ATTR_TYPE *) {};
+    p.copypropa = p.deadstore = [](MinfoT *, DFA_ATTR_TYPE *, bool_t) { return 0; };
+    p.arch_first = p.arch_last = [](MinfoT *, DFA_ATTR_TYPE *) { return JIT_SUCCESS_RETURN; };
+    p.remove_nop = p.memory_operands = [](MinfoT *) {};
+    p.reachdef = p.livevar = p.athrow = p.meantime = p.calldom = p.constraint_back_propa =
+        [](MinfoT *, DFA_ATTR_TYPE *) { return 0; };
+    p.generate_lvar_tbl = [](MinfoT *) { return JIT_SUCCESS_RETURN; };
+    p.add_and_allocate_color = p.spoptimize = p.delayed_index = [](MinfoT *) { return 0; };
+    p.allocate_lvattr_tbl = [](MinfoT *, BBattrT *) { return 0; };
+    p.propagate_non_rare_path = [](MinfoT *) -> bool_t { return 0; };
+    int r = jit_pipeline[JIT_STAGE_QUAD_OPT].run(&q.m, fake_vm_ee());
+    jit_qopt_passes = saved;
+    ASSERT_EQ(r, 0);
     EXPECT_TRUE(q.m.method_attrib & MATTR_QUADRUPLE);
     char *buf = nullptr;
     size_t len = 0;

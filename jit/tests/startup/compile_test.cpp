@@ -17,6 +17,7 @@
 #include "jit_options.h"
 #include "jit_runtime.h"
 #include "link_fixture.h"
+#include "qopt_recorder.h"
 
 
 namespace {
@@ -201,6 +202,68 @@ TEST(CompileControl, GivenUpCompilationNamesItsReasonInTheHistory)
     EXPECT_LT(why, failed) << err;
     EXPECT_EQ(fixture_interpreted(mb), 1);
     EXPECT_FALSE(mb->member.access & ACC_MACHINE_COMPILED);
+}
+
+// A front end of one real block between the pseudo entry and terminal, without code.
+int bare_blocks(MinfoT *m, ExecEnv *)
+{
+    front_end_calls++;
+    m->n_bb = 3;
+    m->bb_table = static_cast<BBattrT **>(jit_wmem_alloc(TRUE, m->wsid, 3 * sizeof(BBattrT *)));
+    for (int b = 0; b < 3; b++) {
+        m->bb_table[b] = static_cast<BBattrT *>(jit_wmem_alloc(TRUE, m->wsid, sizeof(BBattrT)));
+        memset(m->bb_table[b], 0, sizeof(BBattrT));
+        m->bb_table[b]->bb_id = b;
+    }
+    return 0;
+}
+
+// The quadruple optimizer's stage with recording passes, each tested step failing in turn: the
+// history names the step's sub-code ahead of the method's failure line, no pass runs after it,
+// and the attempt is not repeated (the level is lowered below the loop's).
+TEST(CompileControl, QuadrupleOptimizerFailureNamesItsStep)
+{
+    jit_stage_fn quadruple_stage = jit_pipeline[JIT_STAGE_QUAD_OPT].run;
+    start(nullptr, "stderr");
+    use_test_pipeline();
+    jit_set_stage(JIT_STAGE_FRONT_END, bare_blocks);
+    jit_set_stage(JIT_STAGE_QUAD_OPT, quadruple_stage);
+    const qopt_passes saved = jit_qopt_passes;
+    struct Row {
+        const char *label;
+        int subcode;
+    } rows[] = {{"genquad", 5}, {"straighten", 7}, {"copypropa(first)", 10}, {"clsinit", 42}, {"classflow", 15},
+                {"arch_first", 31}, {"cha_opt", 16}, {"fsescape", 18}, {"arraycheck", 21}, {"commoning", 22},
+                {"bwd_copypropa", 24}, {"dag", 25}, {"coloring", 30}, {"arch_last", 32}, {"lvar_tbl", 34},
+                {"livevar", 35}, {"colors", 36}, {"athrow", 1}, {"lvattr(0)", 48}, {"meantime", 37},
+                {"spoptimize", 38}, {"constraint", 39}, {"rare_path", 40}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.label);
+        qopt_test::trace = qopt_test::Recorder{};
+        qopt_test::trace.fail_label = r.label;
+        qopt_test::install_recorders();
+        front_end_calls = 0;
+        ClassClass *cb = new_class({{"m", "()I", ACC_PUBLIC | ACC_STATIC, seven, 0}});
+        MethodBlock *mb = &cb->methods[0];
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(fixture_call(mb, {}), 7);
+        testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        std::string cname = cb->name;
+        size_t why = err.find("Gave up\t{" + cname + "}{m} quadruple optimizer, sub-code " + std::to_string(r.subcode) + "\n");
+        size_t failed = err.find("0x00000000 F\t{" + cname + "}{m}\n");
+        ASSERT_NE(why, std::string::npos) << err;
+        ASSERT_NE(failed, std::string::npos) << err;
+        EXPECT_LT(why, failed) << err;
+        std::string attempt = "Compiling\t{" + cname + "}{m}";
+        EXPECT_EQ(err.find(attempt), err.rfind(attempt)) << "attempted again: " << err;
+        EXPECT_EQ(front_end_calls, 1);
+        ASSERT_FALSE(qopt_test::trace.calls.empty());
+        EXPECT_EQ(qopt_test::trace.calls.back(), r.label) << "a pass ran after the failing one";
+        expect_left_to_interpreter(mb);
+    }
+    jit_qopt_passes = saved;
 }
 
 TEST(CompileControl, FailureByReturnLowersTheLevelAndEndsTheLoop)

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t EXT_ONE_WAY = 0x8000u;
+constexpr uint32_t EXT_ONE_WAY = BBEXT_ONE_WAY;
 constexpr uint32_t CTRL_NO_PROFILE = 0x800000u;
 constexpr uint32_t CTRL_NO_STATIC_MARKS = 0x10000000u;
 constexpr uint32_t MISATTR_JSR_INLINE = 0x1u;

@@ -31,8 +31,6 @@ constexpr uint32_t CATTR_TRIVIAL_CALLEE = 0x1000000u;
 constexpr uint32_t MATTR_ARG_IN_MEMORY = 0x1000u;
 constexpr uint32_t MATTR2_CLASS_INIT_CHECK = 0x1u;
 constexpr uint32_t OPTMASK0_NTRIVINLINING = 0x80000000u;
-constexpr unsigned OPU_2Z = 46;       // int to boolean
-constexpr unsigned OPU_BOOLNOT = 38;
 
 struct walk_state {
     MinfoT *m;
@@ -581,7 +579,7 @@ rule_result arithmetic(walk_state &w, CattrT ca)
                 break;
             }
             if (idx1 == OPU_NOT && safe(loaded) && (stored == loaded || safe(stored)))
-                ca->u.h.idx1 = OPU_BOOLNOT;
+                ca->u.h.idx1 = OPU_BNOT;
         }
         fold_operation_after_load(w, ca, OPC_IMOVE);
         break;

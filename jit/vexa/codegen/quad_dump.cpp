@@ -31,10 +31,10 @@ const char *const opcode_names[N_OPC_QUADRUPLE] = {
     "F2D", "D2I", "D2L", "D2F", "POP", "POP2", "DUP", "DUP2", "DUP_X1", "DUP2_X1", "DUP_X2", "DUP2_X2",
     "SWAP", "SCONST", "ATHROW", "JSR", "POPN", "GOTO", nullptr, "ELOAD", "ESTORE", "EALOAD", "EASTORE",
     "XSTORE", "LDCTABLE", "SYNCLINK", "EADDR_STRIDE", nullptr, nullptr, nullptr, "IARGCOPY", "FARGCOPY",
-    "LARGCOPY", "DARGCOPY", "IPARAM", "FPARAM", "LPARAM", "DPARAM", "APARAM", "EGETFIELD", nullptr, "EMOVE",
+    "LARGCOPY", "DARGCOPY", "IPARAM", "FPARAM", "LPARAM", "DPARAM", "APARAM", "EGETFIELD", "IOP2_BRANCH", "EMOVE",
     "IMOVE", "FMOVE", "LMOVE", "DMOVE", "AARGCOPY", "NULLCHECK", "SIZELOAD", "SIZECHECK", "SIZECHECK_RANGE",
     "ELEMCLASSLOAD", "OBJECTLINK", "AASTORE_INSTANCEOF", "FCMP_BRANCH", "DCMP_BRANCH", "LCMP_BRANCH",
-    nullptr, nullptr, nullptr, nullptr, "MEMCOPY", "CSTORE", "CHA_PATCH", "EADDR", "LOAD_METHODBLOCK",
+    "MEMOP_FIELD", "MEMOP_STATIC", "MEMOP_ARRAY", nullptr, "MEMCOPY", "CSTORE", "CHA_PATCH", "EADDR", "LOAD_METHODBLOCK",
     "LOAD_METHODTABLE", "EPUTFIELD", nullptr, nullptr, nullptr, nullptr, nullptr, "METHODBLOCKCHECK",
     "MTADDRESSCHECK", "AMOVE", "SYNCENTER", "SYNCEXIT", "SADDR_OFFSET", nullptr, "CLSINIT", "ICMOVE_A",
     "ICMOVE_L", "ICMOVE_F", "ICMOVE_D", "ACMOVE_A", "ICMOVE_S", "ACMOVE_I", "ICMOVE_I", "LCMOVE_I",
@@ -94,6 +94,8 @@ void jit_dump_quadruple(FILE *fp, CattrT ca, unsigned results)
         fprintf(fp, ".%u", (ca->attr >> 16) & 0xFu);
     if (ca->u.h.idx1 != 0 || ca->u.h.idx2 != 0)
         fprintf(fp, "/%u", ca->u.h.idx1);
+    if (opc == OPC_IOP2_BRANCH)
+        fprintf(fp, " if%u", ca->u.h.idx2);   // the branch condition
     fputc(' ', fp);
     print_operand(fp, &q.destination, results);
     fprintf(fp, " <-");

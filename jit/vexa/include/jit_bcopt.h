@@ -170,3 +170,36 @@ void unlink_switch(BBattrT *bb, MinfoT *minfo);
 // becomes one block that ORs them all and branches once; FALSE (nothing changed) when `bb`
 // does not start such a chain.
 bool_t check_and_transform_short_circuit_evaluation(MinfoT *minfo, BBattrT *bb);
+
+// ---------------------------------------------------------------------------------------
+// Services of the flow analyses of both levels: int folding with Java semantics (FALSE: not
+// folded, *ret_iconst untouched), edge bookkeeping, and the deletion of a local load or
+// increment with its entries in the bytecode-level reference chains (kept while method_attrib
+// bit MATTR_NO_BC_DEADSTORE is clear); `change_nop` also makes the instruction a no-operation.
+
+bool_t df_calc_op2(MinfoT *minfo, int xop2, int32_t iconst1, int32_t iconst2, int32_t *ret_iconst);
+bool_t df_calc_op1(MinfoT *minfo, int xop1, int32_t iconst1, int32_t *ret_iconst);
+// One edge into dec_bb has gone (from_bb is not used); the caller edits the successor list.
+void DecrementBackward(MinfoT *minfo, int32_t from_bb, int32_t dec_bb);
+// A block ending in a decided two-way branch keeps successor `keep` (0 or 1) as its only
+// successor: its branch-prediction marks go, the kept path is no longer rare (unless the block
+// is), and the other successor loses the edge. The caller rewrites the branch itself.
+void keep_one_successor(MinfoT *minfo, BBattrT *bb, int32_t keep);
+// The rare-path mark goes from bbidx and every block reachable from it through marked blocks.
+void ClearRarePath(MinfoT *minfo, int32_t bbidx);
+// Unlinks `ref` from a chain in list form; TRUE when exactly one reference is left (the chain
+// is then in single form).
+bool_t delete_ref_from_refchain(variable_reference_chain *chain, variable_reference ref);
+void Delete_Load(MinfoT *minfo, int32_t bbidx, int32_t codeidx, bool_t change_nop);
+void Delete_IINC(MinfoT *minfo, int32_t bbidx, int32_t codeidx, bool_t change_nop);
+
+// The expression tree that computes the value of the instruction at (bbidx, codeidx) inside its
+// block: TRUE when the whole tree may go (no instruction in it has an effect beyond its value or
+// may throw), and with `change_nop` after deleting it; FALSE leaves the code as it was.
+bool_t Delete_BytecodeTree(MinfoT *minfo, int32_t bbidx, int32_t codeidx, bool_t change_nop);
+
+// A reference compare (the class or method check of a devirtualization guard) whose outcome is
+// known: the compare at `slot` of block `bb` becomes a jump (taken) or goes, the producing load
+// at (load_bb, load_idx) goes with it when it lies in the block, and the dead edge is removed.
+// FALSE, nothing changed, when the shape does not allow it.
+bool_t ResolveACMP1(MinfoT *minfo, BBattrT *bb, CattrT *slot, int32_t load_bb, int32_t load_idx, bool_t taken);

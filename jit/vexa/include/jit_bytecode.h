@@ -151,7 +151,7 @@ enum {
     OPC_IARGCOPY = 122, OPC_FARGCOPY = 123, OPC_LARGCOPY = 124, OPC_DARGCOPY = 125,
     OPC_IPARAM = 126, OPC_FPARAM = 127, OPC_LPARAM = 128, OPC_DPARAM = 129, OPC_APARAM = 130,
     OPC_EGETFIELD = 131,
-    OPC_IOP2_BRANCH = 132,       // int operation and a branch on its result
+    OPC_IOP2_BRANCH = 132,       // int operation and branch on its result (condition in idx2)
     OPC_EMOVE = 133, OPC_IMOVE = 134, OPC_FMOVE = 135, OPC_LMOVE = 136,
     OPC_DMOVE = 137, OPC_AARGCOPY = 138, OPC_NULLCHECK = 139, OPC_SIZELOAD = 140, OPC_SIZECHECK = 141,
     OPC_SIZECHECK_RANGE = 142,
@@ -190,9 +190,13 @@ enum {
 };
 enum {
     OPB_ADD = 1, OPB_SUB = 2, OPB_MUL = 3, OPB_AND = 4, OPB_OR = 5, OPB_XOR = 6, OPB_MAX = 7, OPB_MIN = 8,
-    OPB_IEEEREM = 9, OPB_DIV = 12, OPB_REM = 13, OPB_SHL = 14, OPB_SHR = 15, OPB_USHR = 16
+    OPB_IEEEREM = 9, OPB_DIV = 12, OPB_REM = 13, OPB_SHL = 14, OPB_SHR = 15, OPB_USHR = 16, OPB_ROTL = 17,
+    OPB_ROTR = 18, OPB_SHL2 = 20   // a second code of the left shift
 };
-enum { OPU_NEG = 22, OPU_ABS = 23, OPU_NOT = 24, OPU_2S = 42, OPU_2C = 43, OPU_2B = 44 };
+enum {
+    OPU_NEG = 22, OPU_ABS = 23, OPU_NOT = 24, OPU_BNOT = 38, OPU_2S = 42, OPU_2C = 43,
+    OPU_2B = 44, OPU_2Z = 46   // OPU_BNOT: a second code of the logical not; OPU_2Z: int to boolean
+};
 // The elementary functions of the float and double operations (FOP1/DOP1, FOP2/DOP2 for the
 // two-argument ones), computed on the x87 or by the run time's routines.
 enum {
@@ -316,6 +320,9 @@ typedef struct bbattribute {
 #define BBEXT_RARE_PATH 0x40u
 #define BBEXT_PRIOR_FALL_PATH 0x80u
 #define BBEXT_CHA_PATCH 0x100u
+#define BBEXT_CHA_PATCH_2 0x200u                // removed with BBEXT_CHA_PATCH from a kept path
+#define BBEXT_ONE_WAY 0x8000u                    // the branch at the end goes one way (profile)
+#define BBEXT_GUARD_TO_PATCH 0x10000000u         // a removed patch guard led to its patch target
 #define BBEXT_TRANSFER_ENTRY_POINT 0x1000u
 #define BBEXT_TRANSFER_GLUE_LAST 0x2000u
 // Bits that serve one phase each.
@@ -935,7 +942,81 @@ void terminate_fwd_link_for_no_returned_invoke(MIainfoT *miainfo, struct bbattri
 
 // Driver (mi_driver.cpp).
 JIT_Result_type mi2_driver_for_normal_invocations(MIainfoT *miainfo);
+JIT_Result_type mi2_driver_for_recursive_invocaitons(MIainfoT *miainfo);
 void count_up_ncode_minfo(MinfoT *minfo);
+
+// A target found unique by the class hierarchy (`_attr`).
+#define MIIATTR_UNIQUE_BY_CHA 0x1000000u
+#define Is_unique_by_cha_milist(mp) (((mp)->_attr & MIIATTR_UNIQUE_BY_CHA) != 0)
+
+// The record of an interlocking guard (slot 2 of a guarded site): the receiver's base class and
+// the blocks on rare paths whose class-hierarchy patches the guard relies on.
+typedef struct interlocking_guard_info_t {
+    ClassClass *_base_class;
+    struct bbattr_list_t *_ilg_bb_list;
+} interlocking_guard_info_t, ILGinfoT;
+
+// Self-recursive calls: their classification and the growth of the tables (mi_classify.cpp).
+void classify_self_recursive_invocations(MIainfoT *miainfo);
+void classify_self_recursive_invocations_without_size_limitation(MIilistT *mp, MIainfoT *miainfo);
+void calculate_expansion_buffer_size_for_recursive_invocatoin_optimization(MIainfoT *miainfo);
+void calc_callee_expansion_buffer_size_for_recursive_method_inlining(MIainfoT *miainfo);
+void calc_devirtualize_only_recursion_cache_miainfo(MIainfoT *miainfo);
+int32_t calc_num_of_interlock_cha(MIilistT *mp, MIainfoT *miainfo);
+// The site's receiver is the compiled method's `this`, unchanged up to the call.
+bool_t receiver_is_root_this(const MIilistT *mp, MIainfoT *miainfo);
+// A method return: a typed return or OTHER/RETURN.
+bool_t is_method_return(CattrT ca);
+// The compile history's line of one transformation of a self-call (what, method, call position).
+void note_self_call_transformation(const char *what, MinfoT *minfo, int32_t pc);
+// A return of the method is reached from its entry without passing the blocked blocks.
+bool_t has_return_avoiding_blocks(MinfoT *minfo, struct bbattribute *const *blocked, int32_t n_blocked);
+// The stores of a self-call's arguments into the parameter locals from lvar_offset on, into
+// `slot`; a receiver that is not the calling frame's own is checked for null on the stack before
+// it is stored. The number of records written.
+int32_t gen_self_call_arguments(MinfoT *minfo, MIilistT *mp, CattrT *slot, int32_t lvar_offset, bool_t aliasing,
+                                int16_t sf_index);
+
+// Extended tail recursion of int methods (mi_ext_tail_rec.cpp): a recursive call combined with
+// a value before it is returned becomes a loop that carries the combination in accumulators.
+typedef struct ext_tail_rec_info {
+    struct bbattribute *invoke_bb;          // ends with the recursive call
+    struct bbattribute *return_bb;          // combines the call's result and returns
+    struct bbattribute *terminal_bb;
+    struct bbattribute *top_bb;             // the method's first block
+    struct bbattribute *ini_bb;             // sets the accumulators (return_bb's record reused)
+    struct bbattribute *goto_bb;            // the old top block as the call block's trampoline
+    struct bbattribute *another_return_bb;  // the base case
+    int32_t pattern_no;                     // 1, 2 or 3: the shape of return_bb
+    int32_t pred_work, pred_op, pred_op_work;
+    int32_t succ_lvar, succ_work, succ_op, succ_op_work;
+    int32_t op_return;
+    int32_t n_works;
+    int32_t lvar_offset;
+    uint32_t args_size;
+    bool_t is_multiplier;
+} ext_tail_rec_info, EtrT;
+MIilistT *get_mp_if_applicable_for_extended_tail_recursion(MIainfoT *miainfo);
+bool_t is_good_code_sequence_for_extended_tail_recursion(struct bbattribute *return_bb);
+void do_extended_tail_recursion(MIilistT *mp, MIainfoT *miainfo);
+void modify_invoke_bb(MinfoT *minfo, EtrT *etr, MIilistT *mp);
+void setup_ini_bb(MinfoT *minfo, EtrT *etr);
+void modify_another_return_bb(MinfoT *minfo, EtrT *etr);
+
+// Tail recursion and one-level unfolding of self-calls, and the copies of frame supplement
+// records that duplicated code needs (mi_recursion.cpp).
+void do_tail_recursion_method_invocation_optimization(MIainfoT *miainfo);
+void do_a_tail_recursion_method_invocation_optimization(MIilistT *mp, MIainfoT *miainfo);
+void do_self_recursive_method_unfolding(MIainfoT *miainfo);
+void do_a_self_recursive_method_unfolding(MIilistT *mp, int32_t last_bb, int32_t site_no, MIainfoT *miainfo,
+                                          int32_t *n_pred_before, int32_t *n_pred_after, int32_t sf_table_size);
+// Appends n copies of the method's frame supplement records from..to; with call_bbs, the first
+// record of copy i is called from the frame of the call that ends call_bbs[i]. FALSE, with
+// nothing changed, when the table would pass its limit or code memory is short.
+bool_t replicate_supplement_info(MinfoT *minfo, int32_t n, int32_t from, int32_t to,
+                                 struct bbattribute **call_bbs);
+// The most records a supplement table holds (a block's rsfs_idx is 16 bits).
+#define RSFS_INFO_MAX 32767
 
 #define MIAATTR_specialize_by_this 0x10u
 #define MIAATTR_specialization_prepared 0x40u

@@ -457,8 +457,7 @@ typedef enum jit_stage_id {
     JIT_STAGE_STACK_LOWERING,       // dup2copy
     JIT_STAGE_STACKLESS_INVOKES,    // stackless_invoke_count
     JIT_STAGE_STACK_SUMMARY,        // entry depths and greatest depths
-    JIT_STAGE_QUAD_OPT,             // quadruple_optimization
-    JIT_STAGE_QUAD_ANALYSES,        // live variables, next-use distances, call dominance, colours
+    JIT_STAGE_QUAD_OPT,             // quadruple_optimization (its closing analyses included)
     JIT_STAGE_RELEASE_DATAFLOW,     // the data-flow pool goes
     JIT_STAGE_EFFICIENCY,           // have_efficiency_for_the_current_compilation_request
     JIT_STAGE_LOOP_TILE_SUMMARY,    // loop and tile records from their blocks

@@ -333,6 +333,7 @@ void set_compile_status_for_method_inlining(MinfoT *minfo);
 #define CROPT_NINLINING 0
 #define CROPT_NDATAFLOW 47
 #define CROPT_NSWOPT 48
+#define CROPT_NPREEXISTENCE 45
 #define CROPT_NQCONSTRAINTPROPA 54
 #define CROPT_NPRIVATIZE 60
 

@@ -98,6 +98,11 @@ enum {
 };
 
 #define DU_TAG_DEDICATED 0x1000u
+// The operand's chain word is one reference (block in the low 16 bits, index in the high).
+#define DU_TAG_SINGLE_CHAIN 0x0800u
+// A value passed as a memory operand between neighbouring quadruples (on the defining
+// destination and on the consuming source).
+#define DU_TAG_SHARED_MEMOP 0x2000u
 #define DU_DATA_NONE 0xFFFFu
 
 #define Get_memclass_dunit(du) ((unsigned)((du)->unit.tag & 0xFu))
@@ -148,6 +153,7 @@ static_assert(offsetof(Quadruple, imm) == 4 && offsetof(Quadruple, destination) 
 #define TAG_OPC2_NULLCHECK 0x0001u
 #define TAG_OPC2_FINAL_INTEGER 0x0004u
 #define TAG_OPC2_IMM_OPERAND 0x0008u
+#define TAG_OPC2_LAST_CALL 0x0020u        // the last call of its block
 #define TAG_OPC2_PRESET 0x0080u
 #define TAG_OPC2_PRECEDING_LENGTH 0x0100u
 // An int operation absorbed by the memory operand of a later access; on an element access: its
@@ -268,6 +274,13 @@ int trivGenerateQuadruple(MinfoT *minfo, CattrT cattr, struct bbattribute *BB, i
 
 // Turns `cattr` into a removed instruction (OPC_OTHER, no operation, removed bit).
 void remove_quadruple(CattrT cattr);
+// A hook of the code generator of the target (jit/pfm/ia32), its rule of memory operands: marks
+// (DU_TAG_SHARED_MEMOP) the candidates of a method that no quadruple pass marked: a long, float
+// or double field, static or array element loaded into an operand-stack local and popped by the
+// next quadruple of the block that reads it (only moves into other stack locals between them),
+// where that consumer may take it from memory (a floating one: the second operand of an add,
+// subtract, multiply or divide, from a load that cannot fault).
+void memop_mark_candidates(MinfoT *minfo);
 
 // A hook of the code generator of the target (defined in the platform tree), asked by the
 // register-allocation analyses: 1 when the code of the quadruple in this slot of a block's

@@ -1,5 +1,6 @@
-// Inlining driver: the rounds of normal inlining between the devirtualization steps, and the
-// frame supplement records of the inlined frames (the root method's analysis is in mi_root.cpp).
+// Inlining driver: the rounds of normal inlining between the devirtualization steps, the frame
+// supplement records of the inlined frames, then the calls of the method to itself (the root
+// method's analysis is in mi_root.cpp).
 #include <cassert>
 #include <cstring>
 
@@ -85,6 +86,46 @@ JIT_Result_type mi2_driver_for_normal_invocations(MIainfoT *ai)
     return JIT_SUCCESS_RETURN;
 }
 
+// The calls of the compiled method to itself, after the normal calls: a loop for calls whose
+// result is returned (with accumulators for one call whose result is combined first), a one-level
+// copy of the body for the others.
+JIT_Result_type mi2_driver_for_recursive_invocaitons(MIainfoT *ai)
+{
+    MinfoT *minfo = ai->_method_info;
+    // A method whose only calls are calls of itself has had no context budget set: the copies
+    // are held to the totals.
+    if (ai->_n_bb_maximum <= 0)
+        set_budget_for_context(ai, 0, micntr_info.mi_inlining_depth_outof_loop, FALSE);
+    analyze_ctree_front_cache(&ai->_ctree_fcb._front_recursion, ai, FALSE);
+    classify_self_recursive_invocations(ai);
+    calculate_expansion_buffer_size_for_recursive_invocatoin_optimization(ai);
+    bool_t regen = FALSE;
+    table_expansion(minfo, ai->_n_inc_bb, ai->_n_inc_handler_entry, 0, ai->_n_inc_terminal_link,
+                    ai->_n_inc_jsr_entry, 0, FALSE, &regen);
+    ai->_terminal_bb = minfo->bb_table[minfo->n_bb - 1];
+    minfo->n_bb--;
+    if (ai->_ext_tail_recursion_mp != nullptr) {
+        do_extended_tail_recursion(ai->_ext_tail_recursion_mp, ai);
+    } else {
+        if (!front_cache_is_empty(&ai->_devirtualize_only_recursion_cache))
+            (void)do_devirtualization_of_front_cache(&ai->_devirtualize_only_recursion_cache, ai);
+        if (!front_cache_is_empty(&ai->_tail_recursion_cache))
+            do_tail_recursion_method_invocation_optimization(ai);
+        // The terminal goes above every block, so that copies of the body tell it apart.
+        relink_terminal_link(minfo, ai->_terminal_bb, minfo->n_bb);
+        update_maxstack_and_nlocals(minfo, ai->_n_inc_maxstack);
+        if (!front_cache_is_empty(&ai->_recursive_unfolding_cache))
+            do_self_recursive_method_unfolding(ai);
+    }
+    relink_terminal_link(minfo, ai->_terminal_bb, minfo->n_bb);
+    minfo->n_bb++;
+    assert(minfo->n_bb <= minfo->bb_table_size);
+    // Specialization by the receiver is not offered in this build (the driver never prepares
+    // it), so nothing of the method's version is to be carried out here.
+    assert(!(ai->_attr & MIAATTR_specialization_prepared));
+    return JIT_SUCCESS_RETURN;
+}
+
 void count_up_ncode_minfo(MinfoT *minfo)
 {
     int32_t n = 0;
@@ -107,6 +148,9 @@ JIT_Result_type mi2_driver(MinfoT *minfo)
     // without the version.
     ai->_attr &= ~MIAATTR_specialize_by_this;
     if (mi2_driver_for_normal_invocations(ai) != JIT_SUCCESS_RETURN)
+        return JIT_FAIL_RETURN;
+    if (!front_cache_is_empty(&ai->_classify_fcb._front_recursion) &&
+        mi2_driver_for_recursive_invocaitons(ai) != JIT_SUCCESS_RETURN)
         return JIT_FAIL_RETURN;
     count_up_ncode_minfo(minfo);
     close_miainfo(ai);

@@ -8,19 +8,17 @@
 
 #include "gen_instattr.h"
 #include "jit_bytecode.h"
+#include "jit_qopt.h"
 #include "jit_stack.h"
 #include "jit_target.h"
 
 // Services of the quadruple optimizer's chains.
-void ChangeNOP(MinfoT *minfo, int32_t bbidx, int32_t codeidx);
 void MoveUDChainEntry(MinfoT *minfo, variable_reference_chain *chain, bool_t single, int32_t from_bb,
                       int32_t from_idx, int32_t to_bb, int32_t to_idx);
 void MoveDUChainEntry(MinfoT *minfo, variable_reference_chain *chain, bool_t single, int32_t from_bb,
                       int32_t from_idx, int32_t to_bb, int32_t to_idx);
 
-#define DU_TAG_SINGLE_REF 0x0800u
 #define MATTR_NO_SHRINK 0x08000000u
-#define MATTR_NO_UDCHAIN 0x00800000u
 #define OPC_LOCAL_USE 121
 
 namespace {
@@ -77,8 +75,11 @@ static int SwapLvarTbl(std::vector<lvarp_entry> &t, int32_t left, int32_t right,
 
 static int QuickSortLvarTbl(MinfoT *minfo, std::vector<lvarp_entry> &t, int32_t lo, int32_t hi)
 {
+    // (lo may lie past the table when the range is empty: nothing is read there)
+    if (lo >= hi)
+        return 0;
     assert(!is_DWORD2_TYPE(t, lo));
-    if (lo >= hi || lo + group_size(t, lo) - 1 >= hi)
+    if (lo + group_size(t, lo) - 1 >= hi)
         return 0;
     int32_t mid = (lo + hi) / 2;
     while (mid > lo && is_DWORD2_TYPE(t, mid))
@@ -184,7 +185,7 @@ void rewrite_quadruple_a_region(MinfoT *minfo, int32_t bbidx, CattrT *ca_table, 
         // a copy of a local into itself
         if (minfo->method_attrib & MATTR_NO_UDCHAIN) {
             ChangeNOP(minfo, bbidx, (int32_t)i);
-        } else if ((s->unit.tag & DU_TAG_SINGLE_REF) && (d->unit.tag & DU_TAG_SINGLE_REF)) {
+        } else if ((s->unit.tag & DU_TAG_SINGLE_CHAIN) && (d->unit.tag & DU_TAG_SINGLE_CHAIN)) {
             variable_reference sref = s->ref_chain.ref, dref = d->ref_chain.ref;
             if (sref.r.bbidx == 0 || dref.r.bbidx == 0)
                 continue;

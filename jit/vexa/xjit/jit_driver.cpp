@@ -23,6 +23,7 @@
 #include "jit_cha.h"
 #include "jit_compile.h"
 #include "jit_options.h"
+#include "jit_qopt.h"
 #include "jit_quad.h"
 #include "jit_regmgr.h"
 #include "jit_stack.h"
@@ -95,90 +96,33 @@ static void note_analyses(MinfoT *m, bool live, bool next_use, bool call_dominan
     std::fflush(hist_fp);
 }
 
-// The analyses that close the quadruple optimizer, in its order: live variables, next-use
-// distances, call dominance, colour constraints. Each is switched off by its options (under
-// NALL all of them are); a failing one fails the attempt.
-static int quad_analyses(MinfoT *m)
+// The compile history's line of a method whose quadruple optimizer failed: the failing step's
+// sub-code (option COMPILING).
+static void note_quadruple_failure(MinfoT *m, int subcode)
 {
-    if (!(m->method_attrib & MATTR_QUADRUPLE))
-        return JIT_SUCCESS_RETURN;   // nothing in quadruple form to analyse
-    DFA_ATTR_TYPE *d = m->dfa_attr;
-    bool_t skip_opt = (m->method_attrib & MATTR_SKIP_OPT) != 0;
-    d->dfa_attr |= DFA_BUILD_FULL_LIVEVAR;
-    m->method_attrib &= ~MATTR_NO_LIVEVAR;
-    int r = dataflow_Q_livevar(m, d);
-    d->dfa_attr &= ~DFA_BUILD_FULL_LIVEVAR;
-    if (r == 1)
-        return JIT_FAIL_RETURN;
-    bool next_use = false, call_dominance = false;
-    if (!method_option(m, CROPT_NDATAFLOW) && !skip_opt) {
-        m->method_attrib &= ~MATTR_NO_MEANTIME;
-        if (dataflow_Q_meantime(m, d) == 1)
-            return JIT_FAIL_RETURN;
-        next_use = !(m->method_attrib & MATTR_NO_MEANTIME);
-    } else {
-        m->method_attrib |= MATTR_NO_MEANTIME;
-    }
-    if (!skip_opt)
-        call_dominance = dataflow_Q_calldom(m, d) == 0 && m->n_exception_handler_entry == 0;
-    for (int b = 0; b < m->n_bb; b++)
-        if (!Is_unreach_bbattr(m->bb_table[b]))
-            m->bb_table[b]->entry_color_locals = nullptr;
-    if (dataflow_Q_constraint_back_propa(m, d) == 1)
-        return JIT_FAIL_RETURN;
-    note_analyses(m, !(m->method_attrib & MATTR_NO_LIVEVAR), next_use, call_dominance,
-                  !method_option(m, CROPT_NQCONSTRAINTPROPA));
-    return JIT_SUCCESS_RETURN;
-}
-
-static void forget_block_order(MinfoT *m)
-{
-    if (m->dfa_attr == nullptr)
+    if (hist_fp == nullptr || !copt("COMPILING") || m->mb == nullptr)
         return;
-    m->dfa_attr->ndfs = 0;
-    m->dfa_attr->dfs_list = nullptr;
+    const MethodBlock *mb = m->mb;
+    bool_t with_sig = querySubOptionMatch("COMPILING", "SIGNATURE");
+    std::fprintf(hist_fp, "Gave up\t{%s}{%s%s} quadruple optimizer, sub-code %d\n",
+                 mb->member.clazz != nullptr ? mb->member.clazz->name : "?", mb->member.name,
+                 with_sig ? mb->member.signature : "", subcode);
+    std::fflush(hist_fp);
 }
 
-// The quadruple optimizer: the constant table, the quadruple form, block straightening and the
-// renumbering after it, and (unless bytecode-level optimisation is off) goto elimination; of
-// the passes between them only the closing analyses are in the library (the next stage).
-static int quadruple_optimization(MinfoT *m, ExecEnv *)
+// The quadruple optimizer (jit/vexa/Qopt): the quadruple form, its passes and the analyses that
+// close it. The compile history names the analyses a method went through, or the step that
+// failed; debug option "qopt" dumps the method with the analyses' results.
+static int quadruple_optimizer(MinfoT *m, ExecEnv *)
 {
-    Initialize_const_table(m);
-    if (generate_quadruple(m) != JIT_SUCCESS_RETURN)
+    int subcode = 47;
+    if (quadruple_optimization(m, &subcode) != JIT_SUCCESS_RETURN) {
+        note_quadruple_failure(m, subcode);
         return JIT_FAIL_RETURN;
-#if defined(VEXA_DEBUG)
-    jit_verify_loop_pre_entry(m, stderr);
-#endif
-    bool_t regen = FALSE;
-    if (bb_straightening(m, TRUE, &regen) == 1)
-        return JIT_FAIL_RETURN;
-    m->after_bb_straightening = 1;
-    if (regen) {
-        if (!regenerate_dfs_list(m))
-            return JIT_FAIL_RETURN;
-        if (m->n_loops > 0 && !eliminate_unreachable_bb_from_loop_table(m))
-            return JIT_FAIL_RETURN;
     }
-    bb_renumbering(m, TRUE);
-    forget_block_order(m);
-    if (!(m->method_attrib & MATTR_SKIP_OPT)) {
-        remove_nop(m);
-        if (bb_goto_elimination(m))
-            forget_block_order(m);
-    }
-    // The architecture transforms that mark memory operands are not built: the code generator's
-    // own rule marks the long loads its consumers can read in place.
-    memop_mark_candidates(m);
-    return JIT_SUCCESS_RETURN;
-}
-
-// The analyses that close the quadruple optimizer; debug option "qopt" dumps the method with
-// their results.
-static int quadruple_analyses(MinfoT *m, ExecEnv *)
-{
-    if (quad_analyses(m) != JIT_SUCCESS_RETURN)
-        return JIT_FAIL_RETURN;
+    bool skip_opt = (m->method_attrib & MATTR_SKIP_OPT) != 0;
+    note_analyses(m, !(m->method_attrib & MATTR_NO_LIVEVAR), !(m->method_attrib & MATTR_NO_MEANTIME),
+                  !skip_opt && m->n_exception_handler_entry == 0, !method_option(m, CROPT_NQCONSTRAINTPROPA));
     if (optionsSet.debug && queryOption("qopt")) {
         unsigned results = (m->method_attrib & MATTR_NO_LIVEVAR) ? 0 : DUMP_LIVE;
         if (!(m->method_attrib & MATTR_NO_MEANTIME))
@@ -446,8 +390,7 @@ jit_stage jit_pipeline[JIT_STAGE_COUNT] = {
     {JIT_STAGE_STACK_LOWERING, 14, "stack-shuffle lowering", stack_lowering, FALSE},
     {JIT_STAGE_STACKLESS_INVOKES, 14, "invocations of a stackless method", stackless_invokes, FALSE},
     {JIT_STAGE_STACK_SUMMARY, 15, "stack register summary", step_stack_summary, FALSE},
-    {JIT_STAGE_QUAD_OPT, 16, "quadruple optimizer", quadruple_optimization, FALSE},
-    {JIT_STAGE_QUAD_ANALYSES, 16, "quadruple analyses", quadruple_analyses, FALSE},
+    {JIT_STAGE_QUAD_OPT, 16, "quadruple optimizer", quadruple_optimizer, FALSE},
     {JIT_STAGE_RELEASE_DATAFLOW, 17, "data-flow pool release", step_release_dataflow, FALSE},
     {JIT_STAGE_EFFICIENCY, 18, "version efficiency", step_efficiency, FALSE},
     {JIT_STAGE_LOOP_TILE_SUMMARY, 19, "loop and tile summary", step_loop_tile_summary, FALSE},

@@ -10,20 +10,35 @@
 //       decide_interface_invocation_target_by_cb: no single target of a dispatched call.
 //   Inliner: update_location_info_of_method_invocation_info.
 //   Bytecode optimizer passes (stage 10): construct_loops, do_field_privatization
-//       and the flow analyses dataflow_classflow, dataflow_nullcheck, dataflow_privatize,
-//       dataflow_typeflow, dataflow_arraycheck: leave with step 10 (NALL, or NBBDFSSORT,
-//       NPRIVATIZE and NDATAFLOW, skip them; the inliner calls class flow unless NMI_CLASSFLOW).
-//   Quadruple optimizer chain services (stage 16): ChangeNOP, MoveUDChainEntry,
-//       MoveDUChainEntry: leave with step 16 rather than edit chains they do not know.
+//       and the flow analyses dataflow_nullcheck, dataflow_privatize, dataflow_typeflow,
+//       dataflow_arraycheck: leave with step 10 (NALL, or NBBDFSSORT, NPRIVATIZE and
+//       NDATAFLOW, skip them); the null-check, type-flow and array-check passes decline as
+//       theirs do when DISABLE_NULLCHECK, DISABLE_TYPEFLOW or DISABLE_ARRAYCHECK is non-zero.
+//   Quadruple optimizer passes (stage 16), each declining (0, nothing changed) where the pass
+//       does when its own option is in force or it has nothing to look at, else leaving with
+//       step 16: dataflow_Q_copypropa ("NQCOPYPROPA"), dataflow_Q_deadstore ("NQDEADSTORE"),
+//       rename_local_variables ("NQCOPYPROPA", "NRENAMING", 28 locals or more),
+//       dataflow_Q_clsinitialize ("NQCLSINIT"), dataflow_Q_classflow ("NQCLASSFLOW"; found
+//       nothing to do before its late run), cha_opt ("NCHAOPT"), dataflow_Q_nullcheck
+//       ("NQNULLCHECK"; nothing to do, or not asked for), dataflow_Q_fsescape ("NQFSESCAPE"; no
+//       locals or 1024 and more), dataflow_Q_arraycheck ("NQARRAYCHECK"; nothing to do),
+//       dataflow_Q_commoning ("NQCOMMONING"), dataflow_Q_bwd_copypropa ("NQCOPYPROPA"; no
+//       locals), dag_optimization_driver (over 1000 blocks or 2000 quadruples; the driver skips
+//       it under "NDOPT" and "NSHRINKLVAR"), dataflow_Q_explicit_nullcheck ("NQNULLCHECK";
+//       nothing to do), coloring_driver ("NSHRINKLVAR", "NCOLORQUAD"; no locals, too many
+//       blocks or quadruples), dataflow_Q_syncopt ("NQSYNCOPT"; no synchronized pairs, too
+//       large), propagate_non_rare_path_with_dfs_search ("NSEPARATE_RARE_PATH").
 //   In the pipeline's table (jit_driver.cpp): the rare-path reordering (stage 20) leaves with
-//       its step number when there is something to do; the bytecode optimizer and quadruple
-//       optimizer passes after generation are the ones above.
+//       its step number when there is something to do; the bytecode optimizer passes are the
+//       ones above.
+#include <cstdlib>
 #include <cstring>
 
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_frontend.h"
 #include "jit_mem.h"
+#include "jit_qopt.h"
 #include "jit_quad.h"
 
 #define PENDING __attribute__((weak))
@@ -122,13 +137,19 @@ PENDING bool_t do_field_privatization(MinfoT *, bool_t *)
     pass_not_built();
 }
 
-PENDING int dataflow_classflow(MinfoT *, DFA_ATTR_TYPE *, bool_t, bool_t)
+// The environment switch of a flow analysis: its decimal value, 0 when unset.
+static bool switched_off(const char *name)
 {
-    pass_not_built();
+    const char *v = getenv(name);
+    return v != nullptr && atoi(v) != 0;
 }
 
-PENDING int dataflow_nullcheck(MinfoT *, DFA_ATTR_TYPE *)
+PENDING int dataflow_nullcheck(MinfoT *minfo, DFA_ATTR_TYPE *)
 {
+    if (switched_off("DISABLE_NULLCHECK")) {
+        minfo->method_attrib |= MATTR_NO_NULLCHECKED;
+        return 0;
+    }
     pass_not_built();
 }
 
@@ -139,39 +160,156 @@ PENDING int dataflow_privatize(MinfoT *, DFA_ATTR_TYPE *)
 
 PENDING int dataflow_typeflow(MinfoT *, DFA_ATTR_TYPE *)
 {
+    if (switched_off("DISABLE_TYPEFLOW"))
+        return 0;
     pass_not_built();
 }
 
 PENDING int dataflow_arraycheck(MinfoT *, DFA_ATTR_TYPE *)
 {
+    if (switched_off("DISABLE_ARRAYCHECK"))
+        return 0;
     pass_not_built();
 }
 
 // ---------------------------------------------------------------------------------------
-// Quadruple optimizer chain services
+// Quadruple optimizer passes
 //
-// Stand-ins of the quadruple optimizer's chain services until that optimizer is in the
-// library: shrinking that would delete a copy leaves the compilation (the method stays
-// interpreted) instead of editing chains it does not know.
+// Passes the quadruple optimizer's driver calls that are not in the library yet. Each declines
+// where the pass itself does without work (its own option in force, nothing to look at), and
+// otherwise leaves the compilation through the compile loop's exit with the quadruple
+// optimizer's step number: a method compiles only where the options skip what is missing. Every
+// entry is weak: the pass that lands replaces it.
 
-PENDING void ChangeNOP(MinfoT *minfo, int32_t bbidx, int32_t codeidx)
+namespace {
+
+constexpr int QUAD_OPT_STEP = 16;
+
+[[noreturn]] void qpass_not_built(void)
 {
-    (void)minfo;
-    (void)bbidx;
-    (void)codeidx;
-    jit_stage_exit(-16);
+    jit_stage_exit(-QUAD_OPT_STEP);
 }
 
-PENDING void MoveUDChainEntry(MinfoT *minfo, variable_reference_chain *chain, bool_t single,
-                                            int32_t from_bb, int32_t from_idx, int32_t to_bb, int32_t to_idx)
+bool in_quadruple_form(const MinfoT *m)
 {
-    (void)minfo, (void)chain, (void)single, (void)from_bb, (void)from_idx, (void)to_bb, (void)to_idx;
-    jit_stage_exit(-16);
+    return (m->method_attrib & MATTR_QUADRUPLE) != 0;
 }
 
-PENDING void MoveDUChainEntry(MinfoT *minfo, variable_reference_chain *chain, bool_t single,
-                                            int32_t from_bb, int32_t from_idx, int32_t to_bb, int32_t to_idx)
+} // namespace
+
+PENDING int dataflow_Q_copypropa(MinfoT *, DFA_ATTR_TYPE *, bool_t)
 {
-    (void)minfo, (void)chain, (void)single, (void)from_bb, (void)from_idx, (void)to_bb, (void)to_idx;
-    jit_stage_exit(-16);
+    if (copt("NQCOPYPROPA"))
+        return 0;
+    qpass_not_built();
+}
+
+PENDING int dataflow_Q_deadstore(MinfoT *, DFA_ATTR_TYPE *, bool_t)
+{
+    if (copt("NQDEADSTORE"))
+        return 0;
+    qpass_not_built();
+}
+
+PENDING int rename_local_variables(MinfoT *m, DFA_ATTR_TYPE *)
+{
+    if (m->nlocals >= 28 || copt("NQCOPYPROPA") || copt("NRENAMING"))
+        return 0;
+    qpass_not_built();
+}
+
+PENDING int dataflow_Q_clsinitialize(MinfoT *, DFA_ATTR_TYPE *)
+{
+    if (copt("NQCLSINIT"))
+        return 0;
+    qpass_not_built();
+}
+
+PENDING int dataflow_Q_classflow(MinfoT *m, DFA_ATTR_TYPE *d)
+{
+    if (copt("NQCLASSFLOW") || ((m->method_attrib & MATTR_NO_QCLASSFLOW_WORK) && !(d->dfa_attr & DFA_LATE_CLASSFLOW)))
+        return 0;
+    qpass_not_built();
+}
+
+PENDING bool_t cha_opt(MinfoT *m)
+{
+    if (method_option(m, CROPT_NCHAOPT) || copt("NCHAOPT"))
+        return 0;
+    qpass_not_built();
+}
+
+PENDING int dataflow_Q_nullcheck(MinfoT *m, DFA_ATTR_TYPE *d)
+{
+    if (copt("NQNULLCHECK") || (m->method_attrib & MATTR_NO_QNULLCHECK_WORK) || !(d->dfa_attr & DFA_QNULLCHECK_WANTED))
+        return 0;
+    qpass_not_built();
+}
+
+PENDING int dataflow_Q_fsescape(MinfoT *m, DFA_ATTR_TYPE *)
+{
+    if (method_option(m, CROPT_NQFSESCAPE) || copt("NQFSESCAPE") || !in_quadruple_form(m) || m->nlocals == 0 ||
+        m->nlocals >= 1024)
+        return 0;
+    qpass_not_built();
+}
+
+PENDING int dataflow_Q_arraycheck(MinfoT *m, DFA_ATTR_TYPE *)
+{
+    if (copt("NQARRAYCHECK") || (m->method_attrib & MATTR_NO_QARRAYCHECK_WORK) || !in_quadruple_form(m))
+        return 0;
+    qpass_not_built();
+}
+
+PENDING int dataflow_Q_commoning(MinfoT *, DFA_ATTR_TYPE *)
+{
+    if (copt("NQCOMMONING"))
+        return 0;
+    qpass_not_built();
+}
+
+PENDING int dataflow_Q_bwd_copypropa(MinfoT *m, DFA_ATTR_TYPE *)
+{
+    if (copt("NQCOPYPROPA") || !in_quadruple_form(m) || m->nlocals == 0)
+        return 0;
+    qpass_not_built();
+}
+
+PENDING bool_t dag_optimization_driver(MinfoT *m)
+{
+    if (m->n_bb > 1000 || m->n_code > 2000)
+        return TRUE;
+    qpass_not_built();
+}
+
+PENDING int dataflow_Q_explicit_nullcheck(MinfoT *m, DFA_ATTR_TYPE *)
+{
+    if (copt("NQNULLCHECK") || (m->method_attrib & MATTR_NO_QNULLCHECK_WORK))
+        return 0;
+    qpass_not_built();
+}
+
+PENDING bool_t coloring_driver(MinfoT *m, DFA_ATTR_TYPE *)
+{
+    if (method_option(m, CROPT_NSHRINKLVAR) || method_option(m, CROPT_NCOLORQUAD) || copt("NSHRINKLVAR") ||
+        copt("NCOLORQUAD") || m->nlocals == 0 || m->n_bb > 65535)
+        return 0;
+    for (int32_t b = 0; b < m->n_bb; b++)
+        if (m->bb_table[b]->n_code > 65535)
+            return 0;
+    qpass_not_built();
+}
+
+PENDING int dataflow_Q_syncopt(MinfoT *m, DFA_ATTR_TYPE *)
+{
+    if (m->n_syncpairs == 0 || m->n_code > 65535 || copt("NQSYNCOPT"))
+        return 0;
+    qpass_not_built();
+}
+
+PENDING bool_t propagate_non_rare_path_with_dfs_search(MinfoT *)
+{
+    if (copt("NSEPARATE_RARE_PATH"))
+        return 0;
+    qpass_not_built();
 }

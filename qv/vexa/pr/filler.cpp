@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 PathFillerConstants PathFiller_constants;
@@ -454,10 +455,15 @@ void setOutputArea(doeEnv* env, PathFiller* p, float x0, float y0, int32_t w, in
     }
     f.singleTile = 0;
     f.columns = (w + 31) >> 5, f.rows = (h + 31) >> 5;
-    size_t words = static_cast<size_t>(f.columns + 1) * (f.rows + 1);
-    auto** block = static_cast<PathFillerRun**>(doeMem_malloc(env, words * sizeof(void*)));
-    if (!block)
+    // A column pointer each, then the cells: counted in 64 bits, as the largest areas need
+    // more than a 32-bit size holds. Without the memory, no tile is current.
+    uint64_t bytes = static_cast<uint64_t>(f.columns + 1) * (f.rows + 1) * sizeof(void*);
+    auto** block = bytes <= SIZE_MAX ? static_cast<PathFillerRun**>(doeMem_malloc(env, static_cast<size_t>(bytes)))
+                                     : nullptr;
+    if (!block) {
+        f.state &= ~2;
         return env->setNoMemory(env);
+    }
     f.tileTable = reinterpret_cast<PathFillerRun***>(block);
     PathFillerRun** cells = block + f.columns + 1;
     for (int k = 0; k <= f.columns; k++) {
@@ -469,6 +475,7 @@ void setOutputArea(doeEnv* env, PathFiller* p, float x0, float y0, int32_t w, in
     producer->cls->sendTo(env, producer, reinterpret_cast<qvPathConsumer*>(f.runsBuilder));
     if (doeEnv_failed(env)) {
         env->error = nullptr;
+        f.state &= ~2;
         return env->setNoMemory(env);
     }
     f.column = f.columns, f.row = -1;

@@ -49,11 +49,8 @@ NATIVE(void, cClassFinalize)(JNIEnv* jni, jclass cls) {
 
 NATIVE(void, cInitialize)(JNIEnv* jni, jobject obj) {
     doeEnv* env = qvNative_newEnv(jni);
-    if (!env) {
-        jclass oom = jni->FindClass("java/lang/OutOfMemoryError");
-        if (oom) jni->ThrowNew(oom, "");
+    if (!env)
         return;
-    }
     auto* rec = static_cast<nativeRecord*>(doeMem_malloc(env, sizeof(nativeRecord)));
     TRACE("Entry", JNAME(cInitialize) "_1_64", "obj 0x%p", static_cast<void*>(rec));
     if (!rec) {
@@ -66,67 +63,22 @@ NATIVE(void, cInitialize)(JNIEnv* jni, jobject obj) {
     rec->engine = nullptr;
     jni->SetLongField(obj, natives.cData, static_cast<jlong>(reinterpret_cast<intptr_t>(rec)));
     rec->engine = PathFiller_create(env);
-    if (!LEAVE(env, JNAME(cInitialize) "_3", "PathFiller_create failed"))
+    if (!qvNative_setUpFailed(jni, obj, natives, env, rec, __FILE__, __LINE__,
+                              SITE(cInitialize_3, "PathFiller_create failed")))
         DONE(JNAME(cInitialize) "_4");
 }
 
 NATIVE(void, finalize)(JNIEnv* jni, jobject obj) {
-    if (!qvNative_record<nativeRecord>(jni, obj, natives))
-        return;
-    FRAME(finalize, "obj 0x%p", static_cast<void*>(rec));
-    qvNative_release(jni, obj, natives, env, rec);
-    DONE(JNAME(finalize) "_2");
-    doeEnv_destroy(env);
+    qvNative_finalize<nativeRecord>(jni, obj, natives, __FILE__, __LINE__, "obj 0x%p",
+                                    {SITE(finalize_1_64), SITE(finalize_2)});
 }
 
 NATIVE(jlong, getCPathConsumer)(JNIEnv* jni, jobject obj) {
     return qvNative_engineAddress<nativeRecord>(jni, obj, natives);
 }
 
-NATIVE(void, beginPath)(JNIEnv* jni, jobject obj) {
-    FRAME(beginPath, "obj 0x%p", static_cast<void*>(rec));
-    qvpc::beginPath(env, pc(rec));
-    FINISH(beginPath);
-}
-
-NATIVE(void, beginSubpath)(JNIEnv* jni, jobject obj, jfloat x0, jfloat y0) {
-    FRAME(beginSubpath, "obj 0x%p x0 %f y0 %f", static_cast<void*>(rec), (double)x0, (double)y0);
-    qvpc::beginSubpath(env, pc(rec), x0, y0);
-    FINISH(beginSubpath);
-}
-
-NATIVE(void, appendLine)(JNIEnv* jni, jobject obj, jfloat x1, jfloat y1) {
-    FRAME(appendLine, "obj 0x%p x1 %f y1 %f", static_cast<void*>(rec), (double)x1, (double)y1);
-    qvpc::appendLine(env, pc(rec), x1, y1);
-    FINISH(appendLine);
-}
-
-NATIVE(void, appendQuadratic)(JNIEnv* jni, jobject obj, jfloat xm, jfloat ym, jfloat x1, jfloat y1) {
-    FRAME(appendQuadratic, "obj 0x%p xm %f ym %f x1 %f y1 %f", static_cast<void*>(rec), (double)xm,
-          (double)ym, (double)x1, (double)y1);
-    qvpc::appendQuadratic(env, pc(rec), xm, ym, x1, y1);
-    FINISH(appendQuadratic);
-}
-
-NATIVE(void, appendCubic)(JNIEnv* jni, jobject obj, jfloat xm, jfloat ym, jfloat xn, jfloat yn,
-                          jfloat x1, jfloat y1) {
-    FRAME(appendCubic, "obj 0x%p xm %f ym %f xn %f yn %f x1 %f y1 %f", static_cast<void*>(rec),
-          (double)xm, (double)ym, (double)xn, (double)yn, (double)x1, (double)y1);
-    qvpc::appendCubic(env, pc(rec), xm, ym, xn, yn, x1, y1);
-    FINISH(appendCubic);
-}
-
-NATIVE(void, closedSubpath)(JNIEnv* jni, jobject obj) {
-    FRAME(closedSubpath, "obj 0x%p", static_cast<void*>(rec));
-    qvpc::closedSubpath(env, pc(rec));
-    FINISH(closedSubpath);
-}
-
-NATIVE(void, endPath)(JNIEnv* jni, jobject obj) {
-    FRAME(endPath, "obj 0x%p", static_cast<void*>(rec));
-    qvpc::endPath(env, pc(rec));
-    FINISH(endPath);
-}
+QV_PATH_CONSUMER_NATIVES("obj 0x%p x0 %f y0 %f", "obj 0x%p x1 %f y1 %f", appendQuadratic,
+                         "obj 0x%p xm %f ym %f x1 %f y1 %f", "obj 0x%p xm %f ym %f xn %f yn %f x1 %f y1 %f")
 
 NATIVE(void, setFillMode)(JNIEnv* jni, jobject obj, jint mode) {
     FRAME(setFillMode, "obj 0x%p mode 0x%x", static_cast<void*>(rec), mode);
@@ -157,7 +109,7 @@ NATIVE(void, setOutputArea)(JNIEnv* jni, jobject obj, jfloat x0, jfloat y0, jint
 }
 
 NATIVE(jint, getTileState)(JNIEnv* jni, jobject obj) {
-    FRAME(getTileState, "obj 0x%p", static_cast<void*>(rec));
+    FRAME_OR(-1, getTileState, "obj 0x%p", static_cast<void*>(rec));
     jint state = ops(rec)->getTileState(env, rec->engine);
     if (LEAVE(env, JNAME(getTileState) "_3", "getTileState failed"))
         return -1;

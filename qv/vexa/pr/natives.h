@@ -62,10 +62,9 @@ Rec* qvNative_record(JNIEnv* jni, jobject obj, const qvNativeClass& k) {
     return reinterpret_cast<Rec*>(static_cast<intptr_t>(jni->GetLongField(obj, k.cData)));
 }
 
-// Steps 1 and 2 of every instance native: the record, and its environment set for this call.
+// Step 2 of every instance native: the record's environment, set for this call.
 template <class Rec>
-doeEnv* qvNative_enter(JNIEnv* jni, jobject obj, const qvNativeClass& k, Rec*& rec) {
-    rec = qvNative_record<Rec>(jni, obj, k);
+doeEnv* qvNative_use(JNIEnv* jni, Rec* rec) {
     rec->env->jni = jni;
     rec->env->error = nullptr;
     return rec->env;
@@ -84,18 +83,69 @@ inline bool qvNative_leave(const qvNativeClass& k, int point, const char* file, 
     return true;
 }
 
+// A fresh environment, set for this call, for a native that has no record (yet); without
+// memory, NULL with OutOfMemoryError thrown.
+inline doeEnv* qvNative_newEnv(JNIEnv* jni) {
+    doeEnv* env = doeEnv_create();
+    if (env) {
+        env->jni = jni;
+    } else if (jclass oom = jni->FindClass("java/lang/OutOfMemoryError")) {
+        jni->ThrowNew(oom, "");
+        jni->DeleteLocalRef(oom);
+    }
+    return env;
+}
+
+// The line of the class's error table that reads "<method>: unexpected" for the first n
+// characters of method, or the table's empty last line.
+inline int qvNative_unexpectedLine(const char* method, size_t n) {
+    int code = 1;
+    for (; qvPRError[code][0]; code++)
+        if (std::strncmp(qvPRError[code], method, n) == 0 && std::strcmp(qvPRError[code] + n, ": unexpected") == 0)
+            break;
+    return code;
+}
+
+// The line for a native called in the wrong state: the method is the native's name after its
+// last '_', or that name less a trailing number (writeAlpha8 and writeAlpha16 share
+// writeAlpha's line).
+inline int qvNative_unexpectedCode(const char* native) {
+    const char* method = std::strrchr(native, '_');
+    method = method ? method + 1 : native;
+    size_t whole = std::strlen(method), stem = whole;
+    while (stem > 0 && method[stem - 1] >= '0' && method[stem - 1] <= '9')
+        stem--;
+    int code = qvNative_unexpectedLine(method, whole);
+    return qvPRError[code][0] ? code : qvNative_unexpectedLine(method, stem);
+}
+
+// A call on an object that holds no record (finalized, or its set-up failed): the class's
+// error for the native, after the class's Exception line.
+inline void qvNative_refuse(JNIEnv* jni, const qvNativeClass& k, const char* native, const char* file, int line) {
+    doeEnv* env = qvNative_newEnv(jni);
+    if (!env)
+        return;
+    env->setError(env, qvPRError, qvNative_unexpectedCode(native));
+    qvNative_leave(k, 0, file, line, env, nullptr, nullptr);
+    doeEnv_destroy(env);
+}
+
+// Steps 1 and 2 of every instance native: the record, and its environment set for this call.
+// NULL, with the class's error thrown, for an object without a record or engine.
+template <class Rec>
+doeEnv* qvNative_enter(JNIEnv* jni, jobject obj, const qvNativeClass& k, const char* native, const char* file,
+                       int line, Rec*& rec) {
+    rec = qvNative_record<Rec>(jni, obj, k);
+    if (!rec || !rec->engine) {
+        qvNative_refuse(jni, k, native, file, line);
+        return nullptr;
+    }
+    return qvNative_use(jni, rec);
+}
+
 // Step 6: the normal Exit line.
 inline void qvNative_done(int point, const char* file, int line, const char* name) {
     rasTrace_site(point, "Exit", name, file, line, "return");
-}
-
-// A fresh environment, set for this call, for a native that has no record (yet); NULL without
-// memory.
-inline doeEnv* qvNative_newEnv(JNIEnv* jni) {
-    doeEnv* env = doeEnv_create();
-    if (env)
-        env->jni = jni;
-    return env;
 }
 
 // The class initialiser: the Java consumer's and the engine's class set-up; unless that failed,
@@ -141,6 +191,31 @@ inline void qvNative_classFinalize(JNIEnv* jni, jclass cls, qvNativeClass& k, vo
     doeEnv_destroy(env);
 }
 
+// What finalize and a failed set-up release: the engine, the Java consumer when the record
+// has one, and the record; the object's cData is cleared.
+template <class Rec>
+void qvNative_release(JNIEnv* jni, jobject obj, const qvNativeClass& k, doeEnv* env, Rec* rec) {
+    doeObject_destroy(env, rec->engine);
+    if constexpr (requires { rec->outJ; })
+        doeObject_destroy(env, rec->outJ);
+    doeMem_free(env, rec);
+    jni->SetLongField(obj, k.cData, 0);
+}
+
+// A set-up that failed: what it made goes and the object keeps no record, before the error is
+// thrown (no JNI call may follow a pending exception); its exit then, and the environment goes.
+// True when it failed.
+template <class Rec>
+bool qvNative_setUpFailed(JNIEnv* jni, jobject obj, const qvNativeClass& k, doeEnv* env, Rec* rec,
+                          const char* file, int line, const qvNativeSite& exit) {
+    if (!doeEnv_failed(env))
+        return false;
+    qvNative_release(jni, obj, k, env, rec);
+    qvNative_leave(k, exit.point, file, line, env, exit.name, exit.failure);
+    doeEnv_destroy(env);
+    return true;
+}
+
 // cInitialize of a class whose engine writes to a consumer (the dasher, the stroker): the record,
 // the Java consumer that forwards to `out`, and the engine writing to out's native consumer when
 // it has one, else to the Java consumer. Sites: the Entry line, the failure exits of the record,
@@ -163,23 +238,27 @@ void qvNative_initialize(JNIEnv* jni, jobject obj, jobject out, const qvNativeCl
     *rec = {env, nullptr, nullptr, nullptr};
     jni->SetLongField(obj, k.cData, static_cast<jlong>(reinterpret_cast<intptr_t>(rec)));
     rec->outJ = CJPathConsumer_create(env, out);
-    if (qvNative_leave(k, at[2].point, file, line, env, at[2].name, at[2].failure))
+    if (qvNative_setUpFailed(jni, obj, k, env, rec, file, line, at[2]))
         return;
     rec->outC = qvNative_consumerOf(jni, out);
     rec->engine = create(env, rec->outC ? rec->outC : reinterpret_cast<qvPathConsumer*>(rec->outJ));
-    if (!qvNative_leave(k, at[3].point, file, line, env, at[3].name, at[3].failure))
+    if (!qvNative_setUpFailed(jni, obj, k, env, rec, file, line, at[3]))
         qvNative_done(at[4].point, file, line, at[4].name);
 }
 
-// What finalize releases: the engine, the Java consumer when the record has one, and the
-// record; the object's cData is cleared.
+// finalize: what the object holds goes; an object without a record holds nothing. Sites: the
+// Entry line (its format shows the record), the normal exit.
 template <class Rec>
-void qvNative_release(JNIEnv* jni, jobject obj, const qvNativeClass& k, doeEnv* env, Rec* rec) {
-    doeObject_destroy(env, rec->engine);
-    if constexpr (requires { rec->outJ; })
-        doeObject_destroy(env, rec->outJ);
-    doeMem_free(env, rec);
-    jni->SetLongField(obj, k.cData, 0);
+void qvNative_finalize(JNIEnv* jni, jobject obj, const qvNativeClass& k, const char* file, int line,
+                       const char* entryFormat, const qvNativeSite (&at)[2]) {
+    Rec* rec = qvNative_record<Rec>(jni, obj, k);
+    if (!rec)
+        return;
+    doeEnv* env = qvNative_use(jni, rec);
+    rasTrace_site(at[0].point, "Entry", at[0].name, file, line, entryFormat, static_cast<void*>(rec));
+    qvNative_release(jni, obj, k, env, rec);
+    qvNative_done(at[1].point, file, line, at[1].name);
+    doeEnv_destroy(env);
 }
 
 // getCPathConsumer: the engine is the object's native consumer.
@@ -200,13 +279,62 @@ jlong qvNative_engineAddress(JNIEnv* jni, jobject obj, const qvNativeClass& k) {
 #define DEBUG_LINE(name, ...) rasTrace_line("Debug", name, __FILE__, __LINE__, __VA_ARGS__)
 #define LEAVE(...) qvNative_leave(natives, POINT(), __FILE__, __LINE__, __VA_ARGS__)
 #define DONE(name) qvNative_done(POINT(), __FILE__, __LINE__, name)
-#define FRAME(name, ...)                                     \
-    nativeRecord* rec;                                       \
-    doeEnv* env = qvNative_enter(jni, obj, natives, rec);    \
+// FRAME_OR returns `result` from a native called on an object without a record, FRAME
+// returns nothing.
+#define FRAME_OR(result, name, ...)                                                  \
+    nativeRecord* rec;                                                               \
+    doeEnv* env = qvNative_enter(jni, obj, natives, __func__, __FILE__, __LINE__, rec); \
+    if (!env)                                                                        \
+        return result;                                                               \
     TRACE("Entry", JNAME(name) "_1_64", __VA_ARGS__)
+#define FRAME(name, ...) FRAME_OR(, name, __VA_ARGS__)
 #define FINISH(name, ...)                                    \
     if (!LEAVE(env, JNAME(name) "_3", "" __VA_ARGS__))       \
         DONE(JNAME(name) "_2")
+
+// The path consumer's natives of a class, each handing its call to the class's engine (pc):
+// the same in every class but for the Entry lines' formats of the calls with coordinates (each
+// gets the record and the call's coordinates; a format may show fewer) and the name of the
+// quadratic's lines.
+#define QV_PATH_CONSUMER_NATIVES(SUBPATH, LINE, QUADRATIC_NAME, QUADRATIC, CUBIC)                  \
+    NATIVE(void, beginPath)(JNIEnv* jni, jobject obj) {                                            \
+        FRAME(beginPath, "obj 0x%p", static_cast<void*>(rec));                                     \
+        qvpc::beginPath(env, pc(rec));                                                             \
+        FINISH(beginPath);                                                                         \
+    }                                                                                              \
+    NATIVE(void, beginSubpath)(JNIEnv* jni, jobject obj, jfloat x0, jfloat y0) {                   \
+        FRAME(beginSubpath, SUBPATH, static_cast<void*>(rec), (double)x0, (double)y0);             \
+        qvpc::beginSubpath(env, pc(rec), x0, y0);                                                  \
+        FINISH(beginSubpath);                                                                      \
+    }                                                                                              \
+    NATIVE(void, appendLine)(JNIEnv* jni, jobject obj, jfloat x1, jfloat y1) {                     \
+        FRAME(appendLine, LINE, static_cast<void*>(rec), (double)x1, (double)y1);                  \
+        qvpc::appendLine(env, pc(rec), x1, y1);                                                    \
+        FINISH(appendLine);                                                                        \
+    }                                                                                              \
+    NATIVE(void, appendQuadratic)(JNIEnv* jni, jobject obj, jfloat xm, jfloat ym, jfloat x1, jfloat y1) { \
+        FRAME(QUADRATIC_NAME, QUADRATIC, static_cast<void*>(rec), (double)xm, (double)ym, (double)x1, \
+              (double)y1);                                                                         \
+        qvpc::appendQuadratic(env, pc(rec), xm, ym, x1, y1);                                       \
+        FINISH(QUADRATIC_NAME);                                                                    \
+    }                                                                                              \
+    NATIVE(void, appendCubic)(JNIEnv* jni, jobject obj, jfloat xm, jfloat ym, jfloat xn, jfloat yn, \
+                              jfloat x1, jfloat y1) {                                              \
+        FRAME(appendCubic, CUBIC, static_cast<void*>(rec), (double)xm, (double)ym, (double)xn,     \
+              (double)yn, (double)x1, (double)y1);                                                 \
+        qvpc::appendCubic(env, pc(rec), xm, ym, xn, yn, x1, y1);                                   \
+        FINISH(appendCubic);                                                                       \
+    }                                                                                              \
+    NATIVE(void, closedSubpath)(JNIEnv* jni, jobject obj) {                                        \
+        FRAME(closedSubpath, "obj 0x%p", static_cast<void*>(rec));                                 \
+        qvpc::closedSubpath(env, pc(rec));                                                         \
+        FINISH(closedSubpath);                                                                     \
+    }                                                                                              \
+    NATIVE(void, endPath)(JNIEnv* jni, jobject obj) {                                              \
+        FRAME(endPath, "obj 0x%p", static_cast<void*>(rec));                                       \
+        qvpc::endPath(env, pc(rec));                                                               \
+        FINISH(endPath);                                                                           \
+    }
 
 // A transformation array: NULL stands for the identity; one shorter than need is refused
 // with qvPRError code and nothing is read from it.

@@ -64,58 +64,16 @@ NATIVE(void, cInitialize)(JNIEnv* jni, jobject obj, jobject out) {
 }
 
 NATIVE(void, finalize)(JNIEnv* jni, jobject obj) {
-    if (!qvNative_record<nativeRecord>(jni, obj, natives))
-        return;
-    nativeRecord* rec;
-    doeEnv* env = qvNative_enter(jni, obj, natives, rec);
-    TRACE("Entry", JNAME(finalize) "_1", "enter");
-    qvNative_release(jni, obj, natives, env, rec);
-    DONE(JNAME(finalize) "_2");
-    doeEnv_destroy(env);
+    qvNative_finalize<nativeRecord>(jni, obj, natives, __FILE__, __LINE__, "enter",
+                                    {SITE(finalize_1), SITE(finalize_2)});
 }
 
 NATIVE(jlong, getCPathConsumer)(JNIEnv* jni, jobject obj) {
     return qvNative_engineAddress<nativeRecord>(jni, obj, natives);
 }
 
-NATIVE(void, beginPath)(JNIEnv* jni, jobject obj) {
-    FRAME(beginPath, "obj 0x%p", static_cast<void*>(rec));
-    qvpc::beginPath(env, pc(rec));
-    FINISH(beginPath);
-}
-NATIVE(void, beginSubpath)(JNIEnv* jni, jobject obj, jfloat x0, jfloat y0) {
-    FRAME(beginSubpath, "obj 0x%p x0=%f y0=%f", static_cast<void*>(rec), (double)x0, (double)y0);
-    qvpc::beginSubpath(env, pc(rec), x0, y0);
-    FINISH(beginSubpath);
-}
-NATIVE(void, appendLine)(JNIEnv* jni, jobject obj, jfloat x1, jfloat y1) {
-    FRAME(appendLine, "obj 0x%p x1=%f y1=%f", static_cast<void*>(rec), (double)x1, (double)y1);
-    qvpc::appendLine(env, pc(rec), x1, y1);
-    FINISH(appendLine);
-}
-NATIVE(void, appendQuadratic)(JNIEnv* jni, jobject obj, jfloat xm, jfloat ym, jfloat x1, jfloat y1) {
-    FRAME(appendQuadratic, "obj 0x%p xm=%f ym=%f x1=%f y1=%f", static_cast<void*>(rec), (double)xm,
-          (double)ym, (double)x1, (double)y1);
-    qvpc::appendQuadratic(env, pc(rec), xm, ym, x1, y1);
-    FINISH(appendQuadratic);
-}
-NATIVE(void, appendCubic)(JNIEnv* jni, jobject obj, jfloat xm, jfloat ym, jfloat xn, jfloat yn,
-                          jfloat x1, jfloat y1) {
-    FRAME(appendCubic, "obj 0x%p xm=%f ym=%f xn=%f yn=%f x1=%f y1=%f", static_cast<void*>(rec),
-          (double)xm, (double)ym, (double)xn, (double)yn, (double)x1, (double)y1);
-    qvpc::appendCubic(env, pc(rec), xm, ym, xn, yn, x1, y1);
-    FINISH(appendCubic);
-}
-NATIVE(void, closedSubpath)(JNIEnv* jni, jobject obj) {
-    FRAME(closedSubpath, "obj 0x%p", static_cast<void*>(rec));
-    qvpc::closedSubpath(env, pc(rec));
-    FINISH(closedSubpath);
-}
-NATIVE(void, endPath)(JNIEnv* jni, jobject obj) {
-    FRAME(endPath, "obj 0x%p", static_cast<void*>(rec));
-    qvpc::endPath(env, pc(rec));
-    FINISH(endPath);
-}
+QV_PATH_CONSUMER_NATIVES("obj 0x%p x0=%f y0=%f", "obj 0x%p x1=%f y1=%f", appendQuadratic,
+                         "obj 0x%p xm=%f ym=%f x1=%f y1=%f", "obj 0x%p xm=%f ym=%f xn=%f yn=%f x1=%f y1=%f")
 NATIVE(void, reset)(JNIEnv* jni, jobject obj) {
     FRAME(reset, "obj 0x%p", static_cast<void*>(rec));
     ops(rec)->reset(env, rec->engine);
