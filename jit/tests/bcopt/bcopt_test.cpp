@@ -71,7 +71,7 @@ TEST_F(BcoptTest, SpecialEntryBlockKeepsTheGraph)
         MethodBlock *mb = method(r.cls, r.name);
         ASSERT_NE(mb, nullptr);
         Compilation probe(mb);
-        use_options(ALL_PASSES_OFF, mb, &probe.crinfo);
+        vm_host_use_options(ALL_PASSES_OFF, mb, &probe.crinfo);
         ASSERT_EQ(JITTraverseByteCode(&probe.minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
         // the subroutine analysis changes the graph on its own: compare with the graph after it
         if (probe.minfo.n_jsr_entry > 0) {
@@ -493,7 +493,7 @@ struct Attempt {
         initialize_method_unresolved_info(&unresolved);
         CRinfoT crinfo{};
         crinfo._mb = mb;
-        use_options(options, mb, &crinfo);
+        vm_host_use_options(options, mb, &crinfo);
         jit_preresolve_call_graph(mb, &unresolved, &crinfo, vm::main_ee);
         MinfoT *pre = static_cast<MinfoT *>(calloc(1, sizeof(MinfoT)));
         pre->_crinfo = &crinfo;

@@ -10,6 +10,8 @@
 #include "committed_code.h"
 #include "fake_vm.h"
 #include "jit_compile.h"
+#include "jit_frontend.h"
+#include "jit_options.h"
 #include "jit_mem.h"
 #include "jit_wmem.h"
 
@@ -170,6 +172,37 @@ VmHostCompilation::VmHostCompilation(MethodBlock *mb, bool pipeline, OPTlevelT l
     minfo.wsid_localtbl = jit_wmem_init(0, FALSE);
     void *cc = nullptr;
     jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
+}
+
+void vm_host_use_options(const char *options, MethodBlock *mb, CRinfoT *crinfo)
+{
+    jit_options_discard();
+    if (options != nullptr && *options != '\0')
+        setCompileOptions(options);
+    activateOptions(mb->member.clazz->name, mb->member.name, mb->member.signature);
+    crinfo->_compileOptionMask[0] = crinfo->_compileOptionMask[1] = 0;
+    if (!optionsSet.compile)
+        return;
+    for (int i = 0; i < CR_SAVE_OPTIONS; i++)
+        if (queryOption(crSaveOptions[i]))
+            crinfo->_compileOptionMask[i / 32] |= 1u << (i % 32);
+}
+
+void vm_host_driver_setup(MethodBlock *mb, MinfoT *minfo, MIuresT *unresolved, CRinfoT *crinfo)
+{
+    mb->xe.jit_data.CompiledCodeFlags = 0;
+    initialize_method_unresolved_info(unresolved);
+    minfo->unresolved_info = unresolved;
+    crinfo->_mb = mb;
+    crinfo->_opt_level = OPTLEVEL_quick_optimization;
+    minfo->_crinfo = crinfo;
+    jit_preresolve_call_graph(mb, unresolved, crinfo, vm::main_ee);
+    void *cc = nullptr;
+    jit_code_mem_alloc(&cc, &minfo->m_block_list, sizeof(committed_code));
+    MinfoT *mip = minfo;
+    EXPECT_EQ(gencode_driver_setup(&mip, mb, nullptr, vm::main_ee), 0);
+    minfo->dfa_attr = static_cast<DFA_ATTR_TYPE *>(jit_wmem_alloc(TRUE, minfo->wsid_dataflow, sizeof(DFA_ATTR_TYPE)));
+    std::memset(minfo->dfa_attr, 0, sizeof(DFA_ATTR_TYPE));
 }
 
 void VmHostCompileState::enter(bool with_frame)

@@ -62,6 +62,16 @@ struct VmHostCompilation {
     MIainfoT *ai() { return mi_ainfo(&minfo); }
 };
 
+// Replaces the compile options by `options` (null or empty: none) and activates them for mb; the
+// compile request's per-method option bits follow them as compile control sets them.
+void vm_host_use_options(const char *options, MethodBlock *mb, CRinfoT *crinfo);
+
+// The records of one compilation of mb as the pipeline driver sets them up (gencode_driver_setup)
+// for a request at the quick level: the method's calls pre-resolved, the committed-code record at
+// the head of the code memory, a cleared data-flow record (the method's compiled-code flags
+// cleared, crinfo's option bits kept). The pools go with jit_wmem_free_all.
+void vm_host_driver_setup(MethodBlock *mb, MinfoT *minfo, MIuresT *unresolved, CRinfoT *crinfo);
+
 // The compiler's state on the machine's main thread while a test compiles there, as a compile
 // request leaves it: a fresh compile record and, `with_frame`, an innermost compiled frame at no
 // code position. leave() removes both and frees every work pool.
