@@ -843,7 +843,7 @@ TEST_F(Cha, SpecialisedFieldLoadsBecomeMovesOrConstants)
         static MethodBlock compiled;
         Compilation comp(&compiled, nullptr);
         MinfoT &m = comp.minfo;
-        m.method_attrib = c.quadruple ? 0x400000u : 0;
+        m.method_attrib = c.quadruple ? MATTR_QUADRUPLE : 0;
         const double in_table = 2.5;
         AddConstTable(&m, &m.const_table.cp, 6, reinterpret_cast<const uint32_t *>(&in_table));
         uint32_t *item = SearchConstTable(&m, &m.const_table.cp, 6, reinterpret_cast<const uint32_t *>(&in_table));
@@ -927,7 +927,7 @@ TEST_F(Cha, SpecialisedFieldLoadsNeedTheRequest)
     ca.attr = OPC_IGETSTATIC;
     ca.u2.fb = &fb;
     CattrT slot = &ca;
-    comp.minfo.method_attrib = 0x400000u;
+    comp.minfo.method_attrib = MATTR_QUADRUPLE;
     process_specialized_info_classvar(&comp.minfo, &slot, 0, 2);
     EXPECT_EQ(Get_OPC(&ca), static_cast<uint32_t>(OPC_IGETSTATIC));
     CRinfoT cr{};

@@ -15,7 +15,6 @@ constexpr uint32_t ATTR_LCONST_SMALL = 0x200000u;
 constexpr uint32_t ATTR_INDEX_TESTED = 0x1000000u;
 constexpr uint32_t ATTR_BASE_TESTED = 0x800000u;
 constexpr uint32_t BB_HAS_ARRAY_ACCESS = 0x800000u;
-constexpr uint32_t MATTR_UNRESOLVED = 0x800u;
 constexpr uint32_t MISATTR_JSR_INLINE = 0x1u;
 
 int16_t s16(uint32_t hi, uint32_t lo)

@@ -414,6 +414,8 @@ typedef struct methodinformation {
 #define MATTR_JSR_BWD_INITIALIZED 0x40u        // Is_jsr_bwd_initialized_minfo
 #define MATTR_SYNCHRONIZED_FRAMES 0x200u       // the method has inlined-frame supplement records
 #define MATTR_NO_RETRY 0x400u                  // a failed attempt is not to be repeated
+#define MATTR_UNRESOLVED 0x800u                // a code attribute refers to an unresolved entry
+#define MATTR_ARG_IN_MEMORY 0x1000u            // a call argument goes through memory (floating, or past the third)
 #define MATTR_RARE_PATHS 0x2000u
 #define MATTR_TRANSFER_POINT 0x8000u           // Is_transfer_point_minfo
 #define MATTR_NO_BC_DEADSTORE 0x20000u         // bytecode-level dead-store and dead-load deletion off

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "gen_driver.h"
-#include "gen_memoperand.h"
 #include "jit_bcopt.h"
 #include "jit_bytecode.h"
 #include "jit_frontend.h"
