@@ -4,17 +4,41 @@
 set(VEXA_RELEASE_OPTIONS -O2 -DNDEBUG)
 set(VEXA_DEBUG_OPTIONS -O1 -g -UNDEBUG -DVEXA_DEBUG=1)
 
-# vexa_add_library(NAME [SHARED|STATIC] SOURCES ... [LIBS ...] [INCLUDES ...] [DEFINES ...])
-# Builds NAME and NAME_g.
+# vexa_add_objects(NAME SOURCES ... [INCLUDES ...] [DEFINES ...]): object libraries NAME and
+# NAME_g, compiled once for every library made from them (vexa_add_library OBJECTS NAME).
+function(vexa_add_objects name)
+    cmake_parse_arguments(A "" "" "SOURCES;INCLUDES;DEFINES" ${ARGN})
+    foreach(variant "" "_g")
+        set(t ${name}${variant})
+        add_library(${t} OBJECT ${A_SOURCES})
+        target_include_directories(${t} PUBLIC ${A_INCLUDES})
+        target_compile_definitions(${t} PUBLIC ${A_DEFINES})
+        if(variant STREQUAL "_g")
+            target_compile_options(${t} PRIVATE ${VEXA_DEBUG_OPTIONS})
+            target_compile_definitions(${t} PUBLIC VEXA_DEBUG=1)
+        else()
+            target_compile_options(${t} PRIVATE ${VEXA_RELEASE_OPTIONS})
+        endif()
+    endforeach()
+endfunction()
+
+# vexa_add_library(NAME [SHARED|STATIC] {SOURCES ...|OBJECTS OBJNAME} [LIBS ...] [INCLUDES ...]
+#                  [DEFINES ...])
+# Builds NAME and NAME_g; with OBJECTS, from the objects of OBJNAME and OBJNAME_g
+# (vexa_add_objects) instead of compiling sources of its own.
 function(vexa_add_library name)
-    cmake_parse_arguments(A "STATIC;SHARED" "" "SOURCES;LIBS;INCLUDES;DEFINES;DEBUG_LIBS" ${ARGN})
+    cmake_parse_arguments(A "STATIC;SHARED" "OBJECTS" "SOURCES;LIBS;INCLUDES;DEFINES;DEBUG_LIBS" ${ARGN})
     set(kind SHARED)
     if(A_STATIC)
         set(kind STATIC)
     endif()
     foreach(variant "" "_g")
         set(t ${name}${variant})
-        add_library(${t} ${kind} ${A_SOURCES})
+        if(A_OBJECTS)
+            add_library(${t} ${kind} $<TARGET_OBJECTS:${A_OBJECTS}${variant}>)
+        else()
+            add_library(${t} ${kind} ${A_SOURCES})
+        endif()
         target_include_directories(${t} PUBLIC ${A_INCLUDES})
         target_compile_definitions(${t} PUBLIC ${A_DEFINES})
         if(variant STREQUAL "_g")

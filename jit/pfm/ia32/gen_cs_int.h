@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gen_instattr.h"
+#include "jit_target.h"
 
 typedef char OPTYPE;
 
@@ -84,9 +85,6 @@ int gen_move_mm_fr4i(INSTATTR*, int breg, int32_t offset, int sreg, int32_t mem_
 int gen_move_mm_fr8i(INSTATTR*, int breg, int32_t offset, int sreg, int32_t mem_class);
 int gen_move_fr_fr_p(INSTATTR*, int treg, int sreg, int pop);
 int gen_move_fr_fr(INSTATTR*, int treg, int sreg);
-int gen_move_fr_imm(INSTATTR*, int treg, int val);
-int gen_xchg_fr_fr(INSTATTR*, int reg1, int reg2);
-int gen_pop_fr(INSTATTR*);
 int gen_push_fr(INSTATTR*);
 int gen_add_fr_fr(INSTATTR*, int reg1, int reg2, int pop);
 int gen_sub_fr_fr(INSTATTR*, int reg1, int reg2, int pop);

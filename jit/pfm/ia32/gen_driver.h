@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gen_instattr.h"
+#include "jit_target.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_regmgr.h"
@@ -37,9 +38,6 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode);
 void gen_spset(INSTATTR *ia, CattrT cattr);
 // The stack probe after a synchronized method's entry: test byte [esp - 0x800], 0.
 void gen_low_stack_space_probe(INSTATTR *ia);
-// 1 when the code of the quadruple in this slot calls out (allocation, invocation, class
-// initialization, the floating operations done by helpers).
-int NeedCall(CattrT *cattr);
 
 // Profiler notifications of method entry (op 0) and exit (op != 0) at the current position,
 // when the profiler asks for them (bit 0 of jit_jvmpi_internal_flags); kind 0 is a method
@@ -65,6 +63,9 @@ bool gen_switch_target_entry(INSTATTR *ia, int target_bb, int curr_bb);
 // when the blocks are placed: `end` is the address just after the field (the size pass: the
 // code size there); `absolute`: an address slot, else a jump's displacement.
 void gen_switch_and_patch(INSTATTR *ia, uintptr_t end, int target_bb, bool absolute);
+// Whether methods are emitted in one pass into code memory sized by an estimate (the
+// environment variable "LUMORA_ONEPASS_CODEGEN", read by the first emission of the process).
+bool gen_onepass_codegen(void);
 // Whether `bytes` more fit in the code memory of a one-pass emission (always in two passes).
 bool gen_onepass_room(INSTATTR *ia, uint32_t bytes);
 void gen_bb_linkage(INSTATTR *ia, int end_of_method);

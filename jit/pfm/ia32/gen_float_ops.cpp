@@ -468,7 +468,7 @@ bool gen_inline_math_call(INSTATTR *ia, CattrT *slot)
     set_foperand(ia, call, &t, dest_cattr(*call));
     if (is_op_vacant(&t))
         return true;   // nothing to compute: none of them has an effect besides its result
-    if (m->op == 23)
+    if (m->op == OPU_ABS)
         gen_abs_bits(ia, &t, &s);
     else
         gen_op1_FF(ia, m->op, &t, &s, *call);   // sqrt rounded once under 53-bit precision
@@ -715,9 +715,9 @@ constexpr MathRoutine two_arguments[] = {R(pow), R(atan2), R(IEEEremainder), R(f
 CODEPTR x87_math_routine(int op)
 {
     switch (op) {
-    case 25: return reinterpret_cast<CODEPTR>(jit_x87_sin);
-    case 26: return reinterpret_cast<CODEPTR>(jit_x87_cos);
-    case 27: return reinterpret_cast<CODEPTR>(jit_x87_tan);
+    case OPF_SIN: return reinterpret_cast<CODEPTR>(jit_x87_sin);
+    case OPF_COS: return reinterpret_cast<CODEPTR>(jit_x87_cos);
+    case OPF_TAN: return reinterpret_cast<CODEPTR>(jit_x87_tan);
     default: return nullptr;
     }
 }
@@ -731,17 +731,17 @@ void (*library_fop(int op, bool two))(void)
 {
     if (two) {
         switch (op) {
-        case 10: return jit_x87_atan2;
-        case 11: return jit_x87_pow;
+        case OPF_ATAN2: return jit_x87_atan2;
+        case OPF_POW: return jit_x87_pow;
         default: return nullptr;
         }
     }
     switch (op) {
-    case 28: return jit_x87_asin;
-    case 29: return jit_x87_acos;
-    case 30: return jit_x87_atan;
-    case 31: return jit_x87_exp;
-    case 32: return jit_x87_log;
+    case OPF_ASIN: return jit_x87_asin;
+    case OPF_ACOS: return jit_x87_acos;
+    case OPF_ATAN: return jit_x87_atan;
+    case OPF_EXP: return jit_x87_exp;
+    case OPF_LOG: return jit_x87_log;
     default: return nullptr;
     }
 }
@@ -1172,7 +1172,7 @@ void gen_trig_top(INSTATTR *ia, int op)
     _gen_jmpcc(ia, JMP_AB, reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)), JMP_FORCE_LONG);
     CODEPTR cp_patch = ia->ccp - 4;
     _gen_math_fr(ia, op);
-    if (op == 27)
+    if (op == OPF_TAN)
         _gen_pop_fr(ia);   // the 1.0 that fptan pushes
     register_invalid_fop_recovery(ia, ia->hw_fp_stack_top - 1, cp_patch, op);
     _free_int_reg(ia, eax, 0, 0, 1);
@@ -1189,8 +1189,9 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
         gen_library_fop(ia, routine, toperand, soperand, nullptr);
         return;
     }
-    bool trig = op == 25 || op == 26 || op == 27;
-    if (op != 22 && op != 23 && op != 33 && op != 34 && op != 35 && op != 36 && !trig) {
+    bool trig = op == OPF_SIN || op == OPF_COS || op == OPF_TAN;
+    if (op != OPU_NEG && op != OPU_ABS && op != OPF_SQRT && op != OPF_CEIL && op != OPF_FLOOR && op != OPF_RINT &&
+        !trig) {
         gen_give_up(ia, "a floating operation of this kind");
         return;
     }
@@ -1201,22 +1202,22 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
         x87_flush(ia);
     x87_make_room(ia, trig ? 2 : 1, soperand, nullptr);
     // Negation and absolute value are exact; the others run under the double precision.
-    bool exact = op == 22 || op == 23;
+    bool exact = op == OPU_NEG || op == OPU_ABS;
     if (!exact)
         enter_double_precision(ia);
     push_value(ia, soperand, is_double);
     switch (op) {
-    case 22: _gen_neg_fr(ia, FPR0); break;
-    case 23:
+    case OPU_NEG: _gen_neg_fr(ia, FPR0); break;
+    case OPU_ABS:
         if (is_double)
             _gen_abs_fr(ia, FPR0);
         else
             gen_float_abs_top(ia);
         break;
-    case 33: _gen_math_fr(ia, 33); break;   // fsqrt
-    case 36: _gen_math_fr(ia, 36); break;   // frndint
-    case 34: _gen_call(ia, 39); break;      // ceiling, without an integer register
-    case 35: _gen_call(ia, 37); break;      // floor
+    case OPF_SQRT: _gen_math_fr(ia, OPF_SQRT); break;   // fsqrt
+    case OPF_RINT: _gen_math_fr(ia, OPF_RINT); break;   // frndint
+    case OPF_CEIL: _gen_call(ia, 39); break;            // ceiling, without an integer register
+    case OPF_FLOOR: _gen_call(ia, 37); break;           // floor
     default: gen_trig_top(ia, op); break;
     }
     x87_bind_top(ia, toperand, is_double, !exact);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gen_instattr.h"
+#include "jit_target.h"
 #include "jit_vm.h"
 
 // Register bits of the integer argument registers (EAX, EDX, ECX), set by init_regcall.
@@ -93,10 +94,6 @@ void gen_change_execmode(INSTATTR *ia, int mode);
 struct sp_table* update_sp_offset_table(INSTATTR* inst_attr, int sp_offset);
 // The scheduler placed the instruction that carries `entry`: its change holds from `cp` on.
 void fix_sp_table_after_cs(INSTATTR* inst_attr, struct sp_table* entry, CODEPTR cp);
-// Records in the write pass that the code from `cp` on belongs to bytecode position `bcpos`
-// of the innermost Java frame (call sites before the call, exception sites before the
-// instruction that may throw, out-of-line stubs at their start).
-void register_bytecode_position(INSTATTR* inst_attr, int32_t bcpos, CODEPTR cp);
 // After the write pass: the method's compressed stack-pointer offset table with its map of
 // bytecode positions, in the code area, given to the compile record for the method's
 // committed code (with the body's stack-pointer offset when the first block recorded it).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gen_instattr.h"
+#include "jit_target.h"
 #include "jit_quad.h"
 
 #include "jit_bytecode.h"
@@ -78,6 +79,3 @@ void gen_min_gr_gr(INSTATTR *ia, int treg, int sreg);
 void gen_max_gr_i4(INSTATTR *ia, int treg, int32_t imm);
 void gen_min_gr_i4(INSTATTR *ia, int treg, int32_t imm);
 
-// Leaves the compilation (the method stays interpreted) when an emitter meets a case whose
-// code is not built; tests may replace it.
-extern void (*gen_give_up)(INSTATTR *ia, const char *what);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gen_instattr.h"
+#include "jit_target.h"
 
 enum Is64bit { acc32Bit = 0, acc64Bit = 1 };
 
@@ -25,12 +26,6 @@ void squeeze_local_variable_index(INSTATTR *ia);
 int32_t local_disp(INSTATTR *ia, int vindex);
 
 // Integer moves (registers are register-manager indices 0..6).
-void gen_move_ireg_local(INSTATTR *ia, int treg, int vindex, int is_long, int is_low_word);
-void gen_move_local_ireg(INSTATTR *ia, int vindex, int sreg, int is_long, int is_low_word);
-void gen_move_ireg_rawimmediate(INSTATTR *ia, int treg, int32_t immval);
-void gen_move_ireg_memimmediate(INSTATTR *ia, int treg, const void *cpaddr);
-void gen_move_ireg_ireg(INSTATTR *ia, int reg1, int reg2);
-void gen_swap_ireg_ireg(INSTATTR *ia, int reg1, int reg2);
 void gen_push_ireg(INSTATTR *ia, int reg);
 void gen_pop_ireg(INSTATTR *ia, int reg);
 void gen_move_stack_ireg(INSTATTR *ia, int vindex, int sreg, int is_long, int is_low_word);
@@ -39,7 +34,6 @@ void gen_move_stack_local(INSTATTR *ia, int vindex, struct OPINFO *soperand);
 
 // x87 moves (registers are the register manager's x87 numbers; a register being loaded is
 // already counted in hw_fp_stack_top and is the top).
-void gen_move_freg_local(INSTATTR *ia, int treg, int vindex, int is_double);
 void gen_move_fregi_local(INSTATTR *ia, int treg, int vindex, int is_double);
 void gen_move_fregi_memimmediate(INSTATTR *ia, int treg, const void *cpaddr, int is_double);
 void gen_move_freg_idximmediate(INSTATTR *ia, int treg, const void *cpaddr, int is_double);
@@ -47,7 +41,6 @@ void gen_move_freg_idximmediate(INSTATTR *ia, int treg, const void *cpaddr, int 
 void gen_move_freg_rawimmediate(INSTATTR *ia, int treg, int immval, int is_double);
 // A constant of the method's data table (the 4 or 8 bytes at addr), placed after the code.
 void gen_move_freg_genimmediate(INSTATTR *ia, int treg, const void *addr, int is_double);
-void gen_move_local_freg_p(INSTATTR *ia, int vindex, int sreg, int is_double, int pop);
 void gen_move_local_freg(INSTATTR *ia, int vindex, int sreg, int is_double);
 // Reload from the operand-stack slot at ESP, which is released.
 void gen_move_freg_stack(INSTATTR *ia, int treg, int vindex, int is_double);

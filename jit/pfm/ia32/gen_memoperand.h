@@ -60,12 +60,7 @@ bool memop_may_fault(const MEMOP_REGS *memop);
 bool memop_fault_site_begin(INSTATTR *ia, const MEMOP_REGS *memop);
 void memop_fault_site_end(INSTATTR *ia, bool closed);
 
-// Marks the memory-operand candidates of a method that no quadruple pass marked: a long, float
-// or double field, static or array element loaded into an operand-stack local and popped by the
-// next quadruple of the block that reads it (only moves into other stack locals between them),
-// where that consumer may take it from memory (a floating one: the second operand of an add,
-// subtract, multiply or divide, from a load that cannot fault).
-void memop_mark_candidates(MinfoT *m);
+// memop_mark_candidates, the code generator's rule of memory operands: a hook of jit_quad.h.
 
 // Read-modify-write quadruples 149 (instance field), 150 (static), 151 (array element, memsrc1
 // the array and memsrc2 the index): [m] = [m] op value, with

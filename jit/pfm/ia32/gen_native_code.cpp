@@ -3,6 +3,7 @@
 // top, then emits or counts them as one instruction (emit_inst).
 #include "gen_native_code.h"
 #include "inst_sched.h"
+#include "jit_target.h"
 
 #include <cassert>
 #include <climits>
@@ -79,6 +80,8 @@ int emit_inst(INSTATTR* a, const Inst& in) {
             (a->ccp >= a->cs_ctrl->input_buf_ptr->code_buf &&
              a->ccp + in.n <= a->cs_ctrl->input_buf_ptr->code_buf + CS_CODE_BUF)) &&
            "bytes written beside an open scheduling window");
+    if (a->pass == 2 && !(is_CS_scope(a) && a->cs_ctrl != nullptr))
+        gen_code_room(a, a->ccp, in.n);
     std::memcpy(a->ccp, in.b, in.n);
     if (a->pass == 1) {
         a->native_code_size += in.n;

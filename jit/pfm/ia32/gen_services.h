@@ -3,11 +3,8 @@
 #pragma once
 
 #include "gen_instattr.h"
+#include "jit_target.h"
 
-// Work memory of the method being compiled, from its method pool (never freed piece by piece).
-// Memory that cannot be had prints "JIT GENCODE: Out of Memory (report)" and gives the
-// compilation up: the answer is never null.
-void* cg_wmem_alloc(INSTATTR* inst_attr, size_t size, int report = 3);
 
 // A pending patch field: the rel8 or rel32 of a jump to an out-of-line site, or the
 // 32-bit address of a data-table reference, to be resolved once its target is known.

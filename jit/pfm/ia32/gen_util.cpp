@@ -23,16 +23,17 @@ int NeedCall(CattrT *cattr)
     CattrT ca = *cattr;
     switch (Get_OPC(ca)) {
     case OPC_NEW:
-    case 53: case 54: case 55: case 56: case 57: case 58: case 59:   // the invokes
-    case 80: case 81: case 82:                                      // the array allocations
+    case OPC_IINVOKE: case OPC_LINVOKE: case OPC_FINVOKE: case OPC_DINVOKE: case OPC_AINVOKE: case OPC_VINVOKE:
+    case OPC_ANYINVOKE:
+    case OPC_NEWARRAY: case OPC_ANEWARRAY: case OPC_MULTIANEWARRAY:
     case OPC_CLSINIT:
         return 1;
     case OPC_FOP2:
     case OPC_DOP2:
-        return ca->u.h.idx1 == 11 ? 1 : 0;
+        return ca->u.h.idx1 == OPF_POW ? 1 : 0;
     case OPC_FOP1:
     case OPC_DOP1:
-        return (ca->u.h.idx1 == 28 || ca->u.h.idx1 == 29 || ca->u.h.idx1 == 31) ? 1 : 0;
+        return (ca->u.h.idx1 == OPF_ASIN || ca->u.h.idx1 == OPF_ACOS || ca->u.h.idx1 == OPF_EXP) ? 1 : 0;
     default:
         return 0;
     }

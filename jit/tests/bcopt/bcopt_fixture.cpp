@@ -94,19 +94,7 @@ int dataflow_arraycheck(MinfoT *, DFA_ATTR_TYPE *)
 
 Compilation::Compilation(MethodBlock *mb)
 {
-    mb->xe.jit_data.CompiledCodeFlags = 0;
-    initialize_method_unresolved_info(&unresolved);
-    minfo.unresolved_info = &unresolved;
-    crinfo._mb = mb;
-    crinfo._opt_level = OPTLEVEL_quick_optimization;
-    minfo._crinfo = &crinfo;
-    jit_preresolve_call_graph(mb, &unresolved, &crinfo, vm::main_ee);
-    void *cc = nullptr;
-    jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
-    MinfoT *mip = &minfo;
-    EXPECT_EQ(gencode_driver_setup(&mip, mb, nullptr, vm::main_ee), 0);
-    minfo.dfa_attr = static_cast<DFA_ATTR_TYPE *>(jit_wmem_alloc(TRUE, minfo.wsid_dataflow, sizeof(DFA_ATTR_TYPE)));
-    memset(minfo.dfa_attr, 0, sizeof(DFA_ATTR_TYPE));
+    vm_host_driver_setup(mb, &minfo, &unresolved, &crinfo);
 }
 
 Compilation::~Compilation()
@@ -114,19 +102,6 @@ Compilation::~Compilation()
     jit_wmem_free_all();
 }
 
-void use_options(const char *options, MethodBlock *mb, CRinfoT *crinfo)
-{
-    jit_options_discard();
-    if (options != nullptr && *options != '\0')
-        setCompileOptions(options);
-    activateOptions(mb->member.clazz->name, mb->member.name, mb->member.signature);
-    crinfo->_compileOptionMask[0] = crinfo->_compileOptionMask[1] = 0;
-    if (!optionsSet.compile)
-        return;
-    for (int i = 0; i < CR_SAVE_OPTIONS; i++)
-        if (queryOption(crSaveOptions[i]))
-            crinfo->_compileOptionMask[i / 32] |= 1u << (i % 32);
-}
 
 // ---- fixture ---------------------------------------------------------------------------
 
@@ -153,7 +128,7 @@ MethodBlock *BcoptTest::method(const char *cls, const char *name) { return vm_ho
 
 Optimized::Optimized(MethodBlock *mb, const char *options, bool skip_opt) : c(mb)
 {
-    use_options(options, mb, &c.crinfo);
+    vm_host_use_options(options, mb, &c.crinfo);
     if (skip_opt || copt("NBCOPT"))
         c.minfo.method_attrib |= MATTR_SKIP_OPT;
     EXPECT_EQ(JITTraverseByteCode(&c.minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);

@@ -53,10 +53,6 @@ struct Compilation {
     BBattrT *bb(int32_t i) { return minfo.bb_table[i]; }
 };
 
-// Replaces the compile options by `options` (null: none) and activates them for mb; the
-// compile request's per-method option bits follow them as compile control sets them.
-void use_options(const char *options, MethodBlock *mb, CRinfoT *crinfo);
-
 struct BcoptTest : VmHostTest<BcoptTest> {
     static constexpr const char *classpath = BCOPT_CLASSPATH;
     static void after_boot();

@@ -71,7 +71,7 @@ TEST_F(BcoptTest, SpecialEntryBlockKeepsTheGraph)
         MethodBlock *mb = method(r.cls, r.name);
         ASSERT_NE(mb, nullptr);
         Compilation probe(mb);
-        use_options(ALL_PASSES_OFF, mb, &probe.crinfo);
+        vm_host_use_options(ALL_PASSES_OFF, mb, &probe.crinfo);
         ASSERT_EQ(JITTraverseByteCode(&probe.minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
         // the subroutine analysis changes the graph on its own: compare with the graph after it
         if (probe.minfo.n_jsr_entry > 0) {
@@ -249,13 +249,13 @@ TEST_F(BcoptTest, FlowAnalysisFlags)
     Optimized o(mb, "NINLINING;NPSEUDOOP;NSWOPT;NBBDFSSORT");
     ASSERT_EQ(o.result, JIT_SUCCESS_RETURN);
     MinfoT *m = &o.c.minfo;
-    EXPECT_EQ(passes.dfa_attr_at_classflow, DFA_NULLCHECK | DFA_ARRAYCHECK | DFA_0x004 | DFA_TYPEFLOW | DFA_PRIVATIZE);
+    EXPECT_EQ(passes.dfa_attr_at_classflow, DFA_NULLCHECK | DFA_ARRAYCHECK | DFA_CONSTPROP | DFA_TYPEFLOW | DFA_PRIVATIZE);
     EXPECT_EQ(passes.old_nlocals_at_classflow, mb->nlocals);
     // both null-check runs find "no null-check results" cleared
     EXPECT_EQ(passes.nullchecked_flag_at_nullcheck, (std::vector<bool>{false, false}));
     EXPECT_TRUE(m->method_attrib & MATTR_NO_BC_DEADSTORE);
     EXPECT_FALSE(m->method_attrib & MATTR_MANY_LOCALS);
-    EXPECT_EQ(m->dfa_attr->dfa_attr & 0x2FFu, DFA_NULLCHECK | DFA_ARRAYCHECK | DFA_0x004 | DFA_TYPEFLOW | DFA_PRIVATIZE);
+    EXPECT_EQ(m->dfa_attr->dfa_attr & 0x2FFu, DFA_NULLCHECK | DFA_ARRAYCHECK | DFA_CONSTPROP | DFA_TYPEFLOW | DFA_PRIVATIZE);
 
     // with the flow analyses off the flags stay clear, the method attributes are set all the same
     passes = PassDoubles{};
@@ -493,7 +493,7 @@ struct Attempt {
         initialize_method_unresolved_info(&unresolved);
         CRinfoT crinfo{};
         crinfo._mb = mb;
-        use_options(options, mb, &crinfo);
+        vm_host_use_options(options, mb, &crinfo);
         jit_preresolve_call_graph(mb, &unresolved, &crinfo, vm::main_ee);
         MinfoT *pre = static_cast<MinfoT *>(calloc(1, sizeof(MinfoT)));
         pre->_crinfo = &crinfo;

@@ -12,7 +12,7 @@ struct FrontEnd {
     Compilation c;
     explicit FrontEnd(MethodBlock *mb) : c(mb)
     {
-        use_options("NALL", mb, &c.crinfo);
+        vm_host_use_options("NALL", mb, &c.crinfo);
         EXPECT_EQ(JITTraverseByteCode(&c.minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
     }
     MinfoT *m() { return &c.minfo; }

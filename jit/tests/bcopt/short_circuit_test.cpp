@@ -100,7 +100,7 @@ TEST_F(BcoptTest, ShortCircuitOrBecomesOneTest)
         MethodBlock *mb = method("bo/ShortCircuit", c.name);
         ASSERT_NE(mb, nullptr);
         Compilation comp(mb);
-        use_options("NALL", mb, &comp.crinfo);
+        vm_host_use_options("NALL", mb, &comp.crinfo);
         ASSERT_EQ(JITTraverseByteCode(&comp.minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
         MinfoT *m = &comp.minfo;
         std::vector<int32_t> args;

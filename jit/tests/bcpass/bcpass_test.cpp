@@ -28,27 +28,14 @@ struct bcpass : VmHostTest<bcpass> {
     }
 
     // The summary of a method as the inliner has it before it asks for argument producers.
-    struct Summary {
-        MinfoT minfo{};
-        MIuresT unresolved{};
-        CRinfoT crinfo{};
+    struct Summary : VmHostCompilation {
         MIsinfoT *mis = nullptr;
-        explicit Summary(MethodBlock *mb)
+        explicit Summary(MethodBlock *mb) : VmHostCompilation(mb)
         {
-            minfo.mb = mb;
-            minfo.wsid = jit_wmem_init(0, FALSE);
-            minfo.maxstack = mb->maxstack;
-            minfo.nlocals = mb->nlocals;
-            initialize_method_unresolved_info(&unresolved);
-            minfo.unresolved_info = &unresolved;
-            crinfo._mb = mb;
-            minfo._crinfo = &crinfo;
-            minfo.miainfo = allocate_miainfo(&minfo, vm::main_ee);
-            mis = mi_ainfo(&minfo)->_misinfo;
+            mis = ai()->_misinfo;
             mb->xe.jit_data.CompiledCodeFlags = 0;
             EXPECT_EQ(analyze_root_method(mis, &minfo), JIT_SUCCESS_RETURN);
         }
-        MIainfoT *ai() { return mi_ainfo(&minfo); }
     };
 };
 

@@ -31,23 +31,9 @@ struct Machine : VmHostTest<Machine> {
     static int32_t run_static(MethodBlock *mb, int32_t arg) { return vm_host_run_static(mb, arg); }
 
     // A compilation's records around mb.
-    struct Compilation {
-        MinfoT minfo{};
-        MIuresT unresolved{};
-        CRinfoT crinfo{};
-        explicit Compilation(MethodBlock *mb)
-        {
-            minfo.mb = mb;
-            minfo.wsid = jit_wmem_init(0, FALSE);
-            minfo.maxstack = mb->maxstack;
-            minfo.nlocals = mb->nlocals;
-            initialize_method_unresolved_info(&unresolved);
-            minfo.unresolved_info = &unresolved;
-            crinfo._mb = mb;
-            minfo._crinfo = &crinfo;
-            minfo.miainfo = allocate_miainfo(&minfo, vm::main_ee);
-        }
-        MIsinfoT *summary() { return mi_ainfo(&minfo)->_misinfo; }
+    struct Compilation : VmHostCompilation {
+        explicit Compilation(MethodBlock *mb) : VmHostCompilation(mb) {}
+        MIsinfoT *summary() { return ai()->_misinfo; }
     };
 };
 

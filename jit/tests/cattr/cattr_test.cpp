@@ -155,30 +155,14 @@ struct cattr : VmHostTest<cattr> {
 
     // A compilation of mb whose blocks the front end's per-block translation fills, block after
     // block in bytecode order, as the driver does.
-    struct Compilation {
-        MinfoT minfo{};
-        MIuresT unresolved{};
-        CRinfoT crinfo{};
+    struct Compilation : VmHostCompilation {
         MIsinfoT *mis = nullptr;
         codeposT *pc2bb = nullptr;
         std::vector<int32_t> jsr_table, terminal;
         int32_t n_jsr = 0, n_terminal = 0, n_inc_maxstack = 0;
         JIT_Result_type result = JIT_FAIL_RETURN;
 
-        explicit Compilation(MethodBlock *mb)
-        {
-            minfo.mb = mb;
-            minfo.wsid = jit_wmem_init(0, FALSE);
-            minfo.maxstack = mb->maxstack;
-            minfo.nlocals = mb->nlocals;
-            initialize_method_unresolved_info(&unresolved);
-            minfo.unresolved_info = &unresolved;
-            crinfo._mb = mb;
-            minfo._crinfo = &crinfo;
-            minfo.miainfo = allocate_miainfo(&minfo, vm::main_ee);
-            mis = mi_ainfo(&minfo)->_misinfo;
-        }
-        MIainfoT *ai() { return mi_ainfo(&minfo); }
+        explicit Compilation(MethodBlock *mb) : VmHostCompilation(mb) { mis = ai()->_misinfo; }
 
         // The summary and the empty block table.
         bool prepare()

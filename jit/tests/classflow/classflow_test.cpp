@@ -86,30 +86,18 @@ struct Flowed {
 
     explicit Flowed(MethodBlock *mb, bool run_pass = true, const char *options = nullptr, bool stackmaps = false)
     {
-        mb->xe.jit_data.CompiledCodeFlags = 0;
         jit_options_discard();
         if (options != nullptr) {
             setCompileOptions(options);
             activateOptions(mb->member.clazz->name, mb->member.name, mb->member.signature);
         }
-        initialize_method_unresolved_info(&unresolved);
-        minfo.unresolved_info = &unresolved;
-        crinfo._mb = mb;
-        crinfo._opt_level = OPTLEVEL_quick_optimization;
-        minfo._crinfo = &crinfo;
-        jit_preresolve_call_graph(mb, &unresolved, &crinfo, vm::main_ee);
-        void *cc = nullptr;
-        jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
-        MinfoT *mip = &minfo;
-        EXPECT_EQ(gencode_driver_setup(&mip, mb, nullptr, vm::main_ee), 0);
-        minfo.dfa_attr = static_cast<DFA_ATTR_TYPE *>(jit_wmem_alloc(TRUE, minfo.wsid_dataflow, sizeof(DFA_ATTR_TYPE)));
-        memset(minfo.dfa_attr, 0, sizeof(DFA_ATTR_TYPE));
+        vm_host_driver_setup(mb, &minfo, &unresolved, &crinfo);
         minfo.method_attrib |= MATTR_SKIP_OPT;
         EXPECT_EQ(JITTraverseByteCode(&minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
         if (!run_pass)
             return;
         minfo.method_attrib |= MATTR_NO_BC_DEADSTORE | MATTR_NO_NULLCHECKED;
-        minfo.dfa_attr->dfa_attr |= DFA_NULLCHECK | DFA_ARRAYCHECK | DFA_0x004 | DFA_TYPEFLOW | DFA_PRIVATIZE;
+        minfo.dfa_attr->dfa_attr |= DFA_NULLCHECK | DFA_ARRAYCHECK | DFA_CONSTPROP | DFA_TYPEFLOW | DFA_PRIVATIZE;
         jit_ee_tmp_ext_t *rec = jit_tmp_ext(vm::main_ee);
         jmp_buf env;
         rec->p_env = &env;
@@ -218,7 +206,7 @@ TEST_F(ClassFlowTest, InstanceofOfAFreshObjectDecidesTheBranch)
         ASSERT_EQ(bb->n_fwd_entry, 1);
         // ifeq over `return 1`: true (A) falls through, false (B) jumps
         EXPECT_EQ(bb->fwd_entry[0], std::string(name) == "instFresh" ? fall : target);
-        EXPECT_TRUE(f.minfo.dfa_attr->dfa_attr == (DFA_NULLCHECK | DFA_ARRAYCHECK | DFA_0x004 | DFA_TYPEFLOW | DFA_PRIVATIZE))
+        EXPECT_TRUE(f.minfo.dfa_attr->dfa_attr == (DFA_NULLCHECK | DFA_ARRAYCHECK | DFA_CONSTPROP | DFA_TYPEFLOW | DFA_PRIVATIZE))
             << "the depth-first list was rebuilt and the room given back";
     }
 }

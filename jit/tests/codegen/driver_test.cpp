@@ -22,13 +22,12 @@
 #include "fake_vm.h"
 #include "jit_mem.h"
 #include "jit_wmem.h"
+#include "jump_model.h"
 #include "quad_method.h"
 
 using namespace cg_test;
 
 namespace {
-
-enum { OPC_IOP2_BRANCH_ = 132 };
 
 // The methods of these tests count their blocks' entries as the front end does: a block with
 // one entry takes the moves of its edge at its head.
@@ -85,7 +84,7 @@ void *emit(QuadMethod &m, Schedule sched = Schedule::by_build)
     if (!emitted)
         return nullptr;
     EXPECT_EQ(m.result, JIT_SUCCESS_RETURN);
-    if (std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr) {
+    if (gen_onepass_codegen()) {
         // A type check's class-cache miss stub has its own share.
         uint32_t type_checks = 0;
         for (auto &block : m.code)
@@ -242,6 +241,31 @@ TEST(Driver, BranchToTheNextBlockIsInverted)
                                                  : static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)));
 }
 
+// A compare-and-branch into the next block on each condition of an int compare: the branch is
+// inverted (flag conditions included) and the method answers what the processor's flags say.
+TEST(Driver, EveryConditionBranchingToTheNextBlock)
+{
+    for (int cond = JMP_EQ; cond <= JMP_NO; cond++) {
+        if (cond >= JMP_LLT && cond <= JMP_LGE)
+            continue;   // the long compare's conditions
+        // int f(int a, int b) { if (a cond b) return 1; return 2; }, the taken branch to B2.
+        QuadMethod m(2, 3, 3);
+        m.quad(1, OPC_ICMP2, cond, none(), local(0), local(1), 2);
+        m.edges(1, {3, 2});
+        m.quad(2, OPC_IMOVE, 0, local(2), konst(1), none());
+        m.quad(2, OPC_IRETURN, 0, none(), local(2), none());
+        m.quad(3, OPC_IMOVE, 0, local(2), konst(2), none());
+        m.quad(3, OPC_IRETURN, 0, none(), local(2), none());
+        void *entry = emit(m);
+        ASSERT_NE(entry, nullptr) << cond << ": " << given_up;
+        EXPECT_TRUE(m.code[1][0]->attr & CATTR_BRANCH_INVERTED) << cond;
+        for (auto &p : jump_operand_pairs(true)) {
+            int32_t a = static_cast<int32_t>(p.first), b = static_cast<int32_t>(p.second);
+            ASSERT_EQ(call(entry, {a, b}), jump_taken(cond, a, b) ? 1 : 2) << "condition " << cond << ", " << a << ", " << b;
+        }
+    }
+}
+
 // Compares with constants on either side, operation-and-branch, division by variables.
 TEST(Driver, ComparesAgainstConstantsAndVariableDivision)
 {
@@ -252,7 +276,7 @@ TEST(Driver, ComparesAgainstConstantsAndVariableDivision)
     m.edges(1, {2, 3});
     m.quad(2, OPC_IOP2, OPB_DIV, local(2), local(0), local(1));
     m.edges(2, {3});
-    m.quad(3, OPC_IOP2_BRANCH_, OPB_AND, local(3), local(0), konst(3), 5).u.h.idx2 = JMP_EQ;
+    m.quad(3, OPC_IOP2_BRANCH, OPB_AND, local(3), local(0), konst(3), 5).u.h.idx2 = JMP_EQ;
     m.edges(3, {4, 5});
     m.quad(4, OPC_IOP2, OPB_ADD, local(2), local(2), konst(100));
     m.edges(4, {5});
@@ -549,7 +573,7 @@ TEST(Driver, LoopBackEdgeCarriesItsReconciliationInline)
             s += static_cast<uint32_t>(i) * 3u;
         ASSERT_EQ(call(entry, {n}), static_cast<int32_t>(s)) << n;
     }
-    if (std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr)
+    if (gen_onepass_codegen())
         return;   // one pass: the back edge goes through a stub
     auto l = listing();
     std::string d = disasm_method();
@@ -1126,7 +1150,7 @@ TEST(Driver, LargeJumpTableOfFewTargets)
     m.quad(4, OPC_IRETURN, 0, none(), konst(101), none());
     m.minfo.n_jmp_table = 2 * (n + 1) + (n + 1) / 4 + 4;
     void *entry = emit(m);
-    if (std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr) {
+    if (gen_onepass_codegen()) {
         EXPECT_EQ(entry, nullptr);
         EXPECT_EQ(given_up, "data tables beyond the one-pass code estimate");
         return;
@@ -1509,7 +1533,7 @@ TEST(ChaGuard, ArmedSiteIsPatchedWhenAnOverridingClassLoads)
 // five-byte jump (in one-pass emission always the five-byte one: nothing is sized in advance).
 TEST(ChaGuard, ShortAndLongPatches)
 {
-    bool one_pass = std::getenv("LUMORA_ONEPASS_CODEGEN") != nullptr;
+    bool one_pass = gen_onepass_codegen();
     for (bool far : {false, true}) {
         SCOPED_TRACE(far);
         GuardClass *shape = load_class("Shape", nullptr);

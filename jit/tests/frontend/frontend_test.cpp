@@ -47,28 +47,8 @@ struct frontend : VmHostTest<frontend> {
     static int32_t run_static(MethodBlock *mb, int32_t arg) { return vm_host_run_static(mb, arg); }
 
     // A compilation's records around mb, as the compile loop and set-up leave them.
-    struct Compilation {
-        MinfoT minfo{};
-        MIuresT unresolved{};
-        CRinfoT crinfo{};
-        explicit Compilation(MethodBlock *mb)
-        {
-            mb->xe.jit_data.CompiledCodeFlags = 0;
-            minfo.mb = mb;
-            minfo.root = &minfo;
-            minfo.wsid = jit_wmem_init(0, FALSE);
-            minfo.wsid_local = jit_wmem_init(0, FALSE);
-            minfo.maxstack = mb->maxstack;
-            minfo.nlocals = mb->nlocals;
-            initialize_method_unresolved_info(&unresolved);
-            minfo.unresolved_info = &unresolved;
-            crinfo._mb = mb;
-            minfo._crinfo = &crinfo;
-            minfo.miainfo = allocate_miainfo(&minfo, vm::main_ee);
-            void *cc = nullptr;
-            jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
-        }
-        BBattrT *bb(int32_t i) { return minfo.bb_table[i]; }
+    struct Compilation : VmHostCompilation {
+        explicit Compilation(MethodBlock *mb) : VmHostCompilation(mb, true) {}
     };
 };
 

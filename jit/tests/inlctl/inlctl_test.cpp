@@ -295,29 +295,17 @@ struct Machine : VmHostTest<Machine> {
     static MethodBlock *method(const char *cname, const char *name) { return vm_host_method(cname, name); }
 
     // A compilation of mb as compile control sets it up: its calls resolved by pre-resolution.
-    struct Compilation {
-        MinfoT minfo{};
-        MIuresT unresolved{};
-        CRinfoT crinfo{};
+    struct Compilation : VmHostCompilation {
         explicit Compilation(MethodBlock *mb, std::vector<const char *> options = {}, bool resolve = true)
+            : VmHostCompilation(mb)
         {
-            minfo.mb = mb;
-            minfo.wsid = jit_wmem_init(0, FALSE);
-            minfo.maxstack = mb->maxstack;
-            minfo.nlocals = mb->nlocals;
-            initialize_method_unresolved_info(&unresolved);
-            minfo.unresolved_info = &unresolved;
-            crinfo._mb = mb;
             crinfo._cmp_attr = resolve ? CMPATTR_enable_resolution : 0;
             for (const char *o : options)
                 for (int i = 0; i < CR_SAVE_OPTIONS; i++)
                     if (strcmp(crSaveOptions[i], o) == 0)
                         crinfo._compileOptionMask[i / 32] |= 1u << (i % 32);
-            minfo._crinfo = &crinfo;
-            minfo.miainfo = allocate_miainfo(&minfo, vm::main_ee);
             jit_preresolve_call_graph(mb, &unresolved, &crinfo, vm::main_ee);
         }
-        MIainfoT *ai() { return mi_ainfo(&minfo); }
         JIT_Result_type analyze() { return analyze_root_method(ai()->_misinfo, &minfo); }
         std::string root_sites() { return sites(ai()->_mct_node._callee_list); }
         std::string summary_sites() { return sites(ai()->_misinfo->_callee_list); }

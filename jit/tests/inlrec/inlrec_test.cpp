@@ -38,21 +38,6 @@ struct Inlrec : VmHostTest<Inlrec> {
     }
 };
 
-// The compile options in force for mb, with the per-method bits of the compile request.
-void use_options(const char *options, MethodBlock *mb, CRinfoT *crinfo)
-{
-    jit_options_discard();
-    if (options != nullptr && *options != '\0')
-        setCompileOptions(options);
-    activateOptions(mb->member.clazz->name, mb->member.name, mb->member.signature);
-    crinfo->_compileOptionMask[0] = crinfo->_compileOptionMask[1] = 0;
-    if (!optionsSet.compile)
-        return;
-    for (int i = 0; i < CR_SAVE_OPTIONS; i++)
-        if (queryOption(crSaveOptions[i]))
-            crinfo->_compileOptionMask[i / 32] |= 1u << (i % 32);
-}
-
 // A compilation of mb set up as compile control does it.
 struct Compilation {
     MinfoT minfo{};
@@ -60,20 +45,8 @@ struct Compilation {
     CRinfoT crinfo{};
     Compilation(MethodBlock *mb, const char *options)
     {
-        mb->xe.jit_data.CompiledCodeFlags = 0;
-        use_options(options, mb, &crinfo);
-        initialize_method_unresolved_info(&unresolved);
-        minfo.unresolved_info = &unresolved;
-        crinfo._mb = mb;
-        crinfo._opt_level = OPTLEVEL_quick_optimization;
-        minfo._crinfo = &crinfo;
-        jit_preresolve_call_graph(mb, &unresolved, &crinfo, vm::main_ee);
-        void *cc = nullptr;
-        jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
-        MinfoT *mip = &minfo;
-        EXPECT_EQ(gencode_driver_setup(&mip, mb, nullptr, vm::main_ee), 0);
-        minfo.dfa_attr = static_cast<DFA_ATTR_TYPE *>(jit_wmem_alloc(TRUE, minfo.wsid_dataflow, sizeof(DFA_ATTR_TYPE)));
-        memset(minfo.dfa_attr, 0, sizeof(DFA_ATTR_TYPE));
+        vm_host_use_options(options, mb, &crinfo);
+        vm_host_driver_setup(mb, &minfo, &unresolved, &crinfo);
     }
     ~Compilation() { jit_wmem_free_all(); }
     MIainfoT *ai() { return mi_ainfo(&minfo); }

@@ -15,6 +15,7 @@
 #include "jit_wmem.h"
 #include "lumora_services.h"
 #include "quad_fixture.h"
+#include "quad_graph.h"
 
 namespace {
 
@@ -40,132 +41,21 @@ data_unit ARG(unsigned type, int word)
 
 // A method in quadruple form: blocks 1..n between the pseudo entry and terminal, with the
 // data-flow rooms of a compilation.
-struct CM {
-    MinfoT m{};
-    DFA_ATTR_TYPE dfa{};
-    ClassClass cb{};
-    MethodBlock mb{};
-    CRinfoT cr{};
-    std::vector<BBattrT *> table;
-    std::vector<std::vector<CattrT>> code;
-    std::vector<std::vector<BBidxT>> succ;
-    std::vector<int32_t> dfs;
-    std::vector<BBidxT> terminal_preds;
-
-    CM(int n_real, int nlocals, int args = 0)
+struct CM : QuadGraph {
+    CM(int n_real, int nlocals, int args = 0) : QuadGraph(n_real, nlocals)
     {
-        m.wsid = jit_wmem_init(0, FALSE);
-        m.wsid_local = jit_wmem_init(0, FALSE);
         m.wsid_dataflow = jit_wmem_init(0, FALSE);
         dfa.size_big_room = 0x10000;
         dfa.big_room = jit_wmem_alloc(TRUE, m.wsid_dataflow, 0x10000);
         dfa.size_perm_big_room = 0x10000;
-        m.nlocals = m.nlocals_orig = (uint16_t)nlocals;
         m.max_nargments = 8;
         m.maxstack = 4;
-        cb.name = const_cast<char *>("Q");
-        mb.member.clazz = &cb;
-        mb.member.name = const_cast<char *>("m");
-        mb.member.signature = const_cast<char *>("()V");
         mb.member.access = ACC_STATIC;
         mb.args_size = (uint16_t)args;
-        mb.nlocals = (uint16_t)nlocals;
-        m.mb = &mb;
-        m.dfa_attr = &dfa;
-        m._crinfo = &cr;
-        m.method_attrib = MATTR_QUADRUPLE | MATTR_NO_UDCHAIN;
-        int n = n_real + 2;
-        code.resize(n);
-        succ.resize(n);
-        for (int b = 0; b < n; b++) {
-            auto *bb = static_cast<BBattrT *>(jit_wmem_alloc(TRUE, m.wsid, sizeof(BBattrT)));
-            *bb = BBattrT{};
-            bb->bb_id = b;
-            bb->try_region_no = -1;
+        for (BBattrT *bb : table)
             bb->loop_id = -1;
-            table.push_back(bb);
-            dfs.push_back(b);
-        }
-        succ[0] = {1};
     }
-    CattrT add(int b, int opc, int idx1, data_unit d, data_unit s1, data_unit s2, unsigned shape, uint16_t ef = 0xF)
-    {
-        auto *ca = static_cast<CattrT>(jit_wmem_alloc(TRUE, m.wsid, sizeof(codeattribute)));
-        *ca = codeattribute{};
-        ca->attr = (uint32_t)opc;
-        ca->u.h.idx1 = (uint16_t)idx1;
-        QUAD(ca).tag_opc = (uint16_t)((ef << 12) | shape);
-        QUAD(ca).destination = d;
-        QUAD(ca).source.s.first = s1;
-        QUAD(ca).source.s.second = s2;
-        code[b].push_back(ca);
-        return ca;
-    }
-    CattrT q2(int b, int opc, int op, data_unit d, data_unit s1, data_unit s2, uint16_t ef = 0xF)
-    {
-        return add(b, opc, op, d, s1, s2, UD_DOUBLEOPRND, ef);
-    }
-    CattrT q1(int b, int opc, int op, data_unit d, data_unit s1, uint16_t ef = 0xF)
-    {
-        return add(b, opc, op, d, s1, NONE(), UD_SINGLEOPRND, ef);
-    }
-    CattrT q0(int b, int opc, int op = 0) { return add(b, opc, op, NONE(), NONE(), NONE(), UD_NOOPRND); }
-    CattrT list(int b, int opc, int op, data_unit d, std::vector<data_unit> sources, uint16_t ef = 0xF)
-    {
-        CattrT ca = add(b, opc, op, d, NONE(), NONE(), UD_MULTIPLEOPRND, ef);
-        oprnd_list **link = &QUAD(ca).source.op_list;
-        *link = nullptr;
-        for (const data_unit &u : sources) {
-            auto *node = static_cast<oprnd_list *>(jit_wmem_alloc(TRUE, m.wsid, sizeof(oprnd_list)));
-            node->source = u;
-            node->next = nullptr;
-            *link = node;
-            link = &node->next;
-        }
-        return ca;
-    }
-    void edges(int b, std::vector<BBidxT> s) { succ[b] = std::move(s); }
-    void finish()
-    {
-        int n = (int)table.size();
-        m.n_bb = m.bb_table_size = n;
-        m.bb_table = table.data();
-        m.n_code = 0;
-        for (int b = 0; b < n; b++) {
-            BBattrT *bb = table[b];
-            if (b > 0 && b < n - 1 && succ[b].empty())
-                succ[b] = {(BBidxT)(b + 1)};
-            auto *t = static_cast<CattrT *>(jit_wmem_alloc(TRUE, m.wsid, sizeof(CattrT) * (code[b].size() + 1)));
-            for (size_t k = 0; k < code[b].size(); k++)
-                t[k] = code[b][k];
-            bb->ca_table = t;
-            bb->n_code = bb->ca_table_size = (uint32_t)code[b].size();
-            m.n_code += (int32_t)code[b].size();
-            if (b == n - 1)
-                continue;
-            auto *f = static_cast<BBidxT *>(jit_wmem_alloc(TRUE, m.wsid, sizeof(BBidxT) * (succ[b].size() + 1)));
-            for (size_t k = 0; k < succ[b].size(); k++) {
-                f[k] = succ[b][k];
-                table[succ[b][k] < 0 ? -succ[b][k] : succ[b][k]]->n_bwd_entry++;
-                if (succ[b][k] == n - 1)
-                    terminal_preds.push_back(b);
-            }
-            bb->fwd_entry = f;
-            bb->n_fwd_entry = (int32_t)succ[b].size();
-        }
-        table[n - 1]->fwd_entry = terminal_preds.data();
-        m.n_dfs_list = n;
-        m.dfs_list = dfs.data();
-    }
-    CattrT at(int b, int i) { return table[b]->ca_table[i]; }
     CattrT at_end(int b) { return code[b].back(); }
-    std::vector<std::string> lines(int b)
-    {
-        std::vector<std::string> out;
-        for (uint32_t k = 0; k < table[b]->n_code; k++)
-            out.push_back(dump_line(table[b]->ca_table[k]));
-        return out;
-    }
     // Chains as the checker finds them: nothing wrong when empty.
     std::vector<std::string> check(bool exact = true)
     {

@@ -595,7 +595,7 @@ TEST_F(quad_generate, ArgumentCopiesInMemoryMarkTheMethod)
         preset(src1_cattr(ca), 0, 0);
         q.finish();
         ASSERT_EQ(generate_quadruple(&q.m), JIT_SUCCESS_RETURN);
-        EXPECT_EQ((q.m.method_attrib & 0x1000u) != 0, r.marks) << r.opc << " " << r.ordinal;
+        EXPECT_EQ((q.m.method_attrib & MATTR_ARG_IN_MEMORY) != 0, r.marks) << r.opc << " " << r.ordinal;
         bool dedicated = (src1_cattr(ca)->unit.tag & DU_TAG_DEDICATED) != 0;
         EXPECT_EQ(dedicated, (r.opc == OPC_IARGCOPY || r.opc == OPC_AARGCOPY) && r.ordinal <= 2);
         EXPECT_EQ(Get_memclass_dunit(dest_cattr(ca)), (unsigned)MC_ARGUMENT);

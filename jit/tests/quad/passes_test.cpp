@@ -10,6 +10,7 @@
 #include "jit_cha.h"
 #include "jit_jump_conditions.h"
 #include "jit_qopt.h"
+#include "jump_model.h"
 
 namespace {
 
@@ -162,17 +163,56 @@ TEST_F(quad_passes, BranchToTheNextBlockIsReversed)
     EXPECT_TRUE(Is_prior_fall_path_bbattr(&q.bbs[b2]));
 }
 
-// The inverse conditions of the table, the flag conditions unchanged.
-TEST(quad_conditions, ReverseOfEveryCondition)
+// Every condition the table inverts is answered by a jump taken exactly when the condition's is
+// not, on every operand pair; the unconditional jump and codes outside the table are refused.
+TEST(quad_conditions, InverseIsTheNegationOnEveryOperandPair)
 {
-    const std::pair<int, int> pairs[] = {{JMP_EQ, JMP_NE}, {JMP_LT, JMP_GE}, {JMP_LE, JMP_GT}, {JMP_AB, JMP_BE},
-                                         {JMP_AE, JMP_BL}, {JMP_LLT, JMP_LGE}, {JMP_LLE, JMP_LGT}, {JMP_O, JMP_NO}};
-    for (auto &p : pairs) {
-        EXPECT_EQ(reverse_jump_cond_common(p.first), p.second);
-        EXPECT_EQ(reverse_jump_cond_common(p.second), p.first);
+    for (int c = JMP_EQ; c <= JMP_NO; c++) {
+        int32_t inv = -1;
+        ASSERT_TRUE(jump_cond_inverse(c, &inv)) << c;
+        EXPECT_EQ(reverse_jump_cond_common(c), inv);
+        for (auto &p : jump_operand_pairs())
+            EXPECT_NE(jump_taken(c, p.first, p.second), jump_taken(inv, p.first, p.second))
+                << "condition " << c << ", inverse " << inv << ", operands " << p.first << ", " << p.second;
     }
-    for (int c : {JMP_C, JMP_NC, JMP_SIGN, JMP_NSIGN, JMP_PARITY, JMP_NPARITY})
-        EXPECT_EQ(reverse_jump_cond_common(c), c);
+    for (int c : {(int)JMP_UNCOND, 0, (int)JMP_NO + 1, -1, 0xFFFF}) {
+        int32_t inv = 77;
+        EXPECT_FALSE(jump_cond_inverse(c, &inv)) << c;
+        EXPECT_EQ(inv, 77);
+    }
+}
+
+// A branch into the next block is turned around whatever its condition: on every operand pair
+// the reversed branch goes where the original went. A code without an inverse keeps its branch.
+TEST_F(quad_passes, ReversedBranchGoesWhereTheOriginalWent)
+{
+    for (int cond = JMP_UNCOND; cond <= JMP_NO; cond++) {
+        QuadMethod q(NL, MI, MF);
+        int b1 = q.block(), b2 = q.block(), b3 = q.block();
+        with_u(q.add(b1, OPC_ILOAD, -1, 0), 0);
+        branch(q.add(b1, OPC_ICMP1, 0, -1), cond, b2);   // jumps to b2, the next block; falls to b3
+        with_u(q.add(b2, OPC_ILOAD, -1, 0), 1);
+        q.add(b2, OPC_IRETURN, 0, -1);
+        with_u(q.add(b3, OPC_ILOAD, -1, 0), 2);
+        q.add(b3, OPC_IRETURN, 0, -1);
+        q.finish();
+        two_way(q, b1, b3, b2);
+        preds(q, {{b2, 1}, {b3, 1}});
+        ASSERT_EQ(generate_quadruple(&q.m), JIT_SUCCESS_RETURN);
+        reverse_cond_along_dfs(&q.m);
+        CattrT c = q.at(b1, q.bbs[b1].n_code - 1);
+        int now = c->u.h.idx1, fall = q.bbs[b1].fwd_entry[0], jump = q.bbs[b1].fwd_entry[1];
+        EXPECT_EQ(c->e.ext_attr, (uintptr_t)jump) << cond;
+        if (cond == JMP_UNCOND) {
+            EXPECT_EQ(now, cond);
+            EXPECT_EQ(jump, b2);
+            continue;
+        }
+        EXPECT_EQ(fall, b2) << cond;
+        for (auto &p : jump_operand_pairs())
+            ASSERT_EQ(jump_taken(now, p.first, p.second) ? jump : fall, jump_taken(cond, p.first, p.second) ? b2 : b3)
+                << "condition " << cond << " became " << now << ", operands " << p.first << ", " << p.second;
+    }
 }
 
 // ---------------------------------------------------------------------------------------

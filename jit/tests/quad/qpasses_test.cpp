@@ -504,7 +504,7 @@ TEST_F(QPasses, EveryPathThrowsAndReachesACall)
     c.q1(3, OPC_IRETURN, 0, unit(MC_RETURN, TP_INT, 0), I(1));
     c.edges(3, {4});
     c.finish();
-    c.m.bb_table[2]->ext_attr |= BBEXT_SUMMARY_0x20;
+    c.m.bb_table[2]->ext_attr |= BBEXT_HAS_CALL;
     ASSERT_EQ(dataflow_athrow(&c.m, &c.dfa), 0);
     EXPECT_TRUE(c.m.bb_table[2]->ext_attr & BBEXT_ALWAYS_REACHES_CALL);
     EXPECT_FALSE(c.m.bb_table[1]->ext_attr & BBEXT_ALWAYS_REACHES_CALL);

@@ -26,30 +26,8 @@ struct StackE2E : VmHostTest<StackE2E> {
     static MethodBlock *method(const char *cls, const char *name) { return vm_host_method(cls, name); }
 
     // A compilation's records around mb, as the compile loop and set-up leave them.
-    struct Compilation {
-        MinfoT minfo{};
-        MIuresT unresolved{};
-        CRinfoT crinfo{};
-        explicit Compilation(MethodBlock *mb)
-        {
-            mb->xe.jit_data.CompiledCodeFlags = 0;
-            minfo.mb = mb;
-            minfo.root = &minfo;
-            minfo.wsid = jit_wmem_init(0, FALSE);
-            minfo.wsid_local = jit_wmem_init(0, FALSE);
-            minfo.wsid_localtbl = jit_wmem_init(0, FALSE);
-            minfo.maxstack = mb->maxstack;
-            minfo.nlocals = mb->nlocals;
-            initialize_method_unresolved_info(&unresolved);
-            minfo.unresolved_info = &unresolved;
-            crinfo._mb = mb;
-            crinfo._opt_level = OPTLEVEL_quick_optimization;
-            minfo._crinfo = &crinfo;
-            minfo.miainfo = allocate_miainfo(&minfo, vm::main_ee);
-            void *cc = nullptr;
-            jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
-        }
-        BBattrT *bb(int32_t i) { return minfo.bb_table[i]; }
+    struct Compilation : VmHostCompilation {
+        explicit Compilation(MethodBlock *mb) : VmHostCompilation(mb, true, OPTLEVEL_quick_optimization) {}
     };
 };
 

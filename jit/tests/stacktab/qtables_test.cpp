@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jit_loop.h"
+#include "jit_qopt.h"
 #include "stacktab_fixture.h"
 
 // The chain services of the quadruple optimizer as these tests see them (the link wraps the
@@ -299,7 +300,7 @@ TEST_F(QTables, stacktab_ShrinkingNumbersLeastUsedFirst)
     // static void f(int p): locals 1, 2, 3 referenced 5, 1 and 4 times, a long in 4-5 twice, 6 not at all
     Method m(4, 7, "(I)V", ACC_STATIC);
     prepare(m, 7, 1);
-    m.m.method_attrib |= 0x800000u;   // no use-definition chains
+    m.m.method_attrib |= MATTR_NO_UDCHAIN;
     std::vector<Q> qs;
     for (int i = 0; i < 5; i++)
         qs.push_back({OPC_IMOVE, L(TP_INT, 1), LIT(MC_POS_LITERAL, TP_INT, 1)});

@@ -183,13 +183,13 @@ TEST(MethodData, SetUpOfTheMethodRecord)
                                    {{"s", "(I)V", ACC_STATIC | ACC_SYNCHRONIZED, zero}, {"p", "()V", ACC_STATIC, zero}});
     CRinfoT cr{};
     MinfoT caller{};
-    caller.method_attrib = 0x4;
+    caller.method_attrib = MATTR_HAS_SWITCH;
     caller._crinfo = &cr;
     MinfoT *mp = &caller;
     ASSERT_EQ(gencode_driver_setup(&mp, &cb->methods[0], nullptr, lumora_EE()), 0);
     EXPECT_EQ(mp, &caller);
     EXPECT_EQ(caller.root, &caller);
-    EXPECT_EQ(caller.method_attrib, 0x4u | MATTR_SETUP);   // kept, with the set-up bit
+    EXPECT_EQ(caller.method_attrib, MATTR_HAS_SWITCH | MATTR_SETUP);   // kept, with the set-up bit
     EXPECT_EQ(caller.n_syncpairs, 1);
     EXPECT_EQ(caller.n_syncpairs_exact, 1);
     EXPECT_EQ(caller.maxstack, cb->methods[0].maxstack);

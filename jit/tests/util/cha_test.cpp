@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <csetjmp>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -18,7 +19,9 @@
 #include "jit_bcopt.h"
 #include "jit_cha.h"
 #include "jit_quad.h"
+#include "jit_execenv.h"
 #include "jit_mem.h"
+#include "jit_wmem.h"
 
 namespace {
 
@@ -607,6 +610,36 @@ TEST_F(Cha, BrokenAssumptionFailsPreexistence)
     EXPECT_EQ(many.minfo.preexistence_p->max_preexistence_info, 9u);
 }
 
+// A pre-existence assumption that the compilation's pool cannot record leaves the compilation
+// through the compile loop's exit instead of being dropped (code compiled under a forgotten
+// assumption would never be invalidated).
+TEST_F(Cha, UnrecordablePreexistenceLeavesTheCompilation)
+{
+    ClassClass *o = object();
+    ClassClass *p = g.cls("PreFull", o, {{"run"}});
+    add(o);
+    add(p);
+    MethodBlock *run = g.slot(p, "run");
+    static MethodBlock compiled;
+    jit_ee_tmp_ext_t rec{};
+    EE2JITEE(fake_vm_ee())->privateInfo = &rec;
+    jmp_buf env;
+    rec.p_env = &env;
+    MinfoT minfo{};
+    minfo.mb = &compiled;
+    minfo.wsid = nullptr;   // a pool that has nothing left to give
+    volatile bool returned = false;
+    int value = setjmp(env);
+    if (value == 0) {
+        regist_preexistence_method(&minfo, run, p);
+        returned = true;
+    }
+    EE2JITEE(fake_vm_ee())->privateInfo = nullptr;
+    EXPECT_FALSE(returned) << "the assumption was dropped and the compilation went on";
+    EXPECT_EQ(value, JIT_WMEM_NOMEM);
+    EXPECT_EQ(minfo.preexistence_p, nullptr);
+}
+
 // ---------------------------------------------------------------------------------------
 // Patch sites
 
@@ -756,12 +789,6 @@ TEST_F(Cha, UnloadedClassCodeIsFreed)
     EXPECT_EQ(jit_mem_complete_delayed_free(), 0u);
 }
 
-TEST(FinalClasses, TableVerifies)
-{
-    fake_vm_start_compiler();
-    EXPECT_EQ(Verify_FINAL_CLASS_DATABASE(nullptr), 0);
-}
-
 TEST(FinalClasses, Lookups)
 {
     struct Case {
@@ -851,7 +878,7 @@ TEST_F(Cha, SpecialisedFieldLoadsBecomeMovesOrConstants)
         static MethodBlock compiled;
         Compilation comp(&compiled, nullptr);
         MinfoT &m = comp.minfo;
-        m.method_attrib = c.quadruple ? 0x400000u : 0;
+        m.method_attrib = c.quadruple ? MATTR_QUADRUPLE : 0;
         const double in_table = 2.5;
         AddConstTable(&m, &m.const_table.cp, 6, reinterpret_cast<const uint32_t *>(&in_table));
         uint32_t *item = SearchConstTable(&m, &m.const_table.cp, 6, reinterpret_cast<const uint32_t *>(&in_table));
@@ -935,7 +962,7 @@ TEST_F(Cha, SpecialisedFieldLoadsNeedTheRequest)
     ca.attr = OPC_IGETSTATIC;
     ca.u2.fb = &fb;
     CattrT slot = &ca;
-    comp.minfo.method_attrib = 0x400000u;
+    comp.minfo.method_attrib = MATTR_QUADRUPLE;
     process_specialized_info_classvar(&comp.minfo, &slot, 0, 2);
     EXPECT_EQ(Get_OPC(&ca), static_cast<uint32_t>(OPC_IGETSTATIC));
     CRinfoT cr{};

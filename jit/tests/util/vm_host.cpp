@@ -6,10 +6,15 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "committed_code.h"
 #include "fake_vm.h"
 #include "jit_cha.h"
 #include "jit_compile.h"
+#include "jit_frontend.h"
+#include "jit_options.h"
+#include "jit_mem.h"
 #include "jit_wmem.h"
 
 bool_t vm_host_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
@@ -74,6 +79,14 @@ bool_t subclass_of(ClassClass *cb, ClassClass *super_cb, ExecEnv *)
             return TRUE;
     return FALSE;
 }
+// The machine's loaded classes, as its link vector enumerates them.
+void enumerate_classes(ExecEnv *ee, int (*fn)(ExecEnv *, ClassClass *, HObject *, ClassClass *), void *)
+{
+    std::vector<ClassClass *> all;
+    vm::for_each_class([](ClassClass *cb, void *v) { static_cast<std::vector<ClassClass *> *>(v)->push_back(cb); }, &all);
+    for (ClassClass *cb : all)
+        fn(ee, cb, cbLoader(cb), cb->superclass);
+}
 
 bool booted;
 
@@ -106,6 +119,7 @@ bool vm_host_boot(const char *classpath, bool inlining_settings)
     lumora_VerifyClassAccess = access;
     lumora_isSpecialSuperCall = special_super;
     lumora_is_subclass_of = subclass_of;
+    lumora_EnumerateOverLoaderCache = enumerate_classes;
     vm_host_object_class = vm::classJavaLangObject;
     vm_host_string_class = vm::classJavaLangString;
     vm_host_class_class = vm::classJavaLangClass;
@@ -145,6 +159,60 @@ bool_t vm_host_counting_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsig
         return FALSE;
     }
     return vm_host_resolve(cb, idx, ee, flags, b);
+}
+
+VmHostCompilation::VmHostCompilation(MethodBlock *mb, bool pipeline, OPTlevelT level)
+{
+    if (pipeline)
+        mb->xe.jit_data.CompiledCodeFlags = 0;
+    minfo.mb = mb;
+    minfo.wsid = jit_wmem_init(0, FALSE);
+    minfo.maxstack = mb->maxstack;
+    minfo.nlocals = mb->nlocals;
+    initialize_method_unresolved_info(&unresolved);
+    minfo.unresolved_info = &unresolved;
+    crinfo._mb = mb;
+    crinfo._opt_level = level;
+    minfo._crinfo = &crinfo;
+    minfo.miainfo = allocate_miainfo(&minfo, vm::main_ee);
+    if (!pipeline)
+        return;
+    minfo.root = &minfo;
+    minfo.wsid_local = jit_wmem_init(0, FALSE);
+    minfo.wsid_localtbl = jit_wmem_init(0, FALSE);
+    void *cc = nullptr;
+    jit_code_mem_alloc(&cc, &minfo.m_block_list, sizeof(committed_code));
+}
+
+void vm_host_use_options(const char *options, MethodBlock *mb, CRinfoT *crinfo)
+{
+    jit_options_discard();
+    if (options != nullptr && *options != '\0')
+        setCompileOptions(options);
+    activateOptions(mb->member.clazz->name, mb->member.name, mb->member.signature);
+    crinfo->_compileOptionMask[0] = crinfo->_compileOptionMask[1] = 0;
+    if (!optionsSet.compile)
+        return;
+    for (int i = 0; i < CR_SAVE_OPTIONS; i++)
+        if (queryOption(crSaveOptions[i]))
+            crinfo->_compileOptionMask[i / 32] |= 1u << (i % 32);
+}
+
+void vm_host_driver_setup(MethodBlock *mb, MinfoT *minfo, MIuresT *unresolved, CRinfoT *crinfo)
+{
+    mb->xe.jit_data.CompiledCodeFlags = 0;
+    initialize_method_unresolved_info(unresolved);
+    minfo->unresolved_info = unresolved;
+    crinfo->_mb = mb;
+    crinfo->_opt_level = OPTLEVEL_quick_optimization;
+    minfo->_crinfo = crinfo;
+    jit_preresolve_call_graph(mb, unresolved, crinfo, vm::main_ee);
+    void *cc = nullptr;
+    jit_code_mem_alloc(&cc, &minfo->m_block_list, sizeof(committed_code));
+    MinfoT *mip = minfo;
+    EXPECT_EQ(gencode_driver_setup(&mip, mb, nullptr, vm::main_ee), 0);
+    minfo->dfa_attr = static_cast<DFA_ATTR_TYPE *>(jit_wmem_alloc(TRUE, minfo->wsid_dataflow, sizeof(DFA_ATTR_TYPE)));
+    std::memset(minfo->dfa_attr, 0, sizeof(DFA_ATTR_TYPE));
 }
 
 void VmHostCompileState::enter(bool with_frame)

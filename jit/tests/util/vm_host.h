@@ -45,6 +45,33 @@ MethodBlock *vm_host_method(const char *cname, const char *name);
 // Runs static method mb(int) in the machine; its int result (a failed call fails the test).
 int32_t vm_host_run_static(MethodBlock *mb, int32_t arg);
 
+// The records of one compilation of `mb` on the booted machine, as compile control sets them up:
+// the method record with its method pool, the compile request (at optimisation level `level`),
+// the record of unresolved references and the inlining record. With `pipeline` also what the
+// pipeline driver makes before the front end: the method as its own root, the local and
+// local-table pools and the committed-code record at the head of the code memory (the method's
+// compiled-code flags cleared). The pools go with VmHostCompileState::leave.
+struct VmHostCompilation {
+    MinfoT minfo{};
+    MIuresT unresolved{};
+    CRinfoT crinfo{};
+    explicit VmHostCompilation(MethodBlock *mb, bool pipeline = false, OPTlevelT level = OPTLEVEL_not_set);
+    VmHostCompilation(const VmHostCompilation &) = delete;
+    VmHostCompilation &operator=(const VmHostCompilation &) = delete;
+    BBattrT *bb(int32_t i) { return minfo.bb_table[i]; }
+    MIainfoT *ai() { return mi_ainfo(&minfo); }
+};
+
+// Replaces the compile options by `options` (null or empty: none) and activates them for mb; the
+// compile request's per-method option bits follow them as compile control sets them.
+void vm_host_use_options(const char *options, MethodBlock *mb, CRinfoT *crinfo);
+
+// The records of one compilation of mb as the pipeline driver sets them up (gencode_driver_setup)
+// for a request at the quick level: the method's calls pre-resolved, the committed-code record at
+// the head of the code memory, a cleared data-flow record (the method's compiled-code flags
+// cleared, crinfo's option bits kept). The pools go with jit_wmem_free_all.
+void vm_host_driver_setup(MethodBlock *mb, MinfoT *minfo, MIuresT *unresolved, CRinfoT *crinfo);
+
 // The compiler's state on the machine's main thread while a test compiles there, as a compile
 // request leaves it: a fresh compile record and, `with_frame`, an innermost compiled frame at no
 // code position. leave() removes both and frees every work pool.

@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "dfQ_util.h"
-#include "gen_driver.h"
+#include "jit_quad.h"
 #include "jit_options.h"
 #include "jit_wmem.h"
 
@@ -123,9 +123,9 @@ void census(BBattrT *bb, CattrT ca, Census &c)
             c.n_invokeinterf++;
     }
     if (NeedCall(&ca)) {
-        bb->ext_attr |= 0x20u;
-        if (op == 0x1F && (ca->u.h.idx1 == 0x1F || ca->u.h.idx1 == 0x20))
-            bb->ext_attr |= 0x400000u;
+        bb->ext_attr |= BBEXT_HAS_CALL;
+        if (op == OPC_DOP1 && (ca->u.h.idx1 == OPF_EXP || ca->u.h.idx1 == OPF_LOG))
+            bb->ext_attr |= BBEXT_EXP_LOG_CALL;
     }
 }
 

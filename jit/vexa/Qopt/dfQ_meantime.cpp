@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "dfQ_util.h"
-#include "gen_driver.h"
+#include "jit_quad.h"
 #include "jit_livevar.h"
 #include "jit_loop.h"
 #include "jit_stack.h"
@@ -25,36 +25,13 @@ int16_t wrap16(int v)
     return (int16_t)(uint16_t)(unsigned)v;
 }
 
-template <typename F>
-void each_list_element_backwards(oprnd_list *l, F &f)
-{
-    if (l == nullptr)
-        return;
-    each_list_element_backwards(l->next, f);
-    f(&l->source);
-}
-
 // Calls f(operand) for the destination and the sources of a quad in the walk's order: the
 // destination, then the sources from the last to the first.
 template <typename F>
 void each_operand_backwards(CattrT ca, F f)
 {
     f(dest_cattr(ca));
-    switch (Get_UD_SHAPE(ca)) {
-    case UD_NOOPRND:
-        break;
-    case UD_SINGLEOPRND:
-        f(src1_cattr(ca));
-        break;
-    case UD_DOUBLEOPRND:
-        f(src2_cattr(ca));
-        f(src1_cattr(ca));
-        break;
-    default:
-        assert(oplist_cattr(ca) != nullptr && "srcs != 0");
-        each_list_element_backwards(oplist_cattr(ca), f);
-        break;
-    }
+    for_each_source(ca, f, true);
 }
 
 // Calls f(operand, local) for each local slot an operand of the quad covers, in walk order.

@@ -8,9 +8,20 @@
 
 namespace dfq {
 
-// Calls f(operand) for each present source in the analysis's order.
+// Calls f(operand) for the elements of an operand list from the last to the first.
 template <typename F>
-void for_each_source(CattrT ca, F f)
+void for_each_list_element_backwards(oprnd_list *l, F &f)
+{
+    if (l == nullptr)
+        return;
+    for_each_list_element_backwards(l->next, f);
+    f(&l->source);
+}
+
+// Calls f(operand) for each source in the analysis's order: the second before the first, and
+// an operand list from its first element (`list_backwards`: from its last).
+template <typename F>
+void for_each_source(CattrT ca, F f, bool list_backwards = false)
 {
     switch (Get_UD_SHAPE(ca)) {
     case UD_NOOPRND:
@@ -24,6 +35,10 @@ void for_each_source(CattrT ca, F f)
         break;
     default:
         assert(oplist_cattr(ca) != nullptr);
+        if (list_backwards) {
+            for_each_list_element_backwards(oplist_cattr(ca), f);
+            break;
+        }
         for (oprnd_list *l = oplist_cattr(ca); l; l = l->next)
             f(&l->source);
         break;

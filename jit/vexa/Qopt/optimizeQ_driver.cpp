@@ -163,7 +163,7 @@ int QoptRun::quadruples_and_blocks()
 int QoptRun::early_passes()
 {
     initialize_lvar_characteristics();
-    d->dfa_attr |= DFA_0x004;
+    d->dfa_attr |= DFA_CONSTPROP;
     STEP(copypropa(TRUE));
     STEP(deadstore(TRUE));
     if (!skip_opt()) {

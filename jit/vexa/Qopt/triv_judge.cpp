@@ -182,19 +182,6 @@ uint32_t (*const triv_func[TRIV_MAX_LENGTH])(const code_words) = {
     trivCmpFiveByte, trivCmpSixByte, trivCmpSevenByte, trivCmpEightByte, trivCmpNineByte,
 };
 
-// The resolved field block at a constant-pool index of the method's class, or null.
-FieldBlock *resolved_field(MethodBlock *mb, uint32_t index)
-{
-    ClassClass *cb = mb->member.clazz;
-    cp_item_type *cp = cb->constantpool;
-    if (cp == nullptr || index == 0 || index >= cb->constantpool_count)
-        return nullptr;
-    unsigned char type = CONSTANT_POOL_TYPE_TABLE(cp)[index];
-    if ((type & CONSTANT_POOL_ENTRY_TYPEMASK) != CONSTANT_Fieldref || !(type & CONSTANT_POOL_ENTRY_RESOLVED))
-        return nullptr;
-    return cp[index].fb;
-}
-
 // A final field is stored only by its own class.
 bool store_allowed(MethodBlock *mb, FieldBlock *fb)
 {
@@ -270,25 +257,25 @@ bool_t trivResolveReturn3Byte(MethodBlock *mb)
 
 bool_t trivResolveGetXStatic(MethodBlock *mb)
 {
-    FieldBlock *fb = resolved_field(mb, ((uint32_t)mb->code[1] << 8) | mb->code[2]);
+    FieldBlock *fb = resolved_field_of(mb, ((uint32_t)mb->code[1] << 8) | mb->code[2]);
     return fb != nullptr && (fb->access & ACC_STATIC);
 }
 
 bool_t trivResolvePutXStatic(MethodBlock *mb)
 {
-    FieldBlock *fb = resolved_field(mb, ((uint32_t)mb->code[2] << 8) | mb->code[3]);
+    FieldBlock *fb = resolved_field_of(mb, ((uint32_t)mb->code[2] << 8) | mb->code[3]);
     return fb != nullptr && (fb->access & ACC_STATIC) && store_allowed(mb, fb);
 }
 
 bool_t trivResolveGetAField(MethodBlock *mb)
 {
-    FieldBlock *fb = resolved_field(mb, field_index_at(mb->code + 1, J_GETFIELD, opc_getfield_quick_w));
+    FieldBlock *fb = resolved_field_of(mb, field_index_at(mb->code + 1, J_GETFIELD, opc_getfield_quick_w));
     return fb != nullptr && !(fb->access & ACC_STATIC);
 }
 
 bool_t trivResolvePutAField(MethodBlock *mb)
 {
-    FieldBlock *fb = resolved_field(mb, field_index_at(mb->code + 2, J_PUTFIELD, opc_putfield_quick_w));
+    FieldBlock *fb = resolved_field_of(mb, field_index_at(mb->code + 2, J_PUTFIELD, opc_putfield_quick_w));
     return fb != nullptr && !(fb->access & ACC_STATIC) && store_allowed(mb, fb);
 }
 

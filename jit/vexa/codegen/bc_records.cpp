@@ -334,6 +334,18 @@ void clear_cattr(CattrT ca, int32_t pc)
     q->u1.s1.data19.pc = pc;
 }
 
+void clear_record_words(CattrT ca)
+{
+    ca->attr = 0;
+    ca->e.ext_attr = 0;
+    ca->ext_attr2 = 0;
+    ca->u.index = 0;
+    ca->u2.fb = nullptr;
+    ca->q.uraquad.reserved9 = 0;
+    ca->info_offset = 0;
+    ca->q.uraquad.u1.s1.data19.pc = -1;
+}
+
 CattrT alloc_a_cattr_single(MinfoT *minfo)
 {
     CattrT ca = static_cast<CattrT>(minfo->top_free_cattr_single);

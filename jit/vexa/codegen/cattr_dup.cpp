@@ -46,19 +46,6 @@ bool in_sf_supplements(const MinfoT *minfo, int32_t idx)
     return (minfo->method_attrib & MATTR_SYNCHRONIZED_FRAMES) && idx >= 0 && idx < minfo->n_sf_supplement_info;
 }
 
-// A cleared record: the words a rewrite must not inherit are zero, the pc word -1.
-void clear_record_words(CattrT ca)
-{
-    ca->attr = 0;
-    ca->e.ext_attr = 0;
-    ca->ext_attr2 = 0;
-    ca->u.index = 0;
-    ca->u2.fb = nullptr;
-    ca->q.uraquad.reserved9 = 0;
-    ca->info_offset = 0;
-    ca->q.uraquad.u1.s1.data19.pc = -1;
-}
-
 // Marks the block that a return jump names as its stack base. The blocks are copied in ascending
 // order and the copy being built is not in the block table yet: a lower number is in the table,
 // the copy's own number is the copy itself.

@@ -11,32 +11,31 @@
 
 namespace {
 
-constexpr uint32_t MI_KIND = 0xFu;
-constexpr uint32_t MI_CLASS_MASK = 0x70u;
+constexpr uint32_t MI_KIND = MIIATTR_INVOKE_OP_MASK;
+constexpr uint32_t MI_CLASS_MASK = MIIATTR_CLASSIFY_MASK;
 constexpr uint32_t MI_CALL_DECIDED = 0x60u;
-constexpr uint32_t MI_TARGET_MASK = 0x300u;
-constexpr uint32_t MI_TARGET_MB = 0x100u;
-constexpr uint32_t MI_TARGET_MISINFO = 0x200u;
-constexpr uint32_t MI_DO_EXECUTION = 0x1000u;
-constexpr uint32_t MI_ENABLE_INLINING = 0x2000u;
-constexpr uint32_t MI_EMPTY = 0x4000u;
-constexpr uint32_t MI_TRIVIAL = 0x8000u;
-constexpr uint32_t MI_RECEIVER = 0x700000u;
-constexpr uint32_t MI_SPECIALIZED = 0x200000u;
-constexpr uint32_t MI_INLINED = 0x80000000u;
+constexpr uint32_t MI_TARGET_MASK = MIIATTR_TARGET_KIND_MASK;
+constexpr uint32_t MI_TARGET_MB = MIIATTR_TARGET_MB;
+constexpr uint32_t MI_TARGET_MISINFO = MIIATTR_TARGET_MISINFO;
+constexpr uint32_t MI_DO_EXECUTION = MIIATTR_DO_EXECUTION;
+constexpr uint32_t MI_ENABLE_INLINING = MIIATTR_ENABLE_INLINING;
+constexpr uint32_t MI_EMPTY = MIIATTR_EMPTY;
+constexpr uint32_t MI_TRIVIAL = MIIATTR_TRIVIAL;
+constexpr uint32_t MI_RECEIVER = MIIATTR_CALL_KIND_MASK;
+constexpr uint32_t MI_SPECIALIZED = MIIATTR_SPECIALIZED;
+constexpr uint32_t MI_INLINED = MIIATTR_HAS_BEEN_INLINED;
 
-constexpr uint32_t MI2_MATH = 0x1Fu;
-constexpr uint32_t MI2_FORNAME = 0x80u;
-constexpr uint32_t MI2_NEWINSTANCE = 0x100u;
-constexpr uint32_t MI2_CALLER_LOADER = 0x200u;
-constexpr uint32_t MI2_TARGET_DECIDED = 0x2000u;
+constexpr uint32_t MI2_MATH = MIIATTR2_MATH_MASK;
+constexpr uint32_t MI2_FORNAME = MIIATTR2_FORNAME;
+constexpr uint32_t MI2_NEWINSTANCE = MIIATTR2_NEWINSTANCE;
+constexpr uint32_t MI2_CALLER_LOADER = MIIATTR2_CALLER_CLASSLOADER;
+constexpr uint32_t MI2_TARGET_DECIDED = MIIATTR2_DECIDE_TARGET_METHOD;
 constexpr uint32_t MI2_CALL_TARGET = 0x400000u;
 constexpr uint32_t MI2_ELIMINATED = 0x800000u;
 constexpr uint32_t MI2_TRIVIAL_IN_PLACE = 0x40000000u;
 
 constexpr uint32_t ATTR_TRIVIAL_CALLEE = 0x1000000u;
 constexpr uint32_t ATTR_RARE_CALL = 0x8000000u;
-constexpr uint32_t MATTR_UNRESOLVED = 0x800u;
 constexpr uint16_t TAG2_CONST = 0x0008;
 constexpr uint32_t UNRESOLVED_WORD = 0xDEADBEEFu;
 

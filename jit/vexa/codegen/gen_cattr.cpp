@@ -15,7 +15,6 @@ constexpr uint32_t ATTR_LCONST_SMALL = 0x200000u;
 constexpr uint32_t ATTR_INDEX_TESTED = 0x1000000u;
 constexpr uint32_t ATTR_BASE_TESTED = 0x800000u;
 constexpr uint32_t BB_HAS_ARRAY_ACCESS = 0x800000u;
-constexpr uint32_t MATTR_UNRESOLVED = 0x800u;
 constexpr uint32_t MISATTR_JSR_INLINE = 0x1u;
 
 int16_t s16(uint32_t hi, uint32_t lo)
@@ -755,14 +754,7 @@ void set_cattr_successors(CattrGenT *g, int32_t n, const int32_t *succ)
 JIT_Result_type generate_xconst_from_bytecode(CattrT *cattr, const unsigned char *bytecode, MinfoT *minfo)
 {
     CattrT ca = alloc_a_cattr_single(minfo);
-    ca->attr = 0;
-    ca->e.ext_attr = 0;
-    ca->ext_attr2 = 0;
-    ca->u.index = 0;
-    ca->u2.fb = nullptr;
-    ca->q.uraquad.reserved9 = 0;
-    ca->info_offset = 0;
-    ca->q.uraquad.u1.s1.data19.pc = -1;
+    clear_record_words(ca);
     uint32_t opc, imm;
     const_of_bytecode(bytecode, &opc, &imm);
     set_opc(ca, opc);

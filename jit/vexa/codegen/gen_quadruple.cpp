@@ -28,7 +28,6 @@ enum : unsigned {
 constexpr uint32_t CATTR_OBJECT_BASE_TESTED = 0x800000u;
 constexpr uint32_t CATTR_CHECK_MARKS = 0x400000u | 0x800000u | 0x1000000u;
 constexpr uint32_t CATTR_TRIVIAL_CALLEE = 0x1000000u;
-constexpr uint32_t MATTR_ARG_IN_MEMORY = 0x1000u;
 constexpr uint32_t MATTR2_CLASS_INIT_CHECK = 0x1u;
 constexpr uint32_t OPTMASK0_NTRIVINLINING = 0x80000000u;
 

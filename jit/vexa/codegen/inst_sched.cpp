@@ -2,9 +2,7 @@
 // eight-stage window that its register, address-generation and memory dependences and
 // the processor's pairing or decoder model allow; stages are written out in order.
 #include "inst_sched.h"
-#include "gen_native_code.h"
-#include "gen_services.h"
-#include "gen_frame.h"
+#include "jit_target.h"
 #include "jit_compile.h"
 
 #include <cassert>
@@ -58,6 +56,7 @@ void flush_stage(INSTATTR* a, cs_struct* cs, int e) {
         if (r->op_attrib == 0) continue;
         CODEPTR start = cs->native_code;
         note_position(a, static_cast<const cp2bcpos*>(r->notify_param), start);
+        gen_code_room(a, start, r->code_len);
         std::memcpy(start, r->code_buf, r->code_len);
         CODEPTR end = start + r->code_len;
         if (r->patch_offset != -1) patch_cmp_jmp_code(a, r->patch_offset, end);

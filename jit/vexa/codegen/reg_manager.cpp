@@ -7,17 +7,13 @@
 #include <initializer_list>
 #include <vector>
 
-#include "gen_cs_int.h"
 #include "gen_instattr.h"
-#include "gen_int_ops.h"
-#include "gen_mem_ops.h"
-#include "gen_native_code.h"
-#include "gen_services.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_dataflow.h"
 #include "jit_livevar.h"
 #include "jit_regmgr.h"
+#include "jit_target.h"
 
 namespace {
 

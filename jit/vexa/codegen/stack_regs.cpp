@@ -1581,7 +1581,7 @@ JIT_Result_type BB_stack_regalloc(MinfoT *minfo, int32_t n_bb, int32_t n_dfs, in
         }
     }
 
-    bool flow_receiver = instance && !(minfo->method_attrib & MATTR_NO_RECEIVER_NULLCHECK_FLOW);
+    bool flow_receiver = instance && !(minfo->method_attrib & MATTR_RECEIVER_UNTRACKED);
     auto trace_block = [&](int32_t b) -> JIT_Result_type {
         BBattrT *bb = BB_tbl[b];
         load_entry_image(bb, ts);

@@ -54,7 +54,6 @@ bool_t optim_set(MinfoT *minfo);
 bool_t if2cmove_conversion(MinfoT *minfo, BBattrT *branch, BBattrT *fall, BBattrT *join, CattrT q);
 bool_t reverse_cond_along_dfs(MinfoT *minfo);
 bool_t is_single_nop(const BBattrT *bb);
-int32_t reverse_jump_cond_common(int32_t cond);
 
 // ---------------------------------------------------------------------------------------
 // Switch rewrites and profile-ordered decision trees (bytecode level)

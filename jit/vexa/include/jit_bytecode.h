@@ -197,10 +197,19 @@ enum {
     OPU_NEG = 22, OPU_ABS = 23, OPU_NOT = 24, OPU_BNOT = 38, OPU_2S = 42, OPU_2C = 43,
     OPU_2B = 44, OPU_2Z = 46   // OPU_BNOT: a second code of the logical not; OPU_2Z: int to boolean
 };
+// The elementary functions of the float and double operations (FOP1/DOP1, FOP2/DOP2 for the
+// two-argument ones), computed on the x87 or by the run time's routines.
+enum {
+    OPF_ATAN2 = 10, OPF_POW = 11, OPF_SIN = 25, OPF_COS = 26, OPF_TAN = 27, OPF_ASIN = 28, OPF_ACOS = 29,
+    OPF_ATAN = 30, OPF_EXP = 31, OPF_LOG = 32, OPF_SQRT = 33, OPF_CEIL = 34, OPF_FLOOR = 35, OPF_RINT = 36
+};
 enum { SWITCH_OP_TABLE = 0, SWITCH_OP_LOOKUP = 1 };
 
 // Clears a record the front end is about to fill; `pc` goes into data19.
 void clear_cattr(CattrT ca, int32_t pc);
+// Clears the words of a record that a rewrite must not inherit (the pc word becomes -1); the
+// rest of its quadruple body stays.
+void clear_record_words(CattrT ca);
 // A single record: from the free list of `minfo`, else from its work pool.
 CattrT alloc_a_cattr_single(MinfoT *minfo);
 // Puts a removed record on the free list (its first word is the link).
@@ -326,8 +335,8 @@ typedef struct bbattribute {
 #define BBEXT_EMPTY_STACK_HANDLER BBEXT_TRANSFER_ENTRY_POINT   // stack tracing: a handler entered with an empty stack
 #define BBEXT_FOLLOWS_FIRST_SUCCESSOR BBEXT_TRANSFER_GLUE_LAST // return walk: only the first successor counts
 #define BBEXT_REACHES_RETURN 0x4000u             // return walk: the answer of BB_return_without_merge
-#define BBEXT_SUMMARY_0x20 0x20u                 // loop and tile summary: record attr 0x80000
-#define BBEXT_SUMMARY_0x400000 0x400000u         // loop and tile summary: record attr 0x20000
+#define BBEXT_HAS_CALL 0x20u                     // liveness census: a quadruple compiled into a call
+#define BBEXT_EXP_LOG_CALL 0x400000u             // liveness census: a double exp or log call among them
 
 #define Is_inloop_bbattr(bb) (((bb)->attr & BBATTR_WITHIN_LOOP) != 0)
 #define Is_unreach_bbattr(bb) (((bb)->attr & BBATTR_UNREACHABLE_CODE) != 0)
@@ -1223,6 +1232,9 @@ unsigned short get_method_args_size(MinfoT *minfo, const char *sig);
 char *get_method_return_signature(char *sig);
 char get_method_return_type(const char *sig);
 bool_t is_superclass(ClassClass *superclass, ClassClass *subclass);
+// The field block of the resolved field reference at a constant-pool index of the method's
+// class, or null (an index out of the pool, another kind of entry, an unresolved reference).
+FieldBlock *resolved_field_of(MethodBlock *mb, uint32_t index);
 intfast_t set_class_hierarchy_to_array(ClassClass *cb, ClassClass **cb_table, intfast_t size);
 ClassClass *get_immediate_common_super_class(ClassClass *class1, ClassClass *class2);
 ClassClass *get_primitive_class_under_java_lang_from_name(const char *cb_name);

@@ -409,18 +409,30 @@ typedef struct methodinformation {
     void *codebuf_memtop;                        // 114
 } methodinformation, MinfoT;
 
-// method_attrib bits used by set-up, the driver and compile control.
+// method_attrib bits.
 #define MATTR_HAS_SWITCH 0x4u
+#define MATTR_JSR_BWD_INITIALIZED 0x40u        // Is_jsr_bwd_initialized_minfo
+#define MATTR_SYNCHRONIZED_FRAMES 0x200u       // the method has inlined-frame supplement records
 #define MATTR_NO_RETRY 0x400u                  // a failed attempt is not to be repeated
+#define MATTR_UNRESOLVED 0x800u                // a code attribute refers to an unresolved entry
+#define MATTR_ARG_IN_MEMORY 0x1000u            // a call argument goes through memory (floating, or past the third)
 #define MATTR_RARE_PATHS 0x2000u
 #define MATTR_TRANSFER_POINT 0x8000u           // Is_transfer_point_minfo
+#define MATTR_NO_BC_DEADSTORE 0x20000u         // bytecode-level dead-store and dead-load deletion off
 #define MATTR_NO_LIVEVAR 0x40000u              // Is_no_livevar_minfo
+#define MATTR_NO_NULLCHECKED 0x80000u          // Is_no_nullchecked_minfo
+#define MATTR_MANY_LOCALS 0x100000u            // more than 64 locals
 #define MATTR_NO_MEANTIME 0x200000u            // Is_no_meantime_minfo
 #define MATTR_QUADRUPLE 0x400000u              // Is_quadruple_minfo
+// The receiver's facts are not to be used: its null-check mark does not flow between blocks
+// and its fields are not privatized (set by stages not built yet).
+#define MATTR_RECEIVER_UNTRACKED 0x1000000u
 #define MATTR_SKIP_OPT 0x8000000u
 #define MATTR_SETUP 0x20000000u
-#define MATTR_LOOP_EXT20 0x40000000u
-#define MATTR_LEVEL0 0x80000000u
+#define MATTR_CALL_IN_LOOP 0x40000000u         // a loop or tile holds a block with a call
+// No block local or constant tables (the optimisation level is 0, or the method has no locals
+// or no operand stack).
+#define MATTR_NO_LOCAL_TABLES 0x80000000u
 
 int gencode_driver_setup(MinfoT **mipp, MethodBlock *mb, MinfoT *caller_minfo, ExecEnv *ee);
 

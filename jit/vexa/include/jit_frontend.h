@@ -35,8 +35,6 @@ typedef struct jsrinformation {
 #define JSRATTR_NO_RETURN 0x2u          // the subroutine never returns
 #define JSRATTR_BODY_REACHED 0x4u       // its body was reached before its own list was built
 
-#define MATTR_JSR_BWD_INITIALIZED 0x40u  // Is_jsr_bwd_initialized_minfo
-#define MATTR_SYNCHRONIZED_FRAMES 0x200u // the method has inlined-frame supplement records
 
 // One Java frame of a compiled method that inlined others (the method record's
 // sf_supplement_info table): record 0 is the root, every inlined method's record names its
@@ -346,16 +344,10 @@ inline bool method_option(const MinfoT *minfo, int bit)
     return cr != nullptr && ((cr->_compileOptionMask[bit / 32] >> (bit % 32)) & 1u) != 0;
 }
 
-// method_attrib bits of the bytecode optimizer.
-#define MATTR_NO_BC_DEADSTORE 0x00020000u      // bytecode-level dead-store and dead-load deletion off
-#define MATTR_NO_NULLCHECKED 0x00080000u       // Is_no_nullchecked_minfo
-#define MATTR_MANY_LOCALS 0x00100000u          // more than 64 locals
-#define MATTR_NO_FIELD_PRIVATIZATION 0x01000000u
-
 // dfa_attr flags the bytecode optimizer sets or tests.
 #define DFA_NULLCHECK 0x001u
 #define DFA_ARRAYCHECK 0x002u
-#define DFA_0x004 0x004u
+#define DFA_CONSTPROP 0x004u         // constant propagation inside copy propagation
 #define DFA_ARRAYINFO_BUILT 0x008u
 #define DFA_REGENERATE_DFS 0x020u
 #define DFA_TYPEFLOW 0x040u

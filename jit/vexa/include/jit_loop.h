@@ -48,9 +48,13 @@ typedef struct loopinformation {
 #define LINFO_HAS_INVOCATIONS 0x1u     // a block of the loop calls
 #define LINFO_INVALID_LOOP 0x20u       // an irreducible region or a flattened nest
 #define LINFO_CONTROLLER_DUPLICATED 0x800u
+#define LINFO_IN_TRY 0x8000u           // a block of the loop lies in a try region (no monitor hoisting)
+#define LINFO_EXP_LOG_CALL 0x20000u    // a block with a double exp or log call (BBEXT_EXP_LOG_CALL)
+#define LINFO_HAS_CALL 0x80000u        // a block with a quadruple compiled into a call (BBEXT_HAS_CALL)
 #define LINFO_RARE_PATH 0x100000u      // the loop's entry lies on a rarely executed path
-#define LINFO_IN_TRY 0x200000u         // a block of the loop lies in a try region
 #define LINFO_CREATED 0x80000000u      // made by the table growth
+// Bit of a tile's attr (the pipeline driver copies it from the tile's blocks).
+#define TILE_HAS_INVOKE 0x1u           // a block with an invocation
 
 // The kind of one nesting level.
 typedef enum lattr_nest_information {

@@ -17,7 +17,7 @@
 #define MATTR_ATHROW_DONE 0x00004000u          // every-path-throws flow has run
 #define MATTR_NO_UDCHAIN 0x00800000u           // use-definition chains missing or stale
 
-// dfa_attr (DFA_0x004 of jit_frontend.h: constants may propagate inside copy propagation)
+// dfa_attr (with DFA_CONSTPROP of jit_frontend.h: constants may propagate inside copy propagation)
 #define DFA_COPYPROPA_WANTED 0x00000800u       // a pass left copies behind
 #define DFA_DEADSTORE_WANTED 0x00001000u       // dead stores must be eliminated again
 #define DFA_QNULLCHECK_WANTED 0x00002000u      // null-check elimination has something to look at
@@ -37,7 +37,7 @@
 
 // Block ext_attr marks of the every-path flow are BBEXT_ALWAYS_THROWS (0x1) and
 // BBEXT_ALWAYS_REACHES_CALL (0x2); live-variable analysis marks a block holding a call with
-// BBEXT_SUMMARY_0x20.
+// BBEXT_HAS_CALL.
 
 // ---------------------------------------------------------------------------------------
 // Driver

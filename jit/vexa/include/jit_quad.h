@@ -274,9 +274,19 @@ int trivGenerateQuadruple(MinfoT *minfo, CattrT cattr, struct bbattribute *BB, i
 
 // Turns `cattr` into a removed instruction (OPC_OTHER, no operation, removed bit).
 void remove_quadruple(CattrT cattr);
-// The code generator's rule of memory operands (jit/pfm/ia32): long, float and double loads
-// read in place by their one consumer get DU_TAG_SHARED_MEMOP.
+// A hook of the code generator of the target (jit/pfm/ia32), its rule of memory operands: marks
+// (DU_TAG_SHARED_MEMOP) the candidates of a method that no quadruple pass marked: a long, float
+// or double field, static or array element loaded into an operand-stack local and popped by the
+// next quadruple of the block that reads it (only moves into other stack locals between them),
+// where that consumer may take it from memory (a floating one: the second operand of an add,
+// subtract, multiply or divide, from a load that cannot fault).
 void memop_mark_candidates(MinfoT *minfo);
+
+// A hook of the code generator of the target (defined in the platform tree), asked by the
+// register-allocation analyses: 1 when the code of the quadruple in this slot of a block's
+// table calls out (allocation, invocation, class initialization, the floating operations done
+// by helpers).
+int NeedCall(CattrT *cattr);
 
 // ---------------------------------------------------------------------------------------
 // Operand records of the code generator

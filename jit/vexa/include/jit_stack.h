@@ -171,9 +171,6 @@ enum {
     SKIND_INT = 1, SKIND_FLOAT = 2, SKIND_LONG = 3, SKIND_DOUBLE = 4, SKIND_REF = 5
 };
 
-// Method bits tested here (set by other phases).
-#define MATTR_NO_RECEIVER_NULLCHECK_FLOW 0x01000000u
-#define MATTR_NO_LOCAL_TABLES 0x80000000u
 #define BYTECODE_TYPES_UNINIT_CLASS 0x4
 
 

@@ -116,7 +116,7 @@ JIT_Result_type bytecode_optimization_driver(MinfoT *minfo)
     DFA_ATTR_TYPE *dfa = minfo->dfa_attr;
 
     if (!method_option(minfo, CROPT_NPRIVATIZE) && minfo->n_loops >= 1 && minfo->n_invoke == 0 &&
-        !(minfo->mb->member.access & ACC_STATIC) && !(minfo->method_attrib & MATTR_NO_FIELD_PRIVATIZATION)) {
+        !(minfo->mb->member.access & ACC_STATIC) && !(minfo->method_attrib & MATTR_RECEIVER_UNTRACKED)) {
         if (!do_field_privatization(minfo, &regenerate))
             return JIT_FAIL_RETURN;
         check_phase(minfo);
@@ -134,7 +134,7 @@ JIT_Result_type bytecode_optimization_driver(MinfoT *minfo)
             return JIT_FAIL_RETURN;
         uint16_t old_nlocals = minfo->nlocals;
         update_maxstack_and_nlocals(minfo, 0);
-        dfa->dfa_attr |= DFA_NULLCHECK | DFA_ARRAYCHECK | DFA_0x004 | DFA_TYPEFLOW | DFA_PRIVATIZE;
+        dfa->dfa_attr |= DFA_NULLCHECK | DFA_ARRAYCHECK | DFA_CONSTPROP | DFA_TYPEFLOW | DFA_PRIVATIZE;
         dfa->old_nlocals = old_nlocals;
 
         dataflow_classflow(minfo, dfa, FALSE, FALSE);

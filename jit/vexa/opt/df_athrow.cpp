@@ -42,7 +42,7 @@ int dataflow_athrow(MinfoT *minfo, DFA_ATTR_TYPE *)
     const int32_t *dfs = minfo->dfs_list;
     const int32_t n = minfo->n_dfs_list;
     for (int32_t k = n - 1; k >= 0; k--)
-        if (minfo->bb_table[dfs[k]]->ext_attr & BBEXT_SUMMARY_0x20)
+        if (minfo->bb_table[dfs[k]]->ext_attr & BBEXT_HAS_CALL)
             f[dfs[k]].gen |= PASSES_A_CALL;
     assert(dfs[0] == 0 && "dfs_minfo(minfo)[0] == 0");
     for (bool changed = true; changed;) {

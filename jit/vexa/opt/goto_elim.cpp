@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "jit_bcopt.h"
+#include "jit_jump_conditions.h"
 #include "jit_loop.h"
 #include "jit_quad.h"
 

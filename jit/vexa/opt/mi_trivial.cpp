@@ -77,19 +77,6 @@ constexpr uint32_t get_static_opc[5] = {OPC_IGETSTATIC, OPC_LGETSTATIC, OPC_FGET
 constexpr uint32_t put_static_opc[5] = {OPC_IPUTSTATIC, OPC_LPUTSTATIC, OPC_FPUTSTATIC, OPC_DPUTSTATIC,
                                         OPC_APUTSTATIC};
 
-// The resolved field reference at a constant-pool index of the callee's class, or null.
-FieldBlock *callee_field(MethodBlock *target, uint32_t index)
-{
-    ClassClass *cb = target->member.clazz;
-    cp_item_type *cp = cb->constantpool;
-    if (cp == nullptr || index == 0 || index >= cb->constantpool_count)
-        return nullptr;
-    unsigned char type = CONSTANT_POOL_TYPE_TABLE(cp)[index];
-    if ((type & CONSTANT_POOL_ENTRY_TYPEMASK) != CONSTANT_Fieldref || !(type & CONSTANT_POOL_ENTRY_RESOLVED))
-        return nullptr;
-    return cp[index].fb;
-}
-
 // The field of the getfield or putfield at byte `at` of the callee, read as the virtual machine
 // may be rewriting it into a quick form at this moment.
 FieldBlock *field_of_instruction(MethodBlock *target, uint32_t at, bool put, MIainfoT *miainfo)
@@ -98,15 +85,15 @@ FieldBlock *field_of_instruction(MethodBlock *target, uint32_t at, bool put, MIa
     unsigned char plain = put ? J_PUTFIELD : J_GETFIELD;
     unsigned char wide = put ? opc_putfield_quick_w : opc_getfield_quick_w;
     if (code[at] == plain || code[at] == wide)
-        return callee_field(target, ((uint32_t)code[at + 1] << 8) | code[at + 2]);
+        return resolved_field_of(target, ((uint32_t)code[at + 1] << 8) | code[at + 2]);
     ExecEnv *ee = miainfo != nullptr && miainfo->_ee != nullptr ? miainfo->_ee : lumora_EE();
     uint32_t w = fetch_bytecode_word(ee, code, target->code_length, at);
     uint32_t op = w >> 24;
     if (op == plain || op == wide)
-        return callee_field(target, (w >> 8) & 0xFFFFu);
+        return resolved_field_of(target, (w >> 8) & 0xFFFFu);
     bool quick = put ? (op == opc_putfield_quick || op == opc_putfield2_quick)
                      : (op == opc_getfield_quick || op == opc_getfield2_quick);
-    return quick ? callee_field(target, (w >> 8) & 0xFFu) : nullptr;
+    return quick ? resolved_field_of(target, (w >> 8) & 0xFFu) : nullptr;
 }
 
 // The monitor of an inlined synchronized callee.
@@ -372,7 +359,7 @@ bool final_static_int(FieldBlock *fb, int32_t *value)
 
 JIT_Result_type body_getXstatic(triv_writer &w)
 {
-    FieldBlock *fb = callee_field(w.target, ((uint32_t)w.target->code[1] << 8) | w.target->code[2]);
+    FieldBlock *fb = resolved_field_of(w.target, ((uint32_t)w.target->code[1] << 8) | w.target->code[2]);
     if (fb == nullptr)
         return JIT_FAIL_RETURN;
     w.standard_disposal();
@@ -419,7 +406,7 @@ JIT_Result_type body_putXstatic(triv_writer &w, int32_t *n_inc_maxstack)
     unsigned char op = code[1];
     if (op != J_PUTSTATIC && op != opc_putstatic_quick && op != opc_putstatic2_quick)
         return JIT_FAIL_RETURN;
-    FieldBlock *fb = callee_field(w.target, ((uint32_t)code[2] << 8) | code[3]);
+    FieldBlock *fb = resolved_field_of(w.target, ((uint32_t)code[2] << 8) | code[3]);
     if (fb == nullptr || drop < 0)
         return JIT_FAIL_RETURN;
     if (drop > 0)

@@ -382,12 +382,13 @@ int SearchCPindex(ClassClass *class_cp, ClassClass *tgt)
 
 void regist_preexistence_method(MinfoT *minfo, MethodBlock *mb, ClassClass *receiver_cb)
 {
+    // An assumption that cannot be recorded must not be dropped (the code would never be
+    // invalidated when a class breaks it): memory that cannot be had leaves the compilation
+    // through the pool's non-local exit.
     preexistT *p = minfo->preexistence_p;
     if (p == nullptr) {
-        p = static_cast<preexistT *>(jit_wmem_alloc(FALSE, minfo->wsid, sizeof(preexistT)));
-        CHAsetT *a = static_cast<CHAsetT *>(jit_wmem_alloc(FALSE, minfo->wsid, sizeof(CHAsetT) * FIRST_PREEXISTENCE_ROOM));
-        if (p == nullptr || a == nullptr)
-            return;   // the assumption is not recorded: the caller's pool is exhausted
+        p = static_cast<preexistT *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(preexistT)));
+        CHAsetT *a = static_cast<CHAsetT *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(CHAsetT) * FIRST_PREEXISTENCE_ROOM));
         p->max_preexistence_info = FIRST_PREEXISTENCE_ROOM;
         p->n_preexistence_info = 0;
         p->chaset_info = a;
@@ -399,9 +400,7 @@ void regist_preexistence_method(MinfoT *minfo, MethodBlock *mb, ClassClass *rece
     }
     if (p->n_preexistence_info >= p->max_preexistence_info) {
         uint32_t grown = p->max_preexistence_info * 3 / 2;
-        auto *a = static_cast<CHAsetT *>(jit_wmem_alloc(FALSE, minfo->wsid, sizeof(CHAsetT) * grown));
-        if (a == nullptr)
-            return;
+        auto *a = static_cast<CHAsetT *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(CHAsetT) * grown));
         memcpy(a, p->chaset_info, sizeof(CHAsetT) * p->n_preexistence_info);
         p->chaset_info = a;
         p->max_preexistence_info = grown;

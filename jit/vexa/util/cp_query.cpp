@@ -232,6 +232,18 @@ char get_method_return_type(const char *sig)
 // ---------------------------------------------------------------------------------------
 // Classes
 
+FieldBlock *resolved_field_of(MethodBlock *mb, uint32_t index)
+{
+    ClassClass *cb = mb->member.clazz;
+    cp_item_type *cp = cb->constantpool;
+    if (cp == nullptr || index == 0 || index >= cb->constantpool_count)
+        return nullptr;
+    unsigned char type = CONSTANT_POOL_TYPE_TABLE(cp)[index];
+    if ((type & CONSTANT_POOL_ENTRY_TYPEMASK) != CONSTANT_Fieldref || !(type & CONSTANT_POOL_ENTRY_RESOLVED))
+        return nullptr;
+    return cp[index].fb;
+}
+
 bool_t is_superclass(ClassClass *superclass, ClassClass *subclass)
 {
     if (superclass == subclass)

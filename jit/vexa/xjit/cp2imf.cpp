@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "gen_instattr.h"
-#include "gen_services.h"
+#include "jit_target.h"
 #include "jit_compile.h"
 #include "jit_frontend.h"
 #include "jit_mem.h"

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "gen_driver.h"
-#include "gen_memoperand.h"
 #include "jit_bcopt.h"
 #include "jit_bytecode.h"
 #include "jit_frontend.h"
@@ -231,20 +230,20 @@ static int step_efficiency(MinfoT *m, ExecEnv *)
     return have_efficiency_for_the_current_compilation_request(m) ? 0 : 1;
 }
 
-// What the blocks of a loop or tile tell its record: try regions, calls, the block marks
-// 0x20 and 0x400000 of ext_attr, and the most locals live at once.
+// What the blocks of a loop or tile tell its record: try regions, calls, the calls that the
+// liveness census marked, and the most locals live at once.
 static void summarize_block(MinfoT *m, const BBattrT *bb, uint32_t *attr, uint16_t *n_live_locals, bool tile)
 {
     if (bb->attr & BBATTR_IN_TRY)
-        *attr |= 0x8000u;
+        *attr |= LINFO_IN_TRY;
     if (tile && bb->n_invoke != 0)
-        *attr |= 0x1u;
-    if (bb->ext_attr & BBEXT_SUMMARY_0x20) {
-        *attr |= 0x80000u;
-        m->method_attrib |= 0x40000000u;
+        *attr |= TILE_HAS_INVOKE;
+    if (bb->ext_attr & BBEXT_HAS_CALL) {
+        *attr |= LINFO_HAS_CALL;
+        m->method_attrib |= MATTR_CALL_IN_LOOP;
     }
-    if (bb->ext_attr & BBEXT_SUMMARY_0x400000)
-        *attr |= 0x20000u;
+    if (bb->ext_attr & BBEXT_EXP_LOG_CALL)
+        *attr |= LINFO_EXP_LOG_CALL;
     if (bb->n_live_locals > *n_live_locals)
         *n_live_locals = bb->n_live_locals;
 }
@@ -632,9 +631,9 @@ JIT_Result_type JITGenNativeCode(MethodBlock *mb, MinfoT **mipp, intfast_t *optl
     else
         minfo->method_attrib &= ~MATTR_SKIP_OPT;
     if (*optlevel == 0)
-        minfo->method_attrib |= MATTR_LEVEL0;
+        minfo->method_attrib |= MATTR_NO_LOCAL_TABLES;
     else
-        minfo->method_attrib &= ~MATTR_LEVEL0;
+        minfo->method_attrib &= ~MATTR_NO_LOCAL_TABLES;
     minfo->method_attrib &= ~MATTR_QUADRUPLE;
     minfo->method_attrib |= MATTR_NO_MEANTIME | MATTR_NO_LIVEVAR;
 

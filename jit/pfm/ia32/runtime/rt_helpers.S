@@ -296,6 +296,18 @@ COPY_BACK(__lumora_system_arraycopy_8byte_r, 4, movsd, lea ecx, [ebx+ebx])
     mov esp, esi; \
     pop esi
 
+/* ALIGNED_CALL1 of target with EBX, keeping a float result at st(0) across it when `fp` is 1. */
+#define CALL_KEEPING_ST0(target, fp) \
+    .if fp; \
+    sub esp, 8; \
+    fstp qword ptr [esp]; \
+    .endif; \
+    ALIGNED_CALL1(target, ebx); \
+    .if fp; \
+    fld qword ptr [esp]; \
+    add esp, 8; \
+    .endif
+
 /*
  * Synchronized-method entry: object in EAX, EBP = the frame base (the address of the return
  * address into the method's caller). The object is kept at [ebp+key]; the plain and
@@ -370,25 +382,9 @@ HELPER(name) \
     pop ecx; \
     pop eax; \
     ret; \
-2:  .if fp; \
-    sub esp, 8; \
-    fstp qword ptr [esp]; \
-    .endif; \
-    ALIGNED_CALL1(jit_rt_sync_exit_slow, ebx); \
-    .if fp; \
-    fld qword ptr [esp]; \
-    add esp, 8; \
-    .endif; \
+2:  CALL_KEEPING_ST0(jit_rt_sync_exit_slow, fp); \
     jmp 1b; \
-3:  .if fp; \
-    sub esp, 8; \
-    fstp qword ptr [esp]; \
-    .endif; \
-    ALIGNED_CALL1(jit_rt_sync_exit_contended, ebx); \
-    .if fp; \
-    fld qword ptr [esp]; \
-    add esp, 8; \
-    .endif; \
+3:  CALL_KEEPING_ST0(jit_rt_sync_exit_contended, fp); \
     jmp 1b; \
 END(name)
 
@@ -1081,11 +1077,13 @@ END(_lumora_ExceptionHandler)
 /*
  * The entry of a routine that calls compiled code with the execution environment as its
  * argument at [ebp+ee_arg] (the seventh by default): EBP frame, EBX, ESI, EDI and the x87
- * control word saved, then a registration record (prev, handler, sync_top 0, id = the thread's lock id) made the innermost
- * one, the environment pushed in front of it (EAX keeps it). An exception unwound to the
- * record resumes at `handler` with ESP at the record.
+ * control word saved, then a registration record (prev, handler, sync_top 0, id = the thread's
+ * lock id) made the innermost one, the environment pushed in front of it (register `ee` keeps
+ * it). An exception unwound to the record resumes at `handler` with ESP at the record. The
+ * handler's address comes from the table pointer in register `got` when one is given (EDX
+ * changes), else from the code position (ECX changes).
  */
-.macro COMPILED_ENTRY_PROLOG handler, ee_arg=32
+.macro COMPILED_ENTRY_PROLOG handler, ee_arg=32, ee=eax, got=
     push ebp
     mov ebp, esp
     push ebx
@@ -1093,16 +1091,21 @@ END(_lumora_ExceptionHandler)
     push edi
     sub esp, 4
     fnstcw [esp]
-    mov eax, [ebp+\ee_arg]
-    push dword ptr [eax+EE_LOCK_ID]  /* id */
+    mov \ee, [ebp+\ee_arg]
+    push dword ptr [\ee+EE_LOCK_ID]  /* id */
     push 0                      /* sync_top */
+    .ifb \got
     call 7f
 7:  pop ecx
     lea ecx, [ecx+(\handler-7b)]
     push ecx                    /* handler */
+    .else
+    lea edx, [\got+\handler@gotoff]
+    push edx                    /* handler */
+    .endif
     push dword ptr fs:[0]       /* prev */
     mov fs:[0], esp
-    push eax                    /* ee, in front of the record */
+    push \ee                    /* ee, in front of the record */
 .endm
 
 /* Pushes the -ECX words below EDX, the first (lowest) one first; ECX counts up to zero. */
@@ -1195,22 +1198,7 @@ jit_invokeCompiledEntryMethod:
     mov eax, [ecx+jit_tls_block@gotntpoff]
     mov edx, [esp+16]                           /* ee */
     mov gs:[eax+4], edx                         /* the environment of the thread's block */
-    /* COMPILED_ENTRY_PROLOG, the handler's address from the table pointer at hand */
-    push ebp
-    mov ebp, esp
-    push ebx
-    push esi
-    push edi
-    mov edi, edx                                /* ee */
-    sub esp, 4
-    fnstcw [esp]
-    push dword ptr [edi+EE_LOCK_ID]             /* id */
-    push 0                                      /* sync_top */
-    lea eax, [ecx+.Linvoke_unwound@gotoff]
-    push eax                                    /* handler */
-    push dword ptr fs:[0]                       /* prev */
-    mov fs:[0], esp
-    push edi                                    /* ee, in front of the record */
+    COMPILED_ENTRY_PROLOG .Linvoke_unwound, 20, edi, ecx
     mov edx, [ebp+12]                           /* mb */
     mov ebx, [edi+EE_CURRENT_FRAME]             /* the interpreted caller */
     /* The glue in front of the entry (jit_interpreter_entry): the header nopl [eax+d]; nopl [eax]. */

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gen_driver.h"
 #include "gen_instattr.h"
 #include "gen_int_ops.h"
 #include "gen_native_code.h"
@@ -15,13 +16,6 @@
 #include "jit_hist.h"
 
 namespace {
-
-// One-pass code generation, as the emission driver reads it.
-bool onepass_codegen(void)
-{
-    static const bool on = getenv("LUMORA_ONEPASS_CODEGEN") != nullptr;
-    return on;
-}
 
 constexpr uint8_t JMP_REL8 = 0xEB;
 constexpr uint8_t FILLER = 0x90;
@@ -101,7 +95,7 @@ void CallBackInvalidateCode(CODEPTR codep, cha_patching_code_info *pinfo)
 // generation, whose single pass cannot both lay out and arm a site.
 MethodBlock *cha_direct_bind_target(INSTATTR *ia, ClassClass *recv_cb, MethodBlock *callee)
 {
-    if (onepass_codegen() || copt("NCHA"))
+    if (gen_onepass_codegen() || copt("NCHA"))
         return nullptr;
     return IsDirectBind(ia, recv_cb, callee);
 }
@@ -110,7 +104,7 @@ MethodBlock *cha_direct_bind_target(INSTATTR *ia, ClassClass *recv_cb, MethodBlo
 // may be bound to it directly at a patch site; else null.
 MethodBlock *cha_direct_bind_interface_target(INSTATTR *ia, MethodBlock *intf_mb)
 {
-    if (onepass_codegen() || copt("NCHA"))
+    if (gen_onepass_codegen() || copt("NCHA"))
         return nullptr;
     int n_impl = 0;
     MethodBlock *impl = nullptr;

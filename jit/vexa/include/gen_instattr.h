@@ -99,6 +99,8 @@ struct instgenattribute_md {
     // local may still name a stale register (or its address operand's), so the cache does not tell.
     const void* unfolded_slot;
     int32_t unfolded_low[2];
+    // The end of the method's code memory in the write pass (null: not checked).
+    CODEPTR code_area_end;
 };
 
 struct instgenattribute {

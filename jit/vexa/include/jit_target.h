@@ -1,0 +1,47 @@
+// What the processor-neutral part of the compiler (jit/vexa) asks of the code generator of its
+// target processor (jit/pfm/<target>): the only entry points into the platform tree that the
+// neutral tree sees. The platform tree defines them; its own headers include this one.
+// (`NeedCall`, the register-allocation analyses' question, is declared in jit_quad.h.)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gen_instattr.h"
+
+// Work memory of the method being compiled, from its method pool (never freed piece by piece).
+// Memory that cannot be had prints "JIT GENCODE: Out of Memory (report)" and gives the
+// compilation up: the answer is never null.
+void *cg_wmem_alloc(INSTATTR *inst_attr, size_t size, int report = 3);
+
+// Leaves the compilation (the method stays interpreted) when code generation meets a case whose
+// code is not built; tests may replace it.
+extern void (*gen_give_up)(INSTATTR *ia, const char *what);
+
+// Records in the write pass that the code from `cp` on belongs to bytecode position `bcpos`
+// of the innermost Java frame (call sites before the call, exception sites before the
+// instruction that may throw, out-of-line stubs at their start).
+void register_bytecode_position(INSTATTR *inst_attr, int32_t bcpos, CODEPTR cp);
+
+// Before `n` bytes are written at `at`: in the write pass a write that would pass the end of the
+// method's code memory ends the process with the "Code buffer is not enough" report instead.
+void gen_code_room(INSTATTR *ia, CODEPTR at, uint32_t n);
+
+// The moves of the register manager between its registers, locals and immediates (integer
+// registers are register-manager indices 0..6, x87 registers the register manager's numbers;
+// an x87 register being loaded is already counted in hw_fp_stack_top and is the top).
+void gen_move_ireg_local(INSTATTR *ia, int treg, int vindex, int is_long, int is_low_word);
+void gen_move_local_ireg(INSTATTR *ia, int vindex, int sreg, int is_long, int is_low_word);
+void gen_move_ireg_rawimmediate(INSTATTR *ia, int treg, int32_t immval);
+void gen_move_ireg_memimmediate(INSTATTR *ia, int treg, const void *cpaddr);
+void gen_move_ireg_ireg(INSTATTR *ia, int reg1, int reg2);
+void gen_swap_ireg_ireg(INSTATTR *ia, int reg1, int reg2);
+void gen_move_freg_local(INSTATTR *ia, int treg, int vindex, int is_double);
+void gen_move_local_freg_p(INSTATTR *ia, int vindex, int sreg, int is_double, int pop);
+int gen_move_fr_imm(INSTATTR *ia, int treg, int val);
+int gen_xchg_fr_fr(INSTATTR *ia, int reg1, int reg2);
+int gen_pop_fr(INSTATTR *ia);
+
+// Copies the 32-bit local `from` into the frame slot of local `to` (numbers after local
+// shrinking); `to` < 0 counts the longest form of the copy without naming a slot (size pass).
+void gen_copy_local_slot(INSTATTR *ia, int from, int to);
