@@ -26,7 +26,7 @@ protected:
 void ready(QMethod &q)
 {
     q.m.wsid_dataflow = jit_wmem_init(0, FALSE);
-    q.dfa.dfa_attr |= DFA_0x004;
+    q.dfa.dfa_attr |= DFA_CONSTPROP;
 }
 
 data_unit RET(unsigned type) { return unit(MC_RETURN, type, 0); }

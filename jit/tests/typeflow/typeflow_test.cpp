@@ -133,7 +133,7 @@ struct Compiled {
             return;
         DFA_ATTR_TYPE *dfa = minfo.dfa_attr;
         minfo.method_attrib |= MATTR_NO_BC_DEADSTORE | MATTR_NO_NULLCHECKED;
-        dfa->dfa_attr |= DFA_NULLCHECK | DFA_ARRAYCHECK | DFA_0x004 | DFA_TYPEFLOW | DFA_PRIVATIZE;
+        dfa->dfa_attr |= DFA_NULLCHECK | DFA_ARRAYCHECK | DFA_CONSTPROP | DFA_TYPEFLOW | DFA_PRIVATIZE;
         jit_ee_tmp_ext_t *rec = jit_tmp_ext(vm::main_ee);
         jmp_buf env;
         rec->p_env = &env;

@@ -20,7 +20,7 @@ int disable_copypropa_final = -1;
 
 namespace {
 
-constexpr uint32_t DFA_CONSTPROPA = DFA_0x004;
+constexpr uint32_t DFA_CONSTPROPA = DFA_CONSTPROP;
 constexpr uint32_t DFA_FIELD_ACCESSES = 0x400u;
 constexpr uint32_t DFA_DFS_REGENERATED = 0x400000u;
 constexpr uint32_t DFA_LOCALS_RENUMBERED = 0x2000000u;

@@ -292,7 +292,7 @@ void record_fact(Walk &w, CattrT ca, int32_t d, int32_t k)
     const uint32_t opc = Get_OPC(ca);
     data_unit *s1 = src1_cattr(ca);
     const unsigned dtype = Get_type_dunit(dest_cattr(ca));
-    const bool consts = (w.g->dfa_attr->dfa_attr & DFA_0x004) != 0;
+    const bool consts = (w.g->dfa_attr->dfa_attr & DFA_CONSTPROP) != 0;
     switch (Get_memclass_dunit(s1)) {
     case MC_LOCAL: {
         if (opc == OPC_L2I) {
