@@ -367,10 +367,12 @@ TEST_F(Machine, VerdictsOfTheRootsCallSites)
          "tiny/s/TCF syncd/s/TSCF guarded/s/TCF nat/s/CF priv/n/TCF empty/s/XTVDCF big/s/CF abs/s/CF"},
         {"direct", {"NMI_SYNC", "NMI_TRY"}, nullptr, 1000, 0,
          "tiny/s/XITCF syncd/s/TSCF guarded/s/TCF nat/s/CF priv/n/XITCF empty/s/XTVDCF big/s/CF abs/s/CF"},
-        // Dispatched sites execute and wait for their target, unless devirtualization is off.
-        {"dispatched", {}, nullptr, 1000, 0, "run/i/XIB virt/v/XIB"},
-        {"dispatched", {"NMI_DVIRTUAL"}, nullptr, 1000, 0, "run/i/XIB virt/v/"},
-        {"dispatched", {"NMI_DINTERFACE"}, nullptr, 1000, 0, "run/i/ virt/v/XIB"},
+        // Dispatched sites execute and are decided by their receiver, unless devirtualization is
+        // off. Sites is the only Runnable loaded and nothing overrides virt, so each has one
+        // target, which the class hierarchy names: a tiny callee with its target decided.
+        {"dispatched", {}, nullptr, 1000, 0, "run/i/XITCBF virt/v/XITCBF"},
+        {"dispatched", {"NMI_DVIRTUAL"}, nullptr, 1000, 0, "run/i/XITCBF virt/v/"},
+        {"dispatched", {"NMI_DINTERFACE"}, nullptr, 1000, 0, "run/i/ virt/v/XITCBF"},
         // A call of the compiled method itself is recursive.
         {"recurse", {}, nullptr, 1000, 0, "recurse/s/XITRCF"},
         // Places: try region, loop.
