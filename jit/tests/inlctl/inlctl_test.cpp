@@ -677,9 +677,10 @@ TEST_F(Machine, PreresolutionTest)
         {"ic/Sites", "priv", 2, {}, FALSE, FALSE},                         // instance target of a static call
         {"ic/Sites", "priv", 3, {}, TRUE, FALSE},
         {"ic/Sites", "nat", 2, {}, FALSE, FALSE},
-        // no class-hierarchy database: a dispatched call has no single target
-        {"ic/Sites", "virt", INVOKE_OP_VIRTUAL, {}, FALSE, TRUE},
-        {"java/lang/Runnable", "run", INVOKE_OP_INTERFACE_QUICK, {}, FALSE, TRUE},
+        // a dispatched call whose one target the loaded classes name (Sites is the only Runnable,
+        // nothing overrides virt) is inlinable behind a guard
+        {"ic/Sites", "virt", INVOKE_OP_VIRTUAL, {}, TRUE, TRUE},
+        {"java/lang/Runnable", "run", INVOKE_OP_INTERFACE_QUICK, {}, TRUE, TRUE},
         // a call of the caller itself
         {"ic/Sites", "direct", 3, {}, FALSE, FALSE},
     };

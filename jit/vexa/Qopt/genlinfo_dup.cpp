@@ -93,8 +93,11 @@ bool is_invertible_compare(const BBattrT *bb)
         return false;
     CattrT q = bb->ca_table[bb->n_code - 1];
     uint32_t opc = Get_OPC(q);
+    // a value compare whose condition has an inverse; a flag test (carry, sign, parity) is not
+    // copied
+    const int32_t cond = q->u.h.idx1;
     return (opc == OPC_ICMP1 || opc == OPC_ICMP2 || opc == OPC_ACMP1 || opc == OPC_ACMP2) &&
-           jump_cond_has_inverse(q->u.h.idx1);
+           jump_cond_has_inverse(cond) && !(cond >= JMP_C && cond <= JMP_NPARITY);
 }
 
 bool has_array_access(const BBattrT *bb)

@@ -10,6 +10,7 @@
 #include "genlinfo.h"
 #include "jit_bcopt.h"
 #include "jit_cha.h"
+#include "jit_jump_conditions.h"
 
 namespace {
 
@@ -334,7 +335,8 @@ JIT_Result_type bb_straightening_basedon_scc(MinfoT *minfo)
 
 bool_t jump_cond_has_inverse(int32_t cond)
 {
-    return (cond >= JMP_EQ && cond <= JMP_BE) || (cond >= JMP_LLT && cond <= JMP_NO);
+    int32_t inverse;
+    return jump_cond_inverse(cond, &inverse) ? TRUE : FALSE;
 }
 
 bool_t Is_swap_candidate(BBattrT *bb)

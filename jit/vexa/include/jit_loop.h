@@ -88,7 +88,7 @@ void *jit_wcalloc_genlinfo(struct methodinformation *minfo, size_t size);
 // Branch reversal: whether a block's final two-way branch may be inverted, and the inversion.
 bool_t Is_swap_candidate(struct bbattribute *bbattr);
 void swapDestination(struct bbattribute *bbattr, struct methodinformation *minfo);
-// Whether a compare-and-branch condition has an inverse (the flag conditions have none).
+// Whether a compare-and-branch condition has an inverse in the one table of conditions.
 bool_t jump_cond_has_inverse(int32_t cond);
 
 // The loop table's invariants; a broken one stops the compiler. `fresh`: the table has just been
