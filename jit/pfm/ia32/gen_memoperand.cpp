@@ -298,9 +298,13 @@ CattrT *folded_consumer(INSTATTR *ia, CattrT *defslot)
     bool may_raise = !Get_ALL_EXCEPTION_FREE(def);
     const data_unit *address[4];
     int n_address = constant ? 0 : address_units(ia->BB_tbl, ia->minfo->n_bb, def, address);
+    // The load replaces a local its address is made of: only an operand-stack value, popped by
+    // the load, may be the place (a folded load writes nothing; the register that held the
+    // address goes when the consumer has read through it).
+    const bool popped = is_stack_local(ia->minfo, n) && is_stack_local(ia->minfo, n + w - 1);
     for (int a = 0; a < n_address; a++)
-        if (overlaps(dst, data_dunit(address[a]), width_of(address[a])))
-            return nullptr;   // the load replaces a local its address is made of
+        if (!popped && overlaps(dst, data_dunit(address[a]), width_of(address[a])))
+            return nullptr;
     for (CattrT *p = defslot + 1; p < bb->ca_table + bb->n_code; p++) {
         CattrT ca = *p;
         if (Get_REMOVED(ca))

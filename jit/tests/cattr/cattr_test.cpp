@@ -422,13 +422,14 @@ TEST_F(cattr, QuickForms)
          "B7 p1: ALOAD i1=5; ATHROW -> 9\n"
          "B8 p1: ILOAD i1=1; NEWARRAY i1=10; ARETURN -> 9\n"
          "T 2 7 8"},
-        // Resolved, Math.abs becomes the operation; the two dispatched run calls and hashCode
-        // end their blocks, the trivial seven (expanded in place) does not.
-        {"ca/Ops", "calls", "warm", {}, "B1 p0 I: ALOAD i1=1; VINVOKE/11 run cp46 a1 -> 2\n"
-         "B2 p1 I: ALOAD; VINVOKE/8 run cp51 a1 -> 3\n"
-         "B3 p1 I: IINVOKE/2 seven cp52 a0; ALOAD; IINVOKE/9 hashCode cp56 a1 -> 4\n"
-         "B4 p1: IOP2 i1=1; ILOAD i1=2; IOP1 i1=23; IOP2 i1=1; IRETURN -> 5\n"
-         "T 4"},
+        // Resolved, Math.abs becomes the operation; the virtual run call (one target: Ops.run)
+        // and hashCode end their blocks; the interface run call does not, Runnable having more
+        // than one loaded implementation (Thread among them); the trivial seven (expanded in
+        // place) does not either.
+        {"ca/Ops", "calls", "warm", {}, "B1 p0 I: ALOAD i1=1; VINVOKE/11 run cp46 a1; ALOAD; VINVOKE/8 run cp51 a1 -> 2\n"
+         "B2 p1 I: IINVOKE/2 seven cp52 a0; ALOAD; IINVOKE/9 hashCode cp56 a1 -> 3\n"
+         "B3 p1: IOP2 i1=1; ILOAD i1=2; IOP1 i1=23; IOP2 i1=1; IRETURN -> 4\n"
+         "T 3"},
         {"ca/Ops", "dups", "warm", {}, "B1 p0 A: ALOAD; ILOAD i1=1; DUP2; IALOAD i1=1; ICONST 3; IOP2 i1=1; IASTORE i1=1; ILOAD i1=1; ILOAD i1=1; ISTORE i1=2; ISTORE i1=3; ILOAD i1=2; ILOAD i1=3; IOP2 i1=1; IRETURN -> 2\n"
          "T 1"},
     });
