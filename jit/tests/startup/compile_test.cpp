@@ -158,7 +158,9 @@ TEST(CompileControl, CountdownThenEveryStandInFailsAndTheMethodStaysInterpreted)
     std::string cname = cb->name;
     EXPECT_NE(err.find("Compiling\t{" + cname + "}{m}  \n"), std::string::npos) << err;
     EXPECT_NE(err.find("0x00000000 F\t{" + cname + "}{m}\n"), std::string::npos) << err;
-    EXPECT_NE(out.find("Failed longjmp=-10, optlevel=2, by Thread EE="), std::string::npos) << out;
+    // A method this small skips the bytecode flow passes; the first stand-in it meets is one of
+    // the quadruple optimizer's (step 16).
+    EXPECT_NE(out.find("Failed longjmp=-16, optlevel=2, by Thread EE="), std::string::npos) << out;
     EXPECT_NE(out.find("{" + cname + "/m}"), std::string::npos) << out;
     // Never asked again.
     EXPECT_EQ(fixture_call(mb, {}), 7);
