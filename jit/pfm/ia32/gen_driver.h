@@ -5,6 +5,7 @@
 #include "gen_instattr.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
+#include "jit_quad.h"
 #include "jit_regmgr.h"
 
 // One recorded jump whose destination is patched after the write pass.
@@ -37,9 +38,6 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode);
 void gen_spset(INSTATTR *ia, CattrT cattr);
 // The stack probe after a synchronized method's entry: test byte [esp - 0x800], 0.
 void gen_low_stack_space_probe(INSTATTR *ia);
-// 1 when the code of the quadruple in this slot calls out (allocation, invocation, class
-// initialization, the floating operations done by helpers).
-int NeedCall(CattrT *cattr);
 
 // Profiler notifications of method entry (op 0) and exit (op != 0) at the current position,
 // when the profiler asks for them (bit 0 of jit_jvmpi_internal_flags); kind 0 is a method

@@ -53,6 +53,16 @@ void gen_move_ireg_ireg(INSTATTR *ia, int reg1, int reg2) { gen_move_gr_gr(ia, r
 
 void gen_swap_ireg_ireg(INSTATTR *ia, int reg1, int reg2) { gen_xchg_gr_gr(ia, rn(reg1), rn(reg2)); }
 
+// Through EAX, which holds nothing at the points that refresh alias slots; the size pass counts
+// the store with a displacement of the longest form.
+void gen_copy_local_slot(INSTATTR *ia, int from, int to)
+{
+    int32_t sp = ia->md->current_sp_offset;
+    _gen_move_gr_mem(ia, EAX, ESP, 0, 0, C_Style_local(ia, from, acc32Bit) - sp, 4, no_override);
+    int32_t to_disp = to < 0 ? 0x10000 : C_Style_local(ia, to, acc32Bit) - sp;
+    _gen_move_mem_gr(ia, ESP, 0, 0, to_disp, EAX, 4, no_override);
+}
+
 // A pseudo slot just below the deepest operand-stack slot, one further down per nested push.
 static int32_t push_slot(INSTATTR *ia)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gen_instattr.h"
+#include "jit_target.h"
 
 enum Is64bit { acc32Bit = 0, acc64Bit = 1 };
 

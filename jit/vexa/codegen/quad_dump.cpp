@@ -12,7 +12,6 @@
 #include <cstdio>
 
 #include "jit_bytecode.h"
-#include "gen_driver.h"
 #include "jit_livevar.h"
 #include "jit_quad.h"
 

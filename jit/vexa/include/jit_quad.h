@@ -376,6 +376,12 @@ void jit_verify_lvar_access(MinfoT *minfo);
 void jit_verify_quadruple(MinfoT *minfo);
 void jit_verify_loop_pre_entry(MinfoT *minfo, FILE *fp);
 
+// A hook of the code generator of the target (defined in the platform tree), asked by the
+// register-allocation analyses: 1 when the code of the quadruple in this slot of a block's
+// table calls out (allocation, invocation, class initialization, the floating operations done
+// by helpers).
+int NeedCall(CattrT *cattr);
+
 // ---------------------------------------------------------------------------------------
 // Dump
 

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "gen_instattr.h"
-#include "gen_mem_ops.h"
-#include "gen_native_code.h"
 #include "jit_bytecode.h"
 #include "jit_qopt.h"
 #include "jit_stack.h"
+#include "jit_target.h"
 
 // Services of the quadruple optimizer's chains.
 void MoveUDChainEntry(MinfoT *minfo, variable_reference_chain *chain, bool_t single, int32_t from_bb,
@@ -327,22 +326,17 @@ void gen_copy_data_for_alias_local(INSTATTR *inst_attr, uint16_t *fptable, TPinf
             // Sizing: the alias slot's use is not known before the squeeze, so the copy is
             // counted at its longest without claiming the slot; the write pass emits it only
             // when the slot exists, never more than counted here.
-            _gen_move_gr_mem(inst_attr, EAX, ESP, 0, 0,
-                             C_Style_local(inst_attr, t, acc32Bit) - inst_attr->md->current_sp_offset, 4, no_override);
-            _gen_move_mem_gr(inst_attr, ESP, 0, 0, 0x10000, EAX, 4, no_override);
+            gen_copy_local_slot(inst_attr, t, -1);
             continue;
         }
         if (inst_attr->local_spill_offset[u].spill_count == 0)
             continue;
-        _gen_move_gr_mem(inst_attr, EAX, ESP, 0, 0,
-                         C_Style_local(inst_attr, t, acc32Bit) - inst_attr->md->current_sp_offset, 4, no_override);
-        _gen_move_mem_gr(inst_attr, ESP, 0, 0,
-                         C_Style_local(inst_attr, u, acc32Bit) - inst_attr->md->current_sp_offset, EAX, 4, no_override);
+        gen_copy_local_slot(inst_attr, t, u);
     }
 }
 
 // The same refresh for a method whose locals kept the interpreter's numbering (no squeeze):
-// each local with an fp alias is copied to the alias's slot through EAX, in local order, when
+// each local with an fp alias is copied to the alias's slot, in local order, when
 // both have a frame slot.
 void gen_copy_data_for_alias_local_nshrinklvar(INSTATTR *inst_attr, uint16_t *fptable)
 {
@@ -356,16 +350,11 @@ void gen_copy_data_for_alias_local_nshrinklvar(INSTATTR *inst_attr, uint16_t *fp
             continue;
         if (inst_attr->pass == 1) {
             // Sizing: counted at the longest form; the write pass emits no more.
-            _gen_move_gr_mem(inst_attr, EAX, ESP, 0, 0,
-                             C_Style_local(inst_attr, i, acc32Bit) - inst_attr->md->current_sp_offset, 4, no_override);
-            _gen_move_mem_gr(inst_attr, ESP, 0, 0, 0x10000, EAX, 4, no_override);
+            gen_copy_local_slot(inst_attr, i, -1);
             continue;
         }
         if (inst_attr->local_spill_offset[i].spill_count == 0 || inst_attr->local_spill_offset[s].spill_count == 0)
             continue;
-        _gen_move_gr_mem(inst_attr, EAX, ESP, 0, 0,
-                         C_Style_local(inst_attr, i, acc32Bit) - inst_attr->md->current_sp_offset, 4, no_override);
-        _gen_move_mem_gr(inst_attr, ESP, 0, 0,
-                         C_Style_local(inst_attr, s, acc32Bit) - inst_attr->md->current_sp_offset, EAX, 4, no_override);
+        gen_copy_local_slot(inst_attr, i, s);
     }
 }
