@@ -6,6 +6,7 @@
 #include "jit_target.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
+#include "jit_quad.h"
 #include "jit_regmgr.h"
 
 // One recorded jump whose destination is patched after the write pass.

@@ -6,8 +6,8 @@
 #include <initializer_list>
 
 #include "dfQ_util.h"
-#include "jit_quad.h"
 #include "jit_livevar.h"
+#include "jit_quad.h"
 #include "jit_wmem.h"
 
 using namespace dfq;

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "dfQ_util.h"
-#include "jit_quad.h"
 #include "jit_frontend.h"
 #include "jit_livevar.h"
+#include "jit_quad.h"
 #include "jit_wmem.h"
 
 using namespace dfq;

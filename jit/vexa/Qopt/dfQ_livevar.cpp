@@ -9,8 +9,8 @@
 #include <initializer_list>
 
 #include "dfQ_util.h"
-#include "jit_quad.h"
 #include "jit_options.h"
+#include "jit_quad.h"
 #include "jit_wmem.h"
 
 namespace {

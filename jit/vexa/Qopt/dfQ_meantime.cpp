@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "dfQ_util.h"
-#include "jit_quad.h"
 #include "jit_livevar.h"
 #include "jit_loop.h"
+#include "jit_quad.h"
 #include "jit_stack.h"
 #include "jit_wmem.h"
 
