@@ -260,6 +260,10 @@ bool read_only_by(INSTATTR *ia, int bbidx, const data_unit *dst, uint32_t use)
 {
     BBattrT *bb = ia->BB_tbl[bbidx];
     unsigned n = data_dunit(dst), w = width_of(dst);
+    // A consumer that writes the local back (two-address form) ends the loaded value there.
+    const data_unit *back = dest_cattr(bb->ca_table[use]);
+    if (Get_memclass_dunit(back) == MC_LOCAL && data_dunit(back) <= n && data_dunit(back) + width_of(back) >= n + w)
+        return true;
     for (uint32_t k = use + 1; k < bb->n_code; k++) {
         CattrT ca = bb->ca_table[k];
         if (Get_REMOVED(ca))

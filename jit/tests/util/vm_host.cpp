@@ -105,6 +105,10 @@ bool vm_host_boot(const char *classpath, bool inlining_settings)
     std::stringstream ss(classpath);
     for (std::string item; std::getline(ss, item, ':');)
         vm::options.classpath.push_back(item);
+    // The tests drive the compiler linked into them; the machine must not load the compiler
+    // library as well: two compilers would keep their records on the same classes, each
+    // freeing the other's memory.
+    vm::options.properties.emplace_back("java.compiler", "NONE");
     vm::options.heap_initial = 8u << 20;
     vm::options.heap_max = 64u << 20;
     vm::main_ee = vm::new_thread_env(1u << 20);
