@@ -555,6 +555,11 @@ void jit_class_linked(ClassClass *cb) {
     mark_not_compilable(cb);
 }
 
+void jit_link_classes_to(void (*link_class)(ClassClass *)) {
+    CompilerLinkClass = link_class;
+    started = link_class != nullptr;
+}
+
 void jit_start(ExecEnv *ee) {
     bool found = false;
     std::string name = property("java.compiler", &found);

@@ -191,6 +191,9 @@ extern void (*jit_gc_unlock)(ExecEnv *ee);
 extern Jvm the_jvm;
 void jit_start(ExecEnv *ee);                   // loads and starts the compiler named by java.compiler
 void jit_class_linked(ClassClass *cb);         // the class link hook, once per linked class
+// A compiler linked into the program instead of loaded (the compiler's own tests) takes the class
+// link hook: every class linked from now on reaches link_class; calls stay interpreted.
+void jit_link_classes_to(void (*link_class)(ClassClass *));
 } // namespace vm
 // The machine's plain invokers (those that just interpret) lie in a section of their own: one
 // range test tells them from the compiler's invokers on every call.

@@ -90,6 +90,23 @@ void enumerate_classes(ExecEnv *ee, int (*fn)(ExecEnv *, ClassClass *, HObject *
 
 bool booted;
 
+// What the compiler's link hook records of a linked class: which methods are trivial, and the
+// class in the class-hierarchy database (its superclass first).
+void register_class(ClassClass *cb)
+{
+    trivJudgeTrivialInvokers(cb);
+    AddClass(cb, TRUE, TRUE, 0, FALSE);
+}
+void register_class_and_supers(ClassClass *cb)
+{
+    if (cb == nullptr || !(cb->shared_state & CCS_LINKED))
+        return;
+    if (cha_p cp = search_cha_t(cb); cp != nullptr && cp->is_instanciated)
+        return;
+    register_class_and_supers(cb->superclass);
+    register_class(cb);
+}
+
 }  // namespace
 
 ClassClass *vm_host_object_class, *vm_host_string_class, *vm_host_class_class, *vm_host_throwable_class,
@@ -107,7 +124,8 @@ bool vm_host_boot(const char *classpath, bool inlining_settings)
         vm::options.classpath.push_back(item);
     // The tests drive the compiler linked into them; the machine must not load the compiler
     // library as well: two compilers would keep their records on the same classes, each
-    // freeing the other's memory.
+    // freeing the other's memory. The linked compiler takes the classes loaded at boot and the
+    // machine's link hook instead (below).
     vm::options.properties.emplace_back("java.compiler", "NONE");
     vm::options.heap_initial = 8u << 20;
     vm::options.heap_max = 64u << 20;
@@ -142,6 +160,13 @@ bool vm_host_boot(const char *classpath, bool inlining_settings)
     // The class-hierarchy lock, which every compilation takes, as start-up makes it.
     if (lumora_cha_lock == nullptr && jit_init_cha() != 0)
         return false;
+    // The class hierarchy as the compiler's start-up and link hook would record it.
+    std::vector<ClassClass *> loaded;
+    vm::for_each_class([](ClassClass *cb, void *v) { static_cast<std::vector<ClassClass *> *>(v)->push_back(cb); },
+                       &loaded);
+    for (ClassClass *cb : loaded)
+        register_class_and_supers(cb);
+    vm::jit_link_classes_to(register_class);
     booted = true;
     return true;
 }
