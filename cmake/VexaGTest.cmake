@@ -109,6 +109,9 @@ function(vexa_add_output_test)
     add_test(NAME ${A_NAME} COMMAND ${VEXA_RUN_STATUS} ${A_COMMAND})
     vexa_output_regex(pass "${A_PASS_REGEX}" ${status})
     vexa_output_fail_regex(fail "${A_FAIL_REGEX}")
+    # CTest ignores the exit status once a pass pattern is set: run_status.sh writes the status
+    # last and the pass pattern ends with it, so a crash after the expected output fails
+    # (smoke.jni_crash_at_exit_refused checks that).
     set_tests_properties(${A_NAME} PROPERTIES PASS_REGULAR_EXPRESSION "${pass}" FAIL_REGULAR_EXPRESSION "${fail}")
 endfunction()
 

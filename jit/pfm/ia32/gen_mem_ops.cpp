@@ -6,6 +6,7 @@
 #include "gen_cs_int.h"
 #include "gen_frame.h"
 #include "gen_mem_ops.h"
+#include "jit_stack.h"
 #include "gen_native_code.h"
 #include "gen_switch.h"
 #include "inst_sched.h"
@@ -339,4 +340,60 @@ void gen_pop_freg(INSTATTR *ia)
     assert(ia->hw_fp_stack_top > ia->hw_fp_stack_bottom && "inst_attr->hw_fp_stack_top > inst_attr->hw_fp_stack_bottom");
     gen_pop_fr(ia);
     ia->hw_fp_stack_top--;
+}
+
+// ---------------------------------------------------------------------------------------
+// Transfer points: the interpreter's frame holds a local that the compiled code also keeps in an
+// fp alias; after the locals were renumbered the alias slot is refreshed from the local's slot.
+
+void gen_copy_data_for_alias_local(INSTATTR *inst_attr, uint16_t *fptable, TPinfoT *)
+{
+    MinfoT *minfo = inst_attr->minfo;
+    const int32_t *shrink_table = minfo->shrink_table;
+    if (fptable == nullptr || shrink_table == nullptr || minfo->lrange_chain != nullptr)
+        return;
+    const int n = minfo->nlocals_before_first_shrink;
+    for (int i = 0; i < inst_attr->mb->nlocals && i < n; i++) {
+        int s = fptable[i];
+        if (s == i || s >= n)
+            continue;
+        int t = shrink_table[i], u = shrink_table[s];
+        if (t == -1 || u == -1 || t >= minfo->nlocals || u >= minfo->nlocals)
+            continue;
+        if (inst_attr->pass == 1) {
+            // Sizing: the alias slot's use is not known before the squeeze, so the copy is
+            // counted at its longest without claiming the slot; the write pass emits it only
+            // when the slot exists, never more than counted here.
+            gen_copy_local_slot(inst_attr, t, -1);
+            continue;
+        }
+        if (inst_attr->local_spill_offset[u].spill_count == 0)
+            continue;
+        gen_copy_local_slot(inst_attr, t, u);
+    }
+}
+
+// The same refresh for a method whose locals kept the interpreter's numbering (no squeeze):
+// each local with an fp alias is copied to the alias's slot, in local order, when
+// both have a frame slot.
+void gen_copy_data_for_alias_local_nshrinklvar(INSTATTR *inst_attr, uint16_t *fptable)
+{
+    MinfoT *minfo = inst_attr->minfo;
+    if (fptable == nullptr || minfo == nullptr)
+        return;
+    // The interpreter's locals come first; their aliases are numbered after all of them.
+    const int n = inst_attr->mb->nlocals < minfo->nlocals ? inst_attr->mb->nlocals : minfo->nlocals;
+    for (int i = 0; i < n; i++) {
+        int s = fptable[i];
+        if (s == i || s >= minfo->nlocals)
+            continue;
+        if (inst_attr->pass == 1) {
+            // Sizing: counted at the longest form; the write pass emits no more.
+            gen_copy_local_slot(inst_attr, i, -1);
+            continue;
+        }
+        if (inst_attr->local_spill_offset[i].spill_count == 0 || inst_attr->local_spill_offset[s].spill_count == 0)
+            continue;
+        gen_copy_local_slot(inst_attr, i, s);
+    }
 }

@@ -17,6 +17,8 @@
 
 // The method pool of the compilation (during the size pass the driver puts a throwaway pool in
 // its place): what it hands out goes with the compilation's pools.
+struct methodinformation* gen_method_info(INSTATTR* ia) { return ia->minfo; }
+
 void* cg_wmem_alloc(INSTATTR* inst_attr, size_t size, int report) {
     MEM_CTR_ID_T pool = inst_attr->minfo != nullptr ? inst_attr->minfo->wsid : nullptr;
     void* p = jit_wmem_alloc(FALSE, pool, size);

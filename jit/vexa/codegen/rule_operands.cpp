@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gen_instattr.h"
+#include "jit_target.h"
 #include "jit_bytecode.h"
 #include "jit_quad.h"
 
@@ -158,7 +158,7 @@ void set_loperand(struct instgenattribute *inst_attr, CattrT *cattr, OPINFO *ope
             vacant(operand2, 0);
         } else {
             assert(type == TP_LONG && "type == TP_LONG");
-            MinfoT *minfo = inst_attr->minfo;
+            MinfoT *minfo = gen_method_info(inst_attr);
             auto *copies = static_cast<data_unit *>(jit_wmem_alloc(FALSE, minfo->wsid_local, 2 * sizeof(data_unit)));
             if (copies == nullptr) {
                 // The per-word copies carry the operand to the register manager: without them the

@@ -7,7 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gen_instattr.h"
+// The emission state of the method being compiled belongs to the code generator; the neutral
+// tree holds it by pointer only.
+struct instgenattribute;
+struct methodinformation;
+typedef struct instgenattribute INSTATTR;
+typedef unsigned char *CODEPTR;
+
+// The method record the emission state `ia` was made for.
+struct methodinformation *gen_method_info(INSTATTR *ia);
 
 // Work memory of the method being compiled, from its method pool (never freed piece by piece).
 // Memory that cannot be had prints "JIT GENCODE: Out of Memory (report)" and gives the

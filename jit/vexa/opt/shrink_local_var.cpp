@@ -6,11 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "gen_instattr.h"
 #include "jit_bytecode.h"
 #include "jit_qopt.h"
 #include "jit_stack.h"
-#include "jit_target.h"
 
 // Services of the quadruple optimizer's chains.
 void MoveUDChainEntry(MinfoT *minfo, variable_reference_chain *chain, bool_t single, int32_t from_bb,
@@ -302,60 +300,4 @@ JIT_Result_type do_shrinking_and_sorting_lvar_tbl(MinfoT *minfo)
         jit_wmem_free(minfo->wsid_localtbl);
     minfo->wsid_localtbl = pool;
     return JIT_SUCCESS_RETURN;
-}
-
-// ---------------------------------------------------------------------------------------
-// Transfer points: the interpreter's frame holds a local that the compiled code also keeps in an
-// fp alias; after the locals were renumbered the alias slot is refreshed from the local's slot.
-
-void gen_copy_data_for_alias_local(INSTATTR *inst_attr, uint16_t *fptable, TPinfoT *)
-{
-    MinfoT *minfo = inst_attr->minfo;
-    const int32_t *shrink_table = minfo->shrink_table;
-    if (fptable == nullptr || shrink_table == nullptr || minfo->lrange_chain != nullptr)
-        return;
-    const int n = minfo->nlocals_before_first_shrink;
-    for (int i = 0; i < inst_attr->mb->nlocals && i < n; i++) {
-        int s = fptable[i];
-        if (s == i || s >= n)
-            continue;
-        int t = shrink_table[i], u = shrink_table[s];
-        if (t == -1 || u == -1 || t >= minfo->nlocals || u >= minfo->nlocals)
-            continue;
-        if (inst_attr->pass == 1) {
-            // Sizing: the alias slot's use is not known before the squeeze, so the copy is
-            // counted at its longest without claiming the slot; the write pass emits it only
-            // when the slot exists, never more than counted here.
-            gen_copy_local_slot(inst_attr, t, -1);
-            continue;
-        }
-        if (inst_attr->local_spill_offset[u].spill_count == 0)
-            continue;
-        gen_copy_local_slot(inst_attr, t, u);
-    }
-}
-
-// The same refresh for a method whose locals kept the interpreter's numbering (no squeeze):
-// each local with an fp alias is copied to the alias's slot, in local order, when
-// both have a frame slot.
-void gen_copy_data_for_alias_local_nshrinklvar(INSTATTR *inst_attr, uint16_t *fptable)
-{
-    MinfoT *minfo = inst_attr->minfo;
-    if (fptable == nullptr || minfo == nullptr)
-        return;
-    // The interpreter's locals come first; their aliases are numbered after all of them.
-    const int n = inst_attr->mb->nlocals < minfo->nlocals ? inst_attr->mb->nlocals : minfo->nlocals;
-    for (int i = 0; i < n; i++) {
-        int s = fptable[i];
-        if (s == i || s >= minfo->nlocals)
-            continue;
-        if (inst_attr->pass == 1) {
-            // Sizing: counted at the longest form; the write pass emits no more.
-            gen_copy_local_slot(inst_attr, i, -1);
-            continue;
-        }
-        if (inst_attr->local_spill_offset[i].spill_count == 0 || inst_attr->local_spill_offset[s].spill_count == 0)
-            continue;
-        gen_copy_local_slot(inst_attr, i, s);
-    }
 }

@@ -9,7 +9,7 @@
 #include <csetjmp>
 
 #include "committed_code.h"
-#include "gen_instattr.h"
+#include "jit_target.h"
 #include "jit_cha.h"
 #include "jit_execenv.h"
 #include "jit_hist.h"
@@ -183,7 +183,7 @@ JIT_Result_type add_applies2set_codeinfo(MinfoT *minfo, applies2set_p ap, CODEPT
 void RegistMethodOverrideCodePtr(INSTATTR *inst_attr, ClassClass *recv_cb, MethodBlock *mb, CODEPTR cp,
                                  CHA_BACKPATCH_INFO code, MethodBlock *codemb, CODEPTR mbstart)
 {
-    MinfoT *minfo = inst_attr != nullptr ? inst_attr->minfo : nullptr;
+    MinfoT *minfo = inst_attr != nullptr ? gen_method_info(inst_attr) : nullptr;
     if (cha_disabled())
         return;
     applies2set_p ap = search_applies2set_t(mb, recv_cb);
