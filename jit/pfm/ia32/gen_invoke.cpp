@@ -410,7 +410,8 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_h
         gen_give_up(ia, "unresolved invocation");
     bool is_virtual = kind >= INVOKE_OP_VIRTUAL && kind <= INVOKE_OP_VIRTUALOBJECT_QUICK;
     bool is_interface = kind == INVOKE_OP_INTERFACE || kind == INVOKE_OP_INTERFACE_QUICK;
-    if (is_virtual && callee->member.offset == 0)
+    // An interface's method numbers count within the interface, not in a method table.
+    if (is_virtual && (callee->member.offset == 0 || (callee->member.clazz->access & ACC_INTERFACE)))
         gen_give_up(ia, "virtual invocation without a method-table slot");
     bool is_static = (callee->member.access & ACC_STATIC) != 0;
     if (is_static && callee->member.clazz != ia->mb->member.clazz)

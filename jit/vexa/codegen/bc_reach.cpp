@@ -234,6 +234,13 @@ int32_t get_invoke_op(int opc, bool_t *resolve_status, MethodBlock *caller_mb, M
         break;
     case opc_invokevirtual_quick:
     case opc_invokevirtual_quick_w:
+        // A class that takes an interface method without declaring it names the interface's
+        // method, whose number counts within the interface, not in the class's method table:
+        // the call is compiled as the unquickened one, resolved and dispatched at run time.
+        if (t != nullptr && in_interface(t)) {
+            clear();
+            return INVOKE_OP_VIRTUAL;
+        }
         kind = t != nullptr && in_object(t) ? INVOKE_OP_VIRTUALOBJECT_QUICK : INVOKE_OP_VIRTUAL_QUICK_W;
         break;
     case opc_invokevirtualobject_quick:

@@ -211,6 +211,14 @@ JIT_Result_type gen_invoke_cattr(CattrGenT *g)
         cp_idx = ((uint32_t)c[1] << 8) | c[2];
         assert(g->type_table[cp_idx] & CONSTANT_POOL_ENTRY_RESOLVED);
         imb = cp[cp_idx].mb;
+        if (op == opc_invokevirtual_quick_w && (imb->member.clazz->access & ACC_INTERFACE)) {
+            // An interface method reached through a class: no method-table slot to call
+            // through, so the call goes as an unresolved one (see get_invoke_op).
+            JIT_Result_type r = get_method_name_sig_and_clname(g->classdscr, cp_idx, minfo, FALSE, &name, &sig, &clname);
+            if (r != JIT_SUCCESS_RETURN)
+                return JIT_FAIL_RETURN;
+            imb = nullptr;
+        }
         break;
     }
     if (imb != nullptr) {

@@ -108,6 +108,48 @@ public class ICalls {
     }
 
     // Loaded only when the late phase creates one, long after the sites have run.
+    // An abstract class that takes three interface methods without declaring them and calls them
+    // on itself: the calls name the interface's methods, whose numbers in the interface are not
+    // slots of the class's method table.
+    interface Gauge {
+        int low();
+
+        int mid();
+
+        int high();
+    }
+
+    abstract static class Meter implements Gauge {
+        int spread(int k) {
+            int s = 0;
+            for (int i = 0; i < k; i++)
+                s += high() * 100 + mid() * 10;
+            return s + lowest();
+        }
+
+        int lowest() {
+            return low();
+        }
+    }
+
+    static class Dial extends Meter {
+        public int low() {
+            return 1;
+        }
+
+        public int mid() {
+            return 2;
+        }
+
+        public int high() {
+            return 3;
+        }
+
+        public int hashCode() {
+            return 77;
+        }
+    }
+
     static class Late implements Shape {
         public int area() {
             return -5;
@@ -337,6 +379,13 @@ public class ICalls {
             lateSum += areaOf(late) + areaAgain(lateToo) + twiceOf(i % 2 == 0 ? late : lateToo);
         System.out.println("late: " + lateSum + " " + kindOf(late) + " " + kindOf(lateToo) + " "
                 + sumAreas(new Shape[] {late, lateToo, sq}, 10));
+
+        // Interface methods called on an abstract class's own receiver.
+        Meter meter = new Dial();
+        int gauge = 0;
+        for (int i = 0; i < 200; i++)
+            gauge += meter.spread(i % 4);
+        System.out.println("gauge: " + gauge);
 
         // Long words and many arguments through an interface.
         Mixer[] mixers = {new AddMix(), new XorMix()};
