@@ -30,6 +30,7 @@
 #include "gen_native_code.h"
 #include "gen_throw.h"
 #include "jit_compile.h"
+#include "jit_hist.h"
 #include "jit_mem.h"
 #include "jit_runtime.h"
 #include "jit_wmem.h"
@@ -266,8 +267,10 @@ JIT_Result_type JITGenNativeCode_glue(MinfoT *minfo)
     bool is_native = (access & ACC_NATIVE) != 0;
     bool is_abstract = (access & ACC_ABSTRACT) != 0;
     // A native of the machine itself keeps the machine's own call.
-    if (!is_abstract && (!is_native || !jit_native_has_glue(mb)))
+    if (!is_abstract && (!is_native || !jit_native_has_glue(mb))) {
+        jit_history_gave_up(mb, "a native of the machine itself: the machine calls it directly");
         return JIT_FAIL_RETURN;
+    }
 
     MEM_CTR_ID_T pool = jit_wmem_init(0, 0);
     if (pool == nullptr) {
