@@ -12,7 +12,15 @@
 
 namespace {
 
-using dopt = LoopTest;
+// The compiler with its opcode tables filled, as at start-up.
+class dopt : public LoopTest {
+protected:
+    void SetUp() override
+    {
+        LoopTest::SetUp();
+        jit_quadruple_initialize();
+    }
+};
 
 // ---------------------------------------------------------------------------------------
 // Arenas
@@ -540,6 +548,185 @@ TEST_F(dopt, NodeOrderFollowsForwardLinksWithFixedNodesAtTheEnds)
     h.order({C, top, A, merge, B});
     ASSERT_TRUE(dopt_reorder_rpo_pdgn(h.P, nullptr, nullptr, &h.d));
     EXPECT_EQ(h.order(), (std::vector<DAGnodeT *>{top, merge, B, A, C}));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Operands through the round trip
+
+namespace {
+
+data_unit du(unsigned mc, unsigned type, uint16_t data, uint8_t color = 0)
+{
+    data_unit d{};
+    d.unit.tag = (uint16_t)(mc | (type << 4));
+    d.unit.d.data = data;
+    d.color = color;
+    d.meantime = 7;
+    return d;
+}
+
+data_unit arg(unsigned type, uint8_t ordinal, uint8_t word)
+{
+    data_unit d = du(MC_ARGUMENT, type, 0);
+    d.unit.d.data_pair.first = ordinal;
+    d.unit.d.data_pair.second = word;
+    return d;
+}
+
+// The operands of a quadruple as text: form, destination, sources (tag, data, colour, next use).
+std::string operands(CattrT q)
+{
+    auto one = [](const data_unit &d) {
+        char b[64];
+        snprintf(b, sizeof b, "%x:%x:%u:%d", d.unit.tag, d.unit.d.data, d.color, d.meantime);
+        return std::string(b);
+    };
+    const Quadruple &Q = QUAD(q);
+    std::string s = std::to_string(Get_OPC(q)) + " f" + std::to_string(Q.tag_opc & 3) + " d=";
+    s += (Q.destination.unit.tag & 0xF) ? one(Q.destination) : "-";
+    switch (Q.tag_opc & 3) {
+    case 1:
+        s += " " + one(Q.source.s.first);
+        break;
+    case 2:
+        s += " " + one(Q.source.s.first) + " " + one(Q.source.s.second);
+        break;
+    case 3:
+        for (oprnd_list *o = Q.source.op_list; o != nullptr; o = o->next)
+            s += " [" + one(o->source) + "]";
+        break;
+    }
+    return s;
+}
+
+TEST_F(dopt, RoundTripKeepsEveryOperand)
+{
+    LoopGraph g(3);
+    g.cond(1, 2, 3, JMP_LT);
+    g.go(2, 1);
+    g.ret(3);
+    g.finish();
+    g.m.nlocals = 12;
+    g.m.max_nargments = 6;
+    MinfoT *m = &g.m;
+    auto quad = [&](uint32_t opc, uint16_t form, data_unit dst, std::vector<data_unit> src) {
+        CattrT q = static_cast<CattrT>(jit_wmem_alloc(TRUE, m->wsid, sizeof(codeattribute)));
+        memset(q, 0, sizeof *q);
+        q->attr = opc;
+        QUAD(q).tag_opc = form;
+        QUAD(q).destination = dst;
+        if (form == UD_MULTIPLEOPRND) {
+            oprnd_list *prev = nullptr;
+            for (size_t i = src.size(); i-- > 0;) {
+                oprnd_list *o = static_cast<oprnd_list *>(jit_wmem_alloc(TRUE, m->wsid, sizeof(oprnd_list)));
+                o->source = src[i];
+                o->next = prev;
+                prev = o;
+            }
+            QUAD(q).source.op_list = prev;
+        } else {
+            if (src.size() > 0)
+                QUAD(q).source.s.first = src[0];
+            if (src.size() > 1)
+                QUAD(q).source.s.second = src[1];
+        }
+        return q;
+    };
+    std::vector<CattrT> extra = {
+        // long locals: two arguments each in the graph, one operand again afterwards
+        quad(OPC_LOP2, UD_DOUBLEOPRND, du(MC_LOCAL, TP_LONG, 4, 3), {du(MC_LOCAL, TP_LONG, 2, 1), du(MC_LOCAL, TP_LONG, 6)}),
+        // a long return word followed by another source keeps that source
+        quad(OPC_LOP2, UD_DOUBLEOPRND, du(MC_LOCAL, TP_LONG, 8), {du(MC_RETURN, TP_LONG, 0), du(MC_POS_LITERAL, TP_INT, 5)}),
+        // a call: its operands stay a list, also a list of one
+        quad(OPC_IINVOKE, UD_MULTIPLEOPRND, du(MC_RETURN, TP_INT, 0),
+             {arg(TP_INT, 0, 0), arg(TP_LONG, 0, 1), du(MC_LOCAL, TP_DOUBLE, 10, 2), du(MC_LOCAL, TP_LONG, 0)}),
+        quad(OPC_VINVOKE, UD_MULTIPLEOPRND, du(MC_NOT_USE, 0, 0), {du(MC_LOCAL, TP_OBJECT, 1)}),
+        // an argument copy of a long into the outgoing slots
+        quad(OPC_LARGCOPY, UD_SINGLEOPRND, arg(TP_LONG, 1, 4), {du(MC_LOCAL, TP_LONG, 2)}),
+        quad(OPC_ICONST, UD_SINGLEOPRND, du(MC_LOCAL, TP_INT, 11), {du(MC_NEG_LITERAL, TP_INT, 3)}),
+    };
+    BBattrT *b1 = g.bb(1);
+    CattrT *table = static_cast<CattrT *>(jit_wmem_alloc(TRUE, m->wsid, (b1->n_code + extra.size() + 1) * sizeof(CattrT)));
+    uint32_t k = 0;
+    for (CattrT q : extra)
+        table[k++] = q;
+    for (uint32_t i = 0; i < b1->n_code; i++)
+        table[k++] = b1->ca_table[i];
+    b1->ca_table = table;
+    b1->n_code = b1->ca_table_size = k;
+    m->n_code += (int32_t)extra.size();
+    std::vector<std::string> before;
+    for (CattrT q : extra)
+        before.push_back(operands(q));
+    debug_options(g, "DOPT");
+    ASSERT_TRUE(dag_optimization_driver(m));
+    ASSERT_TRUE(m->method_attrib & 0x40000u);
+    // the block that holds the quadruples now
+    BBattrT *now = nullptr;
+    for (int32_t b = 0; b < m->n_bb; b++)
+        for (uint32_t i = 0; i < m->bb_table[b]->n_code; i++)
+            if (m->bb_table[b]->ca_table[i] == extra[0])
+                now = m->bb_table[b];
+    ASSERT_NE(now, nullptr);
+    ASSERT_EQ(now->n_code, k);
+    for (size_t i = 0; i < extra.size(); i++) {
+        EXPECT_EQ(now->ca_table[i], extra[i]);
+        EXPECT_EQ(operands(extra[i]), before[i]) << i;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Side-effect words, worked out from the classification rules opcode by opcode
+
+namespace {
+
+TEST_F(dopt, SideEffectWordsByOpcode)
+{
+    struct Case {
+        uint32_t attr;       // opcode and sub-operation bits
+        uint16_t idx1;       // index word
+        bool exception_free;
+        uint32_t expected;   // 0: no side-effect argument
+    };
+    const Case cases[] = {
+        {OPC_OTHER | (OTHERS_OP_RETURN << 16), 0, true, 0x4},
+        {OPC_OTHER | (OTHERS_OP_NOP << 16), 0, true, 0},
+        {OPC_IINVOKE, 0, true, 0x1ffff},
+        {OPC_IALOAD, 1, false, 0x141u | (1u << 24) | (5u << 28)},
+        {OPC_IPUTFIELD | CATTR_UNRESOLVED, 0, true, 0x1ffffu | (2u << 24) | (5u << 28)},
+        {OPC_IOP2, OPB_DIV, false, 0x48},
+        {OPC_IOP2, OPB_DIV, true, 0},
+        {OPC_SIZECHECK, 0, false, 0x60},
+        {OPC_OBJECTLINK, 0, false, 0},
+        {OPC_SYNCEXIT, 0, false, 0xac0},
+        {OPC_DASTORE, 0, false, 0x143u | (1u << 24) | (8u << 28)},
+        {OPC_LARGCOPY, 0, true, 0x800},
+        {212, 0, false, 0x40},   // the optimizer's own opcodes have no properties to read
+    };
+    LoopGraph g(1);
+    g.ret(1);
+    g.finish();
+    DoptT d;
+    start(d, &g.m);
+    for (const Case &c : cases) {
+        codeattribute q{};
+        q.attr = c.attr;
+        q.u.h.idx1 = c.idx1;
+        QUAD(&q).tag_opc = c.exception_free ? TAG_OPC_EXCEPTION_FREE : 0;
+        CattrT cell = &q;
+        DAGnodeT n{};
+        n.type = DAGN_TYPE_QUAD;
+        n.cattr = &cell;
+        ASSERT_TRUE(dopt_set_se_dagn(&n, &d));
+        EXPECT_EQ(n.se != nullptr ? n.se->info.se_attr : 0u, c.expected) << "opcode " << (c.attr & 0xFF);
+        if (n.se != nullptr) {
+            EXPECT_EQ(get_kind_darg(n.se), DARG_KIND_SE);
+        }
+    }
 }
 
 } // namespace
