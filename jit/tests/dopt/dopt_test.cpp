@@ -730,3 +730,41 @@ TEST_F(dopt, SideEffectWordsByOpcode)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// Operands outside the method's numbering give the method up
+
+namespace {
+
+TEST_F(dopt, VariablesOutsideTheNumberingLeaveTheMethodAsItWas)
+{
+    struct Case {
+        uint16_t tag;
+        uint16_t data;
+    };
+    // a pair of small indices, a register variable, a local past nlocals, a long whose second
+    // word is past nlocals, an outgoing argument past the most any call has
+    const Case cases[] = {{13 | (TP_INT << 4), 0x0102}, {7 | (TP_INT << 4), 1}, {MC_LOCAL | (TP_INT << 4), 4},
+                          {MC_LOCAL | (TP_LONG << 4), 3}, {MC_ARGUMENT | (TP_INT << 4), 0x0500}};
+    for (const Case &c : cases) {
+        LoopGraph g(2);
+        g.next(1, 2);
+        g.ret(2);
+        g.finish();
+        g.m.nlocals = 4;
+        g.m.max_nargments = 2;
+        CattrT q = g.bb(1)->ca_table[0];
+        QUAD(q).destination.unit.tag = c.tag;
+        QUAD(q).destination.unit.d.data = c.data;
+        debug_options(g, "DOPT");
+        BBattrT **table = g.m.bb_table;
+        MEM_CTR_ID_T pool = g.m.wsid_local;
+        EXPECT_TRUE(dag_optimization_driver(&g.m));
+        EXPECT_EQ(g.m.bb_table, table) << std::hex << c.tag;
+        EXPECT_EQ(g.m.method_attrib & 0x40000u, 0u) << std::hex << c.tag;
+        EXPECT_EQ(g.m.wsid_local, pool);
+        EXPECT_EQ(QUAD(q).destination.unit.d.data, c.data);
+    }
+}
+
+} // namespace
