@@ -1,0 +1,770 @@
+// The DAG optimizer on hand-built and random block graphs: the arena allocation rule, the graph
+// analyses (orders, reachability, dominators, post-dominators, intervals) against brute-force
+// models of the same graphs, the driver's limits and exits with the method's pool put back on
+// every path, and the round trip from blocks to the graph and back, checked by running each
+// graph before and after with the same branch outcomes.
+#include <functional>
+#include <random>
+#include <set>
+
+#include "dopt.h"
+#include "loop_graph.h"
+
+namespace {
+
+// The compiler with its opcode tables filled, as at start-up.
+class dopt : public LoopTest {
+protected:
+    void SetUp() override
+    {
+        LoopTest::SetUp();
+        jit_quadruple_initialize();
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// Arenas
+
+TEST_F(dopt, ArenaChunkingRule)
+{
+    DoptT d{};
+    d.temp_size_hint = 64;
+    ASSERT_TRUE(dopt_init_temp(&d));
+    // 30 bytes round to 32; the next 32 would end exactly at the limit and take a fresh chunk
+    uint8_t *a = static_cast<uint8_t *>(dopt_alloc_temp(&d, 30));
+    ASSERT_NE(a, nullptr);
+    uint8_t *b = static_cast<uint8_t *>(dopt_alloc_temp(&d, 28));
+    EXPECT_EQ(b, a + 32);   // ends at 60 < 64
+    uint8_t *c = static_cast<uint8_t *>(dopt_alloc_temp(&d, 4));
+    EXPECT_TRUE(c < a || c >= a + 64) << "a request ending at the limit takes a new chunk";
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(c[i], 0);
+    // a request above the hint takes a chunk of exactly its size and raises the hint
+    uint8_t *big = static_cast<uint8_t *>(dopt_alloc_temp(&d, 200));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(d.temp_size_hint, 200u);
+    EXPECT_EQ(d.temp_lim, big + 200);
+    for (int i = 0; i < 200; i++)
+        ASSERT_EQ(big[i], 0);
+    // emptying: the next request starts a new chunk, again zero-filled
+    memset(big, 0xAB, 200);
+    dopt_clear_temp(&d);
+    EXPECT_EQ(d.temp_cur, nullptr);
+    uint8_t *e = static_cast<uint8_t *>(dopt_alloc_temp(&d, 8));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e[0] | e[7], 0);
+    dopt_free_temp(&d);
+    EXPECT_EQ(d.temp_wsid, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Random graphs
+
+// Block b of a graph of n blocks: 0 falls through, 1 jumps, 2 branches, 3 returns.
+void random_graph(LoopGraph &g, int n, std::mt19937 &rng)
+{
+    std::uniform_int_distribution<int> to(1, n), kind(0, 9);
+    for (int b = 1; b <= n; b++) {
+        int k = kind(rng);
+        if (b == n || k == 0)
+            g.ret(b);
+        else if (k <= 2)
+            g.next(b, to(rng));
+        else if (k <= 4)
+            g.go(b, to(rng));
+        else
+            g.cond(b, to(rng), to(rng), JMP_LT);
+    }
+    g.finish();
+}
+
+struct Model {
+    DoptT d{};
+    std::vector<PDGnodeT *> nodes;   // by id
+    std::map<uint32_t, uint32_t> pos;
+};
+
+void start(DoptT &d, MinfoT *m)
+{
+    init_dopt(&d, m);
+    d.temp_size_hint = d.perm_size_hint = d.eter_size_hint = 4096;
+    d.code_size_hint = 1024;
+    ASSERT_TRUE(dopt_init_temp(&d) && dopt_init_perm(&d) && dopt_init_eter(&d));
+    ASSERT_TRUE(dopt_set_region_from_minfo(&d, m));
+}
+
+// Nodes reachable from `from` along successor (or predecessor) links, without `cut`.
+std::set<const PDGnodeT *> reach(const PDGnodeT *from, const PDGnodeT *cut, bool forward,
+                                 const std::function<bool(const PDGlinkT *)> &ok = nullptr)
+{
+    std::set<const PDGnodeT *> seen;
+    std::vector<const PDGnodeT *> work;
+    if (from != cut)
+        work.push_back(from);
+    while (!work.empty()) {
+        const PDGnodeT *n = work.back();
+        work.pop_back();
+        if (!seen.insert(n).second)
+            continue;
+        for (const PDGlinkT *l = forward ? n->cf_succ : n->cf_pred; l != nullptr; l = l->next)
+            if (l->to != cut && (ok == nullptr || ok(l)))
+                work.push_back(l->to);
+    }
+    return seen;
+}
+
+TEST_F(dopt, AnalysesAgreeWithBruteForceOnRandomGraphs)
+{
+    std::mt19937 rng(67);
+    int reducible_loops = 0, irreducible = 0;
+    for (int round = 0; round < 120; round++) {
+        LoopGraph g(3 + round % 10);
+        random_graph(g, g.n_real, rng);
+        DoptT d;
+        start(d, &g.m);
+        ASSERT_TRUE(dopt_generate_cfg(&d));
+        ASSERT_TRUE(dopt_generate_cfgn_rpo(&d));
+        ASSERT_TRUE(dopt_generate_rcfgn_rpo(&d));
+        ASSERT_TRUE(dopt_generate_fwd_reach_table(&d));
+        ASSERT_TRUE(dopt_generate_dom_table(&d));
+        ASSERT_TRUE(dopt_generate_pdom_table(&d));
+        std::map<const PDGnodeT *, uint32_t> pos;
+        for (uint32_t i = 0; i < d.n_cfgn; i++)
+            pos[d.cfgn_rpo[i]] = i;
+        // the order: every reachable node once, and every link not marked backward goes forward
+        EXPECT_EQ(reach(d.top_pdgn, nullptr, true).size(), d.n_cfgn);
+        uint32_t backward = 0;
+        for (uint32_t i = 0; i < d.n_cfgn; i++)
+            for (PDGlinkT *l = d.cfgn_rpo[i]->cf_succ; l != nullptr; l = l->next) {
+                if (l->attr & PDGL_ATTR_BACKWARD) {
+                    backward++;
+                    EXPECT_LE(pos[l->to], i);
+                } else {
+                    EXPECT_GT(pos[l->to], i);
+                }
+            }
+        EXPECT_EQ(backward, d.n_bwd_link);
+        for (uint32_t i = 0; i < d.n_cfgn; i++) {
+            PDGnodeT *y = d.cfgn_rpo[i];
+            // links from unreached nodes are gone
+            for (PDGlinkT *l = y->cf_pred; l != nullptr; l = l->next)
+                EXPECT_TRUE(pos.count(l->to));
+            auto fwd = [&](const PDGlinkT *l) { return pos[l->from] > pos[l->to]; };   // on pred lists
+            std::set<const PDGnodeT *> reaches_y = reach(y, nullptr, false, fwd);
+            const PDGnodeT *idom = nullptr;
+            size_t idom_doms = 0;
+            for (uint32_t j = 0; j < d.n_cfgn; j++) {
+                PDGnodeT *x = d.cfgn_rpo[j];
+                EXPECT_EQ(DOPT_BV_TEST(d.fwd_reach_tbl[y->id], x->id), reaches_y.count(x) == 1);
+                bool dominates = x == y || !reach(d.top_pdgn, x, true).count(y);
+                EXPECT_EQ(DOPT_BV_TEST(d.dom_tbl[y->id], x->id), dominates) << "round " << round;
+                if (dominates && x != y) {
+                    size_t k = 0;
+                    for (uint32_t z = 0; z < d.n_cfgn; z++)
+                        if (d.cfgn_rpo[z] == x || !reach(d.top_pdgn, d.cfgn_rpo[z], true).count(x))
+                            k++;
+                    if (k > idom_doms)
+                        idom = x, idom_doms = k;
+                }
+            }
+            EXPECT_EQ(y->dom_parent, idom) << "round " << round;
+        }
+        std::set<const PDGnodeT *> in_r(d.rcfgn_rpo, d.rcfgn_rpo + d.n_rcfgn);
+        EXPECT_EQ(reach(d.bottom_pdgn, nullptr, false), in_r);
+        for (uint32_t i = 0; i < d.n_rcfgn; i++) {
+            PDGnodeT *y = d.rcfgn_rpo[i];
+            for (uint32_t j = 0; j < d.n_rcfgn; j++) {
+                PDGnodeT *x = d.rcfgn_rpo[j];
+                // a successor that cannot reach the bottom has an empty set: a path into it
+                // escapes every post-dominator as the path to the bottom does
+                bool escapes = false;
+                for (const PDGnodeT *z : reach(y, x, true))
+                    if (z == d.bottom_pdgn || !in_r.count(z))
+                        escapes = true;
+                bool pdom = x == y || !escapes;
+                EXPECT_EQ(DOPT_BV_TEST(d.pdom_tbl[y->id], x->id), pdom) << "round " << round;
+            }
+        }
+
+        // intervals: in a reducible graph each is the natural loop of its header
+        bool reducible = true;
+        for (uint32_t i = 0; i < d.n_cfgn; i++)
+            for (PDGlinkT *l = d.cfgn_rpo[i]->cf_succ; l != nullptr; l = l->next)
+                if ((l->attr & PDGL_ATTR_BACKWARD) && !DOPT_BV_TEST(d.dom_tbl[l->from->id], l->to->id))
+                    reducible = false;
+        ASSERT_TRUE(dopt_generate_cdg(&d));
+        ASSERT_TRUE(dopt_generate_interval(&d));
+        ASSERT_TRUE(dopt_generate_cfgn_rpo(&d));
+        ASSERT_TRUE(dopt_sort_pdgn_in_itvl(&d));
+        ASSERT_TRUE(dopt_generate_fwd_itvl_list(&d));
+        ASSERT_TRUE(dopt_generate_df_domain(&d));
+        std::map<const PDGnodeT *, std::set<const PDGnodeT *>> loop_of;
+        for (uint32_t k = 0; k < d.n_itvl_btmup; k++) {
+            PDGitvlT *I = d.itvl_btmup[k];
+            std::set<const PDGnodeT *> body(I->cfgn_rpo, I->cfgn_rpo + I->n_cfgn);
+            EXPECT_EQ(body.size(), I->n_cfgn);
+            loop_of[I->header] = body;
+            if (!reducible) {
+                irreducible += (I->attr & ITVL_ATTR_IRREDUCIBLE) != 0;
+                continue;
+            }
+            reducible_loops++;
+            std::set<const PDGnodeT *> natural = {I->header};
+            for (PDGlinkT *l = I->header->cf_pred; l != nullptr; l = l->next)
+                if (DOPT_BV_TEST(d.dom_tbl[l->to->id], I->header->id))
+                    for (const PDGnodeT *n : reach(l->to, I->header, false))
+                        natural.insert(n);
+            EXPECT_EQ(body, natural) << "round " << round;
+            EXPECT_EQ(I->attr & ITVL_ATTR_IRREDUCIBLE, 0);
+            EXPECT_EQ(I->n_ent_pdgn, 1u);
+            EXPECT_EQ(I->ent_dom, I->header);
+            EXPECT_EQ(I->n_df_domain, I->n_cfgn);
+            // the node list in the (loop-aware) order, the level above every child's
+            std::map<const PDGnodeT *, uint32_t> pos2;
+            for (uint32_t j = 0; j < d.n_cfgn; j++)
+                pos2[d.cfgn_rpo[j]] = j;
+            for (uint32_t j = 1; j < I->n_cfgn; j++)
+                EXPECT_LT(pos2[I->cfgn_rpo[j - 1]], pos2[I->cfgn_rpo[j]]);
+            for (uint32_t c = 0; c < I->n_children; c++) {
+                EXPECT_EQ(I->children[c]->parent, I);
+                EXPECT_GT(I->level, I->children[c]->level);
+            }
+        }
+        if (reducible) {
+            // each node's interval is the smallest loop holding it
+            for (uint32_t i = 0; i < d.n_cfgn; i++) {
+                const PDGnodeT *n = d.cfgn_rpo[i];
+                const PDGnodeT *best = nullptr;
+                for (auto &l : loop_of)
+                    if (l.second.count(n) && (best == nullptr || l.second.size() < loop_of[best].size()))
+                        best = l.first;
+                EXPECT_EQ(n->itvl != nullptr ? n->itvl->header : nullptr, best) << "round " << round;
+            }
+        }
+        // the forward interval list puts every interval after its parent
+        std::map<const PDGitvlT *, uint32_t> fpos;
+        for (uint32_t k = 0; k < d.n_itvl_fwd; k++)
+            fpos[d.itvl_fwd[k]] = k;
+        EXPECT_EQ(d.n_itvl_fwd, d.n_itvl_btmup);
+        for (auto &f : fpos) {
+            if (f.first->parent != nullptr) {
+                EXPECT_LT(fpos[f.first->parent], f.second);
+            }
+        }
+    }
+    EXPECT_GT(reducible_loops, 20);
+    EXPECT_GT(irreducible, 0);
+}
+
+// An irreducible loop: 1 branches to 2 and 3, which jump to each other; 3 leaves for 4.
+TEST_F(dopt, IrreducibleLoopHasTwoEntriesAndItsDomain)
+{
+    LoopGraph g(4);
+    g.cond(1, 2, 3, JMP_LT);
+    g.go(2, 3);
+    g.cond(3, 2, 4, JMP_LT);
+    g.ret(4);
+    g.finish();
+    DoptT d;
+    start(d, &g.m);
+    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    ASSERT_EQ(d.n_itvl_btmup, 1u);
+    PDGitvlT *I = d.itvl_btmup[0];
+    EXPECT_TRUE(I->attr & ITVL_ATTR_IRREDUCIBLE);
+    ASSERT_EQ(I->n_ent_pdgn, 2u);
+    EXPECT_EQ(I->ent_pdgn[0], I->header);
+    EXPECT_TRUE(I->ent_pdgn[1]->attr & PDGN_ATTR_ITVL_ENTRY);
+    std::set<int> blocks;
+    for (uint32_t k = 0; k < I->n_cfgn; k++)
+        blocks.insert(I->cfgn_rpo[k]->bbattr->bb_id);
+    EXPECT_EQ(blocks, (std::set<int>{2, 3}));
+    // the entry dominator is the branch; the domain is the loop (block 1 is the entry dominator)
+    ASSERT_NE(I->ent_dom, nullptr);
+    EXPECT_EQ(I->ent_dom->bbattr->bb_id, 1);
+    EXPECT_EQ(I->n_df_domain, 2u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Driver
+
+struct Steps {
+    DoptStepsT saved = dopt_steps;
+    ~Steps() { dopt_steps = saved; }
+};
+
+void debug_options(LoopGraph &g, const char *options)
+{
+    jit_options_discard();
+    setDebugOptions(options);
+    activateOptions(g.cb.name, g.mb.member.name, g.mb.member.signature);
+}
+
+TEST_F(dopt, SizeLimitsAndSmallMethods)
+{
+    // 998 real blocks (1000 with the pseudo blocks) are handled; one more is not
+    for (int n_real : {998, 999}) {
+        LoopGraph g(n_real);
+        for (int b = 1; b < n_real; b++)
+            g.next(b, b + 1);
+        g.ret(n_real);
+        g.finish();
+        debug_options(g, "DOPT");
+        MEM_CTR_ID_T pool = g.m.wsid_local;
+        BBattrT **table = g.m.bb_table;
+        EXPECT_TRUE(dag_optimization_driver(&g.m));
+        EXPECT_EQ(g.m.wsid_local, pool);
+        bool rewritten = (g.m.method_attrib & 0x40000u) != 0;
+        EXPECT_EQ(rewritten, n_real == 998) << n_real;
+        EXPECT_EQ(g.m.bb_table == table, n_real == 999);
+    }
+    // 2001 quadruples are not handled
+    LoopGraph q(2);
+    q.next(1, 2);
+    q.ret(2);
+    q.finish();
+    debug_options(q, "DOPT");
+    q.m.n_code = 2001;
+    EXPECT_TRUE(dag_optimization_driver(&q.m));
+    EXPECT_EQ(q.m.method_attrib & 0x40000u, 0u);
+    // no real block: only the mark
+    LoopGraph s(0);
+    s.m.bb_table[0]->n_fwd_entry = 0;
+    MEM_CTR_ID_T pool = s.m.wsid_local;
+    EXPECT_TRUE(dag_optimization_driver(&s.m));
+    EXPECT_EQ(s.m.method_attrib & 0x40000u, 0x40000u);
+    EXPECT_EQ(s.m.wsid_local, pool);
+}
+
+TEST_F(dopt, WithoutTheTestModeMethodsStayAsTheyWere)
+{
+    LoopGraph g(3);
+    g.cond(1, 2, 3, JMP_LT);
+    g.go(2, 1);
+    g.ret(3);
+    g.finish();
+    BBattrT **table = g.m.bb_table;
+    BBattrT *first = table[1];
+    MEM_CTR_ID_T pool = g.m.wsid_local;
+    EXPECT_TRUE(dag_optimization_driver(&g.m));
+    EXPECT_EQ(g.m.bb_table, table);
+    EXPECT_EQ(g.m.bb_table[1], first);
+    EXPECT_EQ(g.m.n_bb, 5);
+    EXPECT_EQ(g.m.wsid_local, pool);
+    EXPECT_EQ(g.m.method_attrib & 0x40000u, 0u);
+}
+
+TEST_F(dopt, SubroutineCallsLeaveTheMethodUnchanged)
+{
+    LoopGraph g(3);
+    g.next(1, 2);
+    g.ret(2);
+    g.ret(3);
+    g.finish();
+    // block 1 calls the subroutine at block 3
+    CattrT last = g.bb(1)->ca_table[0];
+    last->attr = OPC_JSR;
+    last->e.ext_attr = 3;
+    g.bb(3)->attr &= ~BBATTR_UNREACHABLE_CODE;   // entered through the call
+    debug_options(g, "DOPT");
+    BBattrT **table = g.m.bb_table;
+    EXPECT_TRUE(dag_optimization_driver(&g.m));
+    EXPECT_EQ(g.m.bb_table, table);
+    EXPECT_EQ(g.m.method_attrib & 0x40000u, 0u);
+}
+
+TEST_F(dopt, EveryFailingStepReturnsFalseWithThePoolPutBack)
+{
+    enum { quad_to_dag, dag_to_quad, straighten, loops, rare };
+    for (int failing : {quad_to_dag, dag_to_quad, straighten, loops, rare}) {
+        Steps keep;
+        if (failing == quad_to_dag)
+            dopt_steps.quad_to_dag = [](DoptT *) -> bool_t { return FALSE; };
+        if (failing == dag_to_quad)
+            dopt_steps.dag_to_quad = [](DoptT *) -> bool_t { return FALSE; };
+        if (failing == straighten)
+            dopt_steps.straighten = [](MinfoT *) -> JIT_Result_type { return JIT_FAIL_RETURN; };
+        if (failing == loops)
+            dopt_steps.loop_structure = [](MinfoT *) -> bool_t { return FALSE; };
+        if (failing == rare)
+            dopt_steps.rare_paths = [](MinfoT *) -> bool_t { return 1; };
+        LoopGraph g(3);
+        g.cond(1, 2, 3, JMP_LT);
+        g.go(2, 1);
+        g.ret(3);
+        g.finish();
+        if (failing != rare)
+            debug_options(g, "DOPT");
+        else
+            jit_options_discard();   // the method stays as it was: its rare paths are recomputed
+        MEM_CTR_ID_T pool = g.m.wsid_local;
+        EXPECT_FALSE(dag_optimization_driver(&g.m)) << failing;
+        EXPECT_EQ(g.m.wsid_local, pool) << failing;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Round trip
+
+std::vector<std::map<int, std::vector<bool>>> scripts(const LoopGraph &g)
+{
+    std::vector<std::map<int, std::vector<bool>>> all;
+    for (int k : {0, 1, 3}) {
+        for (bool first : {true, false}) {
+            std::vector<bool> v((size_t)k, first);
+            v.resize(40, !first);
+            std::map<int, std::vector<bool>> s;
+            for (auto &c : g.cond_of)
+                s[c.first] = v;
+            all.push_back(s);
+        }
+    }
+    return all;
+}
+
+TEST_F(dopt, RoundTripKeepsEveryRunOfRandomGraphs)
+{
+    std::mt19937 rng(68);
+    for (int round = 0; round < 60; round++) {
+        LoopGraph g(3 + round % 9);
+        random_graph(g, g.n_real, rng);
+        std::vector<std::vector<int>> before;
+        for (auto &s : scripts(g))
+            before.push_back(g.run(s));
+        debug_options(g, "DOPT");
+        ASSERT_TRUE(dag_optimization_driver(&g.m)) << round;
+        ASSERT_TRUE(g.m.method_attrib & 0x40000u);
+        g.expect_consistent_graph();
+        size_t i = 0;
+        for (auto &s : scripts(g))
+            EXPECT_EQ(g.run(s), before[i++]) << "round " << round;
+    }
+}
+
+// The blocks in the graph's order: handler code and loops placed by the traversal rules.
+TEST_F(dopt, BlocksAreNumberedInTheGraphOrder)
+{
+    // 1 -> 2 (loop 2 <-> 3) -> 4 returns; handler 5 for block 2 returns
+    LoopGraph g(5);
+    g.next(1, 2);
+    g.cond(2, 3, 4, JMP_LT);
+    g.go(3, 2);
+    g.ret(4);
+    g.ret(5);
+    g.handler({2}, 5);
+    g.finish();
+    g.bb(5)->attr |= BBATTR_HANDLER_ENTRY_POINT;
+    DoptT d;
+    start(d, &g.m);
+    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    std::vector<int> order;
+    for (uint32_t i = 0; i < d.n_cfgn; i++)
+        order.push_back(d.cfgn_rpo[i]->bbattr != nullptr ? d.cfgn_rpo[i]->bbattr->bb_id : -(int)d.cfgn_rpo[i]->type);
+    // worked by hand: the top node's handler link sorts after the link to the method's entry,
+    // so it is followed last and its block comes right after the top node; from block 2 the
+    // loop's exit link to 4 is followed before the successor 3, so 4 ends after 3
+    EXPECT_EQ(order, (std::vector<int>{-4, 5, 1, 2, 3, 4, -5}));
+    ASSERT_NE(g.bb(5)->ca_table, nullptr);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Argument removal, migration and node order, on nodes made by hand
+
+namespace {
+
+struct Hand {
+    DoptT d{};
+    PDGnodeT *P = nullptr;
+    Hand()
+    {
+        d.perm_size_hint = d.temp_size_hint = 1024;
+        EXPECT_TRUE(dopt_init_perm(&d) && dopt_init_temp(&d));
+        P = dopt_new_pdgn(&d, PDGN_TYPE_BB, nullptr);
+    }
+    // A node with one local destination and one local source; `type` its node type.
+    DAGnodeT *node(uint16_t type = DAGN_TYPE_MERGE + 100)
+    {
+        DAGnodeT *n = static_cast<DAGnodeT *>(dopt_alloc_perm(&d, sizeof(DAGnodeT)));
+        n->id = d.n_dagn++;
+        n->type = type == DAGN_TYPE_MERGE + 100 ? 0 : type;
+        n->pdgn = P;
+        n->dst = static_cast<DAGargT *>(dopt_alloc_perm(&d, sizeof(DAGargT)));
+        n->src = static_cast<DAGargT *>(dopt_alloc_perm(&d, sizeof(DAGargT)));
+        n->n_dst = n->n_src = 1;
+        n->dst->tag = n->src->tag = MC_LOCAL | (TP_INT << 4);
+        n->dst->attr = DARG_KIND_DST << DARG_KIND_SHIFT;
+        n->src->attr = DARG_KIND_SRC << DARG_KIND_SHIFT;
+        n->dst->dagn = n->src->dagn = n;
+        return n;
+    }
+    void order(std::vector<DAGnodeT *> v)
+    {
+        ASSERT_TRUE(dopt_require_dagn_table_pdgn(P, (uint32_t)v.size(), &d));
+        for (size_t i = 0; i < v.size(); i++)
+            P->dagn_rpo[i] = v[i];
+        P->n_dagn = (uint32_t)v.size();
+    }
+    std::vector<DAGnodeT *> order() { return std::vector<DAGnodeT *>(P->dagn_rpo, P->dagn_rpo + P->n_dagn); }
+};
+
+TEST_F(dopt, RemovingADefinitionBridgesItsOrdering)
+{
+    for (bool backward : {false, true}) {
+        Hand h;
+        DAGnodeT *U = h.node(), *X = h.node(), *Y = h.node(), *use = h.node();
+        ASSERT_TRUE(dopt_connect_dag_link(U->src, X->dst, DAGL_TYPE_ANTI, backward ? TRUE : FALSE, &h.d));
+        ASSERT_TRUE(dopt_connect_dag_link(X->dst, Y->dst, DAGL_TYPE_OUT, FALSE, &h.d));
+        ASSERT_TRUE(dopt_connect_dag_link(X->dst, use->src, DAGL_TYPE_FLOW, FALSE, &h.d));
+        ASSERT_TRUE(dopt_remove_dagn(X, &h.d));
+        EXPECT_EQ(X->type, DAGN_TYPE_REMOVED);
+        EXPECT_TRUE(dopt_is_connected_dag_link(U->src, Y->dst, DAGL_TYPE_ANTI, backward ? TRUE : FALSE, &h.d));
+        EXPECT_FALSE(dopt_is_connected_dag_link(U->src, Y->dst, DAGL_TYPE_ANTI, backward ? FALSE : TRUE, &h.d));
+        EXPECT_EQ(use->src->pred, nullptr) << "uses lose their definition and get no other";
+        EXPECT_EQ(Y->dst->pred->next, nullptr);
+        // removing twice finds nothing more to do
+        EXPECT_TRUE(dopt_remove_dagn(X, &h.d));
+        // migration keeps types and backward marks
+        DAGnodeT *A = h.node(), *B = h.node();
+        ASSERT_TRUE(dopt_connect_dag_link(A->dst, Y->src, DAGL_TYPE_FLOW, TRUE, &h.d));
+        ASSERT_TRUE(dopt_migrate_darg(A->dst, B->dst, &h.d));
+        EXPECT_EQ(A->dst->succ, nullptr);
+        EXPECT_TRUE(dopt_is_connected_dag_link(B->dst, Y->src, DAGL_TYPE_FLOW, TRUE, &h.d));
+    }
+}
+
+TEST_F(dopt, NodeOrderFollowsForwardLinksWithFixedNodesAtTheEnds)
+{
+    Hand h;
+    DAGnodeT *A = h.node(), *B = h.node(), *C = h.node(), *top = h.node(DAGN_TYPE_SE_TOP),
+             *merge = h.node(DAGN_TYPE_MERGE);
+    // a consistent order stays, even with the fixed nodes inside
+    ASSERT_TRUE(dopt_connect_dag_link(A->dst, C->src, DAGL_TYPE_FLOW, FALSE, &h.d));
+    h.order({A, top, B, merge, C});
+    ASSERT_TRUE(dopt_reorder_rpo_pdgn(h.P, nullptr, nullptr, &h.d));
+    EXPECT_EQ(h.order(), (std::vector<DAGnodeT *>{A, top, B, merge, C}));
+    // C before A breaks the link: top, merge, then the ordinary nodes in reverse post-order of
+    // the walks (B, which nothing leads to, ahead of A and C)
+    h.order({C, top, A, merge, B});
+    ASSERT_TRUE(dopt_reorder_rpo_pdgn(h.P, nullptr, nullptr, &h.d));
+    EXPECT_EQ(h.order(), (std::vector<DAGnodeT *>{top, merge, B, A, C}));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Operands through the round trip
+
+namespace {
+
+data_unit du(unsigned mc, unsigned type, uint16_t data, uint8_t color = 0)
+{
+    data_unit d{};
+    d.unit.tag = (uint16_t)(mc | (type << 4));
+    d.unit.d.data = data;
+    d.color = color;
+    d.meantime = 7;
+    return d;
+}
+
+data_unit arg(unsigned type, uint8_t ordinal, uint8_t word)
+{
+    data_unit d = du(MC_ARGUMENT, type, 0);
+    d.unit.d.data_pair.first = ordinal;
+    d.unit.d.data_pair.second = word;
+    return d;
+}
+
+// The operands of a quadruple as text: form, destination, sources (tag, data, colour, next use).
+std::string operands(CattrT q)
+{
+    auto one = [](const data_unit &d) {
+        char b[64];
+        snprintf(b, sizeof b, "%x:%x:%u:%d", d.unit.tag, d.unit.d.data, d.color, d.meantime);
+        return std::string(b);
+    };
+    const Quadruple &Q = QUAD(q);
+    std::string s = std::to_string(Get_OPC(q)) + " f" + std::to_string(Q.tag_opc & 3) + " d=";
+    s += (Q.destination.unit.tag & 0xF) ? one(Q.destination) : "-";
+    switch (Q.tag_opc & 3) {
+    case 1:
+        s += " " + one(Q.source.s.first);
+        break;
+    case 2:
+        s += " " + one(Q.source.s.first) + " " + one(Q.source.s.second);
+        break;
+    case 3:
+        for (oprnd_list *o = Q.source.op_list; o != nullptr; o = o->next)
+            s += " [" + one(o->source) + "]";
+        break;
+    }
+    return s;
+}
+
+TEST_F(dopt, RoundTripKeepsEveryOperand)
+{
+    LoopGraph g(3);
+    g.cond(1, 2, 3, JMP_LT);
+    g.go(2, 1);
+    g.ret(3);
+    g.finish();
+    g.m.nlocals = 12;
+    g.m.max_nargments = 6;
+    MinfoT *m = &g.m;
+    auto quad = [&](uint32_t opc, uint16_t form, data_unit dst, std::vector<data_unit> src) {
+        CattrT q = static_cast<CattrT>(jit_wmem_alloc(TRUE, m->wsid, sizeof(codeattribute)));
+        memset(q, 0, sizeof *q);
+        q->attr = opc;
+        QUAD(q).tag_opc = form;
+        QUAD(q).destination = dst;
+        if (form == UD_MULTIPLEOPRND) {
+            oprnd_list *prev = nullptr;
+            for (size_t i = src.size(); i-- > 0;) {
+                oprnd_list *o = static_cast<oprnd_list *>(jit_wmem_alloc(TRUE, m->wsid, sizeof(oprnd_list)));
+                o->source = src[i];
+                o->next = prev;
+                prev = o;
+            }
+            QUAD(q).source.op_list = prev;
+        } else {
+            if (src.size() > 0)
+                QUAD(q).source.s.first = src[0];
+            if (src.size() > 1)
+                QUAD(q).source.s.second = src[1];
+        }
+        return q;
+    };
+    std::vector<CattrT> extra = {
+        // long locals: two arguments each in the graph, one operand again afterwards
+        quad(OPC_LOP2, UD_DOUBLEOPRND, du(MC_LOCAL, TP_LONG, 4, 3), {du(MC_LOCAL, TP_LONG, 2, 1), du(MC_LOCAL, TP_LONG, 6)}),
+        // a long return word followed by another source keeps that source
+        quad(OPC_LOP2, UD_DOUBLEOPRND, du(MC_LOCAL, TP_LONG, 8), {du(MC_RETURN, TP_LONG, 0), du(MC_POS_LITERAL, TP_INT, 5)}),
+        // a call: its operands stay a list, also a list of one
+        quad(OPC_IINVOKE, UD_MULTIPLEOPRND, du(MC_RETURN, TP_INT, 0),
+             {arg(TP_INT, 0, 0), arg(TP_LONG, 0, 1), du(MC_LOCAL, TP_DOUBLE, 10, 2), du(MC_LOCAL, TP_LONG, 0)}),
+        quad(OPC_VINVOKE, UD_MULTIPLEOPRND, du(MC_NOT_USE, 0, 0), {du(MC_LOCAL, TP_OBJECT, 1)}),
+        // an argument copy of a long into the outgoing slots
+        quad(OPC_LARGCOPY, UD_SINGLEOPRND, arg(TP_LONG, 1, 4), {du(MC_LOCAL, TP_LONG, 2)}),
+        quad(OPC_ICONST, UD_SINGLEOPRND, du(MC_LOCAL, TP_INT, 11), {du(MC_NEG_LITERAL, TP_INT, 3)}),
+    };
+    BBattrT *b1 = g.bb(1);
+    CattrT *table = static_cast<CattrT *>(jit_wmem_alloc(TRUE, m->wsid, (b1->n_code + extra.size() + 1) * sizeof(CattrT)));
+    uint32_t k = 0;
+    for (CattrT q : extra)
+        table[k++] = q;
+    for (uint32_t i = 0; i < b1->n_code; i++)
+        table[k++] = b1->ca_table[i];
+    b1->ca_table = table;
+    b1->n_code = b1->ca_table_size = k;
+    m->n_code += (int32_t)extra.size();
+    std::vector<std::string> before;
+    for (CattrT q : extra)
+        before.push_back(operands(q));
+    debug_options(g, "DOPT");
+    ASSERT_TRUE(dag_optimization_driver(m));
+    ASSERT_TRUE(m->method_attrib & 0x40000u);
+    // the block that holds the quadruples now
+    BBattrT *now = nullptr;
+    for (int32_t b = 0; b < m->n_bb; b++)
+        for (uint32_t i = 0; i < m->bb_table[b]->n_code; i++)
+            if (m->bb_table[b]->ca_table[i] == extra[0])
+                now = m->bb_table[b];
+    ASSERT_NE(now, nullptr);
+    ASSERT_EQ(now->n_code, k);
+    for (size_t i = 0; i < extra.size(); i++) {
+        EXPECT_EQ(now->ca_table[i], extra[i]);
+        EXPECT_EQ(operands(extra[i]), before[i]) << i;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Side-effect words, worked out from the classification rules opcode by opcode
+
+namespace {
+
+TEST_F(dopt, SideEffectWordsByOpcode)
+{
+    struct Case {
+        uint32_t attr;       // opcode and sub-operation bits
+        uint16_t idx1;       // index word
+        bool exception_free;
+        uint32_t expected;   // 0: no side-effect argument
+    };
+    const Case cases[] = {
+        {OPC_OTHER | (OTHERS_OP_RETURN << 16), 0, true, 0x4},
+        {OPC_OTHER | (OTHERS_OP_NOP << 16), 0, true, 0},
+        {OPC_IINVOKE, 0, true, 0x1ffff},
+        {OPC_IALOAD, 1, false, 0x141u | (1u << 24) | (5u << 28)},
+        {OPC_IPUTFIELD | CATTR_UNRESOLVED, 0, true, 0x1ffffu | (2u << 24) | (5u << 28)},
+        {OPC_IOP2, OPB_DIV, false, 0x48},
+        {OPC_IOP2, OPB_DIV, true, 0},
+        {OPC_SIZECHECK, 0, false, 0x60},
+        {OPC_OBJECTLINK, 0, false, 0},
+        {OPC_SYNCEXIT, 0, false, 0xac0},
+        {OPC_DASTORE, 0, false, 0x143u | (1u << 24) | (8u << 28)},
+        {OPC_LARGCOPY, 0, true, 0x800},
+        {212, 0, false, 0x40},   // the optimizer's own opcodes have no properties to read
+    };
+    LoopGraph g(1);
+    g.ret(1);
+    g.finish();
+    DoptT d;
+    start(d, &g.m);
+    for (const Case &c : cases) {
+        codeattribute q{};
+        q.attr = c.attr;
+        q.u.h.idx1 = c.idx1;
+        QUAD(&q).tag_opc = c.exception_free ? TAG_OPC_EXCEPTION_FREE : 0;
+        CattrT cell = &q;
+        DAGnodeT n{};
+        n.type = DAGN_TYPE_QUAD;
+        n.cattr = &cell;
+        ASSERT_TRUE(dopt_set_se_dagn(&n, &d));
+        EXPECT_EQ(n.se != nullptr ? n.se->info.se_attr : 0u, c.expected) << "opcode " << (c.attr & 0xFF);
+        if (n.se != nullptr) {
+            EXPECT_EQ(get_kind_darg(n.se), DARG_KIND_SE);
+        }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Operands outside the method's numbering give the method up
+
+namespace {
+
+TEST_F(dopt, VariablesOutsideTheNumberingLeaveTheMethodAsItWas)
+{
+    struct Case {
+        uint16_t tag;
+        uint16_t data;
+    };
+    // a pair of small indices, a register variable, a local past nlocals, a long whose second
+    // word is past nlocals, an outgoing argument past the most any call has
+    const Case cases[] = {{13 | (TP_INT << 4), 0x0102}, {7 | (TP_INT << 4), 1}, {MC_LOCAL | (TP_INT << 4), 4},
+                          {MC_LOCAL | (TP_LONG << 4), 3}, {MC_ARGUMENT | (TP_INT << 4), 0x0500}};
+    for (const Case &c : cases) {
+        LoopGraph g(2);
+        g.next(1, 2);
+        g.ret(2);
+        g.finish();
+        g.m.nlocals = 4;
+        g.m.max_nargments = 2;
+        CattrT q = g.bb(1)->ca_table[0];
+        QUAD(q).destination.unit.tag = c.tag;
+        QUAD(q).destination.unit.d.data = c.data;
+        debug_options(g, "DOPT");
+        BBattrT **table = g.m.bb_table;
+        MEM_CTR_ID_T pool = g.m.wsid_local;
+        EXPECT_TRUE(dag_optimization_driver(&g.m));
+        EXPECT_EQ(g.m.bb_table, table) << std::hex << c.tag;
+        EXPECT_EQ(g.m.method_attrib & 0x40000u, 0u) << std::hex << c.tag;
+        EXPECT_EQ(g.m.wsid_local, pool);
+        EXPECT_EQ(QUAD(q).destination.unit.d.data, c.data);
+    }
+}
+
+} // namespace

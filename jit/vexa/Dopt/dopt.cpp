@@ -1,0 +1,244 @@
+// The DAG optimizer's driver: the size limits, the private work pool that stands in for the
+// method's `wsid_local` during the run, the arenas, the conversions to the graph and back, the
+// pass sequence with the gate of every step, the work marks, and the repairs after a rewrite.
+//
+// The renaming into and out of single assignment and the transformations are not in the
+// library yet: outside the test mode (debug option "DOPT", which converts each method to the
+// graph and back without renaming) the driver leaves every method as it was.
+#include <cassert>
+#include <cstring>
+
+#include "dopt.h"
+#include "jit_hist.h"
+#include "jit_loop.h"
+#include "jit_options.h"
+#include "jit_qopt.h"
+
+DoptStepsT dopt_steps = {
+    dopt_quad_to_dag,
+    dopt_dag_to_quad,
+    bb_straightening_basedon_scc,
+    construct_loop_structure,
+    propagate_non_rare_path_with_dfs_search,
+};
+
+namespace {
+
+constexpr int32_t max_blocks = 1000;
+constexpr int32_t max_quadruples = 2000;
+
+// A global option of the pass table: asked only when compile options were given at all.
+bool global_option(const char *name) { return optionsSet.compile && queryOption(name); }
+
+bool method_mask(const MinfoT *m, int bit) { return method_option(m, bit); }
+
+bool test_mode() { return optionsSet.debug && queryOption("DOPT"); }
+
+// The recovery steps that run after a pass that asked for regeneration. None of them is in the
+// library yet, so a request cannot be honoured: the sequence reports it to the driver, which
+// then gives the method up.
+bool_t recover(DoptT *d)
+{
+    if (!(d->attr & DOPT_ATTR_REGENERATE))
+        return TRUE;
+    d->attr |= DOPT_ATTR_SSA_REFUSED;
+    return TRUE;
+}
+
+} // namespace
+
+bool_t init_dopt(DoptT *d, MinfoT *minfo)
+{
+    memset(d, 0, sizeof(*d));
+    d->minfo = minfo;
+    return TRUE;
+}
+
+bool_t clear_dopt(DoptT *d)
+{
+    d->n_dagn = 0;
+    d->n_pdgn = 0;
+    return TRUE;
+}
+
+bool_t dopt_set_region_from_minfo(DoptT *d, MinfoT *m)
+{
+    if (m->n_bb <= 2)
+        return TRUE;
+    uint32_t n = (uint32_t)(m->n_bb - 2);
+    d->bb_in = static_cast<BBattrT **>(dopt_alloc_perm(d, (size_t)n * sizeof(BBattrT *)));
+    if (d->bb_in == nullptr)
+        return FALSE;
+    for (uint32_t i = 0; i < n; i++)
+        d->bb_in[i] = m->bb_table[i + 1];
+    d->n_bb_in = n;
+    return TRUE;
+}
+
+void set_opt_dopt(DoptT *d)
+{
+    for (uint32_t i = 0; i < d->n_cfgn; i++) {
+        PDGnodeT *n = d->cfgn_rpo[i];
+        if (n->attr & PDGN_ATTR_HAS_JSR)
+            continue;
+        if (n->bbattr == nullptr || !Is_rare_path_bbattr(n->bbattr))
+            n->opt |= 0x08;
+    }
+    for (uint32_t k = 0; k < d->n_itvl_btmup; k++) {
+        PDGitvlT *I = d->itvl_btmup[k];
+        if (I->attr & (ITVL_ATTR_RARE_PATH | ITVL_ATTR_JSR))
+            continue;
+        I->opt |= 0x20 | 0x01;
+        if (I->level != 0)
+            continue;
+        I->opt |= 0x08;
+        for (uint32_t j = 0; j < I->n_cfgn; j++) {
+            PDGnodeT *n = I->cfgn_rpo[j];
+            n->opt |= 0x04 | 0x01 | 0x10 | 0x02;
+            n->opt &= (uint16_t)~0x08u;
+        }
+        if (!(I->attr & ITVL_ATTR_SPECIAL_QUAD))
+            I->opt |= 0x10 | 0x04;
+    }
+}
+
+// The pass sequence on a graph in single assignment form. Its steps are wired in as they join
+// the library; until the way out of single assignment exists the sequence cannot end in a graph
+// that may be written back, and says so through the refusal bit.
+bool_t do_dag_optimization(DoptT *d)
+{
+    MinfoT *m = d->minfo;
+    set_opt_dopt(d);
+    // Steps 1 to 12 (transfer-point motion, loop reform, assertions and loop variables,
+    // simplification, check elimination with and without inquiry, array accesses, dummy guards,
+    // dead stores, induction variables, copy juggling) are asked in the table's order; none is
+    // in the library yet.
+    (void)method_mask(m, 44);
+    (void)method_mask(m, 43);
+    (void)global_option("NDOPT_SIMPLIFY");
+    (void)method_mask(m, 42);
+    (void)method_mask(m, 41);
+    (void)global_option("NDOPT_DEADSTORE");
+    (void)global_option("NDOPT_INDUCTION");
+    (void)global_option("NDOPT_JUGGLE");
+    (void)global_option("NDOPT_DEADSTORE");
+    if (!recover(d))
+        return FALSE;
+    // Step 14, the way out of single assignment, is not in the library: the graph cannot be
+    // written back.
+    d->attr |= DOPT_ATTR_SSA_REFUSED;
+    (void)global_option("NDOPT_SCHEDULE");
+    (void)global_option("NDOPT_SHRINK_DAG");
+    return TRUE;
+}
+
+namespace {
+
+struct pool_swap {
+    MinfoT *m;
+    MEM_CTR_ID_T saved;
+    MEM_CTR_ID_T own;
+    bool restored;
+    void put_back()
+    {
+        if (restored)
+            return;
+        if (own != nullptr)
+            jit_wmem_free(own);
+        own = nullptr;
+        m->wsid_local = saved;
+        restored = true;
+    }
+};
+
+enum class exit_kind { common, unchanged };
+
+// Steps 4 to 13 of the driver, with the private pool in place. `ret` is the result on the
+// common exit; the answer tells which exit to take.
+exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret)
+{
+    ret = FALSE;
+    init_dopt(&d, m);
+    d.temp_size_hint = d.perm_size_hint = d.eter_size_hint = 4096;
+    d.code_size_hint = 1024;
+    d.term_stack_size_hint = 128;
+    if (!dopt_init_temp(&d) || !dopt_init_perm(&d) || !dopt_init_eter(&d))
+        return exit_kind::common;
+    if (m->n_bb > 2) {
+        clear_dopt(&d);
+        if (!dopt_set_region_from_minfo(&d, m))
+            return exit_kind::common;
+        d.n_physical_int_reg = 7;
+        d.n_physical_fp_reg = 7;
+        bool testing = test_mode();
+        if (!testing) {
+            // no renaming into single assignment yet: the method is refused as it stands
+            d.attr |= DOPT_ATTR_SSA_REFUSED;
+            ret = TRUE;
+            return exit_kind::unchanged;
+        }
+        if (!dopt_steps.quad_to_dag(&d))
+            return exit_kind::common;
+        if (d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_HAS_JSR | DOPT_ATTR_LONG_INT_CONFLICT |
+                      DOPT_ATTR_OUTSIDE_NUMBERING)) {
+            ret = TRUE;
+            return exit_kind::unchanged;
+        }
+        if (!dopt_steps.dag_to_quad(&d))
+            return exit_kind::common;
+        if (hist_fp != nullptr && m->mb != nullptr && m->mb->member.clazz != nullptr) {
+            fprintf(hist_fp, "DAG round trip\t{%s}{%s%s} %d blocks\n", m->mb->member.clazz->name,
+                    m->mb->member.name, m->mb->member.signature, m->n_bb);
+            fflush(hist_fp);
+        }
+        dopt_clear_temp(&d);
+        dopt_clear_perm(&d);
+    }
+    m->method_attrib |= 0x40000u;
+    if (d.attr & DOPT_ATTR_REWRITTEN) {
+        if ((d.attr & DOPT_ATTR_SIMPLIFIED) && dfa != nullptr)
+            dfa->dfa_attr |= DFA_COPYPROPA_WANTED;
+        if (dopt_steps.straighten(m) == JIT_FAIL_RETURN)
+            return exit_kind::common;
+        if (!dopt_steps.loop_structure(m))
+            return exit_kind::common;
+        setBBSetTryRegionNo(m, m->bb_table, m->n_bb, m->n_exception_handler_entry, m->n_jsr_entry);
+    }
+    if (optionsSet.debug) {
+        if (queryOption("phases"))
+            querySubOptionMatch("phases", "il");
+        (void)queryOption("DOPT");
+    }
+    dopt_free_temp(&d);
+    dopt_free_perm(&d);
+    dopt_free_eter(&d);
+    ret = TRUE;
+    return exit_kind::common;
+}
+
+} // namespace
+
+bool_t dag_optimization_driver(MinfoT *minfo)
+{
+    bool_t ret = FALSE;
+    DFA_ATTR_TYPE *dfa = minfo->dfa_attr;
+    pool_swap pool{minfo, minfo->wsid_local, nullptr, false};
+    exit_kind how = exit_kind::unchanged;
+    if (minfo->n_bb > max_blocks || minfo->n_code > max_quadruples) {
+        ret = TRUE;
+    } else {
+        pool.own = jit_wmem_init(4096, FALSE);
+        if (pool.own == nullptr)
+            return FALSE;
+        minfo->wsid_local = pool.own;
+        DoptT d;
+        how = run(d, minfo, dfa, ret);
+    }
+    if (how == exit_kind::unchanged) {
+        pool.put_back();
+        if (dopt_steps.rare_paths(minfo) == 1)
+            ret = FALSE;
+    }
+    pool.put_back();
+    return ret;
+}

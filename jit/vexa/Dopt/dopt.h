@@ -1,0 +1,406 @@
+// The DAG optimizer: its working record, the program dependence graph (one node per block,
+// intervals for loops) and the value DAG inside every node, the bump arenas everything is taken
+// from, and the operations the driver and the conversions share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "jit_bytecode.h"
+#include "jit_compile.h"
+#include "jit_frontend.h"
+#include "jit_quad.h"
+#include "jit_wmem.h"
+
+typedef uint32_t *BitvecT;
+#define DOPT_BV_WORDS(n) (((uint32_t)(n) + 31u) >> 5)
+#define DOPT_BV_SET(v, i) ((v)[(uint32_t)(i) >> 5] |= 1u << ((uint32_t)(i) & 31u))
+#define DOPT_BV_CLR(v, i) ((v)[(uint32_t)(i) >> 5] &= ~(1u << ((uint32_t)(i) & 31u)))
+#define DOPT_BV_TEST(v, i) ((((v)[(uint32_t)(i) >> 5] >> ((uint32_t)(i) & 31u)) & 1u) != 0)
+
+struct pdg_node_t;
+struct pdg_link_t;
+struct pdg_itvl_t;
+struct dag_node_t;
+struct dag_arg_t;
+struct dag_link_t;
+typedef struct pdg_node_t PDGnodeT;
+typedef struct pdg_link_t PDGlinkT;
+typedef struct pdg_itvl_t PDGitvlT;
+typedef struct dag_node_t DAGnodeT;
+typedef struct dag_arg_t DAGargT;
+typedef struct dag_link_t DAGlinkT;
+
+// ---------------------------------------------------------------------------------------
+// Working record
+
+// attr
+#define DOPT_ATTR_REWRITTEN 0x00000001u
+#define DOPT_ATTR_REGENERATE 0x00000004u
+#define DOPT_ATTR_INDUCTION_REMOVED 0x00000080u
+#define DOPT_ATTR_SCHEDULED 0x00000100u
+#define DOPT_ATTR_SSA_REFUSED 0x00000200u
+#define DOPT_ATTR_HAS_JSR 0x00000400u
+#define DOPT_ATTR_NO_REACHING_DEF 0x00000800u
+#define DOPT_ATTR_JUGGLED 0x00002000u
+#define DOPT_ATTR_DEAD_REMOVED 0x00004000u
+#define DOPT_ATTR_LONG_INT_CONFLICT 0x00008000u
+#define DOPT_ATTR_SIMPLIFIED 0x00080000u
+#define DOPT_ATTR_IN_SSA 0x00100000u
+// An operand names a variable outside the method's numbering (a register variable, a pair of
+// small indices, or an index past its class's range): the method is left as it was.
+#define DOPT_ATTR_OUTSIDE_NUMBERING 0x00400000u
+
+typedef struct dag_opt_info_t {
+    uint32_t attr;
+    MinfoT *minfo;
+    BBattrT **bb_in;
+    uint32_t n_bb_in;
+    uint32_t *new_bbidx_pdgn;
+    uint32_t *new_bbidx_bb;
+    uint32_t new_nbb;
+    uint32_t n_dagn;
+    uint32_t n_dagl;
+    uint32_t n_pdgn;
+    uint32_t n_pdgl;
+    uint32_t n_itvl;
+    PDGnodeT *top_pdgn;
+    PDGnodeT *bottom_pdgn;
+    uint32_t n_cfgn;
+    PDGnodeT **cfgn_rpo;
+    uint32_t n_bwd_link;
+    uint32_t n_rcfgn;
+    PDGnodeT **rcfgn_rpo;
+    uint32_t n_itvl_btmup;
+    PDGitvlT **itvl_btmup;
+    uint32_t n_itvl_fwd;
+    PDGitvlT **itvl_fwd;
+    BitvecT *fwd_reach_tbl;
+    BitvecT *dom_tbl;
+    BitvecT *pdom_tbl;
+    BitvecT *entry_dom_tbl;
+    // the unified variable numbering (set by the DAG generation)
+    uint32_t n_locals, max_nargs, n_variables;
+    // arenas
+    MEM_CTR_ID_T temp_wsid, perm_wsid, eter_wsid;
+    uint32_t temp_size_hint, perm_size_hint, eter_size_hint;
+    uint8_t *temp_cur, *perm_cur, *eter_cur;
+    uint8_t *temp_lim, *perm_lim, *eter_lim;
+    uint32_t code_size_hint;
+    uint8_t *code_cur, *code_lim;
+    uint32_t term_stack_size_hint;
+    int n_physical_int_reg, n_physical_fp_reg;
+} DoptT;
+
+// ---------------------------------------------------------------------------------------
+// PDG
+
+#define PDGN_TYPE_BB 1u
+#define PDGN_TYPE_TOP 4u
+#define PDGN_TYPE_BOTTOM 5u
+
+#define PDGN_ATTR_ITVL_HEADER 0x0001u
+#define PDGN_ATTR_ITVL_ENTRY 0x0002u
+#define PDGN_ATTR_ITVL_LATCH 0x0004u
+#define PDGN_ATTR_ITVL_EXIT 0x0008u
+#define PDGN_ATTR_HAS_INVOKE 0x0010u
+#define PDGN_ATTR_HAS_JSR 0x0020u
+#define PDGN_ATTR_SPECIAL_QUAD 0x0040u
+#define PDGN_ATTR_GUARDED_CLONE_ENTRY 0x0080u
+#define PDGN_ATTR_REORDER 0x0100u
+#define PDGN_ATTR_HAS_DAGN 0x0200u
+#define PDGN_ATTR_ITVL_ROLES 0x000Fu
+
+#define PDGL_TYPE_INTERNAL 1u
+#define PDGL_TYPE_EXTERNAL 2u
+#define PDGL_TYPE_SUBR 3u
+#define PDGL_TYPE_EXCP 4u
+#define PDGL_TYPE_TP 5u
+#define PDGL_ATTR_BACKWARD 0x1u
+
+#define ITVL_ATTR_IRREDUCIBLE 0x0001u
+#define ITVL_ATTR_RARE_PATH 0x0020u
+#define ITVL_ATTR_JSR 0x0080u
+#define ITVL_ATTR_SPECIAL_QUAD 0x0100u
+#define ITVL_ATTR_HAS_DAGN 0x0800u
+#define ITVL_ATTR_REFORM 0x1000u
+
+typedef struct dopt_ehinfo_t {
+    CatchFrameJIT *cfjit;
+    uint32_t cfjit_id;
+    struct dopt_ehinfo_t *next;
+} EHinfoT;
+
+struct pdg_link_t {
+    uint32_t id;
+    uint16_t attr;
+    uint16_t type;
+    uint32_t pred_idx;
+    uint32_t succ_idx;
+    PDGnodeT *from;
+    PDGnodeT *to;
+    BBattrT *bbattr;
+    PDGlinkT *next;
+};
+
+struct pdg_node_t {
+    uint32_t id;
+    uint16_t attr;
+    uint16_t opt;
+    uint16_t type;
+    PDGlinkT *cf_pred, *cf_succ;
+    PDGlinkT *subr_pred, *subr_succ;
+    PDGlinkT *excp_pred, *excp_succ;
+    PDGnodeT *dom_parent;
+    PDGlinkT *dom_children;
+    PDGnodeT *pdom_parent;
+    PDGlinkT *pdom_children;
+    PDGlinkT *cd_pred, *cd_succ;
+    DAGnodeT *top_dagn;
+    PDGitvlT *itvl;
+    PDGnodeT *next;
+    PDGnodeT *clone, *orig;
+    uint32_t n_dagn, dagn_tbl_size;
+    DAGnodeT **dagn_rpo;
+    BBattrT *bbattr;
+    EHinfoT *ehinfo;
+    uint32_t jsr_id;
+    JSRinfoT *jsrinfo;
+};
+
+struct pdg_itvl_t {
+    uint32_t id;
+    uint16_t attr;
+    uint16_t opt;
+    PDGnodeT *header;
+    uint32_t n_ent_pdgn;
+    PDGnodeT **ent_pdgn;
+    uint32_t n_lat_pdgn;
+    PDGnodeT **lat_pdgn;
+    uint32_t n_exit_pdgn;
+    PDGnodeT **exit_pdgn;
+    PDGitvlT *parent;
+    uint32_t n_children;
+    PDGitvlT **children;
+    uint32_t level;
+    PDGnodeT *ent_dom;
+    uint32_t n_df_domain;
+    PDGnodeT **df_domain;
+    PDGitvlT *clone;
+    PDGnodeT **cfgn_rpo;
+    uint32_t n_cfgn;
+};
+
+// ---------------------------------------------------------------------------------------
+// DAG
+
+#define DAGN_TYPE_QUAD 1u
+#define DAGN_TYPE_EXTDEF 2u
+#define DAGN_TYPE_EHUSE 3u
+#define DAGN_TYPE_MERGE 4u
+#define DAGN_TYPE_SE_TOP 7u
+#define DAGN_TYPE_SE_BOTTOM 8u
+#define DAGN_TYPE_REMOVED 9u
+
+#define DARG_KIND_SRC 1u
+#define DARG_KIND_DST 2u
+#define DARG_KIND_SE 3u
+#define DARG_KIND_MASK 0x7000u
+#define DARG_KIND_SHIFT 12
+#define DARG_ATTR_AUX 0x0100u
+#define DARG_ATTR_REGEN 0x0200u
+
+#define DARG_SE_ATTR_NONE 0x0u
+#define DARG_SE_ATTR_MEMORY 0x1u
+#define DARG_SE_ATTR_WRITE 0x2u
+#define DARG_SE_ATTR_CONTROL 0x4u
+#define DARG_SE_ATTR_EXCP 0xF8u
+#define DARG_SE_ATTR_CAUSE_ACCV 0x100u
+#define DARG_SE_ATTR_HANDLER_READ 0x8000u
+#define DARG_SE_ATTR_BARRIER 0x1FFFFu
+
+#define DAGL_TYPE_FLOW 1u
+#define DAGL_TYPE_ANTI 2u
+#define DAGL_TYPE_OUT 3u
+#define DAGL_TYPE_SEFF 4u
+#define DAGL_ATTR_BACKWARD 0x1u
+
+// The high opcodes the optimizer makes itself (past the quadruple set's property table).
+#define DOPT_OPC_FIRST_OWN 212u
+#define DOPT_OPC_LAST_OWN 214u
+
+struct dag_arg_t {
+    uint32_t num;
+    uint16_t tag;
+    uint16_t attr;
+    union {
+        uint32_t idx;
+        int32_t val;
+        uint32_t se_attr;
+        struct {
+            uint16_t sidx;
+            uint16_t uidx;
+        } aidx;
+    } info;
+    DAGnodeT *dagn;
+    DAGlinkT *pred;
+    DAGlinkT *succ;
+};
+
+struct dag_link_t {
+    uint32_t id;
+    uint16_t attr;
+    uint16_t type;
+    DAGargT *from;
+    DAGargT *to;
+    DAGlinkT *next;
+};
+
+struct dag_node_t {
+    uint32_t id;
+    uint16_t attr;
+    uint16_t type;
+    uint32_t n_dst;
+    DAGargT *dst;
+    uint32_t n_src;
+    DAGargT *src;
+    DAGargT *se;
+    PDGnodeT *pdgn;
+    DAGnodeT *next;
+    CattrT *cattr;
+};
+
+typedef struct dopt_hash_item_t {
+    void *entry;
+    void *pair;
+    struct dopt_hash_item_t *next;
+} HashitemT;
+
+typedef struct dopt_hash_tbl_t {
+    uint32_t size;
+    HashitemT **items;
+} HashtblT;
+
+#define get_kind_darg(a) (((a)->attr & DARG_KIND_MASK) >> DARG_KIND_SHIFT)
+#define memclass_darg(a) ((unsigned)((a)->tag & 0xFu))
+#define type_darg(a) ((unsigned)(((a)->tag >> 4) & 0xFu))
+#define is_variable_memclass(mc) ((mc) == MC_LOCAL || (mc) == MC_ARGUMENT || (mc) == 7u || (mc) == MC_RETURN || (mc) == 13u)
+#define is_variable_darg(a) is_variable_memclass(memclass_darg(a))
+#define is_local_var_darg(a) (memclass_darg(a) == MC_LOCAL)
+
+// ---------------------------------------------------------------------------------------
+// Driver (dopt.cpp)
+
+bool_t dag_optimization_driver(MinfoT *minfo);
+// The steps the driver calls and the method repairs of its post step, in one table: the
+// library's own by default, replaceable by tests that make them fail.
+typedef struct {
+    bool_t (*quad_to_dag)(DoptT *);
+    bool_t (*dag_to_quad)(DoptT *);
+    JIT_Result_type (*straighten)(MinfoT *);
+    bool_t (*loop_structure)(MinfoT *);
+    bool_t (*rare_paths)(MinfoT *);
+} DoptStepsT;
+extern DoptStepsT dopt_steps;
+bool_t do_dag_optimization(DoptT *dopt);
+bool_t init_dopt(DoptT *dopt, MinfoT *minfo);
+bool_t clear_dopt(DoptT *dopt);
+bool_t dopt_set_region_from_minfo(DoptT *dopt, MinfoT *minfo);
+void set_opt_dopt(DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Records, arenas, links, node editing, block order (dopt_dag.cpp)
+
+bool_t dopt_init_temp(DoptT *dopt);
+bool_t dopt_init_perm(DoptT *dopt);
+bool_t dopt_init_eter(DoptT *dopt);
+bool_t dopt_clear_temp(DoptT *dopt);
+bool_t dopt_clear_perm(DoptT *dopt);
+bool_t dopt_free_temp(DoptT *dopt);
+bool_t dopt_free_perm(DoptT *dopt);
+bool_t dopt_free_eter(DoptT *dopt);
+// Zero-filled memory of `size` bytes (rounded up to 4), or null when the pool has none.
+void *dopt_alloc_temp(DoptT *dopt, size_t size);
+void *dopt_alloc_perm(DoptT *dopt, size_t size);
+void *dopt_alloc_eter(DoptT *dopt, size_t size);
+void *dopt_alloc_code(DoptT *dopt, size_t size);
+// A bit vector over `n` members from the temporary or permanent arena.
+BitvecT dopt_alloc_bv_temp(DoptT *dopt, uint32_t n);
+BitvecT dopt_alloc_bv_perm(DoptT *dopt, uint32_t n);
+
+PDGlinkT *dopt_concat_pdg_link(PDGlinkT *pdgl1, PDGlinkT *pdgl2);
+bool_t dopt_connect_cfg_link(PDGnodeT *from, PDGnodeT *to, uint32_t succ_idx, uint32_t pred_idx, bool_t backward,
+                             DoptT *dopt);
+bool_t dopt_connect_ext_cfg_link(PDGnodeT *from, PDGnodeT *to, BBattrT *bb, uint32_t succ_idx, uint32_t pred_idx,
+                                 DoptT *dopt);
+bool_t dopt_connect_subr_link(PDGnodeT *from, PDGnodeT *to, DoptT *dopt);
+bool_t dopt_connect_excp_link(PDGnodeT *from, PDGnodeT *to, DoptT *dopt);
+bool_t dopt_connect_dom_link(PDGnodeT *parent, PDGnodeT *child, DoptT *dopt);
+bool_t dopt_connect_pdom_link(PDGnodeT *parent, PDGnodeT *child, DoptT *dopt);
+bool_t dopt_connect_cdg_link(PDGnodeT *from, PDGnodeT *to, uint32_t succ_idx, bool_t backward, DoptT *dopt);
+// Takes the link pair of `succ` (a record of a cf_succ list) out of both lists.
+void dopt_disconnect_cfg_link(PDGlinkT *succ, DoptT *dopt);
+bool_t dopt_connect_dag_link(DAGargT *from, DAGargT *to, uint32_t type, bool_t backward, DoptT *dopt);
+bool_t dopt_is_connected_dag_link(DAGargT *from, DAGargT *to, uint32_t type, bool_t backward, DoptT *dopt);
+DAGnodeT *dopt_concat_dag_node(DAGnodeT *dagn1, DAGnodeT *dagn2);
+DAGlinkT *dopt_concat_dag_link(DAGlinkT *dagl1, DAGlinkT *dagl2);
+bool_t dopt_create_se(DAGnodeT *dagn, DoptT *dopt);
+bool_t dopt_create_hash_table(uint32_t size, HashtblT **ret, DoptT *dopt);
+bool_t dopt_clear_hash_table(HashtblT *tbl, DoptT *dopt);
+HashitemT *dopt_concat_hash_item(HashitemT *item1, HashitemT *item2);
+
+// A PDG node of `type` with the next id, or null.
+PDGnodeT *dopt_new_pdgn(DoptT *dopt, uint16_t type, BBattrT *bb);
+// Room for `n` entries in the node's DAG-node order table (entries kept).
+bool_t dopt_require_dagn_table_pdgn(PDGnodeT *pdgn, uint32_t n, DoptT *dopt);
+bool_t dopt_disconnect_dag_link(DAGargT *from, DAGargT *to, uint32_t type, DoptT *dopt);
+// Cuts every link of an argument, bridging the ordering links of a removed definition.
+bool_t dopt_remove_darg(DAGargT *darg, DoptT *dopt);
+// Empties a DAG node of its arguments and links; it keeps its place and id (type 9).
+bool_t dopt_remove_dagn(DAGnodeT *dagn, DoptT *dopt);
+// Moves every link of `from` to `to`.
+bool_t dopt_migrate_darg(DAGargT *from, DAGargT *to, DoptT *dopt);
+// Puts the DAG nodes of one PDG node back into an order that every forward link follows, with
+// side-effect tops first, merges next and the barrier quadruples last. `work` (n_dagn pointers)
+// and `visited` (n_dagn bits) may be null.
+bool_t dopt_reorder_rpo_pdgn(PDGnodeT *pdgn, DAGnodeT **work, BitvecT visited, DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Quadruples to the graph (dopt_quad2dag.cpp)
+
+bool_t dopt_quad_to_dag(DoptT *dopt);
+bool_t dopt_generate_cfg(DoptT *dopt);
+bool_t dopt_generate_cfgn_rpo(DoptT *dopt);
+bool_t dopt_generate_rcfgn_rpo(DoptT *dopt);
+int dopt_pdgl_rpo_compare(const void *item1, const void *item2);
+bool_t dopt_generate_fwd_reach_table(DoptT *dopt);
+bool_t dopt_generate_dom_table(DoptT *dopt);
+bool_t dopt_generate_pdom_table(DoptT *dopt);
+bool_t dopt_generate_cdg(DoptT *dopt);
+bool_t dopt_generate_interval(DoptT *dopt);
+bool_t dopt_sort_pdgn_in_itvl(DoptT *dopt);
+bool_t dopt_generate_fwd_itvl_list(DoptT *dopt);
+void dopt_set_itvl_contain_info(PDGitvlT *itvl, DoptT *dopt);
+bool_t dopt_generate_df_domain(DoptT *dopt);
+bool_t dopt_generate_dag_nodes_from_cattr(DoptT *dopt);
+void dopt_init_darg(data_unit *dunit, DAGargT *darg, DAGnodeT *dagn, uint32_t num);
+bool_t dopt_set_se_dagn(DAGnodeT *dagn, DoptT *dopt);
+uint32_t dopt_get_unified_idx_darg(const DAGargT *darg, const DoptT *dopt);
+uint32_t dopt_get_separated_idx_from_uidx(uint32_t uidx, const DoptT *dopt);
+uint16_t dopt_get_memclass_from_uidx(uint32_t uidx, const DoptT *dopt);
+void dopt_set_pdgn_contain_info(PDGnodeT *pdgn, DoptT *dopt);
+// The node orders of the blocks (removed quadruples and fillers left out) and the checks of
+// the variables against the numbering.
+bool_t dopt_generate_dag(DoptT *dopt);
+// The opcode's property word; 0 for the optimizer's own opcodes past the table.
+uint32_t dopt_opc_info(uint32_t opc);
+
+// ---------------------------------------------------------------------------------------
+// The graph back to quadruples (dopt_dag2quad.cpp)
+
+bool_t dopt_dag_to_quad(DoptT *dopt);
+bool_t dopt_alloc_new_bbidx(DoptT *dopt);
+bool_t dopt_generate_bbattr(DoptT *dopt);
+bool_t dopt_generate_cattr(DoptT *dopt);
+void dopt_generate_quadruple(data_unit *dunit, const DAGargT *darg, DoptT *dopt);
+bool_t dopt_generate_info(DoptT *dopt);
