@@ -10,11 +10,10 @@
 //       dataflow_privatize: leave with step 10 (NALL, or NPRIVATIZE and NDFPRIVATIZE, skip them).
 //   Quadruple optimizer passes (stage 16), each declining (0, nothing changed) where the pass
 //       does when its own option is in force or it has nothing to look at, else leaving with
-//       step 16: dataflow_Q_clsinitialize ("NQCLSINIT"), dataflow_Q_classflow ("NQCLASSFLOW"; found
+//       step 16: dataflow_Q_classflow ("NQCLASSFLOW"; found
 //       nothing to do before its late run), dataflow_Q_nullcheck
 //       ("NQNULLCHECK"; nothing to do, or not asked for), dataflow_Q_fsescape ("NQFSESCAPE"; no
-//       locals or 1024 and more), dataflow_Q_arraycheck ("NQARRAYCHECK"; nothing to do),
-//       dataflow_Q_commoning ("NQCOMMONING"), dag_optimization_driver (over 1000 blocks or 2000 quadruples; the driver skips
+//       locals or 1024 and more), dataflow_Q_commoning ("NQCOMMONING"), dag_optimization_driver (over 1000 blocks or 2000 quadruples; the driver skips
 //       it under "NDOPT" and "NSHRINKLVAR"), dataflow_Q_explicit_nullcheck ("NQNULLCHECK";
 //       nothing to do), coloring_driver ("NSHRINKLVAR", "NCOLORQUAD"; no locals, too many
 //       blocks or quadruples), dataflow_Q_syncopt ("NQSYNCOPT"; no synchronized pairs, too
@@ -110,13 +109,6 @@ bool in_quadruple_form(const MinfoT *m)
 
 } // namespace
 
-PENDING int dataflow_Q_clsinitialize(MinfoT *, DFA_ATTR_TYPE *)
-{
-    if (copt("NQCLSINIT"))
-        return 0;
-    qpass_not_built();
-}
-
 PENDING int dataflow_Q_classflow(MinfoT *m, DFA_ATTR_TYPE *d)
 {
     if (copt("NQCLASSFLOW") || ((m->method_attrib & MATTR_NO_QCLASSFLOW_WORK) && !(d->dfa_attr & DFA_LATE_CLASSFLOW)))
@@ -135,13 +127,6 @@ PENDING int dataflow_Q_fsescape(MinfoT *m, DFA_ATTR_TYPE *)
 {
     if (method_option(m, CROPT_NQFSESCAPE) || copt("NQFSESCAPE") || !in_quadruple_form(m) || m->nlocals == 0 ||
         m->nlocals >= 1024)
-        return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_arraycheck(MinfoT *m, DFA_ATTR_TYPE *)
-{
-    if (copt("NQARRAYCHECK") || (m->method_attrib & MATTR_NO_QARRAYCHECK_WORK) || !in_quadruple_form(m))
         return 0;
     qpass_not_built();
 }
