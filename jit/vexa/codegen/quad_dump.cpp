@@ -96,6 +96,8 @@ void jit_dump_quadruple(FILE *fp, CattrT ca, unsigned results)
         fprintf(fp, "/%u", ca->u.h.idx1);
     if (opc == OPC_IOP2_BRANCH)
         fprintf(fp, " if%u", ca->u.h.idx2);   // the branch condition
+    if (opc == OPC_SIZECHECK_RANGE)   // the offsets checked: index + lowest .. index + highest
+        fprintf(fp, " +[%d..%d]", (int8_t)(ca->e.ext_attr & 0xFFu), (int8_t)((ca->e.ext_attr >> 8) & 0xFFu));
     fputc(' ', fp);
     print_operand(fp, &q.destination, results);
     fprintf(fp, " <-");

@@ -17,6 +17,16 @@
 #define MATTR_ATHROW_DONE 0x00004000u          // every-path-throws flow has run
 #define MATTR_NO_UDCHAIN 0x00800000u           // use-definition chains missing or stale
 
+// bbattribute attr: the front end generated an element access in the block
+#define BBATTR_HAS_ARRAY_ACCESS 0x00800000u
+
+// codeattribute attr of an unresolved instruction: its run-time resolution, respectively
+// class-initialisation, check is redundant (class-initialisation check elimination)
+#define CATTR_RESOLVE_CHECKED 0x10000000u
+#define CATTR_CLSINIT_CHECKED 0x01000000u
+#define Is_Resolve_Checked(ca) (((ca)->attr & CATTR_RESOLVE_CHECKED) != 0)
+#define Is_ClsInit_Checked(ca) (((ca)->attr & CATTR_CLSINIT_CHECKED) != 0)
+
 // dfa_attr (with DFA_CONSTPROP of jit_frontend.h: constants may propagate inside copy propagation)
 #define DFA_COPYPROPA_WANTED 0x00000800u       // a pass left copies behind
 #define DFA_DEADSTORE_WANTED 0x00001000u       // dead stores must be eliminated again
@@ -32,6 +42,7 @@
 #define CROPT_NCHAOPT 39
 #define CROPT_NDOPT 40
 #define CROPT_NINLINE_ATHROW 46
+#define CROPT_NQCLSINIT 52
 #define CROPT_NQDELAYEDINDEX 53
 #define CROPT_NQREACHDEF 55
 

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Bound checks and class-initialisation checks that go, in compiled methods of vj.BoundChecks:
+#   checks_code_check.sh "[EMULATOR] VMRUN" CLASSES OBJDUMP OPTIONS
+# OPTIONS turn both eliminations on (the bytecode flow's bound checks and type flow are switched
+# off); the same run with the two off is the comparison. With them on,
+# the IR of `neighbours` holds one range check of i-1 .. i+1 where there were three checks of the
+# array, and its code fewer compares; `diamond` checks once before its branch instead of once in
+# each arm; `arms` initialises its class once on each path instead of before every call.
+set -u
+vm=$1 cp=$2 objdump=$3 on=${4//\\/}
+off=${on//NQARRAYCHECK\{none\}\{none\}/NQARRAYCHECK}
+off=${off//NQCLSINIT\{none\}\{none\}/NQCLSINIT}
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/checks.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+export VARDEN_MIXED_MODE_THRESHOLD=2 DISABLE_ARRAYCHECK=1 DISABLE_TYPEFLOW=1
+dbg='qopt{vj/BoundChecks}{neighbours}{vj/BoundChecks}{diamond}{vj/BoundChecks}{arms};codegen{vj/BoundChecks}{neighbours}'
+for run in on off; do
+    opts=${!run}
+    # shellcheck disable=SC2086 # the emulator and the runner are separate words
+    LUMORA_COMPILEOPT="$opts" LUMORA_DEBUGOPT="$dbg" timeout -k 5 600 $vm -cp "$cp" vj.BoundChecks \
+        >"$tmp/$run.out" 2>"$tmp/$run.err" </dev/null || fail "the run with the eliminations $run failed: $(head -5 "$tmp/$run.err")"
+done
+ir() { awk -v pat="{vj/BoundChecks}{$2(" '/^---- IR /{f = index($0, pat) > 0; next} /^---- /{f = 0} f' "$tmp/$1.out"; }
+count() { ir "$1" "$2" | grep -c "$3"; }
+[ "$(ir on neighbours | wc -l)" -gt 0 ] || fail "no IR dumped for neighbours"
+n=$(count on neighbours 'SIZECHECK_RANGE[^ ]* +\[-1\.\.1\]')
+[ "$n" = 1 ] || fail "neighbours: $n range checks of -1..1, wanted 1: $(ir on neighbours | grep SIZECHECK | tr '\n' ';')"
+con=$(count on neighbours 'SIZECHECK') coff=$(count off neighbours 'SIZECHECK')
+[ "$con" -lt "$coff" ] || fail "neighbours: $con checks with the elimination, $coff without"
+don=$(count on diamond 'SIZECHECK') doff=$(count off diamond 'SIZECHECK')
+[ "$don" = 1 ] && [ "$doff" = 2 ] || fail "diamond: $don checks with the elimination, $doff without (wanted 1 and 2)"
+aon=$(count on arms 'CLSINIT') aoff=$(count off arms 'CLSINIT')
+[ "$aon" -lt "$aoff" ] || fail "arms: $aon class checks with the elimination, $aoff without"
+for run in on off; do
+    awk '/^---- code /{f = index($0, "{vj/BoundChecks}{neighbours(") > 0; next} /^---- /{f = 0} f' "$tmp/$run.out" |
+        perl -ne 'print pack("H*", join("", split))' >"$tmp/$run.bin"
+    [ -s "$tmp/$run.bin" ] || fail "no code dumped for neighbours ($run)"
+    "$objdump" -D -b binary -mi386 -M intel "$tmp/$run.bin" | awk -F'\t' 'NF >= 3 { print $3 }' >"$tmp/$run.s"
+done
+mon=$(grep -c '^cmp ' "$tmp/on.s") moff=$(grep -c '^cmp ' "$tmp/off.s")
+[ "$mon" -lt "$moff" ] || fail "neighbours: $mon compares with the elimination, $moff without"
+echo "BoundChecks: neighbours $con checks ($coff without), $mon compares ($moff without); diamond $don ($doff); arms $aon class checks ($aoff)"
