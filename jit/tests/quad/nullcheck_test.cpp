@@ -109,24 +109,31 @@ TEST_F(NullChecks, ChainedChecksGoUntilTheLocalIsRedefined)
 }
 
 // A loop whose body checks p on every path before anything may throw: one check goes to the
-// end of the block before the loop, the one in the loop disappears.
+// end of the block before the loop, the one in the loop disappears. The same with p a local past
+// the first 64 (sets of several words) and with the last local of 64 (one word).
 TEST_F(NullChecks, CheckHoistedAboveALoop)
 {
-    NM q(4, 6);
-    q.q1(1, OPC_AGETSTATIC, 0, A(1), NONE());
-    q.q1(1, OPC_IMOVE, 0, I(3), K(0));
-    q.check(2, 1);
-    q.getfield(2, 2, 1);
-    q.branch(2, OPC_ICMP2, JMP_GE, I(3), 4);
-    q.edges(2, {3, 4});
-    q.q2(3, OPC_IOP2, OPB_ADD, I(3), I(3), I(2));
-    q.edges(3, {2});
-    q.q1(4, OPC_IRETURN, 0, NONE(), I(3));
-    q.finish();
-    EXPECT_EQ(q.elimination(), 0);
-    EXPECT_EQ(q.ops(1), (Ops{GETS, "chk1!", std::to_string(OPC_IMOVE)}));
-    EXPECT_EQ(q.ops(2), (Ops{GETF, CMP}));
-    EXPECT_EQ(q.ops(3), (Ops{ADD}));
+    struct Case {
+        int nlocals, p;
+    };
+    for (Case c : {Case{6, 1}, Case{64, 63}, Case{130, 129}, Case{130, 64}}) {
+        NM q(4, c.nlocals);
+        q.q1(1, OPC_AGETSTATIC, 0, A(c.p), NONE());
+        q.q1(1, OPC_IMOVE, 0, I(3), K(0));
+        q.check(2, c.p);
+        q.getfield(2, 2, c.p);
+        q.branch(2, OPC_ICMP2, JMP_GE, I(3), 4);
+        q.edges(2, {3, 4});
+        q.q2(3, OPC_IOP2, OPB_ADD, I(3), I(3), I(2));
+        q.edges(3, {2});
+        q.q1(4, OPC_IRETURN, 0, NONE(), I(3));
+        q.finish();
+        EXPECT_EQ(q.elimination(), 0);
+        std::string chk = "chk" + std::to_string(c.p) + "!";
+        EXPECT_EQ(q.ops(1), (Ops{GETS, chk, std::to_string(OPC_IMOVE)})) << c.nlocals << " " << c.p;
+        EXPECT_EQ(q.ops(2), (Ops{GETF, CMP})) << c.nlocals << " " << c.p;
+        EXPECT_EQ(q.ops(3), (Ops{ADD})) << c.nlocals << " " << c.p;
+    }
 }
 
 // The branch of a compare with null that excludes null knows the local; the other does not.
@@ -231,33 +238,37 @@ TEST_F(NullChecks, NothingOfInterestMarksTheMethod)
 }
 
 // Explicit checks carried down: absorbed by the dereferences of one successor, materialised at
-// the head of the other in ascending local order, gone from the block that held them.
+// the head of the other in ascending local order, gone from the block that held them; with one
+// word of locals and with several.
 TEST_F(NullChecks, ExplicitChecksAbsorbedOrMaterialisedAtTheHead)
 {
-    NM q(3, 6);
-    q.q1(1, OPC_AGETSTATIC, 0, A(1), NONE());
-    q.q1(1, OPC_AGETSTATIC, 0, A(2), NONE());
-    q.check(1, 2);
-    q.check(1, 1);
-    q.branch(1, OPC_ICMP2, JMP_GE, I(5), 3);
-    q.edges(1, {2, 3});
-    CattrT f1 = q.q1(2, OPC_IGETFIELD, 0, I(3), A(1));   // null-exception-free as it stands
-    CattrT f2 = q.q1(2, OPC_IGETFIELD, 0, I(4), A(2));
-    q.q1(2, OPC_IRETURN, 0, NONE(), I(3));
-    q.edges(2, {4});
-    q.q1(3, OPC_IRETURN, 0, NONE(), K(0));
-    q.edges(3, {4});
-    q.finish();
-    EXPECT_EQ(dataflow_Q_explicit_nullcheck(&q.m, &q.dfa), 0);
-    EXPECT_EQ(q.ops(1), (Ops{GETS, GETS, CMP}));
-    EXPECT_EQ(q.ops(2), (Ops{GETF, GETF, RET}));
-    // the loads now carry the checks: their null-exception-free flags are clear
-    EXPECT_FALSE((QUAD(f1).tag_opc >> 12) & NULL_FREE);
-    EXPECT_FALSE((QUAD(f2).tag_opc >> 12) & NULL_FREE);
-    EXPECT_EQ(q.ops(3), (Ops{"chk1!", "chk2!", RET}));
-    CattrT c = q.m.bb_table[3]->ca_table[0];
-    EXPECT_EQ(QUAD(c).tag_opc >> 12, 0xF & ~NULL_FREE);
-    EXPECT_FALSE(q.dfa.dfa_attr & DFA_BIG_ROOM_USED);
+    for (int off : {0, 70}) {
+        NM q(3, 6 + off);
+        int a = 1 + off, b = 2 + off;
+        q.q1(1, OPC_AGETSTATIC, 0, A(a), NONE());
+        q.q1(1, OPC_AGETSTATIC, 0, A(b), NONE());
+        q.check(1, b);
+        q.check(1, a);
+        q.branch(1, OPC_ICMP2, JMP_GE, I(5), 3);
+        q.edges(1, {2, 3});
+        CattrT f1 = q.q1(2, OPC_IGETFIELD, 0, I(3), A(a));   // null-exception-free as it stands
+        CattrT f2 = q.q1(2, OPC_IGETFIELD, 0, I(4), A(b));
+        q.q1(2, OPC_IRETURN, 0, NONE(), I(3));
+        q.edges(2, {4});
+        q.q1(3, OPC_IRETURN, 0, NONE(), K(0));
+        q.edges(3, {4});
+        q.finish();
+        EXPECT_EQ(dataflow_Q_explicit_nullcheck(&q.m, &q.dfa), 0);
+        EXPECT_EQ(q.ops(1), (Ops{GETS, GETS, CMP})) << off;
+        EXPECT_EQ(q.ops(2), (Ops{GETF, GETF, RET})) << off;
+        // the loads now carry the checks: their null-exception-free flags are clear
+        EXPECT_FALSE((QUAD(f1).tag_opc >> 12) & NULL_FREE) << off;
+        EXPECT_FALSE((QUAD(f2).tag_opc >> 12) & NULL_FREE) << off;
+        EXPECT_EQ(q.ops(3), (Ops{"chk" + std::to_string(a) + "!", "chk" + std::to_string(b) + "!", RET})) << off;
+        CattrT c = q.m.bb_table[3]->ca_table[0];
+        EXPECT_EQ(QUAD(c).tag_opc >> 12, 0xF & ~NULL_FREE) << off;
+        EXPECT_FALSE(q.dfa.dfa_attr & DFA_BIG_ROOM_USED) << off;
+    }
 }
 
 // Inside a block: a later check takes over, a store into the local or a call pins the check
