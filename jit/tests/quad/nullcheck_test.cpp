@@ -340,3 +340,28 @@ TEST_F(NullChecks, ReceiverAtEntryOnlyWhenTracked)
 }
 
 } // namespace
+
+namespace {
+
+// A call whose receiver is copied into argument word 0 right before it: a nonvirtual call (kind
+// 3), whose call sequence tests that word, absorbs the pending check of the receiver; a static
+// call (kind 2) does not, and the check stays in front of it.
+TEST_F(NullChecks, ReceiverCheckAbsorbedOnlyByACallThatTestsIt)
+{
+    for (unsigned kind : {3u, 2u}) {
+        NM q(1, 4);
+        q.q1(1, OPC_AGETSTATIC, 0, A(1), NONE());
+        q.check(1, 1);
+        q.q1(1, OPC_AARGCOPY, 0, ARG(TP_OBJECT, 0, 0), A(1));
+        CattrT call = q.list(1, OPC_VINVOKE, 0, NONE(), {});
+        call->attr |= kind << 16;
+        QUAD(call).tag_opc = (uint16_t)((QUAD(call).tag_opc & 0x0FFF) | 0x7000);
+        q.q1(1, OPC_IRETURN, 0, NONE(), K(0));
+        q.finish();
+        EXPECT_EQ(dataflow_Q_explicit_nullcheck(&q.m, &q.dfa), 0);
+        std::string copy = std::to_string(OPC_AARGCOPY), inv = std::to_string(OPC_VINVOKE);
+        EXPECT_EQ(q.ops(1), kind == 3 ? (Ops{GETS, copy, inv, RET}) : (Ops{GETS, "chk1!", copy, inv, RET})) << kind;
+    }
+}
+
+} // namespace
