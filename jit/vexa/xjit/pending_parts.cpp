@@ -14,8 +14,8 @@
 //       nothing to do before its late run), dataflow_Q_nullcheck
 //       ("NQNULLCHECK"; nothing to do, or not asked for), dataflow_Q_fsescape ("NQFSESCAPE"; no
 //       locals or 1024 and more), dataflow_Q_arraycheck ("NQARRAYCHECK"; nothing to do),
-//       dataflow_Q_commoning ("NQCOMMONING"), dag_optimization_driver (over 1000 blocks or 2000 quadruples; the driver skips
-//       it under "NDOPT" and "NSHRINKLVAR"), dataflow_Q_explicit_nullcheck ("NQNULLCHECK";
+//       dag_optimization_driver (over 1000 blocks or 2000 quadruples; the driver skips it
+//       under "NDOPT" and "NSHRINKLVAR"), dataflow_Q_explicit_nullcheck ("NQNULLCHECK";
 //       nothing to do), coloring_driver ("NSHRINKLVAR", "NCOLORQUAD"; no locals, too many
 //       blocks or quadruples), dataflow_Q_syncopt ("NQSYNCOPT"; no synchronized pairs, too
 //       large).
@@ -142,13 +142,6 @@ PENDING int dataflow_Q_fsescape(MinfoT *m, DFA_ATTR_TYPE *)
 PENDING int dataflow_Q_arraycheck(MinfoT *m, DFA_ATTR_TYPE *)
 {
     if (copt("NQARRAYCHECK") || (m->method_attrib & MATTR_NO_QARRAYCHECK_WORK) || !in_quadruple_form(m))
-        return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_commoning(MinfoT *, DFA_ATTR_TYPE *)
-{
-    if (copt("NQCOMMONING"))
         return 0;
     qpass_not_built();
 }
