@@ -437,6 +437,12 @@ bool candidate(Scan &s, int bbidx, int k, CattrT ca, EXPRESSION &d, bool &update
     const bool dest_local = is_local(dest_cattr(ca));
     d.src[0] = d.src[1] = -1;
     update = true;
+    // Raw addresses (method tables, method blocks, element addresses) are not kept in a local
+    // across the code between their uses: what the frame maps say of such a local is not kept
+    // up by later passes.
+    const unsigned dt = Get_type_dunit(dest_cattr(ca));
+    if (dest_local && (dt == TP_EADDRESS || dt == TP_SADDRESS))
+        return false;
     switch (opc) {
     case OPC_IOP1:
         if (!dest_local || !is_local(src1_cattr(ca)) || !decode_operands(ca, d, false))
