@@ -267,6 +267,28 @@ TEST_F(Commoning, DiamondFeedsTheJoin)
     EXPECT_EQ(q.lines(4)[0], "IMOVE I4 <- I5  ef=F");
 }
 
+// Cache locals are numbered after the method's locals and must stay below 0xFFFF (the number
+// that means "no operand"): a method whose locals leave no room is left as it is.
+TEST_F(Commoning, NoCacheLocalPastTheLastNumber)
+{
+    for (int nlocals : {8, 0xFFFF}) {
+        QMethod q(2, nlocals);
+        q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(0), I(1));
+        q.q2(2, OPC_IOP2, OPB_ADD, I(3), I(0), I(1));
+        q.q1(2, OPC_IRETURN, 0, RET(TP_INT), I(3));
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        if (nlocals == 8) {
+            EXPECT_EQ(q.m.nlocals, 9);
+            EXPECT_EQ(q.lines(2)[0], "IMOVE I3 <- I8  ef=F");
+        } else {
+            EXPECT_EQ(q.m.nlocals, 0xFFFF);
+            EXPECT_EQ(q.lines(2)[0], "IOP2/1 I3 <- I0, I1  ef=F");
+        }
+    }
+}
+
 // A loop without exits beside a block that loads o.f: no path through the loop computes the load,
 // so nothing is placed in the loop or in front of the branch (the loop's blocks start not
 // down-safe); the other block keeps its load.
