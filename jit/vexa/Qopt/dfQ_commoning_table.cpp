@@ -430,6 +430,111 @@ void drop_dead(MinfoT *minfo, int bbidx, int k, CattrT ca)
 }
 
 // Builds the identity of the candidate at `ca`, or answers false. Removes dead pure results.
+// Field and static loads and stores (a store is recorded under the load of its type).
+bool field_candidate(MinfoT *minfo, CattrT ca, EXPRESSION &d, bool &update)
+{
+    const int opc = (int)Get_OPC(ca);
+    const bool dest_local = is_local(dest_cattr(ca));
+    switch (opc) {
+    case OPC_IGETFIELD: case OPC_LGETFIELD: case OPC_FGETFIELD: case OPC_DGETFIELD: case OPC_AGETFIELD:
+    case OPC_IPUTFIELD: case OPC_LPUTFIELD: case OPC_FPUTFIELD: case OPC_DPUTFIELD: case OPC_APUTFIELD: {
+        const bool store = opc >= OPC_IPUTFIELD;
+        if ((!store && !dest_local) || Is_UnResolve(ca) || !is_local(src1_cattr(ca)))
+            return false;
+        FieldBlock *fb = access_field(minfo, ca);
+        if (fb == nullptr || (fb->access & ACC_VOLATILE))
+            return false;
+        const int8_t type = field_family_type[store ? opc - OPC_IPUTFIELD : opc - OPC_IGETFIELD];
+        d.opc = (int16_t)opc_table_type[type].xgetfield;
+        d.src[0] = data_dunit(src1_cattr(ca));
+        d.src[1] = (intptr_t)fb->value;
+        d.opc2 = (int16_t)field_key(fb);
+        d.expr_attr = (uint16_t)(EATTR_CONST1 | (opc_table_type[type].two_word ? EATTR_TWO_WORD : 0) |
+                                 (IS_FINAL_FB(fb) ? EATTR_FINAL : 0));
+        d.expr_type = EK_FIELD;
+        d.expr_opc_type = type;
+        update = !store;
+        return true;
+    }
+    case OPC_IGETSTATIC: case OPC_LGETSTATIC: case OPC_FGETSTATIC: case OPC_DGETSTATIC: case OPC_AGETSTATIC:
+    case OPC_IPUTSTATIC: case OPC_LPUTSTATIC: case OPC_FPUTSTATIC: case OPC_DPUTSTATIC: case OPC_APUTSTATIC: {
+        const bool store = opc >= OPC_IPUTSTATIC;
+        if ((!store && !dest_local) || Is_UnResolve(ca))
+            return false;
+        FieldBlock *fb = access_field(minfo, ca);
+        if (fb == nullptr || (fb->access & ACC_VOLATILE))
+            return false;
+        const int8_t type = field_family_type[store ? opc - OPC_IPUTSTATIC : opc - OPC_IGETSTATIC];
+        d.opc = (int16_t)opc_table_type[type].xgetstatic;
+        d.src[0] = 0;
+        d.src[1] = (intptr_t)fb;
+        d.opc2 = (int16_t)field_key(fb);
+        d.expr_attr = (uint16_t)(EATTR_CONST0 | EATTR_CONST1 | (opc_table_type[type].two_word ? EATTR_TWO_WORD : 0) |
+                                 (IS_FINAL_FB(fb) ? EATTR_FINAL : 0));
+        d.expr_type = EK_STATIC;
+        d.expr_opc_type = type;
+        update = !store;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Element loads and stores.
+bool element_candidate(MinfoT *minfo, int bbidx, int k, CattrT ca, EXPRESSION &d, bool &update)
+{
+    const int opc = (int)Get_OPC(ca);
+    const bool dest_local = is_local(dest_cattr(ca));
+    switch (opc) {
+    case OPC_IALOAD: case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD: case OPC_AALOAD: case OPC_ELEMCLASSLOAD:
+        if (!dest_local) {
+            drop_dead(minfo, bbidx, k, ca);
+            return false;
+        }
+        if (Get_UD_SHAPE(ca) != UD_DOUBLEOPRND || !is_local(src1_cattr(ca)) || !decode_operands(ca, d, true))
+            return false;
+        d.expr_type = EK_ELEMENT;
+        d.expr_opc_type = array_type(opc);
+        d.opc2 = (int16_t)array_sub_kind_load(ca);
+        return true;
+    case OPC_IASTORE: case OPC_LASTORE: case OPC_FASTORE: case OPC_DASTORE: case OPC_AASTORE: {
+        if (Get_UD_SHAPE(ca) != UD_MULTIPLEOPRND)
+            return false;
+        oprnd_list *l = oplist_cattr(ca);
+        if (l == nullptr || l->next == nullptr || !is_local(&l->source))
+            return false;
+        const data_unit *ix = &l->next->source;
+        if (is_local(ix)) {
+            d.src[1] = data_dunit(ix);
+        } else if (Get_memclass_dunit(ix) == MC_POS_LITERAL) {
+            d.src[1] = data_dunit(ix);
+            d.expr_attr |= EATTR_CONST1;
+        } else {
+            return false;
+        }
+        const int8_t type = array_type(opc);
+        d.src[0] = data_dunit(&l->source);
+        if (opc_table_type[type].two_word)
+            d.expr_attr |= EATTR_TWO_WORD;
+        d.opc = (int16_t)opc_table_type[type].xaload;
+        d.expr_type = EK_ELEMENT;
+        d.expr_opc_type = type;
+        switch (opc) {
+        case OPC_LASTORE: d.opc2 = 0; break;
+        case OPC_FASTORE: d.opc2 = 6; break;
+        case OPC_DASTORE: d.opc2 = 7; break;
+        case OPC_AASTORE: d.opc2 = 9; break;
+        default: d.opc2 = (int16_t)ca->u.h.idx1; break;
+        }
+        update = false;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool candidate(Scan &s, int bbidx, int k, CattrT ca, EXPRESSION &d, bool &update)
 {
     MinfoT *minfo = s.minfo;
@@ -491,88 +596,13 @@ bool candidate(Scan &s, int bbidx, int k, CattrT ca, EXPRESSION &d, bool &update
         d.expr_opc_type = (int8_t)Get_type_dunit(dest_cattr(ca));
         return true;
     case OPC_IGETFIELD: case OPC_LGETFIELD: case OPC_FGETFIELD: case OPC_DGETFIELD: case OPC_AGETFIELD:
-    case OPC_IPUTFIELD: case OPC_LPUTFIELD: case OPC_FPUTFIELD: case OPC_DPUTFIELD: case OPC_APUTFIELD: {
-        const bool store = opc >= OPC_IPUTFIELD;
-        if ((!store && !dest_local) || Is_UnResolve(ca) || !is_local(src1_cattr(ca)))
-            return false;
-        FieldBlock *fb = access_field(minfo, ca);
-        if (fb == nullptr || (fb->access & ACC_VOLATILE))
-            return false;
-        const int8_t type = field_family_type[store ? opc - OPC_IPUTFIELD : opc - OPC_IGETFIELD];
-        d.opc = (int16_t)opc_table_type[type].xgetfield;
-        d.src[0] = data_dunit(src1_cattr(ca));
-        d.src[1] = (intptr_t)fb->value;
-        d.opc2 = (int16_t)field_key(fb);
-        d.expr_attr = (uint16_t)(EATTR_CONST1 | (opc_table_type[type].two_word ? EATTR_TWO_WORD : 0) |
-                                 (IS_FINAL_FB(fb) ? EATTR_FINAL : 0));
-        d.expr_type = EK_FIELD;
-        d.expr_opc_type = type;
-        update = !store;
-        return true;
-    }
+    case OPC_IPUTFIELD: case OPC_LPUTFIELD: case OPC_FPUTFIELD: case OPC_DPUTFIELD: case OPC_APUTFIELD:
     case OPC_IGETSTATIC: case OPC_LGETSTATIC: case OPC_FGETSTATIC: case OPC_DGETSTATIC: case OPC_AGETSTATIC:
-    case OPC_IPUTSTATIC: case OPC_LPUTSTATIC: case OPC_FPUTSTATIC: case OPC_DPUTSTATIC: case OPC_APUTSTATIC: {
-        const bool store = opc >= OPC_IPUTSTATIC;
-        if ((!store && !dest_local) || Is_UnResolve(ca))
-            return false;
-        FieldBlock *fb = access_field(minfo, ca);
-        if (fb == nullptr || (fb->access & ACC_VOLATILE))
-            return false;
-        const int8_t type = field_family_type[store ? opc - OPC_IPUTSTATIC : opc - OPC_IGETSTATIC];
-        d.opc = (int16_t)opc_table_type[type].xgetstatic;
-        d.src[0] = 0;
-        d.src[1] = (intptr_t)fb;
-        d.opc2 = (int16_t)field_key(fb);
-        d.expr_attr = (uint16_t)(EATTR_CONST0 | EATTR_CONST1 | (opc_table_type[type].two_word ? EATTR_TWO_WORD : 0) |
-                                 (IS_FINAL_FB(fb) ? EATTR_FINAL : 0));
-        d.expr_type = EK_STATIC;
-        d.expr_opc_type = type;
-        update = !store;
-        return true;
-    }
+    case OPC_IPUTSTATIC: case OPC_LPUTSTATIC: case OPC_FPUTSTATIC: case OPC_DPUTSTATIC: case OPC_APUTSTATIC:
+        return field_candidate(minfo, ca, d, update);
     case OPC_IALOAD: case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD: case OPC_AALOAD: case OPC_ELEMCLASSLOAD:
-        if (!dest_local) {
-            drop_dead(minfo, bbidx, k, ca);
-            return false;
-        }
-        if (Get_UD_SHAPE(ca) != UD_DOUBLEOPRND || !is_local(src1_cattr(ca)) || !decode_operands(ca, d, true))
-            return false;
-        d.expr_type = EK_ELEMENT;
-        d.expr_opc_type = array_type(opc);
-        d.opc2 = (int16_t)array_sub_kind_load(ca);
-        return true;
-    case OPC_IASTORE: case OPC_LASTORE: case OPC_FASTORE: case OPC_DASTORE: case OPC_AASTORE: {
-        if (Get_UD_SHAPE(ca) != UD_MULTIPLEOPRND)
-            return false;
-        oprnd_list *l = oplist_cattr(ca);
-        if (l == nullptr || l->next == nullptr || !is_local(&l->source))
-            return false;
-        const data_unit *ix = &l->next->source;
-        if (is_local(ix)) {
-            d.src[1] = data_dunit(ix);
-        } else if (Get_memclass_dunit(ix) == MC_POS_LITERAL) {
-            d.src[1] = data_dunit(ix);
-            d.expr_attr |= EATTR_CONST1;
-        } else {
-            return false;
-        }
-        const int8_t type = array_type(opc);
-        d.src[0] = data_dunit(&l->source);
-        if (opc_table_type[type].two_word)
-            d.expr_attr |= EATTR_TWO_WORD;
-        d.opc = (int16_t)opc_table_type[type].xaload;
-        d.expr_type = EK_ELEMENT;
-        d.expr_opc_type = type;
-        switch (opc) {
-        case OPC_LASTORE: d.opc2 = 0; break;
-        case OPC_FASTORE: d.opc2 = 6; break;
-        case OPC_DASTORE: d.opc2 = 7; break;
-        case OPC_AASTORE: d.opc2 = 9; break;
-        default: d.opc2 = (int16_t)ca->u.h.idx1; break;
-        }
-        update = false;
-        return true;
-    }
+    case OPC_IASTORE: case OPC_LASTORE: case OPC_FASTORE: case OPC_DASTORE: case OPC_AASTORE:
+        return element_candidate(minfo, bbidx, k, ca, d, update);
     case OPC_IOP2: case OPC_LOP2: case OPC_FOP2: case OPC_DOP2: case OPC_SADDR_OFFSET: case OPC_EADDR_STRIDE:
     case OPC_IDIVREM: {
         if (!dest_local) {
