@@ -1,0 +1,361 @@
+// Commoning against a small reference interpreter of quadruples: generated methods (straight
+// blocks, diamonds and counted loops holding field and static loads and stores through object
+// locals that may alias or be null, arithmetic, copies and calls) run before and after the pass
+// from several starting states, which between them take every path; the final locals, objects
+// and statics, and whether and where a null object stopped the run, must be the same.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dfQ_commoning.h"
+#include "qmethod.h"
+#include "quad_fixture.h"
+
+using namespace qtest;
+
+namespace {
+
+using CommoningDiff = QuadTest;
+
+constexpr int N_INT = 8;          // int locals 0..7; local 7 counts loop iterations
+constexpr int COUNTER = 7;
+constexpr int OBJ0 = 8;           // object locals 8..10
+constexpr int N_OBJ = 3;
+constexpr int NLOCALS = OBJ0 + N_OBJ;
+
+struct Fields {
+    ClassClass cb{};
+    FieldBlock f{}, g{}, s{}, t{};
+    Fields()
+    {
+        cb.name = const_cast<char *>("q/D");
+        auto set = [&](FieldBlock &fb, const char *name, uint32_t value, uint16_t access) {
+            fb.clazz = &cb;
+            fb.name = const_cast<char *>(name);
+            fb.signature = const_cast<char *>("I");
+            fb.value = value;
+            fb.access = access;
+        };
+        set(f, "f", 8, 0);
+        set(g, "g", 12, 0);
+        set(s, "s", 0, ACC_STATIC);
+        set(t, "t", 4, ACC_STATIC);
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// The reference interpreter
+
+struct State {
+    std::vector<int32_t> ints;    // by local number (cache locals too)
+    std::vector<int> objs;        // object locals: heap index, -1 for null
+    std::vector<int32_t> heap_f, heap_g;
+    int32_t s = 0, t = 0;
+    bool npe = false;
+    int steps = 0;
+
+    // What the caller can see: the objects and statics, and whether a null object stopped the
+    // run; the locals too when the method returned (no handler of the method sees them after a
+    // failure, the generated methods having no try regions).
+    std::string observable() const
+    {
+        std::ostringstream o;
+        for (int v = 0; v < N_INT && !npe; v++)
+            o << ints[v] << ' ';
+        for (int v = 0; v < N_OBJ && !npe; v++)
+            o << objs[OBJ0 + v] << ' ';
+        for (size_t k = 0; k < heap_f.size(); k++)
+            o << heap_f[k] << '/' << heap_g[k] << ' ';
+        o << s << ' ' << t << (npe ? " npe" : "");
+        return o.str();
+    }
+};
+
+int32_t value(const State &st, CattrT ca, const data_unit *du)
+{
+    switch (Get_memclass_dunit(du)) {
+    case MC_LOCAL: return st.ints[data_dunit(du)];
+    case MC_POS_LITERAL: return data_dunit(du);
+    case MC_NEG_LITERAL: return -(int32_t)data_dunit(du);
+    case MC_IdxLITERAL: return (int32_t)QUAD(ca).imm.imm32;
+    default: ADD_FAILURE() << "operand class " << Get_memclass_dunit(du); return 0;
+    }
+}
+
+// Runs the method from `st`; false when it did not end (it always should).
+bool run(const QMethod &q, const Fields &fl, State &st)
+{
+    const MinfoT &m = q.m;
+    st.ints.resize(m.nlocals + 2, 0);
+    st.objs.resize(m.nlocals + 2, -1);
+    int b = 1;
+    while (b != m.n_bb - 1) {
+        BBattrT *bb = m.bb_table[b];
+        bool taken = false;
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT ca = bb->ca_table[k];
+            if (Get_REMOVED(ca))
+                continue;
+            if (++st.steps > 10000)
+                return false;
+            const Quadruple &qd = QUAD(ca);
+            const data_unit *d = &qd.destination, *a = &qd.source.s.first, *c = &qd.source.s.second;
+            auto obj = [&](const data_unit *du) { return st.objs[data_dunit(du)]; };
+            auto field = [&](int o, const FieldBlock *fb) -> int32_t & {
+                return fb == &fl.f ? st.heap_f[o] : st.heap_g[o];
+            };
+            switch (Get_OPC(ca)) {
+            case OPC_IMOVE: st.ints[data_dunit(d)] = value(st, ca, a); break;
+            case OPC_AMOVE: st.objs[data_dunit(d)] = obj(a); break;
+            case OPC_IOP2: {
+                const int32_t x = value(st, ca, a), y = value(st, ca, c);
+                int32_t r = 0;
+                switch (ca->u.h.idx1) {
+                case OPB_ADD: r = (int32_t)((uint32_t)x + (uint32_t)y); break;
+                case OPB_SUB: r = (int32_t)((uint32_t)x - (uint32_t)y); break;
+                case OPB_MUL: r = (int32_t)((uint32_t)x * (uint32_t)y); break;
+                default: ADD_FAILURE() << "operation " << ca->u.h.idx1;
+                }
+                st.ints[data_dunit(d)] = r;
+                break;
+            }
+            case OPC_IGETFIELD: {
+                const int o = obj(a);
+                if (o < 0) {
+                    EXPECT_FALSE(Get_ALL_EXCEPTION_FREE(ca)) << "a load marked exception-free failed";
+                    st.npe = true;
+                    return true;
+                }
+                st.ints[data_dunit(d)] = field(o, ca->u2.fb);
+                break;
+            }
+            case OPC_IPUTFIELD: {
+                const int o = obj(a);
+                if (o < 0) {
+                    st.npe = true;
+                    return true;
+                }
+                field(o, ca->u2.fb) = value(st, ca, c);
+                break;
+            }
+            case OPC_IGETSTATIC: st.ints[data_dunit(d)] = ca->u2.fb == &fl.s ? st.s : st.t; break;
+            case OPC_IPUTSTATIC: (ca->u2.fb == &fl.s ? st.s : st.t) = value(st, ca, a); break;
+            case OPC_VINVOKE:
+                // The callee: bumps s and the f of the object in local 8.
+                st.s += 1;
+                if (st.objs[OBJ0] >= 0)
+                    st.heap_f[st.objs[OBJ0]] += 1;
+                break;
+            case OPC_ICMP2: taken = value(st, ca, a) < value(st, ca, c); break;
+            case OPC_IRETURN: break;
+            default: ADD_FAILURE() << "opcode " << Get_OPC(ca); return false;
+            }
+        }
+        b = bb->fwd_entry[taken && bb->n_fwd_entry > 1 ? 1 : 0];
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The generator
+
+struct Gen {
+    std::mt19937 rng;
+    Fields &fl;
+    QMethod *q = nullptr;
+    int next_block = 1;
+
+    Gen(unsigned seed, Fields &f) : rng(seed), fl(f) {}
+    int pick(int n) { return (int)(rng() % (unsigned)n); }
+    data_unit any_int() { return pick(4) == 0 ? K(pick(7) - 3) : I(pick(N_INT - 1)); }
+    data_unit int_dest() { return I(pick(N_INT - 1)); }
+    data_unit obj() { return A(OBJ0 + pick(N_OBJ)); }
+    FieldBlock *a_field() { return pick(3) == 0 ? &fl.g : &fl.f; }
+
+    void quad(int b)
+    {
+        switch (pick(11)) {
+        case 0: case 1: case 2: {
+            CattrT ca = q->q1(b, OPC_IGETFIELD, 0, int_dest(), obj(), 0xD);
+            ca->u2.fb = a_field();
+            break;
+        }
+        case 3: {
+            CattrT ca = q->q2(b, OPC_IPUTFIELD, 0, NONE(), obj(), any_int(), 0xD);
+            ca->u2.fb = a_field();
+            break;
+        }
+        case 4: {
+            CattrT ca = q->add(b, OPC_IGETSTATIC, 0, int_dest(), NONE(), NONE(), UD_NOOPRND);
+            ca->u2.fb = pick(2) ? &fl.s : &fl.t;
+            break;
+        }
+        case 5: {
+            CattrT ca = q->q1(b, OPC_IPUTSTATIC, 0, NONE(), any_int());
+            ca->u2.fb = pick(2) ? &fl.s : &fl.t;
+            break;
+        }
+        case 6: case 7: {
+            static const int ops[3] = {OPB_ADD, OPB_SUB, OPB_MUL};
+            q->q2(b, OPC_IOP2, ops[pick(3)], int_dest(), I(pick(N_INT - 1)), any_int());
+            break;
+        }
+        case 8: q->q1(b, OPC_IMOVE, 0, int_dest(), any_int()); break;
+        case 9: q->q1(b, OPC_AMOVE, 0, obj(), obj()); break;
+        default: {
+            if (pick(3) == 0) {
+                CattrT ca = q->add(b, OPC_VINVOKE, 0, NONE(), NONE(), NONE(), UD_NOOPRND, 0x0);
+                ca->attr |= CATTR_UNRESOLVED | (4u << 16);
+            } else {
+                CattrT ca = q->q1(b, OPC_IGETFIELD, 0, int_dest(), obj(), 0xD);
+                ca->u2.fb = a_field();
+            }
+            break;
+        }
+        }
+    }
+    void quads(int b, int lo, int hi)
+    {
+        for (int n = lo + pick(hi - lo + 1); n > 0; n--)
+            quad(b);
+    }
+
+    // Regions: blocks numbered in order; each region falls into the next block.
+    struct Plan {
+        int kind;   // 0 straight, 1 diamond, 2 loop, 3 loop around a diamond
+    };
+    int blocks_of(int kind) { return kind == 0 ? 1 : kind == 1 ? 3 : kind == 2 ? 2 : 5; }
+
+    std::unique_ptr<QMethod> make()
+    {
+        std::vector<int> kinds;
+        int total = 0;
+        for (int n = 1 + pick(4); n > 0; n--) {
+            kinds.push_back(pick(4));
+            total += blocks_of(kinds.back());
+        }
+        total += 1;   // the return block
+        auto m = std::make_unique<QMethod>(total, NLOCALS);
+        q = m.get();
+        int b = 1;
+        for (int k : kinds) {
+            switch (k) {
+            case 0:
+                quads(b, 1, 5);
+                b += 1;
+                break;
+            case 1:   // b: test; b+1, b+2 arms; join = next region
+                quads(b, 0, 3);
+                q->q2(b, OPC_ICMP2, 0, NONE(), I(pick(N_INT - 1)), any_int());
+                quads(b + 1, 1, 4);
+                quads(b + 2, 1, 4);
+                q->edges(b, {(BBidxT)(b + 1), (BBidxT)(b + 2)});
+                q->edges(b + 1, {(BBidxT)(b + 3)});
+                q->edges(b + 2, {(BBidxT)(b + 3)});
+                b += 3;
+                break;
+            case 2:   // b: pre-entry; b+1: body and test
+                quads(b, 0, 2);
+                q->q1(b, OPC_IMOVE, 0, I(COUNTER), K(0));
+                quads(b + 1, 1, 6);
+                q->q2(b + 1, OPC_IOP2, OPB_ADD, I(COUNTER), I(COUNTER), K(1));
+                q->q2(b + 1, OPC_ICMP2, 0, NONE(), I(COUNTER), K(1 + pick(3)));
+                q->edges(b + 1, {(BBidxT)(b + 2), (BBidxT)(b + 1)});
+                b += 2;
+                break;
+            default:  // b: pre-entry; b+1: head test; b+2, b+3 arms; b+4: latch
+                quads(b, 0, 2);
+                q->q1(b, OPC_IMOVE, 0, I(COUNTER), K(0));
+                quads(b + 1, 0, 3);
+                q->q2(b + 1, OPC_ICMP2, 0, NONE(), I(pick(N_INT - 1)), any_int());
+                quads(b + 2, 1, 4);
+                quads(b + 3, 0, 3);
+                quads(b + 4, 0, 2);
+                q->q2(b + 4, OPC_IOP2, OPB_ADD, I(COUNTER), I(COUNTER), K(1));
+                q->q2(b + 4, OPC_ICMP2, 0, NONE(), I(COUNTER), K(1 + pick(3)));
+                q->edges(b + 1, {(BBidxT)(b + 2), (BBidxT)(b + 3)});
+                q->edges(b + 2, {(BBidxT)(b + 4)});
+                q->edges(b + 3, {(BBidxT)(b + 4)});
+                q->edges(b + 4, {(BBidxT)(b + 5), (BBidxT)(b + 1)});
+                b += 5;
+                break;
+            }
+        }
+        q->q1(b, OPC_IRETURN, 0, unit(MC_RETURN, TP_INT, 0), I(pick(N_INT - 1)));
+        q->finish();
+        q->m.wsid_dataflow = jit_wmem_init(0, FALSE);
+        q->mb.member.access = ACC_STATIC;
+        return m;
+    }
+
+    // Starting states: int locals small numbers, two objects with the object locals naming them
+    // apart, aliased, or null.
+    std::vector<State> starts()
+    {
+        std::vector<State> out;
+        const int shapes[][N_OBJ] = {{0, 1, 0}, {0, 0, 0}, {0, 1, -1}, {-1, 0, 1}, {1, 0, -1}, {0, 1, 1}};
+        for (const auto &sh : shapes) {
+            State st;
+            st.ints.assign(N_INT, 0);
+            for (int v = 0; v < N_INT - 1; v++)
+                st.ints[v] = pick(9) - 4;
+            st.objs.assign(NLOCALS, -1);
+            for (int v = 0; v < N_OBJ; v++)
+                st.objs[OBJ0 + v] = sh[v];
+            st.heap_f = {pick(5), pick(5) + 10};
+            st.heap_g = {pick(5) + 20, pick(5) + 30};
+            st.s = pick(5);
+            st.t = pick(5) - 10;
+            out.push_back(st);
+        }
+        return out;
+    }
+};
+
+TEST_F(CommoningDiff, RewrittenMethodsBehaveAsTheOriginalsOnEveryPath)
+{
+    Fields fl;
+    int rewritten = 0, states = 0;
+    for (unsigned seed = 1; seed <= 300; seed++) {
+        Gen gen(seed, fl);
+        std::unique_ptr<QMethod> q = gen.make();
+        const std::vector<State> starts = gen.starts();
+        std::vector<std::string> before;
+        for (State st : starts) {
+            ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
+            before.push_back(st.observable());
+        }
+        std::vector<std::string> dump_before;
+        for (int b = 1; b < q->m.n_bb - 1; b++)
+            for (const std::string &l : q->lines(b))
+                dump_before.push_back(std::to_string(b) + ": " + l);
+        const int32_t code_before = q->m.n_code;
+        for (int pass = 0; pass < 2; pass++)
+            ASSERT_EQ(dataflow_Q_commoning(&q->m, &q->dfa), 0);
+        if (q->m.nlocals != NLOCALS || q->m.n_code != code_before)
+            rewritten++;
+        std::string listing;
+        for (const std::string &l : dump_before)
+            listing += l + "\n";
+        listing += "after:\n";
+        for (int b = 1; b < q->m.n_bb - 1; b++)
+            for (const std::string &l : q->lines(b))
+                listing += std::to_string(b) + ": " + l + "\n";
+        for (size_t k = 0; k < starts.size(); k++) {
+            State st = starts[k];
+            ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
+            ASSERT_EQ(st.observable(), before[k]) << "seed " << seed << " start " << k << "\n" << listing;
+            states++;
+        }
+    }
+    // The generated methods give the pass work: most of them are rewritten.
+    EXPECT_GT(rewritten, 150);
+    EXPECT_EQ(states, 300 * 6);
+}
+
+} // namespace

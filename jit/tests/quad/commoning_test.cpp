@@ -1,0 +1,537 @@
+// Commoning on methods made by hand in quadruple form: field keys, block weights and values
+// worked out by hand, placements on small graphs (a diamond, a loop-invariant load, a loop
+// without exits, a preferred path), the rules that keep a load that may fail below what the
+// method does first, null checks, and the table of excluded expressions across runs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dfQ_commoning.h"
+#include "jit_bcopt.h"
+#include "qmethod.h"
+#include "quad_fixture.h"
+
+using namespace qtest;
+
+namespace {
+
+using Commoning = QuadTest;
+
+void ready(QMethod &q)
+{
+    q.m.wsid_dataflow = jit_wmem_init(0, FALSE);
+    q.mb.member.access = 0;   // an instance method: local 0 is the receiver
+}
+
+struct Field {
+    ClassClass cb{};
+    FieldBlock fb{};
+    Field(const char *name, const char *sig, uint32_t offset, uint16_t access = 0)
+    {
+        cb.name = const_cast<char *>("q/C");
+        fb.clazz = &cb;
+        fb.name = const_cast<char *>(name);
+        fb.signature = const_cast<char *>(sig);
+        fb.access = access;
+        fb.value = offset;
+    }
+};
+
+// A field load (may fail unless `ef` says otherwise) or store of `f`.
+CattrT getfield(QMethod &q, int b, data_unit d, data_unit obj, Field &f, uint16_t ef = 0xD)
+{
+    CattrT ca = q.q1(b, OPC_IGETFIELD, 0, d, obj, ef);
+    ca->u2.fb = &f.fb;
+    return ca;
+}
+CattrT putstatic(QMethod &q, int b, data_unit v, Field &f)
+{
+    CattrT ca = q.q1(b, OPC_IPUTSTATIC, 0, NONE(), v);
+    ca->u2.fb = &f.fb;
+    return ca;
+}
+CattrT getstatic(QMethod &q, int b, data_unit d, Field &f)
+{
+    CattrT ca = q.add(b, OPC_IGETSTATIC, 0, d, NONE(), NONE(), UD_NOOPRND);
+    ca->u2.fb = &f.fb;
+    return ca;
+}
+CattrT branch(QMethod &q, int b, data_unit x, data_unit y)
+{
+    return q.q2(b, OPC_ICMP2, 0, NONE(), x, y);
+}
+
+data_unit RET(unsigned type) { return unit(MC_RETURN, type, 0); }
+
+std::string opname(CattrT ca)
+{
+    std::string s = dump_line(ca);
+    return s.substr(0, s.find(' '));
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys, weights, values
+
+// The key of a field: the string hash of its name and signature folded to 16 bits, the low four
+// bits the sub-kind of the signature. "f" "I": H("f") = 13056 ^ 408 = 0x3298, H("I") = 9344 ^ 292
+// = 0x25A4, 0x3298 ^ 0x25A4 = 0x173C, sub-kind 1: 0x1731. The others from the same formula
+// computed by a separate script.
+TEST_F(Commoning, FieldKeys)
+{
+    Field f("f", "I", 8), count("count", "J", 8), next("next", "Lq/Node;", 8);
+    EXPECT_EQ(commoning::field_key(&f.fb), 0x1731);
+    EXPECT_EQ(commoning::field_key(&count.fb), 0x87c0);
+    EXPECT_EQ(commoning::field_key(&next.fb), 0xddd8);
+}
+
+// Weights: 7 per loop level below the block's, one less for the level's entry pad and for a
+// one-way exit block, 7 for an invalid loop, divided by 7 on a rare path, at most 16807.
+TEST_F(Commoning, BlockWeights)
+{
+    QMethod q(5, 4);
+    q.finish();
+    loopattribute levels[7]{};
+    loopattribute *inner[7];
+    for (int k = 0; k < 7; k++)
+        inner[k] = &levels[k];
+    LinfoT deep{}, invalid{};
+    deep.nest_level = 3;
+    deep.inner = inner;
+    deep.outer = &levels[2];
+    invalid.attr = LINFO_INVALID_LOOP;
+    LinfoT six{};
+    six.nest_level = 6;
+    six.inner = inner;
+    six.outer = &levels[5];
+    LinfoT *loops[3] = {&deep, &invalid, &six};
+    q.m.n_loops = 3;
+    q.m.loop_table = loops;
+    struct Case {
+        int block;
+        uint32_t attr;
+        uint32_t ext;
+        int16_t loop, level;
+        int pad;
+        int weight;
+    } cases[] = {
+        {1, 0, 0, 0, 0, 0, 1},                                    // outside loops
+        {1, 0, BBEXT_RARE_PATH, 0, 0, 0, 0},                      // rare, outside loops
+        {2, BBATTR_WITHIN_LOOP, 0, 0, 0, 0, 343},                 // innermost of three levels
+        {2, BBATTR_WITHIN_LOOP, 0, 0, 0, 2, 49},                  // the innermost level's entry pad
+        {3, BBATTR_WITHIN_LOOP, 0, 0, 2, 0, 7},                   // outermost level
+        {4, BBATTR_WITHIN_LOOP, 0, 1, 0, 0, 7},                   // an invalid loop
+        {5, BBATTR_WITHIN_LOOP, BBEXT_RARE_PATH, 2, 0, 0, 16807}, // 7^6 / 7
+        {5, BBATTR_WITHIN_LOOP, 0, 2, 0, 0, 16807},               // 7^6 capped
+    };
+    for (const Case &c : cases) {
+        BBattrT *bb = q.m.bb_table[c.block];
+        bb->attr = c.attr;
+        bb->ext_attr = c.ext;
+        bb->loop_id = c.loop;
+        bb->nest_level = c.level;
+        for (auto &l : levels)
+            l.entry_pad = -1;
+        if (c.pad)
+            levels[c.level].entry_pad = c.pad;
+        int16_t mag[16];
+        commoning::InitMagnitudeBB(mag, sizeof mag);
+        EXPECT_EQ(commoning::GetMagnitudeBB(&q.m, mag, bb), c.weight) << "block " << c.block << " loop " << c.loop;
+        EXPECT_EQ(mag[c.block], c.weight);
+    }
+}
+
+commoning::EXPRESSION expr(int count, int put_count, intptr_t src0, intptr_t src1, int opc, int opc2, uint16_t attr,
+                           int8_t kind, int8_t type)
+{
+    commoning::EXPRESSION e{};
+    e.count = count;
+    e.put_count = put_count;
+    e.src[0] = src0;
+    e.src[1] = src1;
+    e.opc = (int16_t)opc;
+    e.opc2 = (int16_t)opc2;
+    e.expr_attr = attr;
+    e.expr_type = kind;
+    e.expr_opc_type = type;
+    return e;
+}
+
+// Values computed by hand from the rules (each step rounded to double, truncated at the end).
+TEST_F(Commoning, Valuation)
+{
+    commoning::GLOBAL_INFO g{};
+    commoning::EXPRESSION t[5]{};
+    g.exprtable = t;
+    g.n_exprtable = 5;
+    g.is_specialize = 0;
+    const int32_t mins[9] = {0, 2, 2, 2, 2, 2, 3, 3, 2};
+    memcpy(g.min_cache_count, mins, sizeof mins);
+    // An int field load in a loop body at depth 3: 343 * 6 / 5 = 411.6.
+    t[0] = expr(343, 0, 1, 8, OPC_IGETFIELD, 0x1731, commoning::EATTR_CONST1, commoning::EK_FIELD, OPC_TYPE_I);
+    // I0 + I1 twice: 2 * 9 * 0.125 = 2.25, * 6 / 5 = 2.7, * 4 / 5 = 2.16.
+    t[1] = expr(2, 0, 0, 1, OPC_IOP2, OPB_ADD, 0, commoning::EK_ARITH, OPC_TYPE_I);
+    // A long product by a literal, 7 times: 7 * 2 = 14, * 4 / 5 = 11.2, * 4 / 5 = 8.96.
+    t[2] = expr(7, 0, 4, 3, OPC_LOP2, OPB_MUL, commoning::EATTR_CONST1, commoning::EK_ARITH, OPC_TYPE_L);
+    // A single int static load: value 1, below the minimum count of 2 without specialisation.
+    t[3] = expr(1, 0, 0, 64, OPC_IGETSTATIC, 0x1731,
+            commoning::EATTR_CONST0 | commoning::EATTR_CONST1, commoning::EK_STATIC, OPC_TYPE_I);
+    // An object field with two loads and one store: 3 * 4 / 3 = 4.
+    t[4] = expr(2, 1, 2, 12, OPC_AGETFIELD, 0x0018, commoning::EATTR_CONST1, commoning::EK_FIELD, OPC_TYPE_A);
+    commoning::value_expressions(&g);
+    EXPECT_EQ(t[0].eval, 411);
+    EXPECT_EQ(t[1].eval, 2);
+    EXPECT_EQ(t[2].eval, 8);
+    EXPECT_EQ(t[3].eval, 0);
+    EXPECT_EQ(t[4].eval, 4);
+    g.is_specialize = 1;
+    commoning::value_expressions(&g);
+    EXPECT_EQ(t[3].eval, 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Placement
+
+// Blocks 1 (the loop's pre-entry), 2 (the body: sum += o.f, then i++ and the loop test), 3 (the
+// exit). The load moves to the end of block 1 into a new local; the body reads that local.
+TEST_F(Commoning, LoopInvariantLoadMovesToThePreEntry)
+{
+    Field f("f", "I", 8);
+    QMethod q(3, 6);
+    q.q1(1, OPC_IMOVE, 0, I(3), K(0));
+    getfield(q, 2, I(2), A(1), f, 0xF);
+    q.q2(2, OPC_IOP2, OPB_ADD, I(3), I(3), I(2));
+    q.q2(2, OPC_IOP2, OPB_ADD, I(4), I(4), K(1));
+    branch(q, 2, I(4), I(5));
+    q.q1(3, OPC_IRETURN, 0, RET(TP_INT), I(3));
+    q.edges(2, {3, 2});
+    q.finish();
+    ready(q);
+    EXPECT_EQ(dataflow_Q_commoning(&q.m, &q.dfa), 0);
+    EXPECT_EQ(q.lines(1), (Lines{"IMOVE I3 <- I#0  ef=F", "IGETFIELD I6 <- A1  ef=F"}));
+    EXPECT_EQ(opname(q.m.bb_table[2]->ca_table[0]), "IMOVE");
+    EXPECT_EQ(q.lines(2)[0], "IMOVE I2 <- I6  ef=F");
+    EXPECT_EQ(q.m.nlocals, 7);
+    EXPECT_TRUE(q.dfa.dfa_attr & DFA_DEADSTORE_WANTED);
+    EXPECT_TRUE(q.dfa.dfa_attr & DFA_COPYPROPA_WANTED);
+    EXPECT_FALSE(q.dfa.dfa_attr & DFA_BIG_ROOM_USED);
+}
+
+// A load that may fail stays below a side effect that precedes it in the loop (a static store,
+// which does not change the field): moved above it, the failure would come before the store.
+// An exception-free load moves.
+TEST_F(Commoning, ALoadThatMayFailStaysBelowASideEffect)
+{
+    for (uint16_t ef : {uint16_t{0xD}, uint16_t{0xF}}) {
+        Field f("f", "I", 8), s("s", "I", 0, ACC_STATIC);
+        QMethod q(3, 6);
+        q.q1(1, OPC_IMOVE, 0, I(3), K(0));
+        putstatic(q, 2, I(4), s);
+        getfield(q, 2, I(2), A(1), f, ef);
+        q.q2(2, OPC_IOP2, OPB_ADD, I(3), I(3), I(2));
+        q.q2(2, OPC_IOP2, OPB_ADD, I(4), I(4), K(1));
+        branch(q, 2, I(4), I(5));
+        q.q1(3, OPC_IRETURN, 0, RET(TP_INT), I(3));
+        q.edges(2, {3, 2});
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        if (ef == 0xD) {
+            EXPECT_EQ(q.lines(1).size(), 1u);
+            EXPECT_EQ(opname(q.m.bb_table[2]->ca_table[1]), "IGETFIELD");
+        } else {
+            EXPECT_EQ(q.lines(1).size(), 2u);
+            EXPECT_EQ(q.lines(2)[1], "IMOVE I2 <- I6  ef=F");
+        }
+    }
+}
+
+// A diamond whose arms both compute I0 + I1, and the join again: each arm computes into the
+// new local, the join reads it, and no block gets a computation it did not have.
+TEST_F(Commoning, DiamondFeedsTheJoin)
+{
+    QMethod q(4, 5);
+    branch(q, 1, I(0), I(1));
+    q.q2(2, OPC_IOP2, OPB_ADD, I(2), I(0), I(1));
+    q.q2(3, OPC_IOP2, OPB_ADD, I(3), I(0), I(1));
+    q.q2(4, OPC_IOP2, OPB_ADD, I(4), I(0), I(1));
+    q.q1(4, OPC_IRETURN, 0, RET(TP_INT), I(4));
+    q.edges(1, {2, 3});
+    q.edges(2, {4});
+    q.edges(3, {4});
+    q.finish();
+    ready(q);
+    dataflow_Q_commoning(&q.m, &q.dfa);
+    EXPECT_EQ(q.lines(1).size(), 1u);
+    EXPECT_EQ(q.lines(2), (Lines{"IOP2/1 I5 <- I0, I1  ef=F", "IMOVE I2 <- I5  ef=F"}));
+    EXPECT_EQ(q.lines(3), (Lines{"IOP2/1 I5 <- I0, I1  ef=F", "IMOVE I3 <- I5  ef=F"}));
+    EXPECT_EQ(q.lines(4)[0], "IMOVE I4 <- I5  ef=F");
+}
+
+// Cache locals are numbered after the method's locals and must stay below 0xFFFF (the number
+// that means "no operand"): a method whose locals leave no room is left as it is.
+TEST_F(Commoning, NoCacheLocalPastTheLastNumber)
+{
+    for (int nlocals : {8, 0xFFFF}) {
+        QMethod q(2, nlocals);
+        q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(0), I(1));
+        q.q2(2, OPC_IOP2, OPB_ADD, I(3), I(0), I(1));
+        q.q1(2, OPC_IRETURN, 0, RET(TP_INT), I(3));
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        if (nlocals == 8) {
+            EXPECT_EQ(q.m.nlocals, 9);
+            EXPECT_EQ(q.lines(2)[0], "IMOVE I3 <- I8  ef=F");
+        } else {
+            EXPECT_EQ(q.m.nlocals, 0xFFFF);
+            EXPECT_EQ(q.lines(2)[0], "IOP2/1 I3 <- I0, I1  ef=F");
+        }
+    }
+}
+
+// A loop without exits beside a block that loads o.f: no path through the loop computes the load,
+// so nothing is placed in the loop or in front of the branch (the loop's blocks start not
+// down-safe); the other block keeps its load.
+TEST_F(Commoning, NothingIsPlacedForALoopWithoutExits)
+{
+    Field f("f", "I", 8);
+    QMethod q(4, 6);
+    q.q1(1, OPC_IMOVE, 0, I(3), K(0));
+    branch(q, 1, I(3), I(5));
+    q.q2(2, OPC_IOP2, OPB_ADD, I(3), I(3), K(1));
+    q.q1(3, OPC_IMOVE, 0, I(4), I(3));
+    getfield(q, 4, I(2), A(1), f, 0xF);
+    getfield(q, 4, I(4), A(1), f, 0xF);
+    q.q1(4, OPC_IRETURN, 0, RET(TP_INT), I(4));
+    q.edges(1, {2, 4});
+    q.edges(2, {3});
+    q.edges(3, {2});
+    q.finish();
+    loopattribute level{};
+    BBattrT *body[2] = {q.m.bb_table[2], q.m.bb_table[3]};
+    level.n_bb = 2;
+    level.bb_table = body;
+    loopattribute *inner[1] = {&level};
+    LinfoT loop{};
+    loop.nest_level = 1;
+    loop.outer = &level;
+    loop.inner = inner;
+    LinfoT *loops[1] = {&loop};
+    q.m.n_loops = 1;
+    q.m.loop_table = loops;
+    ready(q);
+    dataflow_Q_commoning(&q.m, &q.dfa);
+    EXPECT_EQ(q.lines(1).size(), 2u);
+    EXPECT_EQ(q.lines(2).size(), 1u);
+    EXPECT_EQ(q.lines(3).size(), 1u);
+    EXPECT_EQ(q.lines(4), (Lines{"IGETFIELD I6 <- A1  ef=F", "IMOVE I2 <- I6  ef=F", "IMOVE I4 <- I6  ef=F",
+                                 "IRETURN I:ret <- I4  ef=F"}));
+}
+
+// A while loop (1 its pre-entry, 2 the test, 3 the body, 4 the exit) whose test prefers the
+// body: an exception-free I0 * I1 of the body is computed in the pre-entry even though the loop
+// may run no iteration; a load that may fail is not.
+TEST_F(Commoning, PreferredPathSpeculatesOnlyExceptionFreeComputations)
+{
+    for (bool load : {false, true}) {
+        Field f("f", "I", 8);
+        QMethod q(4, 8);
+        q.q1(1, OPC_IMOVE, 0, I(3), K(0));
+        branch(q, 2, I(6), I(7));
+        if (load)
+            getfield(q, 3, I(5), A(0), f);
+        else
+            q.q2(3, OPC_IOP2, OPB_MUL, I(5), I(0), I(1));
+        q.q2(3, OPC_IOP2, OPB_ADD, I(3), I(3), I(5));
+        q.q2(3, OPC_IOP2, OPB_ADD, I(6), I(6), K(1));
+        q.q1(4, OPC_IRETURN, 0, RET(TP_INT), I(3));
+        q.edges(2, {3, 4});
+        q.edges(3, {2});
+        q.finish();
+        ready(q);
+        q.m.method_attrib |= 0x01000000u;   // local 0 not known to be non-null
+        q.m.bb_table[2]->ext_attr |= BBEXT_ONE_WAY | BBEXT_PRIOR_FALL_PATH;
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        if (load) {
+            EXPECT_EQ(q.lines(1).size(), 1u);
+            EXPECT_EQ(opname(q.m.bb_table[3]->ca_table[0]), "IGETFIELD");
+        } else {
+            EXPECT_EQ(q.lines(1), (Lines{"IMOVE I3 <- I#0  ef=F", "IOP2/3 I8 <- I0, I1  ef=F"}));
+            EXPECT_EQ(q.lines(3)[0], "IMOVE I5 <- I8  ef=F");
+        }
+    }
+}
+
+// Without a preferred path the same computation stays in the body (the loop may run no
+// iteration).
+TEST_F(Commoning, NoSpeculationWithoutAPreferredPath)
+{
+    QMethod q(4, 8);
+    q.q1(1, OPC_IMOVE, 0, I(3), K(0));
+    branch(q, 2, I(6), I(7));
+    q.q2(3, OPC_IOP2, OPB_MUL, I(5), I(0), I(1));
+    q.q2(3, OPC_IOP2, OPB_ADD, I(3), I(3), I(5));
+    q.q2(3, OPC_IOP2, OPB_ADD, I(6), I(6), K(1));
+    q.q1(4, OPC_IRETURN, 0, RET(TP_INT), I(3));
+    q.edges(2, {3, 4});
+    q.edges(3, {2});
+    q.finish();
+    ready(q);
+    dataflow_Q_commoning(&q.m, &q.dfa);
+    EXPECT_EQ(q.lines(1).size(), 1u);
+    EXPECT_EQ(q.lines(3)[0], "IOP2/3 I5 <- I0, I1  ef=F");
+}
+
+// ---------------------------------------------------------------------------------------
+// Kills
+
+// A store to the field through another local may change it (the two may name one object); a
+// store to another field, or a load through another local, does not.
+TEST_F(Commoning, StoresKillTheLoadsTheyMayAlias)
+{
+    struct Case {
+        const char *what;
+        int between;   // 0 store f through A2, 1 store g through A2, 2 load f through A2
+        bool reused;
+    } cases[] = {{"store f through another local", 0, false},
+                 {"store g through another local", 1, true},
+                 {"load f through another local", 2, true}};
+    for (const Case &c : cases) {
+        Field f("f", "I", 8), g("g", "I", 12);
+        QMethod q(1, 5);
+        getfield(q, 1, I(3), A(1), f, 0xF);
+        if (c.between == 2) {
+            getfield(q, 1, I(4), A(2), f, 0xF);
+        } else {
+            CattrT st = q.q2(1, OPC_IPUTFIELD, 0, NONE(), A(2), I(0));
+            st->u2.fb = c.between == 0 ? &f.fb : &g.fb;
+        }
+        getfield(q, 1, I(4), A(1), f, 0xF);
+        q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(4));
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        const int last = (int)q.m.bb_table[1]->n_code - 2;
+        EXPECT_EQ(opname(q.m.bb_table[1]->ca_table[last]), c.reused ? "IMOVE" : "IGETFIELD") << c.what;
+    }
+}
+
+// A constructor called on an object made by `new` in the same block keeps what is known of that
+// object, but not of a static that the constructor may change.
+TEST_F(Commoning, AConstructorSparesOnlyTheNewObject)
+{
+    Field f("f", "I", 8), s("s", "I", 0, ACC_STATIC);
+    ClassClass cb{};
+    cb.name = const_cast<char *>("q/C");
+    QMethod q(1, 6);
+    CattrT made = q.q0(1, OPC_NEW);
+    made->u2.cb = &cb;
+    QUAD(made).destination = A(1);
+    getfield(q, 1, I(2), A(1), f, 0xF);
+    getstatic(q, 1, I(3), s);
+    q.q1(1, OPC_AARGCOPY, 0, ARG(TP_OBJECT, 0, 0), A(1));
+    CattrT call = q.add(1, OPC_VINVOKE, 0, NONE(), NONE(), NONE(), UD_NOOPRND, 0x0);
+    call->attr |= 0x04000000u | (4u << 16) | CATTR_UNRESOLVED;
+    getfield(q, 1, I(4), A(1), f, 0xF);
+    getstatic(q, 1, I(5), s);
+    q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(5));
+    q.finish();
+    ready(q);
+    dataflow_Q_commoning(&q.m, &q.dfa);
+    const auto lines = q.lines(1);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(opname(q.m.bb_table[1]->ca_table[6]), "IMOVE");        // f of the new object: reused
+    EXPECT_EQ(opname(q.m.bb_table[1]->ca_table[7]), "IGETSTATIC");   // the static: loaded again
+}
+
+// A volatile read ends what is known of memory: a load after it is made again.
+TEST_F(Commoning, AVolatileReadOrdersLaterLoads)
+{
+    Field f("f", "I", 8), v("v", "I", 16, ACC_VOLATILE);
+    QMethod q(1, 6);
+    getfield(q, 1, I(2), A(1), f, 0xF);
+    getfield(q, 1, I(3), A(1), v, 0xF);
+    getfield(q, 1, I(4), A(1), f, 0xF);
+    q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(4));
+    q.finish();
+    ready(q);
+    dataflow_Q_commoning(&q.m, &q.dfa);
+    EXPECT_EQ(opname(q.m.bb_table[1]->ca_table[2]), "IGETFIELD");
+}
+
+// ---------------------------------------------------------------------------------------
+// Null checks
+
+// A check of the receiver of an instance method goes, unless the method writes local 0; a check
+// of a local after a check of its copy goes.
+TEST_F(Commoning, RedundantNullChecks)
+{
+    for (bool writes_this : {false, true}) {
+        QMethod q(1, 4);
+        if (writes_this)
+            q.q1(1, OPC_AMOVE, 0, A(0), A(2));
+        q.q1(1, OPC_NULLCHECK, 0, NONE(), A(0), 0xD);
+        q.q1(1, OPC_NULLCHECK, 0, NONE(), A(1), 0xD);
+        q.q1(1, OPC_AMOVE, 0, A(3), A(1));
+        q.q1(1, OPC_NULLCHECK, 0, NONE(), A(3), 0xD);
+        q.q1(1, OPC_ARETURN, 0, RET(TP_OBJECT), A(3));
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        const auto lines = q.lines(1);
+        const size_t o = writes_this ? 1 : 0;
+        EXPECT_EQ(lines[o] == "removed", !writes_this) << lines[o];
+        EXPECT_NE(lines[o + 1], "removed");
+        EXPECT_EQ(lines[o + 3], "removed");
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Exclusions
+
+// An expression that got no cache local in a run that made one is left out of the tables of
+// later runs of the compilation; one that got a cache local is not.
+TEST_F(Commoning, ExclusionsLastAcrossRuns)
+{
+    QMethod q(1, 8);
+    q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(0), I(1));
+    q.q2(1, OPC_IOP2, OPB_ADD, I(3), I(0), I(1));   // reuses the sum
+    q.q2(1, OPC_IOP2, OPB_SUB, I(4), I(6), I(7));
+    q.q1(1, OPC_IMOVE, 0, I(6), I(2));              // ends the difference
+    q.q2(1, OPC_IOP2, OPB_SUB, I(5), I(6), I(7));
+    q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(5));
+    q.finish();
+    ready(q);
+    dataflow_Q_commoning(&q.m, &q.dfa);
+    EXPECT_EQ(q.lines(1)[2], "IMOVE I3 <- I8  ef=F");
+    auto *ex = static_cast<commoning::LIST_EXPRESSION *>(q.dfa.commoning_excludes);
+    ASSERT_NE(ex, nullptr);
+    int subs = 0, adds = 0;
+    for (int b = 0; b < commoning::HASH_BUCKETS; b++)
+        for (auto *l = &ex[b]; l != nullptr && l->ref != nullptr; l = l->next)
+            (l->ref->opc2 == OPB_SUB ? subs : adds)++;
+    EXPECT_EQ(subs, 1);
+    EXPECT_EQ(adds, 0);
+
+    // A second run: the difference is not a candidate any more, the sum (read once) still is.
+    commoning::GLOBAL_INFO g{};
+    g.dfa_attr = &q.dfa;
+    g.is_specialize = 1;
+    g.max_exprtable = 64;
+    g.exprtable = static_cast<commoning::EXPRESSION *>(jit_wmem_alloc(TRUE, q.m.wsid_local, sizeof(commoning::EXPRESSION) * 64));
+    int16_t mag[8];
+    commoning::InitMagnitudeBB(mag, sizeof mag);
+    g.mag_bb = mag;
+    g.nbb = q.m.n_bb;
+    jit_dataflow_open_room(&q.dfa);
+    g.ndfs = CreateDFSforDFQuadruple(&q.m, &q.dfa, &g.dfs_list);
+    commoning::Commoning_Create_Table(&q.m, &g);
+    jit_dataflow_close_room(&q.dfa);
+    bool sub_seen = false;
+    for (int i = 0; i < g.n_exprtable; i++)
+        sub_seen |= g.exprtable[i].opc2 == OPB_SUB;
+    EXPECT_FALSE(sub_seen);
+    EXPECT_GE(g.n_exprtable, 1);
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+package vj;
+
+// Loads and computations that repeat, in loops and across blocks, next to what may change them:
+// a callee that changes a field only on the last iteration, a flag waited for under a lock,
+// stores made before an exception, an array reached through two locals, a constructor that
+// changes a static, an object that escapes through a copy of its local, a load of a null object
+// after output, a volatile field, a handler inside a loop. Every method runs several times, so
+// that its later calls run compiled.
+public class Commons {
+    static int total;
+    static int seen;
+    static volatile int vflag;
+    static int[] shared = new int[4];
+
+    int f;
+    int g;
+    long w;
+    Commons next;
+
+    Commons(int f) {
+        this.f = f;
+    }
+
+    static class Counter {
+        static int made;
+        int v;
+
+        Counter() {
+            made++;
+            v = made * 10;
+        }
+    }
+
+    // A loop summing this.f and a static: both loaded once, before the loop.
+    int sumFields(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++)
+            s += f + total;
+        return s;
+    }
+
+    // Repeated arithmetic and a long field in a loop.
+    long mixed(int n, int a, int b) {
+        long s = 0;
+        for (int i = 0; i < n; i++) {
+            s += (a * b) + (a * b >> 3) + w;
+            if ((i & 3) == 0)
+                s ^= a * b;
+        }
+        return s;
+    }
+
+    void bumpOnLast(int i, int n) {
+        if (i == n - 1)
+            f += 100;
+    }
+
+    // The callee changes this.f on the last iteration only.
+    int calleeChanges(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += f;
+            bumpOnLast(i, n);
+            s += f;
+        }
+        return s;
+    }
+
+    // Stores made in the loop before an exception thrown on its last iteration.
+    static int storesThenThrow(Commons o, int n) {
+        for (int i = 0; i < n; i++) {
+            o.g = o.g + i;
+            total = total + 1;
+            if (i == n - 1)
+                throw new IllegalStateException("last " + o.g + " " + total);
+        }
+        return o.g;
+    }
+
+    // One array through two locals.
+    static int aliased(int[] a, int[] b, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += a[0];
+            b[0] = b[0] + 1;
+            s += a[0];
+        }
+        return s;
+    }
+
+    // A constructor changes the static read before and after `new`.
+    static int ctorStatic() {
+        int before = Counter.made;
+        Counter c = new Counter();
+        int after = Counter.made;
+        return before * 1000 + after * 10 + c.v;
+    }
+
+    static void touch(int[] x) {
+        x[0] += 7;
+    }
+
+    // The array escapes through the local it was copied from.
+    static int escapeThroughCopy() {
+        int[] a = new int[2];
+        int[] b = a;
+        b[0] = 1;
+        touch(a);
+        return b[0];
+    }
+
+    // A null object read in a loop after output: the exception comes after the output.
+    static int nullAfterOutput(Commons o, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            seen++;
+            System.out.println("iteration " + i);
+            s += o.f;
+        }
+        return s;
+    }
+
+    // The loop runs no iteration when the object is null.
+    static int nullNoIteration(Commons o, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++)
+            s += o.f + o.g;
+        return s;
+    }
+
+    // A volatile flag read again on every iteration.
+    static int volatileLoop(Commons o) {
+        int s = 0;
+        while (vflag < 3) {
+            s += o.f;
+            vflag = vflag + 1;
+        }
+        vflag = 0;
+        return s;
+    }
+
+    // A handler inside the loop catches the failure of a load that would have moved out of it.
+    static int handlerInLoop(Commons[] os) {
+        int s = 0;
+        for (int i = 0; i < os.length; i++) {
+            try {
+                s += os[i].f;
+            } catch (NullPointerException e) {
+                s += 1000;
+            }
+        }
+        return s;
+    }
+
+    // A linked walk: o.next.f and o.f loaded again after the local changes.
+    static int walk(Commons o) {
+        int s = 0;
+        while (o != null) {
+            s += o.f * 3 + o.f;
+            o = o.next;
+        }
+        return s;
+    }
+
+    // Element loads repeated around a store into another element.
+    static int elements(int[] a, int k) {
+        int s = a[1] + a[2];
+        a[3] = k;
+        s += a[1] + a[2] + a[3];
+        a[k & 3] = 5;
+        s += a[1] + a[3];
+        return s;
+    }
+
+    static final Object lock = new Object();
+    static boolean ready;
+
+    // A flag waited for under a lock, set by another thread.
+    static int waitForFlag() throws InterruptedException {
+        ready = false;
+        Thread t = new Thread(() -> {
+            synchronized (lock) {
+                ready = true;
+                lock.notifyAll();
+            }
+        });
+        int waits = 0;
+        synchronized (lock) {
+            t.start();
+            while (!ready) {
+                lock.wait();
+                waits++;
+            }
+        }
+        t.join();
+        return waits > 0 ? 1 : 0;
+    }
+
+    public static void main(String[] args) throws Exception {
+        for (int round = 0; round < 4; round++) {
+            Commons c = new Commons(3 + round);
+            c.w = 1L << 33;
+            total = round;
+            System.out.println("sumFields " + c.sumFields(10));
+            System.out.println("mixed " + c.mixed(9, 7, round + 2));
+            System.out.println("calleeChanges " + c.calleeChanges(5) + " " + c.f);
+            Commons o = new Commons(1);
+            try {
+                storesThenThrow(o, 4);
+            } catch (IllegalStateException e) {
+                System.out.println("caught " + e.getMessage() + " g=" + o.g + " total=" + total);
+            }
+            int[] arr = new int[3];
+            System.out.println("aliased " + aliased(arr, arr, 5) + " " + arr[0]);
+            System.out.println("ctorStatic " + ctorStatic());
+            System.out.println("escapeThroughCopy " + escapeThroughCopy());
+            try {
+                nullAfterOutput(round == 3 ? null : c, 2);
+            } catch (NullPointerException e) {
+                System.out.println("npe after seen=" + seen);
+            }
+            System.out.println("nullNoIteration " + nullNoIteration(null, 0) + " " + nullNoIteration(c, 3));
+            System.out.println("volatileLoop " + volatileLoop(c));
+            Commons[] os = {c, null, o, null};
+            System.out.println("handlerInLoop " + handlerInLoop(os));
+            Commons chain = new Commons(2);
+            chain.next = new Commons(5);
+            chain.next.next = c;
+            System.out.println("walk " + walk(chain));
+            System.out.println("elements " + elements(new int[] {1, 2, 3, 4}, round));
+            System.out.println("waitForFlag " + waitForFlag());
+        }
+    }
+}

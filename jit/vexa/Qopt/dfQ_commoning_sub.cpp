@@ -1,0 +1,459 @@
+// Commoning's rewriting: the walk over every block that decides, occurrence by occurrence, whether
+// a value is read from its cache local, fed into it or computed anew at the end of the block; the
+// commands of one block, their sort and their execution on its quadruples; and the table of
+// expressions that later runs leave alone.
+#include <cassert>
+#include <cstring>
+#include <initializer_list>
+
+#include "dfQ_commoning.h"
+
+namespace commoning {
+
+// ---------------------------------------------------------------------------------------
+// Cache locals and commands
+
+namespace {
+
+int32_t AllocLVAR(MinfoT *minfo, GLOBAL_INFO *g, int bitnum)
+{
+    const int32_t v = (int32_t)minfo->nlocals + g->inc_nlocals;
+    g->inc_nlocals += (g->exprtable[bitnum].expr_attr & EATTR_TWO_WORD) ? 2 : 1;
+    assert(v + 1 < MAX_CACHE_LVAR);
+    return v;
+}
+
+} // namespace
+
+int32_t GetLVAR(MinfoT *minfo, GLOBAL_INFO *g, int bitnum)
+{
+    EXPRESSION *e = &g->exprtable[bitnum];
+    if (e->cache_lvar < 0)
+        e->cache_lvar = AllocLVAR(minfo, g, bitnum);
+    return e->cache_lvar;
+}
+
+bool_t ADD_COMMONING_CMD(MinfoT *minfo, GLOBAL_INFO *g, int8_t command, int bitnum, uint8_t attr, int, int32_t idx)
+{
+    assert(command >= COMM_PUT_REPLACE && command <= COMM_PUT_INSERT);
+    if (g->n_commcmd + 1 >= g->max_commcmd) {
+        const int32_t cap = 2 * g->max_commcmd;
+        auto *c = static_cast<COMMONING_CMD *>(room(minfo, g, sizeof(COMMONING_CMD) * (size_t)cap));
+        memcpy(c, g->commcmd, sizeof(COMMONING_CMD) * (size_t)g->n_commcmd);
+        g->commcmd = c;
+        g->max_commcmd = cap;
+    }
+    if (g->n_commcmd > 0) {
+        const COMMONING_CMD &last = g->commcmd[g->n_commcmd - 1];
+        if (last.codeidx == idx && last.command == command && last.bitnum == bitnum)
+            return TRUE;
+    }
+    g->commcmd[g->n_commcmd++] = COMMONING_CMD{(int16_t)bitnum, command, attr, idx};
+    if (command == COMM_SETCACHE || command == COMM_PUT_INSERT)
+        g->max_codeidx++;
+    if (command != COMM_USECACHE)
+        g->all_cmd_USECACHE = FALSE;
+    return TRUE;
+}
+
+void SortCOMMONING_CMD(GLOBAL_INFO *g)
+{
+    COMMONING_CMD *c = g->commcmd;
+    const int n = g->n_commcmd;
+    auto before = [](const COMMONING_CMD &a, const COMMONING_CMD &b) {
+        return a.codeidx < b.codeidx || (a.codeidx == b.codeidx && a.command < b.command);
+    };
+    for (int i = n - 2; i >= 0; i--) {
+        const COMMONING_CMD x = c[i];
+        int j = i;
+        while (j + 1 < n && before(c[j + 1], x)) {
+            c[j] = c[j + 1];
+            j++;
+        }
+        c[j] = x;
+    }
+    // Store commands are not made by this build: the put side stays as it is.
+    for (int i = 0; i < n; i++)
+        if (c[i].command == COMM_PUT_REPLACE || c[i].command == COMM_PUT_INSERT)
+            c[i].command = COMM_CANCELLED;
+    for (int i = 1; i < n; i++) {
+        COMMONING_CMD &p = c[i - 1], &q = c[i];
+        if (p.codeidx != q.codeidx || p.bitnum != q.bitnum)
+            continue;
+        if (p.command == q.command)
+            q.command = COMM_CANCELLED;
+        else if (p.command == COMM_SETCACHE && q.command == COMM_PUT_INSERT)
+            p.command = COMM_CANCELLED;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Execution
+
+namespace {
+
+data_unit cache_operand(const GLOBAL_INFO *g, int bitnum)
+{
+    const EXPRESSION *e = &g->exprtable[bitnum];
+    data_unit u{};
+    u.unit.tag = (uint16_t)(MC_LOCAL | opc_table_type[(int)e->expr_opc_type].xqtype);
+    u.unit.d.data = (uint16_t)e->cache_lvar;
+    return u;
+}
+
+void clear_unit(data_unit *du)
+{
+    *du = data_unit{};
+    du->unit.d.data = DU_DATA_NONE;
+}
+
+// The occurrence at `ca` (its destination a local) becomes a copy from the cache local.
+void use_cache(GLOBAL_INFO *g, CattrT ca, int bitnum)
+{
+    const data_unit *d = dest_cattr(ca);
+    assert(Get_memclass_dunit(d) == MC_LOCAL);
+    const unsigned t = Get_type_dunit(d);
+    Quadruple &q = QUAD(ca);
+    ca->attr = opc_table_type[t].xmove;
+    ca->e.ext_attr = 0;
+    ca->ext_attr2 = 0;
+    ca->u.index = 0;
+    ca->u2.fb = nullptr;
+    q.source.s.first = cache_operand(g, bitnum);
+    clear_unit(&q.source.s.second);
+    q.tag_opc = (uint16_t)((q.tag_opc & ~TAG_OPC_SHAPE & ~TAG_OPC_REMOVED) | UD_SINGLEOPRND | TAG_OPC_EXCEPTION_FREE);
+    q.tag_opc2 = 0;
+    g->dfa_attr->dfa_attr |= DFA_COPYPROPA_WANTED;
+}
+
+struct Rewrite {
+    MinfoT *minfo;
+    GLOBAL_INFO *g;
+    BBattrT *bb;
+    int32_t n_old;
+    int32_t next_old = 0;
+    int32_t n_out = 0;
+
+    void emit(CattrT ca) { g->codeattr_work[n_out++] = ca; }
+    void copy_upto(int32_t p)
+    {
+        while (next_old <= p && next_old < n_old)
+            emit(bb->ca_table[next_old++]);
+    }
+    CattrT fresh()
+    {
+        CattrT ca;
+        if (next_old < n_old && Get_REMOVED(bb->ca_table[next_old])) {
+            ca = bb->ca_table[next_old++];
+        } else {
+            ca = alloc_a_cattr_single(minfo);
+            memset(ca, 0, sizeof *ca);
+        }
+        Quadruple &q = QUAD(ca);
+        q.tag_opc = TAG_OPC_EXCEPTION_FREE;
+        q.tag_opc2 = 0;
+        for (data_unit *du : {&q.destination, &q.source.s.first, &q.source.s.second})
+            *du = data_unit{};
+        q.int_occupied_color = q.fp_occupied_color = 0;
+        return ca;
+    }
+    // The index of the first quadruple of the trailing run of control transfers.
+    int32_t tail_start() const
+    {
+        int32_t t = n_old;
+        while (t > 0) {
+            CattrT ca = bb->ca_table[t - 1];
+            if (Get_REMOVED(ca) || (opc_info_quadruple[Get_OPC(ca)] & OPCQ_CONTROL_TRANSFER))
+                t--;
+            else
+                break;
+        }
+        // Removed slots in front of the run stay before the insertion.
+        while (t < n_old && Get_REMOVED(bb->ca_table[t]))
+            t++;
+        return t;
+    }
+};
+
+// A new computation of the expression into its cache local, from the sample occurrence.
+void build_computation(GLOBAL_INFO *g, CattrT ca, int bitnum)
+{
+    const EXPRESSION *e = &g->exprtable[bitnum];
+    const int bc = ca->bc_pos;
+    *ca = e->sample_cattr;
+    ca->info_offset = 0;
+    ca->bc_pos = ca->bc_pos != 0 ? ca->bc_pos : (uint16_t)bc;
+    ca->attr &= ~0x08000000u;
+    Quadruple &q = QUAD(ca);
+    const bool store_template = Get_memclass_dunit(&q.destination) != MC_LOCAL;
+    const OPC_TABLE_TYPE &row = opc_table_type[(int)e->expr_opc_type];
+    if (store_template) {
+        switch (e->expr_type) {
+        case EK_FIELD:
+            ca->attr = (ca->attr & ~0xFFu) | row.xgetfield;
+            clear_unit(&q.source.s.second);
+            q.tag_opc = (uint16_t)((q.tag_opc & ~TAG_OPC_SHAPE) | UD_SINGLEOPRND);
+            break;
+        case EK_STATIC:
+            ca->attr = (ca->attr & ~0xFFu) | row.xgetstatic;
+            clear_unit(&q.source.s.first);
+            q.tag_opc = (uint16_t)((q.tag_opc & ~TAG_OPC_SHAPE) | UD_NOOPRND);
+            break;
+        case EK_ELEMENT: {
+            oprnd_list *l = q.source.op_list;
+            ca->attr = (ca->attr & ~0xFFu) | row.xaload;
+            q.source.s.first = l->source;
+            q.source.s.second = l->next->source;
+            q.tag_opc = (uint16_t)((q.tag_opc & ~TAG_OPC_SHAPE) | UD_DOUBLEOPRND);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (Get_OPC(ca) == OPC_INSTANCEOF)
+        ca->attr &= ~0x01C00000u;
+    q.tag_opc &= (uint16_t)~TAG_OPC_REMOVED;
+    q.destination = cache_operand(g, bitnum);
+}
+
+// The occurrence at `ca` computes into the cache local; a copy into its own destination
+// follows it (in `copy`), unless it already writes the cache local.
+bool feed_cache(GLOBAL_INFO *g, CattrT ca, CattrT copy, int bitnum)
+{
+    const data_unit cache = cache_operand(g, bitnum);
+    data_unit *d = &QUAD(ca).destination;
+    assert(Get_memclass_dunit(d) == MC_LOCAL);
+    if ((d->unit.tag & 0xFF) == (cache.unit.tag & 0xFF) && data_dunit(d) == data_dunit(&cache))
+        return false;
+    Quadruple &q = QUAD(copy);
+    copy->attr = opc_table_type[Get_type_dunit(d)].xmove;
+    copy->bc_pos = ca->bc_pos;
+    q.mb = QUAD(ca).mb;
+    q.destination = data_unit{};
+    q.destination.unit = d->unit;
+    q.destination.unit.tag &= 0x00FF;
+    q.source.s.first = cache;
+    clear_unit(&q.source.s.second);
+    q.tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_SINGLEOPRND);
+    d->unit = cache.unit;
+    d->ref_chain = variable_reference_chain{};
+    g->dfa_attr->dfa_attr |= DFA_COPYPROPA_WANTED;
+    return true;
+}
+
+void commit(MinfoT *minfo, BBattrT *bb, const Rewrite &r, CattrT *out)
+{
+    const int32_t n = r.n_out;
+    if (n > (int32_t)bb->n_code || n > (int32_t)bb->ca_table_size) {
+        auto *t = static_cast<CattrT *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(CattrT) * (size_t)(n + 1)));
+        memcpy(t, out, sizeof(CattrT) * (size_t)n);
+        t[n] = nullptr;
+        bb->ca_table = t;
+        bb->ca_table_size = (uint32_t)n;
+    } else {
+        memcpy(bb->ca_table, out, sizeof(CattrT) * (size_t)n);
+        bb->ca_table[n] = nullptr;
+    }
+    minfo->n_code += n - (int32_t)bb->n_code;
+    bb->n_code = (uint32_t)n;
+}
+
+} // namespace
+
+bool_t ExecuteCOMMONING_CMD(MinfoT *minfo, GLOBAL_INFO *g, int bbidx)
+{
+    BBattrT *bb = minfo->bb_table[bbidx];
+    if (g->all_cmd_USECACHE) {
+        for (int i = 0; i < g->n_commcmd; i++) {
+            const COMMONING_CMD &c = g->commcmd[i];
+            if (c.command != COMM_USECACHE)
+                continue;
+            assert(c.codeidx >= 0 && c.codeidx < (int32_t)bb->n_code);
+            use_cache(g, bb->ca_table[c.codeidx], c.bitnum);
+        }
+        return FALSE;
+    }
+    int32_t cap = g->max_codeattr_work;
+    while (cap < g->max_codeidx + 1)
+        cap *= 2;
+    if (cap != g->max_codeattr_work) {
+        g->codeattr_work = static_cast<CattrT *>(jit_wmem_alloc(TRUE, minfo->wsid_local, sizeof(CattrT) * (size_t)cap));
+        g->max_codeattr_work = cap;
+    }
+    Rewrite r{minfo, g, bb, (int32_t)bb->n_code};
+    for (int i = 0; i < g->n_commcmd; i++) {
+        const COMMONING_CMD &c = g->commcmd[i];
+        switch (c.command) {
+        case COMM_USECACHE:
+            assert(c.codeidx >= 0 && c.codeidx < r.n_old);
+            r.copy_upto(c.codeidx);
+            use_cache(g, bb->ca_table[c.codeidx], c.bitnum);
+            break;
+        case COMM_SETCACHE:
+            if (c.codeidx == CODEIDX_START) {
+                CattrT ca = r.fresh();
+                build_computation(g, ca, c.bitnum);
+                r.emit(ca);
+            } else if (c.codeidx == CODEIDX_END) {
+                r.copy_upto(r.tail_start() - 1);
+                CattrT ca = r.fresh();
+                build_computation(g, ca, c.bitnum);
+                r.emit(ca);
+            } else {
+                assert(c.codeidx >= 0 && c.codeidx < r.n_old);
+                r.copy_upto(c.codeidx);
+                CattrT occ = bb->ca_table[c.codeidx];
+                CattrT copy = r.fresh();
+                if (feed_cache(g, occ, copy, c.bitnum))
+                    r.emit(copy);
+                else
+                    QUAD(copy).tag_opc |= TAG_OPC_REMOVED;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    r.copy_upto(r.n_old - 1);
+    commit(minfo, bb, r, g->codeattr_work);
+    return FALSE;
+}
+
+// ---------------------------------------------------------------------------------------
+// The rewriting walk
+
+namespace {
+
+// A read occurrence of `e` at `idx`: read the cache, feed it, or leave the occurrence pending.
+void AddCommoningData(MinfoT *minfo, GLOBAL_INFO *g, int e, int bbidx, int32_t idx, int32_t *codeidx)
+{
+    DF_COMMONING &G = g->df_data[bbidx];
+    const uint64_t b = bit(e);
+    if (G.in_OPT & b) {
+        GetLVAR(minfo, g, e);
+        if (codeidx[e] >= 0) {
+            ADD_COMMONING_CMD(minfo, g, COMM_SETCACHE, e, 0, bbidx, codeidx[e]);
+            codeidx[e] = -1;
+        }
+        ADD_COMMONING_CMD(minfo, g, COMM_USECACHE, e, 0, bbidx, idx);
+    } else if (!(G.kill_fwd & b) && (G.OPT & b)) {
+        GetLVAR(minfo, g, e);
+        ADD_COMMONING_CMD(minfo, g, COMM_SETCACHE, e, 0, bbidx, idx);
+    } else {
+        codeidx[e] = idx;
+    }
+}
+
+void kill_walk(DF_COMMONING &G, uint64_t k, int32_t *codeidx, int n)
+{
+    if (k == 0)
+        return;
+    G.in_OPT &= ~k;
+    G.in_spec &= ~k;
+    for (int e = 0; e < n; e++)
+        if (k & bit(e))
+            codeidx[e] = -1;
+}
+
+} // namespace
+
+bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
+{
+    const int n = g->n_exprtable;
+    int32_t codeidx[MAX_EXPR];
+    bool_t result = FALSE;
+    for (int i = 0; i < g->ndfs; i++) {
+        const int b = g->dfs_list[i];
+        BBattrT *bb = minfo->bb_table[b];
+        if (bb->n_code == 0 || (bb->attr & BBATTR_UNREACHABLE_CODE))
+            continue;
+        for (int e = 0; e < MAX_EXPR; e++)
+            codeidx[e] = -2;
+        g->n_commcmd = 0;
+        g->max_codeidx = (int32_t)bb->n_code;
+        g->all_cmd_USECACHE = TRUE;
+        DF_COMMONING &G = g->df_data[b];
+        const int8_t *row = g->cached_bitnum[b];
+        if (bb->attr & BBATTR_HANDLER_ENTRY_POINT)
+            kill_walk(G, ~0ull, codeidx, n);
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT *slot = &bb->ca_table[k];
+            if (Get_REMOVED(*slot))
+                continue;
+            const int eq = row[k];
+            const Effects fx = quadruple_effects(minfo, g, bb, slot, eq);
+            if (fx.reset)
+                kill_walk(G, ~0ull, codeidx, n);
+            kill_walk(G, fx.kill, codeidx, n);
+            if (eq >= 0 && read_occurrence(*slot)) {
+                AddCommoningData(minfo, g, eq, b, (int32_t)k, codeidx);
+                G.in_OPT |= bit(eq);
+            }
+            kill_walk(G, redefinition_kill(minfo, g, *slot), codeidx, n);
+        }
+        for (int e = n - 1; e >= 0; e--) {
+            const uint64_t be = bit(e);
+            if ((G.OPT & be) && !(G.in_OPT & be)) {
+                GetLVAR(minfo, g, e);
+                ADD_COMMONING_CMD(minfo, g, COMM_SETCACHE, e, 0, b, CODEIDX_END);
+            }
+            if (codeidx[e] >= 0 && (G.kill_fwd & be) && (G.OPT & be)) {
+                GetLVAR(minfo, g, e);
+                ADD_COMMONING_CMD(minfo, g, COMM_SETCACHE, e, 0, b, codeidx[e]);
+            }
+        }
+        if (g->n_commcmd > 0) {
+            SortCOMMONING_CMD(g);
+            if (ExecuteCOMMONING_CMD(minfo, g, b))
+                result = TRUE;
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Exclusions: expressions of this run that got no cache local are left alone by later runs of
+// the same compilation. The table and its records live in the data-flow pool, which lasts for
+// the whole quadruple optimizer.
+
+void AddExcludeTable(MinfoT *minfo, GLOBAL_INFO *g)
+{
+    if (g->n_exprtable == 0)
+        return;
+    DFA_ATTR_TYPE *d = g->dfa_attr;
+    auto *table = static_cast<LIST_EXPRESSION *>(d->commoning_excludes);
+    if (table == nullptr) {
+        table = static_cast<LIST_EXPRESSION *>(jit_wmem_alloc(FALSE, minfo->wsid_dataflow, sizeof(LIST_EXPRESSION) * HASH_BUCKETS));
+        if (table == nullptr)
+            return;
+        memset(table, 0, sizeof(LIST_EXPRESSION) * HASH_BUCKETS);
+        d->commoning_excludes = table;
+    }
+    auto *nodes = static_cast<LIST_EXPRESSION *>(jit_wmem_alloc(TRUE, minfo->wsid_dataflow, sizeof(LIST_EXPRESSION) * (size_t)g->n_exprtable));
+    auto *copies = static_cast<EXPRESSION *>(jit_wmem_alloc(TRUE, minfo->wsid_dataflow, sizeof(EXPRESSION) * (size_t)g->n_exprtable));
+    int used = 0;
+    for (int b = 0; b < HASH_BUCKETS; b++) {
+        for (LIST_EXPRESSION *l = &g->hashtable[b]; l != nullptr && l->ref != nullptr; l = l->next) {
+            const EXPRESSION *e = l->ref;
+            if (e->cache_lvar >= 0 && minfo->n_jsr_entry <= 0)
+                continue;
+            if (e->put_count >= 2)
+                continue;
+            EXPRESSION *copy = &copies[used];
+            *copy = *e;
+            copy->pos = nullptr;
+            LIST_EXPRESSION &head = table[b];
+            if (head.ref == nullptr) {
+                head.ref = copy;
+            } else {
+                LIST_EXPRESSION *node = &nodes[used];
+                node->ref = copy;
+                node->next = head.next;
+                head.next = node;
+            }
+            used++;
+        }
+    }
+}
+
+} // namespace commoning
