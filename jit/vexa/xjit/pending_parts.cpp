@@ -12,8 +12,7 @@
 //       does when its own option is in force or it has nothing to look at, else leaving with
 //       step 16: dataflow_Q_clsinitialize ("NQCLSINIT"), dataflow_Q_classflow ("NQCLASSFLOW"; found
 //       nothing to do before its late run), dataflow_Q_nullcheck
-//       ("NQNULLCHECK"; nothing to do, or not asked for), dataflow_Q_fsescape ("NQFSESCAPE"; no
-//       locals or 1024 and more), dataflow_Q_arraycheck ("NQARRAYCHECK"; nothing to do),
+//       ("NQNULLCHECK"; nothing to do, or not asked for), dataflow_Q_arraycheck ("NQARRAYCHECK"; nothing to do),
 //       dataflow_Q_commoning ("NQCOMMONING"), dag_optimization_driver (over 1000 blocks or 2000 quadruples; the driver skips
 //       it under "NDOPT" and "NSHRINKLVAR"), dataflow_Q_explicit_nullcheck ("NQNULLCHECK";
 //       nothing to do), coloring_driver ("NSHRINKLVAR", "NCOLORQUAD"; no locals, too many
@@ -127,14 +126,6 @@ PENDING int dataflow_Q_classflow(MinfoT *m, DFA_ATTR_TYPE *d)
 PENDING int dataflow_Q_nullcheck(MinfoT *m, DFA_ATTR_TYPE *d)
 {
     if (copt("NQNULLCHECK") || (m->method_attrib & MATTR_NO_QNULLCHECK_WORK) || !(d->dfa_attr & DFA_QNULLCHECK_WANTED))
-        return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_fsescape(MinfoT *m, DFA_ATTR_TYPE *)
-{
-    if (method_option(m, CROPT_NQFSESCAPE) || copt("NQFSESCAPE") || !in_quadruple_form(m) || m->nlocals == 0 ||
-        m->nlocals >= 1024)
         return 0;
     qpass_not_built();
 }
