@@ -125,6 +125,9 @@ inline field_ct getArrayIndex(int) { return 0; }
 void parseMethodSignature(fsescape_analysis *fsea);
 int fsea_firsttime(void);
 extern int done_init;
+// Set when the environment variable FSEA_IGNORE_RARE_PATH is defined: rare-path blocks are
+// neither numbered nor analysed. A debugging switch only, and unsafe: an object that escapes on
+// a rare path is then treated as staying.
 extern bool fsea_ignore_rare_path;
 // A fresh cleared set of the analysis's node count from its pool.
 BV fsea_new_set(fsescape_analysis *fsea);
