@@ -271,8 +271,9 @@ TEST_F(FseaPass, FrameAreaIsAllOrNothing)
         EXPECT_EQ(q.m.local_object_size, n == 2 ? 824 : 0);
         for (int i = 0; i < n; i++) {
             EXPECT_EQ(Get_NOT_ESCAPED(sites[i]), n == 2) << i;
-            if (n == 2)
+            if (n == 2) {
                 EXPECT_EQ(sites[i]->ext_attr2, (uintptr_t)(412 * i));
+            }
         }
     }
 }

@@ -157,8 +157,11 @@ void throw_point(fsescape_analysis *fsea, MinfoT *minfo, BBattrT *bb, fsescape_d
 // The reference loads: D = obj.field (field index f, or unresolved), load site node `site`.
 void field_load(fsescape_analysis *fsea, fsescape_data *set, CattrT ca, const data_unit *d, const data_unit *obj)
 {
-    if (obj == nullptr || is_const(obj))
+    if (obj == nullptr || is_const(obj)) {
+        if (obj == nullptr || !is_null_const(obj))
+            result_unknown(fsea, set, d);
         return;
+    }
     int ov = var_of(fsea, obj);
     if (ov < 0) {
         result_unknown(fsea, set, d);
@@ -192,9 +195,13 @@ void store_unknown(fsescape_analysis *fsea, fsescape_data *set, int ov, field_ct
 
 int field_store(fsescape_analysis *fsea, fsescape_data *set, CattrT ca, const data_unit *obj, const data_unit *val)
 {
-    if (obj == nullptr || is_const(obj))
-        return 0;
     int ov = var_of(fsea, obj), vv = var_of(fsea, val);
+    if (obj == nullptr || is_const(obj)) {
+        // A store through null throws; through any other constant the value leaves.
+        if (obj == nullptr || !is_null_const(obj))
+            escape_var(fsea, set, vv);
+        return 0;
+    }
     if (ov < 0) {
         escape_var(fsea, set, vv);
         return 0;
@@ -228,8 +235,11 @@ void array_access_check(fsescape_analysis *fsea, fsescape_data *set, int av, con
 void element_load(fsescape_analysis *fsea, fsescape_data *set, CattrT ca, const data_unit *d,
                   const data_unit *arr, const data_unit *index)
 {
-    if (arr == nullptr || is_const(arr))
+    if (arr == nullptr || is_const(arr)) {
+        if (arr == nullptr || !is_null_const(arr))
+            result_unknown(fsea, set, d);
         return;
+    }
     int av = var_of(fsea, arr);
     if (av < 0) {
         result_unknown(fsea, set, d);
@@ -246,9 +256,12 @@ void element_load(fsescape_analysis *fsea, fsescape_data *set, CattrT ca, const 
 int element_store(fsescape_analysis *fsea, fsescape_data *set, const data_unit *arr, const data_unit *index,
                   const data_unit *val)
 {
-    if (arr == nullptr || is_const(arr))
-        return 0;
     int av = var_of(fsea, arr), vv = var_of(fsea, val);
+    if (arr == nullptr || is_const(arr)) {
+        if (arr == nullptr || !is_null_const(arr))
+            escape_var(fsea, set, vv);
+        return 0;
+    }
     if (av < 0) {
         escape_var(fsea, set, vv);
         return 0;
@@ -377,6 +390,28 @@ int transfer(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, CattrT 
     const Operands o = operands_of(ca);
     const unsigned op = Get_OPC(ca);
     auto var = [&](const data_unit *du) { return var_of(fsea, du); };
+    // The forms below read their operands from the two sources; an operand list in their place
+    // is a form the rules do not know.
+    switch (op) {
+    case OPC_AGETFIELD: case OPC_EGETFIELD: case OPC_AALOAD: case OPC_APUTFIELD: case OPC_APUTSTATIC:
+    case OPC_ATHROW: case OPC_ARETURN: case OPC_CHECKCAST: case OPC_INSTANCEOF: case OPC_ACMP2:
+    case OPC_ACMP1: case OPC_NULLCHECK: case OPC_MONITOR: case OPC_APARAM: case OPC_AARGCOPY:
+    case OPC_AMOVE: case OPC_ALOAD: case OPC_ASTORE: case OPC_EADDR: case OPC_EMOVE: case OPC_EADDR_STRIDE:
+    case OPC_ARRAYLENGTH: case OPC_SYNCENTER: case OPC_SYNCEXIT:
+        if (Get_UD_MULTIPLEOPRND(ca)) {
+            unknown_quad(fsea, set, o);
+            if (op == OPC_SYNCENTER || op == OPC_SYNCEXIT) {
+                if (ca->u.h.idx1 < FSEA_MAX_SYNCS)
+                    fsea->syncs |= 1u << ca->u.h.idx1;
+                else
+                    fsea->syncs = ~0u;
+            }
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
     switch (op) {
     case OPC_ACONST: case OPC_SCONST:
         if (dest_used(o.d))

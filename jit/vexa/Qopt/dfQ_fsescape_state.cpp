@@ -46,14 +46,6 @@ bool set_union(uint32_t *d, const uint32_t *s, int n)
     return grew;
 }
 
-bool set_empty(const uint32_t *s, int n)
-{
-    for (int w = 0; w < n; w++)
-        if (s[w])
-            return false;
-    return true;
-}
-
 bool set_meets(const uint32_t *a, const uint32_t *b, int n)
 {
     for (int w = 0; w < n; w++)
