@@ -38,6 +38,10 @@ extern ClassClass **lumora_classJavaLangString;
 
 extern jvmpi_info_t *(*lumora_jvmpi_info)(void);
 
+// Bytes of the elements of an array of `length` elements of element type `type` (T_CLASS for
+// references).
+extern int32_t (*lumora_sizearray)(int type, int32_t length);
+
 // Binding of a native method: returns its function and stores the kind of library it came from
 // (non-zero when it was found).
 extern void *(*lumora_dynoLink)(MethodBlock *mb, uint32_t *library_kind);

@@ -1,0 +1,164 @@
+// Flow-sensitive escape analysis on quadruples: the abstract objects of one method (nodes), the
+// per-block state of which variables point to which nodes and which nodes escape, the field
+// edges between nodes, and the rewrites the result allows (lock removal, removal of casts that
+// cannot fail, placement of objects in the frame).
+//
+// Node numbering of a method: 0 the global node (anything of the outside world), then one node
+// per reference parameter, then the load nodes (objects read through fields and array elements
+// of outside objects), then the allocation sites of the method. Every node set is a `BV` of
+// ceil(nNodes / 32) words.
+#pragma once
+
+#include <cstdint>
+
+#include "bv.h"
+#include "jit_bytecode.h"
+#include "jit_compile.h"
+#include "jit_quad.h"
+
+typedef uint16_t node_ct;
+typedef uint16_t field_ct;
+typedef int16_t local_ct;
+typedef uint16_t callsite_ct;
+
+constexpr int FSEA_MAX_NODES = 512;          // nodes of one method, the global node included
+constexpr int FSEA_MAX_OCS = 128;            // allocation sites tracked per method
+constexpr int FSEA_MAX_LOAD_SITES = 512;     // reference load sites per method
+constexpr int FSEA_MAX_SYNCS = 32;           // monitor pairs (one 32-bit mask)
+constexpr int FSEA_MAX_LOCALS = 1024;        // methods with this many locals are not analysed
+constexpr int FSEA_FRAME_AREA_MAX = 1024;    // bytes of objects placed in one frame
+constexpr int NUM_FIELDS = 16;               // field indices per node
+constexpr int FSEA_SET_WORDS = BV_NWORDS(FSEA_MAX_NODES);
+constexpr field_ct FSEA_NO_FIELD = 0xFFFF;   // field index of an unresolved field
+constexpr uint16_t FSEA_NOT_A_REFERENCE = 0xFFFF;   // params_nodes entry of a primitive slot
+
+// Marks of this pass on quadruples.
+#define TAG_OPC_CAST_PROVEN 0x0200u          // tag_opc: a cast or type test that cannot fail
+
+struct bc_info {
+    int n_invoke, n_jsr, n_sync, n_loop, n_new, n_objload;
+};
+
+// The state at a block entry, and the working state of the transfer.
+struct fsescape_data {
+    BV g_escape;       // nodes reachable from statics, unknown code or other threads
+    BV l_escape;       // nodes the caller can see (parameters, loads, what is stored into them)
+    BV *locals;        // per variable: nodes it may point to; {} null, {0} unknown
+    BV *args;          // argument sets of the call being assembled, per argument slot
+    int16_t nargs;
+};
+
+struct fsescape_analysis {
+    MEM_CTR_ID_T wsid_local;
+    MethodBlock *mb;
+    bc_info bcinfo;
+    local_ct nLocalVars;
+    int32_t n_bb;
+    callsite_ct nCallSites;
+    node_ct nParamNodes, nLocalLoadNodes, nLoadNodes, nLocalOCSNodes, nOCSNodes, nNodes;
+    BV allInterestingNodes;
+    BV allNonNullNodes;
+    CattrT *ocsnodes_quads;       // per local allocation site
+    CattrT *loadnodes_quads;      // per local load site
+    uint16_t *loadnodes_fields;   // per load node
+    uint16_t *params_nodes;       // per argument slot
+    CattrT *callsites_quads;
+    uint16_t *mappedOCSNodeIndex, *mappedLoadNodeIndex;
+    BV ret;
+    BV heap_alloc;
+    uint32_t syncs;
+    uint32_t syncs_done;
+    BV *syncs_objs;
+    BV require_ref;
+    BV scalar_replace;
+    int *regOffset;
+    int numOfRemovableQuads;
+    BV skip_bb;
+    BV *outnodes_outedges;
+    bool is_complete;
+    uint16_t *nFields;
+    BV **nodes;
+    fsescape_data *bb_in_sets;
+    bool change;
+    // Options of the rewrites, read once per method.
+    bool elim_sync;
+};
+
+// Node ranges.
+inline int fsea_param_end(const fsescape_analysis *f) { return f->nParamNodes + 1; }
+inline int fsea_ocs_start(const fsescape_analysis *f) { return f->nParamNodes + f->nLoadNodes + 1; }
+inline int fsea_ocs_node(const fsescape_analysis *f, int i) { return fsea_ocs_start(f) + i; }
+inline int fsea_words(const fsescape_analysis *f) { return BV_NWORDS(f->nNodes); }
+
+// State and graph operations (dfQ_fsescape_state.cpp).
+int alloc_sets(fsescape_analysis *fsea, BBattrT **bb_table);
+void clear_local_var(fsescape_analysis *fsea, fsescape_data *set, local_ct index);
+void load_const_null(fsescape_analysis *fsea, fsescape_data *set, local_ct index);
+void new_object(fsescape_analysis *fsea, fsescape_data *set, local_ct dest, node_ct ind);
+void load_escaped(fsescape_analysis *fsea, fsescape_data *set, local_ct dest, node_ct rootNode);
+void copy_local_var(fsescape_analysis *fsea, fsescape_data *set, local_ct dest, local_ct src);
+void swap_local_var(fsescape_analysis *fsea, fsescape_data *set, local_ct src1, local_ct src2);
+void merge_local_var(fsescape_analysis *fsea, fsescape_data *set, local_ct dest, local_ct src1, local_ct src2);
+void store_global_escaped(fsescape_analysis *fsea, fsescape_data *set, local_ct src);
+void load(fsescape_analysis *fsea, fsescape_data *set, local_ct dest, local_ct obj, field_ct field,
+          node_ct outsideNodeIndex);
+int store(fsescape_analysis *fsea, fsescape_data *set, local_ct obj, field_ct field, local_ct src);
+int insure_size(fsescape_analysis *fsea, fsescape_data *set, node_ct fromnode, field_ct field);
+int add_edge(fsescape_analysis *fsea, fsescape_data *set, node_ct fromnode, field_ct field, node_ct tonode);
+int add_edges(fsescape_analysis *fsea, fsescape_data *set, node_ct fromnode, field_ct field, const uint32_t *to);
+void propagate_global_escaped(fsescape_analysis *fsea, fsescape_data *set, const uint32_t *toadd);
+void propagate_local_escaped(fsescape_analysis *fsea, fsescape_data *set, const uint32_t *toadd);
+void propagate_heap_alloc(fsescape_analysis *fsea, fsescape_data *set);
+void propagate_require_ref(fsescape_analysis *fsea, fsescape_data *set);
+int union_set(fsescape_analysis *fsea, fsescape_data *dest, const fsescape_data *source);
+int union_with_exit_node(fsescape_analysis *fsea, const fsescape_data *source, int index);
+int union_with_ex_handlers(fsescape_analysis *fsea, MinfoT *minfo, const fsescape_data *set, int try_range_num);
+int copy_set(fsescape_analysis *fsea, fsescape_data *dest, const fsescape_data *sour);
+bool all_nodes_escaped(const fsescape_analysis *fsea, const fsescape_data *set);
+void sync_enter(fsescape_analysis *fsea, fsescape_data *set, local_ct src, int id);
+void sync_exit(fsescape_analysis *fsea, fsescape_data *set, int id);
+void find_reachable_local_escape_nodes(fsescape_analysis *fsea, fsescape_data *set, BV *result);
+int isSmallConstant(CattrT inst);
+node_ct getOCSNodeIndex(CattrT inst);
+node_ct getOutsideNodeIndex(CattrT inst);
+inline field_ct getArrayIndex(int) { return 0; }
+void parseMethodSignature(fsescape_analysis *fsea);
+int fsea_firsttime(void);
+extern int done_init;
+// Set when the environment variable FSEA_IGNORE_RARE_PATH is defined: rare-path blocks are
+// neither numbered nor analysed. A debugging switch only, and unsafe: an object that escapes on
+// a rare path is then treated as staying.
+extern bool fsea_ignore_rare_path;
+// A fresh cleared set of the analysis's node count from its pool.
+BV fsea_new_set(fsescape_analysis *fsea);
+
+// Calls (dfQ_fsescape_invoke.cpp).
+void escape_all_args(fsescape_analysis *fsea, fsescape_data *set, int mopc, const char *sig, BV *args);
+
+// Transfer per quadruple (dfQ_fsescape.cpp). post_process: bit 0 scalar replacement, bit 1
+// lock removal, 0 the plain analysis.
+int fsescape_local(fsescape_analysis *fsea, MinfoT *minfo, BBattrT *bb, fsescape_data *set, int post_process);
+field_ct getFieldIndex(fsescape_analysis *fsea, fsescape_data *set, CattrT inst, local_ct obj);
+void check_local_for_multiple_objects(fsescape_analysis *fsea, fsescape_data *set, local_ct local);
+void check_local_for_multiple_objects_and_array_bounds(fsescape_analysis *fsea, fsescape_data *set, local_ct local,
+                                                       int index);
+bool checkcast_always_successful(fsescape_analysis *fsea, CattrT inst, const uint32_t *nodes);
+bool only_nonescaped(const fsescape_analysis *fsea, const fsescape_data *set, const uint32_t *nodes);
+// Deletes a quadruple in place (it stays in its block, marked removed).
+void fsea_delete_quad(CattrT inst);
+
+// Driver (dfQ_fsescape_driver.cpp).
+int dataflow_Q_fsescape(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
+int alloc_mappings(fsescape_analysis *fsea);
+int prepass(fsescape_analysis *fsea, MinfoT *minfo, BBattrT **bb_table, int nbb);
+void init_entry_bb(fsescape_analysis *fsea, MinfoT *minfo, int nargs);
+int union_with_successors(fsescape_analysis *fsea, fsescape_data *set, BBattrT *bb);
+void postpass(fsescape_analysis *fsea);
+
+// Rewrites (dfQ_fsescape_xform.cpp).
+int final_pass(fsescape_analysis *fsea, fsescape_data *exit_state, MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
+int fsescape_optimize(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *escaped, DFA_ATTR_TYPE *dfa_attr);
+int stack_allocation(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *escaped);
+int try_stack_allocation(fsescape_analysis *fsea, MinfoT *minfo, int index);
+void elim_unnecessary_quads(fsescape_analysis *fsea, MinfoT *minfo);
+void fsea_remove_lock(fsescape_analysis *fsea, MinfoT *minfo, CattrT inst);
