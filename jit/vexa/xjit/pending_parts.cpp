@@ -10,8 +10,7 @@
 //       dataflow_privatize: leave with step 10 (NALL, or NPRIVATIZE and NDFPRIVATIZE, skip them).
 //   Quadruple optimizer passes (stage 16), each declining (0, nothing changed) where the pass
 //       does when its own option is in force or it has nothing to look at, else leaving with
-//       step 16: dataflow_Q_clsinitialize ("NQCLSINIT"), dataflow_Q_classflow ("NQCLASSFLOW"; found
-//       nothing to do before its late run), dataflow_Q_nullcheck
+//       step 16: dataflow_Q_clsinitialize ("NQCLSINIT"), dataflow_Q_nullcheck
 //       ("NQNULLCHECK"; nothing to do, or not asked for), dataflow_Q_fsescape ("NQFSESCAPE"; no
 //       locals or 1024 and more), dataflow_Q_arraycheck ("NQARRAYCHECK"; nothing to do),
 //       dataflow_Q_commoning ("NQCOMMONING"), dataflow_Q_explicit_nullcheck ("NQNULLCHECK";
@@ -112,13 +111,6 @@ bool in_quadruple_form(const MinfoT *m)
 PENDING int dataflow_Q_clsinitialize(MinfoT *, DFA_ATTR_TYPE *)
 {
     if (copt("NQCLSINIT"))
-        return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_classflow(MinfoT *m, DFA_ATTR_TYPE *d)
-{
-    if (copt("NQCLASSFLOW") || ((m->method_attrib & MATTR_NO_QCLASSFLOW_WORK) && !(d->dfa_attr & DFA_LATE_CLASSFLOW)))
         return 0;
     qpass_not_built();
 }

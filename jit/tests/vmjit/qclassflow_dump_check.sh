@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Class flow over quadruples seen in the IR dumps of vj.QClassFlow:
+#   qclassflow_dump_check.sh "[EMULATOR] VMRUN" CLASSES
+# Under NALL;NBCOPT{none}{none} the first dump after dataflow_Q_classflow, against the dump just
+# before it, shows in tests an instanceof of a fresh object folded to the literal 1 and a test
+# of a parameter against Object turned into a null test; in casts fewer checkcasts; in calls
+# virtual, interface and Object-method calls bound (call kind 4, no method operand) and null
+# checks of fresh objects gone; in library Integer.hashCode and String.toString called through
+# Object replaced by a field load and a move. With NQCLASSFLOW added every one of these checks
+# fails.
+set -u
+vm=$1 cp=$2
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/qcfdump.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+export VARDEN_MIXED_MODE_THRESHOLD=2
+
+# dump <tag> <options> <method>: the IR before and after the first class-flow run of <method>
+dump() {
+    local out="$tmp/$1.$3.out"
+    # shellcheck disable=SC2086 # the emulator and the runner are separate words
+    LUMORA_COMPILEOPT="$2" LUMORA_DEBUGOPT="phases(il){vj/QClassFlow}{$3}" \
+        timeout -k 5 300 $vm -cp "$cp" vj.QClassFlow >"$out" 2>"$tmp/$1.$3.err" </dev/null ||
+        fail "$1: the run dumping $3 failed"
+    awk -v want="dataflow_Q_clsinitialize" '/^---- IR /{on = ($NF == want && !seen); if (on) seen = 1; next} on' \
+        "$out" >"$tmp/$1.$3.before"
+    awk -v want="dataflow_Q_classflow" '/^---- IR /{on = ($NF == want && !seen); if (on) seen = 1; next} on' \
+        "$out" >"$tmp/$1.$3.after"
+    [ -s "$tmp/$1.$3.before" ] || fail "$1: no dump of $3 before class flow"
+    # with the pass off the step may not dump: then nothing changed
+    [ -s "$tmp/$1.$3.after" ] || [ "$1" = off ] || fail "$1: no dump of $3 after the class-flow step"
+    [ -s "$tmp/$1.$3.after" ] || cp "$tmp/$1.$3.before" "$tmp/$1.$3.after"
+}
+count() { grep -c -E "$1" "$2"; }
+
+# check <tag>: the checks; prints one line per failed check, nothing when all hold
+check() {
+    local t=$1 b a
+    b="$tmp/$t.tests.before" a="$tmp/$t.tests.after"
+    [ "$(count '\] IMOVE I[0-9]+ <- I#1 .*t2=0008' "$a")" -gt "$(count '\] IMOVE I[0-9]+ <- I#1 .*t2=0008' "$b")" ] ||
+        echo "tests: no instanceof folded to 1"
+    local param
+    param=$(sed -n 's/.*\] APARAM[^ ]* \(A[0-9]*\) <- A@1\/1 .*/\1/p' "$b" | head -n 1)
+    [ -n "$param" ] && [ "$(count "\\] ACMP1/2 - <- $param " "$a")" -gt "$(count "\\] ACMP1/2 - <- $param " "$b")" ] ||
+        echo "tests: the parameter's test against Object is no null test"
+    b="$tmp/$t.casts.before" a="$tmp/$t.casts.after"
+    [ "$(count '\] CHECKCAST' "$a")" -lt "$(count '\] CHECKCAST' "$b")" ] || echo "casts: no checkcast removed"
+    b="$tmp/$t.calls.before" a="$tmp/$t.calls.after"
+    for k in 8 9 11; do
+        [ "$(count "\] [IAV]INVOKE\.$k/" "$a")" -lt "$(count "\] [IAV]INVOKE\.$k/" "$b")" ] ||
+            echo "calls: no call of kind $k bound"
+    done
+    [ "$(count '\] [IAV]INVOKE\.4/0 ' "$a")" -ge 4 ] || echo "calls: fewer than 4 calls bound to their targets"
+    [ "$(count '\] NULLCHECK' "$a")" -lt "$(count '\] NULLCHECK' "$b")" ] || echo "calls: no null check removed"
+    b="$tmp/$t.library.before" a="$tmp/$t.library.after"
+    [ "$(count '\] IGETFIELD I[0-9]+ <- A' "$a")" -gt "$(count '\] IGETFIELD I[0-9]+ <- A' "$b")" ] ||
+        echo "library: hashCode of an Integer not turned into a field load"
+    [ "$(count '\] [IA]INVOKE\.9/' "$a")" -lt "$(count '\] [IA]INVOKE\.9/' "$b")" ] ||
+        echo "library: no Object-method call replaced"
+    [ "$(count '\] AMOVE A[0-9]+ <- A' "$a")" -gt "$(count '\] AMOVE A[0-9]+ <- A' "$b")" ] ||
+        echo "library: toString of a String not turned into a move"
+}
+
+for m in tests casts calls library; do
+    dump on "NALL;NBCOPT{none}{none}" $m
+    dump off "NALL;NQCLASSFLOW;NBCOPT{none}{none}" $m
+done
+check on >"$tmp/on.failed"
+if [ -s "$tmp/on.failed" ]; then
+    cat "$tmp/on.failed"
+    fail "class flow did not rewrite what it must"
+fi
+check off >"$tmp/off.failed"
+n_checks=11
+[ "$(wc -l <"$tmp/off.failed")" -eq $n_checks ] || {
+    cat "$tmp/off.failed"
+    fail "with NQCLASSFLOW only $(wc -l <"$tmp/off.failed") of the $n_checks checks fail"
+}
+echo "class flow: all $n_checks rewrites seen, none of them with NQCLASSFLOW"
