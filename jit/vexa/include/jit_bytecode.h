@@ -944,6 +944,10 @@ JIT_Result_type do_normal_method_inlining_without_devirtualization(MIilistT *mp,
 JIT_Result_type do_normal_method_inlining_without_bb_generation(MIilistT *mp, MCTnodeT *caller, MIainfoT *miainfo);
 void terminate_fwd_link_for_no_returned_invoke(MIainfoT *miainfo, struct bbattribute *bb, MIilistT *mp);
 
+// Specialization of the compiled method by the class of `this` (mi_specialize.cpp).
+JIT_Result_type prepare_method_specialization_by_this(MIainfoT *miainfo);
+void execute_method_specialization_by_this(MIainfoT *miainfo);
+
 // Driver (mi_driver.cpp).
 JIT_Result_type mi2_driver_for_normal_invocations(MIainfoT *miainfo);
 JIT_Result_type mi2_driver_for_recursive_invocaitons(MIainfoT *miainfo);
@@ -970,6 +974,25 @@ MethodBlock *get_target_method_of_efficient_half_devirtualization(MethodBlock *t
 void devirtualize_by_using_resolved_mb(MIainfoT *miainfo, bool_t sweep_out);
 MethodBlock *get_interface_invocation_target_method(MethodBlock *intf_mb, intfast_t guess, ClassClass *cb);
 bool_t are_all_the_interlocking_guards_eliminated(MIilistT *mp, MIainfoT *miainfo);
+struct stackmap_info;
+ClassClass *get_cb_from_signature(const struct stackmap_info *receiver, MethodBlock *target, struct bbattribute *bb,
+                                  MIainfoT *miainfo);
+void devirtualize_virtual_invocation_by_cb(MIilistT *mp, CattrT call, ClassClass *cb, MIainfoT *miainfo,
+                                           bool_t is_rare_existence);
+void devirtualize_interface_invocation_by_cb(MIilistT *mp, CattrT call, ClassClass *cb, MethodBlock *target,
+                                             MIainfoT *miainfo, bool_t is_rare_existence);
+void envirtualize_interface_invocation_target_by_cb(MIilistT *mp, CattrT call, ClassClass *cb, MethodBlock *target,
+                                                    MethodBlock *caller, MIainfoT *miainfo, bool_t is_rare_existence);
+bool_t analyze_virtual_method_invocation_using_classflow_info(MIilistT *mp, MIainfoT *miainfo);
+bool_t analyze_interface_class_invocation_using_classflow_info(MIilistT *mp, MIainfoT *miainfo);
+bool_t analyze_method_invocation_using_classflow_info(MIilistT *mp, MIainfoT *miainfo);
+bool_t devirtualize_using_cha_info(MIilistT *mp, MIainfoT *miainfo);
+void analyze_virtual_method_invocation(MIainfoT *miainfo);
+bool_t is_preexistence_invocation(MIilistT *mp, MIainfoT *miainfo);
+// The call made direct to its target: the record and the invoke instruction.
+void make_invocation_exact(MIilistT *mp, MIainfoT *miainfo);
+// A call made exact because its receiver existed before the compiled method was entered (`_attr2`).
+#define MIIATTR2_PREEXISTENCE 0x80000000u
 MethodBlock *get_half_devitrualized_target_method(MethodBlock *mb, int32_t pc, bool_t *half, CRinfoT *crinfo,
                                                   MEM_CTR_ID_T wsid, MIilistT *mp);
 

@@ -68,6 +68,25 @@ void not_executed(MIilistT *mp)
     mp->_attr &= ~(MIIATTR_DO_EXECUTION | MIIATTR_ENABLE_INLINING);
 }
 
+// A dispatched call whose receivers all existed before the compiled method was entered may rely
+// on the hierarchy's answer without a guard; the assumption is recorded, so the method is compiled
+// again when a class that breaks it is loaded. A half devirtualization has no such answer, and a
+// call behind an interlocking guard has its target from the class flow, not from the hierarchy.
+bool_t preexistent(MIilistT *mp, MIainfoT *ai)
+{
+    return Is_unique_by_cha_milist(mp) && !Is_half_devirtualization_milist(mp) &&
+           !Is_interlocking_guard_milist(mp) && is_preexistence_invocation(mp, ai);
+}
+
+void make_preexistent(MIilistT *mp, MIainfoT *ai)
+{
+    ClassClass *base = mp->_m[2]._base_class;
+    MethodBlock *target = target_mb_milist(mp);
+    regist_preexistence_method(ai->_method_info, target, base != nullptr ? base : target->member.clazz);
+    make_invocation_exact(mp, ai);
+    mp->_attr2 |= MIIATTR2_PREEXISTENCE;
+}
+
 } // namespace
 
 bool_t classify_a_normal_invocations(MIilistT *mp, MIainfoT *ai)
@@ -78,6 +97,11 @@ bool_t classify_a_normal_invocations(MIilistT *mp, MIainfoT *ai)
         set_a_context_specific_info_of_invocation_using_mb(mp, target_mb_milist(mp), caller->_misinfo, ai);
     if (Is_do_execution_milist(mp) && Is_misinfo_milist(mp) && !(mp->_attr2 & MIIATTR2_FIN_MISINFO_CHECK))
         check_context_specific_info_of_normal_invocation_using_misinfo(mp, mp->_m[0]._misinfo, ai);
+    if (Is_specialized_milist(mp) && Is_triv_inline_by_cattr_milist(mp) && Is_pos_by_cfg_milist(mp) &&
+        preexistent(mp, ai)) {
+        make_preexistent(mp, ai);
+        mp->_attr |= MIIATTR_ENABLE_INLINING | MIIATTR_DO_EXECUTION;
+    }
     if (!Is_do_execution_milist(mp)) {
         Set_classify_milist(mp, MI_CLASSIFY_NONE);
         return FALSE;
@@ -109,6 +133,18 @@ bool_t classify_a_normal_invocations(MIilistT *mp, MIainfoT *ai)
         Is_mi2ctrl(ai, MI2CTRL_SW4A_DVIR_UNINLINED_INTERFACE)) {
         not_executed(mp);
         return FALSE;
+    }
+    if (Is_specialized_milist(mp) && Is_pos_by_cfg_milist(mp)) {
+        if (preexistent(mp, ai)) {
+            make_preexistent(mp, ai);
+            if (Is_triv_inline_by_cattr_milist(mp)) {
+                mp->_attr2 &= ~MIIATTR2_TRIV_INLINE_BY_CATTR;
+                mp->_attr &= ~MIIATTR_TRIVIAL;
+                mp->_attr |= MIIATTR_ENABLE_INLINING | MIIATTR_DO_EXECUTION;
+            }
+        } else if (Is_interlocking_guard_milist(mp) && are_all_the_interlocking_guards_eliminated(mp, ai)) {
+            make_invocation_exact(mp, ai);
+        }
     }
     if (!Is_misinfo_milist(mp) && !Is_empty_milist(mp) && !Is_trivial_milist(mp))
         mp->_attr &= ~MIIATTR_ENABLE_INLINING;
@@ -221,34 +257,52 @@ void calc_callee_expansion_buffer_size_for_method_inlining(MIilistT *list, MIain
                                                            MIilistT *calling)
 {
     (void)calling;
+    auto queue_callees = [&](MIilistT *mp) {
+        if (mp->_param_info == nullptr || mp->_param_info->_callee_list == nullptr)
+            return;
+        MIqueueT *q = alloc_miqueue(ai);
+        q->_m = mp;
+        q->_next_invocation = mp->_param_info->_callee_list;
+        q->_analysis_depth = analysis_depth + 1;
+        if (ai->_mistack_queue_tail != nullptr)
+            ai->_mistack_queue_tail->_next = q;
+        else
+            ai->_mistack_queue_head = q;
+        ai->_mistack_queue_tail = q;
+    };
+    auto add_body = [&](const MIsinfoT *s) {
+        ai->_n_inc_bb += s->_n_bb + 5;
+        ai->_n_inc_jsr_entry += s->_n_jsr;
+        ai->_n_inc_handler_entry += s->_mb->exception_table_length;
+        ai->_n_inc_terminal_link += s->_n_jsr + s->_n_terminal_link;
+    };
     for (MIilistT *mp = list; mp != nullptr; mp = mp->_next) {
         if (mp->_attr2 & MIIATTR2_NORET_REFUSED)
             ai->_n_inc_terminal_link++;
         int32_t c = Get_classify_milist(mp);
+        int32_t interlock = Is_interlocking_guard_milist(mp) ? calc_num_of_interlock_cha(mp, ai) : 0;
+        // A body inlined in an earlier round holds calls that this round may expand: its
+        // callees are walked as well.
+        if (Has_been_inlined_milist(mp)) {
+            if (Is_misinfo_milist(mp))
+                queue_callees(mp);
+            continue;
+        }
         if (c == MI_CLASSIFY_INLINE) {
             assert(!Is_rec_milist(mp));
-            if (Is_misinfo_milist(mp) && !Has_been_inlined_milist(mp)) {
-                const MIsinfoT *s = mp->_m[0]._misinfo;
-                ai->_n_inc_bb += s->_n_bb + 5;
-                ai->_n_inc_jsr_entry += s->_n_jsr;
-                ai->_n_inc_handler_entry += s->_mb->exception_table_length;
-                ai->_n_inc_terminal_link += s->_n_jsr + s->_n_terminal_link;
-                if (Is_enable_inlining_milist(mp) && mp->_param_info != nullptr && mp->_param_info->_callee_list != nullptr) {
-                    MIqueueT *q = alloc_miqueue(ai);
-                    q->_m = mp;
-                    q->_next_invocation = mp->_param_info->_callee_list;
-                    q->_analysis_depth = analysis_depth + 1;
-                    if (ai->_mistack_queue_tail != nullptr)
-                        ai->_mistack_queue_tail->_next = q;
-                    else
-                        ai->_mistack_queue_head = q;
-                    ai->_mistack_queue_tail = q;
-                }
-            } else if (!Is_misinfo_milist(mp) && !Has_been_inlined_milist(mp) && Is_specialized_milist(mp)) {
-                ai->_n_inc_bb += 5;
+            if (Is_misinfo_milist(mp)) {
+                add_body(mp->_m[0]._misinfo);
+                ai->_n_inc_bb += interlock;
+                if (Is_enable_inlining_milist(mp))
+                    queue_callees(mp);
+            } else if (Is_specialized_milist(mp)) {
+                ai->_n_inc_bb += 5 + interlock;
             }
+        } else if (c == MI_CLASSIFY_TINY && Is_misinfo_milist(mp)) {
+            // A tiny direct callee given by its summary is copied block for block.
+            add_body(mp->_m[0]._misinfo);
         } else if (c == MI_CLASSIFY_DEVIRTUALIZE && !Is_rec_milist(mp)) {
-            ai->_n_inc_bb += 5;
+            ai->_n_inc_bb += 5 + interlock;
         }
     }
 }

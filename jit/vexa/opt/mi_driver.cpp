@@ -14,6 +14,21 @@ namespace {
 
 bool_t method_opt(MIainfoT *ai, const char *name) { return cr_option(ai->_crinfo_cache, name); }
 
+// The stack maps of the calls come from the class flow about to run: a map left from an earlier
+// round describes a block as it was then.
+void forget_call_stack_maps(MinfoT *minfo)
+{
+    for (int32_t b = 0; b < minfo->n_bb; b++) {
+        BBattrT *bb = minfo->bb_table[b];
+        for (uint32_t i = 0; bb != nullptr && i < bb->n_code; i++) {
+            CattrT ca = bb->ca_table[i];
+            uint32_t opc = ca != nullptr ? Get_OPC(ca) : 0;
+            if (opc >= OPC_IINVOKE && opc <= OPC_ANYINVOKE)
+                ca->e.ext_attr = 0;
+        }
+    }
+}
+
 } // namespace
 
 JIT_Result_type mi2_driver_for_normal_invocations(MIainfoT *ai)
@@ -25,9 +40,13 @@ JIT_Result_type mi2_driver_for_normal_invocations(MIainfoT *ai)
             (iteration == 0 && (ai->_attr & MIAATTR_has_dispatched_invocation))) {
             if (go_on && !method_opt(ai, "NMI_CLASSFLOW")) {
                 generate_dfs_list(minfo);
+                forget_call_stack_maps(minfo);
                 dataflow_classflow(minfo, minfo->dfa_attr, TRUE,
                                    Is_mi2ctrl(ai, MI2CTRL_SW4A_INTERLOCK_CHAPATCH) ? FALSE : TRUE);
                 ExecEnv *ee = ai->_ee != nullptr ? ai->_ee : lumora_EE();
+                if (ee->exceptionKind != 0)
+                    return JIT_FAIL_RETURN;
+                analyze_virtual_method_invocation(ai);
                 if (ee->exceptionKind != 0)
                     return JIT_FAIL_RETURN;
             } else {
@@ -104,9 +123,15 @@ JIT_Result_type mi2_driver_for_recursive_invocaitons(MIainfoT *ai)
     relink_terminal_link(minfo, ai->_terminal_bb, minfo->n_bb);
     minfo->n_bb++;
     assert(minfo->n_bb <= minfo->bb_table_size);
-    // Specialization by the receiver is not offered in this build (the driver never prepares
-    // it), so nothing of the method's version is to be carried out here.
-    assert(!(ai->_attr & MIAATTR_specialization_prepared));
+    // The method's version for other receivers, when a self-call was treated as direct.
+    if ((ai->_attr & MIAATTR_specialize_by_this) && (ai->_attr & MIAATTR_specialization_prepared)) {
+        ai->_terminal_bb = minfo->bb_table[minfo->n_bb - 1];
+        minfo->n_bb--;
+        execute_method_specialization_by_this(ai);
+        relink_terminal_link(minfo, ai->_terminal_bb, minfo->n_bb);
+        minfo->n_bb++;
+        assert(minfo->n_bb <= minfo->bb_table_size);
+    }
     return JIT_SUCCESS_RETURN;
 }
 
@@ -128,13 +153,24 @@ JIT_Result_type mi2_driver(MinfoT *minfo)
     ai->_n_inline_iteration_maximum = micntr_info.mi_n_iteration_of_normal_inlining_process;
     register_milist_to_front_cache(ai->_mct_node._callee_list, &ai->_ctree_fcb, ai, TRUE);
     register_milist_to_front_cache(ai->_mct_node._callee_list, &ai->_classify_fcb, ai, TRUE);
-    // Specialization by the receiver is not offered in this build: the method is compiled
-    // without the version.
-    ai->_attr &= ~MIAATTR_specialize_by_this;
-    if (mi2_driver_for_normal_invocations(ai) != JIT_SUCCESS_RETURN)
-        return JIT_FAIL_RETURN;
-    if (!front_cache_is_empty(&ai->_classify_fcb._front_recursion) &&
-        mi2_driver_for_recursive_invocaitons(ai) != JIT_SUCCESS_RETURN)
+    // The version body of specialization by `this`: the body as it is before any inlining.
+    MinfoT version;
+    if (ai->_attr & MIAATTR_specialize_by_this) {
+        if (!copt("NCHA") && minfo->n_exception_handler_entry == 0 && minfo->n_jsr_entry == 0) {
+            ai->_original_method_info = &version;
+            if (prepare_method_specialization_by_this(ai) == JIT_SUCCESS_RETURN)
+                ai->_attr |= MIAATTR_specialization_prepared;
+            else
+                ai->_original_method_info = nullptr;
+        }
+        ai->_attr &= ~MIAATTR_specialize_by_this;
+    }
+    JIT_Result_type r = mi2_driver_for_normal_invocations(ai);
+    if (r == JIT_SUCCESS_RETURN && !front_cache_is_empty(&ai->_classify_fcb._front_recursion))
+        r = mi2_driver_for_recursive_invocaitons(ai);
+    ai->_original_method_info = nullptr;
+    ai->_attr &= ~(MIAATTR_specialization_prepared | MIAATTR_specialize_by_this);
+    if (r != JIT_SUCCESS_RETURN)
         return JIT_FAIL_RETURN;
     count_up_ncode_minfo(minfo);
     close_miainfo(ai);
