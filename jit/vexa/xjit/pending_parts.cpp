@@ -8,15 +8,9 @@
 //   Inliner: update_location_info_of_method_invocation_info.
 //   Bytecode optimizer passes (stage 10): do_field_privatization and the flow analysis
 //       dataflow_privatize: leave with step 10 (NALL, or NPRIVATIZE and NDFPRIVATIZE, skip them).
-//   Quadruple optimizer passes (stage 16), each declining (0, nothing changed) where the pass
-//       does when its own option is in force or it has nothing to look at, else leaving with
-//       step 16: dataflow_Q_clsinitialize ("NQCLSINIT"), dataflow_Q_nullcheck
-//       ("NQNULLCHECK"; nothing to do, or not asked for), dataflow_Q_fsescape ("NQFSESCAPE"; no
-//       locals or 1024 and more), dataflow_Q_arraycheck ("NQARRAYCHECK"; nothing to do),
-//       dataflow_Q_commoning ("NQCOMMONING"), dataflow_Q_explicit_nullcheck ("NQNULLCHECK";
-//       nothing to do), coloring_driver ("NSHRINKLVAR", "NCOLORQUAD"; no locals, too many
-//       blocks or quadruples), dataflow_Q_syncopt ("NQSYNCOPT"; no synchronized pairs, too
-//       large).
+//   Quadruple optimizer passes (stage 16), declining (0, nothing changed) where the pass does
+//       when its own option is in force or it has nothing to look at, else leaving with step 16:
+//       coloring_driver ("NSHRINKLVAR", "NCOLORQUAD"; no locals, too many blocks or quadruples).
 #include <cstdlib>
 #include <cstring>
 
@@ -101,55 +95,7 @@ constexpr int QUAD_OPT_STEP = 16;
     jit_stage_exit(-QUAD_OPT_STEP);
 }
 
-bool in_quadruple_form(const MinfoT *m)
-{
-    return (m->method_attrib & MATTR_QUADRUPLE) != 0;
-}
-
 } // namespace
-
-PENDING int dataflow_Q_clsinitialize(MinfoT *, DFA_ATTR_TYPE *)
-{
-    if (copt("NQCLSINIT"))
-        return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_nullcheck(MinfoT *m, DFA_ATTR_TYPE *d)
-{
-    if (copt("NQNULLCHECK") || (m->method_attrib & MATTR_NO_QNULLCHECK_WORK) || !(d->dfa_attr & DFA_QNULLCHECK_WANTED))
-        return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_fsescape(MinfoT *m, DFA_ATTR_TYPE *)
-{
-    if (method_option(m, CROPT_NQFSESCAPE) || copt("NQFSESCAPE") || !in_quadruple_form(m) || m->nlocals == 0 ||
-        m->nlocals >= 1024)
-        return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_arraycheck(MinfoT *m, DFA_ATTR_TYPE *)
-{
-    if (copt("NQARRAYCHECK") || (m->method_attrib & MATTR_NO_QARRAYCHECK_WORK) || !in_quadruple_form(m))
-        return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_commoning(MinfoT *, DFA_ATTR_TYPE *)
-{
-    if (copt("NQCOMMONING"))
-        return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_explicit_nullcheck(MinfoT *m, DFA_ATTR_TYPE *)
-{
-    if (copt("NQNULLCHECK") || (m->method_attrib & MATTR_NO_QNULLCHECK_WORK))
-        return 0;
-    qpass_not_built();
-}
 
 PENDING bool_t coloring_driver(MinfoT *m, DFA_ATTR_TYPE *)
 {
@@ -159,13 +105,6 @@ PENDING bool_t coloring_driver(MinfoT *m, DFA_ATTR_TYPE *)
     for (int32_t b = 0; b < m->n_bb; b++)
         if (m->bb_table[b]->n_code > 65535)
             return 0;
-    qpass_not_built();
-}
-
-PENDING int dataflow_Q_syncopt(MinfoT *m, DFA_ATTR_TYPE *)
-{
-    if (m->n_syncpairs == 0 || m->n_code > 65535 || copt("NQSYNCOPT"))
-        return 0;
     qpass_not_built();
 }
 
