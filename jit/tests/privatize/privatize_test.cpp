@@ -215,7 +215,7 @@ struct CachingCase {
 };
 
 // A field of `this` is cached when read three times, or once in a loop, and never stored; a
-// volatile field never; a static read in a loop too; a method taking a monitor keeps its reads.
+// volatile field never; a method taking a monitor keeps its reads.
 TEST_F(PrivatizeTest, CachingChoosesReadOnlyFieldsReadThriceOrInALoop)
 {
     const CachingCase rows[] = {
@@ -223,7 +223,6 @@ TEST_F(PrivatizeTest, CachingChoosesReadOnlyFieldsReadThriceOrInALoop)
         {"readTwice", "a", OPC_IGETFIELD, false},
         {"readTwice", "b", OPC_IGETFIELD, false},
         {"readInLoop", "c", OPC_IGETFIELD, true},
-        {"readInLoop", "s", OPC_IGETSTATIC, true},
         {"storedSomewhere", "stored", OPC_IGETFIELD, false},
         {"volatileRead", "v", OPC_IGETFIELD, false},
         {"underLock", "a", OPC_IGETFIELD, false},
@@ -257,6 +256,32 @@ TEST_F(PrivatizeTest, CachingChoosesReadOnlyFieldsReadThriceOrInALoop)
     }
 }
 
+// A static read in a loop is cached once its class is initialised; before, the read stays where
+// the program makes it, so that the initializer runs at the program's own time.
+TEST_F(PrivatizeTest, CachingTakesAStaticOnlyOfAnInitialisedClass)
+{
+    ClassClass *cb = vm_host_class("pv/Fields");
+    ASSERT_FALSE(class_initialized(cb));
+    {
+        Compiled c(method("readInLoop"), CACHING);
+        ASSERT_EQ(c.exit_value, 0);
+        auto reads = c.field_ops(OPC_IGETSTATIC, "s");
+        ASSERT_EQ(reads.size(), 1u);
+        EXPECT_TRUE(c.in_loop(reads[0].b));
+        EXPECT_EQ(c.field_ops(OPC_IGETFIELD, "c").size(), 1u);   // c is cached all the same
+        EXPECT_EQ(c.minfo.nlocals, c.nlocals_before + 1);
+    }
+    EXPECT_EQ(vm_host_run_static(method("touch"), 5), 5);
+    ASSERT_TRUE(class_initialized(cb));
+    Compiled c(method("readInLoop"), CACHING);
+    ASSERT_EQ(c.exit_value, 0);
+    auto reads = c.field_ops(OPC_IGETSTATIC, "s");
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_FALSE(c.in_loop(reads[0].b));
+    EXPECT_EQ(reads[0].b, c.minfo.bb_table[0]->fwd_entry[0]);
+    EXPECT_EQ(c.minfo.nlocals, c.nlocals_before + 2);
+}
+
 // A long field takes two slots; the next cache local follows both.
 TEST_F(PrivatizeTest, CachingGivesALongFieldTwoSlots)
 {
@@ -280,10 +305,11 @@ TEST_F(PrivatizeTest, CachingGivesALongFieldTwoSlots)
     EXPECT_TRUE(c.field_ops(OPC_LGETFIELD, "wide").size() == 1u);
 }
 
-// Privatization of a field read and written in a loop: the load before the loop, no access of
-// the field inside it, and the write-back on the way out.
+// Privatization of a field read before a loop and read and written in it: the load before the
+// loop, no access of the field inside it, and the write-back on the way out.
 TEST_F(PrivatizeTest, LoopFieldIsLoadedBeforeAndWrittenBackAfter)
 {
+    EXPECT_EQ(vm_host_run_static(method("touch"), 0), vm_host_run_static(method("touch"), 0));
     for (const char *m : {"countUp", "staticUp"}) {
         SCOPED_TRACE(m);
         const bool st = strcmp(m, "staticUp") == 0;
@@ -311,7 +337,7 @@ TEST_F(PrivatizeTest, LoopFieldIsLoadedBeforeAndWrittenBackAfter)
     }
 }
 
-// Float fields are never kept in locals.
+// Float fields are never kept in locals (the same shape as countUp, whose int field is).
 TEST_F(PrivatizeTest, FloatFieldsStayInMemory)
 {
     Compiled c(method("floatsOnly"), PRIVATIZATION);

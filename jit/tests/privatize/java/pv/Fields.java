@@ -65,20 +65,28 @@ public class Fields {
         return x;
     }
 
-    void countUp(int n) {
+    int countUp(int n) {
+        int x = a;
         for (int i = 0; i < n; i++)
             a += i;
+        return x;
     }
 
     float floatsOnly(int n) {
-        float x = 0;
+        float x = f;
         for (int i = 0; i < n; i++)
             f += 1.5f;
         return x;
     }
 
-    void staticUp(int n) {
+    int staticUp(int n) {
+        int x = t;
         for (int i = 0; i < n; i++)
             t += i;
+        return x;
+    }
+
+    static int touch(int x) {
+        return x + s;
     }
 }
