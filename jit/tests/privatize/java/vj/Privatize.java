@@ -21,6 +21,7 @@ public class Privatize {
 
     static class Holder {
         int v;
+        int w = 2;
         Holder next;
 
         Holder(int v) { this.v = v; }
@@ -107,27 +108,31 @@ public class Privatize {
         return s;
     }
 
-    // A reference null only on the last round, read after a write of another field.
+    // A loop run at least once that reads two fields of a reference after a write of another
+    // field; on the last call the reference is null from the start.
     int nullInLoop(Holder p, int n) {
+        count = 10;
         int s = 0;
-        for (int i = 0; i < n; i++) {
+        int i = 0;
+        do {
             count++;
-            if (i == n - 1)
-                p = null;
-            s += p.v;
-        }
+            s += p.v + p.w;
+            i++;
+        } while (i < n);
         return s;
     }
 
-    // The last element is no holder: the cast fails.
-    int castLoop(Object[] os) {
-        int s = 0;
-        for (int i = 0; i < os.length; i++) {
+    // The cast runs on the last round only, after the write of the round; on the last call it
+    // fails.
+    Holder castLoop(Object o, int n) {
+        count = 0;
+        Holder h = null;
+        for (int i = 0; i < n; i++) {
             count += 3;
-            Holder h = (Holder) os[i];
-            s += h.v;
+            if (i == n - 1)
+                h = (Holder) o;
         }
-        return s;
+        return h;
     }
 
     // Waits under the lock for a flag that another thread sets under the lock.
@@ -224,16 +229,13 @@ public class Privatize {
             } catch (NullPointerException e) {
                 System.out.println("nullLast caught " + p.count);
             }
-            p.count = 0;
             try {
-                p.nullInLoop(new Holder(4), 6 + round);
+                System.out.println("nullInLoop " + p.nullInLoop(round < 3 ? new Holder(4) : null, 6 + round));
             } catch (NullPointerException e) {
                 System.out.println("nullInLoop caught " + p.count);
             }
-            Object[] os = {new Holder(1), new Holder(2), "three"};
-            p.count = 0;
             try {
-                p.castLoop(os);
+                System.out.println("castLoop " + p.castLoop(round < 3 ? new Holder(round) : "three", 5).v + " " + p.count);
             } catch (ClassCastException e) {
                 System.out.println("castLoop caught " + p.count);
             }
