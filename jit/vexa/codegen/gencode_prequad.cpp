@@ -128,6 +128,8 @@ void raise_max_int_stack(MinfoT *minfo, BBattrT *bbattr, int r)
     assert(maxstack_result(minfo) >= bbattr->max_int_stack_index);
 }
 
+}  // namespace
+
 // The class-initialised test through the current thread's mirror of a shared class.
 bool_t class_initialized(ClassClass *cb)
 {
@@ -136,6 +138,8 @@ bool_t class_initialized(ClassClass *cb)
         m = lumora_EE()->cl_thread_local.class_mirrors[cb->shared_class_id];
     return (m->mirrored_data.mirrored_state & MIRRORED_INITIALIZED) != 0;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------
 // Shuffle tables, generated once from the move rule and its named exceptions

@@ -362,6 +362,8 @@ void check_and_replace_ideom_pattern(MinfoT *minfo);
 void switch_optimization(MinfoT *minfo);
 uint32_t construct_loops(MinfoT *minfo);
 bool_t do_field_privatization(MinfoT *minfo, bool_t *do_regenerate_dfs);
+// Whether the class is initialised (through the current thread's mirror of a shared class).
+bool_t class_initialized(ClassClass *cb);
 int dataflow_classflow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, bool_t create_stackmap, bool_t distinguish_rare);
 int dataflow_nullcheck(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 int dataflow_privatize(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
