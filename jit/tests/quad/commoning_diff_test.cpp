@@ -320,7 +320,7 @@ struct Gen {
 TEST_F(CommoningDiff, RewrittenMethodsBehaveAsTheOriginalsOnEveryPath)
 {
     Fields fl;
-    int rewritten = 0, states = 0;
+    int rewritten = 0, states = 0, fed_by_stores = 0;
     for (unsigned seed = 1; seed <= 300; seed++) {
         Gen gen(seed, fl);
         std::unique_ptr<QMethod> q = gen.make();
@@ -339,6 +339,17 @@ TEST_F(CommoningDiff, RewrittenMethodsBehaveAsTheOriginalsOnEveryPath)
             ASSERT_EQ(dataflow_Q_commoning(&q->m, &q->dfa), 0);
         if (q->m.nlocals != NLOCALS || q->m.n_code != code_before)
             rewritten++;
+        // A store followed by a copy of its value into a cache local (a number past the method's).
+        for (int b = 1; b < q->m.n_bb - 1; b++) {
+            BBattrT *bb = q->m.bb_table[b];
+            for (uint32_t k = 0; k + 1 < bb->n_code; k++) {
+                CattrT st = bb->ca_table[k], cp = bb->ca_table[k + 1];
+                const int opc = (int)Get_OPC(st);
+                if ((opc == OPC_IPUTFIELD || opc == OPC_IPUTSTATIC) && Get_OPC(cp) == OPC_IMOVE &&
+                    (int)data_dunit(dest_cattr(cp)) >= NLOCALS)
+                    fed_by_stores++;
+            }
+        }
         std::string listing;
         for (const std::string &l : dump_before)
             listing += l + "\n";
@@ -355,6 +366,8 @@ TEST_F(CommoningDiff, RewrittenMethodsBehaveAsTheOriginalsOnEveryPath)
     }
     // The generated methods give the pass work: most of them are rewritten.
     EXPECT_GT(rewritten, 150);
+    // and stores feed cache locals in many of them.
+    EXPECT_GT(fed_by_stores, 60);
     EXPECT_EQ(states, 300 * 6);
 }
 

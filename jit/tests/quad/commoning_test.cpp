@@ -416,6 +416,41 @@ TEST_F(Commoning, StoresKillTheLoadsTheyMayAlias)
     }
 }
 
+// A store followed by a load of the same static: the store leaves the value in the cache local
+// as the field holds it and the load reads the cache. The narrowed values are Java's casts worked
+// by hand: (byte)300 = 44, (char)-1 = 65535, (byte)200 = -56, (short)40000 = -25536; a stored local
+// of a narrow field is narrowed by a unary operation, of an int field copied.
+TEST_F(Commoning, AStoreFeedsALaterLoadWithTheValueTheFieldHolds)
+{
+    struct Case {
+        const char *sig;
+        data_unit value;
+        const char *feed;   // the quadruple that follows the store
+    } cases[] = {
+        {"B", K(300), "IMOVE I5 <- I#44  ef=F"},
+        {"C", K(-1), "IMOVE I5 <- I#65535  ef=F"},
+        {"B", K(200), "IMOVE I5 <- I#-56  ef=F"},
+        {"S", K(40000), "IMOVE I5 <- I#-25536  ef=F"},
+        {"I", I(0), "IMOVE I5 <- I0  ef=F"},
+        {"B", I(0), "IOP1/44 I5 <- I0  ef=F"},
+    };
+    for (const Case &c : cases) {
+        Field s("s", c.sig, 0, ACC_STATIC);
+        QMethod q(1, 5);
+        putstatic(q, 1, c.value, s);
+        getstatic(q, 1, I(3), s);
+        q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(3));
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        const Lines l = q.lines(1);
+        ASSERT_EQ(l.size(), 4u) << c.sig;
+        EXPECT_EQ(opname(q.m.bb_table[1]->ca_table[0]), "IPUTSTATIC") << c.sig;
+        EXPECT_EQ(l[1], c.feed) << c.sig;
+        EXPECT_EQ(l[2], "IMOVE I3 <- I5  ef=F") << c.sig;
+    }
+}
+
 // A constructor called on an object made by `new` in the same block keeps what is known of that
 // object, but not of a static that the constructor may change.
 TEST_F(Commoning, AConstructorSparesOnlyTheNewObject)

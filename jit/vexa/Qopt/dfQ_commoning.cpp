@@ -351,6 +351,31 @@ bool read_occurrence(CattrT ca)
     return is_read(ca);
 }
 
+data_unit *stored_value(CattrT ca)
+{
+    const int opc = (int)Get_OPC(ca);
+    return opc >= OPC_IPUTSTATIC && opc <= OPC_APUTSTATIC ? src1_cattr(ca) : src2_cattr(ca);
+}
+
+bool store_feeds(const GLOBAL_INFO *g, CattrT ca, int eq)
+{
+    if (eq < 0 || !(opc_info_quadruple[Get_OPC(ca)] & (OPCQ_PUTFIELD | OPCQ_PUTSTATIC)))
+        return false;
+    const EXPRESSION *e = &g->exprtable[eq];
+    if (e->expr_type != EK_FIELD && e->expr_type != EK_STATIC)
+        return false;
+    if (Get_UD_SHAPE(ca) == UD_MULTIPLEOPRND)
+        return false;
+    const int sub = e->opc2 & 0xF;
+    if (sub == 2)
+        return false;
+    const data_unit *v = stored_value(ca);
+    const int mc = Get_memclass_dunit(v);
+    if (mc == MC_LOCAL)
+        return true;
+    return (mc == MC_POS_LITERAL || mc == MC_NEG_LITERAL) && e->expr_opc_type == OPC_TYPE_I;
+}
+
 uint64_t Commoning_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
 {
     for (int i = 0; i < g->ndfs; i++) {
@@ -375,7 +400,9 @@ uint64_t Commoning_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
                 reset(G);
             kill(G, fx.kill);
             G.kill_bwd |= fx.motion;
-            if (eq >= 0 && is_read(*slot))
+            // A store leaves its value available below it; it is never upward exposed, since
+            // it kills its own expression first.
+            if (eq >= 0 && (is_read(*slot) || store_feeds(g, *slot, eq)))
                 gen(G, eq);
             kill(G, redefinition(minfo, g, *slot));
         }

@@ -189,6 +189,12 @@ Effects quadruple_effects(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *sl
 uint64_t redefinition_kill(MinfoT *minfo, GLOBAL_INFO *g, CattrT ca);
 // Whether the quadruple computes its expression into a local (not a store).
 bool read_occurrence(CattrT ca);
+// Whether the field or static store at `ca`, an occurrence of `eq`, leaves the value it stores
+// in the cache local: its value is a local or an int literal and the field is not a boolean
+// (array element stores never do).
+bool store_feeds(const GLOBAL_INFO *g, CattrT ca, int eq);
+// The value a field or static store stores.
+data_unit *stored_value(CattrT ca);
 
 // ---- placement (dfQ_commoning_place.cpp)
 bool_t Commoning_Iterate_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g);

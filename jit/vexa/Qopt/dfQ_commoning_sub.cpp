@@ -7,6 +7,8 @@
 #include <initializer_list>
 
 #include "dfQ_commoning.h"
+#include "jit_bcopt.h"
+#include "jit_bytecode.h"
 
 namespace commoning {
 
@@ -241,6 +243,52 @@ bool feed_cache(GLOBAL_INFO *g, CattrT ca, CattrT copy, int bitnum)
     return true;
 }
 
+// After the store at `ca`, `copy` puts the stored value into the cache local, narrowed as the
+// field holds it (byte, short and char fields), so that a later load may read the cache.
+void feed_cache_from_store(MinfoT *minfo, GLOBAL_INFO *g, CattrT ca, CattrT copy, int bitnum)
+{
+    const EXPRESSION *e = &g->exprtable[bitnum];
+    const data_unit *v = stored_value(ca);
+    Quadruple &q = QUAD(copy);
+    copy->bc_pos = ca->bc_pos;
+    copy->e.ext_attr = 0;
+    copy->ext_attr2 = 0;
+    copy->u.index = 0;
+    copy->u2.fb = nullptr;
+    q.mb = QUAD(ca).mb;
+    q.destination = cache_operand(g, bitnum);
+    q.source.s.first = data_unit{};
+    q.source.s.first.unit = v->unit;
+    clear_unit(&q.source.s.second);
+    q.tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_SINGLEOPRND);
+    copy->attr = opc_table_type[(int)e->expr_opc_type].xmove;
+    int op = 0;
+    switch (e->opc2 & 0xF) {
+    case 3: op = OPU_2B; break;
+    case 4: op = OPU_2S; break;
+    case 5: op = OPU_2C; break;
+    default: break;
+    }
+    if (op != 0) {
+        const int mc = Get_memclass_dunit(v);
+        if (mc == MC_POS_LITERAL || mc == MC_NEG_LITERAL) {
+            const int32_t x = mc == MC_POS_LITERAL ? (int32_t)data_dunit(v) : -(int32_t)data_dunit(v);
+            int32_t r = 0;
+            const bool folded = df_calc_op1(minfo, op, x, &r);
+            assert(folded && r >= -65535 && r <= 65535);
+            (void)folded;
+            data_unit &s1 = q.source.s.first;
+            s1 = data_unit{};
+            s1.unit.tag = (uint16_t)((r < 0 ? MC_NEG_LITERAL : MC_POS_LITERAL) | (OPC_TYPE_I << 4));
+            s1.unit.d.data = (uint16_t)(r < 0 ? -r : r);
+        } else {
+            copy->attr = OPC_IOP1;
+            copy->u.h.idx1 = (uint16_t)op;
+        }
+    }
+    g->dfa_attr->dfa_attr |= DFA_COPYPROPA_WANTED;
+}
+
 void commit(MinfoT *minfo, BBattrT *bb, const Rewrite &r, CattrT *out)
 {
     const int32_t n = r.n_out;
@@ -304,7 +352,10 @@ bool_t ExecuteCOMMONING_CMD(MinfoT *minfo, GLOBAL_INFO *g, int bbidx)
                 r.copy_upto(c.codeidx);
                 CattrT occ = bb->ca_table[c.codeidx];
                 CattrT copy = r.fresh();
-                if (feed_cache(g, occ, copy, c.bitnum))
+                if (Get_memclass_dunit(dest_cattr(occ)) != MC_LOCAL) {
+                    feed_cache_from_store(minfo, g, occ, copy, c.bitnum);
+                    r.emit(copy);
+                } else if (feed_cache(g, occ, copy, c.bitnum))
                     r.emit(copy);
                 else
                     QUAD(copy).tag_opc |= TAG_OPC_REMOVED;
@@ -385,7 +436,7 @@ bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             if (fx.reset)
                 kill_walk(G, ~0ull, codeidx, n);
             kill_walk(G, fx.kill, codeidx, n);
-            if (eq >= 0 && read_occurrence(*slot)) {
+            if (eq >= 0 && (read_occurrence(*slot) || store_feeds(g, *slot, eq))) {
                 AddCommoningData(minfo, g, eq, b, (int32_t)k, codeidx);
                 G.in_OPT |= bit(eq);
             }

@@ -6,8 +6,6 @@
 //
 // Index (part: what stands in, and how)
 //   Inliner: update_location_info_of_method_invocation_info.
-//   Bytecode optimizer passes (stage 10): do_field_privatization and the flow analysis
-//       dataflow_privatize: leave with step 10 (NALL, or NPRIVATIZE and NDFPRIVATIZE, skip them).
 //   Quadruple optimizer passes (stage 16), declining (0, nothing changed) where the pass does
 //       when its own option is in force or it has nothing to look at, else leaving with step 16:
 //       coloring_driver ("NSHRINKLVAR", "NCOLORQUAD"; no locals, too many blocks or quadruples).
@@ -45,36 +43,6 @@ void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2b
             pp->_cfg._ca_idx = -1;
         }
     }
-}
-
-// ---------------------------------------------------------------------------------------
-// Bytecode optimizer passes
-//
-// Passes of the bytecode optimizer that are not in the library yet: field privatization and the
-// other flow analyses. Each leaves the compilation through the compile loop's exit with the
-// bytecode optimizer's step number, so the method stays interpreted; a method gets past that
-// stage only where the options in force skip these passes (NALL, or NPRIVATIZE and NDATAFLOW).
-// Every entry is weak: the pass that lands replaces it.
-
-namespace {
-
-constexpr int BYTECODE_OPT_STEP = 10;
-
-[[noreturn]] void pass_not_built(void)
-{
-    jit_stage_exit(-BYTECODE_OPT_STEP);
-}
-
-} // namespace
-
-PENDING bool_t do_field_privatization(MinfoT *, bool_t *)
-{
-    pass_not_built();
-}
-
-PENDING int dataflow_privatize(MinfoT *, DFA_ATTR_TYPE *)
-{
-    pass_not_built();
 }
 
 // ---------------------------------------------------------------------------------------

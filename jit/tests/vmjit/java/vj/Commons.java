@@ -4,7 +4,7 @@ package vj;
 // a callee that changes a field only on the last iteration, a flag waited for under a lock,
 // stores made before an exception, an array reached through two locals, a constructor that
 // changes a static, an object that escapes through a copy of its local, a load of a null object
-// after output, a volatile field, a handler inside a loop. Every method runs several times, so
+// after output, a volatile field, a handler inside a loop, narrow fields stored and read back. Every method runs several times, so
 // that its later calls run compiled.
 public class Commons {
     static int total;
@@ -16,6 +16,10 @@ public class Commons {
     int g;
     long w;
     Commons next;
+    byte b8;
+    char c16;
+    short s16;
+    static byte sb;
 
     Commons(int f) {
         this.f = f;
@@ -75,6 +79,25 @@ public class Commons {
                 throw new IllegalStateException("last " + o.g + " " + total);
         }
         return o.g;
+    }
+
+    // Narrow fields stored and read back in a loop: each read sees the value as the field holds
+    // it (wrapped to a byte, a char, a short), whether the stored value is a constant or computed.
+    static int narrowStores(Commons o, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            o.b8 = (byte) (i * 100 + 27);
+            s += o.b8;
+            o.c16 = (char) (-i - 1);
+            s += o.c16;
+            o.s16 = (short) (40000 + i);
+            s += o.s16;
+            sb = (byte) 200;
+            s += sb + o.b8;
+            o.g = s;
+            s += o.g & 7;
+        }
+        return s + o.b8 + o.c16 + o.s16 + sb;
     }
 
     // One array through two locals.
@@ -210,6 +233,7 @@ public class Commons {
             } catch (IllegalStateException e) {
                 System.out.println("caught " + e.getMessage() + " g=" + o.g + " total=" + total);
             }
+            System.out.println("narrowStores " + narrowStores(o, 3 + round));
             int[] arr = new int[3];
             System.out.println("aliased " + aliased(arr, arr, 5) + " " + arr[0]);
             System.out.println("ctorStatic " + ctorStatic());
