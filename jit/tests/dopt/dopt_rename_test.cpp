@@ -116,10 +116,12 @@ struct Outcome {
     int steps = 0;
 };
 
-Outcome interpret(const MinfoT *m, int poison = 0x5a5a)
+Outcome interpret(const MinfoT *m, int poison = 0x5a5a, const std::vector<int> &entry = {})
 {
     Outcome out;
     std::vector<int> locals(m->nlocals, poison);
+    for (size_t i = 0; i < entry.size() && i < locals.size(); i++)
+        locals[i] = entry[i];
     auto val = [&](const data_unit &d) -> int {
         switch (Get_memclass_dunit(&d)) {
         case MC_LOCAL:
@@ -508,6 +510,46 @@ TEST_F(dopt_rename, TransformingOptionsLeaveTheMethodAsItWas)
         EXPECT_EQ(p.g.m.bb_table, table) << options;
         EXPECT_EQ(p.g.m.nlocals, 5) << options;
         EXPECT_EQ(interpret(&p.g.m).value, 55);
+    }
+}
+
+TEST_F(dopt_rename, RefusedRenamingsLeaveTheMethodAsItWas)
+{
+    // an int definition read as the first word of a long
+    {
+        Prog p(1, 6);
+        p.g.ret(1);
+        p.g.finish();
+        p.iconst(1, 0, 1);
+        p.iconst(1, 1, 2);
+        p.put(1, p.quad(OPC_LOP2, lv(2, TP_LONG), {lv(0, TP_LONG), lv(0, TP_LONG)}, OPB_ADD));
+        p.returns(1, lv(1));
+        DoptT d;
+        start(d, &p.g.m);
+        ASSERT_TRUE(dopt_quad_to_dag(&d));
+        ASSERT_EQ(d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_LONG_INT_CONFLICT), 0u);
+        EXPECT_TRUE(dopt_enssa_dag(&d));
+        EXPECT_TRUE(d.attr & DOPT_ATTR_SSA_REFUSED);
+        EXPECT_FALSE(d.attr & DOPT_ATTR_IN_SSA);
+        finish(d);
+    }
+    // a loop entered from the method's start with a value no definition gives: the merge at its
+    // header must keep the slot the value arrives in
+    //   1: if x >= 3 goto 3    2: x = x + 2; goto 1    3: return x
+    {
+        Prog p(3, 1);
+        p.g.cond(1, 2, 3, JMP_GE);
+        p.g.go(2, 1);
+        p.g.ret(3);
+        p.g.finish();
+        p.compare(1, lv(0), lit(3));
+        p.op(2, 0, lv(0), OPB_ADD, lit(2));
+        p.returns(3, lv(0));
+        ASSERT_EQ(interpret(&p.g.m, -77, {0}).value, 4);
+        with_sequence_options(p.g);
+        ASSERT_TRUE(dag_optimization_driver(&p.g.m));
+        EXPECT_EQ(p.g.m.nlocals, 1);
+        EXPECT_EQ(interpret(&p.g.m, -77, {0}).value, 4);
     }
 }
 
