@@ -886,6 +886,12 @@ bool shrink(DoptT *d)
     for (uint32_t i = args; i < n; i++)
         if (DOPT_BV_TEST(fixed, i))
             return true;
+    // without a shrink table the interpreter's locals enter at a transfer point in the slots of
+    // the same numbers, which renumbering would move
+    bool transfer_entry = false;
+    each_dagn(d, [&](DAGnodeT *x) { transfer_entry = transfer_entry || x->type == DAGN_TYPE_EXTDEF; });
+    if (transfer_entry && m->shrink_table == nullptr)
+        return true;
     uint32_t counter = args;
     for (uint32_t i = 0; i < n; i++) {
         map[i] = -1;
