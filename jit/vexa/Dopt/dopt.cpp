@@ -2,9 +2,10 @@
 // method's `wsid_local` during the run, the arenas, the conversions to the graph and back, the
 // pass sequence with the gate of every step, the work marks, and the repairs after a rewrite.
 //
-// The renaming into and out of single assignment and the transformations are not in the
-// library yet: outside the test mode (debug option "DOPT", which converts each method to the
-// graph and back without renaming) the driver leaves every method as it was.
+// The transformations of the sequence are not in the library yet: a method whose options ask for
+// any of them is left as it was. The others go into single assignment, out of it and through
+// shrinking. The test mode (debug option "DOPT") converts each method to the graph and back
+// without renaming.
 #include <cassert>
 #include <cstring>
 
@@ -16,6 +17,8 @@
 
 DoptStepsT dopt_steps = {
     dopt_quad_to_dag,
+    dopt_enssa_dag,
+    do_dag_optimization,
     dopt_dag_to_quad,
     bb_straightening_basedon_scc,
     construct_loop_structure,
@@ -102,17 +105,14 @@ void set_opt_dopt(DoptT *d)
     }
 }
 
-// The pass sequence on a graph in single assignment form. Its steps are wired in as they join
-// the library; until the way out of single assignment exists the sequence cannot end in a graph
-// that may be written back, and says so through the refusal bit.
+// The pass sequence on a graph in single assignment form. The driver runs it only when every
+// transforming step is off for the method (see `transformations_requested`); the steps that only
+// improve the code without being needed for it (dead stores, copy juggling, ordering relaxation,
+// scheduling) are not in the library yet and are passed over.
 bool_t do_dag_optimization(DoptT *d)
 {
     MinfoT *m = d->minfo;
     set_opt_dopt(d);
-    // Steps 1 to 12 (transfer-point motion, loop reform, assertions and loop variables,
-    // simplification, check elimination with and without inquiry, array accesses, dummy guards,
-    // dead stores, induction variables, copy juggling) are asked in the table's order; none is
-    // in the library yet.
     (void)method_mask(m, 44);
     (void)method_mask(m, 43);
     (void)global_option("NDOPT_SIMPLIFY");
@@ -124,12 +124,22 @@ bool_t do_dag_optimization(DoptT *d)
     (void)global_option("NDOPT_DEADSTORE");
     if (!recover(d))
         return FALSE;
-    // Step 14, the way out of single assignment, is not in the library: the graph cannot be
-    // written back.
-    d->attr |= DOPT_ATTR_SSA_REFUSED;
+    if (!dopt_dessa_dag(d))
+        return FALSE;
     (void)global_option("NDOPT_SCHEDULE");
-    (void)global_option("NDOPT_SHRINK_DAG");
+    if (!global_option("NDOPT_SHRINK_DAG") && !dopt_shrink_dag(d, TRUE, TRUE))
+        return FALSE;
     return TRUE;
+}
+
+// Whether the method's options let through a transforming step of the sequence (transfer-point
+// motion, loop reform, simplification, check elimination, array accesses, dummy guards,
+// induction variables). Those steps and the analyses they read are not in the library: such a
+// method is left as it was rather than run through a sequence that pretends to have done them.
+static bool transformations_requested(const MinfoT *m)
+{
+    return !method_mask(m, 44) || !method_mask(m, 43) || !global_option("NDOPT_SIMPLIFY") || !method_mask(m, 42) ||
+           !method_mask(m, 41) || !global_option("NDOPT_INDUCTION");
 }
 
 namespace {
@@ -171,9 +181,12 @@ exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret)
         d.n_physical_int_reg = 7;
         d.n_physical_fp_reg = 7;
         bool testing = test_mode();
-        if (!testing) {
-            // no renaming into single assignment yet: the method is refused as it stands
-            d.attr |= DOPT_ATTR_SSA_REFUSED;
+        if (!testing && transformations_requested(m)) {
+            if (hist_fp != nullptr && m->mb != nullptr && m->mb->member.clazz != nullptr) {
+                fprintf(hist_fp, "DAG optimizer passed over (transformations requested)\t{%s}{%s%s}\n",
+                        m->mb->member.clazz->name, m->mb->member.name, m->mb->member.signature);
+                fflush(hist_fp);
+            }
             ret = TRUE;
             return exit_kind::unchanged;
         }
@@ -184,9 +197,24 @@ exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret)
             ret = TRUE;
             return exit_kind::unchanged;
         }
+        if (!testing) {
+            if (!dopt_steps.enssa(&d))
+                return exit_kind::common;
+            if (d.attr & DOPT_ATTR_SSA_REFUSED) {
+                ret = TRUE;
+                return exit_kind::unchanged;
+            }
+            if (!dopt_steps.sequence(&d))
+                return exit_kind::common;
+            // a step may still decline the method before anything was written back
+            if (d.attr & DOPT_ATTR_SSA_REFUSED) {
+                ret = TRUE;
+                return exit_kind::unchanged;
+            }
+        }
         if (!dopt_steps.dag_to_quad(&d))
             return exit_kind::common;
-        if (hist_fp != nullptr && m->mb != nullptr && m->mb->member.clazz != nullptr) {
+        if (testing && hist_fp != nullptr && m->mb != nullptr && m->mb->member.clazz != nullptr) {
             fprintf(hist_fp, "DAG round trip\t{%s}{%s%s} %d blocks\n", m->mb->member.clazz->name,
                     m->mb->member.name, m->mb->member.signature, m->n_bb);
             fflush(hist_fp);
@@ -232,7 +260,11 @@ bool_t dag_optimization_driver(MinfoT *minfo)
             return FALSE;
         minfo->wsid_local = pool.own;
         DoptT d;
+        uint16_t nlocals = minfo->nlocals;
         how = run(d, minfo, dfa, ret);
+        // slots taken by a renaming that was then declined are not referenced by any quadruple
+        if (how == exit_kind::unchanged)
+            minfo->nlocals = nlocals;
     }
     if (how == exit_kind::unchanged) {
         pool.put_back();

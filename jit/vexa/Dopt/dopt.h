@@ -90,6 +90,11 @@ typedef struct dag_opt_info_t {
     uint8_t *code_cur, *code_lim;
     uint32_t term_stack_size_hint;
     int n_physical_int_reg, n_physical_fp_reg;
+    // the expression tables (made with the graph)
+    struct dopt_hash_tbl_t *local_exp_tbl, *global_exp_tbl, *asrt_tbl, *exp_dagn_tbl;
+    // the pool of reusable temporary locals
+    struct dopt_local_var_t *lvar_top;
+    uint32_t n_int_temp_var, n_fp_temp_var;
 } DoptT;
 
 // ---------------------------------------------------------------------------------------
@@ -296,6 +301,8 @@ bool_t dag_optimization_driver(MinfoT *minfo);
 // library's own by default, replaceable by tests that make them fail.
 typedef struct {
     bool_t (*quad_to_dag)(DoptT *);
+    bool_t (*enssa)(DoptT *);
+    bool_t (*sequence)(DoptT *);
     bool_t (*dag_to_quad)(DoptT *);
     JIT_Result_type (*straighten)(MinfoT *);
     bool_t (*loop_structure)(MinfoT *);
@@ -360,6 +367,16 @@ bool_t dopt_remove_darg(DAGargT *darg, DoptT *dopt);
 bool_t dopt_remove_dagn(DAGnodeT *dagn, DoptT *dopt);
 // Moves every link of `from` to `to`.
 bool_t dopt_migrate_darg(DAGargT *from, DAGargT *to, DoptT *dopt);
+// Merge, external-definition, handler-use and side-effect top nodes; `tp` and `type` are types
+// in tag form (type number times 16). A long local takes two arguments per value.
+bool_t dopt_generate_merge_dagn_correctly(DAGnodeT **merge, unsigned mc, unsigned tp, unsigned idx, unsigned n_src,
+                                          DoptT *dopt);
+bool_t dopt_generate_merge_dagn(DAGnodeT **merge, DAGargT *dst, unsigned n_src, DoptT *dopt);
+bool_t dopt_generate_extdef_dagn(DAGnodeT **extdef, unsigned lvidx, uint16_t type, DoptT *dopt);
+bool_t dopt_generate_ehuse_dagn(DAGnodeT **ehuse, unsigned lvidx, uint16_t type, DoptT *dopt);
+bool_t dopt_generate_se_merge_dagn(unsigned short type, DAGnodeT **se_merge, DoptT *dopt);
+// Whether a node of the chain from `dagn` defines the variable of `darg`.
+bool_t search_merge_dagn(const DAGargT *darg, const DAGnodeT *dagn);
 // Puts the DAG nodes of one PDG node back into an order that every forward link follows, with
 // side-effect tops first, merges next and the barrier quadruples last. `work` (n_dagn pointers)
 // and `visited` (n_dagn bits) may be null.
@@ -389,11 +406,50 @@ uint32_t dopt_get_unified_idx_darg(const DAGargT *darg, const DoptT *dopt);
 uint32_t dopt_get_separated_idx_from_uidx(uint32_t uidx, const DoptT *dopt);
 uint16_t dopt_get_memclass_from_uidx(uint32_t uidx, const DoptT *dopt);
 void dopt_set_pdgn_contain_info(PDGnodeT *pdgn, DoptT *dopt);
-// The node orders of the blocks (removed quadruples and fillers left out) and the checks of
-// the variables against the numbering.
-bool_t dopt_generate_dag(DoptT *dopt);
 // The opcode's property word; 0 for the optimizer's own opcodes past the table.
 uint32_t dopt_opc_info(uint32_t opc);
+
+// ---------------------------------------------------------------------------------------
+// Dependence links, merges and handler uses (dopt_quad2dag_link.cpp)
+
+// Links every use to its reaching definitions, places merges, handler uses, external
+// definitions and side-effect tops, and makes the node orders and expression tables. TRUE also
+// when a give-up bit was raised (no reaching definition, long and int meeting).
+bool_t dopt_generate_dag(DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Local slots: into and out of single assignment, packing and shrinking (dopt_rename.cpp)
+
+// One reusable temporary local of the pool.
+typedef struct dopt_local_var_t {
+    uint32_t idx;
+    uint16_t type; // tag form
+    uint32_t n_ref;
+    PDGitvlT *itvl;
+    BitvecT reachable;
+    struct dopt_local_var_t *next;
+} LvarT;
+
+// A slot per definition; sets DOPT_ATTR_SSA_REFUSED when the method cannot be renamed.
+bool_t dopt_enssa_dag(DoptT *dopt);
+// One slot per group of values meeting at merges, with copies and ordering links as needed.
+bool_t dopt_dessa_dag(DoptT *dopt);
+bool_t dopt_shrink_dag(DoptT *dopt, bool_t do_pack, bool_t do_shrink);
+void dopt_find_merged_value_trav(DAGargT *dst, BitvecT visited, DAGargT **work, uint32_t *n_dst, DoptT *dopt);
+bool_t is_used_as_long_operand_darg(DAGargT *darg);
+bool_t is_used_via_backward_darg(DAGargT *darg, DoptT *dopt);
+bool_t is_used_by_merge_darg(DAGargT *darg, DoptT *dopt);
+bool_t is_used_by_ehuse_darg(DAGargT *darg, DoptT *dopt);
+bool_t is_used_across_interval_darg(DAGargT *darg, DoptT *dopt);
+bool_t dopt_define_local_variable(DAGargT *dst, LvarT **lvar, DoptT *dopt);
+void dopt_use_local_variable(DAGargT *src, LvarT *lvar, DoptT *dopt);
+// A new slot (two for a two-word type) for a value of `type` (tag form).
+uint32_t dopt_alloc_local_variable(unsigned type, DoptT *dopt);
+// Takes a definition out of its ordering links, bridging its predecessors to its output successors.
+bool_t dopt_shorten_dag_link(DAGargT *dst, DoptT *dopt);
+// A quadruple node copying the variable of `src` into that of `dst` (two words for a long).
+bool_t dopt_create_move_dagn(DAGargT *dst, DAGargT *src, DAGnodeT **move, DoptT *dopt);
+bool_t dopt_insert_dagn_into_pdgn(DAGnodeT *dagn_list, unsigned idx, PDGnodeT *pdgn, DoptT *dopt);
 
 // ---------------------------------------------------------------------------------------
 // The graph back to quadruples (dopt_dag2quad.cpp)

@@ -556,3 +556,123 @@ bool_t dopt_reorder_rpo_pdgn(PDGnodeT *P, DAGnodeT **work, BitvecT visited, Dopt
         P->dagn_rpo[i] = work[n - 1 - i];
     return TRUE;
 }
+
+// ---------------------------------------------------------------------------------------
+// Merge, external-definition, handler-use and side-effect top nodes
+
+namespace {
+
+bool two_word_tag(unsigned tp) { return tp == (TP_LONG << 4) && opc_table_type[TP_LONG].two_word != 0; }
+
+// Sets the variable of argument `a`: class, type in tag form, index (the second word of a long
+// at index + 1 and marked auxiliary).
+void set_var_darg(DAGargT *a, unsigned mc, unsigned tp, uint32_t idx, uint32_t kind, DAGnodeT *n, uint32_t num)
+{
+    a->dagn = n;
+    a->num = num;
+    a->tag = (uint16_t)((mc & 0xFu) | (tp & 0xF0u));
+    a->attr = (uint16_t)((a->attr & ~DARG_KIND_MASK) | (kind << DARG_KIND_SHIFT));
+    if (mc == MC_ARGUMENT || mc == MC_RETURN || mc == 7u) {
+        a->info.aidx.sidx = 0;
+        a->info.aidx.uidx = (uint16_t)idx;
+    } else {
+        a->info.idx = idx;
+    }
+}
+
+DAGnodeT *new_dagn(DoptT *d, uint16_t type, uint32_t n_dst, uint32_t n_src)
+{
+    DAGnodeT *n = static_cast<DAGnodeT *>(dopt_alloc_perm(d, sizeof(DAGnodeT)));
+    if (n == nullptr)
+        return nullptr;
+    n->id = d->n_dagn++;
+    n->type = type;
+    if (n_dst > 0 && (n->dst = static_cast<DAGargT *>(dopt_alloc_perm(d, n_dst * sizeof(DAGargT)))) == nullptr)
+        return nullptr;
+    if (n_src > 0 && (n->src = static_cast<DAGargT *>(dopt_alloc_perm(d, n_src * sizeof(DAGargT)))) == nullptr)
+        return nullptr;
+    n->n_dst = n_dst;
+    n->n_src = n_src;
+    return n;
+}
+
+// A node whose destinations (and, with `with_src`, matching sources repeated `groups` times)
+// all name one variable.
+bool_t variable_node(DAGnodeT **ret, uint16_t type, unsigned mc, unsigned tp, uint32_t idx, uint32_t groups,
+                     bool with_src, bool aux_all, DoptT *d)
+{
+    uint32_t k = (mc == MC_LOCAL || mc == MC_ARGUMENT) && two_word_tag(tp) && !aux_all ? 2u : 1u;
+    DAGnodeT *n = new_dagn(d, type, k, with_src ? k * groups : 0);
+    if (n == nullptr)
+        return FALSE;
+    for (uint32_t j = 0; j < k; j++) {
+        set_var_darg(&n->dst[j], mc, tp, idx + j, DARG_KIND_DST, n, j);
+        if (j == 1 || aux_all)
+            n->dst[j].attr |= DARG_ATTR_AUX;
+    }
+    for (uint32_t s = 0; s < n->n_src; s++) {
+        set_var_darg(&n->src[s], mc, tp, idx + s % k, DARG_KIND_SRC, n, s);
+        if (s % k == 1 || aux_all)
+            n->src[s].attr |= DARG_ATTR_AUX;
+    }
+    *ret = n;
+    return TRUE;
+}
+
+} // namespace
+
+bool_t dopt_generate_merge_dagn_correctly(DAGnodeT **merge, unsigned mc, unsigned tp, unsigned idx, unsigned n_src,
+                                          DoptT *d)
+{
+    return variable_node(merge, DAGN_TYPE_MERGE, mc, tp, idx, n_src, true, false, d);
+}
+
+bool_t dopt_generate_merge_dagn(DAGnodeT **merge, DAGargT *dst, unsigned n_src, DoptT *d)
+{
+    assert(is_variable_darg(dst));
+    unsigned mc = memclass_darg(dst);
+    uint32_t idx = (mc == MC_LOCAL || mc == 13u) ? dst->info.idx : dst->info.aidx.uidx;
+    bool aux = (dst->attr & DARG_ATTR_AUX) != 0;
+    if (!variable_node(merge, DAGN_TYPE_MERGE, mc, dst->tag & 0xF0u, idx, n_src, true, aux, d))
+        return FALSE;
+    if (mc == MC_ARGUMENT) {
+        DAGnodeT *m = *merge;
+        for (uint32_t j = 0; j < m->n_dst; j++)
+            m->dst[j].info.aidx.sidx = dst->info.aidx.sidx;
+        for (uint32_t j = 0; j < m->n_src; j++)
+            m->src[j].info.aidx.sidx = dst->info.aidx.sidx;
+    }
+    return TRUE;
+}
+
+bool_t dopt_generate_extdef_dagn(DAGnodeT **extdef, unsigned lvidx, uint16_t type, DoptT *d)
+{
+    return variable_node(extdef, DAGN_TYPE_EXTDEF, MC_LOCAL, type, lvidx, 1, false, false, d);
+}
+
+bool_t dopt_generate_ehuse_dagn(DAGnodeT **ehuse, unsigned lvidx, uint16_t type, DoptT *d)
+{
+    return variable_node(ehuse, DAGN_TYPE_EHUSE, MC_LOCAL, type, lvidx, 1, true, false, d);
+}
+
+bool_t dopt_generate_se_merge_dagn(unsigned short type, DAGnodeT **se_merge, DoptT *d)
+{
+    assert(type == DAGN_TYPE_SE_TOP || type == DAGN_TYPE_SE_BOTTOM);
+    DAGnodeT *n = new_dagn(d, type, 0, 0);
+    if (n == nullptr || !dopt_create_se(n, d))
+        return FALSE;
+    n->se->info.se_attr = DARG_SE_ATTR_BARRIER;
+    *se_merge = n;
+    return TRUE;
+}
+
+bool_t search_merge_dagn(const DAGargT *darg, const DAGnodeT *dagn)
+{
+    for (; dagn != nullptr; dagn = dagn->next)
+        for (uint32_t k = 0; k < dagn->n_dst; k++)
+            if (memclass_darg(&dagn->dst[k]) == memclass_darg(darg) &&
+                (memclass_darg(darg) == MC_LOCAL ? dagn->dst[k].info.idx == darg->info.idx
+                                                 : dagn->dst[k].info.aidx.uidx == darg->info.aidx.uidx))
+                return TRUE;
+    return FALSE;
+}

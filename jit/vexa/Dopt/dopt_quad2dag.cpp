@@ -1407,28 +1407,6 @@ bool_t dopt_generate_dag_nodes_from_cattr(DoptT *d)
     return TRUE;
 }
 
-bool_t dopt_generate_dag(DoptT *d)
-{
-    for (uint32_t i = 0; i < d->n_cfgn; i++) {
-        PDGnodeT *pn = d->cfgn_rpo[i];
-        if (pn->bbattr == nullptr)
-            continue;
-        uint32_t k = 0;
-        for (uint32_t c = 0; c < pn->n_dagn; c++) {
-            DAGnodeT *n = pn->dagn_rpo[c];
-            CattrT q = *n->cattr;
-            if ((QUAD(q).tag_opc & TAG_OPC_REMOVED) || is_filler(q))
-                continue;
-            pn->dagn_rpo[k++] = n;
-        }
-        pn->n_dagn = k;
-        dopt_set_pdgn_contain_info(pn, d);
-    }
-    for (uint32_t k = 0; k < d->n_itvl_btmup; k++)
-        dopt_set_itvl_contain_info(d->itvl_btmup[k], d);
-    return TRUE;
-}
-
 bool_t dopt_quad_to_dag(DoptT *d)
 {
     if (!dopt_generate_cfg(d) || !dopt_generate_cfgn_rpo(d) || !dopt_generate_rcfgn_rpo(d) ||

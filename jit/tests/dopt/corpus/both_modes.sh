@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs one corpus program twice against one run of the host's Java runtime: first with the DAG
+# optimizer's test mode (every method to the graph and back), then through the optimizer's own
+# sequence with its transformations off.
+#
+#   both_modes.sh COMPARE JAVA "VM" CLASSPATH ROUNDTRIP_OPTIONS SEQUENCE_OPTIONS MAIN
+set -u
+compare=$1 java=$2 vm=$3 cp=$4 roundtrip=$5 sequence=$6 main=$7
+keep=$(mktemp -d)
+trap 'rm -rf "$keep"' EXIT
+LUMORA_COMPILEOPT=$roundtrip LUMORA_DEBUGOPT=DOPT \
+    "$compare" --java "$java" --vm "$vm" --cp "$cp" --keep "$keep" "$main" || { echo "round trip differs"; exit 1; }
+env -u LUMORA_DEBUGOPT LUMORA_COMPILEOPT=$sequence \
+    "$compare" --java "$java" --vm "$vm" --cp "$cp" --reference "$keep" "$main" || { echo "sequence differs"; exit 1; }

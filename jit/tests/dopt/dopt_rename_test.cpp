@@ -1,0 +1,628 @@
+// Local slots in the value DAG: the links made from the quadruples (merges at loop headers and
+// joins, loop-carried sources, the give-ups), single assignment in and out, packing and the
+// dense renumbering, and the whole driver on small int programs whose results a reference
+// interpreter of the quadruples gives before and after.
+#include <set>
+
+#include "dopt.h"
+#include "loop_graph.h"
+
+namespace {
+
+const char *sequence_options =
+    "NALL;NQCLASSFLOW;NBCOPT{none}{none};NDOPT{none}{none};NSHRINKLVAR{none}{none};NDOPT_SIMPLIFY;NDOPT_INDUCTION;"
+    "NDOPT_COMMON;NDOPT_VERSION;NDOPT_REFORM;NDOPT_TPREMOVE";
+
+class dopt_rename : public LoopTest {
+protected:
+    void SetUp() override
+    {
+        LoopTest::SetUp();
+        jit_quadruple_initialize();
+    }
+    // The options of the sequence with its transformations off; the per-method bits of the
+    // compile request are set as the compiler sets them from the same names.
+    void with_sequence_options(LoopGraph &g)
+    {
+        use_options(g, sequence_options);
+        for (int bit : {41, 42, 43, 44})
+            g.cr._compileOptionMask[bit / 32] |= 1u << (bit % 32);
+    }
+};
+
+data_unit lv(uint16_t slot, unsigned type = TP_INT)
+{
+    data_unit d{};
+    d.unit.tag = (uint16_t)(MC_LOCAL | (type << 4));
+    d.unit.d.data = slot;
+    return d;
+}
+
+data_unit lit(int v)
+{
+    data_unit d{};
+    d.unit.tag = (uint16_t)((v < 0 ? MC_NEG_LITERAL : MC_POS_LITERAL) | (TP_INT << 4));
+    d.unit.d.data = (uint16_t)(v < 0 ? -v : v);
+    return d;
+}
+
+// Quadruples with operands put into the blocks of a hand-built graph, before the block's last
+// quadruple when that one branches or returns.
+struct Prog {
+    LoopGraph g;
+    explicit Prog(int n_real, uint16_t nlocals) : g(n_real) { g.m.nlocals = nlocals; }
+
+    CattrT quad(uint32_t opc, data_unit dst, std::vector<data_unit> src, uint16_t idx1 = 0)
+    {
+        CattrT q = static_cast<CattrT>(jit_wmem_alloc(TRUE, g.m.wsid, sizeof(codeattribute)));
+        memset(q, 0, sizeof *q);
+        q->attr = opc;
+        q->u.h.idx1 = idx1;
+        QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | src.size());
+        QUAD(q).destination = dst;
+        if (src.size() > 0)
+            QUAD(q).source.s.first = src[0];
+        if (src.size() > 1)
+            QUAD(q).source.s.second = src[1];
+        return q;
+    }
+    // Appends `q` to block b, before a closing branch or return.
+    void put(int b, CattrT q)
+    {
+        BBattrT *bb = g.bb(b);
+        CattrT *table = static_cast<CattrT *>(jit_wmem_alloc(TRUE, g.m.wsid, (bb->n_code + 2) * sizeof(CattrT)));
+        uint32_t n = bb->n_code, keep_last = 0;
+        if (n > 0) {
+            uint32_t opc = Get_OPC(bb->ca_table[n - 1]);
+            keep_last = (opc == OPC_ICMP1 || opc == OPC_GOTO || opc == OPC_IRETURN) ? 1 : 0;
+        }
+        uint32_t k = 0;
+        for (uint32_t i = 0; i + keep_last < n; i++)
+            table[k++] = bb->ca_table[i];
+        table[k++] = q;
+        if (keep_last)
+            table[k++] = bb->ca_table[n - 1];
+        bb->ca_table = table;
+        bb->n_code = bb->ca_table_size = k;
+        g.m.n_code++;
+    }
+    void iconst(int b, uint16_t slot, int v) { put(b, quad(OPC_ICONST, lv(slot), {lit(v)})); }
+    void op(int b, uint16_t dst, data_unit x, int opb, data_unit y) { put(b, quad(OPC_IOP2, lv(dst), {x, y}, (uint16_t)opb)); }
+    // The compare of block b (built by cond) reads x and y.
+    void compare(int b, data_unit x, data_unit y)
+    {
+        BBattrT *bb = g.bb(b);
+        CattrT q = bb->ca_table[bb->n_code - 1];
+        QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_DOUBLEOPRND);
+        QUAD(q).source.s.first = x;
+        QUAD(q).source.s.second = y;
+    }
+    void returns(int b, data_unit x)
+    {
+        BBattrT *bb = g.bb(b);
+        CattrT q = bb->ca_table[bb->n_code - 1];
+        QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_SINGLEOPRND);
+        QUAD(q).source.s.first = x;
+    }
+};
+
+// The reference interpreter of the int subset: constants, two-operand operations, compares
+// with their condition codes, jumps, fall-throughs and returns, over the block table and the
+// successor arrays as they stand. Locals start as `poison`; a read of a slot outside the
+// method's count fails the test.
+struct Outcome {
+    bool returned = false;
+    int value = 0;
+    int steps = 0;
+};
+
+Outcome interpret(const MinfoT *m, int poison = 0x5a5a, const std::vector<int> &entry = {})
+{
+    Outcome out;
+    std::vector<int> locals(m->nlocals, poison);
+    for (size_t i = 0; i < entry.size() && i < locals.size(); i++)
+        locals[i] = entry[i];
+    auto val = [&](const data_unit &d) -> int {
+        switch (Get_memclass_dunit(&d)) {
+        case MC_LOCAL:
+            EXPECT_LT(d.unit.d.data, m->nlocals);
+            return d.unit.d.data < m->nlocals ? locals[d.unit.d.data] : poison;
+        case MC_POS_LITERAL:
+            return d.unit.d.data;
+        case MC_NEG_LITERAL:
+            return -(int)d.unit.d.data;
+        default:
+            ADD_FAILURE() << "operand class " << Get_memclass_dunit(&d);
+            return 0;
+        }
+    };
+    auto set = [&](const data_unit &d, int v) {
+        EXPECT_EQ(Get_memclass_dunit(&d), (unsigned)MC_LOCAL);
+        EXPECT_LT(d.unit.d.data, m->nlocals);
+        if (d.unit.d.data < m->nlocals)
+            locals[d.unit.d.data] = v;
+    };
+    int b = m->bb_table[0]->fwd_entry[0];
+    while (out.steps < 10000) {
+        if (b <= 0 || b >= m->n_bb - 1)
+            return out;
+        const BBattrT *bb = m->bb_table[b];
+        int next = bb->n_fwd_entry > 0 ? bb->fwd_entry[0] : -1;
+        for (uint32_t i = 0; i < bb->n_code; i++) {
+            CattrT q = bb->ca_table[i];
+            out.steps++;
+            if (QUAD(q).tag_opc & TAG_OPC_REMOVED)
+                continue;
+            const Quadruple &Q = QUAD(q);
+            uint32_t shape = Q.tag_opc & 3;
+            switch (Get_OPC(q)) {
+            case OPC_ICONST:
+                set(Q.destination, val(Q.source.s.first));
+                break;
+            case OPC_IMOVE:
+                set(Q.destination, val(Q.source.s.first));
+                break;
+            case OPC_IOP2: {
+                int x = val(Q.source.s.first), y = val(Q.source.s.second), r = 0;
+                switch (q->u.h.idx1) {
+                case OPB_ADD: r = x + y; break;
+                case OPB_SUB: r = x - y; break;
+                case OPB_MUL: r = x * y; break;
+                default: ADD_FAILURE() << "operation " << q->u.h.idx1;
+                }
+                set(Q.destination, r);
+                break;
+            }
+            case OPC_ICMP1: {
+                bool taken = false;
+                if (shape == UD_DOUBLEOPRND) {
+                    int x = val(Q.source.s.first), y = val(Q.source.s.second);
+                    switch (q->u.h.idx1) {
+                    case JMP_LT: taken = x < y; break;
+                    case JMP_GE: taken = x >= y; break;
+                    case JMP_EQ: taken = x == y; break;
+                    case JMP_NE: taken = x != y; break;
+                    default: ADD_FAILURE() << "condition " << q->u.h.idx1;
+                    }
+                }
+                next = taken ? bb->fwd_entry[1] : bb->fwd_entry[0];
+                break;
+            }
+            case OPC_IRETURN:
+                out.returned = true;
+                out.value = shape == UD_SINGLEOPRND ? val(Q.source.s.first) : 0;
+                return out;
+            default:
+                break;
+            }
+        }
+        b = next;
+    }
+    return out;
+}
+
+void start(DoptT &d, MinfoT *m)
+{
+    init_dopt(&d, m);
+    d.temp_size_hint = d.perm_size_hint = d.eter_size_hint = 4096;
+    d.code_size_hint = 1024;
+    ASSERT_TRUE(dopt_init_temp(&d) && dopt_init_perm(&d) && dopt_init_eter(&d));
+    ASSERT_TRUE(dopt_set_region_from_minfo(&d, m));
+}
+
+void finish(DoptT &d)
+{
+    dopt_free_temp(&d);
+    dopt_free_perm(&d);
+    dopt_free_eter(&d);
+}
+
+// Fibonacci by a swap in a loop: x, y = y, x + y while i < n.
+//   1: x=0 y=1 i=0 n=10          2: if i >= n goto 4
+//   3: t=x+y x=y+0 y=t i=i+1; goto 2      4: return x
+void fib(Prog &p)
+{
+    LoopGraph &g = p.g;
+    g.next(1, 2);
+    g.cond(2, 3, 4, JMP_GE);
+    g.go(3, 2);
+    g.ret(4);
+    g.finish();
+    p.iconst(1, 0, 0);
+    p.iconst(1, 1, 1);
+    p.iconst(1, 2, 0);
+    p.iconst(1, 3, 10);
+    p.compare(2, lv(2), lv(3));
+    p.op(3, 4, lv(0), OPB_ADD, lv(1));
+    p.op(3, 0, lv(1), OPB_ADD, lit(0));
+    p.op(3, 1, lv(4), OPB_ADD, lit(0));
+    p.op(3, 2, lv(2), OPB_ADD, lit(1));
+    p.returns(4, lv(0));
+}
+
+// Two definitions of one slot in a block, a diamond redefining another, a join reading both.
+//   1: a=5 b=7 c=a*b a=c-b; if a < b goto 3      2: b=a+1; goto 4
+//   3: b=a-1                                      4: r=b+a; return r
+void diamond(Prog &p)
+{
+    LoopGraph &g = p.g;
+    g.cond(1, 2, 3, JMP_LT);
+    g.go(2, 4);
+    g.next(3, 4);
+    g.ret(4);
+    g.finish();
+    p.iconst(1, 0, 5);
+    p.iconst(1, 1, 7);
+    p.op(1, 2, lv(0), OPB_MUL, lv(1));
+    p.op(1, 0, lv(2), OPB_SUB, lv(1));
+    p.compare(1, lv(0), lv(1));
+    p.op(2, 1, lv(0), OPB_ADD, lit(1));
+    p.op(3, 1, lv(0), OPB_SUB, lit(1));
+    p.op(4, 5, lv(1), OPB_ADD, lv(0));
+    p.returns(4, lv(5));
+}
+
+// Nested loops: s += i * j for i, j < 4 and 3.
+//   1: s=0 i=0          2: if i >= 4 goto 6      3: j=0
+//   4: if j >= 3 goto 5 else (fall) 7            7: t=i*j s=s+t j=j+1; goto 4
+//   5: i=i+1; goto 2    6: return s
+void nested(Prog &p)
+{
+    LoopGraph &g = p.g;
+    g.next(1, 2);
+    g.cond(2, 3, 6, JMP_GE);
+    g.next(3, 4);
+    g.cond(4, 7, 5, JMP_GE);
+    g.go(5, 2);
+    g.ret(6);
+    g.go(7, 4);
+    g.finish();
+    p.iconst(1, 0, 0);
+    p.iconst(1, 1, 0);
+    p.compare(2, lv(1), lit(4));
+    p.iconst(3, 2, 0);
+    p.compare(4, lv(2), lit(3));
+    p.op(7, 3, lv(1), OPB_MUL, lv(2));
+    p.op(7, 0, lv(0), OPB_ADD, lv(3));
+    p.op(7, 2, lv(2), OPB_ADD, lit(1));
+    p.op(5, 1, lv(1), OPB_ADD, lit(1));
+    p.returns(6, lv(0));
+}
+
+struct Case {
+    const char *name;
+    void (*build)(Prog &);
+    int nlocals;
+    int expected;   // worked by hand
+};
+
+const Case cases[] = {
+    {"fib", fib, 5, 55},
+    {"diamond", diamond, 6, 29 + 28},   // a = 35 - 7 = 28, not below 7: b = 29, r = b + a
+    {"nested", nested, 4, (0 + 1 + 2 + 3) * (0 + 1 + 2)},
+};
+
+// ---------------------------------------------------------------------------------------
+// Links
+
+TEST_F(dopt_rename, LoopHeaderMergesTakeTheLatchDefinitionOverTheBackEdge)
+{
+    Prog p(4, 5);
+    fib(p);
+    DoptT d;
+    start(d, &p.g.m);
+    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    ASSERT_EQ(d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_LONG_INT_CONFLICT), 0u);
+    PDGnodeT *header = nullptr;
+    for (uint32_t i = 0; i < d.n_cfgn; i++)
+        if (d.cfgn_rpo[i]->bbattr == p.g.bb(2))
+            header = d.cfgn_rpo[i];
+    ASSERT_NE(header, nullptr);
+    // x, y and i are redefined in the loop and live at its header; n is not redefined and t is
+    // not live there
+    std::set<uint32_t> merged;
+    for (uint32_t k = 0; k < header->n_dagn; k++) {
+        DAGnodeT *n = header->dagn_rpo[k];
+        if (n->type != DAGN_TYPE_MERGE)
+            continue;
+        merged.insert(n->dst[0].info.idx);
+        ASSERT_EQ(n->n_src, 2u);
+        int backward = 0, forward = 0;
+        for (uint32_t s = 0; s < n->n_src; s++) {
+            ASSERT_NE(n->src[s].pred, nullptr);
+            DAGlinkT *l = n->src[s].pred;
+            EXPECT_EQ(l->next, nullptr);
+            EXPECT_EQ(l->to->info.idx, n->dst[0].info.idx);
+            if (l->attr & DAGL_ATTR_BACKWARD) {
+                backward++;
+                EXPECT_EQ(l->to->dagn->pdgn->bbattr, p.g.bb(3));
+            } else {
+                forward++;
+                EXPECT_EQ(l->to->dagn->pdgn->bbattr, p.g.bb(1));
+            }
+        }
+        EXPECT_EQ(backward, 1);
+        EXPECT_EQ(forward, 1);
+    }
+    EXPECT_EQ(merged, (std::set<uint32_t>{0, 1, 2}));
+    // the compare reads i from the merge and n from block 1
+    DAGnodeT *cmp = header->dagn_rpo[header->n_dagn - 1];
+    ASSERT_EQ(cmp->n_src, 2u);
+    EXPECT_EQ(cmp->src[0].pred->to->dagn->type, DAGN_TYPE_MERGE);
+    EXPECT_EQ(cmp->src[1].pred->to->dagn->pdgn->bbattr, p.g.bb(1));
+    finish(d);
+}
+
+TEST_F(dopt_rename, MissingDefinitionsAndLongIntMixesGiveTheMethodUp)
+{
+    // 1: if a < b goto 3    2: v=1; goto 4    3: if a < b goto 5 (else 4)    5: v=2 (falls into 4)
+    // 4: return v -- the path 1-3-4 brings no definition of v to the merge at 4
+    {
+        Prog p(5, 3);
+        LoopGraph &g = p.g;
+        g.cond(1, 2, 3, JMP_LT);
+        g.go(2, 4);
+        g.cond(3, 4, 5, JMP_LT);
+        g.next(5, 4);
+        g.ret(4);
+        g.finish();
+        p.iconst(1, 0, 1);
+        p.iconst(1, 1, 2);
+        p.compare(1, lv(0), lv(1));
+        p.compare(3, lv(0), lv(1));
+        p.iconst(2, 2, 1);
+        p.iconst(5, 2, 2);
+        p.returns(4, lv(2));
+        DoptT d;
+        start(d, &p.g.m);
+        ASSERT_TRUE(dopt_quad_to_dag(&d));
+        EXPECT_TRUE(d.attr & DOPT_ATTR_NO_REACHING_DEF);
+        finish(d);
+        BBattrT **table = p.g.m.bb_table;
+        with_sequence_options(p.g);
+        ASSERT_TRUE(dag_optimization_driver(&p.g.m));
+        EXPECT_EQ(p.g.m.bb_table, table);
+        EXPECT_EQ(p.g.m.method_attrib & 0x40000u, 0u);
+    }
+    // a long constant in slots 0-1 read as an int
+    {
+        Prog p(1, 4);
+        p.g.ret(1);
+        p.g.finish();
+        data_unit wide = lv(0, TP_LONG);
+        data_unit lc = lit(3);
+        lc.unit.tag = (uint16_t)(MC_POS_LITERAL | (TP_LONG << 4));
+        p.put(1, p.quad(OPC_LCONST, wide, {lc}));
+        p.op(1, 3, lv(0), OPB_ADD, lit(1));
+        p.returns(1, lv(3));
+        DoptT d;
+        start(d, &p.g.m);
+        ASSERT_TRUE(dopt_quad_to_dag(&d));
+        EXPECT_TRUE(d.attr & DOPT_ATTR_LONG_INT_CONFLICT);
+        finish(d);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Single assignment
+
+struct Def {
+    DAGargT *arg;
+    DAGnodeT *node;
+};
+
+std::vector<DAGnodeT *> all_nodes(DoptT &d)
+{
+    std::vector<DAGnodeT *> v;
+    for (uint32_t i = 0; i < d.n_cfgn; i++)
+        for (uint32_t k = 0; k < d.cfgn_rpo[i]->n_dagn; k++)
+            v.push_back(d.cfgn_rpo[i]->dagn_rpo[k]);
+    return v;
+}
+
+// Every use with a definition has exactly one, of its own slot.
+void expect_uses_name_their_definition(DoptT &d, const char *name)
+{
+    for (DAGnodeT *n : all_nodes(d))
+        for (uint32_t s = 0; s < n->n_src; s++) {
+            DAGargT *a = &n->src[s];
+            if (!is_local_var_darg(a) || a->pred == nullptr)
+                continue;
+            uint32_t flows = 0;
+            for (DAGlinkT *l = a->pred; l != nullptr; l = l->next)
+                if (l->type == DAGL_TYPE_FLOW) {
+                    flows++;
+                    EXPECT_EQ(l->to->info.idx, a->info.idx) << name;
+                }
+            EXPECT_EQ(flows, 1u) << name;
+        }
+}
+
+TEST_F(dopt_rename, InSingleAssignmentEverySlotHasOneWriterAndOutOfItMergesNameTheirSlot)
+{
+    for (const Case &c : cases) {
+        Prog p(7, (uint16_t)c.nlocals);
+        c.build(p);
+        DoptT d;
+        start(d, &p.g.m);
+        ASSERT_TRUE(dopt_quad_to_dag(&d)) << c.name;
+        ASSERT_EQ(d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_LONG_INT_CONFLICT), 0u) << c.name;
+        uint32_t before = p.g.m.nlocals;
+        ASSERT_TRUE(dopt_enssa_dag(&d)) << c.name;
+        ASSERT_EQ(d.attr & DOPT_ATTR_SSA_REFUSED, 0u) << c.name;
+        EXPECT_TRUE(d.attr & DOPT_ATTR_IN_SSA);
+        std::map<uint32_t, int> writers;
+        for (DAGnodeT *n : all_nodes(d))
+            for (uint32_t k = 0; k < n->n_dst; k++)
+                if (is_local_var_darg(&n->dst[k])) {
+                    writers[n->dst[k].info.idx]++;
+                    EXPECT_GE(n->dst[k].info.idx, before) << c.name;   // a fresh slot each
+                }
+        for (auto &w : writers)
+            EXPECT_EQ(w.second, 1) << c.name << " slot " << w.first;
+        expect_uses_name_their_definition(d, c.name);
+        ASSERT_TRUE(dopt_dessa_dag(&d)) << c.name;
+        EXPECT_FALSE(d.attr & DOPT_ATTR_IN_SSA);
+        int merges = 0;
+        for (DAGnodeT *n : all_nodes(d)) {
+            if (n->type != DAGN_TYPE_MERGE)
+                continue;
+            merges++;
+            for (uint32_t s = 0; s < n->n_src; s++)
+                EXPECT_EQ(n->src[s].info.idx, n->dst[s % n->n_dst].info.idx) << c.name;
+        }
+        EXPECT_GT(merges, 0) << c.name;
+        expect_uses_name_their_definition(d, c.name);
+        finish(d);
+    }
+}
+
+TEST_F(dopt_rename, ResultsAreKeptThroughTheWholeDriver)
+{
+    for (const Case &c : cases) {
+        Prog p(7, (uint16_t)c.nlocals);
+        c.build(p);
+        Outcome before = interpret(&p.g.m);
+        ASSERT_TRUE(before.returned) << c.name;
+        ASSERT_EQ(before.value, c.expected) << c.name;
+        BBattrT **table = p.g.m.bb_table;
+        with_sequence_options(p.g);
+        ASSERT_TRUE(dag_optimization_driver(&p.g.m)) << c.name;
+        EXPECT_NE(p.g.m.bb_table, table) << c.name << ": the method was not rewritten";
+        p.g.expect_consistent_graph();
+        Outcome after = interpret(&p.g.m, -77);
+        EXPECT_TRUE(after.returned) << c.name;
+        EXPECT_EQ(after.value, c.expected) << c.name;
+        // shrinking leaves no more slots than the method had
+        EXPECT_LE(p.g.m.nlocals, c.nlocals) << c.name;
+    }
+}
+
+TEST_F(dopt_rename, TransformingOptionsLeaveTheMethodAsItWas)
+{
+    // the compiler's default options ask for simplification, which is not available
+    for (const char *options : {"NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD", "NALL;NDOPT{none}{none};NDOPT_SIMPLIFY"}) {
+        Prog p(7, 5);
+        fib(p);
+        BBattrT **table = p.g.m.bb_table;
+        use_options(p.g, options);
+        ASSERT_TRUE(dag_optimization_driver(&p.g.m));
+        EXPECT_EQ(p.g.m.bb_table, table) << options;
+        EXPECT_EQ(p.g.m.nlocals, 5) << options;
+        EXPECT_EQ(interpret(&p.g.m).value, 55);
+    }
+}
+
+TEST_F(dopt_rename, RefusedRenamingsLeaveTheMethodAsItWas)
+{
+    // an int definition read as the first word of a long
+    {
+        Prog p(1, 6);
+        p.g.ret(1);
+        p.g.finish();
+        p.iconst(1, 0, 1);
+        p.iconst(1, 1, 2);
+        p.put(1, p.quad(OPC_LOP2, lv(2, TP_LONG), {lv(0, TP_LONG), lv(0, TP_LONG)}, OPB_ADD));
+        p.returns(1, lv(1));
+        DoptT d;
+        start(d, &p.g.m);
+        ASSERT_TRUE(dopt_quad_to_dag(&d));
+        ASSERT_EQ(d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_LONG_INT_CONFLICT), 0u);
+        EXPECT_TRUE(dopt_enssa_dag(&d));
+        EXPECT_TRUE(d.attr & DOPT_ATTR_SSA_REFUSED);
+        EXPECT_FALSE(d.attr & DOPT_ATTR_IN_SSA);
+        finish(d);
+    }
+    // a loop entered from the method's start with a value no definition gives: the merge at its
+    // header must keep the slot the value arrives in
+    //   1: if x >= 3 goto 3    2: x = x + 2; goto 1    3: return x
+    {
+        Prog p(3, 1);
+        p.g.cond(1, 2, 3, JMP_GE);
+        p.g.go(2, 1);
+        p.g.ret(3);
+        p.g.finish();
+        p.compare(1, lv(0), lit(3));
+        p.op(2, 0, lv(0), OPB_ADD, lit(2));
+        p.returns(3, lv(0));
+        ASSERT_EQ(interpret(&p.g.m, -77, {0}).value, 4);
+        with_sequence_options(p.g);
+        ASSERT_TRUE(dag_optimization_driver(&p.g.m));
+        EXPECT_EQ(p.g.m.nlocals, 1);
+        EXPECT_EQ(interpret(&p.g.m, -77, {0}).value, 4);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Shrinking
+
+TEST_F(dopt_rename, ShrinkKeepsWrittenArgumentSlotsAndPacksTheRestAboveThem)
+{
+    // two argument slots, both written; the other slots in use are 7 and 9
+    Prog p(1, 10);
+    p.g.mb.args_size = 2;
+    p.g.ret(1);
+    p.g.finish();
+    p.iconst(1, 0, 3);
+    p.iconst(1, 1, 4);
+    p.op(1, 7, lv(0), OPB_MUL, lv(1));
+    p.op(1, 9, lv(7), OPB_SUB, lv(0));
+    p.returns(1, lv(9));
+    DoptT d;
+    start(d, &p.g.m);
+    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    ASSERT_TRUE(dopt_shrink_dag(&d, FALSE, TRUE));
+    EXPECT_EQ(p.g.m.nlocals, 4);
+    std::vector<uint32_t> dsts;
+    for (DAGnodeT *n : all_nodes(d))
+        for (uint32_t k = 0; k < n->n_dst; k++)
+            dsts.push_back(n->dst[k].info.idx);
+    EXPECT_EQ(dsts, (std::vector<uint32_t>{0, 1, 2, 3}));
+    ASSERT_TRUE(dopt_dag_to_quad(&d));
+    finish(d);
+    EXPECT_EQ(interpret(&p.g.m).value, 9);
+}
+
+TEST_F(dopt_rename, PackingReusesSlotsButNeverOneTheSameQuadrupleReads)
+{
+    // t1 = a + b; t2 = t1 * 4; t3 = a - t2: b dies at t1, t1 at t2, a and t2 at t3
+    Prog p(1, 8);
+    p.g.ret(1);
+    p.g.finish();
+    p.iconst(1, 0, 2);
+    p.iconst(1, 1, 3);
+    p.op(1, 4, lv(0), OPB_ADD, lv(1));
+    p.op(1, 5, lv(4), OPB_MUL, lit(4));
+    p.op(1, 6, lv(0), OPB_SUB, lv(5));
+    p.returns(1, lv(6));
+    DoptT d;
+    start(d, &p.g.m);
+    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    ASSERT_TRUE(dopt_enssa_dag(&d));
+    ASSERT_TRUE(dopt_dessa_dag(&d));
+    ASSERT_TRUE(dopt_shrink_dag(&d, TRUE, FALSE));
+    std::vector<uint32_t> slot;   // a, b, t1, t2, t3
+    for (DAGnodeT *n : all_nodes(d)) {
+        if (n->n_dst == 0)
+            continue;
+        slot.push_back(n->dst[0].info.idx);
+        for (uint32_t k = 0; k < n->n_src; k++) {
+            if (is_local_var_darg(&n->src[k])) {
+                EXPECT_NE(n->src[k].info.idx, n->dst[0].info.idx) << "a quadruple writes a slot it reads";
+            }
+        }
+    }
+    ASSERT_EQ(slot.size(), 5u);
+    // worked by hand: t2 takes the slot b left at t1, t3 the one t1 left at t2
+    EXPECT_EQ(slot[3], slot[1]);
+    EXPECT_EQ(slot[4], slot[2]);
+    EXPECT_NE(slot[2], slot[3]);
+    EXPECT_NE(slot[0], slot[2]);
+    ASSERT_TRUE(dopt_shrink_dag(&d, FALSE, TRUE));
+    EXPECT_EQ(p.g.m.nlocals, 3);
+    ASSERT_TRUE(dopt_dag_to_quad(&d));
+    finish(d);
+    EXPECT_EQ(interpret(&p.g.m).value, 2 - (2 + 3) * 4);
+}
+
+} // namespace
