@@ -14,8 +14,7 @@
 //       nothing to do before its late run), dataflow_Q_fsescape ("NQFSESCAPE"; no
 //       locals or 1024 and more), dataflow_Q_arraycheck ("NQARRAYCHECK"; nothing to do),
 //       dataflow_Q_commoning ("NQCOMMONING"), dag_optimization_driver (over 1000 blocks or 2000 quadruples; the driver skips
-//       it under "NDOPT" and "NSHRINKLVAR"), coloring_driver ("NSHRINKLVAR", "NCOLORQUAD"; no locals, too many
-//       blocks or quadruples).
+//       it under "NDOPT" and "NSHRINKLVAR").
 #include <cstdlib>
 #include <cstring>
 
@@ -150,13 +149,3 @@ PENDING bool_t dag_optimization_driver(MinfoT *m)
     qpass_not_built();
 }
 
-PENDING bool_t coloring_driver(MinfoT *m, DFA_ATTR_TYPE *)
-{
-    if (method_option(m, CROPT_NSHRINKLVAR) || method_option(m, CROPT_NCOLORQUAD) || copt("NSHRINKLVAR") ||
-        copt("NCOLORQUAD") || m->nlocals == 0 || m->n_bb > 65535)
-        return 0;
-    for (int32_t b = 0; b < m->n_bb; b++)
-        if (m->bb_table[b]->n_code > 65535)
-            return 0;
-    qpass_not_built();
-}
