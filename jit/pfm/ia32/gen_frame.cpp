@@ -38,6 +38,7 @@
 #include "jit_execenv.h"
 #include "jit_mem.h"
 #include "jit_mmi2jit.h"
+#include "jit_qopt.h"
 #include "jit_regmgr.h"
 #include "jit_runtime.h"
 
@@ -680,12 +681,28 @@ void set_rmmi_info(INSTATTR *ia)
     // table when the locals were renumbered); a long or double keeps its low word in the
     // interpreter's first slot and in the compiled frame's second one.
     const int32_t *shrink = m->shrink_table;
+    // After slot colouring a slot may hold several interpreter locals: only the ones in the
+    // transfer's copy set are copied, so a dead one never overwrites a live one.
+    bool coloured = shrink != nullptr && m->lrange_chain != nullptr;
+    std::vector<uint16_t> spill_counts;
+    std::vector<int16_t> map;
+    if (coloured) {
+        for (int c = 0; c < m->nlocals; c++)
+            spill_counts.push_back(ia->local_spill_offset[c].spill_count);
+        map.assign(n > 0 ? n : 1, RMMI_NO_COPY);
+    }
     for (int i = 0; i < n; i++) {
         int c = i;
         if (kinds[i] == JIT_LOCAL_WIDE_LOW && i + 1 < n && kinds[i + 1] == JIT_LOCAL_WIDE_HIGH)
             c = i + 1;
         else if (kinds[i] == JIT_LOCAL_WIDE_HIGH && i > 0 && kinds[i - 1] == JIT_LOCAL_WIDE_LOW)
             c = i - 1;
+        if (coloured && i >= mb->args_size) {
+            bool copied = c < n && set_rmmi_locals_map_with_coloring(ia, m, &m->transfer_point_info, map.data(),
+                                                                     spill_counts.data(), c);
+            r->locals_map[i] = copied ? local_word(ia, frame, map[c]) : RMMI_NO_COPY;
+            continue;
+        }
         if (shrink != nullptr)
             c = c < m->nlocals_before_first_shrink ? shrink[c] : -1;
         int16_t w = local_word(ia, frame, c);

@@ -512,6 +512,13 @@ MEMOP_REGS *getregs_methodblock(INSTATTR *ia, MEMOP_REGS *memop, OPINFO *soperan
     return memop;
 }
 
+// A load into the very local it reads (slot colouring makes such loads): the source's last use
+// must not drop the result the destination now holds.
+static bool same_local(const OPINFO *a, const OPINFO *b)
+{
+    return is_op_local(a) && is_op_local(b) && a->data.offset == b->data.offset;
+}
+
 void gen_load_methodtable(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
 {
     MEMOP_REGS m;
@@ -524,7 +531,8 @@ void gen_load_methodtable(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, Catt
     _gen_move_gr_mem(ia, reg_num[t], m.breg, m.ireg, m.scale, m.offset, m.size, no_override);
     _free_int_reg(ia, b, 0, 0, 1);
     _assoc_int_oprnd(ia, toperand, dynamic_reg_propa_if(ia, t, toperand), 0, 0);
-    invalidate_if_lastuse(ia, soperand);
+    if (!same_local(toperand, soperand))
+        invalidate_if_lastuse(ia, soperand);
 }
 
 void gen_load_methodblock(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
@@ -542,7 +550,8 @@ void gen_load_methodblock(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPI
     _gen_move_gr_mem(ia, reg_num[t], m.breg, 0, 0, m.offset, m.size, no_override);
     _free_int_reg(ia, b, 0, 0, 1);
     _assoc_int_oprnd(ia, toperand, dynamic_reg_propa_if(ia, t, toperand), 0, 0);
-    invalidate_if_lastuse(ia, soperand1);
+    if (!same_local(toperand, soperand1))
+        invalidate_if_lastuse(ia, soperand1);
 }
 
 namespace {

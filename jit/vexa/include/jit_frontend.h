@@ -148,7 +148,7 @@ typedef struct transfer_point_entry_information {
     uint32_t n_code;
     CattrT *ca_table;
     int32_t try_region_no;
-    bool_t require_copy;
+    BitVec require_copy;               // the interpreter locals the transfer copies
 } transfer_point_entry_information, TPentryT;
 
 // ---------------------------------------------------------------------------------------

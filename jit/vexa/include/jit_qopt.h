@@ -200,6 +200,11 @@ int dataflow_Q_bwd_copypropa(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 bool_t dag_optimization_driver(MinfoT *minfo);
 int dataflow_Q_explicit_nullcheck(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 bool_t coloring_driver(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
+// After slot colouring: whether the transfer copies interpreter local `lvidx`, and then the
+// compiled local that receives it (in locals_map[lvidx]); spill_counts[c] is 0 when compiled
+// local c has no frame slot.
+bool_t set_rmmi_locals_map_with_coloring(void *inst_attr, MinfoT *minfo, TPinfoT *tpinfo, int16_t *locals_map,
+                                         const uint16_t *spill_counts, int lvidx);
 int dataflow_Q_reachdef(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 int dataflow_Q_UD_DU(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, bool_t is_specialize);
 int dataflow_Q_syncopt(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
