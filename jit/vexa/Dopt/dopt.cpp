@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "dopt.h"
+#include "jit_compile.h"
 #include "jit_hist.h"
 #include "jit_loop.h"
 #include "jit_options.h"
@@ -140,6 +141,15 @@ static bool transformations_requested(const MinfoT *m)
 {
     return !method_mask(m, 44) || !method_mask(m, 43) || !global_option("NDOPT_SIMPLIFY") || !method_mask(m, 42) ||
            !method_mask(m, 41) || !global_option("NDOPT_INDUCTION");
+}
+
+bool_t dag_optimization_step(MinfoT *m)
+{
+    if (!test_mode() && transformations_requested(m)) {
+        jit_history_gave_up(m->mb, "the DAG optimizer's transformations are not built (NDOPT or NSHRINKLVAR skips them)");
+        jit_stage_exit(-16);
+    }
+    return dag_optimization_driver(m);
 }
 
 namespace {

@@ -46,7 +46,7 @@ const qopt_passes jit_qopt_library_passes = {
     dataflow_Q_arraycheck,
     dataflow_Q_commoning,
     dataflow_Q_bwd_copypropa,
-    dag_optimization_driver,
+    dag_optimization_step,
     dataflow_Q_explicit_nullcheck,
     coloring_driver,
     bb_goto_elimination,

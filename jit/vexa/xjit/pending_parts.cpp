@@ -6,9 +6,6 @@
 //
 // Index (part: what stands in, and how)
 //   Inliner: update_location_info_of_method_invocation_info.
-//   Quadruple optimizer passes (stage 16), declining (0, nothing changed) where the pass does
-//       when its own option is in force or it has nothing to look at, else leaving with step 16:
-//       coloring_driver ("NSHRINKLVAR", "NCOLORQUAD"; no locals, too many blocks or quadruples).
 #include <cstdlib>
 #include <cstring>
 
@@ -44,35 +41,3 @@ void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2b
         }
     }
 }
-
-// ---------------------------------------------------------------------------------------
-// Quadruple optimizer passes
-//
-// Passes the quadruple optimizer's driver calls that are not in the library yet. Each declines
-// where the pass itself does without work (its own option in force, nothing to look at), and
-// otherwise leaves the compilation through the compile loop's exit with the quadruple
-// optimizer's step number: a method compiles only where the options skip what is missing. Every
-// entry is weak: the pass that lands replaces it.
-
-namespace {
-
-constexpr int QUAD_OPT_STEP = 16;
-
-[[noreturn]] void qpass_not_built(void)
-{
-    jit_stage_exit(-QUAD_OPT_STEP);
-}
-
-} // namespace
-
-PENDING bool_t coloring_driver(MinfoT *m, DFA_ATTR_TYPE *)
-{
-    if (method_option(m, CROPT_NSHRINKLVAR) || method_option(m, CROPT_NCOLORQUAD) || copt("NSHRINKLVAR") ||
-        copt("NCOLORQUAD") || m->nlocals == 0 || m->n_bb > 65535)
-        return 0;
-    for (int32_t b = 0; b < m->n_bb; b++)
-        if (m->bb_table[b]->n_code > 65535)
-            return 0;
-    qpass_not_built();
-}
-
