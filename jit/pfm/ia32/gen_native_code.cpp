@@ -382,6 +382,8 @@ int _gen_cmove_gr_mm(INSTATTR* a, int cond, int treg, int breg, int ireg, int sc
 int _gen_setcc_gr(INSTATTR* a, int reg, int cond, int size) {
     check_cmov_cond(cond);
     assert((size == SZ_BYTE || size == SZ_BYTEH) && "size == SZ_BYTE || size == SZ_BYTEH");
+    // only EAX, EDX, ECX and EBX have byte forms: the other encodings name AH..BH instead
+    assert(reg >= EAX && reg <= EBX && "setcc needs a register with a byte form");
     int r = size == SZ_BYTEH ? get_high_byte_reg(reg) : reg;
     Inst in;
     in.byte(0x0F);

@@ -614,7 +614,8 @@ void gen_type_check(INSTATTR *ia, CattrT *slot)
             _gen_move_gr_i4(ia, reg_num[res], 1);
         } else {
             int r = _get_rd_int_oprnd(ia, &obj, 0, -1);
-            res = _alloc_int_reg(ia, 0x7F & ~(1 << r), 1 << r);
+            // setcc writes a byte register: the result needs one with a byte form
+            res = _alloc_int_reg(ia, 0x0F & ~(1 << r), 1 << r);
             _gen_ARITHMETIC_xgr_xgr(ia, gen_xor, reg_num[res], reg_num[res], 4);
             _gen_ARITHMETIC_xgr_xgr(ia, gen_test, reg_num[r], reg_num[r], 4);
             _gen_setcc_gr(ia, reg_num[res], JMP_NE, 1);

@@ -138,6 +138,8 @@ public class Objects {
     static boolean isSquare(Object x) { return x instanceof Square; }
     static boolean isTri(Object x) { return x instanceof Tri; }
     static boolean isBig(Object x) { return x instanceof Big; }
+    // the null test of an instanceof of Object, with the four byte registers taken around it
+    static int objectScore(int k, Object x) { int r = 0; if (x instanceof Object) r += 16; return r; }
     static boolean isInts(Object x) { return x instanceof int[]; }
     static boolean isStrings(Object x) { return x instanceof String[]; }
     static boolean isObjects(Object x) { return x instanceof Object[]; }
@@ -263,7 +265,8 @@ public class Objects {
                 line.append(isShape(x) ? 'S' : '-').append(isSquare(x) ? 'Q' : '-').append(isTri(x) ? 'T' : '-')
                     .append(isBig(x) ? 'B' : '-').append(isInts(x) ? 'I' : '-').append(isStrings(x) ? 'A' : '-')
                     .append(isObjects(x) ? 'O' : '-').append(isObject(x) ? 'o' : '-').append(isText(x) ? 'C' : '-')
-                    .append(isCloneable(x) ? 'c' : '-').append(anything(x) == x ? '=' : '!');
+                    .append(isCloneable(x) ? 'c' : '-').append(anything(x) == x ? '=' : '!')
+                    .append(objectScore(round, x));
                 try {
                     line.append(" sides ").append(x == null ? 0 : sides(x));
                 } catch (ClassCastException e) {
