@@ -2,10 +2,10 @@
 // method's `wsid_local` during the run, the arenas, the conversions to the graph and back, the
 // pass sequence with the gate of every step, the work marks, and the repairs after a rewrite.
 //
-// The transformations of the sequence are not in the library yet: a method whose options ask for
-// any of them is left as it was. The others go into single assignment, out of it and through
-// shrinking. The test mode (debug option "DOPT") converts each method to the graph and back
-// without renaming.
+// The loop transformations of the sequence are not in the library yet: a method whose options ask
+// for any of them is left as it was. The others go into single assignment, through dead nodes,
+// copy juggling and the ordering relaxation, out of it and through shrinking. The test mode
+// (debug option "DOPT") converts each method to the graph and back without renaming.
 #include <cassert>
 #include <cstring>
 
@@ -47,6 +47,19 @@ bool_t recover(DoptT *d)
         return TRUE;
     d->attr |= DOPT_ATTR_SSA_REFUSED;
     return TRUE;
+}
+
+// The history line of the sequence: the passes that ran and what they changed.
+void history_passes(const DoptT *d, bool dead, bool juggle)
+{
+    const MinfoT *m = d->minfo;
+    if (hist_fp == nullptr || m->mb == nullptr || m->mb->member.clazz == nullptr)
+        return;
+    fprintf(hist_fp, "DAG passes\t{%s}{%s%s}%s%s relax%s%s\n", m->mb->member.clazz->name, m->mb->member.name,
+            m->mb->member.signature, dead ? " dead" : "", juggle ? " juggle" : "",
+            (d->attr & DOPT_ATTR_DEAD_REMOVED) ? ", nodes removed" : "",
+            (d->attr & DOPT_ATTR_JUGGLED) ? ", copies bypassed" : "");
+    fflush(hist_fp);
 }
 
 } // namespace
@@ -107,9 +120,9 @@ void set_opt_dopt(DoptT *d)
 }
 
 // The pass sequence on a graph in single assignment form. The driver runs it only when every
-// transforming step is off for the method (see `transformations_requested`); the steps that only
-// improve the code without being needed for it (dead stores, copy juggling, ordering relaxation,
-// scheduling) are not in the library yet and are passed over.
+// transforming step is off for the method (see `transformations_requested`); of the steps that
+// only improve the code, dead nodes, copy juggling and the ordering relaxation run, while the
+// critical paths and the scheduling are not in the library yet and are passed over.
 bool_t do_dag_optimization(DoptT *d)
 {
     MinfoT *m = d->minfo;
@@ -119,17 +132,47 @@ bool_t do_dag_optimization(DoptT *d)
     (void)global_option("NDOPT_SIMPLIFY");
     (void)method_mask(m, 42);
     (void)method_mask(m, 41);
-    (void)global_option("NDOPT_DEADSTORE");
-    (void)global_option("NDOPT_INDUCTION");
-    (void)global_option("NDOPT_JUGGLE");
-    (void)global_option("NDOPT_DEADSTORE");
     if (!recover(d))
+        return FALSE;
+    bool ran_dead = !global_option("NDOPT_DEADSTORE");
+    if (ran_dead && !dopt_eliminate_deadstore(d))
+        return FALSE;
+    (void)global_option("NDOPT_INDUCTION");
+    bool ran_juggle = !global_option("NDOPT_JUGGLE");
+    if (ran_juggle) {
+        if (!dopt_ban_juggling(d))
+            return FALSE;
+        // the assertions and loop variables are redone here once they exist; no step that runs
+        // in this sequence reads them
+        d->attr &= ~DOPT_ATTR_REGENERATE;
+    }
+    if (!global_option("NDOPT_DEADSTORE") && !dopt_eliminate_deadstore(d))
+        return FALSE;
+    // the critical paths that follow the relaxation are not in the library yet
+    if (!dopt_relax_ordering_constraint(d))
         return FALSE;
     if (!dopt_dessa_dag(d))
         return FALSE;
+    if (!dopt_relax_ordering_constraint(d))
+        return FALSE;
+    // a block whose order no longer follows its links would be written back wrong: the method
+    // is left as it was
+    bool_t consistent = TRUE;
+    if (!dopt_check_order(d, &consistent))
+        return FALSE;
+    if (!consistent) {
+        if (hist_fp != nullptr && m->mb != nullptr && m->mb->member.clazz != nullptr) {
+            fprintf(hist_fp, "DAG optimizer passed over (block order does not follow its links)\t{%s}{%s%s}\n",
+                    m->mb->member.clazz->name, m->mb->member.name, m->mb->member.signature);
+            fflush(hist_fp);
+        }
+        d->attr |= DOPT_ATTR_SSA_REFUSED;
+        return TRUE;
+    }
     (void)global_option("NDOPT_SCHEDULE");
     if (!global_option("NDOPT_SHRINK_DAG") && !dopt_shrink_dag(d, TRUE, TRUE))
         return FALSE;
+    history_passes(d, ran_dead, ran_juggle);
     return TRUE;
 }
 

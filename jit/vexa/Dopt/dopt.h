@@ -460,3 +460,33 @@ bool_t dopt_generate_bbattr(DoptT *dopt);
 bool_t dopt_generate_cattr(DoptT *dopt);
 void dopt_generate_quadruple(data_unit *dunit, const DAGargT *darg, DoptT *dopt);
 bool_t dopt_generate_info(DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Dead DAG nodes (dopt_dead.cpp)
+
+// Removes the quadruple nodes whose results nothing needs: one backward scan marks, one forward
+// scan removes; sets DOPT_ATTR_DEAD_REMOVED when it removed a node.
+bool_t dopt_eliminate_deadstore(DoptT *dopt);
+// A quadruple that ends its block and that no pass moves or removes.
+bool_t dopt_is_barrier_dagn(const DAGnodeT *dagn);
+
+// ---------------------------------------------------------------------------------------
+// Copy juggling (dopt_juggle.cpp)
+
+// Lets a reader of a copy made earlier in its block read the copy's input instead.
+bool_t dopt_ban_juggling(DoptT *dopt);
+bool_t is_used_across_pdgn_darg(DAGargT *darg, DoptT *dopt);
+bool_t is_used_by_control_darg(DAGargT *darg, DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Relaxation of side-effect ordering (dopt_relax.cpp)
+
+// Whether the side effects of `dagn1` (the earlier node) and `dagn2` may conflict, in `*conflict`.
+typedef bool_t (*DoptQueryCutLinkT)(DAGnodeT *dagn1, DAGnodeT *dagn2, bool_t *conflict, DoptT *dopt);
+bool_t dopt_relax_ordering_constraint(DoptT *dopt);
+bool_t dopt_cut_se_link(DoptT *dopt, DoptQueryCutLinkT query_cut_link);
+bool_t dopt_se_may_conflict(DAGnodeT *dagn1, DAGnodeT *dagn2, bool_t *conflict, DoptT *dopt);
+bool_t dopt_is_guardian_exception(DAGnodeT *dagn1, DAGnodeT *dagn2, DoptT *dopt);
+// Whether every PDG node's order follows each of its forward links inside the node, in
+// `*consistent`; FALSE when the temporary arena has no room.
+bool_t dopt_check_order(DoptT *dopt, bool_t *consistent);
