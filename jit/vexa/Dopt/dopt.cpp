@@ -108,8 +108,8 @@ void set_opt_dopt(DoptT *d)
 
 // The pass sequence on a graph in single assignment form. The driver runs it only when every
 // transforming step is off for the method (see `transformations_requested`); the steps that only
-// improve the code without being needed for it (dead stores, copy juggling, ordering relaxation,
-// scheduling) are not in the library yet and are passed over.
+// improve the code without being needed for it (dead stores, copy juggling, ordering relaxation)
+// are not in the library yet and are passed over.
 bool_t do_dag_optimization(DoptT *d)
 {
     MinfoT *m = d->minfo;
@@ -125,9 +125,13 @@ bool_t do_dag_optimization(DoptT *d)
     (void)global_option("NDOPT_DEADSTORE");
     if (!recover(d))
         return FALSE;
+    if (!dopt_calc_path_dag(d))
+        return FALSE;
     if (!dopt_dessa_dag(d))
         return FALSE;
-    (void)global_option("NDOPT_SCHEDULE");
+    if (!global_option("NDOPT_SCHEDULE") &&
+        (!dopt_do_memory_operand(d) || !dopt_schedule_dag(d) || !dopt_undo_memory_operand(d)))
+        return FALSE;
     if (!global_option("NDOPT_SHRINK_DAG") && !dopt_shrink_dag(d, TRUE, TRUE))
         return FALSE;
     return TRUE;

@@ -89,7 +89,27 @@ typedef struct dag_opt_info_t {
     uint32_t code_size_hint;
     uint8_t *code_cur, *code_lim;
     uint32_t term_stack_size_hint;
+    // list scheduling: working arrays (temporary arena, only during the pass) and counters
+    uint32_t *cp_top_dagn, *cp_bot_dagn;
+    float *ilp_avg_pdgn;
+    uint32_t *n_pred_dagn, *n_succ_dagn;
+    BitvecT invariant_defs;
+    int *n_used_int_reg_pdgn, *n_used_fp_reg_pdgn;
+    int n_used_int_reg, n_used_fp_reg;
+    DAGnodeT **ready;
+    uint32_t n_ready;
+    uint32_t *n_ref_dagn;
+    uint32_t *n_us_pred_dagn;
+    DAGnodeT **dagn_sched;
+    uint32_t n_dagn_sched;
+    uint32_t *time_dagn;
     int n_physical_int_reg, n_physical_fp_reg;
+    int n_avail_int_reg, n_avail_fp_reg;
+    int n_carried_int_reg, n_carried_fp_reg;
+    uint32_t n_invariant_int_reg, n_invariant_fp_reg;
+    uint32_t n_int_spillout, n_fp_spillout, n_int_work, n_fp_work;
+    // array-length loads folded into their users, kept for the split that follows scheduling
+    struct dopt_folded_load_t *folded_loads;
     // the expression tables (made with the graph)
     struct dopt_hash_tbl_t *local_exp_tbl, *global_exp_tbl, *asrt_tbl, *exp_dagn_tbl;
     // the pool of reusable temporary locals
@@ -171,6 +191,10 @@ struct pdg_node_t {
     EHinfoT *ehinfo;
     uint32_t jsr_id;
     JSRinfoT *jsrinfo;
+    // the block's critical path, work, average parallelism and temporary-slot widths
+    uint32_t cp_length, work_total;
+    float ilp_avg;
+    uint32_t int_width, fp_width;
 };
 
 struct pdg_itvl_t {
@@ -206,6 +230,9 @@ struct pdg_itvl_t {
 #define DAGN_TYPE_SE_TOP 7u
 #define DAGN_TYPE_SE_BOTTOM 8u
 #define DAGN_TYPE_REMOVED 9u
+
+// the node defines an argument on some loop variable's cycle
+#define DAGN_ATTR_LOOP_VARIABLE 0x0080u
 
 #define DARG_KIND_SRC 1u
 #define DARG_KIND_DST 2u
@@ -272,6 +299,12 @@ struct dag_node_t {
     DAGargT *se;
     PDGnodeT *pdgn;
     DAGnodeT *next;
+    // critical path and the scheduler's per-node measures
+    uint16_t slackness, cp_bot, cp_top;
+    uint32_t ord_top;
+    int8_t inc_int_ref, inc_fp_ref;
+    int8_t inc_int_reg, inc_fp_reg;
+    uint16_t int_dist, fp_dist, min_dist;
     CattrT *cattr;
 };
 
@@ -460,3 +493,37 @@ bool_t dopt_generate_bbattr(DoptT *dopt);
 bool_t dopt_generate_cattr(DoptT *dopt);
 void dopt_generate_quadruple(data_unit *dunit, const DAGargT *darg, DoptT *dopt);
 bool_t dopt_generate_info(DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Heights, widths and critical paths (dopt_dag_path.cpp)
+
+void dopt_calc_height_pdgn(PDGnodeT *pdgn, DoptT *dopt);
+bool_t dopt_calc_width_pdgn(PDGnodeT *pdgn, LvarT **lvar_all, DoptT *dopt);
+bool_t dopt_calc_path_dag(DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// List scheduling (dopt_schedule.cpp) and memory operands (dopt_memop.cpp)
+
+// Folded users of an array-length load, only between folding and splitting.
+#define DOPT_OPC_SIZECHECK_LENGTH 212u  // size check whose source 1 is the array
+#define DOPT_OPC_ICMP2_LENGTH0 213u     // int compare and branch whose source 0 is the array
+#define DOPT_OPC_ICMP2_LENGTH1 214u     // the same with source 1
+// A quadruple operand kept out of registers.
+#define DARG_TAG_UNCACHED 0x1000u
+
+uint32_t dopt_get_opc_latency(DAGnodeT *dagn, DoptT *dopt);
+bool_t dopt_schedule_dag(DoptT *dopt);
+// The comparison of two ready nodes: positive when `item2` goes first, negative when `item1`
+// does; `n_fp_reg` and `n_int_reg` are the registers still free.
+int dopt_min_reg_use_compare(DAGnodeT *item1, DAGnodeT *item2, int n_fp_reg, int n_int_reg, PDGnodeT *pdgn,
+                             DoptT *dopt);
+// Marks the quadruple operand that a source (number 0 or 1) or destination argument stands for
+// as kept out of registers, and the argument too, so that the mark is written back with it.
+void dopt_mark_uncached_darg(DAGargT *use, DoptT *dopt);
+typedef struct dopt_folded_load_t {
+    DAGnodeT *user;
+    CattrT load;  // the quadruple of the folded load
+    struct dopt_folded_load_t *next;
+} FoldedLoadT;
+bool_t dopt_do_memory_operand(DoptT *dopt);
+bool_t dopt_undo_memory_operand(DoptT *dopt);
