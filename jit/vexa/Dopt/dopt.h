@@ -64,6 +64,7 @@ typedef struct dag_opt_info_t {
     uint32_t n_pdgn;
     uint32_t n_pdgl;
     uint32_t n_itvl;
+    uint32_t n_lvinfo;
     PDGnodeT *top_pdgn;
     PDGnodeT *bottom_pdgn;
     uint32_t n_cfgn;
@@ -191,6 +192,8 @@ struct pdg_itvl_t {
     PDGnodeT *ent_dom;
     uint32_t n_df_domain;
     PDGnodeT **df_domain;
+    struct loop_var_info_t **lvinfo;
+    uint32_t n_lvinfo;
     PDGitvlT *clone;
     PDGnodeT **cfgn_rpo;
     uint32_t n_cfgn;
@@ -206,6 +209,8 @@ struct pdg_itvl_t {
 #define DAGN_TYPE_SE_TOP 7u
 #define DAGN_TYPE_SE_BOTTOM 8u
 #define DAGN_TYPE_REMOVED 9u
+
+#define DAGN_ATTR_LOOP_VARIABLE 0x0080u
 
 #define DARG_KIND_SRC 1u
 #define DARG_KIND_DST 2u
@@ -460,3 +465,61 @@ bool_t dopt_generate_bbattr(DoptT *dopt);
 bool_t dopt_generate_cattr(DoptT *dopt);
 void dopt_generate_quadruple(data_unit *dunit, const DAGargT *darg, DoptT *dopt);
 bool_t dopt_generate_info(DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Assertions: facts about variables from branches, and bounds, allocations and dereferences
+// (dopt_assert.cpp)
+
+struct dag_exp_t;
+typedef struct dag_exp_t DAGexpT;
+
+typedef struct dag_asrt_t {
+    DAGexpT *var;      // a variable expression
+    DAGexpT *cond;     // a normalized comparison in the local expression table
+    PDGlinkT *cd_pred; // a branch fact: the control-dependence record along which it holds
+    PDGnodeT *dom;     // a dereference fact: the fact holds in the nodes this node dominates
+} DAGasrtT;
+
+bool_t dopt_insert_assertion(DoptT *dopt);
+bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, PDGnodeT *dom, DoptT *dopt);
+uint32_t get_dopt_cmp_op_from_jmp_op(uint32_t op);
+
+// ---------------------------------------------------------------------------------------
+// Loop variables, iteration counts and induction removal (dopt_induction.cpp)
+
+#define LVINFO_ATTR_INDUCTIVE 0x01u
+#define LVINFO_ATTR_LINEAR 0x02u
+#define LVINFO_ATTR_COUNTER 0x04u
+#define LVINFO_ATTR_SINGLE_EXIT 0x08u
+
+typedef struct loop_var_info_t {
+    uint32_t id;
+    uint16_t attr;
+    DAGnodeT *header;  // the merge at the interval's header
+    PDGitvlT *itvl;
+    DAGexpT *strd;     // added on every trip; invariant in the loop
+    DAGexpT *ini;      // the value entering the header from outside
+    DAGexpT *lim;      // the exit test reads: var cmpop lim
+    DAGexpT *var;      // the header merge's destination
+    uint16_t cmpop;    // the comparison under which the loop goes on
+    DAGnodeT *cmp;     // the exit test
+    DAGargT **darg_rpo; // the destinations on the variable's cycle, the header's first
+    uint32_t n_darg;
+} LVinfoT;
+
+bool_t dopt_analyze_loop_variable(DoptT *dopt);
+bool_t dopt_detect_loop_variable_itvl(PDGitvlT *itvl, DoptT *dopt);
+bool_t dopt_analyze_loop_variable_itvl(PDGitvlT *itvl, DoptT *dopt);
+bool_t dopt_count_number_of_iteration(PDGitvlT *itvl, DAGexpT **result, DoptT *dopt);
+bool_t dopt_remove_induction(DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Full unrolling of small loops (dopt_unroll.cpp)
+
+bool_t dopt_do_simplification(DoptT *dopt, bool_t *simplified);
+bool_t dopt_unroll_itvl(PDGitvlT *itvl, uint32_t unrolling_type, uint32_t n, DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Nested do-loop reform (dopt_reform.cpp)
+
+bool_t dopt_reform_nested_do_loop(DoptT *dopt);
