@@ -89,6 +89,9 @@ typedef struct dag_opt_info_t {
     uint8_t *temp_lim, *perm_lim, *eter_lim;
     uint32_t code_size_hint;
     uint8_t *code_cur, *code_lim;
+    // the expression term stack (its records are in dopt_expr.h)
+    struct dag_exp_t **term_stack;
+    uint32_t term_stack_max, term_stack_top;
     uint32_t term_stack_size_hint;
     int n_physical_int_reg, n_physical_fp_reg;
     // the expression tables (made with the graph)
