@@ -3,9 +3,8 @@
 // the inputs and longest path to the block's end, under a register budget per innermost loop
 // or per block.
 //
-// The uses of integer loop variables are not marked uncached here: that needs the loop-variable
-// records, which this library does not build yet. Likewise no node carries the loop-variable
-// mark yet, so the comparison's loop-variable rule never decides.
+// The uses of integer loop variables are marked uncached, and the comparison holds loop
+// variables back, from the loop-variable records and marks of the induction analysis.
 #include <cassert>
 #include <cstring>
 
@@ -542,6 +541,39 @@ void dopt_mark_uncached_darg(DAGargT *a, DoptT *)
     a->tag |= DARG_TAG_UNCACHED;
 }
 
+void mark_uncached_darg_itvl(PDGitvlT *I, DoptT *d)
+{
+    for (uint32_t v = 0; v < I->n_lvinfo; v++) {
+        LVinfoT *lv = I->lvinfo[v];
+        if (lv == nullptr || lv->header == nullptr || lv->header->n_dst == 0 || type_darg(&lv->header->dst[0]) != TP_INT ||
+            lv->n_darg == 0)
+            continue;
+        // the uses inside the loop: at most two, each an operand 0 or 1 of an int operation or compare
+        uint32_t n_use = 0;
+        bool simple = true;
+        for (uint32_t k = 0; simple && k < lv->n_darg; k++)
+            for (DAGlinkT *l = lv->darg_rpo[k]->succ; simple && l != nullptr; l = l->next) {
+                DAGnodeT *u = l->to->dagn;
+                if (l->type != DAGL_TYPE_FLOW || u->type != DAGN_TYPE_QUAD || u->pdgn == nullptr || u->pdgn->itvl != I)
+                    continue;
+                uint32_t opc = opc_of(u);
+                simple = (opc == OPC_IOP2 || opc == OPC_ICMP2) && l->to->num < 2 && ++n_use <= 2;
+            }
+        if (!simple || n_use == 0)
+            continue;
+        for (uint32_t k = 0; k < lv->n_darg; k++) {
+            DAGargT *a = lv->darg_rpo[k];
+            for (DAGlinkT *l = a->succ; l != nullptr; l = l->next) {
+                DAGnodeT *u = l->to->dagn;
+                if (l->type == DAGL_TYPE_FLOW && u->type == DAGN_TYPE_QUAD && u->pdgn != nullptr && u->pdgn->itvl == I)
+                    dopt_mark_uncached_darg(l->to, d);
+            }
+            if (a->dagn->type == DAGN_TYPE_QUAD)
+                dopt_mark_uncached_darg(a, d);
+        }
+    }
+}
+
 bool_t dopt_schedule_dag(DoptT *d)
 {
     uint32_t n = d->n_dagn, np = d->n_pdgn;
@@ -591,6 +623,8 @@ bool_t dopt_schedule_dag(DoptT *d)
                 count_carried_value_pdgn(I->header, d);
             d->n_avail_int_reg = budget(d->n_physical_int_reg, d->n_invariant_int_reg, d->n_carried_int_reg);
             d->n_avail_fp_reg = budget(d->n_physical_fp_reg, d->n_invariant_fp_reg, d->n_carried_fp_reg);
+            if ((int)(d->n_carried_int_reg + d->n_invariant_int_reg) >= d->n_physical_int_reg)
+                mark_uncached_darg_itvl(I, d);
             memset(d->n_used_int_reg_pdgn, 0, (size_t)np * sizeof(int));
             memset(d->n_used_fp_reg_pdgn, 0, (size_t)np * sizeof(int));
             for (uint32_t j = 0; ok && j < I->n_cfgn; j++)
