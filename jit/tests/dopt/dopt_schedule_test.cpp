@@ -173,7 +173,8 @@ Outcome interpret(const MinfoT *m, int poison = 0x5a5a)
                 set(Q.destination, r);
                 break;
             }
-            case OPC_ICMP1: {
+            case OPC_ICMP1:
+            case OPC_ICMP2: {
                 bool taken = false;
                 if (shape == UD_DOUBLEOPRND) {
                     int x = val(Q.source.s.first), y = val(Q.source.s.second);
@@ -825,6 +826,75 @@ TEST_F(dopt_schedule, UncachedOperandsSurviveTheWriteBack)
     }
     EXPECT_FALSE(QUAD(q).source.s.second.unit.tag & DU_TAG_DEDICATED);
     EXPECT_EQ(interpret(&p.g.m).value, 7);
+}
+
+TEST_F(dopt_schedule, LoopVariablesOfAFullLoopAreMarkedUncached)
+{
+    // 1: i=0 n=10 a=1 b=2 c=3 [d=4] s=0     2: if i >= n goto 4 (int compare of two operands)
+    // 3: t=a+b t=t+c [t=t+d] s=s+t i=i+1; goto 2                 4: return s
+    // Carried into the header: i and s (2); defined before and read in the loop: n, a, b, c and
+    // d (5), together 7, as many as the int registers; without d 6, and nothing is marked.
+    for (bool full : {true, false}) {
+        Prog p(4, 8);
+        LoopGraph &g = p.g;
+        g.next(1, 2);
+        g.cond(2, 3, 4, JMP_GE, false, OPC_ICMP2);
+        g.go(3, 2);
+        g.ret(4);
+        g.finish();
+        int v[] = {0, 10, 1, 2, 3, 4, 0};
+        for (uint16_t k = 0; k < 7; k++)
+            if (full || k != 5)
+                p.iconst(1, k, v[k]);
+        p.compare(2, lv(0), lv(1));
+        p.op(3, 7, lv(2), OPB_ADD, lv(3));
+        p.op(3, 7, lv(7), OPB_ADD, lv(4));
+        if (full)
+            p.op(3, 7, lv(7), OPB_ADD, lv(5));
+        p.op(3, 6, lv(6), OPB_ADD, lv(7));
+        CattrT inc = p.quad(OPC_IOP2, lv(0), {lv(0), lit(1)}, OPB_ADD);
+        p.put(3, inc);
+        p.returns(4, lv(6));
+        int expected = 10 * (full ? 10 : 6);
+        ASSERT_EQ(interpret(&g.m).value, expected);
+        CattrT cmp = p.last(2);
+        DoptT d;
+        to_scheduling_point(d, &g.m);
+        // the loop variable i as the induction analysis records it: the header's merge and the
+        // increment, the merge first
+        PDGnodeT *H = pdgn_of(d, g.bb(2));
+        DAGnodeT *I = node_of(pdgn_of(d, g.bb(3)), inc);
+        ASSERT_NE(I, nullptr);
+        ASSERT_NE(I->src[0].pred, nullptr);
+        DAGnodeT *M = I->src[0].pred->to->dagn;
+        ASSERT_EQ(M->type, DAGN_TYPE_MERGE);
+        ASSERT_EQ(M->pdgn, H);
+        ASSERT_NE(H->itvl, nullptr);
+        LVinfoT lvi{};
+        DAGargT *cycle[2] = {&M->dst[0], &I->dst[0]};
+        LVinfoT *list[1] = {&lvi};
+        lvi.header = M;
+        lvi.itvl = H->itvl;
+        lvi.darg_rpo = cycle;
+        lvi.n_darg = 2;
+        H->itvl->lvinfo = list;
+        H->itvl->n_lvinfo = 1;
+        ASSERT_TRUE(dopt_schedule_dag(&d));
+        ASSERT_TRUE(dopt_dag_to_quad(&d));
+        finish(d);
+        auto marked = [](const data_unit &u) { return (u.unit.tag & DU_TAG_DEDICATED) != 0 && u.color == 0; };
+        EXPECT_EQ(marked(QUAD(cmp).source.s.first), full);
+        EXPECT_FALSE(marked(QUAD(cmp).source.s.second));
+        EXPECT_EQ(marked(QUAD(inc).source.s.first), full);
+        EXPECT_EQ(marked(QUAD(inc).destination), full);
+        for (int32_t b = 0; b < g.m.n_bb; b++)
+            for (uint32_t k = 0; k < g.m.bb_table[b]->n_code; k++) {
+                CattrT q = g.m.bb_table[b]->ca_table[k];
+                if (q != inc && Get_OPC(q) == OPC_IOP2)
+                    EXPECT_FALSE(marked(QUAD(q).destination) || marked(QUAD(q).source.s.first));
+            }
+        EXPECT_EQ(interpret(&g.m, -77).value, expected);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
