@@ -30,6 +30,10 @@ typedef struct pdg_itvl_t PDGitvlT;
 typedef struct dag_node_t DAGnodeT;
 typedef struct dag_arg_t DAGargT;
 typedef struct dag_link_t DAGlinkT;
+struct dag_clone_t;
+typedef struct dag_clone_t DAGcloneT;
+struct dopt_cc_darg_t;
+typedef struct dopt_cc_darg_t CCdargT;
 
 // ---------------------------------------------------------------------------------------
 // Working record
@@ -64,6 +68,7 @@ typedef struct dag_opt_info_t {
     uint32_t n_pdgn;
     uint32_t n_pdgl;
     uint32_t n_itvl;
+    uint32_t n_lvinfo;
     PDGnodeT *top_pdgn;
     PDGnodeT *bottom_pdgn;
     uint32_t n_cfgn;
@@ -88,10 +93,37 @@ typedef struct dag_opt_info_t {
     uint8_t *temp_lim, *perm_lim, *eter_lim;
     uint32_t code_size_hint;
     uint8_t *code_cur, *code_lim;
+    // the expression term stack (its records are in dopt_expr.h)
+    struct dag_exp_t **term_stack;
+    uint32_t term_stack_max, term_stack_top;
     uint32_t term_stack_size_hint;
+    // list scheduling: working arrays (temporary arena, only during the pass) and counters
+    uint32_t *cp_top_dagn, *cp_bot_dagn;
+    float *ilp_avg_pdgn;
+    uint32_t *n_pred_dagn, *n_succ_dagn;
+    BitvecT invariant_defs;
+    int *n_used_int_reg_pdgn, *n_used_fp_reg_pdgn;
+    int n_used_int_reg, n_used_fp_reg;
+    DAGnodeT **ready;
+    uint32_t n_ready;
+    uint32_t *n_ref_dagn;
+    uint32_t *n_us_pred_dagn;
+    DAGnodeT **dagn_sched;
+    uint32_t n_dagn_sched;
+    uint32_t *time_dagn;
     int n_physical_int_reg, n_physical_fp_reg;
+    int n_avail_int_reg, n_avail_fp_reg;
+    int n_carried_int_reg, n_carried_fp_reg;
+    uint32_t n_invariant_int_reg, n_invariant_fp_reg;
+    uint32_t n_int_spillout, n_fp_spillout, n_int_work, n_fp_work;
+    // array-length loads folded into their users, kept for the split that follows scheduling
+    struct dopt_folded_load_t *folded_loads;
     // the expression tables (made with the graph)
     struct dopt_hash_tbl_t *local_exp_tbl, *global_exp_tbl, *asrt_tbl, *exp_dagn_tbl;
+    // components of merged values found by the last regeneration, and its argument table
+    CCdargT **cc;
+    uint32_t n_cc;
+    struct dopt_hash_tbl_t *regen_dag_tbl;
     // the pool of reusable temporary locals
     struct dopt_local_var_t *lvar_top;
     uint32_t n_int_temp_var, n_fp_temp_var;
@@ -171,6 +203,10 @@ struct pdg_node_t {
     EHinfoT *ehinfo;
     uint32_t jsr_id;
     JSRinfoT *jsrinfo;
+    // the block's critical path, work, average parallelism and temporary-slot widths
+    uint32_t cp_length, work_total;
+    float ilp_avg;
+    uint32_t int_width, fp_width;
 };
 
 struct pdg_itvl_t {
@@ -191,6 +227,8 @@ struct pdg_itvl_t {
     PDGnodeT *ent_dom;
     uint32_t n_df_domain;
     PDGnodeT **df_domain;
+    struct loop_var_info_t **lvinfo;
+    uint32_t n_lvinfo;
     PDGitvlT *clone;
     PDGnodeT **cfgn_rpo;
     uint32_t n_cfgn;
@@ -206,6 +244,11 @@ struct pdg_itvl_t {
 #define DAGN_TYPE_SE_TOP 7u
 #define DAGN_TYPE_SE_BOTTOM 8u
 #define DAGN_TYPE_REMOVED 9u
+
+// attr: the node defines an argument on a loop variable's cycle
+#define DAGN_ATTR_LOOP_VARIABLE 0x0080u
+// attr: the node has an argument entered in the regeneration table (only during a regeneration)
+#define DAGN_ATTR_REGEN 0x0100u
 
 #define DARG_KIND_SRC 1u
 #define DARG_KIND_DST 2u
@@ -272,7 +315,35 @@ struct dag_node_t {
     DAGargT *se;
     PDGnodeT *pdgn;
     DAGnodeT *next;
+    DAGcloneT *clone;
+    // critical path and the scheduler's per-node measures
+    uint16_t slackness, cp_bot, cp_top;
+    uint32_t ord_top;
+    int8_t inc_int_ref, inc_fp_ref;
+    int8_t inc_int_reg, inc_fp_reg;
+    uint16_t int_dist, fp_dist, min_dist;
     CattrT *cattr;
+};
+
+// One element of a node's clone list: the node itself first, then its copies.
+struct dag_clone_t {
+    DAGnodeT *dagn;
+    DAGcloneT *next;
+};
+
+// A connected component of merged values: destinations that must end up as one variable. When
+// a long's two words are split, the auxiliary component follows its primary directly.
+struct dopt_cc_darg_t {
+    uint32_t n_darg;
+    uint16_t type;
+    DAGargT **darg;
+    CCdargT *prm;
+    CCdargT *aux;
+    uint32_t id;
+    uint32_t idx;
+    PDGnodeT **lastuse_def;
+    PDGnodeT *lastuse;
+    CCdargT *next;
 };
 
 typedef struct dopt_hash_item_t {
@@ -314,6 +385,10 @@ bool_t init_dopt(DoptT *dopt, MinfoT *minfo);
 bool_t clear_dopt(DoptT *dopt);
 bool_t dopt_set_region_from_minfo(DoptT *dopt, MinfoT *minfo);
 void set_opt_dopt(DoptT *dopt);
+// The analyses that the regeneration lists run again after a transforming pass.
+bool_t dopt_insert_assertion(DoptT *dopt);
+bool_t dopt_analyze_loop_variable(DoptT *dopt);
+bool_t dopt_validate_outer(DoptT *dopt);
 
 // ---------------------------------------------------------------------------------------
 // Records, arenas, links, node editing, block order (dopt_dag.cpp)
@@ -381,6 +456,56 @@ bool_t search_merge_dagn(const DAGargT *darg, const DAGnodeT *dagn);
 // side-effect tops first, merges next and the barrier quadruples last. `work` (n_dagn pointers)
 // and `visited` (n_dagn bits) may be null.
 bool_t dopt_reorder_rpo_pdgn(PDGnodeT *pdgn, DAGnodeT **work, BitvecT visited, DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Node construction: DAG nodes, PDG nodes and pads, copies of nodes and intervals (dopt_pdg.cpp)
+
+bool_t dopt_create_dagn(unsigned n_dst, unsigned n_src, bool_t se, DAGnodeT **new_dagn, DoptT *dopt);
+bool_t dopt_create_quad_dagn(unsigned n_dst, unsigned n_src, bool_t se, DAGnodeT **new_dagn, DoptT *dopt);
+// A copy of the node without links, PDG node or clone list, with a copy of its quadruple.
+bool_t dopt_duplicate_dagn(DAGnodeT *dagn, DAGnodeT **duplicate, DoptT *dopt);
+// Chains linked through `next`: at the end before the closing barrier, or after the last merge
+// or side-effect top.
+bool_t dopt_insert_dagn_backward_into_pdgn(DAGnodeT *dagn_list, PDGnodeT *pdgn, DoptT *dopt);
+bool_t dopt_insert_dagn_forward_into_pdgn(DAGnodeT *dagn_list, PDGnodeT *pdgn, DoptT *dopt);
+bool_t dopt_replace_dagn_in_pdgn(DAGnodeT *dagn_orig, DAGnodeT *dagn_new, PDGnodeT *pdgn, DoptT *dopt);
+DAGlinkT *dopt_delete_dag_link(DAGlinkT *dagl, DAGargT *to, unsigned type, DoptT *dopt);
+PDGlinkT *dopt_delete_pdg_link(PDGlinkT *pdgl, PDGnodeT *to, unsigned id, DoptT *dopt);
+// Removes the control-flow link `id` from -> to (both records).
+bool_t dopt_disconnect_cfg_link(PDGnodeT *from, PDGnodeT *to, unsigned id, DoptT *dopt);
+
+bool_t dopt_create_pdgn(PDGnodeT **new_pdgn, DoptT *dopt);
+PDGnodeT *dopt_concat_pdg_node(PDGnodeT *pdgn1, PDGnodeT *pdgn2);
+bool_t dopt_duplicate_pdgn(PDGnodeT *pdgn, PDGnodeT **duplicate, DoptT *dopt);
+void dopt_copy_attribute_pdgn(PDGnodeT *from, PDGnodeT *to, DoptT *dopt);
+void dopt_inherit_region_attribute_pdgn(PDGnodeT *from, PDGnodeT *to, DoptT *dopt);
+// Splits the control-flow link `id` from -> to by a new pad node.
+bool_t dopt_insert_pad_pdgn(PDGnodeT *from, PDGnodeT *to, unsigned id, PDGnodeT **pad_pdgn, DoptT *dopt);
+void dopt_reset_pdgl_predidx(DoptT *dopt);
+bool_t dopt_reset_pdgn_itvl(DoptT *dopt);
+bool_t dopt_reset_pdgn_itvl_trav(PDGnodeT *pdgn, BitvecT visited, DoptT *dopt);
+
+// Adds `dagn_new` to the clone list of `dagn`.
+bool_t dopt_add_clone_dagn(DAGnodeT *dagn, DAGnodeT *dagn_new, DoptT *dopt);
+// Copies an interval's nodes with their DAG nodes and links beside the original, sharing its
+// exits and handlers; with `rare` the copy is a rare path. The caller asks for regeneration.
+bool_t dopt_clone_itvl(PDGitvlT *itvl, bool_t rare, DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Regeneration of the analyses and of the values' global links; components (dopt_regen.cpp)
+
+// Every PDG analysis again, then the global value links; clears DOPT_ATTR_REGENERATE.
+bool_t dopt_regenerate_pdg(DoptT *dopt);
+// Every PDG analysis again and the loop-carried marks of the flow links; clears the request.
+bool_t dopt_regenerate_cfg(DoptT *dopt);
+bool_t dopt_regenerate_dag(DoptT *dopt);
+bool_t enumerate_darg_for_regen(DAGargT *darg, unsigned cc_idx, DoptT *dopt);
+unsigned get_cc_idx_for_regen(DAGargT *darg, DoptT *dopt);
+bool_t reconnect_dagl_for_regen(DAGargT *from, DAGargT *to, bool_t backward, DoptT *dopt);
+bool_t dopt_find_cc_dag(DoptT *dopt);
+void dopt_find_merged_value_cc_trav(DAGargT *dst, BitvecT visited, DAGargT **cc, unsigned *n_dst, DoptT *dopt);
+bool_t add_connected_component(DAGargT **work, unsigned n_dst, DAGargT **work_prm, DAGargT **work_aux,
+                               CCdargT **cc_temp, unsigned *n_cc, DoptT *dopt);
 
 // ---------------------------------------------------------------------------------------
 // Quadruples to the graph (dopt_quad2dag.cpp)
@@ -490,3 +615,95 @@ bool_t dopt_is_guardian_exception(DAGnodeT *dagn1, DAGnodeT *dagn2, DoptT *dopt)
 // Whether every PDG node's order follows each of its forward links inside the node, in
 // `*consistent`; FALSE when the temporary arena has no room.
 bool_t dopt_check_order(DoptT *dopt, bool_t *consistent);
+// Assertions: facts about variables from branches, and bounds, allocations and dereferences
+// (dopt_assert.cpp)
+
+struct dag_exp_t;
+typedef struct dag_exp_t DAGexpT;
+
+typedef struct dag_asrt_t {
+    DAGexpT *var;      // a variable expression
+    DAGexpT *cond;     // a normalized comparison in the local expression table
+    PDGlinkT *cd_pred; // a branch fact: the control-dependence record along which it holds
+    PDGnodeT *dom;     // a dereference fact: the fact holds in the nodes this node dominates
+} DAGasrtT;
+
+bool_t dopt_insert_assertion(DoptT *dopt);
+bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, PDGnodeT *dom, DoptT *dopt);
+uint32_t get_dopt_cmp_op_from_jmp_op(uint32_t op);
+
+// ---------------------------------------------------------------------------------------
+// Loop variables, iteration counts and induction removal (dopt_induction.cpp)
+
+#define LVINFO_ATTR_INDUCTIVE 0x01u
+#define LVINFO_ATTR_LINEAR 0x02u
+#define LVINFO_ATTR_COUNTER 0x04u
+#define LVINFO_ATTR_SINGLE_EXIT 0x08u
+
+typedef struct loop_var_info_t {
+    uint32_t id;
+    uint16_t attr;
+    DAGnodeT *header;  // the merge at the interval's header
+    PDGitvlT *itvl;
+    DAGexpT *strd;     // added on every trip; invariant in the loop
+    DAGexpT *ini;      // the value entering the header from outside
+    DAGexpT *lim;      // the exit test reads: var cmpop lim
+    DAGexpT *var;      // the header merge's destination
+    uint16_t cmpop;    // the comparison under which the loop goes on
+    DAGnodeT *cmp;     // the exit test
+    DAGargT **darg_rpo; // the destinations on the variable's cycle, the header's first
+    uint32_t n_darg;
+} LVinfoT;
+
+bool_t dopt_analyze_loop_variable(DoptT *dopt);
+bool_t dopt_detect_loop_variable_itvl(PDGitvlT *itvl, DoptT *dopt);
+bool_t dopt_analyze_loop_variable_itvl(PDGitvlT *itvl, DoptT *dopt);
+bool_t dopt_count_number_of_iteration(PDGitvlT *itvl, DAGexpT **result, DoptT *dopt);
+bool_t dopt_remove_induction(DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Full unrolling of small loops (dopt_unroll.cpp)
+
+bool_t dopt_do_simplification(DoptT *dopt, bool_t *simplified);
+bool_t dopt_unroll_itvl(PDGitvlT *itvl, uint32_t unrolling_type, uint32_t n, DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Nested do-loop reform (dopt_reform.cpp)
+
+bool_t dopt_reform_nested_do_loop(DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Heights, widths and critical paths (dopt_dag_path.cpp)
+
+void dopt_calc_height_pdgn(PDGnodeT *pdgn, DoptT *dopt);
+bool_t dopt_calc_width_pdgn(PDGnodeT *pdgn, LvarT **lvar_all, DoptT *dopt);
+bool_t dopt_calc_path_dag(DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// List scheduling (dopt_schedule.cpp) and memory operands (dopt_memop.cpp)
+
+// Folded users of an array-length load, only between folding and splitting.
+#define DOPT_OPC_SIZECHECK_LENGTH 212u  // size check whose source 1 is the array
+#define DOPT_OPC_ICMP2_LENGTH0 213u     // int compare and branch whose source 0 is the array
+#define DOPT_OPC_ICMP2_LENGTH1 214u     // the same with source 1
+// A quadruple operand kept out of registers.
+#define DARG_TAG_UNCACHED 0x1000u
+
+uint32_t dopt_get_opc_latency(DAGnodeT *dagn, DoptT *dopt);
+bool_t dopt_schedule_dag(DoptT *dopt);
+// The comparison of two ready nodes: positive when `item2` goes first, negative when `item1`
+// does; `n_fp_reg` and `n_int_reg` are the registers still free.
+int dopt_min_reg_use_compare(DAGnodeT *item1, DAGnodeT *item2, int n_fp_reg, int n_int_reg, PDGnodeT *pdgn,
+                             DoptT *dopt);
+// Marks the quadruple operand that a source (number 0 or 1) or destination argument stands for
+// as kept out of registers, and the argument too, so that the mark is written back with it.
+void dopt_mark_uncached_darg(DAGargT *use, DoptT *dopt);
+// Marks the simple uses of the int loop variables of an interval uncached.
+void mark_uncached_darg_itvl(PDGitvlT *itvl, DoptT *dopt);
+typedef struct dopt_folded_load_t {
+    DAGnodeT *user;
+    CattrT load;  // the quadruple of the folded load
+    struct dopt_folded_load_t *next;
+} FoldedLoadT;
+bool_t dopt_do_memory_operand(DoptT *dopt);
+bool_t dopt_undo_memory_operand(DoptT *dopt);
