@@ -4,6 +4,7 @@
 // interpreter of the quadruples gives before and after.
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 
 #include "dopt.h"
@@ -870,6 +871,183 @@ TEST_F(dopt_rename, ALongMergedAtALoopHeaderMakesAPrimaryAndAnAuxiliaryComponent
     // every use of a local reads exactly one definition, of its slot
     expect_uses_name_their_definition(d, "long loop");
     finish(d);
+}
+
+// A handler reading a local defined in its protected block: the handler's use joins the
+// definitions in effect at the block's exception points, and the regeneration links it again
+// from each of them once.
+//   1: v = 1                      2 (protected): v = 2; t = v + v [may raise]; v = 3;
+//   3 (handler): return v            t = v + v [may raise]; t = v + v [may raise]; goto 4
+//   4: return v
+TEST_F(dopt_rename, HandlerUsesJoinTheDefinitionsInEffectAtEachExceptionPoint)
+{
+    Prog p(4, 3);
+    p.g.next(1, 2);
+    p.g.go(2, 4);
+    p.g.ret(3);
+    p.g.ret(4);
+    p.g.handler({2}, 3);
+    p.g.finish();
+    auto may_raise = [&](uint16_t dst, uint16_t src) {
+        CattrT q = p.quad(OPC_IOP2, lv(dst), {lv(src), lv(src)}, OPB_ADD);
+        QUAD(q).tag_opc &= (uint16_t)~TAG_OPC_EXCEPTION_FREE;
+        p.put(2, q);
+    };
+    p.iconst(1, 0, 1);
+    p.iconst(2, 0, 2);
+    may_raise(1, 0);
+    p.iconst(2, 0, 3);
+    may_raise(1, 0);
+    may_raise(1, 0);
+    p.returns(3, lv(0));
+    p.returns(4, lv(0));
+    DoptT d;
+    start(d, &p.g.m);
+    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    ASSERT_EQ(d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_LONG_INT_CONFLICT), 0u);
+    ASSERT_TRUE(dopt_enssa_dag(&d));
+    ASSERT_EQ(d.attr & DOPT_ATTR_SSA_REFUSED, 0u);
+    PDGnodeT *handler = pdgn_of(d, p.g.bb(3)), *prot = pdgn_of(d, p.g.bb(2));
+    ASSERT_TRUE(handler && prot);
+    DAGnodeT *ehuse = nullptr;
+    for (uint32_t k = 0; k < handler->n_dagn; k++)
+        if (handler->dagn_rpo[k]->type == DAGN_TYPE_EHUSE)
+            ehuse = handler->dagn_rpo[k];
+    ASSERT_NE(ehuse, nullptr);
+    // the constants 2 and 3 of block 2, by hand
+    auto constant_of = [](DAGargT *def) -> int {
+        if (def->dagn->cattr == nullptr || Get_OPC(*def->dagn->cattr) != OPC_ICONST)
+            return -1;
+        return QUAD(*def->dagn->cattr).source.s.first.unit.d.data;
+    };
+    auto handler_reads = [&]() {
+        std::multiset<int> v;
+        for (DAGlinkT *l = ehuse->src[0].pred; l != nullptr; l = l->next) {
+            EXPECT_EQ(l->type, DAGL_TYPE_FLOW);
+            EXPECT_EQ(l->to->dagn->pdgn, prot);
+            v.insert(constant_of(l->to));
+        }
+        return v;
+    };
+    ASSERT_EQ(handler_reads(), (std::multiset<int>{2, 3}));
+    ASSERT_TRUE(dopt_find_cc_dag(&d));
+    bool found = false;
+    for (uint32_t i = 0; i < d.n_cc; i++) {
+        std::set<DAGargT *> m(d.cc[i]->darg, d.cc[i]->darg + d.cc[i]->n_darg);
+        if (!m.count(&ehuse->dst[0]))
+            continue;
+        found = true;
+        std::multiset<int> defs;
+        for (DAGargT *a : m)
+            if (a->dagn->pdgn == prot)
+                defs.insert(constant_of(a));
+        EXPECT_EQ(defs, (std::multiset<int>{2, 3}));
+    }
+    EXPECT_TRUE(found);
+    d.attr |= DOPT_ATTR_REGENERATE;
+    ASSERT_TRUE(dopt_regenerate_pdg(&d));
+    EXPECT_EQ(handler_reads(), (std::multiset<int>{2, 3}));
+    // every other use reads one definition, of its slot
+    for (DAGnodeT *n : all_nodes(d))
+        for (uint32_t k = 0; k < n->n_src && n != ehuse; k++) {
+            DAGargT *a = &n->src[k];
+            if (!is_local_var_darg(a))
+                continue;
+            ASSERT_NE(a->pred, nullptr);
+            EXPECT_EQ(a->pred->next, nullptr);
+            EXPECT_EQ(a->pred->to->info.idx, a->info.idx);
+        }
+    finish(d);
+}
+
+// Random int programs: a counter in slot 0 that every block raises and every branch tests, so
+// that loops end, and random sums of four locals. Each runs through the driver with a
+// regeneration after single assignment, once without a change to the graph and once with its
+// first loop copied and its back edge moved onto the copy; the reference interpreter's result
+// stays that of the original.
+void random_program(Prog &p, int n, std::mt19937 &rng)
+{
+    std::uniform_int_distribution<int> to(1, n), kind(0, 9), slot(1, 3), small(0, 9), ops(1, 3);
+    LoopGraph &g = p.g;
+    std::vector<int> ending((size_t)n + 1);
+    for (int b = 1; b <= n; b++) {
+        int k = b == n ? 0 : kind(rng);
+        ending[(size_t)b] = k;
+        if (k == 0)
+            g.ret(b);
+        else if (k <= 2)
+            g.next(b, to(rng));
+        else if (k <= 4)
+            g.go(b, to(rng));
+        else
+            g.cond(b, to(rng), to(rng), JMP_LT);
+    }
+    g.finish();
+    for (uint16_t v = 0; v < 4; v++)
+        p.iconst(1, v, v == 0 ? 0 : small(rng));
+    for (int b = 1; b <= n; b++) {
+        for (int k = ops(rng); k > 0; k--) {
+            int d = slot(rng), x = slot(rng);
+            if (kind(rng) < 5)
+                p.op(b, (uint16_t)d, lv((uint16_t)x), OPB_ADD, lv((uint16_t)slot(rng)));
+            else
+                p.op(b, (uint16_t)d, lv((uint16_t)x), OPB_SUB, lit(small(rng)));
+        }
+        p.op(b, 0, lv(0), OPB_ADD, lit(1));
+        if (ending[(size_t)b] == 0)
+            p.returns(b, lv((uint16_t)slot(rng)));
+        else if (ending[(size_t)b] > 4)
+            p.compare(b, lv(0), lit(4 + small(rng)));
+    }
+}
+
+TEST_F(dopt_rename, RandomProgramsKeepTheirResultsThroughRegeneration)
+{
+    std::mt19937 rng(132);
+    int returned = 0, copied = 0, rewritten = 0;
+    for (int round = 0; round < 60; round++) {
+        int n = 3 + round % 7;
+        for (bool copy : {false, true}) {
+            std::mt19937 same(rng());
+            Prog p(n, 4);
+            random_program(p, n, same);
+            Outcome before = interpret(&p.g.m);
+            bool moved = false;
+            graph_edit = [&](DoptT &d) {
+                d.attr |= DOPT_ATTR_REGENERATE;
+                if (!copy || d.n_itvl_btmup == 0)
+                    return;
+                PDGitvlT *I = d.itvl_btmup[0];
+                PDGnodeT *h = I->header;
+                PDGlinkT *back = h->cf_pred;
+                while (back != nullptr && !(back->attr & PDGL_ATTR_BACKWARD))
+                    back = back->next;
+                if (back == nullptr || (I->attr & ITVL_ATTR_IRREDUCIBLE))
+                    return;
+                ASSERT_TRUE(dopt_clone_itvl(I, FALSE, &d));
+                retarget(d, back->to, h, h->clone);
+                moved = true;
+            };
+            SequenceSwap swap;
+            with_sequence_options(p.g);
+            BBattrT **table = p.g.m.bb_table;
+            ASSERT_TRUE(dag_optimization_driver(&p.g.m)) << "round " << round << (copy ? " copied" : "");
+            if (p.g.m.bb_table == table)
+                continue;   // left as it was (a give-up)
+            rewritten++;
+            copied += moved;
+            p.g.expect_consistent_graph();
+            Outcome after = interpret(&p.g.m, -77);
+            EXPECT_EQ(after.returned, before.returned) << "round " << round << (copy ? " copied" : "");
+            if (before.returned && after.returned) {
+                returned++;
+                EXPECT_EQ(after.value, before.value) << "round " << round << (copy ? " copied" : "");
+            }
+        }
+    }
+    EXPECT_GT(rewritten, 60);
+    EXPECT_GT(copied, 10);
+    EXPECT_GT(returned, 40);
 }
 
 } // namespace

@@ -1038,4 +1038,39 @@ TEST_F(dopt, PadsKeepLinkPositionsAndTakeTheRegionOfTheirSource)
     }
 }
 
+// ---------------------------------------------------------------------------------------
+// Failures after the rewrite began
+
+// A failure once the blocks were being rewritten leaves the record half old and half new: the
+// compile loop must not try the method again from it. A failure before that leaves the
+// method as it was, and another attempt may follow.
+TEST_F(dopt, AFailureDuringOrAfterTheRewriteForbidsAnotherAttempt)
+{
+    enum { quad_to_dag, half_rewrite, straighten, loops };
+    for (int failing : {quad_to_dag, half_rewrite, straighten, loops}) {
+        Steps keep;
+        if (failing == quad_to_dag)
+            dopt_steps.quad_to_dag = [](DoptT *) -> bool_t { return FALSE; };
+        if (failing == half_rewrite)
+            dopt_steps.dag_to_quad = [](DoptT *d) -> bool_t {
+                // the block table is already replaced when the rest fails
+                dopt_alloc_new_bbidx(d);
+                dopt_generate_bbattr(d);
+                return FALSE;
+            };
+        if (failing == straighten)
+            dopt_steps.straighten = [](MinfoT *) -> JIT_Result_type { return JIT_FAIL_RETURN; };
+        if (failing == loops)
+            dopt_steps.loop_structure = [](MinfoT *) -> bool_t { return FALSE; };
+        LoopGraph g(3);
+        g.cond(1, 2, 3, JMP_LT);
+        g.go(2, 1);
+        g.ret(3);
+        g.finish();
+        debug_options(g, "DOPT");
+        EXPECT_FALSE(dag_optimization_driver(&g.m)) << failing;
+        EXPECT_EQ((g.m.method_attrib & MATTR_NO_RETRY) != 0, failing != quad_to_dag) << failing;
+    }
+}
+
 } // namespace

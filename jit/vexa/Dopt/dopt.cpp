@@ -36,7 +36,11 @@ bool global_option(const char *name) { return optionsSet.compile && queryOption(
 
 bool method_mask(const MinfoT *m, int bit) { return method_option(m, bit); }
 
-bool test_mode() { return optionsSet.debug && queryOption("DOPT"); }
+// Debug option "DOPT": each method to the graph and back without renaming; "DOPT(regen)"
+// instead runs the sequence with every method's graph regenerated once first.
+bool regen_mode() { return optionsSet.debug && queryOption("DOPT") && querySubOptionMatch("DOPT", "regen"); }
+
+bool test_mode() { return optionsSet.debug && queryOption("DOPT") && !querySubOptionMatch("DOPT", "regen"); }
 
 // What runs after a pass that left the regeneration request set, by the pass's step.
 enum class regen_list {
@@ -154,6 +158,9 @@ bool_t do_dag_optimization(DoptT *d)
 {
     MinfoT *m = d->minfo;
     set_opt_dopt(d);
+    // every method's graph regenerated once, as after a pass that reshaped it (a test switch)
+    if (regen_mode())
+        d->attr |= DOPT_ATTR_REGENERATE;
     (void)method_mask(m, 44);
     if (!recover(d, regen_list::pdg))
         return FALSE;

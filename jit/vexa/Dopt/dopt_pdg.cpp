@@ -456,7 +456,7 @@ bool_t dopt_clone_itvl(PDGitvlT *itvl, bool_t rare, DoptT *d)
         for (PDGlinkT *l = o->cf_succ; l != nullptr; l = l->next) {
             PDGnodeT *t = inside(l->to) ? pcopy[l->to->id] : l->to;
             bool backward = (l->attr & PDGL_ATTR_BACKWARD) != 0;
-            if (l->type == PDGL_TYPE_EXTERNAL) {
+            if (l->type != PDGL_TYPE_INTERNAL) {
                 if (!dopt_connect_ext_cfg_link(pcopy[o->id], t, l->bbattr, l->succ_idx, count_pred(t), d))
                     return FALSE;
             } else if (!dopt_connect_cfg_link(pcopy[o->id], t, l->succ_idx, count_pred(t), backward ? TRUE : FALSE, d)) {

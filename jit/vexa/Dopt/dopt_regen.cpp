@@ -657,8 +657,9 @@ bool back_edges_and_insertion(regen &r)
     return true;
 }
 
-// Whether a node that a loop-carried value enters through a back edge is the header that the
-// merges are placed at: anything else (a second entry of an irreducible loop) is not handled.
+// Whether every node that a live value enters through a back edge is the header of an interval,
+// where the merges for loop-carried values are placed; another such node would lose the value
+// that arrives around the loop, so the regeneration fails rather than link it wrongly.
 bool entries_are_headers(regen &r)
 {
     DoptT *d = r.d;
@@ -672,7 +673,7 @@ bool entries_are_headers(regen &r)
             continue;
         bool header = false;
         for (uint32_t i = 0; i < d->n_itvl_btmup; i++)
-            if (d->itvl_btmup[i]->header == B && !(d->itvl_btmup[i]->attr & ITVL_ATTR_IRREDUCIBLE))
+            if (d->itvl_btmup[i]->header == B)
                 header = true;
         if (!header)
             for (uint32_t w = 0; w < r.W; w++)
