@@ -6,7 +6,9 @@
 # layer (ORX_NUMPROCESSORS): before the monitor pass the enter and the exit stand in the loop's
 # header block; after it the enter stands in the loop's entry pad and the exit in the block on its
 # exit edge, the header holding neither. With the host reporting four processors both stay in the
-# header. The program prints what the interpreter prints either way.
+# header. Box.outer (synchronized, calling synchronized middle, which calls synchronized inner, all
+# on one object, inlined) takes three monitors before the pass and one after it. The program
+# prints what the interpreter prints either way.
 set -u
 vm=$1 cp=$2 opts=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/syncdump.XXXXXX")
@@ -16,9 +18,9 @@ export VARDEN_MIXED_MODE_THRESHOLD=2
 # shellcheck disable=SC2086 # the emulator and the runner are separate words
 timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.QSyncLoops >"$tmp/int.out" 2>/dev/null </dev/null
 [ -s "$tmp/int.out" ] || fail "the interpreted run printed nothing"
-run() { # run <cpus>
+run() { # run <cpus> [method filter]
     # shellcheck disable=SC2086
-    ORX_NUMPROCESSORS=$1 LUMORA_COMPILEOPT="SKIP(quiet){vj/*}{i_*};$opts" LUMORA_DEBUGOPT='phases(il){vj/QSyncLoops}{sum}' \
+    ORX_NUMPROCESSORS=$1 LUMORA_COMPILEOPT="SKIP(quiet){vj/*}{i_*};$opts" LUMORA_DEBUGOPT="phases(il)${2:-{vj/QSyncLoops\}{sum\}}" \
         timeout -k 5 300 $vm -cp "$cp" vj.QSyncLoops >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "$1: the run failed"
     grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out" | cmp -s - "$tmp/int.out" || fail "$1: output differs from the interpreter's"
 }
@@ -55,3 +57,9 @@ read -r e x h p t <<<"$(where 4 dataflow_Q_syncopt)"
 [ -n "${t:-}" ] || fail "four processors: no dump after the monitor pass"
 [ "$e" = "$h" ] && [ "$x" = "$h" ] || fail "four processors: the monitor left the header $h (enter $e, exit $x)"
 echo "vj.QSyncLoops sum, four processors: enter and exit stay in $h"
+mv "$tmp/4.out" "$tmp/sum4.out"
+run 4 '{vj/QSyncLoops$Box}{outer}'
+enters() { awk -v pass="$1" '/^---- IR /{on=($0 ~ ("} after " pass "$")); next} on && /SYNCENTER/ {n++} END {print n + 0}' "$tmp/4.out"; }
+[ "$(enters dataflow_Q_UD_DU)" = 3 ] || fail "Box.outer: $(enters dataflow_Q_UD_DU) monitor enters before the pass, not 3"
+[ "$(enters dataflow_Q_syncopt)" = 1 ] || fail "Box.outer: $(enters dataflow_Q_syncopt) monitor enters after the pass, not 1"
+echo "vj.QSyncLoops Box.outer: 3 monitor enters before the pass, 1 after"
