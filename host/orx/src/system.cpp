@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -95,7 +96,10 @@ OrxRc OrxQuerySysInfo(uint32_t first, uint32_t last, void* buf, uint32_t len) {
             break;
         }
         case ORX_QSV_NUMPROCESSORS: {
-            long n = sysconf(_SC_NPROCESSORS_ONLN);
+            // ORX_NUMPROCESSORS, a positive count, stands for the host's own answer: a machine
+            // of that many processors is simulated on any host.
+            const char* forced = getenv("ORX_NUMPROCESSORS");
+            long n = forced && *forced ? strtol(forced, nullptr, 10) : sysconf(_SC_NPROCESSORS_ONLN);
             v = n > 0 ? (uint32_t)n : 1;
             break;
         }

@@ -246,4 +246,137 @@ TEST_F(Monitors, NoEntersLeaveTheStateUntouched)
     q.dfa.dfa_attr &= ~DFA_BIG_ROOM_USED;
 }
 
+
+// Loops for the hoisting of monitor regions. Blocks: 1 takes the object (local 1) and sets the
+// counter (local 3) to 0; 2 is the loop's entry pad; 3 is the header, taking and releasing
+// the monitor around an add and branching to 4 or 5; 4 holds what `between` puts there (between
+// the release and the next iteration's take); 5 counts (local 3 up by one while below local 2)
+// and jumps back to 3; 6 returns. The loop record is built as loop construction leaves it: the
+// pad is the level's entry, its top, and the header's predecessors are block 1 and block 5.
+enum class Between { nothing, call, rare_call, volatile_store, plain_store };
+
+struct SyncLoop {
+    SM q{6, 12, 2};
+    FieldBlock fb{};
+    BBlistT back{}, outside{};
+    LattrT level{};
+    LattrT *levels[1]{};
+    LinfoT loop{};
+    LinfoT *loops[1]{};
+
+    explicit SyncLoop(Between between)
+    {
+        q.q1(1, OPC_AMOVE, 0, A(1), A(0));
+        q.q1(1, OPC_IMOVE, 0, I(3), K(0));
+        q.q1(1, OPC_IMOVE, 0, I(8), K(0));
+        q.q1(2, OPC_IMOVE, 0, I(9), K(0));
+        q.enter(3, 1, 1, 6);
+        q.q2(3, OPC_IOP2, OPB_ADD, I(8), I(8), I(3));
+        q.exit(3, 1, 6);
+        CattrT k = q.q2(3, OPC_ICMP2, JMP_GT, NONE(), I(8), K(1000));
+        k->e.ext_attr = 5;
+        q.edges(3, {4, 5});
+        switch (between) {
+        case Between::nothing: q.q1(4, OPC_IMOVE, 0, I(9), K(1)); break;
+        case Between::call:
+        case Between::rare_call: q.q0(4, OPC_VINVOKE); break;
+        case Between::volatile_store:
+        case Between::plain_store:
+            fb.access = between == Between::volatile_store ? ACC_VOLATILE : 0;
+            q.q1(4, OPC_IPUTSTATIC, 0, NONE(), I(8))->u2.fb = &fb;
+            break;
+        }
+        q.q2(5, OPC_IOP2, OPB_ADD, I(3), I(3), K(1));
+        CattrT c = q.q2(5, OPC_ICMP2, JMP_LT, NONE(), I(3), I(2));
+        c->e.ext_attr = 3;
+        q.edges(5, {6, 3});
+        q.q1(6, OPC_IRETURN, 0, NONE(), I(8));
+        q.chains();
+        for (int b = 2; b <= 5; b++) {
+            q.table[b]->attr |= BBATTR_WITHIN_LOOP;
+            q.table[b]->loop_id = 0;
+            q.table[b]->nest_level = 0;
+        }
+        q.table[5]->attr |= BBATTR_LOOP_EXIT_POINT;
+        if (between == Between::rare_call)
+            q.table[4]->ext_attr |= BBEXT_RARE_PATH;
+        back = BBlistT{q.table[5], nullptr};
+        outside = BBlistT{q.table[1], &back};
+        level.pre_entry = &outside;
+        level.top_index = level.ent_index = level.entry_pad = 2;
+        level.bwd_entry = 3;
+        level.bot_index = 5;
+        level.n_bb = 0;
+        level.bb_table_size = 4;
+        level.bb_table = static_cast<BBattrT **>(jit_wmem_alloc(TRUE, q.m.wsid, sizeof(BBattrT *) * 4));
+        for (int b = 2; b <= 5; b++)
+            level.bb_table[level.n_bb++] = q.table[b];
+        level.n_loop_exit_bb = 1;
+        level.loop_exit_bb = static_cast<BBattrT **>(jit_wmem_alloc(TRUE, q.m.wsid, sizeof(BBattrT *)));
+        level.loop_exit_bb[0] = q.table[5];
+        levels[0] = &level;
+        loop.loop_id = 0;
+        loop.nest_level = 1;
+        loop.inner = levels;
+        loop.outer = &level;
+        loops[0] = &loop;
+        q.m.n_loops = q.m.loop_table_size = 1;
+        q.m.loop_table = loops;
+    }
+    // The monitors of every block from 1 to the one before the pseudo-terminal, "|" between.
+    std::string all() const
+    {
+        std::string out;
+        for (int b = 1; b < q.m.n_bb - 1; b++) {
+            if (b > 1)
+                out += "|";
+            for (const std::string &s : q.monitors(b))
+                out += s;
+        }
+        return out;
+    }
+};
+
+// One processor: the region is taken once in the entry pad and released once in a new block on
+// the loop's exit edge (placed right after the loop's bottom, before the returning block), unless
+// something harmful runs between the release and the next take on the common path; a call on a
+// rare path gets the monitor released around it. Several processors: nothing moves.
+TEST_F(Monitors, RegionsLeaveLoopsOnOneProcessorOnly)
+{
+    struct Case {
+        const char *what;
+        Between between;
+        int cpus;
+        const char *want;   // monitors per block, blocks 1 to the last real one
+    };
+    const Case cases[] = {
+        {"nothing between", Between::nothing, 1, "|E1||||X1|"},
+        {"nothing between, four processors", Between::nothing, 4, "||E1X1|||"},
+        {"a call between", Between::call, 1, "||E1X1|||"},
+        {"a call between on a rare path", Between::rare_call, 1, "|E1||X1E1||X1|"},
+        {"a volatile static stored between", Between::volatile_store, 1, "||E1X1|||"},
+        {"a plain static stored between", Between::plain_store, 1, "|E1||||X1|"},
+    };
+    for (const Case &c : cases) {
+        SyncLoop l(c.between);
+        lumora_processor_num = c.cpus;
+        EXPECT_EQ(dataflow_Q_syncopt(&l.q.m, &l.q.dfa), 0) << c.what;
+        EXPECT_EQ(l.all(), c.want) << c.what;
+        EXPECT_FALSE(l.q.dfa.dfa_attr & DFA_BIG_ROOM_USED) << c.what;
+        EXPECT_EQ(l.q.m.n_syncpairs, 2) << c.what;
+        // A hoisted region: the exit pad is block 6, entered from the loop's bottom (5) and
+        // going on to the returning block (7).
+        if (std::string(c.want).rfind("|E1", 0) == 0) {
+            EXPECT_EQ(l.q.m.n_bb, 9) << c.what;
+            EXPECT_TRUE(l.q.m.method_attrib & MATTR_NO_UDCHAIN) << c.what;
+            const BBattrT *pad = l.q.m.bb_table[6];
+            ASSERT_EQ(pad->n_fwd_entry, 1) << c.what;
+            EXPECT_EQ(pad->fwd_entry[0], 7) << c.what;
+            EXPECT_EQ(l.q.m.bb_table[5]->fwd_entry[0], 6) << c.what;
+        } else {
+            EXPECT_EQ(l.q.m.n_bb, 8) << c.what;
+        }
+    }
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "jit_mem.h"
 #include "jit_options.h"
 #include "jit_runtime.h"
+#include "orx.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -849,7 +850,9 @@ EXPORT void java_lang_Compiler_start(JITInterface6 *lv)
     jit_intialize_method_inlining();
     detect_processor();
 
-    long ncpu = sysconf(_SC_NPROCESSORS_ONLN);
+    uint32_t ncpu = 0;
+    if (OrxQuerySysInfo(ORX_QSV_NUMPROCESSORS, ORX_QSV_NUMPROCESSORS, &ncpu, sizeof ncpu) != ORX_NO_ERROR)
+        ncpu = 0;
     lumora_processor_num = ncpu > 0 ? (int)ncpu : 2;
     lumora_os_type = 5;
     long pg = sysconf(_SC_PAGESIZE);

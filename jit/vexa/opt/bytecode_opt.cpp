@@ -195,6 +195,10 @@ JIT_Result_type bytecode_optimization(MinfoT *minfo)
                             minfo->n_jsr_entry);
         if (minfo->n_cf_chunk >= 1)
             generate_ccf(minfo);
+        // The block table grew under the inlined bodies, which left the depth-first list to be
+        // rebuilt; the flows below walk it.
+        if (!generate_dfs_list(minfo))
+            return JIT_FAIL_RETURN;
         check_phase(minfo);
     }
 

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Monitor regions taken out of loops, in the IR dump of one compiled method:
+#   sync_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS
+# vj.QSyncLoops runs with debug option phases(il) for sum (a loop calling an inlined synchronized
+# method once per iteration) under OPTIONS, the host reporting one processor through the host
+# layer (ORX_NUMPROCESSORS): before the monitor pass the enter and the exit stand in the loop's
+# header block; after it the enter stands in the loop's entry pad and the exit in the block on its
+# exit edge, the header holding neither. With the host reporting four processors both stay in the
+# header. Box.outer (synchronized, calling synchronized middle, which calls synchronized inner, all
+# on one object, inlined) takes three monitors before the pass and one after it. The program
+# prints what the interpreter prints either way.
+set -u
+vm=$1 cp=$2 opts=$3
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/syncdump.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+export VARDEN_MIXED_MODE_THRESHOLD=2
+# shellcheck disable=SC2086 # the emulator and the runner are separate words
+timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.QSyncLoops >"$tmp/int.out" 2>/dev/null </dev/null
+[ -s "$tmp/int.out" ] || fail "the interpreted run printed nothing"
+run() { # run <cpus> [method filter]
+    # shellcheck disable=SC2086
+    ORX_NUMPROCESSORS=$1 LUMORA_COMPILEOPT="SKIP(quiet){vj/*}{i_*};$opts" LUMORA_DEBUGOPT="phases(il)${2:-{vj/QSyncLoops\}{sum\}}" \
+        timeout -k 5 300 $vm -cp "$cp" vj.QSyncLoops >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "$1: the run failed"
+    grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out" | cmp -s - "$tmp/int.out" || fail "$1: output differs from the interpreter's"
+}
+# where <cpus> <pass>: "<enter block> <exit block> <header> <entry pad> <bottom>" in the dump after
+# the pass (the first loop's level 0; blocks of the monitor quadruples that are not removed)
+where() {
+    awk -v pass="$2" '
+        /^---- IR / { on = ($0 ~ ("} after " pass "$")); next }
+        !on { next }
+        /^  BB / { b = $2; next }
+        /SYNCENTER/ && e == "" { e = b }
+        /SYNCEXIT/ && x == "" { x = b }
+        /^    LEVEL 0 / && h == "" {
+            for (i = 1; i <= NF; i++) {
+                split($i, kv, "=")
+                if (kv[1] == "bwd") h = kv[2]
+                if (kv[1] == "pad") p = kv[2]
+                if (kv[1] == "bot") t = kv[2]
+            }
+        }
+        END { print e, x, h, p, t }' "$tmp/$1.out"
+}
+run 1
+read -r e x h p t <<<"$(where 1 dataflow_Q_UD_DU)"
+[ -n "${t:-}" ] || fail "one processor: no loop or no monitor before the pass"
+[ "$e" = "$h" ] && [ "$x" = "$h" ] || fail "one processor: before the pass the monitor is not in the header $h (enter $e, exit $x)"
+read -r e x h p t <<<"$(where 1 dataflow_Q_syncopt)"
+[ -n "${t:-}" ] || fail "one processor: no dump after the monitor pass"
+[ "$e" = "$p" ] || fail "one processor: the enter is in block $e, not in the entry pad $p"
+[ "$x" -gt "$h" ] && [ "$x" -le "$t" ] && [ "$x" != "$h" ] || fail "one processor: the exit is in block $x, not after the header $h"
+echo "vj.QSyncLoops sum, one processor: enter $h -> $p (entry pad), exit $h -> $x (exit edge)"
+run 4
+read -r e x h p t <<<"$(where 4 dataflow_Q_syncopt)"
+[ -n "${t:-}" ] || fail "four processors: no dump after the monitor pass"
+[ "$e" = "$h" ] && [ "$x" = "$h" ] || fail "four processors: the monitor left the header $h (enter $e, exit $x)"
+echo "vj.QSyncLoops sum, four processors: enter and exit stay in $h"
+mv "$tmp/4.out" "$tmp/sum4.out"
+run 4 '{vj/QSyncLoops$Box}{outer}'
+enters() { awk -v pass="$1" '/^---- IR /{on=($0 ~ ("} after " pass "$")); next} on && /SYNCENTER/ {n++} END {print n + 0}' "$tmp/4.out"; }
+[ "$(enters dataflow_Q_UD_DU)" = 3 ] || fail "Box.outer: $(enters dataflow_Q_UD_DU) monitor enters before the pass, not 3"
+[ "$(enters dataflow_Q_syncopt)" = 1 ] || fail "Box.outer: $(enters dataflow_Q_syncopt) monitor enters after the pass, not 1"
+echo "vj.QSyncLoops Box.outer: 3 monitor enters before the pass, 1 after"
