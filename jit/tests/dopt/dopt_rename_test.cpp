@@ -2,6 +2,8 @@
 // joins, loop-carried sources, the give-ups), single assignment in and out, packing and the
 // dense renumbering, and the whole driver on small int programs whose results a reference
 // interpreter of the quadruples gives before and after.
+#include <functional>
+#include <map>
 #include <set>
 
 #include "dopt.h"
@@ -623,6 +625,251 @@ TEST_F(dopt_rename, PackingReusesSlotsButNeverOneTheSameQuadrupleReads)
     ASSERT_TRUE(dopt_dag_to_quad(&d));
     finish(d);
     EXPECT_EQ(interpret(&p.g.m).value, 2 - (2 + 3) * 4);
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Copies of loops and regeneration
+
+// An edit of the graph in single assignment form, run by the driver in place of its sequence
+// before the sequence itself; the edit asks for regeneration, which the sequence's first
+// recovery list honours.
+std::function<void(DoptT &)> graph_edit;
+
+bool_t edited_sequence(DoptT *d)
+{
+    graph_edit(*d);
+    EXPECT_TRUE(d->attr & DOPT_ATTR_REGENERATE);
+    bool_t ok = do_dag_optimization(d);
+    EXPECT_FALSE(d->attr & DOPT_ATTR_REGENERATE);
+    return ok;
+}
+
+struct SequenceSwap {
+    DoptStepsT keep = dopt_steps;
+    SequenceSwap() { dopt_steps.sequence = edited_sequence; }
+    ~SequenceSwap() { dopt_steps = keep; }
+};
+
+PDGnodeT *pdgn_of(DoptT &d, BBattrT *bb)
+{
+    for (uint32_t i = 0; i < d.n_cfgn; i++)
+        if (d.cfgn_rpo[i]->bbattr == bb)
+            return d.cfgn_rpo[i];
+    return nullptr;
+}
+
+PDGitvlT *itvl_headed_by(DoptT &d, PDGnodeT *h)
+{
+    for (uint32_t k = 0; k < d.n_itvl_btmup; k++)
+        if (d.itvl_btmup[k]->header == h)
+            return d.itvl_btmup[k];
+    return nullptr;
+}
+
+uint32_t n_cf_pred(const PDGnodeT *n)
+{
+    uint32_t k = 0;
+    for (const PDGlinkT *l = n->cf_pred; l != nullptr; l = l->next)
+        k++;
+    return k;
+}
+
+// Moves the control-flow link from -> to onto from -> to_new, keeping its successor position.
+void retarget(DoptT &d, PDGnodeT *from, PDGnodeT *to, PDGnodeT *to_new)
+{
+    PDGlinkT *l = from->cf_succ;
+    while (l != nullptr && l->to != to)
+        l = l->next;
+    ASSERT_NE(l, nullptr);
+    uint32_t id = l->id, succ_idx = l->succ_idx;
+    ASSERT_TRUE(dopt_disconnect_cfg_link(from, to, id, &d));
+    ASSERT_TRUE(dopt_connect_cfg_link(from, to_new, succ_idx, n_cf_pred(to_new), FALSE, &d));
+}
+
+struct CloneCase {
+    const char *name;
+    void (*build)(Prog &);
+    int nlocals;
+    int expected;
+    int header;      // block heading the copied loop
+    int from, to;    // the link moved onto the copy: from -> to becomes from -> copy of to
+};
+
+const CloneCase clone_cases[] = {
+    // later iterations run in the copy: the copy's header merges the original's values with
+    // its own
+    {"fib, back edge into the copy", fib, 5, 55, 2, 3, 2},
+    // the whole loop runs in the copy; the original is left unreached
+    {"fib, entry into the copy", fib, 5, 55, 2, 1, 2},
+    // the inner loop's later iterations in the copy: both leave through the shared exit, where
+    // the values of the two meet
+    {"nested, inner back edge into the copy", nested, 4, 18, 4, 7, 4},
+    {"nested, outer loop copied and entered", nested, 4, 18, 2, 1, 2},
+};
+
+TEST_F(dopt_rename, CopiedLoopsKeepTheResultsThroughRegeneration)
+{
+    for (const CloneCase &c : clone_cases) {
+        Prog p(7, (uint16_t)c.nlocals);
+        c.build(p);
+        ASSERT_EQ(interpret(&p.g.m).value, c.expected) << c.name;
+        int copies = 0;
+        graph_edit = [&](DoptT &d) {
+            PDGnodeT *h = pdgn_of(d, p.g.bb(c.header));
+            PDGitvlT *I = itvl_headed_by(d, h);
+            ASSERT_NE(I, nullptr) << c.name;
+            uint32_t n_before = d.n_pdgn;
+            ASSERT_TRUE(dopt_clone_itvl(I, TRUE, &d)) << c.name;
+            ASSERT_EQ(d.n_pdgn, n_before + I->n_cfgn) << c.name;
+            for (uint32_t j = 0; j < I->n_cfgn; j++) {
+                PDGnodeT *o = I->cfgn_rpo[j], *k = o->clone;
+                ASSERT_NE(k, nullptr);
+                EXPECT_EQ(k->orig, o);
+                EXPECT_EQ(k->n_dagn, o->n_dagn);
+                EXPECT_TRUE(Is_rare_path_bbattr(k->bbattr)) << c.name;
+                copies++;
+            }
+            retarget(d, pdgn_of(d, p.g.bb(c.from)), pdgn_of(d, p.g.bb(c.to)), pdgn_of(d, p.g.bb(c.to))->clone);
+            d.attr |= DOPT_ATTR_REGENERATE;
+        };
+        SequenceSwap swap;
+        with_sequence_options(p.g);
+        ASSERT_TRUE(dag_optimization_driver(&p.g.m)) << c.name;
+        EXPECT_GT(copies, 0) << c.name;
+        p.g.expect_consistent_graph();
+        Outcome after = interpret(&p.g.m, -77);
+        EXPECT_TRUE(after.returned) << c.name;
+        EXPECT_EQ(after.value, c.expected) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Components of merged values
+
+TEST_F(dopt_rename, ComponentsJoinMergedDefinitionsAndValuesReadInAnotherLoop)
+{
+    Prog p(4, 5);
+    fib(p);
+    DoptT d;
+    start(d, &p.g.m);
+    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    ASSERT_TRUE(dopt_enssa_dag(&d));
+    ASSERT_EQ(d.attr & DOPT_ATTR_SSA_REFUSED, 0u);
+    d.n_cc = 0;
+    d.cc = nullptr;
+    ASSERT_TRUE(dopt_find_cc_dag(&d));
+    // by hand: x, y and i each meet their redefinition in block 3 at the header's merge; n is
+    // defined before the loop and read by its compare, alone; t lives inside block 3
+    ASSERT_EQ(d.n_cc, 4u);
+    std::vector<size_t> sizes;
+    for (uint32_t i = 0; i < d.n_cc; i++) {
+        CCdargT *c = d.cc[i];
+        sizes.push_back(c->n_darg);
+        EXPECT_EQ(c->prm, nullptr);
+        EXPECT_EQ(c->aux, nullptr);
+        std::multiset<int> blocks;
+        int merges = 0;
+        for (uint32_t m = 0; m < c->n_darg; m++) {
+            EXPECT_EQ(get_kind_darg(c->darg[m]), DARG_KIND_DST);
+            blocks.insert(c->darg[m]->dagn->pdgn->bbattr->bb_id);
+            merges += c->darg[m]->dagn->type == DAGN_TYPE_MERGE;
+        }
+        if (c->n_darg == 3) {
+            EXPECT_EQ(blocks, (std::multiset<int>{1, 2, 3}));
+            EXPECT_EQ(merges, 1);
+            // found from the definition before the loop, the first member
+            EXPECT_EQ(c->darg[0]->dagn->pdgn->bbattr->bb_id, 1);
+        } else {
+            EXPECT_EQ(blocks, (std::multiset<int>{1}));
+        }
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{3, 3, 3, 1}));
+    // a second search finds the same, no member twice
+    CCdargT **first = d.cc;
+    ASSERT_TRUE(dopt_find_cc_dag(&d));
+    EXPECT_EQ(d.n_cc, 4u);
+    EXPECT_NE(d.cc, first);
+    finish(d);
+}
+
+TEST_F(dopt_rename, ALongMergedAtALoopHeaderMakesAPrimaryAndAnAuxiliaryComponent)
+{
+    ASSERT_TRUE(opc_table_type[TP_LONG].two_word);
+    // 1: l = 1L; i = 0     2: if i >= 3 goto 4     3: l = l + l; i = i + 1; goto 2     4: return i
+    Prog p(4, 6);
+    p.g.next(1, 2);
+    p.g.cond(2, 3, 4, JMP_GE);
+    p.g.go(3, 2);
+    p.g.ret(4);
+    p.g.finish();
+    p.put(1, p.quad(OPC_LCONST, lv(4, TP_LONG), {lit(1)}));
+    p.iconst(1, 0, 0);
+    p.compare(2, lv(0), lit(3));
+    p.put(3, p.quad(OPC_LOP2, lv(4, TP_LONG), {lv(4, TP_LONG), lv(4, TP_LONG)}, OPB_ADD));
+    p.op(3, 0, lv(0), OPB_ADD, lit(1));
+    p.returns(4, lv(0));
+    DoptT d;
+    start(d, &p.g.m);
+    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    ASSERT_EQ(d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_LONG_INT_CONFLICT), 0u);
+    ASSERT_TRUE(dopt_enssa_dag(&d));
+    ASSERT_EQ(d.attr & DOPT_ATTR_SSA_REFUSED, 0u);
+    ASSERT_TRUE(dopt_find_cc_dag(&d));
+    int pairs = 0;
+    for (uint32_t i = 0; i < d.n_cc; i++) {
+        CCdargT *c = d.cc[i];
+        if (c->aux == nullptr)
+            continue;
+        pairs++;
+        ASSERT_LT(i + 1, d.n_cc);
+        EXPECT_EQ(d.cc[i + 1], c->aux);
+        EXPECT_EQ(c->aux->prm, c);
+        // the first words (the definitions before and in the loop, and the header's merge)
+        // and the second words of the same three nodes
+        ASSERT_EQ(c->n_darg, 3u);
+        ASSERT_EQ(c->aux->n_darg, 3u);
+        for (uint32_t m = 0; m < 3; m++) {
+            EXPECT_FALSE(c->darg[m]->attr & DARG_ATTR_AUX);
+            EXPECT_EQ(type_darg(c->darg[m]), (unsigned)TP_LONG);
+            EXPECT_TRUE(c->aux->darg[m]->attr & DARG_ATTR_AUX);
+        }
+        std::set<DAGnodeT *> a, b;
+        for (uint32_t m = 0; m < 3; m++) {
+            a.insert(c->darg[m]->dagn);
+            b.insert(c->aux->darg[m]->dagn);
+        }
+        EXPECT_EQ(a, b);
+    }
+    EXPECT_EQ(pairs, 1);
+    // the regeneration places one two-word merge at the header for the pair
+    d.attr |= DOPT_ATTR_REGENERATE;
+    ASSERT_TRUE(dopt_regenerate_pdg(&d));
+    PDGnodeT *header = pdgn_of(d, p.g.bb(2));
+    ASSERT_NE(header, nullptr);
+    int long_merges = 0;
+    for (uint32_t k = 0; k < header->n_dagn; k++) {
+        DAGnodeT *n = header->dagn_rpo[k];
+        if (n->type != DAGN_TYPE_MERGE || type_darg(&n->dst[0]) != TP_LONG)
+            continue;
+        long_merges++;
+        ASSERT_EQ(n->n_dst, 2u);
+        EXPECT_EQ(n->dst[1].info.idx, n->dst[0].info.idx + 1);
+        ASSERT_EQ(n->n_src, 4u);
+        for (uint32_t s = 0; s < 4; s++) {
+            ASSERT_NE(n->src[s].pred, nullptr) << s;
+            DAGargT *def = n->src[s].pred->to;
+            EXPECT_EQ((def->attr & DARG_ATTR_AUX) != 0, s % 2 == 1);
+            EXPECT_EQ(def->info.idx, n->src[s].info.idx);
+        }
+    }
+    EXPECT_EQ(long_merges, 1);
+    // every use of a local reads exactly one definition, of its slot
+    expect_uses_name_their_definition(d, "long loop");
+    finish(d);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 // graph before and after with the same branch outcomes.
 #include <functional>
 #include <random>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "dopt.h"
 #include "loop_graph.h"
@@ -764,6 +766,275 @@ TEST_F(dopt, VariablesOutsideTheNumberingLeaveTheMethodAsItWas)
         EXPECT_EQ(g.m.method_attrib & 0x40000u, 0u) << std::hex << c.tag;
         EXPECT_EQ(g.m.wsid_local, pool);
         EXPECT_EQ(QUAD(q).destination.unit.d.data, c.data);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Regeneration of the analyses
+
+// A random graph as a list of block endings, so that the same graph can be built again with
+// one branch turned into a fall-through.
+struct Ending {
+    int kind, a, b;   // 0 return, 1 fall-through to a, 2 jump to a, 3 branch falling to a, jumping to b
+};
+
+std::vector<Ending> random_endings(int n, std::mt19937 &rng)
+{
+    std::uniform_int_distribution<int> to(1, n), kind(0, 9);
+    std::vector<Ending> e((size_t)n + 1);
+    for (int b = 1; b <= n; b++) {
+        int k = kind(rng);
+        if (b == n || k == 0)
+            e[(size_t)b] = {0, 0, 0};
+        else if (k <= 2)
+            e[(size_t)b] = {1, to(rng), 0};
+        else if (k <= 4)
+            e[(size_t)b] = {2, to(rng), 0};
+        else
+            e[(size_t)b] = {3, to(rng), to(rng)};
+    }
+    return e;
+}
+
+void build(LoopGraph &g, const std::vector<Ending> &e)
+{
+    for (int b = 1; b <= g.n_real; b++) {
+        const Ending &x = e[(size_t)b];
+        if (x.kind == 0)
+            g.ret(b);
+        else if (x.kind == 1)
+            g.next(b, x.a);
+        else if (x.kind == 2)
+            g.go(b, x.a);
+        else
+            g.cond(b, x.a, x.b, JMP_LT);
+    }
+    g.finish();
+}
+
+// The analyses' results with nodes named by their blocks (-1 the top, -2 the bottom).
+std::string analyses(DoptT &d)
+{
+    auto key = [](const PDGnodeT *n) -> int {
+        if (n == nullptr)
+            return -9;
+        return n->bbattr != nullptr ? n->bbattr->bb_id : (n->type == PDGN_TYPE_TOP ? -1 : -2);
+    };
+    std::ostringstream o;
+    o << "rpo";
+    for (uint32_t i = 0; i < d.n_cfgn; i++)
+        o << ' ' << key(d.cfgn_rpo[i]);
+    o << "\nreverse";
+    for (uint32_t i = 0; i < d.n_rcfgn; i++)
+        o << ' ' << key(d.rcfgn_rpo[i]);
+    o << '\n';
+    auto bits = [&](BitvecT v) {
+        std::set<int> s;
+        for (uint32_t j = 0; j < d.n_cfgn; j++)
+            if (DOPT_BV_TEST(v, d.cfgn_rpo[j]->id))
+                s.insert(key(d.cfgn_rpo[j]));
+        std::string t;
+        for (int x : s)
+            t += std::to_string(x) + ",";
+        return t;
+    };
+    for (uint32_t i = 0; i < d.n_cfgn; i++) {
+        PDGnodeT *n = d.cfgn_rpo[i];
+        o << key(n) << ": idom " << key(n->dom_parent) << " ipdom " << key(n->pdom_parent) << " reach "
+          << bits(d.fwd_reach_tbl[n->id]) << " dom " << bits(d.dom_tbl[n->id]);
+        if (d.pdom_tbl[n->id] != nullptr)
+            o << " pdom " << bits(d.pdom_tbl[n->id]);
+        o << " itvl " << (n->itvl != nullptr ? key(n->itvl->header) : -9) << " roles " << (n->attr & 0xF) << " succ";
+        std::set<std::string> succ, cd;
+        for (PDGlinkT *l = n->cf_succ; l != nullptr; l = l->next)
+            succ.insert(std::to_string(key(l->to)) + "/" + std::to_string(l->succ_idx) +
+                        ((l->attr & PDGL_ATTR_BACKWARD) ? "b" : ""));
+        for (PDGlinkT *l = n->cd_succ; l != nullptr; l = l->next)
+            cd.insert(std::to_string(key(l->to)) + "/" + std::to_string(l->succ_idx));
+        for (auto &s : succ)
+            o << ' ' << s;
+        o << " cd";
+        for (auto &s : cd)
+            o << ' ' << s;
+        o << '\n';
+    }
+    for (uint32_t k = 0; k < d.n_itvl_btmup; k++) {
+        PDGitvlT *I = d.itvl_btmup[k];
+        o << "interval " << key(I->header) << " attr " << (I->attr & ITVL_ATTR_IRREDUCIBLE) << " level " << I->level << " nodes";
+        for (uint32_t j = 0; j < I->n_cfgn; j++)
+            o << ' ' << key(I->cfgn_rpo[j]);
+        std::set<int> dom;
+        for (uint32_t j = 0; j < I->n_df_domain; j++)
+            dom.insert(key(I->df_domain[j]));
+        o << " domain";
+        for (int x : dom)
+            o << ' ' << x;
+        o << " parent " << (I->parent != nullptr ? key(I->parent->header) : -9) << '\n';
+    }
+    return o.str();
+}
+
+// A branch cut from a graph, then the analyses regenerated: they equal those of a fresh build
+// of the graph in which that block falls through to the branch's other successor.
+TEST_F(dopt, RegenerationAfterCuttingABranchEqualsAFreshBuild)
+{
+    std::mt19937 rng(130);
+    int compared = 0, loops_changed = 0;
+    for (int round = 0; round < 80; round++) {
+        int n = 3 + round % 10;
+        std::vector<Ending> e = random_endings(n, rng);
+        int b = 0;
+        for (int x = 1; x <= n && b == 0; x++)
+            if (e[(size_t)x].kind == 3 && e[(size_t)x].a != e[(size_t)x].b)
+                b = x;
+        if (b == 0)
+            continue;
+        for (bool full : {true, false}) {
+            LoopGraph g(n);
+            build(g, e);
+            DoptT d;
+            start(d, &g.m);
+            ASSERT_TRUE(dopt_quad_to_dag(&d));
+            if (d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_HAS_JSR | DOPT_ATTR_LONG_INT_CONFLICT |
+                          DOPT_ATTR_OUTSIDE_NUMBERING))
+                break;
+            set_opt_dopt(&d);
+            uint32_t itvl_before = d.n_itvl_btmup;
+            PDGnodeT *from = nullptr;
+            for (uint32_t i = 0; i < d.n_cfgn; i++)
+                if (d.cfgn_rpo[i]->bbattr == g.bb(b))
+                    from = d.cfgn_rpo[i];
+            if (from == nullptr)
+                break;   // the branch is not reached
+            PDGlinkT *cut = from->cf_succ;
+            while (cut != nullptr && cut->succ_idx != 1)
+                cut = cut->next;
+            ASSERT_NE(cut, nullptr);
+            ASSERT_TRUE(dopt_disconnect_cfg_link(from, cut->to, cut->id, &d));
+            d.attr |= DOPT_ATTR_REGENERATE;
+            ASSERT_TRUE(full ? dopt_regenerate_pdg(&d) : dopt_regenerate_cfg(&d)) << "round " << round;
+            EXPECT_FALSE(d.attr & DOPT_ATTR_REGENERATE);
+            std::string regenerated = analyses(d);
+            loops_changed += d.n_itvl_btmup != itvl_before;
+
+            std::vector<Ending> e2 = e;
+            e2[(size_t)b] = {1, e[(size_t)b].a, 0};
+            LoopGraph g2(n);
+            build(g2, e2);
+            DoptT d2;
+            start(d2, &g2.m);
+            ASSERT_TRUE(dopt_quad_to_dag(&d2));
+            set_opt_dopt(&d2);
+            EXPECT_EQ(regenerated, analyses(d2)) << "round " << round << (full ? " (graph)" : " (control flow)");
+            compared++;
+        }
+    }
+    EXPECT_GT(compared, 60);
+    EXPECT_GT(loops_changed, 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// New nodes: pads, copies, and the resets before a regeneration
+
+PDGnodeT *node_of(DoptT &d, BBattrT *bb)
+{
+    for (uint32_t i = 0; i < d.n_cfgn; i++)
+        if (d.cfgn_rpo[i]->bbattr == bb)
+            return d.cfgn_rpo[i];
+    return nullptr;
+}
+
+PDGlinkT *link_between(PDGlinkT *list, const PDGnodeT *other)
+{
+    for (; list != nullptr; list = list->next)
+        if (list->to == other)
+            return list;
+    return nullptr;
+}
+
+TEST_F(dopt, PadsKeepLinkPositionsAndTakeTheRegionOfTheirSource)
+{
+    // 1: branch to 2 or 3    2: jump back to 1    3: return
+    LoopGraph g(3);
+    g.cond(1, 3, 2, JMP_LT);
+    g.go(2, 1);
+    g.ret(3);
+    g.finish();
+    g.bb(2)->attr |= BBATTR_IN_TRY;
+    g.bb(2)->try_region_no = 3;
+    g.bb(2)->ext_attr |= BBEXT_RARE_PATH;
+    DoptT d;
+    start(d, &g.m);
+    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    PDGnodeT *head = node_of(d, g.bb(1)), *latch = node_of(d, g.bb(2));
+    ASSERT_TRUE(head && latch);
+    PDGlinkT *back = link_between(latch->cf_succ, head);
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->attr & PDGL_ATTR_BACKWARD);
+    uint32_t succ_idx = back->succ_idx, pred_idx = link_between(head->cf_pred, latch)->pred_idx;
+    uint32_t ids = d.n_pdgn;
+    PDGnodeT *pad = nullptr;
+    ASSERT_TRUE(dopt_insert_pad_pdgn(latch, head, back->id, &pad, &d));
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->id, ids);
+    EXPECT_EQ(link_between(latch->cf_succ, head), nullptr);
+    PDGlinkT *to_pad = link_between(latch->cf_succ, pad), *to_head = link_between(pad->cf_succ, head);
+    ASSERT_TRUE(to_pad && to_head);
+    EXPECT_FALSE(to_pad->attr & PDGL_ATTR_BACKWARD);
+    EXPECT_TRUE(to_head->attr & PDGL_ATTR_BACKWARD);
+    EXPECT_EQ(to_pad->succ_idx, succ_idx);
+    EXPECT_EQ(link_between(head->cf_pred, pad)->pred_idx, pred_idx);
+    ASSERT_NE(pad->bbattr, nullptr);
+    EXPECT_TRUE(Is_intry_bbattr(pad->bbattr));
+    EXPECT_EQ(pad->bbattr->try_region_no, 3);
+    EXPECT_TRUE(Is_rare_path_bbattr(pad->bbattr));
+    EXPECT_EQ(pad->bbattr->cfinfo_idx, 0u);
+    EXPECT_EQ(pad->bbattr->rsfs_idx, 0);
+
+    // a copy of the latch: its block's attributes and region, the rest as for a new node
+    PDGnodeT *copy = nullptr;
+    ASSERT_TRUE(dopt_duplicate_pdgn(latch, &copy, &d));
+    EXPECT_EQ(copy->bbattr->attr, g.bb(2)->attr);
+    EXPECT_EQ(copy->bbattr->ext_attr, g.bb(2)->ext_attr);
+    EXPECT_EQ(copy->bbattr->try_region_no, 3);
+    EXPECT_EQ(copy->bbattr->cfinfo_idx, (uint32_t)-1);
+    EXPECT_EQ(copy->bbattr->rsfs_idx, -2);
+    EXPECT_EQ(copy->cf_pred, nullptr);
+    EXPECT_EQ(copy->n_dagn, 0u);
+    PDGnodeT *fresh = nullptr;
+    ASSERT_TRUE(dopt_create_pdgn(&fresh, &d));
+    EXPECT_EQ(fresh->bbattr->try_region_no, -1);
+    EXPECT_EQ(fresh->bbattr->attr, 0u);
+
+    // the predecessor positions renumbered: 0 .. k - 1, newest first, the same on both records
+    ASSERT_TRUE(dopt_regenerate_cfg(&d));
+    dopt_reset_pdgl_predidx(&d);
+    for (uint32_t i = 0; i < d.n_cfgn; i++) {
+        uint32_t k = 0;
+        for (PDGlinkT *p = d.cfgn_rpo[i]->cf_pred; p != nullptr; p = p->next, k++) {
+            EXPECT_EQ(p->pred_idx, k);
+            PDGlinkT *twin = p->to->cf_succ;
+            while (twin != nullptr && twin->id != p->id)
+                twin = twin->next;
+            ASSERT_NE(twin, nullptr);
+            EXPECT_EQ(twin->pred_idx, k);
+        }
+    }
+    // the interval now runs through the pad: 1, 2 and the pad, the pad the latch
+    ASSERT_EQ(d.n_itvl_btmup, 1u);
+    EXPECT_EQ(d.itvl_btmup[0]->n_cfgn, 3u);
+    EXPECT_EQ(pad->itvl, d.itvl_btmup[0]);
+    EXPECT_TRUE(pad->attr & PDGN_ATTR_ITVL_LATCH);
+    EXPECT_FALSE(latch->attr & PDGN_ATTR_ITVL_LATCH);
+    // the reset clears every reachable node's interval and roles once, cycle or not
+    ASSERT_TRUE(dopt_reset_pdgn_itvl(&d));
+    for (uint32_t i = 0; i < d.n_cfgn; i++) {
+        EXPECT_EQ(d.cfgn_rpo[i]->itvl, nullptr);
+        EXPECT_EQ(d.cfgn_rpo[i]->attr & PDGN_ATTR_ITVL_ROLES, 0);
     }
 }
 

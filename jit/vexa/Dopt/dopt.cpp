@@ -38,15 +38,42 @@ bool method_mask(const MinfoT *m, int bit) { return method_option(m, bit); }
 
 bool test_mode() { return optionsSet.debug && queryOption("DOPT"); }
 
-// The recovery steps that run after a pass that asked for regeneration. None of them is in the
-// library yet, so a request cannot be honoured: the sequence reports it to the driver, which
-// then gives the method up.
-bool_t recover(DoptT *d)
+// What runs after a pass that left the regeneration request set, by the pass's step.
+enum class regen_list {
+    pdg,                  // the analyses and the values' links again
+    pdg_assert,           // that, then assertions and loop variables
+    validate_pdg_assert,  // the outer loops' validation first
+    cfg_assert,           // the analyses and loop-carried marks, then assertions and loop variables
+    assert_only,          // assertions and loop variables without regeneration
+};
+
+// The recovery list of a step. It runs only when the pass left the request set; the request is
+// cleared by the regeneration, or after the list when the list has none.
+bool_t recover(DoptT *d, regen_list list)
 {
     if (!(d->attr & DOPT_ATTR_REGENERATE))
         return TRUE;
-    d->attr |= DOPT_ATTR_SSA_REFUSED;
-    return TRUE;
+    switch (list) {
+    case regen_list::pdg:
+        return dopt_regenerate_pdg(d);
+    case regen_list::validate_pdg_assert:
+        if (!dopt_validate_outer(d))
+            return FALSE;
+        [[fallthrough]];
+    case regen_list::pdg_assert:
+        return dopt_regenerate_pdg(d) && dopt_insert_assertion(d) && dopt_analyze_loop_variable(d);
+    case regen_list::cfg_assert:
+        if (!dopt_regenerate_cfg(d) || !dopt_insert_assertion(d) || !dopt_analyze_loop_variable(d))
+            return FALSE;
+        d->attr &= ~DOPT_ATTR_REGENERATE;
+        return TRUE;
+    case regen_list::assert_only:
+        if (!dopt_insert_assertion(d) || !dopt_analyze_loop_variable(d))
+            return FALSE;
+        d->attr &= ~DOPT_ATTR_REGENERATE;
+        return TRUE;
+    }
+    return FALSE;
 }
 
 } // namespace
@@ -115,16 +142,32 @@ bool_t do_dag_optimization(DoptT *d)
     MinfoT *m = d->minfo;
     set_opt_dopt(d);
     (void)method_mask(m, 44);
+    if (!recover(d, regen_list::pdg))
+        return FALSE;
     (void)method_mask(m, 43);
+    if (!recover(d, regen_list::pdg))
+        return FALSE;
     (void)global_option("NDOPT_SIMPLIFY");
+    if (!recover(d, regen_list::pdg_assert))
+        return FALSE;
     (void)method_mask(m, 42);
+    if (!recover(d, regen_list::validate_pdg_assert))
+        return FALSE;
+    if (!recover(d, regen_list::pdg_assert))
+        return FALSE;
     (void)method_mask(m, 41);
+    if (!recover(d, regen_list::pdg_assert))
+        return FALSE;
+    if (!recover(d, regen_list::pdg_assert))
+        return FALSE;
     (void)global_option("NDOPT_DEADSTORE");
     (void)global_option("NDOPT_INDUCTION");
-    (void)global_option("NDOPT_JUGGLE");
-    (void)global_option("NDOPT_DEADSTORE");
-    if (!recover(d))
+    if (!recover(d, regen_list::cfg_assert))
         return FALSE;
+    (void)global_option("NDOPT_JUGGLE");
+    if (!recover(d, regen_list::assert_only))
+        return FALSE;
+    (void)global_option("NDOPT_DEADSTORE");
     if (!dopt_dessa_dag(d))
         return FALSE;
     (void)global_option("NDOPT_SCHEDULE");
@@ -175,7 +218,7 @@ enum class exit_kind { common, unchanged };
 
 // Steps 4 to 13 of the driver, with the private pool in place. `ret` is the result on the
 // common exit; the answer tells which exit to take.
-exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret)
+exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret, bool &rewrite_began)
 {
     ret = FALSE;
     init_dopt(&d, m);
@@ -222,6 +265,7 @@ exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret)
                 return exit_kind::unchanged;
             }
         }
+        rewrite_began = true;
         if (!dopt_steps.dag_to_quad(&d))
             return exit_kind::common;
         if (testing && hist_fp != nullptr && m->mb != nullptr && m->mb->member.clazz != nullptr) {
@@ -271,7 +315,12 @@ bool_t dag_optimization_driver(MinfoT *minfo)
         minfo->wsid_local = pool.own;
         DoptT d;
         uint16_t nlocals = minfo->nlocals;
-        how = run(d, minfo, dfa, ret);
+        bool rewrite_began = false;
+        how = run(d, minfo, dfa, ret, rewrite_began);
+        // A failure once the blocks were being rewritten leaves a record that is neither the old
+        // method nor the new one: no later attempt may go on from it.
+        if (!ret && rewrite_began)
+            minfo->method_attrib |= MATTR_NO_RETRY;
         // slots taken by a renaming that was then declined are not referenced by any quadruple
         if (how == exit_kind::unchanged)
             minfo->nlocals = nlocals;

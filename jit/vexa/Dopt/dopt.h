@@ -30,6 +30,10 @@ typedef struct pdg_itvl_t PDGitvlT;
 typedef struct dag_node_t DAGnodeT;
 typedef struct dag_arg_t DAGargT;
 typedef struct dag_link_t DAGlinkT;
+struct dag_clone_t;
+typedef struct dag_clone_t DAGcloneT;
+struct dopt_cc_darg_t;
+typedef struct dopt_cc_darg_t CCdargT;
 
 // ---------------------------------------------------------------------------------------
 // Working record
@@ -96,6 +100,10 @@ typedef struct dag_opt_info_t {
     int n_physical_int_reg, n_physical_fp_reg;
     // the expression tables (made with the graph)
     struct dopt_hash_tbl_t *local_exp_tbl, *global_exp_tbl, *asrt_tbl, *exp_dagn_tbl;
+    // components of merged values found by the last regeneration, and its argument table
+    CCdargT **cc;
+    uint32_t n_cc;
+    struct dopt_hash_tbl_t *regen_dag_tbl;
     // the pool of reusable temporary locals
     struct dopt_local_var_t *lvar_top;
     uint32_t n_int_temp_var, n_fp_temp_var;
@@ -214,6 +222,8 @@ struct pdg_itvl_t {
 #define DAGN_TYPE_REMOVED 9u
 
 #define DAGN_ATTR_LOOP_VARIABLE 0x0080u
+// attr: the node has an argument entered in the regeneration table (only during a regeneration)
+#define DAGN_ATTR_REGEN 0x0100u
 
 #define DARG_KIND_SRC 1u
 #define DARG_KIND_DST 2u
@@ -280,7 +290,29 @@ struct dag_node_t {
     DAGargT *se;
     PDGnodeT *pdgn;
     DAGnodeT *next;
+    DAGcloneT *clone;
     CattrT *cattr;
+};
+
+// One element of a node's clone list: the node itself first, then its copies.
+struct dag_clone_t {
+    DAGnodeT *dagn;
+    DAGcloneT *next;
+};
+
+// A connected component of merged values: destinations that must end up as one variable. When
+// a long's two words are split, the auxiliary component follows its primary directly.
+struct dopt_cc_darg_t {
+    uint32_t n_darg;
+    uint16_t type;
+    DAGargT **darg;
+    CCdargT *prm;
+    CCdargT *aux;
+    uint32_t id;
+    uint32_t idx;
+    PDGnodeT **lastuse_def;
+    PDGnodeT *lastuse;
+    CCdargT *next;
 };
 
 typedef struct dopt_hash_item_t {
@@ -322,6 +354,10 @@ bool_t init_dopt(DoptT *dopt, MinfoT *minfo);
 bool_t clear_dopt(DoptT *dopt);
 bool_t dopt_set_region_from_minfo(DoptT *dopt, MinfoT *minfo);
 void set_opt_dopt(DoptT *dopt);
+// The analyses that the regeneration lists run again after a transforming pass.
+bool_t dopt_insert_assertion(DoptT *dopt);
+bool_t dopt_analyze_loop_variable(DoptT *dopt);
+bool_t dopt_validate_outer(DoptT *dopt);
 
 // ---------------------------------------------------------------------------------------
 // Records, arenas, links, node editing, block order (dopt_dag.cpp)
@@ -389,6 +425,56 @@ bool_t search_merge_dagn(const DAGargT *darg, const DAGnodeT *dagn);
 // side-effect tops first, merges next and the barrier quadruples last. `work` (n_dagn pointers)
 // and `visited` (n_dagn bits) may be null.
 bool_t dopt_reorder_rpo_pdgn(PDGnodeT *pdgn, DAGnodeT **work, BitvecT visited, DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Node construction: DAG nodes, PDG nodes and pads, copies of nodes and intervals (dopt_pdg.cpp)
+
+bool_t dopt_create_dagn(unsigned n_dst, unsigned n_src, bool_t se, DAGnodeT **new_dagn, DoptT *dopt);
+bool_t dopt_create_quad_dagn(unsigned n_dst, unsigned n_src, bool_t se, DAGnodeT **new_dagn, DoptT *dopt);
+// A copy of the node without links, PDG node or clone list, with a copy of its quadruple.
+bool_t dopt_duplicate_dagn(DAGnodeT *dagn, DAGnodeT **duplicate, DoptT *dopt);
+// Chains linked through `next`: at the end before the closing barrier, or after the last merge
+// or side-effect top.
+bool_t dopt_insert_dagn_backward_into_pdgn(DAGnodeT *dagn_list, PDGnodeT *pdgn, DoptT *dopt);
+bool_t dopt_insert_dagn_forward_into_pdgn(DAGnodeT *dagn_list, PDGnodeT *pdgn, DoptT *dopt);
+bool_t dopt_replace_dagn_in_pdgn(DAGnodeT *dagn_orig, DAGnodeT *dagn_new, PDGnodeT *pdgn, DoptT *dopt);
+DAGlinkT *dopt_delete_dag_link(DAGlinkT *dagl, DAGargT *to, unsigned type, DoptT *dopt);
+PDGlinkT *dopt_delete_pdg_link(PDGlinkT *pdgl, PDGnodeT *to, unsigned id, DoptT *dopt);
+// Removes the control-flow link `id` from -> to (both records).
+bool_t dopt_disconnect_cfg_link(PDGnodeT *from, PDGnodeT *to, unsigned id, DoptT *dopt);
+
+bool_t dopt_create_pdgn(PDGnodeT **new_pdgn, DoptT *dopt);
+PDGnodeT *dopt_concat_pdg_node(PDGnodeT *pdgn1, PDGnodeT *pdgn2);
+bool_t dopt_duplicate_pdgn(PDGnodeT *pdgn, PDGnodeT **duplicate, DoptT *dopt);
+void dopt_copy_attribute_pdgn(PDGnodeT *from, PDGnodeT *to, DoptT *dopt);
+void dopt_inherit_region_attribute_pdgn(PDGnodeT *from, PDGnodeT *to, DoptT *dopt);
+// Splits the control-flow link `id` from -> to by a new pad node.
+bool_t dopt_insert_pad_pdgn(PDGnodeT *from, PDGnodeT *to, unsigned id, PDGnodeT **pad_pdgn, DoptT *dopt);
+void dopt_reset_pdgl_predidx(DoptT *dopt);
+bool_t dopt_reset_pdgn_itvl(DoptT *dopt);
+bool_t dopt_reset_pdgn_itvl_trav(PDGnodeT *pdgn, BitvecT visited, DoptT *dopt);
+
+// Adds `dagn_new` to the clone list of `dagn`.
+bool_t dopt_add_clone_dagn(DAGnodeT *dagn, DAGnodeT *dagn_new, DoptT *dopt);
+// Copies an interval's nodes with their DAG nodes and links beside the original, sharing its
+// exits and handlers; with `rare` the copy is a rare path. The caller asks for regeneration.
+bool_t dopt_clone_itvl(PDGitvlT *itvl, bool_t rare, DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Regeneration of the analyses and of the values' global links; components (dopt_regen.cpp)
+
+// Every PDG analysis again, then the global value links; clears DOPT_ATTR_REGENERATE.
+bool_t dopt_regenerate_pdg(DoptT *dopt);
+// Every PDG analysis again and the loop-carried marks of the flow links; clears the request.
+bool_t dopt_regenerate_cfg(DoptT *dopt);
+bool_t dopt_regenerate_dag(DoptT *dopt);
+bool_t enumerate_darg_for_regen(DAGargT *darg, unsigned cc_idx, DoptT *dopt);
+unsigned get_cc_idx_for_regen(DAGargT *darg, DoptT *dopt);
+bool_t reconnect_dagl_for_regen(DAGargT *from, DAGargT *to, bool_t backward, DoptT *dopt);
+bool_t dopt_find_cc_dag(DoptT *dopt);
+void dopt_find_merged_value_cc_trav(DAGargT *dst, BitvecT visited, DAGargT **cc, unsigned *n_dst, DoptT *dopt);
+bool_t add_connected_component(DAGargT **work, unsigned n_dst, DAGargT **work_prm, DAGargT **work_aux,
+                               CCdargT **cc_temp, unsigned *n_cc, DoptT *dopt);
 
 // ---------------------------------------------------------------------------------------
 // Quadruples to the graph (dopt_quad2dag.cpp)

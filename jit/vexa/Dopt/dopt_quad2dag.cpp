@@ -856,6 +856,9 @@ bool_t dopt_generate_pdom_table(DoptT *d)
     PDGnodeT **ipdom = static_cast<PDGnodeT **>(dopt_alloc_temp(d, (size_t)d->n_pdgn * sizeof(PDGnodeT *)));
     if (pdom == nullptr || ipdom == nullptr)
         return FALSE;
+    // a node that no longer reaches the bottom keeps no tree link of an earlier run
+    for (uint32_t i = 0; i < d->n_cfgn; i++)
+        d->cfgn_rpo[i]->pdom_children = nullptr, d->cfgn_rpo[i]->pdom_parent = nullptr;
     for (uint32_t i = 0; i < d->n_rcfgn; i++)
         d->rcfgn_rpo[i]->pdom_children = nullptr, d->rcfgn_rpo[i]->pdom_parent = nullptr;
     if (!dominators(d, d->rcfgn_rpo, d->n_rcfgn, false, pdom, nullptr, ipdom))
