@@ -4,6 +4,7 @@
 // division, signed and unsigned comparisons) over small and extreme integer values.
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -146,6 +147,7 @@ protected:
     void SetUp() override
     {
         LoopTest::SetUp();
+        jit_quadruple_initialize();
         d.perm_size_hint = d.temp_size_hint = 4096;
         d.term_stack_size_hint = 128;
         ASSERT_TRUE(dopt_init_perm(&d));
@@ -910,6 +912,297 @@ TEST_F(dopt_expr_dag, ValuesOfTheLoopBody)
     dopt_free_temp(&d);
     dopt_free_perm(&d);
     dopt_free_eter(&d);
+}
+
+// ---------------------------------------------------------------------------------------
+// Expressions written as nodes
+
+// Runs a materialised node list: locals start from `locals` (the variables' slots), every node
+// in list order. Returns false at a branch that is taken (the chain was left); `value` is the
+// value of `result` afterwards.
+struct NodeRunner {
+    std::map<uint32_t, int32_t> locals;
+    int n_nodes = 0;
+
+    int32_t read(const DAGargT &a)
+    {
+        const DAGnodeT *n = a.dagn;
+        switch (memclass_darg(&a)) {
+        case MC_LOCAL: {
+            auto it = locals.find(a.info.idx);
+            EXPECT_NE(it, locals.end()) << "local " << a.info.idx << " read before it is written";
+            return it == locals.end() ? 0 : it->second;
+        }
+        case MC_POS_LITERAL: return a.info.val;
+        case MC_NEG_LITERAL: return (int32_t)(0u - (uint32_t)a.info.val);
+        case MC_IdxLITERAL: return (int32_t)(*n->cattr)->q.quadruple.imm.imm32;
+        }
+        ADD_FAILURE() << "operand class " << memclass_darg(&a);
+        return 0;
+    }
+    bool run(DAGnodeT *list)
+    {
+        for (DAGnodeT *n = list; n != nullptr; n = n->next) {
+            n_nodes++;
+            CattrT q = *n->cattr;
+            unsigned opc = Get_OPC(q), xop = q->u.h.idx1;
+            auto src = [&](unsigned k) { return read(n->src[k]); };
+            auto u = [&](unsigned k) { return (uint32_t)src(k); };
+            int32_t r = 0;
+            switch (opc) {
+            case OPC_IMOVE: r = src(0); break;
+            case OPC_IOP1: EXPECT_EQ(xop, (unsigned)OPU_NEG); r = (int32_t)(0u - u(0)); break;
+            case OPC_IOP2:
+            case OPC_EADDR_STRIDE:
+                switch (xop) {
+                case OPB_ADD: r = (int32_t)(u(0) + u(1)); break;
+                case OPB_SUB: r = (int32_t)(u(0) - u(1)); break;
+                case OPB_MUL: r = (int32_t)(u(0) * u(1)); break;
+                case OPB_DIV: r = src(1) == 0 ? 0 : src(0) == INT32_MIN && src(1) == -1 ? INT32_MIN : src(0) / src(1); break;
+                case OPB_SHL: r = (int32_t)(u(0) << (u(1) & 31)); break;
+                default: ADD_FAILURE() << "operation " << xop;
+                }
+                break;
+            case OPC_ICMOVE_I:
+            case OPC_ICMOVE_A:
+                r = jump_holds(xop, src(0), src(1)) ? src(2) : src(3);
+                break;
+            case OPC_ICMP2:
+            case OPC_ACMP2:
+                if (jump_holds(xop, src(0), src(1)))
+                    return false;
+                continue;
+            case OPC_ICMP1:
+                if (jump_holds(xop, src(0), 0))
+                    return false;
+                continue;
+            default:
+                ADD_FAILURE() << "opcode " << opc;
+            }
+            EXPECT_EQ(n->n_dst, 1u);
+            locals[n->dst[0].info.idx] = r;
+        }
+        return true;
+    }
+    static bool jump_holds(unsigned cc, int32_t a, int32_t b)
+    {
+        switch (cc) {
+        case JMP_EQ: return a == b;
+        case JMP_NE: return a != b;
+        case JMP_LT: return a < b;
+        case JMP_LE: return a <= b;
+        case JMP_GT: return a > b;
+        case JMP_GE: return a >= b;
+        case JMP_AB: return (uint32_t)a > (uint32_t)b;
+        case JMP_AE: return (uint32_t)a >= (uint32_t)b;
+        case JMP_BL: return (uint32_t)a < (uint32_t)b;
+        case JMP_BE: return (uint32_t)a <= (uint32_t)b;
+        }
+        ADD_FAILURE() << "condition " << cc;
+        return false;
+    }
+};
+
+class dopt_expr_node : public dopt_expr {
+protected:
+    std::unique_ptr<LoopGraph> g; // the method, made once the compiler's memory is up
+
+    void SetUp() override
+    {
+        dopt_expr::SetUp();
+        g = std::make_unique<LoopGraph>(1);
+        g->ret(1);
+        g->finish();
+        g->m.nlocals = 8;
+        d.minfo = &g->m;
+        d.code_size_hint = 1024;
+        ASSERT_TRUE(dopt_create_hash_table(31, &d.exp_dagn_tbl, &d));
+        for (int k = 0; k < 8; k++)
+            defs[k].info.idx = (uint32_t)k;
+    }
+    // Materialises `e` into a fresh source argument (value context) or as branches.
+    void TearDown() override
+    {
+        dopt_free_perm(&d);
+        g.reset();
+        dopt_expr::TearDown();
+    }
+    DAGnodeT *emit(DAGexpT *e, DAGargT *result)
+    {
+        DAGnodeT *list = reinterpret_cast<DAGnodeT *>(1);
+        uint32_t top = d.term_stack_top;
+        EXPECT_TRUE(dopt_exp_to_darg(e, result, &list, &d));
+        EXPECT_EQ(d.term_stack_top, top);
+        return list;
+    }
+    DAGargT *fresh_src()
+    {
+        DAGargT *a = static_cast<DAGargT *>(dopt_alloc_perm(&d, sizeof(DAGargT)));
+        a->attr = DARG_KIND_SRC << DARG_KIND_SHIFT;
+        return a;
+    }
+    static int count(DAGnodeT *list)
+    {
+        int n = 0;
+        for (; list != nullptr; list = list->next)
+            n++;
+        return n;
+    }
+};
+
+TEST_F(dopt_expr_node, ConstantsAndNegations)
+{
+    DAGargT *r = fresh_src();
+    DAGnodeT *l = emit(c(70000), r);
+    ASSERT_EQ(count(l), 1);
+    EXPECT_EQ(Get_OPC(*l->cattr), 134u);
+    EXPECT_EQ((*l->cattr)->q.quadruple.imm.imm32, 70000u);
+    EXPECT_EQ(memclass_darg(r), (unsigned)MC_LOCAL);
+    EXPECT_EQ(r->info.idx, l->dst[0].info.idx);
+    EXPECT_GE(l->dst[0].info.idx, 8u) << "a new local";
+    r = fresh_src();
+    EXPECT_EQ(emit(c(5), r), nullptr);
+    EXPECT_EQ(memclass_darg(r), (unsigned)MC_POS_LITERAL);
+    EXPECT_EQ(r->info.val, 5);
+    r = fresh_src();
+    EXPECT_EQ(emit(c(-7), r), nullptr);
+    EXPECT_EQ(memclass_darg(r), (unsigned)MC_NEG_LITERAL);
+    EXPECT_EQ(r->info.val, 7);
+    // a constant as a branch: one compare of the literal with 0
+    l = emit(c(1), nullptr);
+    ASSERT_EQ(count(l), 1);
+    EXPECT_EQ(Get_OPC(*l->cattr), (unsigned)OPC_ICMP1);
+}
+
+TEST_F(dopt_expr_node, SumsChainFromANonNegatedTermAndAreReused)
+{
+    DAGexpT *e = add(sub(x, y), z); // a - b + c
+    DAGargT *r = fresh_src();
+    DAGnodeT *l = emit(e, r);
+    ASSERT_EQ(count(l), 2);
+    for (DAGnodeT *n = l; n != nullptr; n = n->next)
+        EXPECT_EQ(Get_OPC(*n->cattr), (unsigned)OPC_IOP2);
+    // the first node starts from a non-negated term and subtracts b
+    EXPECT_NE(l->src[0].info.idx, 1u);
+    EXPECT_TRUE(l->src[1].info.idx == 1u ? (*l->cattr)->u.h.idx1 == OPB_SUB : (*l->cattr)->u.h.idx1 == OPB_ADD);
+    EXPECT_TRUE(dopt_is_connected_dag_link(&l->dst[0], &l->next->src[0], DAGL_TYPE_FLOW, FALSE, &d));
+    EXPECT_TRUE(dopt_is_connected_dag_link(&l->next->dst[0], r, DAGL_TYPE_FLOW, FALSE, &d));
+    EXPECT_TRUE(dopt_is_connected_dag_link(&defs[0], &l->src[0], DAGL_TYPE_FLOW, FALSE, &d) ||
+                dopt_is_connected_dag_link(&defs[0], &l->src[1], DAGL_TYPE_FLOW, FALSE, &d));
+    // the same sum again: no node, the recorded local read through a new link
+    DAGargT *r2 = fresh_src();
+    EXPECT_EQ(emit(e, r2), nullptr);
+    EXPECT_EQ(r2->info.idx, r->info.idx);
+    EXPECT_TRUE(dopt_is_connected_dag_link(&l->next->dst[0], r2, DAGL_TYPE_FLOW, FALSE, &d));
+    ASSERT_TRUE(dopt_clear_hash_table(d.exp_dagn_tbl, &d));
+    EXPECT_EQ(count(emit(e, fresh_src())), 2);
+}
+
+TEST_F(dopt_expr_node, AddressSumsAndObjectComparisons)
+{
+    defs[4].tag = MC_LOCAL | (TP_OBJECT << 4);
+    DAGexpT *p = var(4);
+    DAGargT *r = fresh_src();
+    DAGnodeT *l = emit(add(p, x), r);
+    ASSERT_EQ(count(l), 1);
+    EXPECT_EQ(Get_OPC(*l->cattr), 118u);
+    EXPECT_EQ(type_darg(&l->dst[0]), (unsigned)TP_EADDRESS);
+    EXPECT_EQ(l->src[0].info.idx, 4u) << "the chain starts with the address";
+    l = emit(cmp(EXP_OP_EQ, p, c(0)), fresh_src());
+    ASSERT_EQ(count(l), 1);
+    EXPECT_EQ(Get_OPC(*l->cattr), (unsigned)OPC_ICMOVE_A);
+    EXPECT_NE(l->se, nullptr);
+}
+
+// Random values and conditions over four variables and constants of every size: the node list
+// computes the value the model gives, and the branch chain falls through exactly when the
+// condition holds.
+TEST_F(dopt_expr_node, MaterialisedValuesAndConditionsAgreeWithTheModel)
+{
+    std::mt19937 rng(104);
+    const int32_t consts[] = {0, 1, 2, 7, -3, 65535, 65536, -65535, -70000, INT32_MAX, INT32_MIN};
+    std::vector<DAGexpT *> pool = {x, y, z, w};
+    for (int32_t v : consts)
+        pool.push_back(c(v));
+    const int32_t vals[] = {0, 1, -1, 3, 100, -100, INT32_MAX, INT32_MIN};
+    for (int round = 0; round < 200; round++) {
+        DAGexpT *a = pool[rng() % pool.size()], *b = pool[rng() % pool.size()], *e;
+        switch (rng() % 7) {
+        case 0: e = add(a, b); break;
+        case 1: e = sub(a, b); break;
+        case 2: e = mul(a, b); break;
+        case 3: e = neg(a); break;
+        case 4: e = div(a, add(b, c(1000))); break;
+        case 5: e = cmp(all_cmp_ops[rng() % 10], a, b); break;
+        default: e = cand(cmp(all_cmp_ops[rng() % 10], a, b), cmp(EXP_OP_LT, a, c(50))); break;
+        }
+        if (pool.size() < 40 && get_type_exp(e) == EXP_TYPE_OPR && !is_compare_operation_exp(e) && op_exp(e) != EXP_OP_CAND)
+            pool.push_back(e);
+        ASSERT_TRUE(dopt_clear_hash_table(d.exp_dagn_tbl, &d));
+        bool condition = is_compare_operation_exp(e) || (is_opr_exp(e) && op_exp(e) == EXP_OP_CAND);
+        DAGargT *r = fresh_src();
+        DAGnodeT *vl = condition && op_exp(e) == EXP_OP_CAND ? nullptr : emit(e, r);
+        // the branch chain must not lean on locals of the value chain
+        EXPECT_TRUE(dopt_clear_hash_table(d.exp_dagn_tbl, &d));
+        DAGnodeT *bl = condition ? emit(e, nullptr) : nullptr;
+        for (int t = 0; t < 5; t++) {
+            Model m;
+            NodeRunner run;
+            for (int k = 0; k < 4; k++) {
+                int32_t v = vals[rng() % 8];
+                m.env[&defs[k]] = v;
+                run.locals[(uint32_t)k] = v;
+            }
+            int32_t want = m.eval(e);
+            if (!m.ok)
+                continue;
+            if (!(condition && op_exp(e) == EXP_OP_CAND)) {
+                NodeRunner rv = run;
+                ASSERT_TRUE(rv.run(vl));
+                ASSERT_EQ(rv.read(*r), want) << "round " << round << ": " << text(e);
+            }
+            if (condition) {
+                NodeRunner rb = run;
+                ASSERT_EQ(rb.run(bl), want != 0) << "round " << round << ": " << text(e);
+            }
+        }
+    }
+}
+
+TEST_F(dopt_expr_node, ConditionAsAChainOfBlocks)
+{
+    PDGnodeT *t = nullptr, *f = nullptr, *list = nullptr;
+    ASSERT_TRUE(dopt_create_pdgn(&t, &d) && dopt_create_pdgn(&f, &d));
+    DAGexpT *e = cand(cmp(EXP_OP_LT, x, y), cmp(EXP_OP_LT, z, w)); // i < n and j < m
+    ASSERT_TRUE(dopt_conditional_exp_to_pdgn(e, t, f, &list, &d));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->next, nullptr);
+    EXPECT_EQ(list->next->next, nullptr);
+    struct {
+        DAGexpT *a, *b;
+    } want[] = {{x, y}, {z, w}};
+    int k = 0;
+    for (PDGnodeT *p = list; p != nullptr; p = p->next, k++) {
+        ASSERT_EQ(p->n_dagn, 1u);
+        DAGnodeT *n = p->dagn_rpo[0];
+        EXPECT_EQ(n->pdgn, p);
+        EXPECT_EQ(Get_OPC(*n->cattr), (unsigned)OPC_ICMP2);
+        // i < n is kept as n > i: the branch reads (n, i) and is taken when n <= i
+        EXPECT_EQ((*n->cattr)->u.h.idx1, (unsigned)JMP_LE);
+        EXPECT_EQ(n->src[0].info.idx, want[k].b->info.var.def->info.idx);
+        EXPECT_EQ(n->src[1].info.idx, want[k].a->info.var.def->info.idx);
+        EXPECT_NE(p->bbattr->ext_attr & 0x40000u, 0u);
+        // successor 1 (taken) to false; successor 0 (fall-through) to the next block
+        bool to_false = false, to_next = p->next == nullptr;
+        for (PDGlinkT *l = p->cf_succ; l != nullptr; l = l->next) {
+            if (l->succ_idx == 1 && l->to == f)
+                to_false = true;
+            if (l->succ_idx == 0 && l->to == p->next)
+                to_next = true;
+        }
+        EXPECT_TRUE(to_false);
+        EXPECT_TRUE(to_next);
+    }
 }
 
 } // namespace
