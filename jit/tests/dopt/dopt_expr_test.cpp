@@ -859,7 +859,13 @@ TEST_F(dopt_expr_dag, ValuesOfTheLoopBody)
     ASSERT_EQ(get_type_exp(I), EXP_TYPE_VAR);
     EXPECT_EQ(def_exp(I), i_merge);
     // the limit read by the exit test, defined before the loop: the constant
-    EXPECT_TRUE(is_const(val(&node["cmp"]->src[1]), 10));
+    DAGexpT *c10 = val(&node["cmp"]->src[1]);
+    EXPECT_TRUE(is_const(c10, 10));
+    auto add = [&](DAGexpT *a, DAGexpT *b) {
+        DAGexpT *r = nullptr;
+        EXPECT_TRUE(dopt_add_exp(a, b, &r, L, &d));
+        return r;
+    };
     // t = i + 3 read by u, and u = t - 1: i + 2
     DAGexpT *t = val(&node["u"]->src[0]), *u = val(&node["u"]->dst[0]);
     ASSERT_TRUE(is_op(t, EXP_OP_ADD, 2));
@@ -909,6 +915,30 @@ TEST_F(dopt_expr_dag, ValuesOfTheLoopBody)
         EXPECT_EQ(m.eval(h), (int32_t)(((uint32_t)vi + 1u) << 1)) << vi;
         EXPECT_EQ(m.eval(r), (int32_t)((uint32_t)vi << 31)) << vi;
     }
+    // the loop: i + 1 is derived from the counter's cycle, i * i (a variable of the body) and
+    // the limit are not; the limit is invariant, the counter is not
+    PDGitvlT *itvl = i_merge->dagn->pdgn->itvl;
+    ASSERT_NE(itvl, nullptr);
+    EXPECT_TRUE(dopt_does_belong_to_itvl(node["t"]->pdgn, itvl, &d));
+    EXPECT_FALSE(dopt_does_belong_to_itvl(node["n"]->pdgn, itvl, &d));
+    EXPECT_TRUE(dopt_is_invariant_exp(val(&node["cmp"]->src[1]), itvl, &d));
+    EXPECT_FALSE(dopt_is_invariant_exp(t, itvl, &d));
+    EXPECT_FALSE(dopt_is_invariant_exp(qq, itvl, &d));
+    LVinfoT lv{};
+    DAGargT *cycle[] = {i_merge, &node["i"]->dst[0]};
+    lv.darg_rpo = cycle;
+    lv.n_darg = 2;
+    LVinfoT *lvs[] = {&lv};
+    LVinfoT **saved = itvl->lvinfo;
+    uint32_t n_saved = itvl->n_lvinfo;
+    itvl->lvinfo = lvs;
+    itvl->n_lvinfo = 1;
+    EXPECT_TRUE(dopt_is_loop_variable_exp(in, itvl, &d));
+    EXPECT_TRUE(dopt_is_loop_variable_exp(v, itvl, &d));
+    EXPECT_FALSE(dopt_is_loop_variable_exp(add(qq, I), itvl, &d));
+    EXPECT_TRUE(dopt_is_derived_from_lvinfo_exp(c10, &lv, &d));
+    itvl->lvinfo = saved;
+    itvl->n_lvinfo = n_saved;
     dopt_free_temp(&d);
     dopt_free_perm(&d);
     dopt_free_eter(&d);

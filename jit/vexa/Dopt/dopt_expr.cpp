@@ -118,7 +118,8 @@ bool_t dopt_intern_constant(int32_t val, unsigned tbl_type, DoptT *d)
 
 bool_t dopt_intern_variable(DAGargT *def, unsigned tbl_type, DoptT *d)
 {
-    assert(get_kind_darg(def) == DARG_KIND_DST);
+    // a definition; a use only when it stands for an unknown value of its own
+    assert(get_kind_darg(def) == DARG_KIND_DST || get_kind_darg(def) == DARG_KIND_SRC);
     HashtblT *t = get_exp_tbl_dopt(d, tbl_type);
     uint32_t key = (uint32_t)(uintptr_t)def;
     for (HashitemT *it = t->items[key % t->size]; it != nullptr; it = it->next) {

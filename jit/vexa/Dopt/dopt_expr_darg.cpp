@@ -34,8 +34,8 @@ bool_t push_terms_signed(DAGexpT *e, bool_t negative, unsigned tbl_type, DoptT *
     return push_signed(e, negative, tbl_type, d);
 }
 
-// The value nobody looks into: the variable of `darg`. A source without a single reaching
-// definition (which the graph does not make) stands for itself, an unknown value.
+// The value nobody looks into: the variable of `darg` (a definition, or a use that stands for
+// itself).
 bool_t push_opaque(DAGargT *darg, bool_t negative, unsigned tbl_type, DoptT *d)
 {
     if (!dopt_intern_variable(darg, tbl_type, d))
@@ -43,14 +43,16 @@ bool_t push_opaque(DAGargT *darg, bool_t negative, unsigned tbl_type, DoptT *d)
     return !negative || dopt_intern_operation(EXP_OP_NEG, 1, tbl_type, d);
 }
 
-// The one flow link into a variable use, or null.
-DAGargT *reaching_def(DAGargT *use)
+// The definition of a variable use: the argument at the other end of its one flow link, or
+// null. A loop-carried (backward) link gives the definition with *carried set.
+DAGargT *reaching_def(DAGargT *use, bool *carried)
 {
     DAGargT *def = nullptr;
     unsigned n = 0;
     for (DAGlinkT *l = use->pred; l != nullptr; l = l->next)
         if (l->type == DAGL_TYPE_FLOW) {
             def = l->to;
+            *carried = (l->attr & DAGL_ATTR_BACKWARD) != 0;
             n++;
         }
     return n == 1 && get_kind_darg(def) == DARG_KIND_DST ? def : nullptr;
@@ -220,9 +222,11 @@ bool_t dopt_darg_to_exp_trav(DAGargT *darg, bool_t negative, trav_t mode, unsign
     if (kind == DARG_KIND_SRC) {
         if (!is_variable_darg(darg))
             return push_literal(darg, negative, tbl_type, d);
-        DAGargT *def = reaching_def(darg);
+        bool carried = false;
+        DAGargT *def = reaching_def(darg, &carried);
         assert(def != nullptr && "is_single_predecessor_darg (use)");
-        if (def == nullptr)
+        // a use without one definition, or reading the previous trip's value, stands for itself
+        if (def == nullptr || carried)
             return push_opaque(darg, negative, tbl_type, d);
         PDGitvlT *u = darg->dagn != nullptr && darg->dagn->pdgn != nullptr ? darg->dagn->pdgn->itvl : nullptr;
         PDGitvlT *dv = def->dagn != nullptr && def->dagn->pdgn != nullptr ? def->dagn->pdgn->itvl : nullptr;
