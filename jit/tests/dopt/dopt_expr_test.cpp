@@ -248,6 +248,30 @@ TEST_F(dopt_expr, InterningIsUniquePerTable)
     EXPECT_TRUE(is_const(a_term_exp(s, 3), 4));
 }
 
+TEST_F(dopt_expr, TermStackGrowsInStepsAndGoesWithThePermanentArena)
+{
+    EXPECT_EQ(d.term_stack_max, 128u) << "one step of the hint";
+    ASSERT_EQ(d.term_stack_top, 0u);
+    ASSERT_TRUE(dopt_push_term(x, &d));
+    for (int k = 0; k < 200; k++)
+        ASSERT_TRUE(dopt_push_term(k % 2 ? x : y, &d));
+    EXPECT_EQ(d.term_stack_max, 256u);
+    EXPECT_EQ(d.term_stack[0], x);
+    EXPECT_EQ(d.term_stack[200], x);
+    ASSERT_TRUE(dopt_require_term_stack(1000, &d));
+    EXPECT_EQ(d.term_stack_max, 1000u);
+    EXPECT_EQ(d.term_stack[199], y);
+    // a sum of 201 terms folds in place: 100 y, 101 x
+    ASSERT_TRUE(dopt_intern_operation(EXP_OP_ADD, 201, L, &d));
+    ASSERT_EQ(d.term_stack_top, 1u);
+    EXPECT_EQ(nterm_exp(dopt_pop_term(&d)), 201u);
+    ASSERT_TRUE(dopt_clear_perm(&d));
+    EXPECT_EQ(d.term_stack, nullptr);
+    EXPECT_EQ(d.term_stack_max + d.term_stack_top, 0u);
+    ASSERT_TRUE(dopt_create_hash_table(61, &d.local_exp_tbl, &d));
+    EXPECT_TRUE(is_const(add(c(2), c(3)), 5));
+}
+
 TEST_F(dopt_expr, SumsFoldTheirConstantsAndCancelOppositeTerms)
 {
     EXPECT_TRUE(is_const(add(add(x, c(3)), neg(x)), 3));
