@@ -752,9 +752,10 @@ data_unit lit(int v)
 //   1: i=0 n=10                  2: if i >= n goto 4
 //   3: t=i+3 u=t-1 v=u*4 w=i<<2 q=i*i r=i<<-1 p=t*-2 s=3*i h=(i+1)<<1 i=i+1; goto 2
 //   4: return i
-struct CountedLoop {
-    LoopGraph g{4};
+struct BuiltProgram {
+    LoopGraph g;
     std::map<std::string, CattrT> q;
+    explicit BuiltProgram(int n_blocks) : g(n_blocks) {}
 
     CattrT quad(uint32_t opc, data_unit dst, std::vector<data_unit> src, uint16_t idx1 = 0)
     {
@@ -795,7 +796,25 @@ struct CountedLoop {
         put(b, name, quad(OPC_IOP2, lv(dst), {x, y}, (uint16_t)opb));
     }
 
-    CountedLoop()
+    // The exit test of block b (built by cond) compares x and y.
+    void compare(int b, const char *name, data_unit x, data_unit y)
+    {
+        CattrT c = g.bb(b)->ca_table[g.bb(b)->n_code - 1];
+        QUAD(c).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_DOUBLEOPRND);
+        QUAD(c).source.s.first = x;
+        QUAD(c).source.s.second = y;
+        q[name] = c;
+    }
+    void returns(int b, data_unit x)
+    {
+        CattrT r = g.bb(b)->ca_table[g.bb(b)->n_code - 1];
+        QUAD(r).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_SINGLEOPRND);
+        QUAD(r).source.s.first = x;
+    }
+};
+
+struct CountedLoop : BuiltProgram {
+    CountedLoop() : BuiltProgram(4)
     {
         g.m.nlocals = 12;
         g.next(1, 2);
@@ -805,11 +824,7 @@ struct CountedLoop {
         g.finish();
         put(1, "i0", quad(OPC_ICONST, lv(0), {lit(0)}));
         put(1, "n", quad(OPC_ICONST, lv(1), {lit(10)}));
-        CattrT c = g.bb(2)->ca_table[g.bb(2)->n_code - 1];
-        QUAD(c).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_DOUBLEOPRND);
-        QUAD(c).source.s.first = lv(0);
-        QUAD(c).source.s.second = lv(1);
-        q["cmp"] = c;
+        compare(2, "cmp", lv(0), lv(1));
         op(3, "t", 2, lv(0), OPB_ADD, lit(3));
         op(3, "u", 3, lv(2), OPB_SUB, lit(1));
         op(3, "v", 4, lv(3), OPB_MUL, lit(4));
@@ -821,9 +836,39 @@ struct CountedLoop {
         op(3, "j", 10, lv(0), OPB_ADD, lit(1));
         op(3, "h", 11, lv(10), OPB_SHL, lit(1));
         op(3, "i", 0, lv(0), OPB_ADD, lit(1));
-        CattrT r = g.bb(4)->ca_table[g.bb(4)->n_code - 1];
-        QUAD(r).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_SINGLEOPRND);
-        QUAD(r).source.s.first = lv(0);
+        returns(4, lv(0));
+    }
+};
+
+// Nested loops:
+//   1: s=0 i=0            2: if i >= 4 goto 6          3: j=0 a=i+5
+//   4: e=j+1; if j >= 3 goto 5 (else 7)                7: b=a+j s=s+b j=j+1; goto 4
+//   5: f=e+2 i=i+1; goto 2                              6: return s
+struct NestedLoops : BuiltProgram {
+    NestedLoops() : BuiltProgram(7)
+    {
+        g.m.nlocals = 8;
+        g.next(1, 2);
+        g.cond(2, 3, 6, JMP_GE);
+        g.next(3, 4);
+        g.cond(4, 7, 5, JMP_GE);
+        g.go(5, 2);
+        g.ret(6);
+        g.go(7, 4);
+        g.finish();
+        put(1, "s0", quad(OPC_ICONST, lv(0), {lit(0)}));
+        put(1, "i0", quad(OPC_ICONST, lv(1), {lit(0)}));
+        compare(2, "outer", lv(1), lit(4));
+        put(3, "j0", quad(OPC_ICONST, lv(2), {lit(0)}));
+        op(3, "a", 3, lv(1), OPB_ADD, lit(5));
+        op(4, "e", 4, lv(2), OPB_ADD, lit(1));
+        compare(4, "inner", lv(2), lit(3));
+        op(7, "b", 5, lv(3), OPB_ADD, lv(2));
+        op(7, "s", 0, lv(0), OPB_ADD, lv(5));
+        op(7, "j", 2, lv(2), OPB_ADD, lit(1));
+        op(5, "f", 6, lv(4), OPB_ADD, lit(2));
+        op(5, "i", 1, lv(1), OPB_ADD, lit(1));
+        returns(6, lv(0));
     }
 };
 
@@ -963,6 +1008,70 @@ TEST_F(dopt_expr_dag, ValuesOfTheLoopBody)
     EXPECT_TRUE(dopt_is_derived_from_lvinfo_exp(c10, &lv, &d));
     itvl->lvinfo = saved;
     itvl->n_lvinfo = n_saved;
+    dopt_free_temp(&d);
+    dopt_free_perm(&d);
+    dopt_free_eter(&d);
+}
+
+// A value of the enclosing loop read in the inner loop is taken apart; a value of the inner
+// loop read by the enclosing one after it is a variable of its own.
+TEST_F(dopt_expr_dag, LoopLevelsDecideWhatIsTakenApart)
+{
+    NestedLoops p;
+    DoptT d;
+    init_dopt(&d, &p.g.m);
+    d.temp_size_hint = d.perm_size_hint = d.eter_size_hint = 4096;
+    d.code_size_hint = 1024;
+    ASSERT_TRUE(dopt_init_temp(&d) && dopt_init_perm(&d) && dopt_init_eter(&d));
+    ASSERT_TRUE(dopt_set_region_from_minfo(&d, &p.g.m));
+    d.term_stack_size_hint = 128;
+    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    ASSERT_EQ(d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_LONG_INT_CONFLICT), 0u);
+    std::map<std::string, DAGnodeT *> node;
+    std::map<uint32_t, DAGargT *> merge_at_outer; // slot -> merge destination at block 2
+    for (uint32_t k = 0; k < d.n_cfgn; k++) {
+        PDGnodeT *pn = d.cfgn_rpo[k];
+        for (uint32_t m = 0; m < pn->n_dagn; m++) {
+            DAGnodeT *n = pn->dagn_rpo[m];
+            if (n->type == DAGN_TYPE_MERGE && pn->bbattr == p.g.bb(2))
+                merge_at_outer[n->dst[0].info.idx] = &n->dst[0];
+            if (n->type == DAGN_TYPE_QUAD && n->cattr != nullptr)
+                for (auto &[name, c] : p.q)
+                    if (*n->cattr == c)
+                        node[name] = n;
+        }
+    }
+    ASSERT_EQ(node.size(), p.q.size());
+    ASSERT_EQ(merge_at_outer.count(1), 1u);
+    PDGitvlT *inner = node["b"]->pdgn->itvl, *outer = node["a"]->pdgn->itvl;
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, outer);
+    ASSERT_EQ(inner->parent, outer);
+    auto val = [&](DAGargT *a) {
+        DAGexpT *r = nullptr;
+        EXPECT_TRUE(dopt_darg_to_exp(a, &r, L, &d));
+        return r;
+    };
+    // a = i + 5 read by b inside the inner loop: i + 5
+    DAGexpT *a = val(&node["b"]->src[0]);
+    ASSERT_EQ(get_type_exp(a), EXP_TYPE_OPR);
+    ASSERT_EQ(nterm_exp(a), 2u);
+    EXPECT_EQ(def_exp(a_term_exp(a, 0)), merge_at_outer[1]);
+    EXPECT_EQ(a_term_exp(a, 1)->info.val, 5);
+    // e = j + 1 read by f after the inner loop: the variable of e
+    DAGexpT *e = val(&node["f"]->src[0]);
+    ASSERT_EQ(get_type_exp(e), EXP_TYPE_VAR);
+    EXPECT_EQ(def_exp(e), &node["e"]->dst[0]);
+    // and f = e + 2 itself, in the outer loop, takes e as that variable
+    DAGexpT *f = val(&node["f"]->dst[0]);
+    ASSERT_EQ(get_type_exp(f), EXP_TYPE_OPR);
+    EXPECT_EQ(a_term_exp(f, 0), e);
+    EXPECT_EQ(a_term_exp(f, 1)->info.val, 2);
+    // the loop tests: a is invariant in the inner loop, not in the outer; e is in neither
+    EXPECT_TRUE(dopt_is_invariant_exp(a, inner, &d));
+    EXPECT_FALSE(dopt_is_invariant_exp(a, outer, &d));
+    EXPECT_FALSE(dopt_is_invariant_exp(e, inner, &d));
     dopt_free_temp(&d);
     dopt_free_perm(&d);
     dopt_free_eter(&d);
