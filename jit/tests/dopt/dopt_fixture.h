@@ -164,6 +164,7 @@ inline Outcome interpret(const MinfoT *m, int poison = 0x5a5a, const std::vector
                 case OPB_ADD: r = x + y; break;
                 case OPB_SUB: r = x - y; break;
                 case OPB_MUL: r = x * y; break;
+                case OPB_AND: r = x & y; break;
                 default: ADD_FAILURE() << "operation " << q->u.h.idx1;
                 }
                 set(Q.destination, r);

@@ -639,3 +639,160 @@ TEST_F(dopt_loopvar, AMethodWithoutEligibleLoopsGetsNoBranchFacts)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// Unrolling and induction removal through the sequence
+
+namespace {
+
+class dopt_loopopt : public LoopTest {
+protected:
+    void SetUp() override
+    {
+        LoopTest::SetUp();
+        jit_quadruple_initialize();
+    }
+    // The sequence with simplification and induction removal on and the other transformations
+    // off, from the quadruples to the rewritten blocks.
+    void run_sequence(Prog &p)
+    {
+        use_options(p.g, "NALL;NQCLASSFLOW;NBCOPT{none}{none};NDOPT{none}{none};NSHRINKLVAR{none}{none};"
+                         "NDOPT_COMMON;NDOPT_VERSION;NDOPT_REFORM;NDOPT_TPREMOVE");
+        for (int bit : {41, 42, 43, 44})
+            p.g.cr._compileOptionMask[bit / 32] |= 1u << (bit % 32);
+        DoptT d;
+        start(d, &p.g.m);
+        ASSERT_TRUE(dopt_quad_to_dag(&d));
+        ASSERT_TRUE(dopt_enssa_dag(&d));
+        ASSERT_EQ(d.attr & DOPT_ATTR_SSA_REFUSED, 0u);
+        ASSERT_TRUE(do_dag_optimization(&d));
+        ASSERT_TRUE(dopt_dag_to_quad(&d));
+        attr = d.attr;
+        finish(d);
+    }
+    uint32_t attr = 0;
+};
+
+// Whether the rewritten blocks still hold a cycle (a loop).
+bool has_cycle(const MinfoT *m)
+{
+    std::vector<int> state((size_t)m->n_bb, 0);
+    std::function<bool(int)> dfs = [&](int b) {
+        if (b <= 0 || b >= m->n_bb - 1)
+            return false;
+        if (state[(size_t)b] == 1)
+            return true;
+        if (state[(size_t)b] == 2)
+            return false;
+        state[(size_t)b] = 1;
+        const BBattrT *bb = m->bb_table[b];
+        for (uint32_t k = 0; k < bb->n_fwd_entry; k++)
+            if (dfs(bb->fwd_entry[k]))
+                return true;
+        state[(size_t)b] = 2;
+        return false;
+    };
+    return dfs(m->bb_table[0]->fwd_entry[0]);
+}
+
+// How many quadruples add the literal `k` to something.
+int adds_of(const MinfoT *m, int k)
+{
+    int n = 0;
+    for (int b = 1; b < m->n_bb - 1; b++) {
+        const BBattrT *bb = m->bb_table[b];
+        for (uint32_t i = 0; i < bb->n_code; i++) {
+            CattrT q = bb->ca_table[i];
+            if (Get_OPC(q) != OPC_IOP2 || q->u.h.idx1 != OPB_ADD || (QUAD(q).tag_opc & TAG_OPC_REMOVED))
+                continue;
+            const data_unit &s2 = QUAD(q).source.s.second;
+            if (Get_memclass_dunit(&s2) == MC_POS_LITERAL && s2.unit.d.data == k)
+                n++;
+        }
+    }
+    return n;
+}
+
+struct SeqCase {
+    CountCase loop;
+    bool unrolled;   // no loop left
+    bool s_removed;  // the s += 3 cycle gone
+};
+
+TEST_F(dopt_loopopt, SmallConstantCountsAreUnrolledAndClosedFormsReplaceInductions)
+{
+    const SeqCase cases[] = {
+        // the test after the body: runs 3 times, body 3 times
+        {{"three trips bottom", 0, 3, 1, Form::lt, false, true, true}, true, false},
+        {{"one trip bottom", 0, 1, 1, Form::lt, false, true, true}, true, false},
+        // the test before the body: 2 and 3 evaluations
+        {{"two tests top", 5, 6, 1, Form::lt, false, false, true}, true, false},
+        {{"three tests top", 4, 6, 1, Form::lt, false, false, true}, true, false},
+        // a count of 4 stays a loop, and s is computed before it
+        {{"four tests", 0, 3, 1, Form::lt, false, false, true}, false, true},
+        {{"ten trips", 0, 10, 1, Form::lt, false, false, true}, false, true},
+        // the limit below the start: the table's count is -4, the loop stays and so does s
+        {{"n below a", 9, 4, 1, Form::lt, false, false, true}, false, false},
+        {{"n below a opaque", 9, 4, 1, Form::lt, true, false, true}, false, false},
+        // a symbolic limit with <: the count is not proven, nothing happens
+        {{"symbolic lt", 2, 9, 1, Form::lt, true, false, true}, false, false},
+        // continuing while different: exact for every value
+        {{"symbolic ne", 3, 8, 1, Form::ne, true, false, true}, false, true},
+        // continuing while equal is not counted
+        {{"while equal", 1, 1, 1, Form::eq, false, false, false}, false, false},
+    };
+    for (const SeqCase &c : cases) {
+        SCOPED_TRACE(c.loop.name);
+        Prog p(4, 4);
+        counted_loop(p, c.loop);
+        // the model's answer: s grows by 3 on every trip that passes the test
+        int64_t trips = brute_force_count(c.loop) - (c.loop.bottom ? 0 : 1);
+        int expected = (int)(3 * trips);
+        ASSERT_EQ(interpret(&p.g.m).value, expected);
+        ASSERT_TRUE(has_cycle(&p.g.m));
+        run_sequence(p);
+        if (HasFatalFailure())
+            return;
+        p.g.expect_consistent_graph();
+        Outcome after = interpret(&p.g.m, -77);
+        EXPECT_TRUE(after.returned);
+        EXPECT_EQ(after.value, expected);
+        EXPECT_EQ(!has_cycle(&p.g.m), c.unrolled);
+        if (!c.unrolled)
+            EXPECT_EQ(adds_of(&p.g.m, 3) == 0, c.s_removed);
+    }
+}
+
+TEST_F(dopt_loopopt, ALoopEnteredFromTwoPlacesIsNeitherUnrolledNorCounted)
+{
+    // 1: s=0; if k == 0 goto 3    2: i=1 (falls into 3)    with i=0 set in 1 before the branch
+    // 3: if i >= 2 goto 5    4: s=s+3 i=i+1; goto 3    5: return s
+    for (int k : {0, 1}) {
+        Prog p(5, 3);
+        LoopGraph &g = p.g;
+        g.cond(1, 2, 3, JMP_EQ, false, OPC_ICMP2);
+        g.next(2, 3);
+        g.cond(3, 4, 5, JMP_GE, false, OPC_ICMP2);
+        g.go(4, 3);
+        g.ret(5);
+        g.finish();
+        p.iconst(1, 0, 0);
+        p.iconst(1, 1, 0);
+        p.op(1, 2, lit(k), OPB_AND, lit(1));
+        p.compare(1, lv(2), lit(0));
+        p.iconst(2, 0, 1);
+        p.compare(3, lv(0), lit(2));
+        p.op(4, 1, lv(1), OPB_ADD, lit(3));
+        p.op(4, 0, lv(0), OPB_ADD, lit(1));
+        p.returns(5, lv(1));
+        int expected = k == 0 ? 6 : 3;   // by hand: from 0, two trips; from 1, one
+        ASSERT_EQ(interpret(&p.g.m).value, expected);
+        run_sequence(p);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(interpret(&p.g.m, -77).value, expected) << "k " << k;
+        EXPECT_TRUE(has_cycle(&p.g.m));
+    }
+}
+
+} // namespace

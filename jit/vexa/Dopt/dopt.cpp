@@ -152,9 +152,17 @@ bool_t do_dag_optimization(DoptT *d)
     // facts about values and the loop variables, which every later step reads
     if (!dopt_insert_assertion(d) || !dopt_analyze_loop_variable(d))
         return FALSE;
-    (void)global_option("NDOPT_SIMPLIFY");
-    if (!recover(d, regen_list::pdg_assert))
-        return FALSE;
+    if (!global_option("NDOPT_SIMPLIFY")) {
+        for (int round = 0; round < 2; round++) {
+            bool_t simplified = FALSE;
+            if (!dopt_do_simplification(d, &simplified))
+                return FALSE;
+            if (!simplified)
+                break;
+            if (!recover(d, regen_list::pdg_assert))
+                return FALSE;
+        }
+    }
     (void)method_mask(m, 42);
     if (!recover(d, regen_list::validate_pdg_assert))
         return FALSE;
@@ -166,7 +174,8 @@ bool_t do_dag_optimization(DoptT *d)
     if (!recover(d, regen_list::pdg_assert))
         return FALSE;
     (void)global_option("NDOPT_DEADSTORE");
-    (void)global_option("NDOPT_INDUCTION");
+    if (!global_option("NDOPT_INDUCTION") && !dopt_remove_induction(d))
+        return FALSE;
     if (!recover(d, regen_list::cfg_assert))
         return FALSE;
     (void)global_option("NDOPT_JUGGLE");
@@ -182,13 +191,12 @@ bool_t do_dag_optimization(DoptT *d)
 }
 
 // Whether the method's options let through a transforming step of the sequence that is not in
-// the library yet (transfer-point motion, simplification, check elimination, array accesses,
-// dummy guards, induction variables): such a method is left as it was rather than run through a
-// sequence that pretends to have done them. Loop reform is built.
+// the library yet (transfer-point motion, check elimination, array accesses, dummy guards): such
+// a method is left as it was rather than run through a sequence that pretends to have done them.
+// Loop reform, simplification (full unrolling) and induction removal are built.
 static bool transformations_requested(const MinfoT *m)
 {
-    return !method_mask(m, 44) || !global_option("NDOPT_SIMPLIFY") || !method_mask(m, 42) || !method_mask(m, 41) ||
-           !global_option("NDOPT_INDUCTION");
+    return !method_mask(m, 44) || !method_mask(m, 42) || !method_mask(m, 41);
 }
 
 bool_t dag_optimization_step(MinfoT *m)

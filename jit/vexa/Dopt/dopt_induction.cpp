@@ -567,12 +567,18 @@ bool_t dopt_proven_trip_count(PDGitvlT *I, DAGexpT *count, uint32_t *n, bool_t *
     // the exact count of a test between constants, by running it
     DAGnodeT *t = lv->cmp;
     CattrT q = quad_of(t);
-    if (q == nullptr || Get_OPC(q) != OPC_ICMP2 || t->n_src < 2)
+    if (q == nullptr || !((Get_OPC(q) == OPC_ICMP2 && t->n_src >= 2) || (Get_OPC(q) == OPC_ICMP1 && t->n_src == 1)))
         return TRUE;
-    // the side the analysis took: the first local derived from the variable
+    // the side the analysis took: the first local derived from the variable (against zero for a
+    // one-operand test)
     DAGexpT *x = nullptr, *j = nullptr, *off = nullptr;
     bool found = false;
-    for (uint32_t side = 0; side < 2 && !found; side++) {
+    if (Get_OPC(q) == OPC_ICMP1) {
+        if (!local_with_def(&t->src[0]) || !dopt_darg_to_exp(&t->src[0], &x, ltbl, d) || !dopt_zero_exp(&j, ltbl, d))
+            return !local_with_def(&t->src[0]) ? TRUE : FALSE;
+        found = dopt_is_derived_from_lvinfo_exp(x, lv, d);
+    }
+    for (uint32_t side = 0; side < 2 && !found && Get_OPC(q) == OPC_ICMP2; side++) {
         if (!local_with_def(&t->src[side]))
             continue;
         if (!dopt_darg_to_exp(&t->src[side], &x, ltbl, d) || !dopt_darg_to_exp(&t->src[1 - side], &j, ltbl, d))
