@@ -151,9 +151,10 @@ void set_opt_dopt(DoptT *d)
 }
 
 // The pass sequence on a graph in single assignment form. The driver runs it only when every
-// transforming step is off for the method (see `transformations_requested`); of the others, dead
-// nodes, copy juggling, the ordering relaxation, the critical paths and the scheduling with its
-// memory operands run.
+// transforming step is off for the method (see `transformations_requested`); the analyses every
+// step reads (assertions, loop variables), the loop reform, full unrolling and induction removal,
+// dead nodes, copy juggling, the ordering relaxation, the critical paths and the scheduling with
+// its memory operands run.
 bool_t do_dag_optimization(DoptT *d)
 {
     MinfoT *m = d->minfo;
@@ -164,12 +165,24 @@ bool_t do_dag_optimization(DoptT *d)
     (void)method_mask(m, 44);
     if (!recover(d, regen_list::pdg))
         return FALSE;
-    (void)method_mask(m, 43);
+    if (!method_mask(m, 43) && !dopt_reform_nested_do_loop(d))
+        return FALSE;
     if (!recover(d, regen_list::pdg))
         return FALSE;
-    (void)global_option("NDOPT_SIMPLIFY");
-    if (!recover(d, regen_list::pdg_assert))
+    // facts about values and the loop variables, which every later step reads
+    if (!dopt_insert_assertion(d) || !dopt_analyze_loop_variable(d))
         return FALSE;
+    if (!global_option("NDOPT_SIMPLIFY")) {
+        for (int round = 0; round < 2; round++) {
+            bool_t simplified = FALSE;
+            if (!dopt_do_simplification(d, &simplified))
+                return FALSE;
+            if (!simplified)
+                break;
+            if (!recover(d, regen_list::pdg_assert))
+                return FALSE;
+        }
+    }
     (void)method_mask(m, 42);
     if (!recover(d, regen_list::validate_pdg_assert))
         return FALSE;
@@ -183,7 +196,8 @@ bool_t do_dag_optimization(DoptT *d)
     bool ran_dead = !global_option("NDOPT_DEADSTORE");
     if (ran_dead && !dopt_eliminate_deadstore(d))
         return FALSE;
-    (void)global_option("NDOPT_INDUCTION");
+    if (!global_option("NDOPT_INDUCTION") && !dopt_remove_induction(d))
+        return FALSE;
     if (!recover(d, regen_list::cfg_assert))
         return FALSE;
     bool ran_juggle = !global_option("NDOPT_JUGGLE");
@@ -222,14 +236,13 @@ bool_t do_dag_optimization(DoptT *d)
     return TRUE;
 }
 
-// Whether the method's options let through a transforming step of the sequence (transfer-point
-// motion, loop reform, simplification, check elimination, array accesses, dummy guards,
-// induction variables). Those steps and the analyses they read are not in the library: such a
-// method is left as it was rather than run through a sequence that pretends to have done them.
+// Whether the method's options let through a transforming step of the sequence that is not in
+// the library yet (transfer-point motion, check elimination, array accesses, dummy guards): such
+// a method is left as it was rather than run through a sequence that pretends to have done them.
+// Loop reform, simplification (full unrolling) and induction removal are built.
 static bool transformations_requested(const MinfoT *m)
 {
-    return !method_mask(m, 44) || !method_mask(m, 43) || !global_option("NDOPT_SIMPLIFY") || !method_mask(m, 42) ||
-           !method_mask(m, 41) || !global_option("NDOPT_INDUCTION");
+    return !method_mask(m, 44) || !method_mask(m, 42) || !method_mask(m, 41);
 }
 
 bool_t dag_optimization_step(MinfoT *m)

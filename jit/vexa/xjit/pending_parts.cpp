@@ -6,9 +6,8 @@
 //
 // Index (part: what stands in, and how)
 //   Inliner: update_location_info_of_method_invocation_info.
-//   DAG optimizer (PENDING): dopt_insert_assertion, dopt_analyze_loop_variable and
-//     dopt_validate_outer, which the regeneration lists call after a transforming pass; they
-//     do nothing, as when no pass reads assertions or loop variables.
+//   DAG optimizer (PENDING): dopt_validate_outer, which a regeneration list calls after check
+//     elimination's inquiry run; it does nothing.
 #include <cstdlib>
 #include <cstring>
 
@@ -49,6 +48,4 @@ void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2b
 // ---------------------------------------------------------------------------------------
 // The DAG optimizer's analyses that run again after a transforming pass.
 
-PENDING bool_t dopt_insert_assertion(DoptT *) { return TRUE; }
-PENDING bool_t dopt_analyze_loop_variable(DoptT *) { return TRUE; }
 PENDING bool_t dopt_validate_outer(DoptT *) { return TRUE; }
