@@ -141,7 +141,8 @@ bool_t do_dag_optimization(DoptT *d)
 {
     MinfoT *m = d->minfo;
     set_opt_dopt(d);
-    (void)method_mask(m, 44);
+    if (!method_mask(m, 44) && !dopt_move_transfer_point(d))
+        return FALSE;
     if (!recover(d, regen_list::pdg))
         return FALSE;
     (void)method_mask(m, 43);
@@ -150,13 +151,21 @@ bool_t do_dag_optimization(DoptT *d)
     (void)global_option("NDOPT_SIMPLIFY");
     if (!recover(d, regen_list::pdg_assert))
         return FALSE;
-    (void)method_mask(m, 42);
+    bool version = !method_mask(m, 42);
+    bool first = m->_crinfo != nullptr && (m->_crinfo->_cmp_attr & CMPATTR_first_compilation) != 0;
+    if (version && !first && !dopt_eliminate_check(TRUE, d))
+        return FALSE;
     if (!recover(d, regen_list::validate_pdg_assert))
         return FALSE;
+    if (version && !dopt_eliminate_check(FALSE, d))
+        return FALSE;
     if (!recover(d, regen_list::pdg_assert))
         return FALSE;
-    (void)method_mask(m, 41);
+    if (!method_mask(m, 41) && !dopt_eliminate_array_access(d))
+        return FALSE;
     if (!recover(d, regen_list::pdg_assert))
+        return FALSE;
+    if (!method_mask(m, 44) && version && !dopt_remove_dummy_guard(d))
         return FALSE;
     if (!recover(d, regen_list::pdg_assert))
         return FALSE;
