@@ -107,9 +107,24 @@ bool_t dopt_init_temp(DoptT *d) { return init_arena(temp_of(d)); }
 bool_t dopt_init_perm(DoptT *d) { return init_arena(perm_of(d)); }
 bool_t dopt_init_eter(DoptT *d) { return init_arena(eter_of(d)); }
 bool_t dopt_clear_temp(DoptT *d) { return clear_arena(temp_of(d)); }
-bool_t dopt_clear_perm(DoptT *d) { return clear_arena(perm_of(d)); }
+// The expression term stack lives in the permanent arena: it goes with it.
+static void forget_term_stack(DoptT *d)
+{
+    d->term_stack = nullptr;
+    d->term_stack_max = d->term_stack_top = 0;
+}
+
+bool_t dopt_clear_perm(DoptT *d)
+{
+    forget_term_stack(d);
+    return clear_arena(perm_of(d));
+}
 bool_t dopt_free_temp(DoptT *d) { return free_arena(temp_of(d)); }
-bool_t dopt_free_perm(DoptT *d) { return free_arena(perm_of(d)); }
+bool_t dopt_free_perm(DoptT *d)
+{
+    forget_term_stack(d);
+    return free_arena(perm_of(d));
+}
 bool_t dopt_free_eter(DoptT *d) { return free_arena(eter_of(d)); }
 
 void *dopt_alloc_temp(DoptT *d, size_t size) { return arena_alloc(temp_of(d), d->temp_wsid, size); }

@@ -115,6 +115,13 @@ bool_t dopt_expand_terms_on_stack(DAGexpT *jexp, DoptT *dopt);
 // Distributes a product whose other factors are constants over the sum that is its first factor.
 bool_t dopt_distribute_exp(DAGexpT *jexp, DAGexpT **result, unsigned tbl_type, DoptT *dopt);
 
+// The constant term of an expression: a constant expression's value, a sum's constant term, else 0.
+int64_t dopt_constant_part_exp(const DAGexpT *jexp, DoptT *dopt);
+// Offsets beyond +-2^30 may overflow once a value is added to them: the services that move or
+// combine offsets (normal form of comparisons, elimination, reform) decline such expressions.
+#define EXP_SAFE_OFFSET_LIMIT ((int64_t)1 << 30)
+static inline bool is_safe_offset_exp(int64_t c) { return c >= -EXP_SAFE_OFFSET_LIMIT && c <= EXP_SAFE_OFFSET_LIMIT; }
+
 // Used by the expression modules only (and their tests).
 HashtblT *get_exp_tbl_dopt(DoptT *dopt, unsigned tbl_type);
 static inline uint32_t term_stack_top_dopt(const DoptT *dopt) { return dopt->term_stack_top; }
@@ -153,7 +160,7 @@ bool_t dopt_compare_exp(unsigned opb, DAGexpT *exp1, DAGexpT *exp2, DAGexpT **re
                         DoptT *dopt);
 // A signed comparison becomes d op 0 (d a difference, op GE/GT/EQ/NE), so equal facts meet. An
 // unsigned comparison has no such form (d AE 0 always holds) and is returned as interned; so is a
-// signed one whose constant offsets would overflow 32 bits.
+// signed one whose offsets are not safe (is_safe_offset_exp).
 bool_t dopt_normalize_compare_exp(DAGexpT *jexp, DAGexpT **result, unsigned tbl_type, DoptT *dopt);
 bool_t dopt_lognot_exp(DAGexpT *jexp, DAGexpT **result, unsigned tbl_type, DoptT *dopt);
 // `jexp` with every occurrence of `var` replaced by `val`.
@@ -197,7 +204,7 @@ bool_t dopt_conditional_exp_to_pdgn(DAGexpT *jexp, PDGnodeT *pdgn_true, PDGnodeT
 
 unsigned dopt_test_monotone_exp(DAGexpT *var, DAGexpT *jexp, DoptT *dopt);
 // Eliminates `var` from a logical and of comparisons; *result null when that is not possible
-// (also when a combined bound's constants could overflow).
+// (also for unsigned bounds on `var`, and when an offset is not safe).
 bool_t dopt_fm_eliminate_exp(DAGexpT *var, DAGexpT *jexp, DAGexpT **result, unsigned tbl_type, DoptT *dopt);
 bool_t dopt_does_belong_to_itvl(PDGnodeT *pdgn, PDGitvlT *itvl, DoptT *dopt);
 bool_t dopt_is_invariant_exp(DAGexpT *jexp, PDGitvlT *itvl, DoptT *dopt);

@@ -9,8 +9,6 @@
 //   DAG optimizer (PENDING): dopt_insert_assertion and dopt_analyze_loop_variable, which the
 //     regeneration lists call after a transforming pass; they do nothing, as when no pass reads
 //     assertions or loop variables.
-//   DAG optimizer, symbolic expressions (PENDING): the services check elimination, versioning
-//     and array-load reuse call; they deliver no expression, so nothing is proved or guarded.
 #include <cstdlib>
 #include <cstring>
 
@@ -20,7 +18,7 @@
 #include "jit_mem.h"
 #include "jit_qopt.h"
 #include "jit_quad.h"
-#include "dopt_expr.h"
+#include "dopt.h"
 
 #define PENDING __attribute__((weak))
 
@@ -53,37 +51,3 @@ void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2b
 
 PENDING bool_t dopt_insert_assertion(DoptT *) { return TRUE; }
 PENDING bool_t dopt_analyze_loop_variable(DoptT *) { return TRUE; }
-
-// ---------------------------------------------------------------------------------------
-// Services of the DAG optimizer's symbolic expressions. PENDING
-
-PENDING int32_t get_constant_exp_value(const DAGexpT *, DoptT *) { return 0; }
-PENDING bool_t dopt_zero_exp(DAGexpT **result, unsigned, DoptT *) { return *result = nullptr, TRUE; }
-PENDING bool_t dopt_signed_integer_exp(int32_t, DAGexpT **result, unsigned, DoptT *) { return *result = nullptr, TRUE; }
-PENDING bool_t dopt_add_exp(DAGexpT *, DAGexpT *, DAGexpT **result, unsigned, DoptT *) { return *result = nullptr, TRUE; }
-PENDING bool_t dopt_subtract_exp(DAGexpT *, DAGexpT *, DAGexpT **result, unsigned, DoptT *) { return *result = nullptr, TRUE; }
-PENDING bool_t dopt_logand_exp(DAGexpT *, DAGexpT *, DAGexpT **result, unsigned, DoptT *) { return *result = nullptr, TRUE; }
-PENDING bool_t dopt_cand_exp(DAGexpT *, DAGexpT *, DAGexpT **result, unsigned, DoptT *) { return *result = nullptr, TRUE; }
-PENDING bool_t dopt_compare_exp(unsigned, DAGexpT *, DAGexpT *, DAGexpT **result, unsigned, DoptT *)
-{
-    return *result = nullptr, TRUE;
-}
-PENDING bool_t dopt_normalize_compare_exp(DAGexpT *, DAGexpT **result, unsigned, DoptT *) { return *result = nullptr, TRUE; }
-PENDING bool_t dopt_lognot_exp(DAGexpT *, DAGexpT **result, unsigned, DoptT *) { return *result = nullptr, TRUE; }
-PENDING bool_t dopt_substitute_exp(DAGexpT *, DAGexpT *, DAGexpT *, DAGexpT **result, unsigned, DoptT *)
-{
-    return *result = nullptr, TRUE;
-}
-PENDING bool_t dopt_darg_to_exp(DAGargT *, DAGexpT **result, unsigned, DoptT *) { return *result = nullptr, TRUE; }
-PENDING bool_t dopt_conditional_exp_to_pdgn(DAGexpT *, PDGnodeT *, PDGnodeT *, PDGnodeT **pdgn_list, DoptT *)
-{
-    return *pdgn_list = nullptr, TRUE;
-}
-PENDING unsigned dopt_test_monotone_exp(DAGexpT *, DAGexpT *, DoptT *) { return EXP_MONOTONE_OTHER; }
-PENDING bool_t dopt_fm_eliminate_exp(DAGexpT *, DAGexpT *, DAGexpT **result, unsigned, DoptT *) { return *result = nullptr, TRUE; }
-PENDING bool_t dopt_does_belong_to_itvl(PDGnodeT *, PDGitvlT *, DoptT *) { return FALSE; }
-PENDING bool_t dopt_is_invariant_exp(DAGexpT *, PDGitvlT *, DoptT *) { return FALSE; }
-PENDING bool_t dopt_is_loop_variable_exp(DAGexpT *, PDGitvlT *, DoptT *) { return FALSE; }
-PENDING bool_t dopt_reform_exp(DAGexpT *, DAGexpT **result, unsigned, DoptT *) { return *result = nullptr, TRUE; }
-PENDING bool_t dopt_unsigned_sizecheck_exp(DAGexpT *, DAGexpT **result, unsigned, DoptT *) { return *result = nullptr, TRUE; }
-
