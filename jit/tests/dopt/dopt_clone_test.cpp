@@ -95,6 +95,7 @@ void start(DoptT &d, MinfoT *m)
     init_dopt(&d, m);
     d.temp_size_hint = d.perm_size_hint = d.eter_size_hint = 4096;
     d.code_size_hint = 1024;
+    d.term_stack_size_hint = 128;
     ASSERT_TRUE(dopt_init_temp(&d) && dopt_init_perm(&d) && dopt_init_eter(&d));
     ASSERT_TRUE(dopt_set_region_from_minfo(&d, m));
 }

@@ -134,9 +134,10 @@ void set_opt_dopt(DoptT *d)
 }
 
 // The pass sequence on a graph in single assignment form. The driver runs it only when every
-// transforming step is off for the method (see `transformations_requested`); the steps that only
-// improve the code without being needed for it (dead stores, copy juggling, ordering relaxation,
-// scheduling) are not in the library yet and are passed over.
+// transforming step is off for the method (see `transformations_requested`); the analyses every
+// step reads (assertions, loop variables) run; the steps that only improve the code without
+// being needed for it (dead stores, copy juggling, ordering relaxation, scheduling) are not in
+// the library yet and are passed over.
 bool_t do_dag_optimization(DoptT *d)
 {
     MinfoT *m = d->minfo;
@@ -145,8 +146,12 @@ bool_t do_dag_optimization(DoptT *d)
         return FALSE;
     if (!recover(d, regen_list::pdg))
         return FALSE;
-    (void)method_mask(m, 43);
+    if (!method_mask(m, 43) && !dopt_reform_nested_do_loop(d))
+        return FALSE;
     if (!recover(d, regen_list::pdg))
+        return FALSE;
+    // facts about values and the loop variables, which every later step reads
+    if (!dopt_insert_assertion(d) || !dopt_analyze_loop_variable(d))
         return FALSE;
     (void)global_option("NDOPT_SIMPLIFY");
     if (!recover(d, regen_list::pdg_assert))
@@ -185,14 +190,14 @@ bool_t do_dag_optimization(DoptT *d)
     return TRUE;
 }
 
-// Whether the method's options let through a transforming step of the sequence (transfer-point
-// motion, loop reform, simplification, check elimination, array accesses, dummy guards,
-// induction variables). Those steps and the analyses they read are not in the library: such a
-// method is left as it was rather than run through a sequence that pretends to have done them.
+// Whether the method's options let through a transforming step of the sequence that is not in
+// the library yet (transfer-point motion, simplification, check elimination, array accesses,
+// dummy guards, induction variables): such a method is left as it was rather than run through a
+// sequence that pretends to have done them. Loop reform is built.
 static bool transformations_requested(const MinfoT *m)
 {
-    return !method_mask(m, 44) || !method_mask(m, 43) || !global_option("NDOPT_SIMPLIFY") || !method_mask(m, 42) ||
-           !method_mask(m, 41) || !global_option("NDOPT_INDUCTION");
+    return !method_mask(m, 44) || !global_option("NDOPT_SIMPLIFY") || !method_mask(m, 42) || !method_mask(m, 41) ||
+           !global_option("NDOPT_INDUCTION");
 }
 
 bool_t dag_optimization_step(MinfoT *m)

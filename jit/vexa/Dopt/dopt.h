@@ -621,6 +621,10 @@ bool_t dopt_detect_loop_variable_itvl(PDGitvlT *itvl, DoptT *dopt);
 bool_t dopt_analyze_loop_variable_itvl(PDGitvlT *itvl, DoptT *dopt);
 bool_t dopt_count_number_of_iteration(PDGitvlT *itvl, DAGexpT **result, DoptT *dopt);
 bool_t dopt_remove_induction(DoptT *dopt);
+// The count of `dopt_count_number_of_iteration` when it is exact: *n the number of times the
+// exit test runs when that was found by running the test between constants (0 otherwise), and
+// *symbolic_ok when the count is exact for every value of its terms.
+bool_t dopt_proven_trip_count(PDGitvlT *itvl, DAGexpT *count, uint32_t *n, bool_t *symbolic_ok, DoptT *dopt);
 
 // ---------------------------------------------------------------------------------------
 // Full unrolling of small loops (dopt_unroll.cpp)

@@ -6,9 +6,6 @@
 //
 // Index (part: what stands in, and how)
 //   Inliner: update_location_info_of_method_invocation_info.
-//   DAG optimizer (PENDING): dopt_insert_assertion and dopt_analyze_loop_variable, which the
-//     regeneration lists call after a transforming pass; they do nothing, as when no pass reads
-//     assertions or loop variables.
 #include <cstdlib>
 #include <cstring>
 
@@ -18,7 +15,6 @@
 #include "jit_mem.h"
 #include "jit_qopt.h"
 #include "jit_quad.h"
-#include "dopt.h"
 
 #define PENDING __attribute__((weak))
 
@@ -45,9 +41,3 @@ void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2b
         }
     }
 }
-
-// ---------------------------------------------------------------------------------------
-// The DAG optimizer's analyses that run again after a transforming pass.
-
-PENDING bool_t dopt_insert_assertion(DoptT *) { return TRUE; }
-PENDING bool_t dopt_analyze_loop_variable(DoptT *) { return TRUE; }
