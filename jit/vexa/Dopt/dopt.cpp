@@ -191,13 +191,12 @@ bool_t do_dag_optimization(DoptT *d)
 }
 
 // Whether the method's options let through a transforming step of the sequence that is not in
-// the library yet (transfer-point motion, simplification, check elimination, array accesses,
-// dummy guards, induction variables): such a method is left as it was rather than run through a
-// sequence that pretends to have done them. Loop reform is built.
+// the library yet (simplification, induction variables): such a method is left as it was rather
+// than run through a sequence that pretends to have done them. Loop reform, transfer-point
+// motion, check elimination, array-load reuse and the removal of the never-taken tests are built.
 static bool transformations_requested(const MinfoT *m)
 {
-    return !method_mask(m, 44) || !global_option("NDOPT_SIMPLIFY") || !method_mask(m, 42) || !method_mask(m, 41) ||
-           !global_option("NDOPT_INDUCTION");
+    return !global_option("NDOPT_SIMPLIFY") || !global_option("NDOPT_INDUCTION");
 }
 
 bool_t dag_optimization_step(MinfoT *m)
