@@ -253,4 +253,84 @@ TEST_F(dopt_check, ProofPastTheBudgetIsRefused)
     EXPECT_EQ(guard, nullptr);
 }
 
+// Checks that can fail stay: a loop running i to 20 over an array of 10, and an index of 5 against
+// an array of 3 (the facts, the loop variables and the prover all take part).
+TEST_F(dopt_check, ChecksThatCanFailStay)
+{
+    struct Case {
+        const char *name;
+        int array_len, limit_slot, idx_const;   // idx_const < 0: the index is the loop variable
+        bool removed;
+    };
+    const Case cases[] = {
+        {"i < 20 against 10 elements", 10, 2, -1, false},
+        {"index 5 against 3 elements", 3, 4, 5, false},
+    };
+    for (const Case &c : cases) {
+        LoopGraph g(4);
+        g.m.nlocals = 6;
+        g.next(1, 2);
+        g.cond(2, 3, 4, JMP_GE);
+        g.go(3, 2);
+        g.ret(4);
+        g.finish();
+        // 0: i   2: m = 20   3: a   4: len   5: idx
+        put(g, 1, make_quad(g, OPC_ICONST, lv(0), {lit(0)}));
+        put(g, 1, make_quad(g, OPC_ICONST, lv(2), {lit(20)}));
+        CattrT na = make_quad(g, OPC_NEWARRAY, lv(3, TP_OBJECT), {lit(c.array_len)});
+        QUAD(na).tag_opc = (uint16_t)UD_SINGLEOPRND;
+        put(g, 1, na);
+        CattrT al = make_quad(g, OPC_ARRAYLENGTH, lv(4), {lv(3, TP_OBJECT)});
+        put(g, 1, al);
+        {
+            BBattrT *bb = g.bb(2);
+            CattrT q = bb->ca_table[bb->n_code - 1];
+            QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_DOUBLEOPRND);
+            QUAD(q).source.s.first = lv(0);
+            QUAD(q).source.s.second = lv((uint16_t)c.limit_slot);
+        }
+        if (c.idx_const >= 0)
+            put(g, 3, make_quad(g, OPC_ICONST, lv(5), {lit(c.idx_const)}));
+        data_unit none{};
+        CattrT chk = make_quad(g, OPC_SIZECHECK, none, {lv(c.idx_const >= 0 ? 5 : 0), lv(4)});
+        QUAD(chk).tag_opc = (uint16_t)(UD_DOUBLEOPRND);
+        put(g, 3, chk);
+        put(g, 3, make_quad(g, OPC_IOP2, lv(0), {lv(0), lit(1)}, OPB_ADD));
+        {
+            BBattrT *bb = g.bb(4);
+            CattrT q = bb->ca_table[bb->n_code - 1];
+            QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_SINGLEOPRND);
+            QUAD(q).source.s.first = lv(0);
+        }
+        DoptT d;
+        init_dopt(&d, &g.m);
+        d.temp_size_hint = d.perm_size_hint = d.eter_size_hint = 4096;
+        d.code_size_hint = 1024;
+        d.term_stack_size_hint = 128;
+        ASSERT_TRUE(dopt_init_temp(&d) && dopt_init_perm(&d) && dopt_init_eter(&d));
+        ASSERT_TRUE(dopt_set_region_from_minfo(&d, &g.m));
+        ASSERT_TRUE(dopt_quad_to_dag(&d));
+        ASSERT_EQ(d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_LONG_INT_CONFLICT | DOPT_ATTR_OUTSIDE_NUMBERING), 0u)
+            << c.name;
+        ASSERT_TRUE(dopt_enssa_dag(&d));
+        ASSERT_EQ(d.attr & DOPT_ATTR_SSA_REFUSED, 0u) << c.name;
+        set_opt_dopt(&d);
+        ASSERT_TRUE(dopt_insert_assertion(&d) && dopt_analyze_loop_variable(&d)) << c.name;
+        DAGnodeT *check = nullptr;
+        for (uint32_t i = 0; i < d.n_cfgn; i++)
+            for (uint32_t k = 0; k < d.cfgn_rpo[i]->n_dagn; k++) {
+                DAGnodeT *n = d.cfgn_rpo[i]->dagn_rpo[k];
+                if (n->type == DAGN_TYPE_QUAD && n->cattr != nullptr && Get_OPC(*n->cattr) == OPC_SIZECHECK)
+                    check = n;
+            }
+        ASSERT_NE(check, nullptr) << c.name;
+        ASSERT_TRUE(dopt_eliminate_check(FALSE, &d)) << c.name;
+        EXPECT_EQ(check->type == DAGN_TYPE_REMOVED, c.removed) << c.name;
+        EXPECT_EQ(d.attr & DOPT_ATTR_GUARD_INSTALLED, 0u) << c.name;
+        dopt_free_temp(&d);
+        dopt_free_perm(&d);
+        dopt_free_eter(&d);
+    }
+}
+
 } // namespace
