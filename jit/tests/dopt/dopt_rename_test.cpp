@@ -861,6 +861,137 @@ TEST_F(dopt_rename, RandomProgramsKeepTheirResultsThroughRegeneration)
     EXPECT_GT(rewritten, 60);
     EXPECT_GT(copied, 10);
     EXPECT_GT(returned, 40);
+// ---------------------------------------------------------------------------------------
+// Loop nests prepared for versioning and transfer entries moved into a rare copy
+
+// Every block's code has no test that never branches left.
+bool no_dummy_test_left(const MinfoT *m)
+{
+    for (int b = 1; b + 1 < m->n_bb; b++) {
+        const BBattrT *bb = m->bb_table[b];
+        for (uint32_t i = 0; i < bb->n_code; i++) {
+            CattrT q = bb->ca_table[i];
+            if (Get_OPC(q) == OPC_ICMP1 && (QUAD(q).tag_opc & 3u) == UD_SINGLEOPRND &&
+                Get_memclass_dunit(&QUAD(q).source.s.first) == MC_POS_LITERAL && QUAD(q).source.s.first.unit.d.data != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(dopt_rename, LoopsPreparedForVersioningKeepTheResults)
+{
+    struct NestCase {
+        const char *name;
+        void (*build)(Prog &);
+        int nlocals, expected, marked_header;
+        bool remove;
+    };
+    // (a nest's inner copy is entered from the original outer loop as well, which makes the
+    // outer copy a loop with two entries; such loops are not regenerated, see
+    // DummyTestsGuardEveryEntryOfTheNestAndGoAway for the nest's shape)
+    const NestCase cases[] = {
+        {"fib, its loop needs a guard, tests stay", fib, 5, 55, 2, false},
+        {"fib, its loop needs a guard, tests removed", fib, 5, 55, 2, true},
+    };
+    for (const NestCase &c : cases) {
+        Prog p(7, (uint16_t)c.nlocals);
+        c.build(p);
+        ASSERT_EQ(interpret(&p.g.m).value, c.expected) << c.name;
+        graph_edit = [&](DoptT &d) {
+            PDGitvlT *I = itvl_headed_by(d, pdgn_of(d, p.g.bb(c.marked_header)));
+            ASSERT_NE(I, nullptr) << c.name;
+            // an outermost loop marked for versioning, as an inquiry run marks the loop around
+            // one that needs a guard: it is copied and its entry tested
+            ASSERT_EQ(I->parent, nullptr) << c.name;
+            I->attr |= ITVL_ATTR_OUTER_VERSION;
+            ASSERT_TRUE(dopt_validate_outer(&d));
+            ASSERT_NE(I->header->clone, nullptr) << c.name;
+            EXPECT_TRUE(I->header->clone->attr & PDGN_ATTR_GUARDED_CLONE_ENTRY) << c.name;
+            d.attr |= DOPT_ATTR_REGENERATE;
+            if (c.remove) {
+                ASSERT_TRUE(dopt_regenerate_pdg(&d));
+                ASSERT_TRUE(dopt_remove_dummy_guard(&d));
+                EXPECT_TRUE(d.attr & DOPT_ATTR_REGENERATE) << c.name;
+            }
+        };
+        SequenceSwap swap;
+        with_sequence_options(p.g);
+        ASSERT_TRUE(dag_optimization_driver(&p.g.m)) << c.name;
+        p.g.expect_consistent_graph();
+        Outcome after = interpret(&p.g.m, -77);
+        EXPECT_TRUE(after.returned) << c.name;
+        EXPECT_EQ(after.value, c.expected) << c.name;
+        EXPECT_EQ(no_dummy_test_left(&p.g.m), c.remove) << c.name;
+    }
+}
+
+// fib whose loop head is the interpreter's transfer point; the glue (block 5) sets the locals as
+// the interpreter's frame would, here x = 3, y = 5, i = 7 (three trips to n = 10 remain).
+TEST_F(dopt_rename, TransferEntryIntoTheRareCopyKeepsBothEntries)
+{
+    Prog p(5, 5);
+    LoopGraph &g = p.g;
+    g.next(1, 2);
+    g.cond(2, 3, 4, JMP_GE);
+    g.go(3, 2);
+    g.ret(4);
+    g.transfer(5, 2, 3);
+    g.finish();
+    p.iconst(1, 0, 0);
+    p.iconst(1, 1, 1);
+    p.iconst(1, 2, 0);
+    p.iconst(1, 3, 10);
+    p.iconst(5, 0, 3);
+    p.iconst(5, 1, 5);
+    p.iconst(5, 2, 7);
+    p.iconst(5, 3, 10);
+    p.iconst(5, 4, 0);
+    p.compare(2, lv(2), lv(3));
+    p.op(3, 4, lv(0), OPB_ADD, lv(1));
+    p.op(3, 0, lv(1), OPB_ADD, lit(0));
+    p.op(3, 1, lv(4), OPB_ADD, lit(0));
+    p.op(3, 2, lv(2), OPB_ADD, lit(1));
+    p.returns(4, lv(0));
+    // from the glue: (3, 5) -> (5, 8) -> (8, 13) -> (13, 21), x = 13 (worked by hand)
+    auto from_glue = [&](int poison) {
+        BBattrT *entry = g.m.bb_table[0];
+        int saved = entry->fwd_entry[0];
+        entry->fwd_entry[0] = g.bb(5)->bb_id;
+        Outcome o = interpret(&g.m, poison);
+        entry->fwd_entry[0] = saved;
+        return o;
+    };
+    ASSERT_EQ(interpret(&g.m).value, 55);
+    ASSERT_EQ(from_glue(0).value, 13);
+    BBattrT *head_before = g.bb(2);
+    // the sequence with transfer-point motion and the removal of the tests on (the driver's gate
+    // would pass the method over while other steps it needs are missing)
+    with_sequence_options(g);
+    for (int bit : {42, 44})
+        g.cr._compileOptionMask[bit / 32] &= ~(1u << (bit % 32));
+    DoptT d;
+    start(d, &g.m);
+    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    ASSERT_EQ(d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_LONG_INT_CONFLICT | DOPT_ATTR_OUTSIDE_NUMBERING), 0u);
+    ASSERT_TRUE(dopt_enssa_dag(&d));
+    ASSERT_EQ(d.attr & DOPT_ATTR_SSA_REFUSED, 0u);
+    ASSERT_TRUE(do_dag_optimization(&d));
+    EXPECT_TRUE(d.attr & DOPT_ATTR_TP_MOVED);
+    EXPECT_FALSE(d.attr & DOPT_ATTR_REGENERATE);
+    ASSERT_TRUE(dopt_dag_to_quad(&d));
+    finish(d);
+    g.expect_consistent_graph();
+    Outcome normal = interpret(&g.m, -77);
+    EXPECT_TRUE(normal.returned);
+    EXPECT_EQ(normal.value, 55);
+    Outcome glued = from_glue(-77);
+    EXPECT_TRUE(glued.returned);
+    EXPECT_EQ(glued.value, 13);
+    EXPECT_NE(g.m.transfer_point_info.tp_table[0].tp_bbattr, head_before) << "the glue enters the copy";
+    EXPECT_TRUE(Is_rare_path_bbattr(g.m.transfer_point_info.tp_table[0].tp_bbattr));
+    EXPECT_NE(g.m.method_attrib & MATTR_RARE_PATHS, 0u);
+    EXPECT_TRUE(no_dummy_test_left(&g.m));
 }
 
 } // namespace

@@ -2,10 +2,8 @@
 // method's `wsid_local` during the run, the arenas, the conversions to the graph and back, the
 // pass sequence with the gate of every step, the work marks, and the repairs after a rewrite.
 //
-// The loop transformations of the sequence are not in the library yet: a method whose options ask
-// for any of them is left as it was. The others go into single assignment, through dead nodes,
-// copy juggling and the ordering relaxation, out of it and through shrinking. The test mode
-// (debug option "DOPT") converts each method to the graph and back without renaming.
+// The test mode (debug option "DOPT") converts each method to the graph and back without renaming;
+// "DOPT(regen)" runs the sequence with every method's graph regenerated once.
 #include <cassert>
 #include <cstring>
 
@@ -150,11 +148,8 @@ void set_opt_dopt(DoptT *d)
     }
 }
 
-// The pass sequence on a graph in single assignment form. The driver runs it only when every
-// transforming step is off for the method (see `transformations_requested`); the analyses every
-// step reads (assertions, loop variables), the loop reform, full unrolling and induction removal,
-// dead nodes, copy juggling, the ordering relaxation, the critical paths and the scheduling with
-// its memory operands run.
+// The pass sequence on a graph in single assignment form, each step under its option, with the
+// recovery list that follows a step which reshaped the graph.
 bool_t do_dag_optimization(DoptT *d)
 {
     MinfoT *m = d->minfo;
@@ -162,7 +157,8 @@ bool_t do_dag_optimization(DoptT *d)
     // every method's graph regenerated once, as after a pass that reshaped it (a test switch)
     if (regen_mode())
         d->attr |= DOPT_ATTR_REGENERATE;
-    (void)method_mask(m, 44);
+    if (!method_mask(m, 44) && !dopt_move_transfer_point(d))
+        return FALSE;
     if (!recover(d, regen_list::pdg))
         return FALSE;
     if (!method_mask(m, 43) && !dopt_reform_nested_do_loop(d))
@@ -183,13 +179,21 @@ bool_t do_dag_optimization(DoptT *d)
                 return FALSE;
         }
     }
-    (void)method_mask(m, 42);
+    bool version = !method_mask(m, 42);
+    bool first = m->_crinfo != nullptr && (m->_crinfo->_cmp_attr & CMPATTR_first_compilation) != 0;
+    if (version && !first && !dopt_eliminate_check(TRUE, d))
+        return FALSE;
     if (!recover(d, regen_list::validate_pdg_assert))
         return FALSE;
+    if (version && !dopt_eliminate_check(FALSE, d))
+        return FALSE;
     if (!recover(d, regen_list::pdg_assert))
         return FALSE;
-    (void)method_mask(m, 41);
+    if (!method_mask(m, 41) && !dopt_eliminate_array_access(d))
+        return FALSE;
     if (!recover(d, regen_list::pdg_assert))
+        return FALSE;
+    if (!method_mask(m, 44) && version && !dopt_remove_dummy_guard(d))
         return FALSE;
     if (!recover(d, regen_list::pdg_assert))
         return FALSE;
@@ -236,23 +240,7 @@ bool_t do_dag_optimization(DoptT *d)
     return TRUE;
 }
 
-// Whether the method's options let through a transforming step of the sequence that is not in
-// the library yet (transfer-point motion, check elimination, array accesses, dummy guards): such
-// a method is left as it was rather than run through a sequence that pretends to have done them.
-// Loop reform, simplification (full unrolling) and induction removal are built.
-static bool transformations_requested(const MinfoT *m)
-{
-    return !method_mask(m, 44) || !method_mask(m, 42) || !method_mask(m, 41);
-}
-
-bool_t dag_optimization_step(MinfoT *m)
-{
-    if (!test_mode() && transformations_requested(m)) {
-        jit_history_gave_up(m->mb, "the DAG optimizer's transformations are not built (NDOPT or NSHRINKLVAR skips them)");
-        jit_stage_exit(-16);
-    }
-    return dag_optimization_driver(m);
-}
+bool_t dag_optimization_step(MinfoT *m) { return dag_optimization_driver(m); }
 
 namespace {
 
@@ -293,15 +281,6 @@ exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret, bool &rewrit
         d.n_physical_int_reg = 7;
         d.n_physical_fp_reg = 7;
         bool testing = test_mode();
-        if (!testing && transformations_requested(m)) {
-            if (hist_fp != nullptr && m->mb != nullptr && m->mb->member.clazz != nullptr) {
-                fprintf(hist_fp, "DAG optimizer passed over (transformations requested)\t{%s}{%s%s}\n",
-                        m->mb->member.clazz->name, m->mb->member.name, m->mb->member.signature);
-                fflush(hist_fp);
-            }
-            ret = TRUE;
-            return exit_kind::unchanged;
-        }
         if (!dopt_steps.quad_to_dag(&d))
             return exit_kind::common;
         if (d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_HAS_JSR | DOPT_ATTR_LONG_INT_CONFLICT |

@@ -24,6 +24,7 @@ struct pdg_itvl_t;
 struct dag_node_t;
 struct dag_arg_t;
 struct dag_link_t;
+struct dag_clone_t;
 typedef struct pdg_node_t PDGnodeT;
 typedef struct pdg_link_t PDGlinkT;
 typedef struct pdg_itvl_t PDGitvlT;
@@ -41,6 +42,8 @@ typedef struct dopt_cc_darg_t CCdargT;
 // attr
 #define DOPT_ATTR_REWRITTEN 0x00000001u
 #define DOPT_ATTR_REGENERATE 0x00000004u
+#define DOPT_ATTR_GUARD_INSTALLED 0x00000008u
+#define DOPT_ATTR_TP_MOVED 0x00000020u
 #define DOPT_ATTR_INDUCTION_REMOVED 0x00000080u
 #define DOPT_ATTR_SCHEDULED 0x00000100u
 #define DOPT_ATTR_SSA_REFUSED 0x00000200u
@@ -49,6 +52,7 @@ typedef struct dopt_cc_darg_t CCdargT;
 #define DOPT_ATTR_JUGGLED 0x00002000u
 #define DOPT_ATTR_DEAD_REMOVED 0x00004000u
 #define DOPT_ATTR_LONG_INT_CONFLICT 0x00008000u
+#define DOPT_ATTR_LOAD_REUSED 0x00040000u
 #define DOPT_ATTR_SIMPLIFIED 0x00080000u
 #define DOPT_ATTR_IN_SSA 0x00100000u
 // An operand names a variable outside the method's numbering (a register variable, a pair of
@@ -127,6 +131,10 @@ typedef struct dag_opt_info_t {
     // the pool of reusable temporary locals
     struct dopt_local_var_t *lvar_top;
     uint32_t n_int_temp_var, n_fp_temp_var;
+    // the element-address table of array-load reuse
+    struct dopt_hash_tbl_t *eaddr_dagn_tbl;
+    // the condition prover's budget: the nesting of the proof under way and the steps it took
+    uint32_t prove_depth, prove_steps;
 } DoptT;
 
 // ---------------------------------------------------------------------------------------
@@ -155,10 +163,18 @@ typedef struct dag_opt_info_t {
 #define PDGL_TYPE_TP 5u
 #define PDGL_ATTR_BACKWARD 0x1u
 
+// block ext_attr: the glue's last block and the copy's block of a transfer entry that was moved
+// into a rare loop copy
+#define BBEXT_TRANSFER_MOVED 0x100000u
+
 #define ITVL_ATTR_IRREDUCIBLE 0x0001u
 #define ITVL_ATTR_RARE_PATH 0x0020u
 #define ITVL_ATTR_JSR 0x0080u
 #define ITVL_ATTR_SPECIAL_QUAD 0x0100u
+// set by check elimination: an inquiry run found that the loop needs a guard; the outermost
+// loop around such a loop is prepared for versioning
+#define ITVL_ATTR_NEEDS_GUARD 0x0200u
+#define ITVL_ATTR_OUTER_VERSION 0x0400u
 #define ITVL_ATTR_HAS_DAGN 0x0800u
 #define ITVL_ATTR_REFORM 0x1000u
 
@@ -249,6 +265,9 @@ struct pdg_itvl_t {
 #define DAGN_ATTR_LOOP_VARIABLE 0x0080u
 // attr: the node has an argument entered in the regeneration table (only during a regeneration)
 #define DAGN_ATTR_REGEN 0x0100u
+// check elimination: the node is to be removed; its side effect loses its exception bits
+#define DAGN_ATTR_CHECK_REMOVE 0x0008u
+#define DAGN_ATTR_CHECK_NOEXCP 0x0010u
 
 #define DARG_KIND_SRC 1u
 #define DARG_KIND_DST 2u
@@ -711,3 +730,34 @@ typedef struct dopt_folded_load_t {
 } FoldedLoadT;
 bool_t dopt_do_memory_operand(DoptT *dopt);
 bool_t dopt_undo_memory_operand(DoptT *dopt);
+// Versioning guards and tests that never branch, transfer-point motion (dopt_clone.cpp,
+// dopt_movetp.cpp); the copies of loops themselves are made by dopt_clone_itvl
+
+// A test that never branches in front of every entry of `itvl` and of its nested loops, each
+// leading (on its never-taken side) to the entry's copy.
+bool_t dopt_guard_itvl_by_dummy_test(PDGitvlT *itvl, DoptT *dopt);
+bool_t guard_itvl_by_dummy_test_trav(PDGitvlT *itvl, DoptT *dopt);
+// Whether `dagn` is a test that never branches (a compare of a non-zero literal with zero).
+bool_t dopt_is_dummy_test_dagn(const DAGnodeT *dagn);
+bool_t dopt_remove_dummy_guard(DoptT *dopt);
+bool_t dopt_move_transfer_point_itvl(PDGitvlT *itvl, DoptT *dopt);
+bool_t dopt_move_transfer_point(DoptT *dopt);
+
+// ---------------------------------------------------------------------------------------
+// Check elimination and its condition prover (dopt_eliminate.cpp), array-load reuse
+// (dopt_common.cpp)
+
+// The most nested proofs and the most proof steps one top-level proof may take; past either
+// the condition counts as not proved.
+#define DOPT_PROVE_MAX_DEPTH 24u
+#define DOPT_PROVE_MAX_STEPS 2000u
+
+bool_t dopt_eliminate_check(bool_t inquiry, DoptT *dopt);
+// Sets *hold when `cond` is proved where the context says (a node, or a control-dependence link),
+// possibly under loop-invariant conditions that are and-ed into *guard_exp.
+bool_t dopt_confirm_condition(DAGexpT *cond, bool_t *hold, PDGnodeT *use_pdgn, PDGlinkT *use_pdgl,
+                              PDGitvlT *use_itvl, bool_t backward, DAGexpT **guard_exp, DoptT *dopt);
+bool_t dopt_is_condition_implied(DAGexpT *required, DAGexpT *given, DoptT *dopt);
+// Puts the tests of `guard` in front of the loop `fast`; a failing test continues in its rare copy.
+bool_t dopt_guard_fast_itvl(DAGexpT *guard, PDGitvlT *fast, DoptT *dopt);
+bool_t dopt_eliminate_array_access(DoptT *dopt);

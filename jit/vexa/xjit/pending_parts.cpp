@@ -6,8 +6,6 @@
 //
 // Index (part: what stands in, and how)
 //   Inliner: update_location_info_of_method_invocation_info.
-//   DAG optimizer (PENDING): dopt_validate_outer, which a regeneration list calls after check
-//     elimination's inquiry run; it does nothing.
 #include <cstdlib>
 #include <cstring>
 
@@ -17,7 +15,6 @@
 #include "jit_mem.h"
 #include "jit_qopt.h"
 #include "jit_quad.h"
-#include "dopt.h"
 
 #define PENDING __attribute__((weak))
 
@@ -44,8 +41,3 @@ void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2b
         }
     }
 }
-
-// ---------------------------------------------------------------------------------------
-// The DAG optimizer's analyses that run again after a transforming pass.
-
-PENDING bool_t dopt_validate_outer(DoptT *) { return TRUE; }

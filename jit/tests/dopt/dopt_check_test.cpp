@@ -1,0 +1,336 @@
+// Bound-check elimination: which comparisons follow from which (against a brute-force search over
+// int values at the ends of the range), and marks left on the graph by an inquiry run that a
+// normal run did not prove.
+#include <climits>
+#include <functional>
+
+#include "dopt.h"
+#include "dopt_expr.h"
+#include "loop_graph.h"
+
+namespace {
+
+class dopt_check : public LoopTest {
+protected:
+    void SetUp() override
+    {
+        LoopTest::SetUp();
+        jit_quadruple_initialize();
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// Implication between comparisons
+
+struct ExpPool {
+    std::vector<std::unique_ptr<DAGexpT>> recs;
+    std::vector<std::unique_ptr<DAGexpT *[]>> terms;
+    DAGexpT *var()
+    {
+        recs.emplace_back(new DAGexpT{});
+        recs.back()->attr = EXP_TYPE_VAR;
+        return recs.back().get();
+    }
+    DAGexpT *konst(int32_t v)
+    {
+        recs.emplace_back(new DAGexpT{});
+        recs.back()->attr = EXP_TYPE_CONST;
+        recs.back()->info.val = v;
+        return recs.back().get();
+    }
+    DAGexpT *cmp(unsigned op, DAGexpT *a, DAGexpT *b)
+    {
+        terms.emplace_back(new DAGexpT *[2]{a, b});
+        recs.emplace_back(new DAGexpT{});
+        DAGexpT *e = recs.back().get();
+        e->attr = EXP_TYPE_OPR;
+        e->info.opr.op = (uint16_t)op;
+        e->info.opr.n_term = 2;
+        e->info.opr.terms = terms.back().get();
+        return e;
+    }
+};
+
+bool holds(unsigned op, int32_t a, int32_t b)
+{
+    uint32_t ua = (uint32_t)a, ub = (uint32_t)b;
+    switch (op) {
+    case EXP_OP_EQ: return a == b;
+    case EXP_OP_NE: return a != b;
+    case EXP_OP_LT: return a < b;
+    case EXP_OP_LE: return a <= b;
+    case EXP_OP_GT: return a > b;
+    case EXP_OP_GE: return a >= b;
+    case EXP_OP_AB: return ua > ub;
+    case EXP_OP_BE: return ua <= ub;
+    case EXP_OP_AE: return ua >= ub;
+    case EXP_OP_BL: return ua < ub;
+    }
+    ADD_FAILURE() << "operator " << op;
+    return false;
+}
+
+TEST_F(dopt_check, ImplicationIsSoundOverTheWholeRange)
+{
+    const int32_t values[] = {INT_MIN, INT_MIN + 1, -5, -1, 0, 1, 2, 5, INT_MAX - 1, INT_MAX};
+    const unsigned ops[] = {EXP_OP_EQ, EXP_OP_NE, EXP_OP_LT, EXP_OP_LE, EXP_OP_GT,
+                            EXP_OP_GE, EXP_OP_AB, EXP_OP_BE, EXP_OP_AE, EXP_OP_BL};
+    ExpPool p;
+    DAGexpT *x = p.var(), *y = p.var(), *zero = p.konst(0);
+    DoptT d{};
+    int implied = 0;
+    // x op y and x op 0 against every pair of operators, with y and x ranging over the values
+    for (bool against_zero : {false, true}) {
+        DAGexpT *rhs = against_zero ? zero : y;
+        for (unsigned req : ops) {
+            for (unsigned giv : ops) {
+                DAGexpT *r = p.cmp(req, x, rhs), *g = p.cmp(giv, x, rhs);
+                bool valid = true;
+                for (int32_t a : values)
+                    for (int32_t b : values)
+                        if ((!against_zero || b == 0) && holds(giv, a, b) && !holds(req, a, b))
+                            valid = false;
+                bool_t said = dopt_is_condition_implied(r, g, &d);
+                if (said) {
+                    implied++;
+                    EXPECT_TRUE(valid) << "claims " << req << " from " << giv << (against_zero ? " against 0" : "");
+                }
+            }
+        }
+    }
+    EXPECT_EQ(implied, 2) << "d above 0 from d greater than 0, d at or above 0 from d at or above 0";
+    // the same pointer always follows from itself; other terms never
+    DAGexpT *c = p.cmp(EXP_OP_LT, x, y);
+    EXPECT_TRUE(dopt_is_condition_implied(c, c, &d));
+    EXPECT_FALSE(dopt_is_condition_implied(p.cmp(EXP_OP_AB, y, zero), p.cmp(EXP_OP_GT, x, zero), &d));
+}
+
+// ---------------------------------------------------------------------------------------
+// Marks of an inquiry run
+
+data_unit lv(uint16_t slot, unsigned type = TP_INT)
+{
+    data_unit u{};
+    u.unit.tag = (uint16_t)(MC_LOCAL | (type << 4));
+    u.unit.d.data = slot;
+    return u;
+}
+
+data_unit lit(int v)
+{
+    data_unit u{};
+    u.unit.tag = (uint16_t)((v < 0 ? MC_NEG_LITERAL : MC_POS_LITERAL) | (TP_INT << 4));
+    u.unit.d.data = (uint16_t)(v < 0 ? -v : v);
+    return u;
+}
+
+CattrT make_quad(LoopGraph &g, uint32_t opc, data_unit dst, std::vector<data_unit> src, uint16_t idx1 = 0)
+{
+    CattrT q = static_cast<CattrT>(jit_wmem_alloc(TRUE, g.m.wsid, sizeof(codeattribute)));
+    memset(q, 0, sizeof *q);
+    q->attr = opc;
+    q->u.h.idx1 = idx1;
+    QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | src.size());
+    QUAD(q).destination = dst;
+    if (src.size() > 0)
+        QUAD(q).source.s.first = src[0];
+    if (src.size() > 1)
+        QUAD(q).source.s.second = src[1];
+    return q;
+}
+
+void put(LoopGraph &g, int b, CattrT q)
+{
+    BBattrT *bb = g.bb(b);
+    CattrT *table = static_cast<CattrT *>(jit_wmem_alloc(TRUE, g.m.wsid, (bb->n_code + 2) * sizeof(CattrT)));
+    uint32_t n = bb->n_code, keep_last = 0;
+    if (n > 0) {
+        uint32_t opc = Get_OPC(bb->ca_table[n - 1]);
+        keep_last = (opc == OPC_ICMP1 || opc == OPC_GOTO || opc == OPC_IRETURN) ? 1 : 0;
+    }
+    uint32_t k = 0;
+    for (uint32_t i = 0; i + keep_last < n; i++)
+        table[k++] = bb->ca_table[i];
+    table[k++] = q;
+    if (keep_last)
+        table[k++] = bb->ca_table[n - 1];
+    bb->ca_table = table;
+    bb->n_code = bb->ca_table_size = k;
+    g.m.n_code++;
+}
+
+// A loop that checks i against 10 while i runs up to 20: the check cannot be proved.
+//   1: i=0 n=10 m=20   2: if i >= m goto 4   3: check i < n; i=i+1; goto 2   4: return i
+TEST_F(dopt_check, InquiryMarksAloneRemoveNothing)
+{
+    LoopGraph g(4);
+    g.m.nlocals = 3;
+    g.next(1, 2);
+    g.cond(2, 3, 4, JMP_GE);
+    g.go(3, 2);
+    g.ret(4);
+    g.finish();
+    put(g, 1, make_quad(g, OPC_ICONST, lv(0), {lit(0)}));
+    put(g, 1, make_quad(g, OPC_ICONST, lv(1), {lit(10)}));
+    put(g, 1, make_quad(g, OPC_ICONST, lv(2), {lit(20)}));
+    {
+        BBattrT *bb = g.bb(2);
+        CattrT q = bb->ca_table[bb->n_code - 1];
+        QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_DOUBLEOPRND);
+        QUAD(q).source.s.first = lv(0);
+        QUAD(q).source.s.second = lv(2);
+    }
+    data_unit none{};
+    CattrT chk = make_quad(g, OPC_SIZECHECK, none, {lv(0), lv(1)});
+    QUAD(chk).tag_opc = (uint16_t)(UD_DOUBLEOPRND);
+    put(g, 3, chk);
+    put(g, 3, make_quad(g, OPC_IOP2, lv(0), {lv(0), lit(1)}, OPB_ADD));
+    {
+        BBattrT *bb = g.bb(4);
+        CattrT q = bb->ca_table[bb->n_code - 1];
+        QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_SINGLEOPRND);
+        QUAD(q).source.s.first = lv(0);
+    }
+    DoptT d;
+    init_dopt(&d, &g.m);
+    d.temp_size_hint = d.perm_size_hint = d.eter_size_hint = 4096;
+    d.code_size_hint = 1024;
+    d.term_stack_size_hint = 128;
+    ASSERT_TRUE(dopt_init_temp(&d) && dopt_init_perm(&d) && dopt_init_eter(&d));
+    ASSERT_TRUE(dopt_set_region_from_minfo(&d, &g.m));
+    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    ASSERT_EQ(d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_LONG_INT_CONFLICT | DOPT_ATTR_OUTSIDE_NUMBERING), 0u);
+    ASSERT_TRUE(dopt_enssa_dag(&d));
+    ASSERT_EQ(d.attr & DOPT_ATTR_SSA_REFUSED, 0u);
+    set_opt_dopt(&d);
+    DAGnodeT *check = nullptr;
+    for (uint32_t i = 0; i < d.n_cfgn; i++)
+        for (uint32_t k = 0; k < d.cfgn_rpo[i]->n_dagn; k++) {
+            DAGnodeT *n = d.cfgn_rpo[i]->dagn_rpo[k];
+            if (n->type == DAGN_TYPE_QUAD && n->cattr != nullptr && Get_OPC(*n->cattr) == OPC_SIZECHECK)
+                check = n;
+        }
+    ASSERT_NE(check, nullptr);
+    ASSERT_NE(check->pdgn->opt & 0x10, 0u) << "the check lies in an eligible innermost loop";
+
+    // an inquiry run found nothing to remove here either
+    ASSERT_TRUE(dopt_eliminate_check(TRUE, &d));
+    EXPECT_EQ(check->attr & DAGN_ATTR_CHECK_REMOVE, 0u);
+    EXPECT_EQ(d.attr & DOPT_ATTR_REGENERATE, 0u);
+    // a mark left from before (an inquiry run over another graph) does not remove the check
+    check->attr |= DAGN_ATTR_CHECK_REMOVE;
+    ASSERT_TRUE(dopt_eliminate_check(FALSE, &d));
+    EXPECT_EQ(check->type, DAGN_TYPE_QUAD) << "the normal run removed a check it did not prove";
+    EXPECT_EQ(check->attr & DAGN_ATTR_CHECK_REMOVE, 0u);
+    EXPECT_EQ(d.attr & (DOPT_ATTR_REGENERATE | DOPT_ATTR_GUARD_INSTALLED), 0u);
+    dopt_free_temp(&d);
+    dopt_free_perm(&d);
+    dopt_free_eter(&d);
+}
+
+// A proof past the nesting budget is refused without looking at the condition.
+TEST_F(dopt_check, ProofPastTheBudgetIsRefused)
+{
+    ExpPool p;
+    DAGexpT *t = p.konst(1);
+    DoptT d{};
+    DAGexpT *guard = nullptr;
+    bool_t hold = FALSE;
+    // within the budget a non-zero constant holds
+    ASSERT_TRUE(dopt_confirm_condition(t, &hold, nullptr, nullptr, nullptr, FALSE, &guard, &d));
+    EXPECT_TRUE(hold);
+    EXPECT_EQ(d.prove_depth, 0u);
+    hold = TRUE;
+    d.prove_depth = DOPT_PROVE_MAX_DEPTH;
+    ASSERT_TRUE(dopt_confirm_condition(t, &hold, nullptr, nullptr, nullptr, FALSE, &guard, &d));
+    EXPECT_FALSE(hold);
+    EXPECT_EQ(d.prove_depth, DOPT_PROVE_MAX_DEPTH) << "the nesting is given back";
+    d.prove_depth = 1;
+    d.prove_steps = DOPT_PROVE_MAX_STEPS;
+    hold = TRUE;
+    ASSERT_TRUE(dopt_confirm_condition(t, &hold, nullptr, nullptr, nullptr, FALSE, &guard, &d));
+    EXPECT_FALSE(hold);
+    EXPECT_EQ(guard, nullptr);
+}
+
+// Checks that can fail stay: a loop running i to 20 over an array of 10, and an index of 5 against
+// an array of 3 (the facts, the loop variables and the prover all take part).
+TEST_F(dopt_check, ChecksThatCanFailStay)
+{
+    struct Case {
+        const char *name;
+        int array_len, limit_slot, idx_const;   // idx_const < 0: the index is the loop variable
+        bool removed;
+    };
+    const Case cases[] = {
+        {"i < 20 against 10 elements", 10, 2, -1, false},
+        {"index 5 against 3 elements", 3, 4, 5, false},
+    };
+    for (const Case &c : cases) {
+        LoopGraph g(4);
+        g.m.nlocals = 6;
+        g.next(1, 2);
+        g.cond(2, 3, 4, JMP_GE);
+        g.go(3, 2);
+        g.ret(4);
+        g.finish();
+        // 0: i   2: m = 20   3: a   4: len   5: idx
+        put(g, 1, make_quad(g, OPC_ICONST, lv(0), {lit(0)}));
+        put(g, 1, make_quad(g, OPC_ICONST, lv(2), {lit(20)}));
+        CattrT na = make_quad(g, OPC_NEWARRAY, lv(3, TP_OBJECT), {lit(c.array_len)});
+        QUAD(na).tag_opc = (uint16_t)UD_SINGLEOPRND;
+        put(g, 1, na);
+        CattrT al = make_quad(g, OPC_ARRAYLENGTH, lv(4), {lv(3, TP_OBJECT)});
+        put(g, 1, al);
+        {
+            BBattrT *bb = g.bb(2);
+            CattrT q = bb->ca_table[bb->n_code - 1];
+            QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_DOUBLEOPRND);
+            QUAD(q).source.s.first = lv(0);
+            QUAD(q).source.s.second = lv((uint16_t)c.limit_slot);
+        }
+        if (c.idx_const >= 0)
+            put(g, 3, make_quad(g, OPC_ICONST, lv(5), {lit(c.idx_const)}));
+        data_unit none{};
+        CattrT chk = make_quad(g, OPC_SIZECHECK, none, {lv(c.idx_const >= 0 ? 5 : 0), lv(4)});
+        QUAD(chk).tag_opc = (uint16_t)(UD_DOUBLEOPRND);
+        put(g, 3, chk);
+        put(g, 3, make_quad(g, OPC_IOP2, lv(0), {lv(0), lit(1)}, OPB_ADD));
+        {
+            BBattrT *bb = g.bb(4);
+            CattrT q = bb->ca_table[bb->n_code - 1];
+            QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_SINGLEOPRND);
+            QUAD(q).source.s.first = lv(0);
+        }
+        DoptT d;
+        init_dopt(&d, &g.m);
+        d.temp_size_hint = d.perm_size_hint = d.eter_size_hint = 4096;
+        d.code_size_hint = 1024;
+        d.term_stack_size_hint = 128;
+        ASSERT_TRUE(dopt_init_temp(&d) && dopt_init_perm(&d) && dopt_init_eter(&d));
+        ASSERT_TRUE(dopt_set_region_from_minfo(&d, &g.m));
+        ASSERT_TRUE(dopt_quad_to_dag(&d));
+        ASSERT_EQ(d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_LONG_INT_CONFLICT | DOPT_ATTR_OUTSIDE_NUMBERING), 0u)
+            << c.name;
+        ASSERT_TRUE(dopt_enssa_dag(&d));
+        ASSERT_EQ(d.attr & DOPT_ATTR_SSA_REFUSED, 0u) << c.name;
+        set_opt_dopt(&d);
+        ASSERT_TRUE(dopt_insert_assertion(&d) && dopt_analyze_loop_variable(&d)) << c.name;
+        DAGnodeT *check = nullptr;
+        for (uint32_t i = 0; i < d.n_cfgn; i++)
+            for (uint32_t k = 0; k < d.cfgn_rpo[i]->n_dagn; k++) {
+                DAGnodeT *n = d.cfgn_rpo[i]->dagn_rpo[k];
+                if (n->type == DAGN_TYPE_QUAD && n->cattr != nullptr && Get_OPC(*n->cattr) == OPC_SIZECHECK)
+                    check = n;
+            }
+        ASSERT_NE(check, nullptr) << c.name;
+        ASSERT_TRUE(dopt_eliminate_check(FALSE, &d)) << c.name;
+        EXPECT_EQ(check->type == DAGN_TYPE_REMOVED, c.removed) << c.name;
+        EXPECT_EQ(d.attr & DOPT_ATTR_GUARD_INSTALLED, 0u) << c.name;
+        dopt_free_temp(&d);
+        dopt_free_perm(&d);
+        dopt_free_eter(&d);
+    }
+}
+
+} // namespace

@@ -1,0 +1,674 @@
+// Check elimination: array bound checks of innermost loops that the recorded facts prove
+// redundant are removed, with the null checks of the same array in the loop and the exception of
+// the length load that feeds the check. A check that holds only under a loop-invariant condition
+// goes as well; the loop is then versioned, the condition tested once in front of it, a rare copy
+// with every check taken when it fails.
+//
+// The prover works on normalized comparisons (dopt_expr.h) and tries, for each variable of the
+// condition, the facts of its definition, the facts of the branches that control the use, and the
+// values that meet at its merge. It has a budget of nesting and of steps; past it the condition
+// counts as not proved. Conditions whose constants come near the ends of the int range are not
+// proved at all: the expressions are sums over the integers, the program's values wrap.
+#include <cassert>
+#include <cstring>
+
+#include "dopt.h"
+#include "dopt_expr.h"
+
+namespace {
+
+constexpr int32_t near_limit = 0x3FFFFFFF;
+
+// A normalized comparison with a constant that reaches into the outer quarter of the int range
+// (at or beyond +-2^30): the algebra could overflow on it.
+bool may_overflow_exp(const DAGexpT *e)
+{
+    if (get_type_exp(e) == EXP_TYPE_CONST) {
+        int32_t v = e->info.val;
+        return v > near_limit || v < -near_limit;
+    }
+    if (!is_opr_exp(e))
+        return false;
+    if (op_exp(e) == EXP_OP_ARRAYLENGTH)
+        return false;
+    for (unsigned i = 0; i < nterm_exp(e); i++)
+        if (may_overflow_exp(a_term_exp(e, i)))
+            return true;
+    return false;
+}
+
+bool is_const_value(const DAGexpT *e, int32_t *v)
+{
+    if (!is_constant_exp(e))
+        return false;
+    if (get_type_exp(e) == EXP_TYPE_CONST) {
+        *v = e->info.val;
+        return true;
+    }
+    int32_t x = a_term_exp(e, 0)->info.val;
+    if (x == INT32_MIN)
+        return false;
+    *v = -x;
+    return true;
+}
+
+// One level of the prover's nesting, counted against the budget.
+struct nesting {
+    DoptT *d;
+    bool over;
+    explicit nesting(DoptT *dd) : d(dd)
+    {
+        if (d->prove_depth == 0)
+            d->prove_steps = 0;
+        over = d->prove_depth >= DOPT_PROVE_MAX_DEPTH || ++d->prove_steps > DOPT_PROVE_MAX_STEPS;
+        d->prove_depth++;
+    }
+    ~nesting() { d->prove_depth--; }
+};
+
+// The assertion table's facts about `var`.
+template <typename F> bool_t each_assertion(DAGexpT *var, DoptT *d, F f)
+{
+    HashtblT *t = d->asrt_tbl;
+    if (t == nullptr || t->size == 0)
+        return TRUE;
+    uint32_t b = (uint32_t)((uintptr_t)var % t->size);
+    for (HashitemT *it = t->items[b]; it != nullptr; it = it->next) {
+        DAGasrtT *a = static_cast<DAGasrtT *>(it->entry);
+        if (a == nullptr || a->var != var)
+            continue;
+        bool_t stop = FALSE;
+        if (!f(a, &stop))
+            return FALSE;
+        if (stop)
+            return TRUE;
+    }
+    return TRUE;
+}
+
+struct ctx {
+    PDGnodeT *use_pdgn;
+    PDGlinkT *use_pdgl;
+    PDGitvlT *use_itvl;
+    bool_t backward;
+    DAGexpT **guard_exp;
+};
+
+bool_t confirm(DAGexpT *cond, bool_t *hold, const ctx &c, DoptT *d)
+{
+    return dopt_confirm_condition(cond, hold, c.use_pdgn, c.use_pdgl, c.use_itvl, c.backward, c.guard_exp, d);
+}
+
+bool_t confirm_cond_trav_by_fme(DAGexpT *var, DAGexpT *required, DAGexpT *given, bool_t *hold, const ctx &c, DoptT *d);
+bool_t confirm_cond_trav_by_replace(DAGexpT *var, DAGexpT *required, DAGexpT *given, bool_t *hold, const ctx &c,
+                                    DoptT *d);
+
+} // namespace
+
+// An unsigned comparison follows from the signed one of the same direction only against zero:
+// d > 0 means d is in 1 .. MAX, which is above 0 unsigned as well; x < y signed says nothing
+// about x < y unsigned when x may be negative, and d < 0 signed is never below 0 unsigned.
+bool_t dopt_is_condition_implied(DAGexpT *required, DAGexpT *given, DoptT *)
+{
+    if (required == given)
+        return TRUE;
+    if (!is_compare_operation_exp(required) || !is_compare_operation_exp(given))
+        return FALSE;
+    if (nterm_exp(required) != 2 || nterm_exp(given) != 2)
+        return FALSE;
+    if (a_term_exp(required, 0) != a_term_exp(given, 0) || a_term_exp(required, 1) != a_term_exp(given, 1))
+        return FALSE;
+    const DAGexpT *rhs = a_term_exp(required, 1);
+    if (get_type_exp(rhs) != EXP_TYPE_CONST || rhs->info.val != 0)
+        return FALSE;
+    switch (op_exp(required)) {
+    case EXP_OP_AB:
+        return op_exp(given) == EXP_OP_GT;
+    case EXP_OP_AE:
+        return op_exp(given) == EXP_OP_GE;
+    default:
+        return FALSE;
+    }
+}
+
+namespace {
+
+bool_t confirm_cond_trav_by_def(DAGexpT *var, DAGexpT *cond, bool_t *hold, const ctx &c, DoptT *d)
+{
+    *hold = FALSE;
+    PDGnodeT *entry = c.use_itvl != nullptr ? c.use_itvl->header : nullptr;
+    return each_assertion(var, d, [&](DAGasrtT *a, bool_t *stop) -> bool_t {
+        if (a->cd_pred != nullptr)
+            return TRUE;
+        if (a->dom != nullptr) {
+            if (entry == nullptr || d->entry_dom_tbl == nullptr || a->dom == entry ||
+                !DOPT_BV_TEST(d->entry_dom_tbl[entry->id], a->dom->id))
+                return TRUE;
+        }
+        if (dopt_is_condition_implied(cond, a->cond, d)) {
+            *hold = *stop = TRUE;
+            return TRUE;
+        }
+        if (!confirm_cond_trav_by_replace(var, cond, a->cond, hold, c, d))
+            return FALSE;
+        if (!*hold && !confirm_cond_trav_by_fme(var, cond, a->cond, hold, c, d))
+            return FALSE;
+        *stop = *hold;
+        return TRUE;
+    });
+}
+
+bool_t confirm_cond_trav_by_cd(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, bool_t *hold, const ctx &c, DoptT *d)
+{
+    *hold = FALSE;
+    bool cd_backward = (cd_pred->attr & 1u) != 0;
+    if (cd_backward != (c.backward != FALSE))
+        return TRUE;
+    return each_assertion(var, d, [&](DAGasrtT *a, bool_t *stop) -> bool_t {
+        PDGlinkT *l = a->cd_pred;
+        if (l == nullptr || l->to != cd_pred->to || l->succ_idx != cd_pred->succ_idx ||
+            (l->attr & 1u) != (cd_pred->attr & 1u))
+            return TRUE;
+        if (dopt_is_condition_implied(cond, a->cond, d)) {
+            *hold = *stop = TRUE;
+            return TRUE;
+        }
+        if (!confirm_cond_trav_by_fme(var, cond, a->cond, hold, c, d))
+            return FALSE;
+        *stop = *hold;
+        return TRUE;
+    });
+}
+
+bool_t confirm_cond_trav_by_control(DAGexpT *var, DAGexpT *cond, bool_t *hold, const ctx &c, DoptT *d)
+{
+    *hold = FALSE;
+    if (c.use_pdgl != nullptr && c.use_pdgn == nullptr)
+        return confirm_cond_trav_by_cd(var, cond, c.use_pdgl, hold, c, d);
+    if (c.use_pdgn == nullptr || c.use_pdgl != nullptr) {
+        assert(!"FALSE");
+        return TRUE;
+    }
+    if (c.use_pdgn->cd_pred == nullptr)
+        return TRUE;
+    for (PDGlinkT *l = c.use_pdgn->cd_pred; l != nullptr; l = l->next) {
+        bool_t one = FALSE;
+        if (!confirm_cond_trav_by_cd(var, cond, l, &one, c, d))
+            return FALSE;
+        if (!one)
+            return TRUE;
+    }
+    *hold = TRUE;
+    return TRUE;
+}
+
+bool_t confirm_cond_trav_by_merge(DAGexpT *var, DAGexpT *cond, bool_t *hold, const ctx &c, DoptT *d)
+{
+    *hold = FALSE;
+    if (c.backward || c.use_itvl == nullptr || get_type_exp(var) != EXP_TYPE_VAR)
+        return TRUE;
+    DAGargT *def = def_exp(var);
+    DAGnodeT *m = def != nullptr ? def->dagn : nullptr;
+    if (m == nullptr || m->type != DAGN_TYPE_MERGE || m->pdgn == nullptr || m->n_dst == 0)
+        return TRUE;
+    if (!dopt_does_belong_to_itvl(m->pdgn, c.use_itvl, d))
+        return TRUE;
+    // only the sources of the variable's own word
+    uint32_t k = m->n_dst;
+    DAGexpT *saved_guard = *c.guard_exp;
+    for (uint32_t i = def->num; i < m->n_src; i += k) {
+        DAGargT *src = &m->src[i];
+        DAGlinkT *in = nullptr;
+        for (DAGlinkT *l = src->pred; l != nullptr && in == nullptr; l = l->next)
+            if (l->type == DAGL_TYPE_FLOW)
+                in = l;
+        PDGlinkT *pred = nullptr;
+        for (PDGlinkT *l = m->pdgn->cf_pred; l != nullptr && pred == nullptr; l = l->next)
+            if (l->pred_idx == i / k)
+                pred = l;
+        if (in == nullptr || pred == nullptr) {
+            *c.guard_exp = saved_guard;
+            return TRUE;
+        }
+        DAGexpT *val = nullptr, *f = nullptr;
+        if (!dopt_darg_to_exp(src, &val, EXP_TBL_TYPE_LOCAL, d))
+            return FALSE;
+        if (val == nullptr) {
+            *c.guard_exp = saved_guard;
+            return TRUE;
+        }
+        if (!dopt_substitute_exp(var, val, cond, &f, EXP_TBL_TYPE_LOCAL, d))
+            return FALSE;
+        if (f == nullptr) {
+            *c.guard_exp = saved_guard;
+            return TRUE;
+        }
+        ctx c2 = c;
+        c2.backward = (in->attr & DAGL_ATTR_BACKWARD) != 0;
+        PDGlinkT *cd = nullptr;
+        for (PDGlinkT *l = m->pdgn->cd_pred; l != nullptr && cd == nullptr; l = l->next)
+            if (l->to == pred->to && l->succ_idx == pred->succ_idx)
+                cd = l;
+        c2.use_pdgl = cd;
+        c2.use_pdgn = cd != nullptr ? nullptr : pred->to;
+        bool_t one = FALSE;
+        if (!confirm(f, &one, c2, d))
+            return FALSE;
+        if (!one) {
+            *c.guard_exp = saved_guard;
+            return TRUE;
+        }
+    }
+    *hold = TRUE;
+    return TRUE;
+}
+
+bool_t confirm_cond_trav_by_replace(DAGexpT *var, DAGexpT *required, DAGexpT *given, bool_t *hold, const ctx &c,
+                                    DoptT *d)
+{
+    *hold = FALSE;
+    if (!is_compare_operation_exp(given) || op_exp(given) != EXP_OP_EQ || nterm_exp(given) != 2)
+        return TRUE;
+    DAGexpT *s = nullptr, *zero = nullptr, *at0 = nullptr, *unit = nullptr, *val = nullptr, *req = nullptr;
+    if (!dopt_subtract_exp(a_term_exp(given, 0), a_term_exp(given, 1), &s, EXP_TBL_TYPE_LOCAL, d) ||
+        !dopt_zero_exp(&zero, EXP_TBL_TYPE_LOCAL, d) || !dopt_substitute_exp(var, zero, s, &at0, EXP_TBL_TYPE_LOCAL, d))
+        return FALSE;
+    switch (dopt_test_monotone_exp(var, s, d)) {
+    case EXP_MONOTONE_INCREASING:
+        // s = var + r: var = -r
+        if (!dopt_subtract_exp(s, var, &unit, EXP_TBL_TYPE_LOCAL, d))
+            return FALSE;
+        if (unit != at0)
+            return TRUE;
+        if (!dopt_subtract_exp(zero, unit, &val, EXP_TBL_TYPE_LOCAL, d))
+            return FALSE;
+        break;
+    case EXP_MONOTONE_DECREASING:
+        // s = r - var: var = r
+        if (!dopt_add_exp(s, var, &unit, EXP_TBL_TYPE_LOCAL, d))
+            return FALSE;
+        if (unit != at0)
+            return TRUE;
+        val = unit;
+        break;
+    default:
+        return TRUE;
+    }
+    if (!dopt_substitute_exp(var, val, required, &req, EXP_TBL_TYPE_LOCAL, d))
+        return FALSE;
+    return confirm(req, hold, c, d);
+}
+
+bool_t confirm_cond_trav_by_fme(DAGexpT *var, DAGexpT *required, DAGexpT *given, bool_t *hold, const ctx &c, DoptT *d)
+{
+    *hold = FALSE;
+    if (c.use_itvl == nullptr || !dopt_is_loop_variable_exp(var, c.use_itvl, d))
+        return TRUE;
+    DAGexpT *notreq = nullptr, *both = nullptr, *e = nullptr, *note = nullptr;
+    if (!dopt_lognot_exp(required, &notreq, EXP_TBL_TYPE_LOCAL, d) ||
+        !dopt_logand_exp(given, notreq, &both, EXP_TBL_TYPE_LOCAL, d) ||
+        !dopt_fm_eliminate_exp(var, both, &e, EXP_TBL_TYPE_LOCAL, d))
+        return FALSE;
+    if (e == nullptr)
+        return TRUE;
+    DAGargT *def = get_type_exp(var) == EXP_TYPE_VAR ? def_exp(var) : nullptr;
+    PDGitvlT *def_itvl = def != nullptr && def->dagn != nullptr && def->dagn->pdgn != nullptr ? def->dagn->pdgn->itvl : nullptr;
+    if (def_itvl != nullptr && !dopt_is_invariant_exp(e, def_itvl, d))
+        return TRUE;
+    if (!dopt_is_invariant_exp(e, c.use_itvl, d))
+        return TRUE;
+    if (!dopt_lognot_exp(e, &note, EXP_TBL_TYPE_LOCAL, d))
+        return FALSE;
+    return confirm(note, hold, c, d);
+}
+
+bool_t confirm_condition_trav(DAGexpT *jexp, DAGexpT *cond, bool_t *hold, const ctx &c, DoptT *d)
+{
+    *hold = FALSE;
+    int32_t v = 0;
+    if (is_constant_exp(cond)) {
+        *hold = is_const_value(cond, &v) && v != 0;
+        return TRUE;
+    }
+    if (is_opr_exp(jexp)) {
+        for (unsigned i = 0; i < nterm_exp(jexp) && !*hold; i++)
+            if (!confirm_condition_trav(a_term_exp(jexp, i), cond, hold, c, d))
+                return FALSE;
+        return TRUE;
+    }
+    if (get_type_exp(jexp) != EXP_TYPE_VAR)
+        return TRUE;
+    if (!confirm_cond_trav_by_def(jexp, cond, hold, c, d) || *hold)
+        return *hold ? TRUE : FALSE;
+    if (!confirm_cond_trav_by_control(jexp, cond, hold, c, d) || *hold)
+        return *hold ? TRUE : FALSE;
+    return confirm_cond_trav_by_merge(jexp, cond, hold, c, d);
+}
+
+// Every array length the condition reads must be of an array proved not null.
+bool_t confirm_subcondition(DAGexpT *jexp, bool_t *hold, const ctx &c, DoptT *d)
+{
+    *hold = TRUE;
+    if (!is_opr_exp(jexp))
+        return TRUE;
+    if (op_exp(jexp) == EXP_OP_ARRAYLENGTH && nterm_exp(jexp) == 1) {
+        DAGexpT *zero = nullptr, *nn = nullptr;
+        if (!dopt_zero_exp(&zero, EXP_TBL_TYPE_LOCAL, d) ||
+            !dopt_compare_exp(EXP_OP_NE, a_term_exp(jexp, 0), zero, &nn, EXP_TBL_TYPE_LOCAL, d))
+            return FALSE;
+        return confirm(nn, hold, c, d);
+    }
+    for (unsigned i = 0; i < nterm_exp(jexp) && *hold; i++)
+        if (!confirm_subcondition(a_term_exp(jexp, i), hold, c, d))
+            return FALSE;
+    return TRUE;
+}
+
+} // namespace
+
+bool_t dopt_confirm_condition(DAGexpT *cond, bool_t *hold, PDGnodeT *use_pdgn, PDGlinkT *use_pdgl, PDGitvlT *use_itvl,
+                              bool_t backward, DAGexpT **guard_exp, DoptT *d)
+{
+    *hold = FALSE;
+    if (cond == nullptr)
+        return TRUE;
+    nesting level(d);
+    if (level.over)
+        return TRUE;
+    ctx c{use_pdgn, use_pdgl, use_itvl, backward, guard_exp};
+    bool_t side = FALSE;
+    if (!confirm_subcondition(cond, &side, c, d))
+        return FALSE;
+    if (!side)
+        return TRUE;
+    DAGexpT *n = cond;
+    if (is_compare_operation_exp(cond) && !dopt_normalize_compare_exp(cond, &n, EXP_TBL_TYPE_LOCAL, d))
+        return FALSE;
+    if (n == nullptr || may_overflow_exp(n))
+        return TRUE;
+    if (!confirm_condition_trav(n, n, hold, c, d))
+        return FALSE;
+    if (*hold || use_itvl == nullptr || is_constant_exp(n))
+        return TRUE;
+    // a condition the loop cannot change may be tested once in front of it
+    if (!dopt_is_invariant_exp(n, use_itvl, d))
+        return TRUE;
+    ctx at_header{use_itvl->header, nullptr, use_itvl, backward, guard_exp};
+    if (!confirm_subcondition(n, &side, at_header, d))
+        return FALSE;
+    if (!side)
+        return TRUE;
+    if (*guard_exp == nullptr) {
+        *guard_exp = n;
+    } else {
+        DAGexpT *g = nullptr;
+        if (!dopt_cand_exp(*guard_exp, n, &g, EXP_TBL_TYPE_LOCAL, d))
+            return FALSE;
+        *guard_exp = g;
+    }
+    *hold = TRUE;
+    return TRUE;
+}
+
+namespace {
+
+bool is_check(const DAGnodeT *n)
+{
+    if (n->type != DAGN_TYPE_QUAD || n->cattr == nullptr || *n->cattr == nullptr || n->n_src < 2)
+        return false;
+    uint32_t opc = Get_OPC(*n->cattr);
+    return opc == OPC_SIZECHECK || opc == OPC_SIZECHECK_RANGE;
+}
+
+bool is_quad(const DAGnodeT *n, uint32_t opc)
+{
+    return n->type == DAGN_TYPE_QUAD && n->cattr != nullptr && *n->cattr != nullptr && Get_OPC(*n->cattr) == opc;
+}
+
+DAGnodeT *definition_of(const DAGargT *src)
+{
+    for (DAGlinkT *l = src->pred; l != nullptr; l = l->next)
+        if (l->type == DAGL_TYPE_FLOW)
+            return l->to->dagn;
+    return nullptr;
+}
+
+bool_t offset_exp(DAGexpT *idx, int32_t off, DAGexpT **out, DoptT *d)
+{
+    if (off == 0) {
+        *out = idx;
+        return TRUE;
+    }
+    DAGexpT *k = nullptr;
+    if (!dopt_signed_integer_exp(off, &k, EXP_TBL_TYPE_LOCAL, d))
+        return FALSE;
+    return dopt_add_exp(idx, k, out, EXP_TBL_TYPE_LOCAL, d);
+}
+
+// Whether `array` is proved not null at `pdgn` with no condition in front of the loop: only
+// then may a null check or the length load's exception there go.
+bool_t non_null_at(DAGexpT *array, PDGnodeT *pdgn, PDGitvlT *itvl, bool_t *hold, DoptT *d)
+{
+    DAGexpT *zero = nullptr, *nn = nullptr, *guard = nullptr;
+    if (!dopt_zero_exp(&zero, EXP_TBL_TYPE_LOCAL, d) ||
+        !dopt_compare_exp(EXP_OP_NE, array, zero, &nn, EXP_TBL_TYPE_LOCAL, d))
+        return FALSE;
+    if (!dopt_confirm_condition(nn, hold, pdgn, nullptr, itvl, FALSE, &guard, d))
+        return FALSE;
+    if (guard != nullptr)
+        *hold = FALSE;
+    return TRUE;
+}
+
+// The marks of one check whose conditions were proved.
+bool_t mark_check(DAGnodeT *chk, DoptT *d)
+{
+    PDGitvlT *itvl = chk->pdgn->itvl;
+    chk->attr |= DAGN_ATTR_CHECK_REMOVE;
+    DAGnodeT *len = is_local_var_darg(&chk->src[1]) ? definition_of(&chk->src[1]) : nullptr;
+    if (len == nullptr || !is_quad(len, OPC_ARRAYLENGTH) || len->n_src < 1 || len->pdgn == nullptr)
+        return TRUE;
+    DAGexpT *array = nullptr;
+    if (!dopt_darg_to_exp(&len->src[0], &array, EXP_TBL_TYPE_LOCAL, d))
+        return FALSE;
+    if (array == nullptr)
+        return TRUE;
+    bool_t nn = FALSE;
+    if (len->se != nullptr && len->pdgn->itvl == itvl) {
+        if (!non_null_at(array, len->pdgn, itvl, &nn, d))
+            return FALSE;
+        if (nn)
+            len->attr |= DAGN_ATTR_CHECK_NOEXCP;
+    }
+    if (!is_local_var_darg(&len->src[0]))
+        return TRUE;
+    DAGnodeT *adef = definition_of(&len->src[0]);
+    if (adef == nullptr || adef->n_dst == 0)
+        return TRUE;
+    for (DAGlinkT *l = adef->dst[0].succ; l != nullptr; l = l->next) {
+        DAGnodeT *u = l->to->dagn;
+        if (l->type != DAGL_TYPE_FLOW || !is_quad(u, OPC_NULLCHECK) || u->pdgn == nullptr || u->pdgn->itvl != itvl)
+            continue;
+        if (!non_null_at(array, u->pdgn, itvl, &nn, d))
+            return FALSE;
+        if (nn)
+            u->attr |= DAGN_ATTR_CHECK_REMOVE;
+    }
+    return TRUE;
+}
+
+bool_t and_guard(DAGexpT **slot, DAGexpT *g, DoptT *d)
+{
+    if (*slot == nullptr) {
+        *slot = g;
+        return TRUE;
+    }
+    DAGexpT *both = nullptr;
+    if (!dopt_cand_exp(*slot, g, &both, EXP_TBL_TYPE_LOCAL, d))
+        return FALSE;
+    *slot = both;
+    return TRUE;
+}
+
+bool_t try_check(DAGnodeT *chk, DAGexpT **guard_itvl, DoptT *d)
+{
+    PDGnodeT *P = chk->pdgn;
+    PDGitvlT *itvl = P->itvl;
+    CattrT q = *chk->cattr;
+    int32_t lower = 0, upper = 0;
+    if (Get_OPC(q) == OPC_SIZECHECK_RANGE) {
+        lower = (int8_t)(q->e.ext_attr & 0xFFu);
+        upper = (int8_t)((q->e.ext_attr >> 8) & 0xFFu);
+    }
+    DAGexpT *idx = nullptr, *len = nullptr, *lidx = nullptr, *uidx = nullptr, *zero = nullptr, *c1 = nullptr,
+            *c2 = nullptr, *c3 = nullptr, *guard = nullptr;
+    if (!dopt_darg_to_exp(&chk->src[0], &idx, EXP_TBL_TYPE_LOCAL, d) ||
+        !dopt_darg_to_exp(&chk->src[1], &len, EXP_TBL_TYPE_LOCAL, d))
+        return FALSE;
+    if (idx == nullptr || len == nullptr)
+        return TRUE;
+    if (!offset_exp(idx, lower, &lidx, d) || !offset_exp(idx, upper, &uidx, d) ||
+        !dopt_zero_exp(&zero, EXP_TBL_TYPE_LOCAL, d) ||
+        !dopt_compare_exp(EXP_OP_GE, lidx, zero, &c1, EXP_TBL_TYPE_LOCAL, d) ||
+        !dopt_compare_exp(EXP_OP_BL, uidx, len, &c2, EXP_TBL_TYPE_LOCAL, d))
+        return FALSE;
+    // against an array length (never negative) the unsigned bound is the pair of signed ones
+    // 0 <= uidx and uidx < len, which the facts of branches speak about
+    DAGnodeT *len_def = is_local_var_darg(&chk->src[1]) ? definition_of(&chk->src[1]) : nullptr;
+    if (len_def != nullptr && is_quad(len_def, OPC_ARRAYLENGTH)) {
+        if (!dopt_compare_exp(EXP_OP_GE, uidx, zero, &c3, EXP_TBL_TYPE_LOCAL, d) ||
+            !dopt_compare_exp(EXP_OP_LT, uidx, len, &c2, EXP_TBL_TYPE_LOCAL, d))
+            return FALSE;
+        if (c3 == c1)
+            c3 = nullptr;
+    }
+    if (c1 == nullptr || c2 == nullptr)
+        return TRUE;
+    bool_t hold = FALSE;
+    if (!dopt_confirm_condition(c1, &hold, P, nullptr, itvl, FALSE, &guard, d))
+        return FALSE;
+    if (!hold)
+        return TRUE;
+    if (c3 != nullptr) {
+        if (!dopt_confirm_condition(c3, &hold, P, nullptr, itvl, FALSE, &guard, d))
+            return FALSE;
+        if (!hold)
+            return TRUE;
+    }
+    if (!dopt_confirm_condition(c2, &hold, P, nullptr, itvl, FALSE, &guard, d))
+        return FALSE;
+    if (!hold)
+        return TRUE;
+    if (guard != nullptr) {
+        if (itvl == nullptr || (itvl->attr & ITVL_ATTR_IRREDUCIBLE) || itvl->n_ent_pdgn != 1 ||
+            itvl->ent_pdgn[0] != itvl->header)
+            return TRUE;
+        if (!and_guard(&guard_itvl[itvl->id], guard, d))
+            return FALSE;
+    }
+    return mark_check(chk, d);
+}
+
+bool_t apply_marks(PDGitvlT *I, DoptT *d)
+{
+    for (uint32_t i = 0; i < I->n_cfgn; i++) {
+        PDGnodeT *P = I->cfgn_rpo[i];
+        for (uint32_t k = 0; k < P->n_dagn; k++) {
+            DAGnodeT *n = P->dagn_rpo[k];
+            if (n->attr & DAGN_ATTR_CHECK_REMOVE) {
+                n->attr &= (uint16_t)~DAGN_ATTR_CHECK_REMOVE;
+                if (!dopt_remove_dagn(n, d))
+                    return FALSE;
+            } else if ((n->attr & DAGN_ATTR_CHECK_NOEXCP) && n->se != nullptr) {
+                n->se->info.se_attr &= ~(DARG_SE_ATTR_EXCP | DARG_SE_ATTR_CAUSE_ACCV);
+                if (n->se->info.se_attr == DARG_SE_ATTR_NONE) {
+                    if (!dopt_remove_darg(n->se, d))
+                        return FALSE;
+                    n->se = nullptr;
+                }
+            }
+        }
+    }
+    return TRUE;
+}
+
+} // namespace
+
+bool_t dopt_eliminate_check(bool_t inquiry, DoptT *d)
+{
+    if (d->n_pdgn == 0 || d->n_cfgn == 0)
+        return TRUE;
+    dopt_clear_temp(d);
+    DAGexpT **guard_itvl = static_cast<DAGexpT **>(dopt_alloc_temp(d, (size_t)(d->n_itvl + 1) * sizeof(DAGexpT *)));
+    DAGexpT *zero = nullptr;
+    if (guard_itvl == nullptr || !dopt_zero_exp(&zero, EXP_TBL_TYPE_LOCAL, d))
+        return FALSE;
+    // the marks of an earlier (inquiry) run were made on another graph and under other facts: a
+    // check goes only when this run proves it
+    if (!inquiry) {
+        for (uint32_t i = 0; i < d->n_cfgn; i++) {
+            PDGnodeT *P = d->cfgn_rpo[i];
+            for (uint32_t k = 0; k < P->n_dagn; k++)
+                P->dagn_rpo[k]->attr &= (uint16_t)~(DAGN_ATTR_CHECK_REMOVE | DAGN_ATTR_CHECK_NOEXCP);
+        }
+    }
+    for (uint32_t i = 0; i < d->n_cfgn; i++) {
+        PDGnodeT *P = d->cfgn_rpo[i];
+        if (!(P->opt & 0x10) || P->itvl == nullptr)
+            continue;
+        for (uint32_t k = 0; k < P->n_dagn; k++) {
+            DAGnodeT *n = P->dagn_rpo[k];
+            if (is_check(n) && !try_check(n, guard_itvl, d))
+                return FALSE;
+        }
+    }
+    for (uint32_t k = 0; k < d->n_itvl_btmup; k++) {
+        PDGitvlT *I = d->itvl_btmup[k];
+        DAGexpT *g = I->id <= d->n_itvl ? guard_itvl[I->id] : nullptr;
+        if (g != nullptr) {
+            if (inquiry) {
+                I->attr |= ITVL_ATTR_NEEDS_GUARD;
+            } else {
+                if (!dopt_guard_fast_itvl(g, I, d))
+                    return FALSE;
+                d->attr |= DOPT_ATTR_GUARD_INSTALLED;
+            }
+            d->attr |= DOPT_ATTR_REGENERATE;
+        }
+        if (!inquiry && !apply_marks(I, d))
+            return FALSE;
+    }
+    dopt_clear_temp(d);
+    return TRUE;
+}
+
+bool_t dopt_validate_outer(DoptT *d)
+{
+    for (uint32_t k = 0; k < d->n_itvl_btmup; k++) {
+        PDGitvlT *I = d->itvl_btmup[k];
+        if (!(I->attr & ITVL_ATTR_NEEDS_GUARD) || I->parent == nullptr)
+            continue;
+        PDGitvlT *top = I;
+        while (top->parent != nullptr)
+            top = top->parent;
+        top->attr |= ITVL_ATTR_OUTER_VERSION;
+    }
+    for (uint32_t k = 0; k < d->n_itvl_btmup; k++) {
+        PDGitvlT *I = d->itvl_btmup[k];
+        if (!(I->attr & ITVL_ATTR_OUTER_VERSION))
+            continue;
+        if (I->header->clone == nullptr) {
+            if (!dopt_clone_itvl(I, TRUE, d))
+                return FALSE;
+        } else {
+            assert((I->header->clone->attr & PDGN_ATTR_GUARDED_CLONE_ENTRY) &&
+                   "is_attr_pdgn (clone_pdgn (header_itvl (fast)), PDGN_ATTR_GUARDED_CLONE_ENTRY)");
+            // entries tested already (by transfer-point motion) need no second test
+            if (I->header->clone->attr & PDGN_ATTR_GUARDED_CLONE_ENTRY)
+                continue;
+        }
+        if (!dopt_guard_itvl_by_dummy_test(I, d))
+            return FALSE;
+    }
+    return TRUE;
+}
