@@ -314,18 +314,18 @@ TEST_F(dopt_rename, ResultsAreKeptThroughTheWholeDriver)
     }
 }
 
-TEST_F(dopt_rename, TransformingOptionsLeaveTheMethodAsItWas)
+TEST_F(dopt_rename, TheWholeSequenceUnderTheDefaultOptionsKeepsTheResult)
 {
-    // the compiler's default options ask for simplification, which is not available
-    for (const char *options : {"NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD", "NALL;NDOPT{none}{none};NDOPT_SIMPLIFY"}) {
+    // the compiler's default options and every transformation on, scheduling included
+    for (const char *options : {"NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD", "NALL;NDOPT{none}{none}"}) {
         Prog p(7, 5);
         fib(p);
         BBattrT **table = p.g.m.bb_table;
         use_options(p.g, options);
         ASSERT_TRUE(dag_optimization_driver(&p.g.m));
-        EXPECT_EQ(p.g.m.bb_table, table) << options;
-        EXPECT_EQ(p.g.m.nlocals, 5) << options;
-        EXPECT_EQ(interpret(&p.g.m).value, 55);
+        EXPECT_NE(p.g.m.bb_table, table) << options;
+        p.g.expect_consistent_graph();
+        EXPECT_EQ(interpret(&p.g.m).value, 55) << options;
     }
 }
 
@@ -861,6 +861,8 @@ TEST_F(dopt_rename, RandomProgramsKeepTheirResultsThroughRegeneration)
     EXPECT_GT(rewritten, 60);
     EXPECT_GT(copied, 10);
     EXPECT_GT(returned, 40);
+}
+
 // ---------------------------------------------------------------------------------------
 // Loop nests prepared for versioning and transfer entries moved into a rare copy
 

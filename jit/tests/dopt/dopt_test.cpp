@@ -337,22 +337,18 @@ TEST_F(dopt, SizeLimitsAndSmallMethods)
     EXPECT_EQ(s.m.wsid_local, pool);
 }
 
-TEST_F(dopt, WithoutTheTestModeMethodsStayAsTheyWere)
+TEST_F(dopt, WithoutTheTestModeTheSequenceRunsAndPutsThePoolBack)
 {
     LoopGraph g(3);
     g.cond(1, 2, 3, JMP_LT);
     g.go(2, 1);
     g.ret(3);
     g.finish();
-    BBattrT **table = g.m.bb_table;
-    BBattrT *first = table[1];
     MEM_CTR_ID_T pool = g.m.wsid_local;
     EXPECT_TRUE(dag_optimization_driver(&g.m));
-    EXPECT_EQ(g.m.bb_table, table);
-    EXPECT_EQ(g.m.bb_table[1], first);
-    EXPECT_EQ(g.m.n_bb, 5);
     EXPECT_EQ(g.m.wsid_local, pool);
-    EXPECT_EQ(g.m.method_attrib & 0x40000u, 0u);
+    EXPECT_NE(g.m.method_attrib & 0x40000u, 0u);
+    g.expect_consistent_graph();
 }
 
 TEST_F(dopt, SubroutineCallsLeaveTheMethodUnchanged)
@@ -390,14 +386,23 @@ TEST_F(dopt, EveryFailingStepReturnsFalseWithThePoolPutBack)
         if (failing == rare)
             dopt_steps.rare_paths = [](MinfoT *) -> bool_t { return 1; };
         LoopGraph g(3);
-        g.cond(1, 2, 3, JMP_LT);
-        g.go(2, 1);
-        g.ret(3);
-        g.finish();
-        if (failing != rare)
-            debug_options(g, "DOPT");
-        else
-            jit_options_discard();   // the method stays as it was: its rare paths are recomputed
+        if (failing != rare) {
+            g.cond(1, 2, 3, JMP_LT);
+            g.go(2, 1);
+            g.ret(3);
+            g.finish();
+        } else {
+            // a subroutine call leaves the method as it was: its rare paths are recomputed
+            g.next(1, 2);
+            g.ret(2);
+            g.ret(3);
+            g.finish();
+            CattrT last = g.bb(1)->ca_table[0];
+            last->attr = OPC_JSR;
+            last->e.ext_attr = 3;
+            g.bb(3)->attr &= ~BBATTR_UNREACHABLE_CODE;
+        }
+        debug_options(g, "DOPT");
         MEM_CTR_ID_T pool = g.m.wsid_local;
         EXPECT_FALSE(dag_optimization_driver(&g.m)) << failing;
         EXPECT_EQ(g.m.wsid_local, pool) << failing;
