@@ -169,8 +169,9 @@ TEST_F(Machine, PrescanRejectsLocalsBeyondTheMethod)
                   c.result == JIT_SUCCESS_RETURN ? 0u : CCF_PRESCAN_REJECTED | CCF_PRESCAN_REJECTED_B);
         // A refusal says which instruction it refused (the first load or store of a local).
         EXPECT_EQ(why == nullptr, c.result == JIT_SUCCESS_RETURN);
-        if (why != nullptr)
+        if (why != nullptr) {
             EXPECT_NE(std::string(why).find(c.refused), std::string::npos) << why;
+        }
     }
 }
 
