@@ -184,6 +184,8 @@ TEST_F(Machine, PrescanTakesInterfaceMethodsOfSpecialAndStaticCalls)
     MethodBlock *mb = method(cb, "who");
     mb->xe.jit_data.CompiledCodeFlags = 0;
     Compilation comp(mb);
+    // As compile control does: pre-resolution first (which records the names of the calls).
+    jit_preresolve_call_graph(mb, &comp.unresolved, &comp.crinfo, vm::main_ee);
     const char *why = nullptr;
     ASSERT_EQ(prescan_bytecode(&comp.minfo, comp.summary(), vm::main_ee, &why), JIT_SUCCESS_RETURN) << why;
     EXPECT_EQ(comp.summary()->_n_invoke, 2);
