@@ -255,10 +255,9 @@ namespace {
 
 // The thread's control word is kept for the code the method calls (native code may want the
 // full 64-bit precision): a stretch of float quadruples runs under the word of the method's
-// precision (24 bits in a method that computes with floats only, else 53), and the thread's
-// word, saved in the float spill slot when the stretch starts, is loaded again where it ends
-// (before any other quadruple and at the block's end). Every result is rounded to its type by
-// its store all the same; the narrower precision only rounds it once, where it is made.
+// precision (gen_fp_decide_precision), and the thread's word, saved in the float spill slot when
+// the stretch starts, is loaded again where it ends (before any other quadruple and at the
+// block's end).
 void enter_precision_run(INSTATTR *ia)
 {
     if (ia->status & (DOUBLE_PRECISION_OP | FLOAT_PRECISION_OP))
@@ -425,21 +424,19 @@ void x87_end_run(INSTATTR *ia)
 
 void add_impact_fp_precision(INSTATTR *) {}
 
+// A float-only method would run under 24 bits, but a float result in the subnormal range would
+// then be rounded twice (to 24 bits, then to the fewer bits of its subnormal form), which the
+// language does not allow; 53 bits round every float result exactly once more than the store
+// does, which cannot change it (53 >= 2 * 24 + 2). Every method's runs are double precision.
 int gen_fp_decide_precision(INSTATTR *ia)
 {
     ia->status &= ~static_cast<INST_STATUS>(IS_STRICT_FP | FLOAT_PRECISION_OP | DOUBLE_PRECISION_OP |
                                             SINGLE_PRECISION_METHOD);
-    if (is_strict_method(ia)) {
+    if (is_strict_method(ia))
         ia->status |= IS_STRICT_FP;
-        return DOUBLE_PRECISION_OP;
-    }
-    const MinfoT *m = ia->minfo;
-    int types = m != nullptr ? m->bytecode_types : BYTECODE_TYPES_DOUBLE;
-    if ((types & BYTECODE_TYPES_DOUBLE) || !(types & BYTECODE_TYPES_FLOAT))
-        return DOUBLE_PRECISION_OP;
-    add_impact_fp_precision(ia);
-    ia->status |= SINGLE_PRECISION_METHOD;
-    return FLOAT_PRECISION_OP;
+    else
+        add_impact_fp_precision(ia);
+    return DOUBLE_PRECISION_OP;
 }
 
 void gen_fp_set_mode(INSTATTR *ia, int new_mode)

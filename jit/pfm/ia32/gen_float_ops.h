@@ -66,9 +66,10 @@ bool gen_inline_math_call(INSTATTR *ia, CattrT *slot);
 // Ends the stretch of the method's precision, if one is running: the thread's control word is
 // loaded again (at a block's end and before quadruples that call or leave).
 void x87_end_run(INSTATTR *ia);
-// The precision of the method's float runs, decided once per pass before its first block: 24
-// bits (FLOAT_PRECISION_OP) for a method whose floating values are all floats and that is not
-// strictfp, else 53 (DOUBLE_PRECISION_OP). add_impact_fp_precision weighs nothing more.
+// The precision of the method's float runs, decided once per pass before its first block (it
+// also marks a strictfp method): 53 bits (DOUBLE_PRECISION_OP) for every method, float-only
+// ones too, whose subnormal results 24 bits would round twice. add_impact_fp_precision weighs
+// nothing.
 int gen_fp_decide_precision(INSTATTR *ia);
 void add_impact_fp_precision(INSTATTR *ia);
 // Loads the control word of new_mode (FLOAT_PRECISION_OP, DOUBLE_PRECISION_OP, or 0 for the

@@ -2,9 +2,9 @@
 # The x87 precision of compiled methods, as objdump reads it (debug option codegen prints each
 # method's bytes):
 #   x87_code_check.sh "[EMULATOR] VMRUN" CLASSES OBJDUMP
-# vj.FloatPrecision under NALL: the methods whose values are all floats load the run time's
-# single-precision control word (4 bytes past the double-precision one), and only it; strictfp
-# and mixed float/double methods load the double-precision word, and only it.
+# vj.FloatPrecision under NALL: float-only, strictfp and mixed float/double methods all load the
+# run time's double-precision control word, and only it (24 bits would round a subnormal float
+# result twice; 53 bits cannot change a float result that its store rounds again).
 # The program prints what it prints interpreted.
 set -u
 vm=$1 cp=$2 objdump=$3
@@ -40,13 +40,7 @@ words() {
 code mixed FloatPrecision
 double=$(words mixed)
 [ "$(echo "$double" | wc -w)" = 1 ] || fail "mixed: fldcw addresses '$double', wants one"
-for m in madd quot poly grow cancel sum neg; do
-    code $m FloatPrecision
-    w=$(words $m)
-    [ "$w" = $((double + 4)) ] || fail "$m: fldcw addresses '$w', wants only $((double + 4)) (single precision)"
-    echo "$m: single precision"
-done
-for m in tiny tinyQuot narrowed; do
+for m in madd quot poly grow cancel sum neg tiny tinyQuot narrowed; do
     code $m FloatPrecision
     w=$(words $m)
     [ "$w" = "$double" ] || fail "$m: fldcw addresses '$w', wants only $double (double precision)"
