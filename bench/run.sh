@@ -42,6 +42,7 @@ benches=(
     "MatrixMul 160"
     "Calls 29"
     "SmallCalls 60000"
+    "SmallAllocs 20000 20"
     "GuardedCalls 300"
     "ICallLoop 20000"
     "VCallLoop 20000"

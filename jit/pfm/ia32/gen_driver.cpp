@@ -9,6 +9,7 @@
 
 #include "gen_cs_int.h"
 #include "gen_driver_local.h"
+#include "gen_float_ops.h"
 #include "gen_frame.h"
 #include "gen_invoke.h"
 #include "gen_mem_ops.h"
@@ -201,6 +202,8 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     init_gen_datatable(mip);
     init_resolve_backpatch_anchor(mip);
     init_invalid_fop_exception(mip);
+    init_allocation_slow_path_anchor(mip);
+    gen_fp_decide_precision(ia);
     adjust_method_entry_point(ia, ia->mb, *GlueSize4Interpreter);
     if (pass == 2)
         *codebuf = ia->ccp;
@@ -255,6 +258,8 @@ int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf,
     gen_invoke_initial_target(mip, ia);
     gen_call_runtime_resolver(ia);
     gen_invalid_fop_recovery(ia);
+    // The allocations' slow paths raise their exceptions through throw sites of their own.
+    gen_call_allocation_slow_path(ia);
     // The monitors' slow paths raise nothing themselves (a refused exit goes through a throw
     // site of its own, emitted next).
     if (has_handlers(ia) && jit_unwind_stack && pass == 2)
@@ -390,6 +395,9 @@ JIT_Result_type size_pass(Emission &e)
                 int opc = Get_OPC(bb->ca_table[k]);
                 if (opc == OPC_MONITOR || opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT)
                     e.code_length += 96u;
+                // So does an allocation's.
+                if (opc == OPC_NEW || opc == OPC_NEWARRAY || opc == OPC_ANEWARRAY)
+                    e.code_length += 64u;
                 // So does a type check's class-cache miss stub.
                 if (opc == OPC_CHECKCAST || opc == OPC_INSTANCEOF)
                     e.code_length += 192u;

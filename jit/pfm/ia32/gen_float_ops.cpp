@@ -18,6 +18,7 @@
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_regmgr.h"
+#include "jit_stack.h"
 
 namespace {
 
@@ -253,12 +254,13 @@ void x87_flush(INSTATTR *ia)
 namespace {
 
 // The thread's control word is kept for the code the method calls (native code may want the
-// full 64-bit precision): a stretch of float quadruples runs under the word of 53-bit
-// precision, and the thread's word, saved in the float spill slot when the stretch starts, is
-// loaded again where it ends (before any other quadruple and at the block's end).
-void enter_double_precision(INSTATTR *ia)
+// full 64-bit precision): a stretch of float quadruples runs under the word of the method's
+// precision (gen_fp_decide_precision), and the thread's word, saved in the float spill slot when
+// the stretch starts, is loaded again where it ends (before any other quadruple and at the
+// block's end).
+void enter_precision_run(INSTATTR *ia)
 {
-    if (ia->status & DOUBLE_PRECISION_OP)
+    if (ia->status & (DOUBLE_PRECISION_OP | FLOAT_PRECISION_OP))
         return;
     int32_t disp = get_fp_spillarea_offset(ia, SZ_DWORD) - ia->md->current_sp_offset;
     // fnstcw [esp + disp32]
@@ -266,8 +268,7 @@ void enter_double_precision(INSTATTR *ia)
     _gen_addr1(ia, 0xBC);
     _gen_addr1(ia, 0x24);
     _gen_addr(ia, static_cast<uint32_t>(disp));
-    _gen_fldcw_mm(ia, 0);
-    ia->status |= DOUBLE_PRECISION_OP;
+    gen_fp_set_mode(ia, ia->status & SINGLE_PRECISION_METHOD ? FLOAT_PRECISION_OP : DOUBLE_PRECISION_OP);
 }
 
 bool is_compare_branch_or_goto(int opc)
@@ -408,7 +409,7 @@ bool keeps_x87_values(INSTATTR *ia, CattrT *slot)
 
 void x87_end_run(INSTATTR *ia)
 {
-    if (!(ia->status & DOUBLE_PRECISION_OP))
+    if (!(ia->status & (DOUBLE_PRECISION_OP | FLOAT_PRECISION_OP)))
         return;
     bool closed = close_fp_scope(ia);
     int32_t disp = get_fp_spillarea_offset(ia, SZ_DWORD) - ia->md->current_sp_offset;
@@ -417,8 +418,41 @@ void x87_end_run(INSTATTR *ia)
     _gen_addr1(ia, 0xAC);
     _gen_addr1(ia, 0x24);
     _gen_addr(ia, static_cast<uint32_t>(disp));
-    ia->status &= ~static_cast<INST_STATUS>(DOUBLE_PRECISION_OP);
+    ia->status &= ~static_cast<INST_STATUS>(DOUBLE_PRECISION_OP | FLOAT_PRECISION_OP);
     reopen_fp_scope(ia, closed);
+}
+
+void add_impact_fp_precision(INSTATTR *) {}
+
+// A float-only method would run under 24 bits, but a float result in the subnormal range would
+// then be rounded twice (to 24 bits, then to the fewer bits of its subnormal form), which the
+// language does not allow; 53 bits round every float result exactly once more than the store
+// does, which cannot change it (53 >= 2 * 24 + 2). Every method's runs are double precision.
+int gen_fp_decide_precision(INSTATTR *ia)
+{
+    ia->status &= ~static_cast<INST_STATUS>(IS_STRICT_FP | FLOAT_PRECISION_OP | DOUBLE_PRECISION_OP |
+                                            SINGLE_PRECISION_METHOD);
+    if (is_strict_method(ia))
+        ia->status |= IS_STRICT_FP;
+    else
+        add_impact_fp_precision(ia);
+    return DOUBLE_PRECISION_OP;
+}
+
+void gen_fp_set_mode(INSTATTR *ia, int new_mode)
+{
+    if (ia->status & IS_STRICT_FP)
+        new_mode = DOUBLE_PRECISION_OP;   // rounds explicitly, always under 53 bits
+    INST_STATUS current = ia->status & (FLOAT_PRECISION_OP | EXTENDED_PRECISION_OP | DOUBLE_PRECISION_OP);
+    int wanted = new_mode == 0 ? static_cast<int>(DOUBLE_PRECISION_OP) : new_mode;
+    if (current == static_cast<INST_STATUS>(wanted))
+        return;
+    // The run time's control words: 53-bit precision at 0, 24-bit at 4, both rounding to nearest.
+    _gen_fldcw_mm(ia, wanted == FLOAT_PRECISION_OP ? 4 : 0);
+    if (new_mode != 0) {
+        ia->status &= ~static_cast<INST_STATUS>(FLOAT_PRECISION_OP | EXTENDED_PRECISION_OP | DOUBLE_PRECISION_OP);
+        ia->status |= static_cast<INST_STATUS>(new_mode);
+    }
 }
 
 void x87_before_quadruple(INSTATTR *ia, CattrT *slot)
@@ -898,6 +932,24 @@ bool fp_arith_op(int op, arithmetic_fop *f)
     }
 }
 
+// 1 or 2 when op is the floating constant 1.0 or 2.0 of its width, else 0.
+int unit_factor(const OPINFO *op, int is_double)
+{
+    if (!is_op_rawimmediate(op) && !is_op_memimmediate(op))
+        return 0;
+    uint32_t w[2];
+    constant_words(op, is_double, w);
+    double v;
+    if (is_double) {
+        std::memcpy(&v, w, 8);
+    } else {
+        float f;
+        std::memcpy(&f, w, 4);
+        v = f;
+    }
+    return v == 1.0 ? 1 : v == 2.0 ? 2 : 0;
+}
+
 // st(1) = st(1) op st(0), popping st(0).
 void arith_st1_st0(INSTATTR *ia, arithmetic_fop f)
 {
@@ -1112,14 +1164,25 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
             std::swap(first, second);
             g = f == gen_fsubr ? gen_fsub : gen_fdiv;
         }
-        enter_double_precision(ia);
+        // x * 1.0 and x / 1.0 are x, x * 2.0 is x + x: exact either way, so the same value
+        // without the constant (and without a strictfp method's scaling).
+        int factor = g == gen_fmul || g == gen_fdiv ? unit_factor(second, is_double) : 0;
+        if (factor == 0 && g == gen_fmul && (factor = unit_factor(first, is_double)) != 0)
+            std::swap(first, second);
+        if (factor == 2 && g != gen_fmul)
+            factor = 0;
+        enter_precision_run(ia);
         push_value(ia, first, is_double);
-        if (scaled)
-            scale_top(ia, subnormal_bias_down);
-        if (!apply_folded_second(ia, g, second, is_double, cattr))
-            apply_second(ia, g, second, is_double);
-        if (scaled)
-            scale_top(ia, subnormal_bias_up);
+        if (factor == 2) {
+            _gen_add_fr_fr(ia, FPR0, FPR0, 0);   // fadd st, st
+        } else if (factor == 0) {
+            if (scaled)
+                scale_top(ia, subnormal_bias_down);
+            if (!apply_folded_second(ia, g, second, is_double, cattr))
+                apply_second(ia, g, second, is_double);
+            if (scaled)
+                scale_top(ia, subnormal_bias_up);
+        }
     }
     bind_rounded_result(ia, toperand, is_double, cattr);
     forget_if_lastuse(ia, soperand1, toperand);
@@ -1204,7 +1267,7 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
     // Negation and absolute value are exact; the others run under the double precision.
     bool exact = op == OPU_NEG || op == OPU_ABS;
     if (!exact)
-        enter_double_precision(ia);
+        enter_precision_run(ia);
     push_value(ia, soperand, is_double);
     switch (op) {
     case OPU_NEG: _gen_neg_fr(ia, FPR0); break;

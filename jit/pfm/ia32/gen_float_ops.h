@@ -63,9 +63,18 @@ void x87_before_quadruple(INSTATTR *ia, CattrT *slot);
 // computed inline into the call's target; answers whether the quadruple in `slot` (the copy,
 // which then emits nothing, or the call) was taken here.
 bool gen_inline_math_call(INSTATTR *ia, CattrT *slot);
-// Ends the stretch of 53-bit precision, if one is running: the thread's control word is
+// Ends the stretch of the method's precision, if one is running: the thread's control word is
 // loaded again (at a block's end and before quadruples that call or leave).
 void x87_end_run(INSTATTR *ia);
+// The precision of the method's float runs, decided once per pass before its first block (it
+// also marks a strictfp method): 53 bits (DOUBLE_PRECISION_OP) for every method, float-only
+// ones too, whose subnormal results 24 bits would round twice. add_impact_fp_precision weighs
+// nothing.
+int gen_fp_decide_precision(INSTATTR *ia);
+void add_impact_fp_precision(INSTATTR *ia);
+// Loads the control word of new_mode (FLOAT_PRECISION_OP, DOUBLE_PRECISION_OP, or 0 for the
+// default, double precision, without recording it) unless it is in force.
+void gen_fp_set_mode(INSTATTR *ia, int new_mode);
 // toperand = |soperand| by its bits, as the reference runtimes' Math.abs answers: the sign bit
 // cleared and every other bit kept (a double NaN's payload, a signalling one too), a float NaN
 // kept as it is.

@@ -35,9 +35,10 @@ enum : INST_STATUS {
     IS_CS_SCOPE = 0x1,                 // scheduling scope open
     IS_NO_SCHEDULING = 0x10,           // no scheduling in this pass
     IS_STRICT_FP = 0x100,
-    FLOAT_PRECISION_OP = 0x200,
+    FLOAT_PRECISION_OP = 0x200,        // a run under the single-precision control word
+    SINGLE_PRECISION_METHOD = 0x800,   // the method computes with floats only: its runs are single
     EXTENDED_PRECISION_OP = 0x1000,
-    DOUBLE_PRECISION_OP = 0x2000,
+    DOUBLE_PRECISION_OP = 0x2000,      // a run under the double-precision control word
     IS_FLOAT_SPILL_NEEDED = 0x4000,
     IS_DOUBLE_SPILL_NEEDED = 0x8000,
     ONE_PASS_CODEGEN = 0x80000,

@@ -15,6 +15,16 @@
 //          test eax, eax;  je THROWN                            its exception is pending
 //   DONE:  the object in EAX
 //
+// That is the shape of a variable length. A site whose size is a constant keeps only the cache
+// allocator's call in line: its null result jumps to a stub after the last block, which calls
+// the helper and jumps back (the allocation slow-path records):
+//
+//          push size; mov ecx, ...; mov edx, ...; mov eax, ee; sub esp, 12; call [cache allocator]
+//          add esp, 16;  test eax, eax;  je STUB
+//   BACK:  (mov dword [eax + len*4 + 8], component class)       reference arrays
+//   ...
+//   STUB:  the helper call;  test eax, eax;  je THROWN;  jmp BACK
+//
 // The chunk the cache allocator takes is (body + 19) & ~7 bytes: the collector's header word,
 // the two header words of the object and the body, rounded up to 8. The cache is used only for
 // chunks below 512 bytes, for classes without finalizer that are initialized when the method is
@@ -141,6 +151,32 @@ void helper_call(INSTATTR *ia, const Site &s)
     _gen_test_and_throw_exception(ia, JMP_EQ, ZERO_TEST, EAX, 0, 0, 4, EXCEPTION_THROWN, 0, 0);
 }
 
+// One cache-allocation site with a constant size whose helper call lies out of line: the
+// record of its stub, emitted after the last block.
+struct allocation_slow_path {
+    allocation_slow_path *next;   // the next (older) record
+    CODEPTR cp_patch;             // end of the je rel32 after the cache call; where the stub resumes
+    REGINFO *saved_reg_info;      // the register model right after the cache call
+    Site bag;                     // the site
+    int16_t sp_offset;            // stack-pointer offset at the site
+    int16_t bbidx;
+    int16_t cattridx;
+};
+
+// Links the record of the site whose je rel32 ends at cp_patch.
+void register_allocation_slow_path(INSTATTR *ia, CODEPTR cp_patch, REGINFO *saved, const Site &s)
+{
+    auto *p = static_cast<allocation_slow_path *>(cg_wmem_alloc(ia, sizeof(allocation_slow_path)));
+    p->cp_patch = cp_patch;
+    p->saved_reg_info = saved;
+    p->bag = s;
+    p->sp_offset = ia->md->current_sp_offset;
+    p->bbidx = static_cast<int16_t>(ia->BB_tbl_idx);
+    p->cattridx = static_cast<int16_t>(ia->codeattr_idx);
+    p->next = static_cast<allocation_slow_path *>(ia->minfo->allocation_slow_path_anchor);
+    ia->minfo->allocation_slow_path_anchor = p;
+}
+
 // The cache allocator's call: the chunk size pushed (constant, or in EAX), the lock-and-flags
 // word in ECX, the first word in EDX (constant, or in the length register), the environment
 // in EAX.
@@ -202,6 +238,17 @@ void allocate(INSTATTR *ia, const Site &s)
     }
     cache_call(ia, s, size);
     _gen_ARITHMETIC_xgr_xgr(ia, gen_test, EAX, EAX, 4);
+    if (s.kind == Site::OBJECT || s.length_imm) {
+        // A constant size: the helper's call goes out of line.
+        CODEPTR stub = jump_forward(ia, JMP_EQ);
+        register_allocation_slow_path(ia, stub, save_register_info(ia), s);
+        if (ref) {
+            _gen_move_mm_i4(ia, EAX, 0, 0, OBJ_HEADER_SIZE + 4 * s.length, imm(s.cb), 4);
+            if (ANEWARRAY_WB_REQUIRED)
+                mark_new_array(ia);
+        }
+        return;
+    }
     CODEPTR done = nullptr;
     if (ref) {
         slow[2] = jump_forward(ia, JMP_EQ);
@@ -390,4 +437,38 @@ void gen_newarray(INSTATTR *ia, CattrT *slot)
     }
     if (!dead)
         take_result(ia, &t);
+}
+
+void init_allocation_slow_path_anchor(MinfoT *mip) { mip->allocation_slow_path_anchor = nullptr; }
+
+void gen_call_allocation_slow_path(INSTATTR *ia)
+{
+    assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
+    MinfoT *mip = ia->minfo;
+    if (mip == nullptr)
+        return;
+    instgenattribute_md *md = ia->md;
+    int16_t saved_sp = md->current_sp_offset;
+    int saved_bb = ia->BB_tbl_idx, saved_ca = ia->codeattr_idx;
+    for (auto *p = static_cast<allocation_slow_path *>(mip->allocation_slow_path_anchor); p != nullptr; p = p->next) {
+        land(ia, p->cp_patch);
+        if (md->current_sp_offset != p->sp_offset) {
+            md->current_sp_offset = p->sp_offset;
+            if (ia->pass == 2)
+                update_sp_offset_table(ia, p->sp_offset);
+        }
+        ia->BB_tbl_idx = p->bbidx;
+        ia->codeattr_idx = p->cattridx;
+        note_inlined_frame(ia, inlined_frame_of_code(mip, current_site_code(ia)));
+        restore_register_info(ia, p->saved_reg_info);
+        // The cache call left EAX, EDX and ECX free; the helper takes them and answers in EAX.
+        helper_call(ia, p->bag);
+        free_register_info(ia, p->saved_reg_info);
+        p->saved_reg_info = nullptr;
+        _gen_jmpcc(ia, JMP_UNCOND, p->cp_patch, JMP_FORCE_LONG);
+    }
+    mip->allocation_slow_path_anchor = nullptr;
+    md->current_sp_offset = saved_sp;
+    ia->BB_tbl_idx = saved_bb;
+    ia->codeattr_idx = saved_ca;
 }

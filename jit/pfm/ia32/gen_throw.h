@@ -29,3 +29,5 @@ int32_t current_site_position(INSTATTR *ia);
 // record comes from another method or has none).
 int32_t own_bytecode_position(INSTATTR *ia, struct codeattribute *ca);
 int32_t current_site_try_region(INSTATTR *ia);
+// The record being emitted (block BB_tbl_idx, index codeattr_idx), or null outside the blocks.
+struct codeattribute *current_site_code(INSTATTR *ia);

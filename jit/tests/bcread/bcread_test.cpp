@@ -149,12 +149,13 @@ TEST_F(Machine, PrescanRejectsLocalsBeyondTheMethod)
         const char *cls, *name;
         uint16_t nlocals;
         JIT_Result_type result;
+        const char *refused;   // the refused instruction as the reason names it
     } cases[] = {
-        {"bc/Corpus", "id", 0, JIT_FAIL_RETURN},
-        {"bc/Corpus", "longId", 1, JIT_FAIL_RETURN},      // lload_0 needs locals 0 and 1
-        {"bc/Corpus", "longId", 2, JIT_SUCCESS_RETURN},
-        {"bc/Asm", "wideLocal", 299, JIT_FAIL_RETURN},    // istore 299 with 299 locals
-        {"bc/Asm", "wideLocal", 300, JIT_SUCCESS_RETURN},
+        {"bc/Corpus", "id", 0, JIT_FAIL_RETURN, "(opcode 26 at pc 0)"},       // iload_0
+        {"bc/Corpus", "longId", 1, JIT_FAIL_RETURN, "(opcode 30 at pc 0)"},   // lload_0 needs locals 0 and 1
+        {"bc/Corpus", "longId", 2, JIT_SUCCESS_RETURN, ""},
+        {"bc/Asm", "wideLocal", 299, JIT_FAIL_RETURN, "(opcode 196 at pc 1)"},  // wide istore 299 with 299 locals
+        {"bc/Asm", "wideLocal", 300, JIT_SUCCESS_RETURN, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(c.nlocals) + " locals");
@@ -162,10 +163,34 @@ TEST_F(Machine, PrescanRejectsLocalsBeyondTheMethod)
         copy.nlocals = c.nlocals;
         copy.xe.jit_data.CompiledCodeFlags = 0;
         Compilation comp(&copy);
-        EXPECT_EQ(prescan_bytecode(&comp.minfo, comp.summary(), vm::main_ee), c.result);
+        const char *why = nullptr;
+        EXPECT_EQ(prescan_bytecode(&comp.minfo, comp.summary(), vm::main_ee, &why), c.result);
         EXPECT_EQ(copy.xe.jit_data.CompiledCodeFlags & (CCF_PRESCAN_REJECTED | CCF_PRESCAN_REJECTED_B),
                   c.result == JIT_SUCCESS_RETURN ? 0u : CCF_PRESCAN_REJECTED | CCF_PRESCAN_REJECTED_B);
+        // A refusal says which instruction it refused (the first load or store of a local).
+        EXPECT_EQ(why == nullptr, c.result == JIT_SUCCESS_RETURN);
+        if (why != nullptr) {
+            EXPECT_NE(std::string(why).find(c.refused), std::string::npos) << why;
+        }
     }
+}
+
+TEST_F(Machine, PrescanTakesInterfaceMethodsOfSpecialAndStaticCalls)
+{
+    // Defaults.who: aload_0; invokespecial DefaultsLeft.who (an interface method, the
+    // Interface.super form); invokestatic DefaultsLeft.two (a static method of an interface);
+    // iadd; ireturn. Both calls are taken.
+    ClassClass *cb = cls("bc/Defaults");
+    MethodBlock *mb = method(cb, "who");
+    mb->xe.jit_data.CompiledCodeFlags = 0;
+    Compilation comp(mb);
+    // As compile control does: pre-resolution first (which records the names of the calls).
+    jit_preresolve_call_graph(mb, &comp.unresolved, &comp.crinfo, vm::main_ee);
+    const char *why = nullptr;
+    ASSERT_EQ(prescan_bytecode(&comp.minfo, comp.summary(), vm::main_ee, &why), JIT_SUCCESS_RETURN) << why;
+    EXPECT_EQ(comp.summary()->_n_invoke, 2);
+    EXPECT_EQ(comp.summary()->_n_code, 5);
+    EXPECT_EQ(mb->xe.jit_data.CompiledCodeFlags & (CCF_PRESCAN_REJECTED | CCF_PRESCAN_REJECTED_B), 0u);
 }
 
 TEST_F(Machine, PrescanBlockBoundariesAndSubroutineForm)

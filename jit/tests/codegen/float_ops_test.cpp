@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -481,4 +482,93 @@ TEST(FloatOps, MaxAndMinFollowTheLanguageOnNaNAndSignedZeros)
         }
     }
     lumora_processor_cmov_support = saved_cmov;
+}
+
+TEST(FloatOps, ProductsByOneAndTwoAndQuotientsByOneLeaveTheirConstant)
+{
+    // t = x * 1.0, 1.0 * x, x / 1.0, x * 2.0, 2.0 * x with the constant a raw immediate, float
+    // and double: the same bits as the host's IEEE arithmetic (NaN as any NaN), no fmul or fdiv
+    // in the code, and fadd st, st for the doublings. 1.0 / x keeps its division.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double dvalues[] = {0.0, -0.0, 1.0, -3.5, 0.1, inf, -inf, std::nan(""), 4.9e-324, 2.2250738585072014e-308,
+                              1.7976931348623157e308, -1.7976931348623157e308, 1.0000000000000002};
+    const float fvalues[] = {0.0f, -0.0f, 1.0f, -3.5f, 0.1f, static_cast<float>(inf), std::nanf(""), 1.4e-45f,
+                             1.17549435e-38f, 3.40282347e38f, -3.40282347e38f, 1.00000012f};
+    struct Case {
+        const char *name;
+        int op;
+        int k;          // the constant
+        bool k_first;   // k op x
+        const char *wanted, *unwanted;
+    } cases[] = {
+        {"x * 1", OPB_MUL, 1, false, nullptr, "fmul|fdiv"},
+        {"1 * x", OPB_MUL, 1, true, nullptr, "fmul|fdiv"},
+        {"x / 1", OPB_DIV, 1, false, nullptr, "fmul|fdiv"},
+        {"x * 2", OPB_MUL, 2, false, "fadd st,st(\\(0\\))?\n", "fmul|fdiv"},
+        {"2 * x", OPB_MUL, 2, true, "fadd st,st(\\(0\\))?\n", "fmul|fdiv"},
+        {"1 / x", OPB_DIV, 1, true, "fdiv", nullptr},
+    };
+    auto java = [](int op, double k, bool k_first, double x) {
+        return op == OPB_MUL ? x * k : k_first ? k / x : x / k;
+    };
+    for (const Case &c : cases)
+        for (bool dbl : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (dbl ? " double" : " float"));
+            Frame f0(4, 8), f1(4, 8);
+            Frame *fr[2] = {&f0, &f1};
+            void *entry[2];
+            for (int w = 0; w < 2; w++) {
+                fr[w]->with_fixed_area = true;
+                entry[w] = fr[w]->emit(
+                    [&](INSTATTR *a, Ops &) {
+                        OPINFO x{}, k{}, t{};
+                        x.otype = t.otype = OPTYPE_LOCAL;
+                        x.dtype = t.dtype = k.dtype = dbl ? DATA_DOUBLE : DATA_FLOAT;
+                        x.data.offset = 0;
+                        t.data.offset = 4;
+                        k.otype = OPTYPE_RAWIMMEDIATE;
+                        k.data.offset = c.k;
+                        if (c.k_first)
+                            gen_op2_FFF(a, c.op, &t, &k, &x, nullptr);
+                        else
+                            gen_op2_FFF(a, c.op, &t, &x, &k, nullptr);
+                        x87_end_run(a);
+                        x87_flush(a);
+                    },
+                    4 + w);
+            }
+            std::string d;
+            for (auto &l : enc_test::objdump(static_cast<CODEPTR>(entry[0]), f0.written()))
+                d += l.text + "\n";
+            if (c.wanted != nullptr)
+                EXPECT_TRUE(std::regex_search(d, std::regex(std::string("(^|\n)") + c.wanted))) << d;
+            if (c.unwanted != nullptr)
+                EXPECT_FALSE(std::regex_search(d, std::regex(std::string("(^|\n)(") + c.unwanted + ")"))) << d;
+            if (dbl) {
+                for (double x : dvalues) {
+                    std::vector<int32_t> args = {hi(bits(x)), lo(bits(x)), 0, 0};
+                    uint64_t got = (static_cast<uint64_t>(static_cast<uint32_t>(call(entry[0], args))) << 32) |
+                                   static_cast<uint32_t>(call(entry[1], args));
+                    double want = java(c.op, c.k, c.k_first, x);
+                    if (want != want)
+                        EXPECT_TRUE(std::isnan(from_bits(got))) << x;
+                    else
+                        EXPECT_EQ(got, bits(want)) << x;
+                    EXPECT_EQ(fpu_tags(), 0xFFFF);
+                }
+            } else {
+                for (float x : fvalues) {
+                    std::vector<int32_t> args = {static_cast<int32_t>(bits(x)), 0, 0, 0};
+                    uint32_t got = static_cast<uint32_t>(call(entry[0], args));
+                    float want = static_cast<float>(java(c.op, c.k, c.k_first, x));
+                    float g;
+                    std::memcpy(&g, &got, 4);
+                    if (want != want)
+                        EXPECT_TRUE(std::isnan(g)) << x;
+                    else
+                        EXPECT_EQ(got, bits(want)) << x;
+                    EXPECT_EQ(fpu_tags(), 0xFFFF);
+                }
+            }
+        }
 }

@@ -529,8 +529,7 @@ static void resolve_a_method(MIresolveT *top, MIrestraT *ri)
         case opc_invokespecial:
         case opc_invokestatic:
         case opc_invokeinterface: {
-            int type = op == opc_invokeinterface ? CONSTANT_InterfaceMethodref : CONSTANT_Methodref;
-            if (!valid(idx2, type))
+            if (idx2 == 0 || idx2 >= count || !is_method_entry_for(op, CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cp, idx2)))
                 break;
             is_call = TRUE;
             if (resolve_entry(ri, cb, (int)idx2, op == opc_invokeinterface ? 0x800 : 0x400)) {

@@ -7,6 +7,7 @@
 
 #include "jit_frontend.h"
 #include "jit_cattr_gen.h"
+#include "jit_hist.h"
 
 namespace {
 
@@ -667,7 +668,8 @@ JIT_Result_type translate(CattrGenT *g, PSCinfoT **pscinfo)
         return JIT_SUCCESS_RETURN;
     case opc_xxxunusedxxx:
         // A dynamic call site (lambdas, string concatenation): not compiled, the method stays
-        // interpreted.
+        // interpreted, and the history says why.
+        jit_history_gave_up(g->minfo->mb, "a dynamic call site (invokedynamic): the method stays interpreted");
         return JIT_FAIL_RETURN;
     default:
         assert(0 && "0");

@@ -3,6 +3,7 @@
 // registers every call site with the inlining analysis, and writes the method's verdict bits
 // (useless, tiny, leaf, no return, rejected) into its compiler flags.
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 
 #include "jit_bytecode.h"
@@ -107,8 +108,7 @@ outcome call(prescan_state &s, int op, uint32_t pc, uint32_t bcode_len, uint32_t
     MIsigT sig = {nullptr, nullptr, nullptr};
     if (!quick) {
         assert(s.len - pc >= 4);
-        int want = op == opc_invokeinterface ? CONSTANT_InterfaceMethodref : CONSTANT_Methodref;
-        if (cp_tag(s, index) != want)
+        if (!is_method_entry_for(op, cp_tag(s, index)))
             return REJECT;
         if (cp_resolved(s, index)) {
             target = s.cp[index].mb;
@@ -444,8 +444,15 @@ outcome act(prescan_state &s, uint32_t pc, uint32_t w, uint32_t &bcode_len)
 
 } // namespace
 
-JIT_Result_type prescan_bytecode(MinfoT *minfo, MIsinfoT *misinfo, ExecEnv *ee)
+JIT_Result_type prescan_bytecode(MinfoT *minfo, MIsinfoT *misinfo, ExecEnv *ee, const char **why)
 {
+    static char why_text[96];
+    auto refused = [&](const char *what, uint32_t pc, int op) {
+        if (why != nullptr) {
+            std::snprintf(why_text, sizeof why_text, "front end: %s (opcode %d at pc %u)", what, op, (unsigned)pc);
+            *why = why_text;
+        }
+    };
     initialize_misinfo(minfo, misinfo);
     prescan_state s;
     s.minfo = minfo;
@@ -493,8 +500,10 @@ JIT_Result_type prescan_bytecode(MinfoT *minfo, MIsinfoT *misinfo, ExecEnv *ee)
         }
     }
     if (analyze_reachable_bb(s.mb, len_p1, misinfo->_bb_boundaries, misinfo->_reachable_bb_boundaries,
-                             misinfo->_bc_boundaries, working, stack) != JIT_SUCCESS_RETURN)
+                             misinfo->_bc_boundaries, working, stack) != JIT_SUCCESS_RETURN) {
+        refused("the blocks of the code cannot be traced", 0, s.len > 0 ? s.code[0] : -1);
         return reject();
+    }
 
     int32_t count = 0;
     int32_t ecode = 0;
@@ -523,18 +532,24 @@ JIT_Result_type prescan_bytecode(MinfoT *minfo, MIsinfoT *misinfo, ExecEnv *ee)
         }
         switch (act(s, pc, w, bcode_len)) {
         case REJECT:
+            refused("an operand or constant-pool entry the instruction cannot have", pc, op);
             return reject();
         case GIVE_UP:
+            refused("a member reference whose name or signature cannot be read", pc, op);
             return JIT_FAIL_RETURN;
         case GO_ON:
             break;
         }
         if (bcode_len > 1) {
-            if (pc + bcode_len > s.len)
+            if (pc + bcode_len > s.len) {
+                refused("an instruction running past the end of the code", pc, op);
                 return reject();
+            }
             for (uint32_t i = 1; i < bcode_len; i++)
-                if (BV_IS_SET(misinfo->_bc_boundaries, pc + i))
+                if (BV_IS_SET(misinfo->_bc_boundaries, pc + i)) {
+                    refused("a jump into the middle of an instruction", pc, op);
                     return JIT_FAIL_RETURN;
+                }
         }
         pc += bcode_len > 1 ? bcode_len : 1;
         if (s.valid)

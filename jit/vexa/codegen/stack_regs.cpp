@@ -148,6 +148,7 @@ struct tracer {
             fsi++;
             if (kind & LREG_DOUBLE1_TYPE)
                 wdv[fsi - 1] = 1;
+            minfo->bytecode_types |= kind & LREG_DOUBLE1_TYPE ? BYTECODE_TYPES_DOUBLE : BYTECODE_TYPES_FLOAT;
         }
         note_depths();
         return JIT_SUCCESS_RETURN;

@@ -400,6 +400,18 @@ enum {
     opc_monitorexit = 195, opc_wide = 196, opc_multianewarray = 197, opc_ifnull = 198, opc_ifnonnull = 199,
     opc_goto_w = 200, opc_jsr_w = 201
 };
+// Whether a constant-pool entry of tag `tag` may name the method of an unquickened invoke
+// `op`: an interface call names an interface method, a virtual call a class method, and a
+// special or static call either (a default method called through Interface.super, a static
+// method of an interface).
+inline bool is_method_entry_for(int op, int tag)
+{
+    if (op == opc_invokeinterface)
+        return tag == CONSTANT_InterfaceMethodref;
+    if (op == opc_invokespecial || op == opc_invokestatic)
+        return tag == CONSTANT_Methodref || tag == CONSTANT_InterfaceMethodref;
+    return tag == CONSTANT_Methodref;
+}
 #define OPC_BEING_REWRITTEN 0xFE   // the interpreter is rewriting the instruction: wait and re-read
 
 // Length of the instruction at `pc` (operands big-endian), 0 when it cannot be measured.
@@ -1204,7 +1216,8 @@ void psc_initialization(void);
 // ---------------------------------------------------------------------------------------
 // Bytecode prescan, reachability, pre-resolution
 
-JIT_Result_type prescan_bytecode(MinfoT *minfo, MIsinfoT *misinfo, ExecEnv *ee);
+// `why`, when given, receives the reason of a refusal (valid until the next prescan).
+JIT_Result_type prescan_bytecode(MinfoT *minfo, MIsinfoT *misinfo, ExecEnv *ee, const char **why = nullptr);
 JIT_Result_type analyze_reachable_bb(MethodBlock *imb, uint32_t n_bitvec, BitvectorT bv_bbstart,
                                      BitvectorT bv_reachable, BitvectorT bv_cattr, BitvectorT bv_working,
                                      int32_t *pc_stack);

@@ -171,6 +171,10 @@ enum {
     SKIND_INT = 1, SKIND_FLOAT = 2, SKIND_LONG = 3, SKIND_DOUBLE = 4, SKIND_REF = 5
 };
 
+// Bits of methodinformation::bytecode_types: the method computes with floats, with doubles, and
+// meets a class that is not initialised.
+#define BYTECODE_TYPES_FLOAT 0x1
+#define BYTECODE_TYPES_DOUBLE 0x2
 #define BYTECODE_TYPES_UNINIT_CLASS 0x4
 
 

@@ -151,8 +151,7 @@ bool_t scan_call(IPAminfoT *mip, int32_t op, uint32_t pc, uint32_t w, bool_t in_
             sig == nullptr)
             return FALSE;
         assert(sig[0] == '(');
-        cp_item_type *e = ipa_get_resolved(mip, (int32_t)index,
-                                           is_interface_invoke(op) ? CONSTANT_InterfaceMethodref : CONSTANT_Methodref);
+        cp_item_type *e = ipa_get_resolved(mip, (int32_t)index, type);
         target = e != nullptr ? e->mb : nullptr;
     }
     if (!in_athrow_block) {

@@ -4,6 +4,7 @@
 
 #include "jit_bytecode.h"
 #include "jit_frontend.h"
+#include "jit_hist.h"
 
 JIT_Result_type analyze_root_method(MIsinfoT *misinfo, MinfoT *minfo)
 {
@@ -19,8 +20,12 @@ JIT_Result_type analyze_root_method(MIsinfoT *misinfo, MinfoT *minfo)
     if (cr != nullptr)
         cr->_current_mccinfo = nullptr;
     ExecEnv *ee = ai->_ee != nullptr ? ai->_ee : lumora_EE();
-    if (prescan_bytecode(minfo, misinfo, ee) != JIT_SUCCESS_RETURN)
+    const char *why = nullptr;
+    if (prescan_bytecode(minfo, misinfo, ee, &why) != JIT_SUCCESS_RETURN) {
+        if (why != nullptr)
+            jit_history_gave_up(mb, why);
         return JIT_FAIL_RETURN;
+    }
     ai->_n_code_orig = misinfo->_n_code;
     ai->_n_bb_orig = misinfo->_n_bb;
     ai->_n_maxstack_orig = mb->maxstack;
