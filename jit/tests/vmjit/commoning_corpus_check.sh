@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# One corpus program under commoning, for each of several option strings, against the reference
-# Java runtime (run once, its output kept for the other strings):
+# One corpus program under several compile option strings (commoning's, every built pass at once),
+# each against the reference Java runtime (run once, its output kept for the other strings):
 #   commoning_corpus_check.sh COMPARE JAVA "[EMULATOR] VMRUN" CLASSES MAIN OPTIONS...
 set -u
 compare=$1 java=$2 vm=$3 cp=$4 main=$5

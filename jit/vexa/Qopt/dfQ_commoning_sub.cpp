@@ -292,6 +292,9 @@ void feed_cache_from_store(MinfoT *minfo, GLOBAL_INFO *g, CattrT ca, CattrT copy
 void commit(MinfoT *minfo, BBattrT *bb, const Rewrite &r, CattrT *out)
 {
     const int32_t n = r.n_out;
+    // A table holds ca_table_size slots; not every maker leaves one spare behind them (a block
+    // copied from an inlined callee has exactly its quadruples), so the end mark is written only
+    // into a slot of the table.
     if (n > (int32_t)bb->n_code || n > (int32_t)bb->ca_table_size) {
         auto *t = static_cast<CattrT *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(CattrT) * (size_t)(n + 1)));
         memcpy(t, out, sizeof(CattrT) * (size_t)n);
@@ -300,7 +303,8 @@ void commit(MinfoT *minfo, BBattrT *bb, const Rewrite &r, CattrT *out)
         bb->ca_table_size = (uint32_t)n;
     } else {
         memcpy(bb->ca_table, out, sizeof(CattrT) * (size_t)n);
-        bb->ca_table[n] = nullptr;
+        if (n < (int32_t)bb->ca_table_size)
+            bb->ca_table[n] = nullptr;
     }
     minfo->n_code += n - (int32_t)bb->n_code;
     bb->n_code = (uint32_t)n;

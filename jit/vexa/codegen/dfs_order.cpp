@@ -518,8 +518,10 @@ void set_unreachable_for_handler(MinfoT *minfo, int32_t handler_bb)
             ch->_end_offset--;
         }
     }
-    if (minfo->n_exception_handler_entry == 0)
+    if (minfo->n_exception_handler_entry == 0) {
         minfo->exception_handler_table = nullptr;
+        drop_try_regions(minfo);
+    }
 }
 
 void remove_handler_if_handler_is_removed(MinfoT *minfo)

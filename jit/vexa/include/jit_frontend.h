@@ -127,6 +127,8 @@ typedef struct CFinfoT {
 
 // Catcher lists of every exception-table entry (0, or 1 when the chunked builder cannot work).
 int generate_ccf(MinfoT *mip);
+// No handler is left: every block leaves its try region (and the catch tables go).
+void drop_try_regions(MinfoT *mip);
 void init_try_region(MinfoT *mip);
 void regist_try_region(MinfoT *mip, void *cp, int32_t tr_id);
 // Relocates the catcher tables into the code area with the block-to-code-address map.

@@ -172,8 +172,28 @@ int _generate_ccf(MinfoT *mip)
 
 } // namespace
 
+void drop_try_regions(MinfoT *mip)
+{
+    mip->n_try_region = 0;
+    mip->compiled_catch_frame = nullptr;
+    mip->compiled_catch_region = nullptr;
+    for (int32_t b = 0; b < mip->n_bb; b++) {
+        BBattrT *bb = mip->bb_table[b];
+        if (bb == nullptr)
+            continue;
+        bb->try_region_no = -1;
+        bb->attr &= ~BBATTR_IN_TRY;
+    }
+}
+
 int generate_ccf(MinfoT *mip)
 {
+    // Every handler may have gone with its unreachable block (inlined callees' chunks stay
+    // behind, empty): no region is left to catch in.
+    if (mip->n_exception_handler_entry <= 0 || mip->exception_handler_table == nullptr) {
+        drop_try_regions(mip);
+        return 0;
+    }
     if (mip->n_cf_chunk == 0) {
         allocateCatchFrame(mip, mip->mb->member.clazz->constantpool, mip->exception_handler_table,
                            mip->n_try_region);
