@@ -36,7 +36,7 @@ enum : INST_STATUS {
     IS_NO_SCHEDULING = 0x10,           // no scheduling in this pass
     IS_STRICT_FP = 0x100,
     FLOAT_PRECISION_OP = 0x200,        // a run under the single-precision control word
-    SINGLE_PRECISION_METHOD = 0x800,   // the method computes with floats only: its runs are single
+    SINGLE_PRECISION_METHOD = 0x800,   // runs under the single-precision word; never set: float-only methods keep double precision, which cannot change a float result its store rounds again
     EXTENDED_PRECISION_OP = 0x1000,
     DOUBLE_PRECISION_OP = 0x2000,      // a run under the double-precision control word
     IS_FLOAT_SPILL_NEEDED = 0x4000,
