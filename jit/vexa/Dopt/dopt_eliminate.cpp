@@ -133,6 +133,45 @@ bool_t dopt_is_condition_implied(DAGexpT *required, DAGexpT *given, DoptT *)
 
 namespace {
 
+// Whether `a` dominates `b` and is not `b`: a fact of a dereference in `a` then holds in `b` (the
+// object's definition dominates the dereference, so it is not defined anew on the way to `b`).
+bool strictly_dominates(const PDGnodeT *a, const PDGnodeT *b, const DoptT *d)
+{
+    if (a == nullptr || b == nullptr || a == b)
+        return false;
+    uint32_t room = d->n_pdgn + 1;
+    for (const PDGnodeT *x = b->dom_parent; x != nullptr && room > 0; x = x->dom_parent, room--)
+        if (x == a)
+            return true;
+    return false;
+}
+
+// Whether a branch's fact holds at `use` although its dependence link is marked loop-carried
+// (every dependence on a branch outcome that also leads back to the branch itself is): the
+// outcome's successor S is entered only from the branch and dominates the use. Every path to the
+// use then passes S after the last run of the branch, so that run took this outcome; and the
+// values it tested are defined where they dominate the branch, so none of them is defined anew
+// between that run and the use (a new definition would open a path to the use around S).
+bool outcome_dominates(const PDGlinkT *cd_pred, const PDGnodeT *use, const DoptT *d)
+{
+    const PDGnodeT *branch = cd_pred->to;
+    const PDGnodeT *s = nullptr;
+    for (const PDGlinkT *l = branch->cf_succ; l != nullptr; l = l->next)
+        if (l->succ_idx == cd_pred->succ_idx) {
+            if (s != nullptr)
+                return false;
+            s = l->to;
+        }
+    if (s == nullptr || s == branch || s->cf_pred == nullptr || s->cf_pred->next != nullptr ||
+        s->cf_pred->to != branch || s->excp_pred != nullptr)
+        return false;
+    uint32_t room = d->n_pdgn + 1;
+    for (const PDGnodeT *x = use; x != nullptr && room > 0; x = x->dom_parent, room--)
+        if (x == s)
+            return true;
+    return false;
+}
+
 bool_t confirm_cond_trav_by_def(DAGexpT *var, DAGexpT *cond, bool_t *hold, const ctx &c, DoptT *d)
 {
     *hold = FALSE;
@@ -140,7 +179,7 @@ bool_t confirm_cond_trav_by_def(DAGexpT *var, DAGexpT *cond, bool_t *hold, const
     return each_assertion(var, d, [&](DAGasrtT *a, bool_t *stop) -> bool_t {
         if (a->cd_pred != nullptr)
             return TRUE;
-        if (a->dom != nullptr) {
+        if (a->dom != nullptr && !strictly_dominates(a->dom, c.use_pdgn, d)) {
             if (entry == nullptr || d->entry_dom_tbl == nullptr || a->dom == entry ||
                 !DOPT_BV_TEST(d->entry_dom_tbl[entry->id], a->dom->id))
                 return TRUE;
@@ -162,6 +201,9 @@ bool_t confirm_cond_trav_by_cd(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, b
 {
     *hold = FALSE;
     bool cd_backward = (cd_pred->attr & 1u) != 0;
+    // a loop-carried outcome whose successor dominates the use speaks about this trip
+    if (cd_backward && !c.backward && c.use_pdgn != nullptr && outcome_dominates(cd_pred, c.use_pdgn, d))
+        cd_backward = false;
     if (cd_backward != (c.backward != FALSE))
         return TRUE;
     return each_assertion(var, d, [&](DAGasrtT *a, bool_t *stop) -> bool_t {
@@ -445,9 +487,34 @@ bool_t offset_exp(DAGexpT *idx, int32_t off, DAGexpT **out, DoptT *d)
     return dopt_add_exp(idx, k, out, EXP_TBL_TYPE_LOCAL, d);
 }
 
-// Whether `array` is proved not null at `pdgn` with no condition in front of the loop: only
+// Whether every conjunct of `need` is one of `have`.
+bool conjuncts_within(DAGexpT *need, DAGexpT *have)
+{
+    if (have == nullptr)
+        return false;
+    auto within = [have](DAGexpT *t) {
+        if (t == have)
+            return true;
+        if (!is_opr_exp(have) || op_exp(have) != EXP_OP_CAND)
+            return false;
+        for (unsigned i = 0; i < nterm_exp(have); i++)
+            if (a_term_exp(have, i) == t)
+                return true;
+        return false;
+    };
+    if (is_opr_exp(need) && op_exp(need) == EXP_OP_CAND) {
+        for (unsigned i = 0; i < nterm_exp(need); i++)
+            if (!within(a_term_exp(need, i)))
+                return false;
+        return true;
+    }
+    return within(need);
+}
+
+// Whether `array` is proved not null at `pdgn`, with no condition in front of the loop or with
+// one that the check's own guard `have` (tested in front of the loop already) contains: only
 // then may a null check or the length load's exception there go.
-bool_t non_null_at(DAGexpT *array, PDGnodeT *pdgn, PDGitvlT *itvl, bool_t *hold, DoptT *d)
+bool_t non_null_at(DAGexpT *array, PDGnodeT *pdgn, PDGitvlT *itvl, DAGexpT *have, bool_t *hold, DoptT *d)
 {
     DAGexpT *zero = nullptr, *nn = nullptr, *guard = nullptr;
     if (!dopt_zero_exp(&zero, EXP_TBL_TYPE_LOCAL, d) ||
@@ -455,13 +522,13 @@ bool_t non_null_at(DAGexpT *array, PDGnodeT *pdgn, PDGitvlT *itvl, bool_t *hold,
         return FALSE;
     if (!dopt_confirm_condition(nn, hold, pdgn, nullptr, itvl, FALSE, &guard, d))
         return FALSE;
-    if (guard != nullptr)
+    if (guard != nullptr && !conjuncts_within(guard, have))
         *hold = FALSE;
     return TRUE;
 }
 
 // The marks of one check whose conditions were proved.
-bool_t mark_check(DAGnodeT *chk, DoptT *d)
+bool_t mark_check(DAGnodeT *chk, DAGexpT *guard, DoptT *d)
 {
     PDGitvlT *itvl = chk->pdgn->itvl;
     chk->attr |= DAGN_ATTR_CHECK_REMOVE;
@@ -475,7 +542,7 @@ bool_t mark_check(DAGnodeT *chk, DoptT *d)
         return TRUE;
     bool_t nn = FALSE;
     if (len->se != nullptr && len->pdgn->itvl == itvl) {
-        if (!non_null_at(array, len->pdgn, itvl, &nn, d))
+        if (!non_null_at(array, len->pdgn, itvl, guard, &nn, d))
             return FALSE;
         if (nn)
             len->attr |= DAGN_ATTR_CHECK_NOEXCP;
@@ -489,7 +556,7 @@ bool_t mark_check(DAGnodeT *chk, DoptT *d)
         DAGnodeT *u = l->to->dagn;
         if (l->type != DAGL_TYPE_FLOW || !is_quad(u, OPC_NULLCHECK) || u->pdgn == nullptr || u->pdgn->itvl != itvl)
             continue;
-        if (!non_null_at(array, u->pdgn, itvl, &nn, d))
+        if (!non_null_at(array, u->pdgn, itvl, guard, &nn, d))
             return FALSE;
         if (nn)
             u->attr |= DAGN_ATTR_CHECK_REMOVE;
@@ -566,7 +633,7 @@ bool_t try_check(DAGnodeT *chk, DAGexpT **guard_itvl, DoptT *d)
         if (!and_guard(&guard_itvl[itvl->id], guard, d))
             return FALSE;
     }
-    return mark_check(chk, d);
+    return mark_check(chk, guard, d);
 }
 
 bool_t apply_marks(PDGitvlT *I, DoptT *d)

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Bound checks of array loops removed by the DAG optimizer, in the IR dump after the DAG step:
+#   dag_checks_dump_check.sh "[EMULATOR] VMRUN" CLASSES HOST_JAVA OPTIONS
+# vj.DagChecks runs with debug option phases(il) under OPTIONS (every DAG transformation on) and
+# again with NDOPT_VERSION added (check elimination off); both runs print what the host's Java
+# runtime prints, stores done before an ArrayIndexOutOfBoundsException included.
+#  - sum, for (i = 0; i < a.length; i++) s += a[i]: with the pass off its loop holds a size check;
+#    with it on the method holds none, is not versioned (no rare block), and the loop's only null
+#    check is the first use of the array, in the loop's header.
+#  - fill, for (i = lo; i < n; i++) a[i] = i: with the pass off one loop with its size check and
+#    null check; with it on the method has two loops, the one on the common path without size or
+#    null check, the rare copy with both, and the tests in front of the loops (lo against 0, a
+#    against null, the length against n) lead to the rare copy.
+set -u
+vm=$1 cp=$2 java=$3 opts=$4
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/dagchecks.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+export VARDEN_MIXED_MODE_THRESHOLD=2
+timeout -k 5 300 "$java" -cp "$cp" vj.DagChecks >"$tmp/ref.out" 2>/dev/null </dev/null
+[ -s "$tmp/ref.out" ] || fail "the host's Java runtime printed nothing"
+run() { # run <tag> <options>
+    # shellcheck disable=SC2086 # the emulator and the runner are separate words
+    LUMORA_COMPILEOPT="$2" LUMORA_DEBUGOPT='phases(il){vj/DagChecks}{*}' \
+        timeout -k 5 300 $vm -cp "$cp" vj.DagChecks >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "$1: the run failed"
+    grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out" | cmp -s - "$tmp/ref.out" ||
+        { diff <(grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out") "$tmp/ref.out"; fail "$1: output differs from the host's"; }
+}
+# dump <tag> <method>: the method's IR right after the DAG step
+dump() {
+    awk -v m="{$2(" '/^---- IR / { cur = index($0, m) > 0 && $NF == "dag_optimization_driver"; next } cur' "$tmp/$1.out"
+}
+# loops <tag> <method>: one line per loop, "<rare blocks> <size checks> <null checks>", then
+# "total <size checks> <null checks> <rare blocks>" for the whole method
+loops() {
+    dump "$1" "$2" | awk '
+        /^  BB / { b = $2; ext = $4; sub(/^ext=/, "", ext); rare[b] = int((index("0123456789abcdef", tolower(substr(ext, 7, 1))) - 1) / 4) % 2
+                   nrare += rare[b]; next }
+        /^    \[/ { if ($2 ~ /^SIZECHECK/) { sc[b]++; tsc++ } if ($2 ~ /^NULLCHECK/) { nc[b]++; tnc++ } next }
+        / LEVEL 0 / { match($0, /blocks=\{[^}]*\}/); list = substr($0, RSTART + 8, RLENGTH - 9)
+                      r = k = n = 0; cnt = split(list, bl, " ")
+                      for (i = 1; i <= cnt; i++) { r += rare[bl[i]]; k += sc[bl[i]]; n += nc[bl[i]] }
+                      print r, k, n }
+        END { print "total", tsc + 0, tnc + 0, nrare + 0 }'
+}
+# outside <tag> <method>: the quadruples of the blocks that belong to no loop
+outside() {
+    dump "$1" "$2" >"$tmp/d"
+    awk 'NR == FNR { if (/ LEVEL 0 /) { match($0, /blocks=\{[^}]*\}/); cnt = split(substr($0, RSTART + 8, RLENGTH - 9), bl, " ")
+                                        for (i = 1; i <= cnt; i++) inloop[bl[i]] = 1 }
+                     next }
+         /^  BB / { b = $2; next }
+         /^    \[/ && !(b in inloop) { print }' "$tmp/d" "$tmp/d"
+}
+run off "$opts;NDOPT_VERSION"
+run on "$opts"
+for tag in off on; do
+    for m in sum fill; do
+        [ -n "$(dump $tag $m)" ] || fail "$tag: no dump of $m after the DAG step"
+    done
+done
+# with the pass off: each method one loop on the common path, holding its size check
+[ "$(loops off sum | head -n -1)" = "0 1 1" ] || { loops off sum; fail "off: sum is not one loop with its checks"; }
+[ "$(loops off fill | head -n -1)" = "0 1 1" ] || { loops off fill; fail "off: fill is not one loop with its checks"; }
+# sum: no size check left, not versioned, the header's null check (the first use of the array) kept
+[ "$(loops on sum)" = "$(printf '0 0 1\ntotal 0 1 0')" ] ||
+    { loops on sum; dump on sum; fail "on: sum keeps a size check or was versioned"; }
+# fill: the common loop without checks, the rare copy with them
+l=$(loops on fill)
+grep -qx '0 0 0' <<<"$l" || { echo "$l"; dump on fill; fail "on: fill has no loop free of checks"; }
+grep -Eqx '[1-9][0-9]* 1 1' <<<"$l" || { echo "$l"; dump on fill; fail "on: fill has no rare copy with the checks"; }
+[ "$(wc -l <<<"$l")" = 3 ] || { echo "$l"; fail "on: fill does not have two loops"; }
+# the guard: in front of the loops, lo tested against 0, a against null, the length against n
+o=$(outside on fill)
+grep -qE '\] ICMP2/[0-9]+ - <- I[0-9]+, I#0 ' <<<"$o" || { echo "$o"; fail "on: fill does not test lo in front of its loops"; }
+grep -qE '\] ACMP2/[0-9]+ - <- A[0-9]+, A#0 ' <<<"$o" || { echo "$o"; fail "on: fill does not test a in front of its loops"; }
+grep -qE '\] ARRAYLENGTH ' <<<"$o" || { echo "$o"; fail "on: fill does not test the length in front of its loops"; }
+[ -z "$(outside off fill | grep -E 'ACMP2|ARRAYLENGTH')" ] || fail "off: fill tests a or its length outside its loop"
+echo "vj.DagChecks: sum without size checks, fill versioned (common loop without checks, rare copy with them)"
