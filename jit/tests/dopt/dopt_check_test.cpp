@@ -146,7 +146,7 @@ void put(LoopGraph &g, int b, CattrT q)
     uint32_t n = bb->n_code, keep_last = 0;
     if (n > 0) {
         uint32_t opc = Get_OPC(bb->ca_table[n - 1]);
-        keep_last = (opc == OPC_ICMP1 || opc == OPC_GOTO || opc == OPC_IRETURN) ? 1 : 0;
+        keep_last = (opc == OPC_ICMP1 || opc == OPC_ICMP2 || opc == OPC_GOTO || opc == OPC_IRETURN) ? 1 : 0;
     }
     uint32_t k = 0;
     for (uint32_t i = 0; i + keep_last < n; i++)
@@ -253,29 +253,46 @@ TEST_F(dopt_check, ProofPastTheBudgetIsRefused)
     EXPECT_EQ(guard, nullptr);
 }
 
-// Checks that can fail stay: a loop running i to 20 over an array of 10, and an index of 5 against
-// an array of 3 (the facts, the loop variables and the prover all take part).
+// Checks that can fail stay: a loop running i to 20 over an array of 10, an index of 5 against
+// an array of 3, and a loop tested at its bottom (do { a[i]; i++ } while (i < a.length)) whose
+// first trip runs with i = 10 over 10 elements: the test's fact does not cover the first trip.
+// The checks that cannot fail go without a guard: i running from 0 while below the array's
+// length, tested at the top (the facts, the loop variables and the prover all take part).
 TEST_F(dopt_check, ChecksThatCanFailStay)
 {
     struct Case {
         const char *name;
         int array_len, limit_slot, idx_const;   // idx_const < 0: the index is the loop variable
         bool removed;
+        int start = 0;                          // the loop variable's first value
+        bool bottom = false;                    // 1: i = start   2: check; i++; if i < limit goto 2   3: return
+        bool before_step = false;               // the bottom test reads i as it was before the step
     };
     const Case cases[] = {
         {"i < 20 against 10 elements", 10, 2, -1, false},
         {"index 5 against 3 elements", 3, 4, 5, false},
+        {"i < a.length against a", 10, 4, -1, true},
+        {"do-while from 10 below a.length of 10", 10, 4, -1, false, 10, true},
+        {"do-while from 0 below a.length", 10, 4, -1, false, 0, true},
+        {"do { a[i] } while (i++ < a.length)", 10, 4, -1, false, 0, true, true},
     };
     for (const Case &c : cases) {
-        LoopGraph g(4);
+        LoopGraph g(c.bottom ? 3 : 4);
         g.m.nlocals = 6;
         g.next(1, 2);
-        g.cond(2, 3, 4, JMP_GE);
-        g.go(3, 2);
-        g.ret(4);
+        // the loop's test compares two operands, as the front end writes it
+        if (c.bottom) {
+            g.cond(2, 3, 2, JMP_LT, false, OPC_ICMP2);
+            g.ret(3);
+        } else {
+            g.cond(2, 3, 4, JMP_GE, false, OPC_ICMP2);
+            g.go(3, 2);
+            g.ret(4);
+        }
         g.finish();
+        const int body = c.bottom ? 2 : 3, exit = c.bottom ? 3 : 4;
         // 0: i   2: m = 20   3: a   4: len   5: idx
-        put(g, 1, make_quad(g, OPC_ICONST, lv(0), {lit(0)}));
+        put(g, 1, make_quad(g, OPC_ICONST, lv(0), {lit(c.start)}));
         put(g, 1, make_quad(g, OPC_ICONST, lv(2), {lit(20)}));
         CattrT na = make_quad(g, OPC_NEWARRAY, lv(3, TP_OBJECT), {lit(c.array_len)});
         QUAD(na).tag_opc = (uint16_t)UD_SINGLEOPRND;
@@ -286,18 +303,20 @@ TEST_F(dopt_check, ChecksThatCanFailStay)
             BBattrT *bb = g.bb(2);
             CattrT q = bb->ca_table[bb->n_code - 1];
             QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_DOUBLEOPRND);
-            QUAD(q).source.s.first = lv(0);
+            QUAD(q).source.s.first = lv(c.before_step ? 1 : 0);
             QUAD(q).source.s.second = lv((uint16_t)c.limit_slot);
         }
         if (c.idx_const >= 0)
-            put(g, 3, make_quad(g, OPC_ICONST, lv(5), {lit(c.idx_const)}));
+            put(g, body, make_quad(g, OPC_ICONST, lv(5), {lit(c.idx_const)}));
         data_unit none{};
         CattrT chk = make_quad(g, OPC_SIZECHECK, none, {lv(c.idx_const >= 0 ? 5 : 0), lv(4)});
         QUAD(chk).tag_opc = (uint16_t)(UD_DOUBLEOPRND);
-        put(g, 3, chk);
-        put(g, 3, make_quad(g, OPC_IOP2, lv(0), {lv(0), lit(1)}, OPB_ADD));
+        put(g, body, chk);
+        if (c.before_step)
+            put(g, body, make_quad(g, OPC_IMOVE, lv(1), {lv(0)}));
+        put(g, body, make_quad(g, OPC_IOP2, lv(0), {lv(0), lit(1)}, OPB_ADD));
         {
-            BBattrT *bb = g.bb(4);
+            BBattrT *bb = g.bb(exit);
             CattrT q = bb->ca_table[bb->n_code - 1];
             QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_SINGLEOPRND);
             QUAD(q).source.s.first = lv(0);
