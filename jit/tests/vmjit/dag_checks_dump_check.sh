@@ -11,6 +11,8 @@
 #    null check; with it on the method has two loops, the one on the common path without size or
 #    null check, the rare copy with both, and the tests in front of the loops (lo against 0, a
 #    against null, the length against n) lead to the rare copy.
+#  - rows, the same store loop inside a loop over the rows of a matrix: the inner loop versioned
+#    inside the outer one (a row shorter than n taking the rare copy).
 set -u
 vm=$1 cp=$2 java=$3 opts=$4
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/dagchecks.XXXXXX")
@@ -55,7 +57,7 @@ outside() {
 run off "$opts;NDOPT_VERSION"
 run on "$opts"
 for tag in off on; do
-    for m in sum fill; do
+    for m in sum fill rows; do
         [ -n "$(dump $tag $m)" ] || fail "$tag: no dump of $m after the DAG step"
     done
 done
@@ -65,11 +67,15 @@ done
 # sum: no size check left, not versioned, the header's null check (the first use of the array) kept
 [ "$(loops on sum)" = "$(printf '0 0 1\ntotal 0 1 0')" ] ||
     { loops on sum; dump on sum; fail "on: sum keeps a size check or was versioned"; }
-# fill: the common loop without checks, the rare copy with them
+# fill, and the inner loop of rows: the common loop without checks, the rare copy with them
 l=$(loops on fill)
 grep -qx '0 0 0' <<<"$l" || { echo "$l"; dump on fill; fail "on: fill has no loop free of checks"; }
 grep -Eqx '[1-9][0-9]* 1 1' <<<"$l" || { echo "$l"; dump on fill; fail "on: fill has no rare copy with the checks"; }
 [ "$(wc -l <<<"$l")" = 3 ] || { echo "$l"; fail "on: fill does not have two loops"; }
+l=$(loops on rows)
+grep -qx '0 0 0' <<<"$l" || { echo "$l"; dump on rows; fail "on: rows has no inner loop free of checks"; }
+grep -Eqx '[1-9][0-9]* 1 1' <<<"$l" || { echo "$l"; dump on rows; fail "on: rows has no rare inner copy with the checks"; }
+[ "$(loops off rows | grep -c '^0 0 0$')" = 0 ] || fail "off: rows has a loop without checks"
 # the guard: in front of the loops, lo tested against 0, a against null, the length against n
 o=$(outside on fill)
 grep -qE '\] ICMP2/[0-9]+ - <- I[0-9]+, I#0 ' <<<"$o" || { echo "$o"; fail "on: fill does not test lo in front of its loops"; }

@@ -19,6 +19,28 @@ public class DagChecks {
         }
     }
 
+    static int rows(int[][] m, int n) {
+        int s = 0;
+        for (int r = 0; r < m.length; r++) {
+            int[] row = m[r];
+            for (int i = 0; i < n; i++) {
+                row[i] = r + i;
+            }
+            s += row[n - 1];
+        }
+        return s;
+    }
+
+    static int grid(int[] a, int w, int h) {
+        int s = 0;
+        for (int y = 0; y < h; y++) {
+            for (int x = 0; x < w; x++) {
+                s += a[y * w + x];
+            }
+        }
+        return s;
+    }
+
     static void show(String tag, int[] a) {
         StringBuilder b = new StringBuilder(tag);
         for (int i = 0; i < a.length; i++) {
@@ -52,6 +74,28 @@ public class DagChecks {
             System.out.println(sum(null));
         } catch (NullPointerException e) {
             System.out.println("null array");
+        }
+        int[][] m = new int[5][6];
+        long rs = 0;
+        for (int r = 0; r < 30; r++) {
+            rs += rows(m, 1 + r % 6) + grid(v, 3, 4) + grid(v, 4, 3);
+        }
+        System.out.println("rows " + rs + " " + rows(m, 6) + " grid " + grid(v, 6, 2));
+        try {
+            System.out.println(rows(m, 7));
+        } catch (ArrayIndexOutOfBoundsException e) {
+            System.out.println("rows past the end, row 0: " + m[0][5] + " row 1: " + m[1][5]);
+        }
+        try {
+            System.out.println(grid(v, 5, 3));
+        } catch (ArrayIndexOutOfBoundsException e) {
+            System.out.println("grid past the end");
+        }
+        m[3] = new int[2];
+        try {
+            System.out.println(rows(m, 4));
+        } catch (ArrayIndexOutOfBoundsException e) {
+            System.out.println("short row 3: " + m[2][3] + " " + m[3][1]);
         }
         int[] w = new int[7];
         tryFill(w, 0, 7);
