@@ -6,6 +6,7 @@
 
 #include "dopt.h"
 #include "dopt_expr.h"
+#include "jit_vm.h"
 #include "loop_graph.h"
 
 namespace {
@@ -346,6 +347,127 @@ TEST_F(dopt_check, ChecksThatCanFailStay)
         ASSERT_TRUE(dopt_eliminate_check(FALSE, &d)) << c.name;
         EXPECT_EQ(check->type == DAGN_TYPE_REMOVED, c.removed) << c.name;
         EXPECT_EQ(d.attr & DOPT_ATTR_GUARD_INSTALLED, 0u) << c.name;
+        dopt_free_temp(&d);
+        dopt_free_perm(&d);
+        dopt_free_eter(&d);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Array-load reuse and what stops it
+
+// x = a[i]; <between>; y = a[i] in a loop: the second load becomes a copy of the first only when
+// nothing between them may make the element read differently. A monitor enter or exit (another
+// thread may have written the element and released the lock), a volatile read (it orders later
+// reads after another thread's writes) and a read of an unresolved field (it may be volatile) keep
+// the second load; a plain read of a resolved field, or nothing, does not.
+//   1: i=0 n=20 a=new int[10] o=a   2: if i >= n goto 4   3: x=a[i] <between> y=a[i] i++ goto 2   4: return
+TEST_F(dopt_check, LoadReuseStopsAtOrderingPoints)
+{
+    enum Between { nothing, plain_field, volatile_field, unresolved_field, monitor_enter, monitor_exit };
+    struct Case {
+        const char *name;
+        Between between;
+        int loads_left;
+    };
+    const Case cases[] = {
+        {"nothing between", nothing, 1},
+        {"a plain field read", plain_field, 1},
+        {"a volatile field read", volatile_field, 2},
+        {"an unresolved field read", unresolved_field, 2},
+        {"a monitor enter", monitor_enter, 2},
+        {"a monitor exit", monitor_exit, 2},
+    };
+    for (const Case &c : cases) {
+        LoopGraph g(4);
+        g.m.nlocals = 8;
+        g.next(1, 2);
+        g.cond(2, 3, 4, JMP_GE, false, OPC_ICMP2);
+        g.go(3, 2);
+        g.ret(4);
+        g.finish();
+        // 0: i   2: n = 20   3: a   5: x   6: y   7: field value
+        put(g, 1, make_quad(g, OPC_ICONST, lv(0), {lit(0)}));
+        put(g, 1, make_quad(g, OPC_ICONST, lv(2), {lit(20)}));
+        CattrT na = make_quad(g, OPC_NEWARRAY, lv(3, TP_OBJECT), {lit(10)});
+        QUAD(na).tag_opc = (uint16_t)UD_SINGLEOPRND;
+        put(g, 1, na);
+        {
+            BBattrT *bb = g.bb(2);
+            CattrT q = bb->ca_table[bb->n_code - 1];
+            QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_DOUBLEOPRND);
+            QUAD(q).source.s.first = lv(0);
+            QUAD(q).source.s.second = lv(2);
+        }
+        CattrT first = make_quad(g, OPC_IALOAD, lv(5), {lv(3, TP_OBJECT), lv(0)});
+        QUAD(first).tag_opc = (uint16_t)UD_DOUBLEOPRND;
+        put(g, 3, first);
+        FieldBlock *fb = static_cast<FieldBlock *>(jit_wmem_alloc(TRUE, g.m.wsid, sizeof(FieldBlock)));
+        memset(fb, 0, sizeof *fb);
+        fb->offset = 4;
+        CattrT mid = nullptr;
+        switch (c.between) {
+        case nothing:
+            break;
+        case plain_field:
+        case volatile_field:
+        case unresolved_field:
+            mid = make_quad(g, OPC_IGETFIELD, lv(7), {lv(3, TP_OBJECT)});
+            QUAD(mid).tag_opc = (uint16_t)UD_SINGLEOPRND;
+            mid->u2.fb = fb;
+            if (c.between == volatile_field)
+                fb->access = ACC_VOLATILE;
+            if (c.between == unresolved_field)
+                mid->attr |= CATTR_UNRESOLVED;
+            break;
+        case monitor_enter:
+        case monitor_exit:
+            mid = make_quad(g, c.between == monitor_enter ? OPC_SYNCENTER : OPC_SYNCEXIT, data_unit{},
+                            {lv(3, TP_OBJECT)});
+            QUAD(mid).tag_opc = (uint16_t)UD_SINGLEOPRND;
+            break;
+        }
+        if (mid != nullptr)
+            put(g, 3, mid);
+        CattrT second = make_quad(g, OPC_IALOAD, lv(6), {lv(3, TP_OBJECT), lv(0)});
+        QUAD(second).tag_opc = (uint16_t)UD_DOUBLEOPRND;
+        put(g, 3, second);
+        put(g, 3, make_quad(g, OPC_IOP2, lv(0), {lv(0), lit(1)}, OPB_ADD));
+        {
+            BBattrT *bb = g.bb(4);
+            CattrT q = bb->ca_table[bb->n_code - 1];
+            QUAD(q).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_SINGLEOPRND);
+            QUAD(q).source.s.first = lv(0);
+        }
+        DoptT d;
+        init_dopt(&d, &g.m);
+        d.temp_size_hint = d.perm_size_hint = d.eter_size_hint = 4096;
+        d.code_size_hint = 1024;
+        d.term_stack_size_hint = 128;
+        ASSERT_TRUE(dopt_init_temp(&d) && dopt_init_perm(&d) && dopt_init_eter(&d));
+        ASSERT_TRUE(dopt_set_region_from_minfo(&d, &g.m));
+        ASSERT_TRUE(dopt_quad_to_dag(&d));
+        ASSERT_EQ(d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_LONG_INT_CONFLICT | DOPT_ATTR_OUTSIDE_NUMBERING), 0u)
+            << c.name;
+        ASSERT_TRUE(dopt_enssa_dag(&d));
+        ASSERT_EQ(d.attr & DOPT_ATTR_SSA_REFUSED, 0u) << c.name;
+        set_opt_dopt(&d);
+        ASSERT_TRUE(dopt_insert_assertion(&d) && dopt_analyze_loop_variable(&d)) << c.name;
+        auto loads = [&d]() {
+            int n = 0;
+            for (uint32_t i = 0; i < d.n_cfgn; i++)
+                for (uint32_t k = 0; k < d.cfgn_rpo[i]->n_dagn; k++) {
+                    DAGnodeT *x = d.cfgn_rpo[i]->dagn_rpo[k];
+                    if (x->type == DAGN_TYPE_QUAD && x->cattr != nullptr && *x->cattr != nullptr &&
+                        Get_OPC(*x->cattr) == OPC_IALOAD)
+                        n++;
+                }
+            return n;
+        };
+        ASSERT_EQ(loads(), 2) << c.name;
+        ASSERT_TRUE(dopt_eliminate_array_access(&d)) << c.name;
+        EXPECT_EQ(loads(), c.loads_left) << c.name;
+        EXPECT_EQ((d.attr & DOPT_ATTR_LOAD_REUSED) != 0, c.loads_left == 1) << c.name;
         dopt_free_temp(&d);
         dopt_free_perm(&d);
         dopt_free_eter(&d);
