@@ -3,7 +3,9 @@
 #   dag_checks_dump_check.sh "[EMULATOR] VMRUN" CLASSES HOST_JAVA OPTIONS
 # vj.DagChecks runs with debug option phases(il) under OPTIONS (every DAG transformation on) and
 # again with NDOPT_VERSION added (check elimination off); both runs print what the host's Java
-# runtime prints, stores done before an ArrayIndexOutOfBoundsException included.
+# runtime prints, stores done before an ArrayIndexOutOfBoundsException included; so does a third
+# run under the default option string given explicitly (every pass on, the quadruple optimizer's
+# bound checks too).
 #  - sum, for (i = 0; i < a.length; i++) s += a[i]: with the pass off its loop holds a size check;
 #    with it on the method holds none, is not versioned (no rare block), and the loop's only null
 #    check is the first use of the array, in the loop's header.
@@ -56,6 +58,7 @@ outside() {
 }
 run off "$opts;NDOPT_VERSION"
 run on "$opts"
+run default 'NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD'
 for tag in off on; do
     for m in sum fill rows; do
         [ -n "$(dump $tag $m)" ] || fail "$tag: no dump of $m after the DAG step"
