@@ -69,20 +69,28 @@ run() { # run <tag> <command...>: output in $tmp/<tag>.out/.err/.rc
     echo $? >"$tmp/$tag.rc"
 }
 
-same() { # same <tag1> <tag2> <what>
-    local s
+# Every process started costs, and the suite runs this script some thousand times: the checks
+# below read the kept runs where they lie and use the shell's own commands where they can.
+same() { # same <run1> <run2> <what>: runs named by the path of their files without .out/.err/.rc
+    local s a= b=
     for s in out err rc; do
-        if ! cmp -s "$tmp/$1.$s" "$tmp/$2.$s"; then
-            diff -u --label "$1" --label "$2" "$tmp/$1.$s" "$tmp/$2.$s" | head -40
+        # exit statuses are one line each, written by run(): compared by the shell itself
+        if [ $s = rc ] && read -r a <"$1.rc" && read -r b <"$2.rc" && [ "$a" = "$b" ]; then
+            continue
+        fi
+        if ! cmp -s "$1.$s" "$2.$s"; then
+            diff -u --label "${1##*/}" --label "${2##*/}" "$1.$s" "$2.$s" | head -40
             fail "$3: standard ${s/rc/exit status} differs"
         fi
     done
 }
 
-interpreted() { # the interpreted run, or the one kept by the baseline check
+int=$tmp/int
+interpreted() { # the interpreted run ($int.*), or the one kept by the baseline check
     if [ -n "$baseline" ] && [ "$mode" != baseline ]; then
+        int=$baseline/int
         for s in out err rc; do
-            cp "$baseline/int.$s" "$tmp/int.$s" 2>/dev/null || fail "no interpreted run kept in $baseline"
+            [ -f "$int.$s" ] && [ -r "$int.$s" ] || fail "no interpreted run kept in $baseline"
         done
     else
         run int $vm -Djava.compiler=NONE -cp "$cp" "$main"
@@ -107,9 +115,11 @@ check_list() { # check_list <history> <options>: the compiled check of one compi
             }
             print n
         }' "$list" "$h" >"$tmp/check.txt"
-    count=$(tail -n 1 "$tmp/check.txt")
-    missing=$(($(wc -l <"$tmp/check.txt") - 1))
-    head -n -1 "$tmp/check.txt"
+    local lines
+    mapfile -t lines <"$tmp/check.txt"
+    count=${lines[-1]}
+    missing=$((${#lines[@]} - 1))
+    [ "$missing" -eq 0 ] || printf '%s\n' "${lines[@]:0:missing}"
     [ "$count" -gt 0 ] || fail "the list $list names no method"
     [ "$missing" -eq 0 ] || { grep -F '{vj/' "$h" | head -40; fail "$missing of the listed methods were not compiled ($o)"; }
     if [ -n "$transfer" ]; then
@@ -142,30 +152,32 @@ same|baseline)
     [ "$mode" = baseline ] && rm -rf "$baseline"
     interpreted
     # (a class that is not there gives the same error everywhere: no comparison then)
-    if grep -q '^Error: Could not find or load main class' "$tmp/int.err"; then
-        cat "$tmp/int.err"
+    if grep -q '^Error: Could not find or load main class' "$int.err"; then
+        cat "$int.err"
         fail "the program did not start"
     fi
     # The references run in the scratch folder, where a crash report of theirs is thrown away.
-    abscp=$(IFS=:; for e in $cp; do printf '%s:' "$(realpath "$e")"; done)
+    abscp=
+    [ ${#refs[@]} -eq 0 ] || abscp=$(IFS=:; for e in $cp; do printf '%s:' "$(realpath "$e")"; done)
     n=0
     for r in "${refs[@]}"; do
         n=$((n + 1))
         (cd "$tmp" && run ref$n $r -XX:-ShowCodeDetailsInExceptionMessages -XX:-OmitStackTraceInFastThrow -cp "${abscp%:}" "$main")
-        same ref$n int "interpreted against the reference $r"
+        same "$tmp/ref$n" "$int" "interpreted against the reference $r"
     done
     if [ -n "$against" ]; then
         for s in out err rc; do
             cp "$against/int.$s" "$tmp/against.$s" 2>/dev/null || fail "no interpreted run kept in $against"
         done
-        same against int "interpreted against the one kept in $against"
+        same "$tmp/against" "$int" "interpreted against the one kept in $against"
         n=$((n + 1))
     fi
     if [ "$mode" = baseline ]; then
         [ -n "$baseline" ] || fail "baseline: no --baseline folder"
         mkdir -p "$baseline"
-        for s in out err rc; do cp "$tmp/int.$s" "$baseline/int.$s"; done
-        echo "$main: interpreted run kept ($(wc -l <"$tmp/int.out") lines, exit status $(cat "$tmp/int.rc")), $n reference runtime(s) agree"
+        cp "$int.out" "$int.err" "$int.rc" "$baseline/"
+        read -r rc <"$int.rc"
+        echo "$main: interpreted run kept ($(wc -l <"$int.out") lines, exit status $rc), $n reference runtime(s) agree"
         exit 0
     fi
     k=0
@@ -176,17 +188,18 @@ same|baseline)
         else
             LUMORA_COMPILEOPT="$o;$keep_interpreted" run jit $vm -cp "$cp" "$main"
         fi
-        same int jit "compiled ($o) against interpreted"
+        same "$int" "$tmp/jit" "compiled ($o) against interpreted"
         [ -z "$list" ] || check_list "$tmp/history$k.txt" "$o"
     done
-    echo "$main: same output ($(wc -l <"$tmp/int.out") lines), same errors, exit status $(cat "$tmp/int.rc")," \
+    read -r rc <"$int.rc"
+    echo "$main: same output ($(wc -l <"$int.out") lines), same errors, exit status $rc," \
          "compiled with ${copts[*]}, interpreted, $n reference runtime(s)"
     ;;
 compiled)
     [ -r "$list" ] || fail "no method list $list"
     LUMORA_COMPILEOPT="${copts[0]};$keep_interpreted" LUMORA_COMPILING="$tmp/history.txt" run hist $vm -cp "$cp" "$main"
     interpreted
-    cmp -s "$tmp/hist.rc" "$tmp/int.rc" || fail "exit status $(cat "$tmp/hist.rc"), interpreted $(cat "$tmp/int.rc")"
+    cmp -s "$tmp/hist.rc" "$int.rc" || fail "exit status $(cat "$tmp/hist.rc"), interpreted $(cat "$int.rc")"
     check_list "$tmp/history.txt" "${copts[0]}"
     ;;
 *)
