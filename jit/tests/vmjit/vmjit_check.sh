@@ -99,34 +99,45 @@ interpreted() { # the interpreted run ($int.*), or the one kept by the baseline 
 
 check_list() { # check_list <history> <options>: the compiled check of one compile history
     [ -r "$list" ] || fail "no method list $list"
-    local h=$1 o=$2 count missing m
-    grep -q '^\*\*\*\* LUMORA Compile History \*\*\*\* ' "$h" || fail "no compile history"
-    # One pass over the list and the history: "failed:" and "not compiled:" lines for the methods
-    # of the list without a compiled line or with a failure line; the count of listed methods last.
+    local h=$1 o=$2 count=0 header=0 m l
+    local -a missed=() untransferred=() kept=() lines=()
+    # One pass over the list and the history, tagged lines out: M "failed:" and "not compiled:"
+    # for the methods of the list without a compiled line or with a failure line, T the methods
+    # without a compile line for a transfer, K the first ten compile lines of methods kept
+    # interpreted, and last N with the count of listed methods and whether the history has its
+    # header.
     awk -F'\t' '
         FNR == NR { if ($0 != "" && $0 !~ /^#/) { want[$0] = 1; order[++n] = $0 } next }
+        /^\*\*\*\* LUMORA Compile History \*\*\*\* / { header = 1 }
+        /^Compiling\t/ { attempt[$0] = 1 }
+        /^Compiling\t[{]vj\/[^}]*[}][{]i_/ { if (kept++ < 10) print "K\t" $0 }
         /^0x00000000 F\t/ { failed[$2] = 1; next }
         /^0x[0-9a-f]+  \t/ && $1 != "0x00000000  " { compiled[$2] = 1 }
         END {
             for (i = 1; i <= n; i++) {
                 m = order[i]
-                if (m in failed) print "failed: " m
-                else if (!(m in compiled)) print "not compiled: " m
+                if (m in failed) print "M\tfailed: " m
+                else if (!(m in compiled)) print "M\tnot compiled: " m
+                if (!(("Compiling\t" m " X") in attempt)) print "T\t" m
             }
-            print n
+            print "N\t" n "\t" header + 0
         }' "$list" "$h" >"$tmp/check.txt"
-    local lines
     mapfile -t lines <"$tmp/check.txt"
-    count=${lines[-1]}
-    missing=$((${#lines[@]} - 1))
-    [ "$missing" -eq 0 ] || printf '%s\n' "${lines[@]:0:missing}"
+    for l in "${lines[@]}"; do
+        case $l in
+        M$'\t'*) missed+=("${l#M$'\t'}") ;;
+        T$'\t'*) untransferred+=("${l#T$'\t'}") ;;
+        K$'\t'*) kept+=("${l#K$'\t'}") ;;
+        N$'\t'*) l=${l#N$'\t'}; count=${l%%$'\t'*}; header=${l#*$'\t'} ;;
+        esac
+    done
+    [ "$header" = 1 ] || fail "no compile history"
+    missing=${#missed[@]}
+    [ "$missing" -eq 0 ] || printf '%s\n' "${missed[@]}"
     [ "$count" -gt 0 ] || fail "the list $list names no method"
     [ "$missing" -eq 0 ] || { grep -F '{vj/' "$h" | head -40; fail "$missing of the listed methods were not compiled ($o)"; }
-    if [ -n "$transfer" ]; then
-        while IFS= read -r m; do
-            case $m in ''|'#'*) continue ;; esac
-            grep -qxF "Compiling	$m X" "$h" || fail "$m was not compiled for a transfer ($o)"
-        done <"$list"
+    if [ -n "$transfer" ] && [ ${#untransferred[@]} -gt 0 ]; then
+        fail "${untransferred[0]} was not compiled for a transfer ($o)"
     fi
     if [ -n "$history" ]; then
         [ -r "$history" ] || fail "no history lines $history"
@@ -139,8 +150,8 @@ check_list() { # check_list <history> <options>: the compiled check of one compi
             fail "the history lacks, in order: $miss"
         fi
     fi
-    if grep -q '^Compiling	{vj/[^}]*}{i_' "$h"; then
-        grep '^Compiling	{vj/[^}]*}{i_' "$h" | head
+    if [ ${#kept[@]} -gt 0 ]; then
+        printf '%s\n' "${kept[@]}"
         fail "a method kept interpreted was compiled ($o)"
     fi
     echo "$main: the $count listed methods were compiled ($o); the i_* methods stayed interpreted"
