@@ -35,7 +35,12 @@ run() { # run <tag> <program> [vm options...] ; output in $tmp/<tag>.out/.err/.r
 }
 
 same() { # same <run1> <run2> <what>: runs named by the path of their files without .out/.err/.rc
+    local a= b=
     for s in out err rc; do
+        # exit statuses are one line each, written by run(): compared by the shell itself
+        if [ $s = rc ] && read -r a <"$1.rc" && read -r b <"$2.rc" && [ "$a" = "$b" ]; then
+            continue
+        fi
         cmp -s "$1.$s" "$2.$s" || { diff "$1.$s" "$2.$s" | head -20; fail "$3: $s differs"; }
     done
 }
@@ -72,7 +77,8 @@ compare)
         # the run with the compiler ran compiled code: some method compiled
         n=$(grep -c '^0x0*[1-9a-f][0-9a-f]*  	{' "$tmp/history.txt")
         [ "$n" -gt 0 ] || fail "$p: no method compiled (LUMORA_COMPILEOPT=${LUMORA_COMPILEOPT:-})"
-        echo "$p: same output, exit status $(cat "$tmp/jit.rc"), $n methods compiled"
+        read -r rc <"$tmp/jit.rc"
+        echo "$p: same output, exit status $rc, $n methods compiled"
     done
     ;;
 history)
