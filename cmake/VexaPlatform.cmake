@@ -16,6 +16,14 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_compile_options(-m32 -Wall -Wextra -Wno-unused-parameter -fno-strict-aliasing)
 add_link_options(-m32)
 
+# The test programs carry the compiler and its debug information; gold links them with half the
+# processor time of the default linker. Used where it is installed (binutils ships it).
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold VEXA_LINKER_GOLD)
+if(VEXA_LINKER_GOLD)
+    add_link_options(-fuse-ld=gold)
+endif()
+
 if(NOT CMAKE_BUILD_TYPE)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
 endif()
@@ -25,7 +33,9 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/static)
 
 # Does a 32-bit program run directly on this machine? If not, every 32-bit program
-# (tests, gtest discovery) runs under qemu-i386.
+# (tests, gtest discovery) runs under qemu-i386: the statically linked build of the emulator
+# when installed, which starts without loading some twenty host libraries (a fifth less
+# processor time per short run; the suite starts several thousand).
 set(_probe_dir ${CMAKE_BINARY_DIR}/CMakeFiles/ia32probe)
 file(MAKE_DIRECTORY ${_probe_dir})
 file(WRITE ${_probe_dir}/probe.c "int main(void){return sizeof(void*) == 4 ? 0 : 1;}\n")
@@ -40,7 +50,7 @@ if(VEXA_IA32_RUNS STREQUAL "0")
     set(VEXA_EMULATOR "")
     message(STATUS "IA-32 programs run directly")
 else()
-    find_program(VEXA_QEMU_I386 qemu-i386 REQUIRED)
+    find_program(VEXA_QEMU_I386 NAMES qemu-i386-static qemu-i386 REQUIRED)
     set(VEXA_EMULATOR ${VEXA_QEMU_I386})
     set(CMAKE_CROSSCOMPILING_EMULATOR ${VEXA_QEMU_I386})
     message(STATUS "IA-32 programs run under ${VEXA_QEMU_I386}")

@@ -3,6 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# The compiler cache serves every clone of the tree wherever it lies: paths under the tree are
+# hashed relative to it and the build folder's own path is left out, so a fresh clone compiles
+# from the cache that other checkouts of the same sources filled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 jobs=$(nproc)
 cmake -S . -B build -G "Unix Makefiles" >/dev/null
 cmake --build build -j"$jobs"

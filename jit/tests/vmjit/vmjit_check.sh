@@ -69,20 +69,28 @@ run() { # run <tag> <command...>: output in $tmp/<tag>.out/.err/.rc
     echo $? >"$tmp/$tag.rc"
 }
 
-same() { # same <tag1> <tag2> <what>
-    local s
+# Every process started costs, and the suite runs this script some thousand times: the checks
+# below read the kept runs where they lie and use the shell's own commands where they can.
+same() { # same <run1> <run2> <what>: runs named by the path of their files without .out/.err/.rc
+    local s a= b=
     for s in out err rc; do
-        if ! cmp -s "$tmp/$1.$s" "$tmp/$2.$s"; then
-            diff -u --label "$1" --label "$2" "$tmp/$1.$s" "$tmp/$2.$s" | head -40
+        # exit statuses are one line each, written by run(): compared by the shell itself
+        if [ $s = rc ] && read -r a <"$1.rc" && read -r b <"$2.rc" && [ "$a" = "$b" ]; then
+            continue
+        fi
+        if ! cmp -s "$1.$s" "$2.$s"; then
+            diff -u --label "${1##*/}" --label "${2##*/}" "$1.$s" "$2.$s" | head -40
             fail "$3: standard ${s/rc/exit status} differs"
         fi
     done
 }
 
-interpreted() { # the interpreted run, or the one kept by the baseline check
+int=$tmp/int
+interpreted() { # the interpreted run ($int.*), or the one kept by the baseline check
     if [ -n "$baseline" ] && [ "$mode" != baseline ]; then
+        int=$baseline/int
         for s in out err rc; do
-            cp "$baseline/int.$s" "$tmp/int.$s" 2>/dev/null || fail "no interpreted run kept in $baseline"
+            [ -f "$int.$s" ] && [ -r "$int.$s" ] || fail "no interpreted run kept in $baseline"
         done
     else
         run int $vm -Djava.compiler=NONE -cp "$cp" "$main"
@@ -91,32 +99,45 @@ interpreted() { # the interpreted run, or the one kept by the baseline check
 
 check_list() { # check_list <history> <options>: the compiled check of one compile history
     [ -r "$list" ] || fail "no method list $list"
-    local h=$1 o=$2 count missing m
-    grep -q '^\*\*\*\* LUMORA Compile History \*\*\*\* ' "$h" || fail "no compile history"
-    # One pass over the list and the history: "failed:" and "not compiled:" lines for the methods
-    # of the list without a compiled line or with a failure line; the count of listed methods last.
+    local h=$1 o=$2 count=0 header=0 m l
+    local -a missed=() untransferred=() kept=() lines=()
+    # One pass over the list and the history, tagged lines out: M "failed:" and "not compiled:"
+    # for the methods of the list without a compiled line or with a failure line, T the methods
+    # without a compile line for a transfer, K the first ten compile lines of methods kept
+    # interpreted, and last N with the count of listed methods and whether the history has its
+    # header.
     awk -F'\t' '
         FNR == NR { if ($0 != "" && $0 !~ /^#/) { want[$0] = 1; order[++n] = $0 } next }
+        /^\*\*\*\* LUMORA Compile History \*\*\*\* / { header = 1 }
+        /^Compiling\t/ { attempt[$0] = 1 }
+        /^Compiling\t[{]vj\/[^}]*[}][{]i_/ { if (kept++ < 10) print "K\t" $0 }
         /^0x00000000 F\t/ { failed[$2] = 1; next }
         /^0x[0-9a-f]+  \t/ && $1 != "0x00000000  " { compiled[$2] = 1 }
         END {
             for (i = 1; i <= n; i++) {
                 m = order[i]
-                if (m in failed) print "failed: " m
-                else if (!(m in compiled)) print "not compiled: " m
+                if (m in failed) print "M\tfailed: " m
+                else if (!(m in compiled)) print "M\tnot compiled: " m
+                if (!(("Compiling\t" m " X") in attempt)) print "T\t" m
             }
-            print n
+            print "N\t" n "\t" header + 0
         }' "$list" "$h" >"$tmp/check.txt"
-    count=$(tail -n 1 "$tmp/check.txt")
-    missing=$(($(wc -l <"$tmp/check.txt") - 1))
-    head -n -1 "$tmp/check.txt"
+    mapfile -t lines <"$tmp/check.txt"
+    for l in "${lines[@]}"; do
+        case $l in
+        M$'\t'*) missed+=("${l#M$'\t'}") ;;
+        T$'\t'*) untransferred+=("${l#T$'\t'}") ;;
+        K$'\t'*) kept+=("${l#K$'\t'}") ;;
+        N$'\t'*) l=${l#N$'\t'}; count=${l%%$'\t'*}; header=${l#*$'\t'} ;;
+        esac
+    done
+    [ "$header" = 1 ] || fail "no compile history"
+    missing=${#missed[@]}
+    [ "$missing" -eq 0 ] || printf '%s\n' "${missed[@]}"
     [ "$count" -gt 0 ] || fail "the list $list names no method"
     [ "$missing" -eq 0 ] || { grep -F '{vj/' "$h" | head -40; fail "$missing of the listed methods were not compiled ($o)"; }
-    if [ -n "$transfer" ]; then
-        while IFS= read -r m; do
-            case $m in ''|'#'*) continue ;; esac
-            grep -qxF "Compiling	$m X" "$h" || fail "$m was not compiled for a transfer ($o)"
-        done <"$list"
+    if [ -n "$transfer" ] && [ ${#untransferred[@]} -gt 0 ]; then
+        fail "${untransferred[0]} was not compiled for a transfer ($o)"
     fi
     if [ -n "$history" ]; then
         [ -r "$history" ] || fail "no history lines $history"
@@ -129,8 +150,8 @@ check_list() { # check_list <history> <options>: the compiled check of one compi
             fail "the history lacks, in order: $miss"
         fi
     fi
-    if grep -q '^Compiling	{vj/[^}]*}{i_' "$h"; then
-        grep '^Compiling	{vj/[^}]*}{i_' "$h" | head
+    if [ ${#kept[@]} -gt 0 ]; then
+        printf '%s\n' "${kept[@]}"
         fail "a method kept interpreted was compiled ($o)"
     fi
     echo "$main: the $count listed methods were compiled ($o); the i_* methods stayed interpreted"
@@ -142,30 +163,32 @@ same|baseline)
     [ "$mode" = baseline ] && rm -rf "$baseline"
     interpreted
     # (a class that is not there gives the same error everywhere: no comparison then)
-    if grep -q '^Error: Could not find or load main class' "$tmp/int.err"; then
-        cat "$tmp/int.err"
+    if grep -q '^Error: Could not find or load main class' "$int.err"; then
+        cat "$int.err"
         fail "the program did not start"
     fi
     # The references run in the scratch folder, where a crash report of theirs is thrown away.
-    abscp=$(IFS=:; for e in $cp; do printf '%s:' "$(realpath "$e")"; done)
+    abscp=
+    [ ${#refs[@]} -eq 0 ] || abscp=$(IFS=:; for e in $cp; do printf '%s:' "$(realpath "$e")"; done)
     n=0
     for r in "${refs[@]}"; do
         n=$((n + 1))
         (cd "$tmp" && run ref$n $r -XX:-ShowCodeDetailsInExceptionMessages -XX:-OmitStackTraceInFastThrow -cp "${abscp%:}" "$main")
-        same ref$n int "interpreted against the reference $r"
+        same "$tmp/ref$n" "$int" "interpreted against the reference $r"
     done
     if [ -n "$against" ]; then
         for s in out err rc; do
             cp "$against/int.$s" "$tmp/against.$s" 2>/dev/null || fail "no interpreted run kept in $against"
         done
-        same against int "interpreted against the one kept in $against"
+        same "$tmp/against" "$int" "interpreted against the one kept in $against"
         n=$((n + 1))
     fi
     if [ "$mode" = baseline ]; then
         [ -n "$baseline" ] || fail "baseline: no --baseline folder"
         mkdir -p "$baseline"
-        for s in out err rc; do cp "$tmp/int.$s" "$baseline/int.$s"; done
-        echo "$main: interpreted run kept ($(wc -l <"$tmp/int.out") lines, exit status $(cat "$tmp/int.rc")), $n reference runtime(s) agree"
+        cp "$int.out" "$int.err" "$int.rc" "$baseline/"
+        read -r rc <"$int.rc"
+        echo "$main: interpreted run kept ($(wc -l <"$int.out") lines, exit status $rc), $n reference runtime(s) agree"
         exit 0
     fi
     k=0
@@ -176,17 +199,18 @@ same|baseline)
         else
             LUMORA_COMPILEOPT="$o;$keep_interpreted" run jit $vm -cp "$cp" "$main"
         fi
-        same int jit "compiled ($o) against interpreted"
+        same "$int" "$tmp/jit" "compiled ($o) against interpreted"
         [ -z "$list" ] || check_list "$tmp/history$k.txt" "$o"
     done
-    echo "$main: same output ($(wc -l <"$tmp/int.out") lines), same errors, exit status $(cat "$tmp/int.rc")," \
+    read -r rc <"$int.rc"
+    echo "$main: same output ($(wc -l <"$int.out") lines), same errors, exit status $rc," \
          "compiled with ${copts[*]}, interpreted, $n reference runtime(s)"
     ;;
 compiled)
     [ -r "$list" ] || fail "no method list $list"
     LUMORA_COMPILEOPT="${copts[0]};$keep_interpreted" LUMORA_COMPILING="$tmp/history.txt" run hist $vm -cp "$cp" "$main"
     interpreted
-    cmp -s "$tmp/hist.rc" "$tmp/int.rc" || fail "exit status $(cat "$tmp/hist.rc"), interpreted $(cat "$tmp/int.rc")"
+    cmp -s "$tmp/hist.rc" "$int.rc" || fail "exit status $(cat "$tmp/hist.rc"), interpreted $(cat "$int.rc")"
     check_list "$tmp/history.txt" "${copts[0]}"
     ;;
 *)

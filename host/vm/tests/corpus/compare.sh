@@ -43,11 +43,20 @@ shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/corpus.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+# The reference's run: $ref.out, $ref.err, $ref.rc (a kept run is read where it lies; the suite
+# runs this script hundreds of times and every process started costs).
+ref=$work/ref
 if [ -n "$reference" ]; then
+    ref=$reference/ref
     for s in out err rc; do
-        cp "$reference/ref.$s" "$work/ref.$s" 2>/dev/null || { echo "no reference run kept in $reference"; exit 1; }
+        [ -f "$ref.$s" ] && [ -r "$ref.$s" ] || { echo "no reference run kept in $reference"; exit 1; }
     done
-    ref_rc=$(cat "$work/ref.rc")
+    # --keep empties its folder first, which may be this one
+    if [ -n "$keep" ]; then
+        cp "$ref".* "$work/" && ref=$work/ref || { echo "no reference run kept in $reference"; exit 1; }
+    fi
+    ref_rc=
+    read -r ref_rc <"$ref.rc"
 else
     timeout -k 5 "$timeout" "$java" -XX:-ShowCodeDetailsInExceptionMessages -XX:-OmitStackTraceInFastThrow "${opts[@]}" -cp "$cp" "$main" "$@" \
         > "$work/ref.out" 2> "$work/ref.err" < /dev/null
@@ -60,17 +69,18 @@ vm_rc=$?
 echo "$vm_rc" > "$work/vm.rc"
 printf '%s\n' "${opts[@]}" "${vmopts[@]}" -cp "$cp" "$main" "$@" > "$work/vm.args"
 if [ -n "$keep" ]; then
-    rm -rf "$keep" && mkdir -p "$keep" && cp "$work"/ref.* "$work"/vm.* "$keep/"
+    rm -rf "$keep" && mkdir -p "$keep" && cp "$ref".* "$work"/vm.* "$keep/"
 fi
 
 status=0
-if ! cmp -s "$work/ref.out" "$work/vm.out"; then
+if ! cmp -s "$ref.out" "$work/vm.out"; then
     echo "standard output differs (--- reference java, +++ vmrun):"
-    diff -u --label reference --label vmrun "$work/ref.out" "$work/vm.out" | head -n 200
+    diff -u --label reference --label vmrun "$ref.out" "$work/vm.out" | head -n 200
     status=1
 fi
-ref_err=$(head -n 1 "$work/ref.err")
-vm_err=$(head -n 1 "$work/vm.err")
+ref_err= vm_err=
+IFS= read -r ref_err <"$ref.err"
+IFS= read -r vm_err <"$work/vm.err"
 for t in "${traces[@]}"; do
     if ! awk -v t="$t" 'index($0, t) == 1 { found = 1 } END { exit !found }' "$work/vm.err"; then
         echo "no trace line beginning with: $t"
@@ -94,6 +104,6 @@ if [ $status != 0 ]; then
         head -n 30 "$work/vm.err"
     fi
 else
-    echo "same output ($(wc -l < "$work/ref.out") lines), same exit status $ref_rc"
+    echo "same output ($(wc -l < "$ref.out") lines), same exit status $ref_rc"
 fi
 exit $status

@@ -34,20 +34,26 @@ run() { # run <tag> <program> [vm options...] ; output in $tmp/<tag>.out/.err/.r
     echo $? >"$tmp/$tag.rc"
 }
 
-same() { # same <tag1> <tag2> <what>
+same() { # same <run1> <run2> <what>: runs named by the path of their files without .out/.err/.rc
+    local a= b=
     for s in out err rc; do
-        cmp -s "$tmp/$1.$s" "$tmp/$2.$s" || { diff "$tmp/$1.$s" "$tmp/$2.$s" | head -20; fail "$3: $s differs"; }
+        # exit statuses are one line each, written by run(): compared by the shell itself
+        if [ $s = rc ] && read -r a <"$1.rc" && read -r b <"$2.rc" && [ "$a" = "$b" ]; then
+            continue
+        fi
+        cmp -s "$1.$s" "$2.$s" || { diff "$1.$s" "$2.$s" | head -20; fail "$3: $s differs"; }
     done
 }
 
-interpreted() { # the interpreted run of <program> as $tmp/int.*: run now, or the kept one
+interpreted() { # the interpreted run of <program> as $int.*: run now, or the kept one read where it lies
+    int=$tmp/int
     if [ -z "${JITCHECK_INTERPRETED:-}" ]; then
         run int "$1" -Djava.compiler=NONE
         return
     fi
+    int=$JITCHECK_INTERPRETED/$1
     for s in out err rc; do
-        cp "$JITCHECK_INTERPRETED/$1.$s" "$tmp/int.$s" 2>/dev/null ||
-            fail "$1: no interpreted run kept in $JITCHECK_INTERPRETED"
+        [ -f "$int.$s" ] && [ -r "$int.$s" ] || fail "$1: no interpreted run kept in $JITCHECK_INTERPRETED"
     done
 }
 
@@ -67,11 +73,12 @@ compare)
         rm -f "$tmp/history.txt"
         VARDEN_MIXED_MODE_THRESHOLD=${VARDEN_MIXED_MODE_THRESHOLD:-2} LUMORA_COMPILING="$tmp/history.txt" run jit "$p"
         interpreted "$p"
-        same jit int "$p"
+        same "$tmp/jit" "$int" "$p"
         # the run with the compiler ran compiled code: some method compiled
         n=$(grep -c '^0x0*[1-9a-f][0-9a-f]*  	{' "$tmp/history.txt")
         [ "$n" -gt 0 ] || fail "$p: no method compiled (LUMORA_COMPILEOPT=${LUMORA_COMPILEOPT:-})"
-        echo "$p: same output, exit status $(cat "$tmp/jit.rc"), $n methods compiled"
+        read -r rc <"$tmp/jit.rc"
+        echo "$p: same output, exit status $rc, $n methods compiled"
     done
     ;;
 history)
@@ -131,7 +138,7 @@ missing)
         { cat "$tmp/none.err"; fail "no warning for the missing compiler"; }
     grep -v '^Warning: JIT compiler "NoSuchJit"' "$tmp/none.err" >"$tmp/none.err2"
     mv "$tmp/none.err2" "$tmp/none.err"
-    same none int "$p"
+    same "$tmp/none" "$tmp/int" "$p"
     echo "$p: warned, then interpreted"
     ;;
 *)
