@@ -78,6 +78,13 @@ void store_constant_result(INSTATTR *ia, OPINFO *toperand, double value)
         gen_move_mm_i4(ia, ESP, 0, 0, disp + 4 * i, static_cast<int32_t>(w[i]), 4, local_write_class(ia));
 }
 
+// The frame's floating spill slot (`size` bytes), as an ESP displacement: the scratch memory of
+// a conversion whose int or long operand lives in registers.
+int32_t spill_slot_disp(INSTATTR *ia, int size)
+{
+    return get_fp_spillarea_offset(ia, size) - ia->md->current_sp_offset;
+}
+
 // The home slot of an int local holding its current value (its register written back).
 int32_t int_home_disp(INSTATTR *ia, OPINFO *soperand)
 {
@@ -168,11 +175,27 @@ void gen_I2F(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
                                                       : static_cast<double>(static_cast<float>(c)));
         return;
     }
-    assert(is_op_local(soperand) && "is_op_local(soperand)");
+    bool in_local = is_op_local(soperand);
+    if (!in_local && !(is_op_stack(soperand) && is_op_int_kind(soperand))) {
+        gen_give_up(ia, "an int source of this kind");
+        return;
+    }
+    // An operand-stack source is in a register: it goes through the frame's spill slot, which
+    // the saved control word of a precision run occupies, so the run ends first.
+    if (!in_local)
+        x87_end_run(ia);
     // fild is exact; the store into the target rounds once, and the reloaded value caches it.
     bool closed = close_fp_scope(ia);
     x87_make_room(ia, 1, nullptr, nullptr);
-    int32_t disp = int_home_disp(ia, soperand);
+    int32_t disp;
+    if (in_local) {
+        disp = int_home_disp(ia, soperand);
+    } else {
+        int r = _get_rd_int_oprnd(ia, soperand, 0, -1);
+        disp = spill_slot_disp(ia, SZ_DWORD);
+        _gen_move_mm_gr(ia, ESP, 0, 0, disp, reg_num[r], 4);
+        _free_int_reg(ia, r, 0, 0, 1);
+    }
     _gen_move_fri_mm(ia, ESP, 0, 0, disp, SZ_DWORD);
     ia->hw_fp_stack_top++;
     x87_claim_top(ia, is_double);
@@ -285,10 +308,25 @@ void gen_round_half_up(INSTATTR *ia, int treg1, int treg2, int32_t disp)
         _gen_ARITHMETIC_xgr_i4(ia, gen_adc, treg2, 0, 4);
 }
 
-// An int or long target (both halves local), an empty x87 stack and a conversion of this kind.
+namespace {
+
+// An int or long target: both halves locals or both operand-stack values.
+bool int_target_kind_ok(const OPINFO *toperand1, const OPINFO *toperand2)
+{
+    if (is_op_local(toperand1))
+        return toperand2 == nullptr || is_op_local(toperand2);
+    return is_op_stack(toperand1) && is_op_int_kind(toperand1) &&
+           (toperand2 == nullptr || (is_op_stack(toperand2) && is_op_int_kind(toperand2)));
+}
+
+}  // namespace
+
+// An int or long target (both halves locals or both operand-stack values), an empty x87 stack
+// and a conversion of this kind.
 bool int_target_ok(INSTATTR *ia, int op, const OPINFO *toperand1, const OPINFO *toperand2)
 {
-    if (!is_op_local(toperand1) || (toperand2 != nullptr && !is_op_local(toperand2))) {
+    (void)op;
+    if (!int_target_kind_ok(toperand1, toperand2)) {
         gen_give_up(ia, "a conversion into a non-local");
         return false;
     }
@@ -304,12 +342,20 @@ void gen_F2I(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT ca
     (void)cattr;
     if (!int_target_ok(ia, op, toperand, nullptr) || !load_source(ia, soperand))
         return;
+    // A local target's home slot is the scratch memory of the conversion and takes the result;
+    // an operand-stack target gets its register, the frame's spill slot serving as scratch.
+    bool in_local = is_op_local(toperand);
     int v = static_cast<int>(toperand->data.offset);
-    forget_int_copies(ia, v, 0);
-    int t = _alloc_int_reg(ia, 0x7F, 0);
+    int t;
+    if (in_local) {
+        forget_int_copies(ia, v, 0);
+        t = _alloc_int_reg(ia, 0x7F, 0);
+    } else {
+        t = _get_rd_int_oprnd(ia, toperand, 1, -1);
+    }
     int T = reg_num[t];
     bool closed = close_fp_scope(ia);
-    int32_t disp = local_disp(ia, v);
+    int32_t disp = in_local ? local_disp(ia, v) : spill_slot_disp(ia, SZ_DWORD);
     _gen_move_mm_fr4i(ia, ESP, disp);
     _gen_move_gr_mm(ia, T, ESP, 0, 0, disp);
     _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, T, static_cast<int32_t>(0x80000000u), 4);
@@ -320,10 +366,14 @@ void gen_F2I(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT ca
     else
         gen_round_toward_zero(ia, T, -1, disp);
     register_invalid_fop_recovery(ia, T, cp_patch, FOP_RECOVER_INT);
-    _gen_move_mm_gr(ia, ESP, 0, 0, disp, T, 4);
+    if (in_local)
+        _gen_move_mm_gr(ia, ESP, 0, 0, disp, T, 4);
     pop_source(ia);
     reopen_fp_scope(ia, closed);
-    _free_int_reg(ia, t, 0, 0, 1);
+    if (in_local)
+        _free_int_reg(ia, t, 0, 0, 1);
+    else
+        _assoc_int_oprnd(ia, toperand, t, 0, 0);
     invalidate_if_lastuse(ia, soperand);
 }
 
@@ -332,20 +382,28 @@ void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
     (void)cattr;
     if (!int_target_ok(ia, op, toperand1, toperand2))
         return;
+    bool in_local = is_op_local(toperand1);
     int v1 = static_cast<int>(toperand1->data.offset), v2 = static_cast<int>(toperand2->data.offset);
-    if (local_disp(ia, v2) != local_disp(ia, v1) + 4) {
+    if (in_local && local_disp(ia, v2) != local_disp(ia, v1) + 4) {
         gen_give_up(ia, "a long whose halves are not adjacent");
         return;
     }
     if (!load_source(ia, soperand))
         return;
-    forget_int_copies(ia, v1, 0);
-    forget_int_copies(ia, v2, 0);
-    int l = _alloc_int_reg(ia, 0x7F, 0);
-    int h = _alloc_int_reg(ia, 0x7F, 0);
+    int l, h;
+    if (in_local) {
+        forget_int_copies(ia, v1, 0);
+        forget_int_copies(ia, v2, 0);
+        l = _alloc_int_reg(ia, 0x7F, 0);
+        h = _alloc_int_reg(ia, 0x7F, 0);
+    } else {
+        // Operand-stack halves: their registers, the frame's spill slot as scratch.
+        l = _get_rd_int_oprnd(ia, toperand1, 1, -1);
+        h = _get_rd_int_oprnd(ia, toperand2, 1, -1);
+    }
     int L = reg_num[l], H = reg_num[h];
     bool closed = close_fp_scope(ia);
-    int32_t disp = local_disp(ia, v1);
+    int32_t disp = in_local ? local_disp(ia, v1) : spill_slot_disp(ia, SZ_QWORD);
     // A copy is stored and popped; the source stays at st(0) for the correction.
     _gen_move_fr_fr(ia, 0, 0, 0);
     ia->hw_fp_stack_top++;
@@ -366,12 +424,19 @@ void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
     else
         gen_round_toward_zero(ia, L, H, disp);
     register_invalid_fop_recovery(ia, (H << 16) | L, cp_patch, FOP_RECOVER_LONG);
-    _gen_move_mm_gr(ia, ESP, 0, 0, disp, L, 4);
-    _gen_move_mm_gr(ia, ESP, 0, 0, disp + 4, H, 4);
+    if (in_local) {
+        _gen_move_mm_gr(ia, ESP, 0, 0, disp, L, 4);
+        _gen_move_mm_gr(ia, ESP, 0, 0, disp + 4, H, 4);
+    }
     pop_source(ia);
     reopen_fp_scope(ia, closed);
-    _free_int_reg(ia, l, 0, 0, 1);
-    _free_int_reg(ia, h, 0, 0, 1);
+    if (in_local) {
+        _free_int_reg(ia, l, 0, 0, 1);
+        _free_int_reg(ia, h, 0, 0, 1);
+    } else {
+        _assoc_int_oprnd(ia, toperand1, l, 0, 0);
+        _assoc_int_oprnd(ia, toperand2, h, 0, 0);
+    }
     invalidate_if_lastuse(ia, soperand);
 }
 

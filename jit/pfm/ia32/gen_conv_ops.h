@@ -4,8 +4,9 @@
 //
 // Float and double values live in their frame slots between quadruples; a conversion loads its
 // source onto the x87 stack and stores the result into the target's slot, so the x87 stack is
-// empty again after it. An int or long target is written in its home slot (its cached register,
-// if any, is written back and forgotten first).
+// empty again after it. An int or long target local is written in its home slot (its cached
+// register, if any, is written back and forgotten first); an operand-stack target or source
+// (held in registers, with no home slot) goes through the frame's float spill slot instead.
 #pragma once
 
 #include "gen_instattr.h"

@@ -485,11 +485,18 @@ bool dispatch_int(INSTATTR *ia, CattrT *slot, CattrT *next_slot)
         int type = static_cast<int>((ca->attr >> 16) & 0xFu);
         OPINFO t_hi{};
         t_hi.otype = OPTYPE_VACANT;
-        if (type == T_INT)
+        if (type == T_INT) {
             set_3ioperands(ia, slot, &t, &s1, nullptr);
-        else
-            t.otype = OPTYPE_VACANT;
-        gen_ldctable(ia, type, type == T_INT ? &t : &t_hi, &t_hi, &s1, slot);
+        } else {
+            if (type == T_LONG)
+                set_loperand(ia, slot, &t, &t_hi, dest_cattr(ca));
+            else if (type == T_FLOAT || type == T_DOUBLE)
+                set_foperand(ia, slot, &t, dest_cattr(ca));
+            else
+                t.otype = OPTYPE_VACANT;
+            set_ioperand(ia, slot, &s1, src1_cattr(ca));
+        }
+        gen_ldctable(ia, type, &t, &t_hi, &s1, slot);
         break;
     }
     case OPC_IRENAME: {

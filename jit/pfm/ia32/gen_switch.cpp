@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gen_driver.h"
+#include "gen_float_ops.h"
 #include "gen_int_ops.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
@@ -321,34 +322,95 @@ int gen_lookupswitch(INSTATTR *ia, OPINFO *soperand, CattrT *cattr, int next_dfs
     return 0;
 }
 
+namespace {
+
+// Bytes of one element of a constant table of `type` (0 for a type the tables do not have).
+int const_table_entry_size(int type)
+{
+    switch (type) {
+    case T_INT: case T_FLOAT: return 4;
+    case T_LONG: case T_DOUBLE: return 8;
+    default: return 0;
+    }
+}
+
+int const_table_type(CattrT ca) { return static_cast<int>((ca->attr >> 16) & 0xFu); }
+
+// Int targets of an element: `words` work registers loaded from [b + i*size + 4k], then given
+// to the targets (the index register may be a target's own).
+void load_table_words(INSTATTR *ia, int b, int i, int size, OPINFO *const *targets, int words)
+{
+    int taken = (1 << i) | (1 << b);
+    int w[2] = {-1, -1};
+    for (int k = 0; k < words; k++) {
+        w[k] = _alloc_int_reg(ia, 0x7F & ~taken, 0);
+        taken |= 1 << w[k];
+        _gen_move_gr_mem(ia, reg_num[w[k]], reg_num[b], reg_num[i], size, 4 * k, 4, no_override);
+    }
+    for (int k = 0; k < words; k++)
+        _assoc_int_oprnd(ia, targets[k], w[k], 0, 0);
+}
+
+}  // namespace
+
 void gen_ldctable(INSTATTR *ia, int type, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand, CattrT *cattr)
 {
-    (void)toperand2;
-    if (type != T_INT) {
+    int size = const_table_entry_size(type);
+    if (size == 0) {
         char what[48];
         std::snprintf(what, sizeof what, "a constant table of type %d", type);
         gen_give_up(ia, what);
         return;
     }
-    if (is_op_vacant(toperand1))
+    bool floating = type == T_FLOAT || type == T_DOUBLE;
+    if (is_op_vacant(toperand1) && (type != T_LONG || is_op_vacant(toperand2)))
         return;
+    if (floating && !is_op_local(toperand1)) {
+        gen_give_up(ia, "a floating result into a non-local");
+        return;
+    }
+    if (type == T_LONG && (is_op_vacant(toperand1) || is_op_vacant(toperand2))) {
+        gen_give_up(ia, "a long constant-table element with one word unused");
+        return;
+    }
     CattrT ca = *cattr;
     int count = ca->u.h.idx1;
-    // mov b, table; mov t, [b + i*4]
+    // mov b, table; then the element's words from [b + i*size]
     int i = _get_rd_int_oprnd(ia, soperand, 0, -1);
     int b = _alloc_int_reg(ia, 0x7F & ~(1 << i), 0);
     _gen_move_gr_i4(ia, reg_num[b], static_cast<int32_t>(JIT_PLACEHOLDER));
     auto *table_field = reinterpret_cast<uint8_t *>(here(ia) - 4);
-    int t = dynamic_reg_propa_if(ia, _get_rd_int_oprnd(ia, toperand1, 1, -1), toperand1);
-    _gen_move_gr_mem(ia, reg_num[t], reg_num[b], reg_num[i], 4, 0, 4, no_override);
-    if (i != t)
+    if (type == T_INT) {
+        int t = dynamic_reg_propa_if(ia, _get_rd_int_oprnd(ia, toperand1, 1, -1), toperand1);
+        _gen_move_gr_mem(ia, reg_num[t], reg_num[b], reg_num[i], 4, 0, 4, no_override);
+        if (i != t)
+            _free_int_reg(ia, i, 0, 0, 0);
+        _assoc_int_oprnd(ia, toperand1, t, 0, 0);
+    } else if (type == T_LONG) {
+        OPINFO *targets[2] = {toperand1, toperand2};
+        load_table_words(ia, b, i, size, targets, 2);
         _free_int_reg(ia, i, 0, 0, 0);
-    _assoc_int_oprnd(ia, toperand1, t, 0, 0);
+    } else {
+        // The element's bits, word by word, into the target's frame slot, which then holds the
+        // local's value (no x87 register or int register caches an older one).
+        int is_double = type == T_DOUBLE;
+        int v = static_cast<int>(toperand1->data.offset);
+        x87_forget_local(ia, v, is_double);
+        forget_int_copies(ia, v, is_double);
+        int32_t to = fp_local_disp(ia, v, is_double);
+        int w = _alloc_int_reg(ia, 0x7F & ~((1 << i) | (1 << b)), 0);
+        for (int k = 0; k < size / 4; k++) {
+            _gen_move_gr_mem(ia, reg_num[w], reg_num[b], reg_num[i], size, 4 * k, 4, no_override);
+            _gen_move_mem_gr(ia, ESP, 0, 0, to + 4 * k, reg_num[w], 4, no_override);
+        }
+        _free_int_reg(ia, w, 0, 0, 1);
+        _free_int_reg(ia, i, 0, 0, 0);
+    }
     _free_int_reg(ia, b, 0, 0, 0);
-    if (!is_same_op(soperand, toperand1))
+    if (!is_same_op(soperand, toperand1) && !(type == T_LONG && is_same_op(soperand, toperand2)))
         invalidate_if_lastuse(ia, soperand);
     register_datatable(ia, cattr, ia->pass == 2 ? table_field : nullptr, DATATABLE_CONST_TABLE, ia->BB_tbl_idx, -1,
-                       4 * count);
+                       size * count);
 }
 
 void gen_jsr(INSTATTR *ia, OPINFO *toperand, int skip)
@@ -484,7 +546,7 @@ uint32_t datatable_bytes(const datatable_data *d)
     switch (d->data_type) {
     case DATATABLE_DOUBLE: return 8;
     case DATATABLE_FLOAT: return 4;
-    case DATATABLE_CONST_TABLE: return 4u * ca->u.h.idx1;
+    case DATATABLE_CONST_TABLE: return static_cast<uint32_t>(const_table_entry_size(const_table_type(ca))) * ca->u.h.idx1;
     case DATATABLE_TABLESWITCH:
         return 4u * (static_cast<uint32_t>(ca->ext_attr2) - static_cast<uint32_t>(ca->e.minval) + 1u);
     default: {
@@ -520,7 +582,8 @@ void gen_datatable(INSTATTR *ia)
             patch_address(ia, d);
             CattrT ca = *d->cattr;
             const auto *values = reinterpret_cast<const uint32_t *>(ca->e.ext_attr);
-            for (int i = 0; i < ca->u.h.idx1; i++)
+            int words = ca->u.h.idx1 * (const_table_entry_size(const_table_type(ca)) / 4);
+            for (int i = 0; i < words; i++)
                 _gen_addr(ia, values[i]);
         } else
             assert((d->data_type == DATATABLE_DOUBLE || d->data_type == DATATABLE_FLOAT) && "a constant");

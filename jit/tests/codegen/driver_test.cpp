@@ -1117,19 +1117,6 @@ TEST(Driver, ConstantTableLoadReadsTheTableAfterTheCode)
             << k << "\n" << d;
 }
 
-// Tables of other element types are not made by the compiler: such a quadruple gives up.
-TEST(Driver, ConstantTableOfLongsGivesUp)
-{
-    static const int32_t values[] = {1, 0, 2, 0};
-    QuadMethod m(1, 3, 1);
-    codeattribute &ld = m.quad(1, OPC_LDCTABLE, 2, local(1), local(0), none());
-    ld.attr |= static_cast<uint32_t>(T_LONG) << 16;
-    ld.e.ext_attr = reinterpret_cast<uintptr_t>(values);
-    m.quad(1, OPC_IRETURN, 0, none(), local(0), none());
-    EXPECT_EQ(emit(m), nullptr);
-    EXPECT_EQ(given_up, "a constant table of type 11");
-}
-
 // A jump table far larger than the code of its few targets: two passes place it after the code;
 // a one-pass emission, whose memory follows an estimate from the quadruples, gives up instead of
 // writing beyond it.
@@ -1179,6 +1166,74 @@ struct LongWords {
         m.minfo.wsid_local = pool.get();
     }
 };
+
+// Tables of long, float and double elements (the switch conversion makes only int ones): the
+// element's bits, signalling NaN and negative zero included, reach the target unchanged.
+//     long f(int k)  { L1:2 = ldctable<long>[k]; return L1:2 }
+//     int f(int k)   { L1 = ldctable<float>[k]; return L1 as int bits }
+//     int f(int k)   { L1:2 = ldctable<double>[k]; return word w of L1:2 }   (w = high, low)
+// A table of a type the tables do not have (here a reference table, type 2) still gives up.
+static data_unit typed_local(int i, int tp)
+{
+    data_unit u = local(i);
+    u.unit.tag = static_cast<uint16_t>(MC_LOCAL | (tp << 4));
+    return u;
+}
+
+TEST(Driver, ConstantTablesOfLongFloatAndDoubleElements)
+{
+    static const int64_t longs[] = {1, -1, LLONG_MIN, LLONG_MAX, 0x123456789ALL, -0x100000000LL, 0};
+    {
+        QuadMethod m(1, 3, 1);
+        codeattribute &ld = m.quad(1, OPC_LDCTABLE, 7, long_local(1), local(0), none());
+        ld.attr |= static_cast<uint32_t>(T_LONG) << 16;
+        ld.e.ext_attr = reinterpret_cast<uintptr_t>(longs);
+        m.quad(1, OPC_LRETURN, 0, none(), long_local(1), none());
+        LongWords words(m);
+        void *entry = emit(m);
+        ASSERT_NE(entry, nullptr) << given_up;
+        for (int k = 0; k < 7; k++)
+            EXPECT_EQ(reinterpret_cast<int64_t (*)(int32_t)>(entry)(k), longs[k]) << k;
+    }
+    static const uint32_t floats[] = {0x3F800000u, 0x80000000u, 0x7F800001u, 0x00000001u, 0xFFC00000u, 0x7F7FFFFFu};
+    {
+        QuadMethod m(1, 2, 1);
+        codeattribute &ld = m.quad(1, OPC_LDCTABLE, 6, typed_local(1, TP_FLOAT), local(0), none());
+        ld.attr |= static_cast<uint32_t>(T_FLOAT) << 16;
+        ld.e.ext_attr = reinterpret_cast<uintptr_t>(floats);
+        m.quad(1, OPC_IRETURN, 0, none(), local(1), none());
+        void *entry = emit(m);
+        ASSERT_NE(entry, nullptr) << given_up;
+        for (int k = 0; k < 6; k++)
+            EXPECT_EQ(static_cast<uint32_t>(call(entry, {k})), floats[k]) << k;
+    }
+    // Doubles as their words, low word first in memory.
+    static const uint64_t doubles[] = {0x3FF0000000000000ull, 0x8000000000000000ull, 0x7FF0000000000001ull,
+                                       0x0000000000000001ull, 0x400921FB54442D18ull};
+    for (int high : {1, 0}) {
+        QuadMethod m(1, 3, 1);
+        codeattribute &ld = m.quad(1, OPC_LDCTABLE, 5, typed_local(1, TP_DOUBLE), local(0), none());
+        ld.attr |= static_cast<uint32_t>(T_DOUBLE) << 16;
+        ld.e.ext_attr = reinterpret_cast<uintptr_t>(doubles);
+        m.quad(1, OPC_IRETURN, 0, none(), local(high ? 1 : 2), none());
+        void *entry = emit(m);
+        ASSERT_NE(entry, nullptr) << given_up;
+        for (int k = 0; k < 5; k++)
+            EXPECT_EQ(static_cast<uint32_t>(call(entry, {k})),
+                      static_cast<uint32_t>(high ? doubles[k] >> 32 : doubles[k]))
+                << k << (high ? " high word" : " low word");
+    }
+    {
+        static const int32_t refs[] = {0, 0};
+        QuadMethod m(1, 3, 1);
+        codeattribute &ld = m.quad(1, OPC_LDCTABLE, 2, local(1), local(0), none());
+        ld.attr |= 2u << 16;
+        ld.e.ext_attr = reinterpret_cast<uintptr_t>(refs);
+        m.quad(1, OPC_IRETURN, 0, none(), local(0), none());
+        EXPECT_EQ(emit(m), nullptr);
+        EXPECT_EQ(given_up, "a constant table of type 2");
+    }
+}
 
 // A long compare-and-branch compares the words themselves (no three-way result): equality the
 // low words first with two jumps, orderings the high words signed and then the low words

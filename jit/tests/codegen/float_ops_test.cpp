@@ -279,6 +279,94 @@ TEST(FloatOps, ConversionsToIntAndLongTruncateAndSaturate)
 
 namespace {
 
+OPINFO istack(int i)
+{
+    OPINFO o{};
+    o.otype = OPTYPE_STACK;
+    o.dtype = DATA_INT;
+    o.data.offset = i;
+    return o;
+}
+
+// The register that holds operand-stack value `op` written into local `v` (a sink for tests).
+void stack_to_local(INSTATTR *a, OPINFO *op, int v)
+{
+    int r = _get_rd_int_oprnd(a, op, 0, -1);
+    gen_move_local_ireg(a, v, r, 0, 0);
+    _free_int_reg(a, r, 0, 0, 1);
+}
+
+}  // namespace
+
+// Conversions whose int or long side is an operand-stack value (held in a register, with no
+// frame slot of its own):
+//     S0 = (int) L0:1          S0 = (long lo) L0:1, S1 = (long hi) L0:1
+//     S0 = L4; L5:6 = (double) S0 (then back to int through the double, which is exact)
+// The values and their Java results are those of the test above.
+TEST(FloatOps, ConversionsWithOperandStackValues)
+{
+    const double values[] = {0.0, -0.0, 2.7, -2.7, 0.5, -0.5, 1.5, 2147483647.9, 2147483648.0, -2147483649.0,
+                             -9.2233720368547758e18, 9.2233720368547748e18, 1.0e19, -1.0e19, 4.503599627370497e15,
+                             std::nan(""), std::numeric_limits<double>::infinity(), 1e-300};
+    static const char *gave_up;
+    gave_up = nullptr;
+    auto saved = gen_give_up;
+    gen_give_up = [](INSTATTR *, const char *what) { gave_up = what; };
+    for (int which = 0; which < 3; which++) {
+        Frame f(2, 8);
+        f.with_fixed_area = true;
+        void *entry = f.emit(
+            [&](INSTATTR *a, Ops &) {
+                init_invalid_fop_exception(a->minfo);
+                OPINFO s = dlocal(0), t = istack(0), tl = istack(1), th = istack(2);
+                if (which == 0) {
+                    gen_F2I(a, CONV_TO_INT, &t, &s, nullptr);
+                    stack_to_local(a, &t, 4);
+                } else {
+                    gen_F2L(a, CONV_TO_LONG, &tl, &th, &s, nullptr);
+                    stack_to_local(a, which == 1 ? &tl : &th, 4);
+                }
+                EXPECT_EQ(a->hw_fp_stack_top, a->hw_fp_stack_bottom);
+                emit_stubs(a);
+            },
+            4);
+        ASSERT_EQ(gave_up, nullptr) << gave_up;
+        for (double x : values) {
+            int32_t got = call(entry, {hi(bits(x)), lo(bits(x))});
+            int64_t l = java_d2l(x);
+            int32_t want = which == 0 ? java_d2i(x) : which == 1 ? lo(static_cast<uint64_t>(l)) : hi(static_cast<uint64_t>(l));
+            EXPECT_EQ(got, want) << (which == 0 ? "(int) " : which == 1 ? "(long) low word of " : "(long) high word of ")
+                                 << x;
+            EXPECT_EQ(fpu_tags(), 0xFFFF);
+        }
+    }
+    // int to double from an operand-stack value, then (int) of the double: every int comes back.
+    Frame f(1, 8);
+    f.with_fixed_area = true;
+    void *entry = f.emit(
+        [&](INSTATTR *a, Ops &) {
+            init_invalid_fop_exception(a->minfo);
+            OPINFO s = ilocal(0), t = istack(0), d = dlocal(5), r = ilocal(4);
+            int reg = _get_rd_int_oprnd(a, &s, 0, -1);
+            _free_int_reg(a, reg, 0, 0, 1);
+            int w = _get_rd_int_oprnd(a, &t, 1, -1);
+            gen_move_gr_gr(a, reg_num[w], reg_num[reg]);
+            _assoc_int_oprnd(a, &t, w, 0, 0);
+            gen_I2F(a, &d, &t, nullptr);
+            x87_flush(a);
+            gen_F2I(a, CONV_TO_INT, &r, &d, nullptr);
+            emit_stubs(a);
+        },
+        4);
+    ASSERT_EQ(gave_up, nullptr) << gave_up;
+    for (int32_t x : {0, 1, -1, 7, -123456789, 16777217, -16777217, INT32_MAX, INT32_MIN})
+        EXPECT_EQ(call(entry, {x}), x) << x;
+    EXPECT_EQ(fpu_tags(), 0xFFFF);
+    gen_give_up = saved;
+}
+
+namespace {
+
 // Java's Math.round of a double: the floor of x + 1/2 taken exactly, NaN 0, saturated.
 int64_t java_round(double x)
 {

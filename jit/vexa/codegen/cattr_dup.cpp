@@ -34,7 +34,7 @@ constexpr uint32_t NOP_ATTR = OPC_OTHER | ((uint32_t)OTHERS_OP_NOP << 16);
 static_assert(NOP_ATTR == 0x50000u);
 
 // Constant-table element kinds (attr bits 16-19 of OPC_LDCTABLE) and their entry sizes.
-enum { LDCTABLE_FLOAT = 6, LDCTABLE_DOUBLE = 7, LDCTABLE_INT = 10 };
+enum { LDCTABLE_FLOAT = 6, LDCTABLE_DOUBLE = 7, LDCTABLE_INT = 10, LDCTABLE_LONG = 11 };
 
 void add16(uint16_t &field, int offset)
 {
@@ -77,10 +77,10 @@ void copy_constant_table(CattrT ca, MinfoT *minfo)
     size_t entry;
     if (kind == LDCTABLE_INT || kind == LDCTABLE_FLOAT)
         entry = 4;
-    else if (kind == LDCTABLE_DOUBLE)
+    else if (kind == LDCTABLE_DOUBLE || kind == LDCTABLE_LONG)
         entry = 8;
     else {
-        assert(!"a constant table of int, float or double entries");
+        assert(!"a constant table of int, long, float or double entries");
         return;
     }
     size_t bytes = (size_t)ca->u.h.idx1 * entry;
