@@ -164,13 +164,19 @@ bool run(const QMethod &q, const Fields &fl, State &st)
 // ---------------------------------------------------------------------------------------
 // The generator
 
+// With `sure` set the methods also reach fields through local SURE, which always holds one of
+// the objects (never null, so its accesses cannot fail): stores through it and stores of
+// statics may then be delayed across loops and joins, and aliasing with the other locals stays.
+constexpr int SURE = OBJ0 + N_OBJ;
+
 struct Gen {
     std::mt19937 rng;
     Fields &fl;
     QMethod *q = nullptr;
     int next_block = 1;
+    bool sure = false;
 
-    Gen(unsigned seed, Fields &f) : rng(seed), fl(f) {}
+    Gen(unsigned seed, Fields &f, bool with_sure = false) : rng(seed), fl(f), sure(with_sure) {}
     int pick(int n) { return (int)(rng() % (unsigned)n); }
     data_unit any_int() { return pick(4) == 0 ? K(pick(7) - 3) : I(pick(N_INT - 1)); }
     data_unit int_dest() { return I(pick(N_INT - 1)); }
@@ -179,6 +185,26 @@ struct Gen {
 
     void quad(int b)
     {
+        if (sure && pick(3) == 0) {
+            switch (pick(4)) {
+            case 0: {
+                CattrT ca = q->q1(b, OPC_IGETFIELD, 0, int_dest(), A(SURE));
+                ca->u2.fb = a_field();
+                break;
+            }
+            case 1: case 2: {
+                CattrT ca = q->q2(b, OPC_IPUTFIELD, 0, NONE(), A(SURE), any_int());
+                ca->u2.fb = a_field();
+                break;
+            }
+            default: {
+                CattrT ca = q->q1(b, OPC_IPUTSTATIC, 0, NONE(), any_int());
+                ca->u2.fb = pick(2) ? &fl.s : &fl.t;
+                break;
+            }
+            }
+            return;
+        }
         switch (pick(11)) {
         case 0: case 1: case 2: {
             CattrT ca = q->q1(b, OPC_IGETFIELD, 0, int_dest(), obj(), 0xD);
@@ -240,7 +266,7 @@ struct Gen {
             total += blocks_of(kinds.back());
         }
         total += 1;   // the return block
-        auto m = std::make_unique<QMethod>(total, NLOCALS);
+        auto m = std::make_unique<QMethod>(total, sure ? SURE + 1 : NLOCALS);
         q = m.get();
         int b = 1;
         for (int k : kinds) {
@@ -304,9 +330,11 @@ struct Gen {
             st.ints.assign(N_INT, 0);
             for (int v = 0; v < N_INT - 1; v++)
                 st.ints[v] = pick(9) - 4;
-            st.objs.assign(NLOCALS, -1);
+            st.objs.assign(SURE + 1, -1);
             for (int v = 0; v < N_OBJ; v++)
                 st.objs[OBJ0 + v] = sh[v];
+            if (sure)
+                st.objs[SURE] = pick(2);
             st.heap_f = {pick(5), pick(5) + 10};
             st.heap_g = {pick(5) + 20, pick(5) + 30};
             st.s = pick(5);
@@ -368,6 +396,64 @@ TEST_F(CommoningDiff, RewrittenMethodsBehaveAsTheOriginalsOnEveryPath)
     EXPECT_GT(rewritten, 150);
     // and stores feed cache locals in many of them.
     EXPECT_GT(fed_by_stores, 60);
+    EXPECT_EQ(states, 300 * 6);
+}
+
+// The stores of a method per block, in order, as text.
+std::vector<std::string> stores_by_block(const QMethod &q)
+{
+    std::vector<std::string> out;
+    for (int b = 1; b < q.m.n_bb - 1; b++) {
+        std::string l;
+        BBattrT *bb = q.m.bb_table[b];
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT ca = bb->ca_table[k];
+            const int opc = (int)Get_OPC(ca);
+            if (!Get_REMOVED(ca) && (opc == OPC_IPUTFIELD || opc == OPC_IPUTSTATIC))
+                l += std::to_string(opc) + (ca->u2.fb != nullptr ? ca->u2.fb->name : "?") + " ";
+        }
+        out.push_back(l);
+    }
+    return out;
+}
+
+// Stores delayed past loops and joins (through a local that always holds an object, so that
+// nothing but calls, failing loads and aliasing stops them): the rewritten methods leave the
+// objects and statics as the originals do, on every path, and the pass does move stores.
+TEST_F(CommoningDiff, MethodsWithDelayedStoresBehaveAsTheOriginalsOnEveryPath)
+{
+    Fields fl;
+    int moved = 0, states = 0;
+    for (unsigned seed = 1; seed <= 300; seed++) {
+        Gen gen(seed, fl, true);
+        std::unique_ptr<QMethod> q = gen.make();
+        const std::vector<State> starts = gen.starts();
+        std::vector<std::string> before;
+        for (State st : starts) {
+            ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
+            before.push_back(st.observable());
+        }
+        const std::vector<std::string> stores_before = stores_by_block(*q);
+        std::string listing;
+        for (int b = 1; b < q->m.n_bb - 1; b++)
+            for (const std::string &l : q->lines(b))
+                listing += std::to_string(b) + ": " + l + "\n";
+        for (int pass = 0; pass < 2; pass++)
+            ASSERT_EQ(dataflow_Q_commoning(&q->m, &q->dfa), 0);
+        if (stores_by_block(*q) != stores_before)
+            moved++;
+        listing += "after:\n";
+        for (int b = 1; b < q->m.n_bb - 1; b++)
+            for (const std::string &l : q->lines(b))
+                listing += std::to_string(b) + ": " + l + "\n";
+        for (size_t k = 0; k < starts.size(); k++) {
+            State st = starts[k];
+            ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
+            ASSERT_EQ(st.observable(), before[k]) << "seed " << seed << " start " << k << "\n" << listing;
+            states++;
+        }
+    }
+    EXPECT_GT(moved, 40);
     EXPECT_EQ(states, 300 * 6);
 }
 

@@ -569,4 +569,104 @@ TEST_F(Commoning, ExclusionsLastAcrossRuns)
     EXPECT_GE(g.n_exprtable, 1);
 }
 
+// ---------------------------------------------------------------------------------------
+// Stores delayed in the cache local
+
+// A counted loop (1 its pre-entry, 2 the body and test, 3 the exit) adding I4 into static s:
+// the load moves to the pre-entry (into cache local 6), the body's store only writes the cache,
+// and the exit writes the cache back once, before the return.
+TEST_F(Commoning, AStaticStoredInALoopIsWrittenBackAtItsExit)
+{
+    Field s("s", "I", 0, ACC_STATIC);
+    QMethod q(3, 6);
+    q.q1(1, OPC_IMOVE, 0, I(4), K(0));
+    getstatic(q, 2, I(2), s);
+    q.q2(2, OPC_IOP2, OPB_ADD, I(2), I(2), I(4));
+    putstatic(q, 2, I(2), s);
+    q.q2(2, OPC_IOP2, OPB_ADD, I(4), I(4), K(1));
+    branch(q, 2, I(4), I(5));
+    q.q1(3, OPC_IRETURN, 0, RET(TP_INT), I(4));
+    q.edges(2, {3, 2});
+    q.finish();
+    ready(q);
+    dataflow_Q_commoning(&q.m, &q.dfa);
+    EXPECT_EQ(q.lines(1), (Lines{"IMOVE I4 <- I#0  ef=F", "IGETSTATIC I6 <-  ef=F"}));
+    EXPECT_EQ(q.lines(2), (Lines{"IMOVE I2 <- I6  ef=F", "IOP2/1 I2 <- I2, I4  ef=F", "IMOVE I6 <- I2  ef=F",
+                                 "IOP2/1 I4 <- I4, I#1  ef=F", "ICMP2 - <- I4, I5  ef=F"}));
+    EXPECT_EQ(q.lines(3), (Lines{"IPUTSTATIC - <- I6  ef=F", "IRETURN I:ret <- I4  ef=F"}));
+    EXPECT_EQ(q.m.nlocals, 7);
+}
+
+// The same loop with a call after the store: the callee may read s, so the store reaches memory
+// before the call on every iteration and nothing is written back at the exit.
+TEST_F(Commoning, ACallInTheLoopSeesTheStoredValue)
+{
+    Field s("s", "I", 0, ACC_STATIC);
+    QMethod q(3, 6);
+    q.q1(1, OPC_IMOVE, 0, I(4), K(0));
+    getstatic(q, 2, I(2), s);
+    q.q2(2, OPC_IOP2, OPB_ADD, I(2), I(2), I(4));
+    putstatic(q, 2, I(2), s);
+    CattrT call = q.add(2, OPC_VINVOKE, 0, NONE(), NONE(), NONE(), UD_NOOPRND, 0x0);
+    call->attr |= CATTR_UNRESOLVED | (4u << 16);
+    q.q2(2, OPC_IOP2, OPB_ADD, I(4), I(4), K(1));
+    branch(q, 2, I(4), I(5));
+    q.q1(3, OPC_IRETURN, 0, RET(TP_INT), I(4));
+    q.edges(2, {3, 2});
+    q.finish();
+    ready(q);
+    dataflow_Q_commoning(&q.m, &q.dfa);
+    const Lines body = q.lines(2);
+    int store = -1, invoke = -1;
+    for (size_t k = 0; k < body.size(); k++) {
+        if (body[k].rfind("IPUTSTATIC", 0) == 0)
+            store = (int)k;
+        if (body[k].rfind("VINVOKE", 0) == 0)
+            invoke = (int)k;
+    }
+    EXPECT_GE(store, 0);
+    EXPECT_LT(store, invoke);
+    EXPECT_EQ(q.lines(3), (Lines{"IRETURN I:ret <- I4  ef=F"}));
+}
+
+// A byte static stored 300 in a loop: the delayed store leaves (byte)300 = 44 in the cache, so
+// the value written back at the exit is the one the field would hold.
+TEST_F(Commoning, ADelayedNarrowStoreWritesBackTheNarrowedValue)
+{
+    Field b("b", "B", 0, ACC_STATIC);
+    QMethod q(3, 6);
+    q.q1(1, OPC_IMOVE, 0, I(4), K(0));
+    getstatic(q, 2, I(2), b);
+    q.q2(2, OPC_IOP2, OPB_ADD, I(3), I(3), I(2));
+    putstatic(q, 2, K(300), b);
+    q.q2(2, OPC_IOP2, OPB_ADD, I(4), I(4), K(1));
+    branch(q, 2, I(4), I(5));
+    q.q1(3, OPC_IRETURN, 0, RET(TP_INT), I(3));
+    q.edges(2, {3, 2});
+    q.finish();
+    ready(q);
+    dataflow_Q_commoning(&q.m, &q.dfa);
+    const Lines body = q.lines(2);
+    ASSERT_EQ(body.size(), 5u);
+    EXPECT_EQ(body[2], "IMOVE I6 <- I#44  ef=F");
+    EXPECT_EQ(q.lines(3), (Lines{"IPUTSTATIC - <- I6  ef=F", "IRETURN I:ret <- I3  ef=F"}));
+}
+
+// `t = a + b; s = t; x = s` in one block: the sum goes straight into the cache local, t copies
+// it, the store stores t, and the load reads the cache.
+TEST_F(Commoning, AComputedValueStoredGoesStraightIntoTheCache)
+{
+    Field s("s", "I", 0, ACC_STATIC);
+    QMethod q(2, 6);
+    q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(3), I(4));
+    putstatic(q, 1, I(2), s);
+    getstatic(q, 1, I(5), s);
+    q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(5));
+    q.finish();
+    ready(q);
+    dataflow_Q_commoning(&q.m, &q.dfa);
+    EXPECT_EQ(q.lines(1), (Lines{"IOP2/1 I6 <- I3, I4  ef=F", "IMOVE I2 <- I6  ef=F", "IPUTSTATIC - <- I2  ef=F",
+                                 "IMOVE I5 <- I6  ef=F", "IRETURN I:ret <- I5  ef=F"}));
+}
+
 } // namespace

@@ -7,7 +7,9 @@
 # holds one IGETFIELD and one IGETSTATIC, both in a block before the loop's first block (the
 # target of its back edge); the code, as objdump reads it, loads the static once and reads
 # through a register (not the stack) only before the loop's backward jump target, none inside the
-# loop. The same checks fail with commoning off (the loads stay in the loop).
+# loop. The same checks fail with commoning off (the loads stay in the loop). And the store of
+# the static in vj.Commons.sinkThis's loop leaves the loop: after the last commoning run no
+# IPUTSTATIC is in a block of the loop and one is after it; with the put side off it stays in.
 set -u
 vm=$1 cp=$2 objdump=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/commondump.XXXXXX")
@@ -74,3 +76,33 @@ if check off "$base"; then
     fail "with commoning off the check passes too: it does not tell"
 fi
 echo "sumFields: one load of this.f and of the static, before the loop"
+
+# sink <name> <options>: 0 when sinkThis's store of the static is out of its loop in the IR.
+sink() {
+    local name=$1 copt=$2 out=$tmp/sink-$1
+    # shellcheck disable=SC2086
+    LUMORA_COMPILEOPT="$copt" LUMORA_DEBUGOPT='phases(il){vj/Commons}{sinkThis}' \
+        timeout -k 5 300 $vm -cp "$cp" vj.Commons >"$out.out" 2>"$out.err" </dev/null || fail "$name: the run failed"
+    grep -v -e '^---- ' -e '^  ' "$out.out" | cmp -s - "$tmp/int.out" || fail "$name: output differs from the interpreter's"
+    awk '/^---- IR .*\{vj\/Commons\}\{sinkThis\(/ { if ($0 ~ / after dataflow_Q_commoning$/) { n++; on = 1 } else on = 0; next }
+         /^---- / { on = 0 } on { sect[n] = sect[n] $0 "\n" } END { printf "%s", sect[n] }' "$out.out" >"$out.ir"
+    [ -s "$out.ir" ] || fail "$name: no IR dump of sinkThis"
+    # the loop: from the lowest target of an edge going back to that edge's block
+    awk '/^  BB / { b = $2 + 0; if ($0 ~ /succ=\{/) { s = $0; sub(/.*succ=\{/, "", s); sub(/\}.*/, "", s)
+                     n = split(s, t, " "); for (i = 1; i <= n; i++) if (t[i] + 0 <= b && (head == "" || t[i] + 0 < head)) { head = t[i] + 0; latch = b } }
+                   next }
+         /\] IPUTSTATIC / { st[b]++ }
+         END { for (k in st) if (head != "" && k + 0 >= head && k + 0 <= latch) inside += st[k]; else outside += st[k]
+               print (head == "" ? 0 : 1), inside + 0, outside + 0 }' \
+        "$out.ir" >"$out.sum"
+    read -r loops inside outside <"$out.sum"
+    echo "$name: sinkThis IR: $loops loop, IPUTSTATIC $inside inside, $outside outside"
+    [ "$loops" -ge 1 ] || fail "$name: no loop in the IR of sinkThis"
+    [ "$inside" -eq 0 ] && [ "$outside" -ge 1 ]
+}
+sink put "$base;NQCOMMONING{none}{none}" || fail "under commoning the store of sinkThis's static stays in its loop ($(cat "$tmp/sink-put.sum"))"
+nput=${base/;NQCOMMONING_PUT\{none\}\{none\}/}
+if sink noput "$nput;NQCOMMONING{none}{none}"; then
+    fail "with the put side off the store check passes too: it does not tell"
+fi
+echo "sinkThis: the store of the static written back after the loop"

@@ -274,6 +274,32 @@ uint64_t opcode_kill(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, i
     }
 }
 
+// A load of a field or static that a delayed store of another expression may have to reach
+// first: the same field through another object local, or the field of a load that is no
+// candidate itself (every field of its type when it is not resolved).
+uint64_t load_reads(MinfoT *minfo, const GLOBAL_INFO *g, CattrT ca, int eq)
+{
+    const int opc = (int)Get_OPC(ca);
+    const bool field = opc >= OPC_IGETFIELD && opc <= OPC_AGETFIELD;
+    const bool stat = opc >= OPC_IGETSTATIC && opc <= OPC_AGETSTATIC;
+    if (!field && !stat)
+        return 0;
+    const int8_t type = field_family_type[field ? opc - OPC_IGETFIELD : opc - OPC_IGETSTATIC];
+    const int8_t kind = field ? EK_FIELD : EK_STATIC;
+    if (eq >= 0) {
+        const EXPRESSION *e = &g->exprtable[eq];
+        uint64_t k = 0;
+        for (int i = 0; i < g->n_exprtable; i++) {
+            const EXPRESSION *x = &g->exprtable[i];
+            if (i != eq && x->expr_type == kind && x->expr_opc_type == type && x->opc2 == e->opc2 &&
+                x->src[1] == e->src[1])
+                k |= bit(i);
+        }
+        return k;
+    }
+    return same_field(g, access_field(minfo, ca), type, kind);
+}
+
 } // namespace
 
 Effects quadruple_effects(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, int eq)
@@ -292,6 +318,13 @@ Effects quadruple_effects(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *sl
         opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT || opc == OPC_MONITOR)
         fx.motion = g->may_throw_mask & others;
     fx.kill = opcode_kill(minfo, g, BB, slot, eq);
+    if (g->put_mask != 0) {
+        if (!Get_ALL_EXCEPTION_FREE(ca) || (opc_info_quadruple[opc] & (OPCQ_INVOKE | OPCQ_LEAVES_METHOD)) ||
+            opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT || opc == OPC_MONITOR)
+            fx.put_reset = true;
+        else
+            fx.put = load_reads(minfo, g, ca, eq);
+    }
     return fx;
 }
 
@@ -357,6 +390,62 @@ data_unit *stored_value(CattrT ca)
     return opc >= OPC_IPUTSTATIC && opc <= OPC_APUTSTATIC ? src1_cattr(ca) : src2_cattr(ca);
 }
 
+uint64_t field_reads(const GLOBAL_INFO *g, uint64_t loads)
+{
+    uint64_t k = 0;
+    for (int i = 0; i < g->n_exprtable && loads != 0; i++) {
+        if (!(loads & bit(i)))
+            continue;
+        loads &= ~bit(i);
+        const EXPRESSION *e = &g->exprtable[i];
+        if (e->expr_type != EK_FIELD && e->expr_type != EK_STATIC)
+            continue;
+        for (int j = 0; j < g->n_exprtable; j++) {
+            const EXPRESSION *x = &g->exprtable[j];
+            if (x->expr_type == e->expr_type && x->expr_opc_type == e->expr_opc_type && x->opc2 == e->opc2 &&
+                x->src[1] == e->src[1])
+                k |= bit(j);
+        }
+    }
+    return k;
+}
+
+bool put_occurrence(const GLOBAL_INFO *g, CattrT ca, int eq)
+{
+    return eq >= 0 && (g->put_mask & bit(eq)) && (opc_info_quadruple[Get_OPC(ca)] & (OPCQ_PUTFIELD | OPCQ_PUTSTATIC));
+}
+
+uint64_t CreatePutMask(MinfoT *minfo, GLOBAL_INFO *g)
+{
+    if (copt("NQCOMMONING_PUT") || minfo->n_jsr_entry > 0)
+        return 0;
+    uint64_t m = 0;
+    for (int i = 0; i < g->n_exprtable; i++) {
+        const EXPRESSION *e = &g->exprtable[i];
+        if ((e->expr_type == EK_FIELD || e->expr_type == EK_STATIC) && !(e->expr_attr & EATTR_FINAL) &&
+            (e->opc2 & 0xF) != 2)
+            m |= bit(i);
+    }
+    for (int b = 0; b < minfo->n_bb && m != 0; b++) {
+        BBattrT *bb = minfo->bb_table[b];
+        // Methods with handlers keep their stores where they are.
+        if (bb->attr & BBATTR_HANDLER_ENTRY_POINT)
+            return 0;
+        const int8_t *row = g->cached_bitnum[b];
+        if (row == nullptr)
+            continue;
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT ca = bb->ca_table[k];
+            const int eq = row[k];
+            if (eq < 0 || Get_REMOVED(ca) || !(opc_info_quadruple[Get_OPC(ca)] & (OPCQ_PUTFIELD | OPCQ_PUTSTATIC)))
+                continue;
+            if (!store_feeds(g, ca, eq))
+                m &= ~bit(eq);
+        }
+    }
+    return m;
+}
+
 bool store_feeds(const GLOBAL_INFO *g, CattrT ca, int eq)
 {
     if (eq < 0 || !(opc_info_quadruple[Get_OPC(ca)] & (OPCQ_PUTFIELD | OPCQ_PUTSTATIC)))
@@ -384,9 +473,12 @@ uint64_t Commoning_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
         if (bb->n_code == 0 || (bb->attr & BBATTR_UNREACHABLE_CODE))
             continue;
         DF_COMMONING &G = g->df_data[b];
+        DF_COMMONING &P = g->df_data_put[b];
         const int8_t *row = g->cached_bitnum[b];
-        if (bb->attr & BBATTR_HANDLER_ENTRY_POINT)
+        if (bb->attr & BBATTR_HANDLER_ENTRY_POINT) {
             reset(G);
+            reset(P);
+        }
         // Nothing that may fail moves out of a try region.
         if (bb->attr & (BBATTR_IN_TRY | BBATTR_IN_HANDLER))
             G.kill_bwd |= g->may_throw_mask;
@@ -398,14 +490,24 @@ uint64_t Commoning_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             const Effects fx = quadruple_effects(minfo, g, bb, slot, eq);
             if (fx.reset)
                 reset(G);
+            if (fx.reset || fx.put_reset)
+                reset(P);
             kill(G, fx.kill);
             G.kill_bwd |= fx.motion;
             // A store leaves its value available below it; it is never upward exposed, since
             // it kills its own expression first.
             if (eq >= 0 && (is_read(*slot) || store_feeds(g, *slot, eq)))
                 gen(G, eq);
-            kill(G, redefinition(minfo, g, *slot));
+            // On the put side a store supersedes a delayed store of its own expression.
+            const uint64_t own_put = put_occurrence(g, *slot, eq) ? bit(eq) : 0;
+            kill(P, (fx.kill | fx.put) & ~own_put);
+            if (own_put)
+                gen(P, eq);
+            const uint64_t redef = redefinition(minfo, g, *slot);
+            kill(G, redef);
+            kill(P, redef);
         }
+        g->all_gen_put |= P.n_comp | P.x_comp;
     }
     return (uint64_t)g->n_exprtable;
 }
@@ -452,6 +554,7 @@ int dataflow_Q_commoning(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
         memset(g->df_data, 0, sizeof(DF_COMMONING) * (size_t)g->max_nbb);
         memset(g->df_data_put, 0, sizeof(DF_COMMONING) * (size_t)g->max_nbb);
         memset(g->BB, 0, sizeof(BB_INFO) * (size_t)g->max_nbb);
+        g->put_mask = CreatePutMask(minfo, g);
         if (Commoning_Init_Dataflow_B(minfo, g) != 0) {
             Commoning_Iterate_Dataflow_B(minfo, g);
             Commoning_Final_Dataflow_B(minfo, g);

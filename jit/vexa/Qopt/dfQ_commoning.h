@@ -142,6 +142,9 @@ struct GLOBAL_INFO {
     // The node pool of the lists.
     LIST_EXPRESSION *list_pool;
     int32_t n_list_pool;
+    // Field and static expressions whose stores may be delayed in the cache local: every store
+    // of them feeds the cache, none is final or boolean; empty when stores stay where they are.
+    uint64_t put_mask;
 };
 
 inline uint64_t bit(int e)
@@ -183,6 +186,11 @@ struct Effects {
     uint64_t kill = 0;    // the value may change: availability and motion both end
     uint64_t motion = 0;  // only the motion of a computation above this point ends
     bool reset = false;   // everything ends (a subroutine call)
+    // A delayed store must reach memory before this quadruple: `put` for the expressions it
+    // may read (besides `kill`), `put_reset` for every expression (it may raise an exception,
+    // call out, synchronise or leave the method).
+    uint64_t put = 0;
+    bool put_reset = false;
 };
 Effects quadruple_effects(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, int eq);
 // The expressions that read the local a quadruple writes.
@@ -195,6 +203,12 @@ bool read_occurrence(CattrT ca);
 bool store_feeds(const GLOBAL_INFO *g, CattrT ca, int eq);
 // The value a field or static store stores.
 data_unit *stored_value(CattrT ca);
+// The expressions of the fields and statics that loads of the expressions `loads` read.
+uint64_t field_reads(const GLOBAL_INFO *g, uint64_t loads);
+// Whether the quadruple is a store of `eq` that may be delayed (`eq` is in `put_mask`).
+bool put_occurrence(const GLOBAL_INFO *g, CattrT ca, int eq);
+// The expressions whose stores may be delayed in this run (see `put_mask`).
+uint64_t CreatePutMask(MinfoT *minfo, GLOBAL_INFO *g);
 
 // ---- placement (dfQ_commoning_place.cpp)
 bool_t Commoning_Iterate_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g);

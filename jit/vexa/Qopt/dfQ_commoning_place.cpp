@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dfQ_commoning.h"
+#include "jit_compile.h"
 
 namespace commoning {
 
@@ -366,6 +367,206 @@ void availability(Graph &G)
     }
 }
 
+// Blocks from which no path reaches the pseudo terminal block (the blocks of loops without
+// exits, whether or not the loop table knows them): a store delayed there would never be
+// written back.
+void mark_no_exit(Graph &G, uint8_t *no_exit)
+{
+    MinfoT *minfo = G.minfo;
+    GLOBAL_INFO *g = G.g;
+    const int t = minfo->n_bb - 1;
+    for (int b = 0; b < minfo->n_bb; b++)
+        no_exit[b] = 1;
+    int32_t *stack = static_cast<int32_t *>(room(minfo, g, sizeof(int32_t) * (size_t)(minfo->n_bb + 1)));
+    int n = 0;
+    no_exit[t] = 0;
+    stack[n++] = t;
+    while (n > 0) {
+        const BB_INFO &bi = g->BB[stack[--n]];
+        for (int k = 0; k < bi.n_bwd; k++) {
+            const int p = bi.bwd_entry[k];
+            if (no_exit[p]) {
+                no_exit[p] = 0;
+                stack[n++] = p;
+            }
+        }
+    }
+    for (int l = 0; l < minfo->n_loops; l++) {
+        LinfoT *li = minfo->loop_table[l];
+        if (li == nullptr || li->outer == nullptr || li->outer->n_loop_exit_bb != 0 || li->outer->bb_table == nullptr)
+            continue;
+        for (int k = 0; k < li->outer->n_bb; k++)
+            if (BBattrT *bb = li->outer->bb_table[k])
+                no_exit[bb->bb_id] = 1;
+    }
+}
+
+// The put side: the same placement on the reversed graph, so that the stores of an expression
+// write its cache local and memory is written once where the stores' region ends (the exits of
+// a loop). P.in_OPT ends up holding the expressions for which a write-back follows on every
+// path from the block's entry before anything that may observe memory.
+bool_t Commoning_Put_Iterate_Dataflow_B(Graph &G)
+{
+    MinfoT *minfo = G.minfo;
+    GLOBAL_INFO *g = G.g;
+    DF_COMMONING *P = g->df_data_put;
+    const DF_COMMONING *df = g->df_data;
+    const uint64_t all = ~0ull;
+    const int term = minfo->n_bb - 1;
+    if (copt("NQCOMMONING_PUT"))
+        return FALSE;
+
+    auto *no_exit = static_cast<uint8_t *>(room(minfo, g, (size_t)minfo->n_bb));
+    mark_no_exit(G, no_exit);
+    for (int i = 0; i < G.n; i++) {
+        const int b = G.order[i];
+        DF_COMMONING &p = P[b];
+        p.xd_safe = p.n_delayed = p.x_isolated = p.in_OPT = all;
+        if (no_exit[b])
+            p.n_delayed = p.in_OPT = 0;
+        // A load inserted at the block's end (where no occurrence of the block leaves the value
+        // in the cache) ends the motion of the stores it may read; one that may fail ends every
+        // store's motion.
+        const uint64_t loads = df[b].OPT & ~df[b].x_comp;
+        const uint64_t ins = loads | field_reads(g, loads);
+        p.kill_bwd |= ins;
+        p.kill_fwd |= ins;
+        if (loads & g->may_throw_mask) {
+            p.kill_bwd = p.kill_fwd = all;
+            p.x_comp = 0;
+        }
+    }
+
+    // Safety, forward: on every path to here the value was stored (or loaded into the cache).
+    iterate(G, true, [&](int b, bool) {
+        DF_COMMONING &p = P[b];
+        const BB_INFO &bi = g->BB[b];
+        if (bi.n_bwd > 0) {
+            uint64_t n = all;
+            for (int k = 0; k < bi.n_bwd; k++)
+                n &= P[bi.bwd_entry[k]].xd_safe;
+            p.nd_safe = n;
+        }
+        const uint64_t x = (g->all_gen_put & df[b].OPT) | p.x_comp | (p.nd_safe & ~p.kill_fwd);
+        if (x == p.xd_safe)
+            return false;
+        p.xd_safe = x;
+        return true;
+    });
+
+    for (int i = 0; i < G.n; i++)
+        P[G.order[i]].n_latest = ~P[G.order[i]].nd_safe;
+
+    // Earliestness (of the reversed problem), one pass from the last block to the first.
+    P[term].x_earliest = all;
+    for (int i = G.n - 1; i >= 0; i--) {
+        const int b = G.order[i];
+        DF_COMMONING &p = P[b];
+        const BB_INFO &bi = g->BB[b];
+        uint64_t o = p.x_earliest;
+        if (bi.n_fwd > 0) {
+            o = 0;
+            for (int k = 0; k < bi.n_fwd; k++)
+                o |= P[bi.fwd_entry[k]].n_latest;
+        }
+        p.x_earliest = o & p.xd_safe;
+        p.n_earliest = p.kill_bwd & p.nd_safe;
+    }
+
+    // Delay, backward.
+    iterate(G, false, [&](int b, bool) {
+        DF_COMMONING &p = P[b];
+        const BB_INFO &bi = g->BB[b];
+        uint64_t x = p.x_delayed;
+        if (bi.n_fwd > 0) {
+            x = all;
+            for (int k = 0; k < bi.n_fwd; k++) {
+                const DF_COMMONING &s = P[bi.fwd_entry[k]];
+                x &= ~s.n_comp & s.n_delayed;
+            }
+        }
+        p.x_delayed = x | p.x_earliest;
+        const uint64_t n = (~p.x_comp & p.x_delayed) | p.n_earliest;
+        if (n == p.n_delayed)
+            return false;
+        p.n_delayed = n;
+        return true;
+    });
+
+    // Latestness, one pass in order.
+    for (int i = 0; i < G.n; i++) {
+        const int b = G.order[i];
+        DF_COMMONING &p = P[b];
+        const BB_INFO &bi = g->BB[b];
+        uint64_t t = p.n_latest;
+        if (bi.n_bwd > 0) {
+            t = all;
+            for (int k = 0; k < bi.n_bwd; k++)
+                t &= P[bi.bwd_entry[k]].x_delayed;
+        }
+        p.n_latest = (~t | p.n_comp) & p.n_delayed;
+        p.x_latest = p.x_comp & p.x_delayed;
+    }
+
+    // Isolation, forward.
+    P[0].n_isolated = all;
+    iterate(G, true, [&](int b, bool) {
+        DF_COMMONING &p = P[b];
+        const BB_INFO &bi = g->BB[b];
+        if (bi.n_bwd > 0) {
+            uint64_t n = all;
+            for (int k = 0; k < bi.n_bwd; k++) {
+                const DF_COMMONING &q = P[bi.bwd_entry[k]];
+                n &= (~q.x_comp & q.x_isolated) | q.x_earliest;
+            }
+            p.n_isolated = n;
+        }
+        const uint64_t x = p.n_isolated | p.n_earliest;
+        if (x == p.x_isolated)
+            return false;
+        p.x_isolated = x;
+        return true;
+    });
+
+    // Store insertion points; the pseudo terminal block never gets one.
+    g->all_put_OPT = 0;
+    for (int i = 0; i < G.n; i++) {
+        const int b = G.order[i];
+        DF_COMMONING &p = P[b];
+        if (b == term)
+            continue;
+        p.OPT = ((p.n_latest & ~p.n_isolated) | (p.x_latest & ~p.x_isolated)) & g->put_mask;
+        g->all_put_OPT |= p.OPT;
+    }
+    if (g->all_put_OPT == 0) {
+        for (int i = 0; i < G.n; i++)
+            P[G.order[i]].in_OPT = 0;
+        return FALSE;
+    }
+
+    // A write-back follows on every path from the block's entry, backward.
+    iterate(G, false, [&](int b, bool) {
+        DF_COMMONING &p = P[b];
+        const BB_INFO &bi = g->BB[b];
+        if (bi.n_fwd > 0) {
+            uint64_t o = all;
+            for (int k = 0; k < bi.n_fwd; k++)
+                o &= P[bi.fwd_entry[k]].in_OPT;
+            p.out_OPT = o;
+        }
+        const uint64_t n = (~p.kill_bwd & p.out_OPT) | p.OPT;
+        if (n == p.in_OPT)
+            return false;
+        p.in_OPT = n;
+        return true;
+    });
+    for (int i = 0; i < G.n; i++) {
+        DF_COMMONING &p = P[G.order[i]];
+        p.OPT &= ~(~p.kill_bwd & p.out_OPT);
+    }
+    return TRUE;
+}
+
 } // namespace
 
 bool_t Commoning_Iterate_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
@@ -383,10 +584,14 @@ bool_t Commoning_Iterate_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
     g->ndfs = G.n;
     g->dfs_list = G.order;
     get_side(G);
-    if (g->all_OPT == 0)
-        return FALSE;
-    availability(G);
-    return TRUE;
+    bool_t result = FALSE;
+    if (g->all_OPT != 0) {
+        availability(G);
+        result = TRUE;
+    }
+    if (g->all_gen_put & g->put_mask)
+        result = Commoning_Put_Iterate_Dataflow_B(G) || result;
+    return result;
 }
 
 } // namespace commoning

@@ -9,6 +9,7 @@
 #include "dfQ_commoning.h"
 #include "jit_bcopt.h"
 #include "jit_bytecode.h"
+#include "jit_compile.h"
 
 namespace commoning {
 
@@ -74,18 +75,22 @@ void SortCOMMONING_CMD(GLOBAL_INFO *g)
         }
         c[j] = x;
     }
-    // Store commands are not made by this build: the put side stays as it is.
-    for (int i = 0; i < n; i++)
-        if (c[i].command == COMM_PUT_REPLACE || c[i].command == COMM_PUT_INSERT)
-            c[i].command = COMM_CANCELLED;
+    const bool no_put = copt("NQCOMMONING_PUT");
+    auto put_kind = [](const COMMONING_CMD &x) {
+        return x.command == COMM_PUT_REPLACE || x.command == COMM_PUT_INSERT;
+    };
+    if (n > 0 && no_put && put_kind(c[0]))
+        c[0].command = COMM_CANCELLED;
     for (int i = 1; i < n; i++) {
         COMMONING_CMD &p = c[i - 1], &q = c[i];
-        if (p.codeidx != q.codeidx || p.bitnum != q.bitnum)
-            continue;
-        if (p.command == q.command)
+        if (p.codeidx == q.codeidx && p.bitnum == q.bitnum) {
+            if (p.command == q.command)
+                q.command = COMM_CANCELLED;
+            else if (p.command == COMM_SETCACHE && q.command == COMM_PUT_INSERT)
+                p.command = COMM_CANCELLED;
+        }
+        if (no_put && put_kind(q))
             q.command = COMM_CANCELLED;
-        else if (p.command == COMM_SETCACHE && q.command == COMM_PUT_INSERT)
-            p.command = COMM_CANCELLED;
     }
 }
 
@@ -245,6 +250,7 @@ bool feed_cache(GLOBAL_INFO *g, CattrT ca, CattrT copy, int bitnum)
 
 // After the store at `ca`, `copy` puts the stored value into the cache local, narrowed as the
 // field holds it (byte, short and char fields), so that a later load may read the cache.
+// `copy` may be `ca` itself when `ca` is a copy of the store's record.
 void feed_cache_from_store(MinfoT *minfo, GLOBAL_INFO *g, CattrT ca, CattrT copy, int bitnum)
 {
     const EXPRESSION *e = &g->exprtable[bitnum];
@@ -287,6 +293,84 @@ void feed_cache_from_store(MinfoT *minfo, GLOBAL_INFO *g, CattrT ca, CattrT copy
         }
     }
     g->dfa_attr->dfa_attr |= DFA_COPYPROPA_WANTED;
+}
+
+// The delayed store at `ca` only writes the cache local: it becomes the copy of its value.
+void replace_store(MinfoT *minfo, GLOBAL_INFO *g, CattrT ca, int bitnum)
+{
+    assert(Get_memclass_dunit(dest_cattr(ca)) != MC_LOCAL);
+    codeattribute store = *ca;
+    QUAD(ca).tag_opc2 = 0;
+    ca->attr = 0;
+    feed_cache_from_store(minfo, g, &store, ca, bitnum);
+    ca->info_offset = 0;
+}
+
+// A new store of the cache local into the expression's field or static, from the sample.
+void build_store(GLOBAL_INFO *g, CattrT ca, int bitnum)
+{
+    const EXPRESSION *e = &g->exprtable[bitnum];
+    const int bc = ca->bc_pos;
+    *ca = e->sample_cattr;
+    ca->info_offset = 0;
+    ca->bc_pos = ca->bc_pos != 0 ? ca->bc_pos : (uint16_t)bc;
+    ca->attr &= ~0x08000000u;
+    Quadruple &q = QUAD(ca);
+    const OPC_TABLE_TYPE &row = opc_table_type[(int)e->expr_opc_type];
+    switch (e->expr_type) {
+    case EK_FIELD:
+        ca->attr = (ca->attr & ~0xFFu) | row.xputfield;
+        q.source.s.second = cache_operand(g, bitnum);
+        q.tag_opc = (uint16_t)((q.tag_opc & ~TAG_OPC_SHAPE) | UD_DOUBLEOPRND);
+        break;
+    case EK_STATIC:
+        ca->attr = (ca->attr & ~0xFFu) | row.xputstatic;
+        q.source.s.first = cache_operand(g, bitnum);
+        clear_unit(&q.source.s.second);
+        q.tag_opc = (uint16_t)((q.tag_opc & ~TAG_OPC_SHAPE) | UD_SINGLEOPRND);
+        break;
+    default:
+        assert(!"a delayed store of an expression that is no field or static");
+        break;
+    }
+    q.tag_opc &= (uint16_t)~TAG_OPC_REMOVED;
+    clear_unit(&q.destination);
+    q.source.s.first.ref_chain = variable_reference_chain{};
+    q.source.s.second.ref_chain = variable_reference_chain{};
+}
+
+// `t = x; store t` with the cache fed from t becomes `cache = x; t = cache; store t`, so that
+// copy propagation can drop t. Only a plain copy into the cache qualifies (no narrowing). The
+// output ends with the store; answers whether `copy` was placed.
+bool reorder_compute_store(Rewrite &r, CattrT store, CattrT copy)
+{
+    CattrT *out = r.g->codeattr_work;
+    if (r.n_out < 2 || out[r.n_out - 1] != store)
+        return false;
+    CattrT prev = out[r.n_out - 2];
+    if (Get_REMOVED(prev) || Get_UD_SHAPE(prev) == UD_MULTIPLEOPRND)
+        return false;
+    const data_unit *v = &QUAD(copy).source.s.first;
+    data_unit *d = &QUAD(prev).destination;
+    const data_unit cache = QUAD(copy).destination;
+    if (Get_memclass_dunit(v) != MC_LOCAL || Get_memclass_dunit(d) != MC_LOCAL ||
+        (d->unit.tag & 0xFF) != (v->unit.tag & 0xFF) || data_dunit(d) != data_dunit(v) ||
+        (cache.unit.tag & 0xFF) != (d->unit.tag & 0xFF))
+        return false;
+    const unsigned t = Get_type_dunit(d);
+    if (t >= N_OPC_TABLE_TYPE || Get_OPC(copy) != opc_table_type[t].xmove)
+        return false;
+    const data_unit tdest = *d;
+    d->unit = cache.unit;
+    d->ref_chain = variable_reference_chain{};
+    Quadruple &q = QUAD(copy);
+    q.destination = data_unit{};
+    q.destination.unit = tdest.unit;
+    q.source.s.first = data_unit{};
+    q.source.s.first.unit = cache.unit;
+    out[r.n_out - 1] = copy;
+    r.emit(store);
+    return true;
 }
 
 void commit(MinfoT *minfo, BBattrT *bb, const Rewrite &r, CattrT *out)
@@ -358,13 +442,30 @@ bool_t ExecuteCOMMONING_CMD(MinfoT *minfo, GLOBAL_INFO *g, int bbidx)
                 CattrT copy = r.fresh();
                 if (Get_memclass_dunit(dest_cattr(occ)) != MC_LOCAL) {
                     feed_cache_from_store(minfo, g, occ, copy, c.bitnum);
-                    r.emit(copy);
+                    if (!reorder_compute_store(r, occ, copy))
+                        r.emit(copy);
                 } else if (feed_cache(g, occ, copy, c.bitnum))
                     r.emit(copy);
                 else
                     QUAD(copy).tag_opc |= TAG_OPC_REMOVED;
             }
             break;
+        case COMM_PUT_REPLACE:
+            assert(c.codeidx >= 0 && c.codeidx < r.n_old);
+            r.copy_upto(c.codeidx);
+            replace_store(minfo, g, bb->ca_table[c.codeidx], c.bitnum);
+            g->dfa_attr->dfa_attr |= DFA_COPYPROPA_WANTED;
+            break;
+        case COMM_PUT_INSERT: {
+            if (c.codeidx == CODEIDX_END)
+                r.copy_upto(r.tail_start() - 1);
+            else if (c.codeidx != CODEIDX_START)
+                r.copy_upto(c.codeidx);
+            CattrT ca = r.fresh();
+            build_store(g, ca, c.bitnum);
+            r.emit(ca);
+            break;
+        }
         default:
             break;
         }
@@ -412,15 +513,113 @@ void kill_walk(DF_COMMONING &G, uint64_t k, int32_t *codeidx, int n)
 
 } // namespace
 
+namespace {
+
+// The put-side state of the walk in one block.
+struct PutWalk {
+    MinfoT *minfo;
+    GLOBAL_INFO *g;
+    int bbidx;
+    uint64_t *pending;    // P.in_OPT: a write-back follows on every path before memory is seen
+    uint64_t *owed;       // P.OPT: a write-back is due in this block
+    uint64_t owed_entry;  // of those, the ones that may go to the block's start
+    int32_t codeidx_put[MAX_EXPR];
+
+    // Memory must hold e's value from here on: the delayed store is written back after the
+    // block's last store of e, or at the block's start when the value came delayed from the
+    // predecessors. A write-back due only after a later store of e in the block stays due.
+    void flush(int e)
+    {
+        const uint64_t b = bit(e);
+        if (*owed & b) {
+            const int32_t s = codeidx_put[e];
+            if (s >= 0) {
+                GetLVAR(minfo, g, e);
+                ADD_COMMONING_CMD(minfo, g, COMM_PUT_REPLACE, e, 0, bbidx, s);
+                ADD_COMMONING_CMD(minfo, g, COMM_PUT_INSERT, e, 0, bbidx, s);
+                *owed &= ~b;
+            } else if (owed_entry & b) {
+                GetLVAR(minfo, g, e);
+                ADD_COMMONING_CMD(minfo, g, COMM_PUT_INSERT, e, 0, bbidx, CODEIDX_START);
+                *owed &= ~b;
+            }
+        }
+        *pending &= ~b;
+        codeidx_put[e] = -1;
+    }
+    void flush(uint64_t k)
+    {
+        k &= g->put_mask;
+        for (int e = g->n_exprtable - 1; e >= 0 && k != 0; e--)
+            if (k & bit(e)) {
+                flush(e);
+                k &= ~bit(e);
+            }
+    }
+    // A store of e at idx: the earlier delayed store of e in this block only feeds the cache;
+    // this one too when a write-back follows on every path from here.
+    void store(int e, int32_t idx, int32_t *codeidx)
+    {
+        const uint64_t b = bit(e);
+        codeidx[e] = idx;
+        int32_t r = codeidx_put[e];
+        if (r == -2 && (*pending & b))
+            r = idx;
+        if (r >= 0) {
+            GetLVAR(minfo, g, e);
+            ADD_COMMONING_CMD(minfo, g, COMM_PUT_REPLACE, e, 0, bbidx, r);
+            if (!(*pending & b))
+                *owed |= b;
+        }
+        codeidx_put[e] = idx;
+    }
+};
+
+// Whether every store insertion point of the put side is one the walk can honour: one at a
+// block's start needs the value stored on every path to it; any other needs a store of the
+// block. An expression that fails keeps its stores where they are.
+void check_put_placement(GLOBAL_INFO *g)
+{
+    uint64_t bad = 0;
+    for (int i = 0; i < g->ndfs; i++) {
+        const DF_COMMONING &P = g->df_data_put[g->dfs_list[i]];
+        const uint64_t at_entry = P.n_latest & ~P.n_isolated;
+        const uint64_t at_store = P.x_latest & ~P.x_isolated & P.x_comp;
+        bad |= P.OPT & ~((at_entry & P.nd_safe) | at_store);
+    }
+    if (bad == 0)
+        return;
+    g->put_mask &= ~bad;
+    for (int i = 0; i < g->ndfs; i++) {
+        DF_COMMONING &P = g->df_data_put[g->dfs_list[i]];
+        P.OPT &= ~bad;
+        P.in_OPT &= ~bad;
+        P.out_OPT &= ~bad;
+    }
+}
+
+} // namespace
+
 bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
 {
     const int n = g->n_exprtable;
     int32_t codeidx[MAX_EXPR];
     bool_t result = FALSE;
+    if (g->all_put_OPT == 0) {
+        for (int i = 0; i < g->ndfs; i++)
+            g->df_data_put[g->dfs_list[i]].in_OPT = 0;
+    } else {
+        check_put_placement(g);
+    }
     for (int i = 0; i < g->ndfs; i++) {
         const int b = g->dfs_list[i];
         BBattrT *bb = minfo->bb_table[b];
-        if (bb->n_code == 0 || (bb->attr & BBATTR_UNREACHABLE_CODE))
+        if (bb->attr & BBATTR_UNREACHABLE_CODE)
+            continue;
+        // A block without quadruples still gets the computations and write-backs placed in it
+        // (the pseudo entry and terminal blocks get none).
+        if (bb->n_code == 0 &&
+            (b == 0 || b == minfo->n_bb - 1 || (g->df_data[b].OPT == 0 && (g->df_data_put[b].OPT & g->put_mask) == 0)))
             continue;
         for (int e = 0; e < MAX_EXPR; e++)
             codeidx[e] = -2;
@@ -428,9 +627,15 @@ bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
         g->max_codeidx = (int32_t)bb->n_code;
         g->all_cmd_USECACHE = TRUE;
         DF_COMMONING &G = g->df_data[b];
+        DF_COMMONING &P = g->df_data_put[b];
+        PutWalk pw{minfo, g, b, &P.in_OPT, &P.OPT, P.OPT & P.n_latest & ~P.n_isolated & P.nd_safe, {}};
+        for (int e = 0; e < MAX_EXPR; e++)
+            pw.codeidx_put[e] = -2;
         const int8_t *row = g->cached_bitnum[b];
-        if (bb->attr & BBATTR_HANDLER_ENTRY_POINT)
+        if (bb->attr & BBATTR_HANDLER_ENTRY_POINT) {
             kill_walk(G, ~0ull, codeidx, n);
+            pw.flush(~0ull);
+        }
         for (uint32_t k = 0; k < bb->n_code; k++) {
             CattrT *slot = &bb->ca_table[k];
             if (Get_REMOVED(*slot))
@@ -439,15 +644,31 @@ bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             const Effects fx = quadruple_effects(minfo, g, bb, slot, eq);
             if (fx.reset)
                 kill_walk(G, ~0ull, codeidx, n);
+            if (fx.reset || fx.put_reset)
+                pw.flush(~0ull);
+            const bool put = put_occurrence(g, *slot, eq);
+            pw.flush((fx.kill | fx.put) & ~(put ? bit(eq) : 0));
             kill_walk(G, fx.kill, codeidx, n);
-            if (eq >= 0 && (read_occurrence(*slot) || store_feeds(g, *slot, eq))) {
+            if (put) {
+                pw.store(eq, (int32_t)k, codeidx);
+                G.in_OPT |= bit(eq);
+            } else if (eq >= 0 && (read_occurrence(*slot) || store_feeds(g, *slot, eq))) {
                 AddCommoningData(minfo, g, eq, b, (int32_t)k, codeidx);
                 G.in_OPT |= bit(eq);
             }
-            kill_walk(G, redefinition_kill(minfo, g, *slot), codeidx, n);
+            const uint64_t redef = redefinition_kill(minfo, g, *slot);
+            pw.flush(redef);
+            kill_walk(G, redef, codeidx, n);
         }
+        // The loads added at the end of the block must see memory as the method left it.
+        const uint64_t end_loads = G.OPT & ~G.in_OPT;
+        if (end_loads & g->may_throw_mask)
+            pw.flush(~0ull);
+        else if (end_loads != 0)
+            pw.flush(field_reads(g, end_loads));
         for (int e = n - 1; e >= 0; e--) {
             const uint64_t be = bit(e);
+            bool changed = false;
             if ((G.OPT & be) && !(G.in_OPT & be)) {
                 GetLVAR(minfo, g, e);
                 ADD_COMMONING_CMD(minfo, g, COMM_SETCACHE, e, 0, b, CODEIDX_END);
@@ -455,6 +676,30 @@ bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             if (codeidx[e] >= 0 && (G.kill_fwd & be) && (G.OPT & be)) {
                 GetLVAR(minfo, g, e);
                 ADD_COMMONING_CMD(minfo, g, COMM_SETCACHE, e, 0, b, codeidx[e]);
+            }
+            if (!(g->put_mask & be))
+                continue;
+            const int32_t s = pw.codeidx_put[e];
+            if (s >= 0 && ((P.in_OPT | P.out_OPT) & be)) {
+                GetLVAR(minfo, g, e);
+                ADD_COMMONING_CMD(minfo, g, COMM_PUT_REPLACE, e, 0, b, s);
+                changed = true;
+            }
+            if (P.OPT & be) {
+                if (s >= 0) {
+                    GetLVAR(minfo, g, e);
+                    ADD_COMMONING_CMD(minfo, g, COMM_PUT_REPLACE, e, 0, b, s);
+                    ADD_COMMONING_CMD(minfo, g, COMM_PUT_INSERT, e, 0, b, s);
+                    changed = true;
+                } else if (pw.owed_entry & be) {
+                    GetLVAR(minfo, g, e);
+                    ADD_COMMONING_CMD(minfo, g, COMM_PUT_INSERT, e, 0, b, CODEIDX_START);
+                    changed = true;
+                }
+            }
+            if (!changed && (g->all_put_OPT & be) && s >= 0) {
+                GetLVAR(minfo, g, e);
+                ADD_COMMONING_CMD(minfo, g, COMM_SETCACHE, e, 0, b, s);
             }
         }
         if (g->n_commcmd > 0) {

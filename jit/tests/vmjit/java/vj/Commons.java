@@ -4,7 +4,8 @@ package vj;
 // a callee that changes a field only on the last iteration, a flag waited for under a lock,
 // stores made before an exception, an array reached through two locals, a constructor that
 // changes a static, an object that escapes through a copy of its local, a load of a null object
-// after output, a volatile field, a handler inside a loop, narrow fields stored and read back. Every method runs several times, so
+// after output, a volatile field, a handler inside a loop, narrow fields stored and read back,
+// stores in loops that may be written back after them. Every method runs several times, so
 // that its later calls run compiled.
 public class Commons {
     static int total;
@@ -195,6 +196,68 @@ public class Commons {
         return s;
     }
 
+    // Stores of a field and a static in a loop: written to memory once, after the loop.
+    static int sinkStores(Commons o, int n) {
+        for (int i = 0; i < n; i++) {
+            o.g = o.g + i;
+            total = total + 2;
+        }
+        return o.g * 100 + total;
+    }
+
+    // A static and a field of `this` stored in a loop without other exception points: both
+    // stores leave the loop.
+    int sinkThis(int n) {
+        for (int i = 0; i < n; i++) {
+            g = g + i;
+            seen = seen + 1;
+        }
+        return g;
+    }
+
+    int peekG() {
+        return g;
+    }
+
+    // The callee reads the field stored in the loop, on the last iteration only.
+    static int sinkThenCall(Commons o, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            o.g = o.g + 3;
+            if (i == n - 1)
+                s += o.peekG();
+        }
+        return s * 1000 + o.g;
+    }
+
+    // Stores through one local, loads through another that may hold the same object.
+    static int sinkAliased(Commons a, Commons b, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            a.g = a.g + 1;
+            s += b.g;
+        }
+        return s * 100 + a.g;
+    }
+
+    // No iteration: the field keeps its value.
+    static int sinkNoIteration(Commons o, int n) {
+        for (int i = 0; i < n; i++)
+            o.g = i;
+        return o.g;
+    }
+
+    // Long and narrow fields stored in a loop and read after it.
+    static long sinkWide(Commons o, int n) {
+        for (int i = 0; i < n; i++) {
+            o.w = o.w + i;
+            o.b8 = (byte) (o.b8 + 70);
+            o.c16 = (char) (o.c16 - 1);
+            o.s16 = (short) (o.s16 + 9000);
+        }
+        return o.w + o.b8 + o.c16 + o.s16;
+    }
+
     static final Object lock = new Object();
     static boolean ready;
 
@@ -253,6 +316,13 @@ public class Commons {
             System.out.println("walk " + walk(chain));
             System.out.println("elements " + elements(new int[] {1, 2, 3, 4}, round));
             System.out.println("waitForFlag " + waitForFlag());
+            Commons p = new Commons(4);
+            System.out.println("sinkStores " + sinkStores(p, 6 + round) + " " + p.g + " " + total);
+            System.out.println("sinkThis " + p.sinkThis(7 + round) + " " + p.g + " " + seen);
+            System.out.println("sinkThenCall " + sinkThenCall(p, 4) + " " + p.g);
+            System.out.println("sinkAliased " + sinkAliased(p, p, 5) + " " + sinkAliased(p, c, 5) + " " + p.g);
+            System.out.println("sinkNoIteration " + sinkNoIteration(p, 0) + " " + sinkNoIteration(p, round));
+            System.out.println("sinkWide " + sinkWide(p, 5 + round) + " " + p.w + " " + p.b8 + " " + (int) p.c16);
         }
     }
 }
