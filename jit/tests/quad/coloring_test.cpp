@@ -243,4 +243,46 @@ TEST_F(Colouring, TheTransferCopiesOnlyLiveLocals)
     EXPECT_EQ(tp.require_copy.b, 0u);
 }
 
+TEST_F(Colouring, ADeadArgumentReceiptKeepsApartFromLocalsLiveAtTheTransfer)
+{
+    // A static method with one register argument received into local 8 and never read again;
+    // locals 1..7 are defined in block 1 and read in block 2, where the transfer enters. Eight
+    // slots in use exceed the seven registers, and the receipt is the only local without a
+    // neighbour in the method's own flow. But the transfer entry stores the argument into its
+    // receipt whether it is live or not: sharing a slot with one of 1..7 would overwrite that
+    // local's copied value. With the transfer block marked, every pair interferes (nothing
+    // merges); without the mark the receipt takes local 1's slot.
+    for (bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "transfer entry" : "no transfer entry");
+        CM q(2, 9);
+        q.q1(1, OPC_IPARAM, 0, I(8), ARG(TP_INT, 0, 0));
+        for (int v = 1; v <= 7; v++)
+            q.def(1, v);
+        q.use(2, {1, 2, 3, 4, 5, 6, 7});
+        q.finish();
+        q.mb.args_size = 1;
+        q.m.n_expand_locals_by_arg = 2;
+        TPentryT tp{};
+        if (transfer) {
+            q.table[2]->ext_attr |= BBEXT_TRANSFER_ENTRY_POINT;
+            tp.bwd_jump_address = &tp;
+            tp._tp_entry_bbattr = q.table[2];
+            q.m.transfer_point_info.n_tp_entry = 1;
+            q.m.transfer_point_info.tp_table = &tp;
+        }
+        ASSERT_EQ(coloring_driver(&q.m, &q.dfa), 0);
+        if (transfer) {
+            EXPECT_EQ(q.m.nlocals, 9);
+            EXPECT_EQ(q.m.shrink_table, nullptr);
+            // Nothing merged: every interpreter local is copied.
+            for (int i = 0; i < 9; i++)
+                EXPECT_TRUE(BITVEC_IS_SET(tp.require_copy, 9, i)) << i;
+        } else {
+            EXPECT_EQ(q.m.nlocals, 8);
+            EXPECT_EQ(q.shrink(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 1}));
+            EXPECT_EQ(q.local(1, 0, true), 1);
+        }
+    }
+}
+
 } // namespace

@@ -379,4 +379,129 @@ TEST_F(Monitors, RegionsLeaveLoopsOnOneProcessorOnly)
     }
 }
 
+// Two counted loops, the inner one calling a synchronized method. Blocks: 1 takes the object
+// (local 1) and sets the outer counter (local 3) to 0; 2 is the outer loop's entry pad; 3 its
+// header, setting the inner counter (local 4) to 0; 4 the inner loop's entry pad; 5 the inner
+// header, taking the monitor and branching to 6 or 7; 7 releases it and counts local 4 up to 8,
+// jumping back to 5; 8 is the inner loop's exit pad; 9 holds what `outer_call` puts there and
+// counts local 3 up to local 2, jumping back to 3; 10 is the outer loop's exit pad; 11 returns.
+// One loop record with two levels, as loop construction leaves it (pads as entries, the
+// headers' predecessors listed as the pads' predecessors and the back-edge blocks).
+struct NestedSyncLoop {
+    SM q{11, 12, 2};
+    BBlistT back0{}, outside0{}, back1{}, outside1{};
+    LattrT inner{}, outer{};
+    LattrT *levels[2]{};
+    LinfoT loop{};
+    LinfoT *loops[1]{};
+
+    static void level(MinfoT &m, LattrT &a, int pad, int header, int bottom, BBlistT *pre, int back)
+    {
+        a.pre_entry = pre;
+        a.top_index = a.ent_index = a.entry_pad = pad;
+        a.bwd_entry = header;
+        a.bot_index = bottom;
+        a.bb_table_size = bottom - pad + 1;
+        a.bb_table = static_cast<BBattrT **>(jit_wmem_alloc(TRUE, m.wsid, sizeof(BBattrT *) * (size_t)a.bb_table_size));
+        a.n_bb = 0;
+        for (int b = pad; b <= bottom; b++)
+            a.bb_table[a.n_bb++] = m.bb_table[b];
+        a.n_loop_exit_bb = 1;
+        a.loop_exit_bb = static_cast<BBattrT **>(jit_wmem_alloc(TRUE, m.wsid, sizeof(BBattrT *)));
+        a.loop_exit_bb[0] = m.bb_table[back];
+    }
+
+    explicit NestedSyncLoop(bool outer_call)
+    {
+        q.q1(1, OPC_AMOVE, 0, A(1), A(0));
+        q.q1(1, OPC_IMOVE, 0, I(3), K(0));
+        q.q1(1, OPC_IMOVE, 0, I(8), K(0));
+        q.q1(2, OPC_IMOVE, 0, I(9), K(0));
+        q.q1(3, OPC_IMOVE, 0, I(4), K(0));
+        q.q1(4, OPC_IMOVE, 0, I(10), K(0));
+        q.enter(5, 1, 1, 6);
+        q.q2(5, OPC_IOP2, OPB_ADD, I(8), I(8), I(4));
+        CattrT t = q.q2(5, OPC_ICMP2, JMP_GT, NONE(), I(8), K(1000));
+        t->e.ext_attr = 7;
+        q.edges(5, {6, 7});
+        q.q1(6, OPC_IMOVE, 0, I(9), K(1));
+        q.exit(7, 1, 6);
+        q.q2(7, OPC_IOP2, OPB_ADD, I(4), I(4), K(1));
+        CattrT c0 = q.q2(7, OPC_ICMP2, JMP_LT, NONE(), I(4), K(8));
+        c0->e.ext_attr = 5;
+        q.edges(7, {8, 5});
+        q.q1(8, OPC_IMOVE, 0, I(10), K(1));
+        if (outer_call)
+            q.q0(9, OPC_VINVOKE);
+        q.q2(9, OPC_IOP2, OPB_ADD, I(3), I(3), K(1));
+        CattrT c1 = q.q2(9, OPC_ICMP2, JMP_LT, NONE(), I(3), I(2));
+        c1->e.ext_attr = 3;
+        q.edges(9, {10, 3});
+        q.q1(10, OPC_IMOVE, 0, I(9), K(2));
+        q.q1(11, OPC_IRETURN, 0, NONE(), I(8));
+        q.chains();
+        for (int b = 2; b <= 10; b++) {
+            q.table[b]->attr |= BBATTR_WITHIN_LOOP;
+            q.table[b]->loop_id = 0;
+            q.table[b]->nest_level = b >= 4 && b <= 8 ? 0 : 1;
+        }
+        q.table[7]->attr |= BBATTR_LOOP_EXIT_POINT;
+        q.table[9]->attr |= BBATTR_LOOP_EXIT_POINT;
+        back0 = BBlistT{q.table[7], nullptr};
+        outside0 = BBlistT{q.table[3], &back0};
+        back1 = BBlistT{q.table[9], nullptr};
+        outside1 = BBlistT{q.table[1], &back1};
+        level(q.m, inner, 4, 5, 8, &outside0, 7);
+        level(q.m, outer, 2, 3, 10, &outside1, 9);
+        levels[0] = &inner;
+        levels[1] = &outer;
+        loop.loop_id = 0;
+        loop.nest_level = 2;
+        loop.inner = levels;
+        loop.outer = &outer;
+        loops[0] = &loop;
+        q.m.n_loops = q.m.loop_table_size = 1;
+        q.m.loop_table = loops;
+    }
+    std::string all() const
+    {
+        std::string out;
+        for (int b = 1; b < q.m.n_bb - 1; b++) {
+            if (b > 1)
+                out += "|";
+            for (const std::string &s : q.monitors(b))
+                out += s;
+        }
+        return out;
+    }
+};
+
+// One processor: the region leaves the inner loop (enter at the end of its pad 4, exit in its
+// exit pad 8), then the outer one too (pad 2, exit pad 10), nothing harmful lying between the
+// release and the next take at either level. A call in the outer loop keeps the region in the
+// outer loop, out of the inner one only. Four processors: nothing moves.
+TEST_F(Monitors, RegionsLeaveNestedLoopsToTheOutermostThatAllows)
+{
+    struct Case {
+        const char *what;
+        bool outer_call;
+        int cpus;
+        const char *want;   // monitors per block, blocks 1 to 11
+    };
+    const Case cases[] = {
+        {"nothing in either loop", false, 1, "|E1||||||||X1|"},
+        {"a call in the outer loop", true, 1, "|||E1||||X1|||"},
+        {"four processors", false, 4, "||||E1||X1||||"},
+    };
+    for (const Case &c : cases) {
+        NestedSyncLoop l(c.outer_call);
+        lumora_processor_num = c.cpus;
+        EXPECT_EQ(dataflow_Q_syncopt(&l.q.m, &l.q.dfa), 0) << c.what;
+        EXPECT_EQ(l.all(), c.want) << c.what;
+        EXPECT_FALSE(l.q.dfa.dfa_attr & DFA_BIG_ROOM_USED) << c.what;
+        // Both levels had their exit pads: no block was added.
+        EXPECT_EQ(l.q.m.n_bb, 13) << c.what;
+    }
+}
+
 } // namespace

@@ -4,8 +4,11 @@
 # After the bytecode optimizer: exact's receivers come from `new` and arrays' are arrays, so their
 # targets are inlined with neither guard nor call; siblings' receivers (Circle or Oval) meet at
 # Round, whose area is inlined behind a class-hierarchy patch (idx1 0x1012) that leads to the
-# dispatched call; weigh's receiver is its parameter, so Cell.weight is inlined with no guard.
-# The compile history then shows siblings' patch withdrawn and patched when Ellipse is made, and
+# dispatched call; viaInterface's interface calls on an Inc are made virtual and Inc.apply is
+# inlined behind such patches; weigh's receiver is its parameter, so Cell.weight is inlined with
+# no guard.
+# The compile history then shows siblings' patch withdrawn and patched when Ellipse is made,
+# viaInterface's when BigInc is made, and
 # weigh compiled again when HeavyCell is loaded. With the class flow's decisions off, exact and
 # arrays keep guarded or dispatched calls and the check fails.
 #
@@ -28,7 +31,7 @@ diff -u "$tmp/int.out" "$tmp/jit.prog" > "$tmp/diff" || { head -30 "$tmp/diff"; 
 # The dump of one method after the bytecode optimizer.
 dump() { awk -v h="{vj/DevirtFlow}{$1(" 'index($0, "---- IR ") == 1 { on = index($0, h) > 0; next }
                                           on && /^ / { print } !/^ / { on = 0 }' "$tmp/jit.out"; }
-for m in exact arrays siblings weigh; do
+for m in exact arrays siblings viaInterface weigh; do
     dump "$m" > "$tmp/$m"
     [ -s "$tmp/$m" ] || fail "no dump of $m"
 done
@@ -50,6 +53,20 @@ idx=$(sed -n 's/.* idx=\([0-9a-f]*\).*/\1/p' <<< "$guard")
 target=$(( 0x$idx >> 16 ))
 awk -v b="$target" '$1 == "BB" { on = $2 == b; next } on' "$tmp/siblings" | grep -q ' opc=53 ' ||
     fail "siblings' patch target BB $target holds no call"
+# viaInterface: the interface calls on a value of class Inc, made virtual, are asked of the
+# hierarchy: Inc.apply inlined twice, each behind a patch 0x1012 whose target holds the call.
+[ "$(grep -c 'frame .*{vj/DevirtFlow$Inc}{apply(I)I} in frame 0' "$tmp/viaInterface")" = 2 ] ||
+    fail "Inc.apply not inlined twice in viaInterface"
+n=0
+while read -r guard; do
+    idx=$(sed -n 's/.* idx=\([0-9a-f]*\).*/\1/p' <<< "$guard")
+    [ "$(( 0x$idx & 0xffff ))" = "$(( 0x1012 ))" ] || fail "a patch of viaInterface has idx1 other than 0x1012: $guard"
+    t=$(( 0x$idx >> 16 ))
+    awk -v b="$t" '$1 == "BB" { on = $2 == b; next } on' "$tmp/viaInterface" | grep -q ' opc=53 ' ||
+        fail "viaInterface's patch target BB $t holds no call"
+    n=$((n + 1))
+done < <(grep ' opc=155 ' "$tmp/viaInterface")
+[ "$n" = 2 ] || fail "viaInterface has $n class-hierarchy patches, not 2"
 
 # The history: the lines of the expectation file, in that order, other lines between them.
 [ -s "$tmp/history.txt" ] || fail "no compile history"
@@ -57,4 +74,4 @@ miss=$(awk 'FNR == NR { if ($0 !~ /^#/ && $0 != "") want[++n] = $0; next }
             k < n && $0 == want[k + 1] { k++ }
             END { if (k < n) print want[k + 1] }' "$lines" "$tmp/history.txt")
 [ -z "$miss" ] || { grep -v '^\*' "$tmp/history.txt" | head -40; fail "the history lacks, in order: $miss"; }
-echo "vj.DevirtFlow: output the interpreter's; exact, arrays and weigh unguarded and inlined; siblings guarded at Round by patch 0x1012 to BB $target; the history as expected"
+echo "vj.DevirtFlow: output the interpreter's; exact, arrays and weigh unguarded and inlined; siblings guarded at Round by patch 0x1012 to BB $target; viaInterface's two calls guarded at Inc; the history as expected"

@@ -7,8 +7,8 @@
 # header block; after it the enter stands in the loop's entry pad and the exit in the block on its
 # exit edge, the header holding neither. With the host reporting four processors both stay in the
 # header. Box.outer (synchronized, calling synchronized middle, which calls synchronized inner, all
-# on one object, inlined) takes three monitors before the pass and one after it. The program
-# prints what the interpreter prints either way.
+# on one object, inlined) takes three monitors before the pass and one after it. grid and gridCall
+# (two nested loops) are checked below. The program prints what the interpreter prints either way.
 set -u
 vm=$1 cp=$2 opts=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/syncdump.XXXXXX")
@@ -58,6 +58,43 @@ read -r e x h p t <<<"$(where 4 dataflow_Q_syncopt)"
 [ "$e" = "$h" ] && [ "$x" = "$h" ] || fail "four processors: the monitor left the header $h (enter $e, exit $x)"
 echo "vj.QSyncLoops sum, four processors: enter and exit stay in $h"
 mv "$tmp/4.out" "$tmp/sum4.out"
+# grid (a synchronized call in the inner of two counted loops): on one processor the region leaves
+# both loops, its enter at the end of the outer loop's entry pad and its exit in the outer loop's
+# bottom block (the pad on its exit edge); gridCall (an interpreted call in the outer loop) leaves
+# the inner loop only; on four processors grid's region stays inside the inner loop.
+# levels <cpus> <method>: "<enter block> <exit block> <level 1 pad> <level 1 bottom> <level 0 pad>"
+# after the monitor pass.
+levels() {
+    awk -v m="{$2(" '
+        /^---- IR / { on = index($0, m) > 0 && $0 ~ /} after dataflow_Q_syncopt$/; next }
+        !on { next }
+        /^  BB / { b = $2; next }
+        /SYNCENTER/ && e == "" { e = b }
+        /SYNCEXIT/ && x == "" { x = b }
+        /^    LEVEL [01] / {
+            for (i = 1; i <= NF; i++) {
+                split($i, kv, "=")
+                if ($2 == 1 && kv[1] == "pad") p1 = kv[2]
+                if ($2 == 1 && kv[1] == "bot") t1 = kv[2]
+                if ($2 == 0 && kv[1] == "pad") p0 = kv[2]
+            }
+        }
+        END { print e, x, p1, t1, p0 }' "$tmp/$1.out"
+}
+run 1 '{vj/QSyncLoops}{grid*}'
+read -r e x p1 t1 p0 <<<"$(levels 1 grid)"
+[ -n "${p0:-}" ] || fail "grid, one processor: no two-level loop with a monitor after the pass"
+[ "$e" = "$p1" ] && [ "$x" = "$t1" ] || fail "grid, one processor: enter in $e and exit in $x, not in the outer loop's pad $p1 and bottom $t1 (inner pad $p0)"
+echo "vj.QSyncLoops grid, one processor: enter in the outer loop's entry pad $p1, exit in its bottom $t1"
+read -r e x p1 t1 p0 <<<"$(levels 1 gridCall)"
+[ -n "${p0:-}" ] || fail "gridCall, one processor: no two-level loop with a monitor after the pass"
+[ "$e" = "$p0" ] && [ "$e" != "$p1" ] || fail "gridCall, one processor: enter in $e, not in the inner loop's pad $p0 (outer pad $p1)"
+echo "vj.QSyncLoops gridCall, one processor: enter in the inner loop's entry pad $p0 only"
+run 4 '{vj/QSyncLoops}{grid}'
+read -r e x p1 t1 p0 <<<"$(levels 4 grid)"
+[ -n "${p0:-}" ] || fail "grid, four processors: no two-level loop with a monitor after the pass"
+[ "$e" != "$p0" ] && [ "$e" != "$p1" ] || fail "grid, four processors: the enter left the inner loop (block $e)"
+echo "vj.QSyncLoops grid, four processors: the enter stays in block $e inside the inner loop"
 run 4 '{vj/QSyncLoops$Box}{outer}'
 enters() { awk -v pass="$1" '/^---- IR /{on=($0 ~ ("} after " pass "$")); next} on && /SYNCENTER/ {n++} END {print n + 0}' "$tmp/4.out"; }
 [ "$(enters dataflow_Q_UD_DU)" = 3 ] || fail "Box.outer: $(enters dataflow_Q_UD_DU) monitor enters before the pass, not 3"

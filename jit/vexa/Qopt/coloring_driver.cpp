@@ -18,11 +18,6 @@ bool skipped(MinfoT *minfo)
         return true;
     if (minfo->n_bb - 2 > 65535 || minfo->nlocals <= 0)
         return true;
-    // A method compiled for a transfer from the interpreter keeps its slots: a method with a
-    // handler entered that way read wrong values after its locals shared slots.
-    const TPinfoT &tp = minfo->transfer_point_info;
-    if (tp.n_tp_entry >= 1 && tp.tp_table != nullptr && tp.tp_table[0].bwd_jump_address != nullptr)
-        return true;
     for (int b = 0; b < minfo->n_bb - 1; b++)
         if (minfo->bb_table[b]->n_code > 65535)
             return true;

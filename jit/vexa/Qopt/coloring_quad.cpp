@@ -111,6 +111,31 @@ void interfere(MinfoT *minfo, BitVec *int_ig, BitVec *fp_ig, int d, int t, const
     (void)minfo;
 }
 
+// The receipts of argument words that arrive in registers: the leading quadruples of the
+// method's first block, one per such word (two words for a long), in order; f(opcode, local).
+template <typename F>
+void for_each_argument_receipt(MinfoT *minfo, F f)
+{
+    BBattrT *first = minfo->n_bb > 1 && minfo->bb_table[0]->n_fwd_entry >= 1
+                         ? minfo->bb_table[minfo->bb_table[0]->fwd_entry[0]]
+                         : nullptr;
+    int args = minfo->mb != nullptr ? minfo->mb->args_size : 0;
+    uint32_t at = 0;
+    for (int w = 0; first != nullptr && w < args && w < minfo->n_expand_locals_by_arg; w++, at++) {
+        if (at >= first->n_code)
+            break;
+        CattrT ca = first->ca_table[at];
+        unsigned opc = Get_OPC(ca);
+        assert(!Get_REMOVED(ca) && (opc == OPC_IPARAM || opc == OPC_APARAM || opc == OPC_LPARAM));
+        if (Get_REMOVED(ca) || Get_memclass_dunit(dest_cattr(ca)) != MC_LOCAL ||
+            (opc != OPC_IPARAM && opc != OPC_APARAM && opc != OPC_LPARAM))
+            break;
+        f(opc, (int)data_dunit(dest_cattr(ca)));
+        if (opc == OPC_LPARAM)
+            w++;
+    }
+}
+
 } // namespace
 
 int count_set_bits(const BitVec &bitvec, int nbits)
@@ -204,6 +229,14 @@ bool_t create_interference_graph(MinfoT *minfo, DFA_ATTR_TYPE *d, BitVec **int_i
             for (int v = 0; v < n; v++)
                 if (BITVEC_IS_SET(bb->entry_live_locals, nlive, v))
                     set_interference_bit(minfo, int_ig, fp_ig, v, lvattr, n, ranges, b, -1);
+        // The transfer entry also stores every register argument into its receipt local, live
+        // or not (the interpreter hands the arguments over in their stack slots): a receipt
+        // that is dead there must not share a slot with a local that is live there.
+        if (Is_transfer_entry_point_bbattr(bb))
+            for_each_argument_receipt(minfo, [&](unsigned, int v) {
+                if (v < n && !BITVEC_IS_SET(bb->entry_live_locals, nlive, v))
+                    set_interference_bit(minfo, int_ig, fp_ig, v, lvattr, n, ranges, b, -1);
+            });
         for (uint32_t i = 0; i < bb->n_code; i++) {
             CattrT ca = bb->ca_table[i];
             if (Get_REMOVED(ca) || Get_memclass_dunit(dest_cattr(ca)) != MC_LOCAL)
@@ -482,30 +515,11 @@ bool_t set_tpentry_coloring_info(MinfoT *minfo, DFA_ATTR_TYPE *d)
     }
     // Argument words that arrive in registers are stored by the first block's leading
     // instructions; the transfer does not copy them.
-    BBattrT *first = minfo->n_bb > 1 && minfo->bb_table[0]->n_fwd_entry >= 1
-                         ? minfo->bb_table[minfo->bb_table[0]->fwd_entry[0]]
-                         : nullptr;
-    int args = minfo->mb != nullptr ? minfo->mb->args_size : 0;
-    uint32_t at = 0;
-    for (int w = 0; first != nullptr && w < args && w < minfo->n_expand_locals_by_arg; w++, at++) {
-        if (at >= first->n_code)
-            break;
-        CattrT ca = first->ca_table[at];
-        unsigned opc = Get_OPC(ca);
-        assert(!Get_REMOVED(ca) && (opc == OPC_IPARAM || opc == OPC_APARAM || opc == OPC_LPARAM));
-        if (Get_REMOVED(ca) || Get_memclass_dunit(dest_cattr(ca)) != MC_LOCAL)
-            break;
-        int dst = data_dunit(dest_cattr(ca));
-        if (opc == OPC_IPARAM || opc == OPC_APARAM) {
-            remove_first_mapped_to(minfo, copy, nbfs, dst);
-        } else if (opc == OPC_LPARAM) {
-            remove_first_mapped_to(minfo, copy, nbfs, dst);
+    for_each_argument_receipt(minfo, [&](unsigned opc, int dst) {
+        remove_first_mapped_to(minfo, copy, nbfs, dst);
+        if (opc == OPC_LPARAM)
             remove_first_mapped_to(minfo, copy, nbfs, dst + 1);
-            w++;
-        } else {
-            break;
-        }
-    }
+    });
     tp->require_copy = copy;
     return 0;
 }

@@ -394,6 +394,9 @@ struct LoopLevel {
     const int32_t *stretch;
     int len;
     uint8_t *in_stretch;   // per block
+    // The edges of the stretch that go back in its order, other than the level's own back edge
+    // (the loops of inner levels): positions in the stretch of their sources and targets.
+    std::vector<std::pair<int, int>> inner_back_edges;
 };
 
 inline uint64_t id_bit(int i)
@@ -610,6 +613,15 @@ int forward_sync(LoopLevel &r, SYNC_LIST *lst, int first_new_bb)
             break;
         for_each_successor(minfo, bb, [&](int s) { reach[s].b = 0; });
     }
+    // The blocks before the first exit know nothing. An inner loop's edge back into a block
+    // that the pass walks after them would bring a state the pass has not seen yet: then nothing
+    // is known at the bottom either.
+    for (const auto &e : r.inner_back_edges)
+        if (e.second >= k) {
+            for (int j = 0; j < r.len; j++)
+                reach[r.stretch[j]].b = 0;
+            return 0;
+        }
     for (; k < r.len; k++) {
         int b = r.stretch[k];
         BBattrT *bb = block_of(minfo, b);
@@ -668,6 +680,15 @@ int backward_sync(LoopLevel &r, SYNC_LIST *lst)
             break;
         reach[r.stretch[k]].b = 0;
     }
+    // The same from the other end: an inner loop's edge from a block that the pass walks
+    // (at or before the last enter) would read a successor not walked yet; then no enter is
+    // known to be anticipated at the header.
+    for (const auto &e : r.inner_back_edges)
+        if (e.first <= k) {
+            for (int j = 0; j < r.len; j++)
+                reach[r.stretch[j]].b = 0;
+            return 0;
+        }
     for (; k >= 0; k--) {
         int b = r.stretch[k];
         BBattrT *bb = block_of(minfo, b);
@@ -926,8 +947,10 @@ int insert_sync_patch(MinfoT *minfo, SYNC_GLOBAL_INFO *g, int R, int id)
 }
 
 // The stretch of the depth-first order that a level covers: from its entry pad (or its header
-// when the pad is not next to it) to its bottom block; false when there is none, or when a
-// block of it jumps back other than the bottom to the header (the analyses take one pass).
+// when the pad is not next to it) to its bottom block; false when there is none. The edges that
+// go back in the stretch's order other than the bottom's to the header (inner loops) are listed:
+// the analyses take one pass, which stays exact only where such an edge carries nothing (into
+// the blocks before the first exit, out of the blocks after the last enter).
 bool level_stretch(MinfoT *minfo, SYNC_GLOBAL_INFO *g, LattrT *a, int back, LoopLevel &r)
 {
     int first = -1, last = -1;
@@ -954,15 +977,15 @@ bool level_stretch(MinfoT *minfo, SYNC_GLOBAL_INFO *g, LattrT *a, int back, Loop
         r.in_stretch[r.stretch[k]] = 1;
         order[(size_t)r.stretch[k]] = k;
     }
-    bool acyclic = true;
-    for (int k = 0; k < r.len && acyclic; k++) {
+    r.inner_back_edges.clear();
+    for (int k = 0; k < r.len; k++) {
         int b = r.stretch[k];
         for_each_successor(minfo, block_of(minfo, b), [&](int s) {
             if (r.in_stretch[s] && order[(size_t)s] <= k && !(b == back && s == a->bwd_entry))
-                acyclic = false;
+                r.inner_back_edges.emplace_back(k, order[(size_t)s]);
         });
     }
-    return acyclic;
+    return true;
 }
 
 // The back-edge block of a level: of the blocks listed as entering its header, the one that lies
@@ -981,7 +1004,11 @@ int back_edge_block(LattrT *a)
     return inside == 1 && all >= 2 ? back : -1;
 }
 
-int linfo_optimize_sync_B(MinfoT *minfo, SYNC_GLOBAL_INFO *g, LinfoT *linfo, int first_new_bb)
+// counted[k]: level k of the loop is a counting loop that ends on its own (asked of the chains
+// before any region moved: moving monitors changes neither the loops nor their counters, but it
+// leaves the chains to be rebuilt).
+int linfo_optimize_sync_B(MinfoT *minfo, SYNC_GLOBAL_INFO *g, LinfoT *linfo, int first_new_bb,
+                          const std::vector<bool> &counted)
 {
     int l = linfo->loop_id;
     if (l < 0 || l >= minfo->n_loops || g->enter_lst[l] == nullptr || g->exit_lst[l] == nullptr ||
@@ -998,13 +1025,13 @@ int linfo_optimize_sync_B(MinfoT *minfo, SYNC_GLOBAL_INFO *g, LinfoT *linfo, int
         int back = back_edge_block(a);
         if (back < 0)
             return 0;
-        LoopLevel r{minfo, g, g->n_sync_table < LOOP_SYNC_IDS ? g->n_sync_table : LOOP_SYNC_IDS, nullptr, 0, nullptr};
+        LoopLevel r{minfo, g, g->n_sync_table < LOOP_SYNC_IDS ? g->n_sync_table : LOOP_SYNC_IDS, nullptr, 0, nullptr, {}};
         if (!level_stretch(minfo, g, a, back, r))
             return 0;
         if (forward_sync(r, g->exit_lst[l], first_new_bb) != 0 || backward_sync(r, g->enter_lst[l]) != 0)
             return 1;
         uint64_t result = g->exit_reach[back].b & g->enter_reach[H].b;
-        if (result == 0 || !CheckDeleteLoopQuad(minfo, l, k))
+        if (result == 0 || k >= (int)counted.size() || !counted[(size_t)k])
             return 0;
         int id = highest_id(result, r.n);
         int moved = move_sync_outer_loop(minfo, g, linfo, k, back, id);
@@ -1034,8 +1061,16 @@ int loop_optimize_sync(MinfoT *minfo, SYNC_GLOBAL_INFO *g)
     if (g->enter_lst == nullptr || g->exit_lst == nullptr)
         return 0;
     int first_new_bb = minfo->n_bb - 1;
+    std::vector<std::vector<bool>> counted((size_t)minfo->n_loops);
+    for (int i = 0; i < minfo->n_loops; i++) {
+        LinfoT *linfo = minfo->loop_table[i];
+        if (linfo == nullptr || linfo->loop_id < 0 || linfo->loop_id >= minfo->n_loops)
+            continue;
+        for (int k = 0; k < linfo->nest_level; k++)
+            counted[(size_t)i].push_back(CheckDeleteLoopQuad(minfo, linfo->loop_id, k) != FALSE);
+    }
     for (int i = minfo->n_loops - 1; i >= 0; i--)
-        if (linfo_optimize_sync_B(minfo, g, minfo->loop_table[i], first_new_bb) != 0)
+        if (linfo_optimize_sync_B(minfo, g, minfo->loop_table[i], first_new_bb, counted[(size_t)i]) != 0)
             return 1;
     return 0;
 }

@@ -551,7 +551,10 @@ void envirtualize_interface_invocation_target_by_cb(MIilistT *mp, CattrT call, C
     set_call_kind(mp, MICALL_VIRTUAL, INVOKE_OP_VIRTUAL_QUICK_W);
     mp->_attr &= ~(MIIATTR_HALF_DEVIRTUALIZATION | MIIATTR_UNIQUE_BY_CHA);
     rewrite_call(call, t, INVOKE_OP_VIRTUAL_QUICK_W);
-    if (Is_mi2ctrl(ai, MI2CTRL_NO_USE_CHA_WITH_CB) || cb == t->member.clazz)
+    // The call is virtual from here on, but it was analysed as an interface call: nothing asks
+    // the hierarchy about it later. With the receivers' class the target's own class, that class
+    // is the base for the question (the question a virtual call on it is asked).
+    if (Is_mi2ctrl(ai, MI2CTRL_NO_USE_CHA_WITH_CB))
         return;
     if (Is_interlocking_guard_milist(mp))
         static_cast<ILGinfoT *>(mp->_m[2]._ilg_info)->_base_class = cb;

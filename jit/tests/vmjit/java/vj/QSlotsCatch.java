@@ -1,7 +1,8 @@
 package vj;
 
 // Loops with handlers entered from the interpreter part-way (a transfer): locals whose lives do
-// not overlap share slots, some of them live into the handler.
+// not overlap share slots, some of them live into the handler. main's own loop is entered the
+// same way; its argument is never read, and the array it passes on must arrive intact.
 public class QSlotsCatch {
     static int divLoop(int[] a, int k) {
         int s = 0, t = 7, caught = 0;

@@ -4,7 +4,9 @@ package vj;
 // monitor taken and released every time), one whose body throws on some iteration (the caller
 // leaves the loop with the exception and another thread takes the lock afterwards), a call or a
 // field read between two iterations' monitors, synchronized blocks in loops with an exception
-// inside them, and synchronized methods calling synchronized methods on the same object.
+// inside them, synchronized methods calling synchronized methods on the same object, and
+// synchronized calls in the inner of two loops (with and without a call in the outer one, and
+// with a body that throws).
 // Each loop method runs many times so that it is compiled; every result is printed.
 public class QSyncLoops {
     static final class Box {
@@ -17,6 +19,22 @@ public class QSyncLoops {
             if (v == bad)
                 throw new IllegalStateException("bad " + v);
             n += v;
+        }
+
+        synchronized void addOdd(int v) {
+            if ((v & 1) != 0)
+                n += v;
+            else
+                n -= 1;
+        }
+
+        synchronized void addOddChecked(int v, int bad) {
+            if (v == bad)
+                throw new IllegalStateException("bad cell " + v);
+            if ((v & 1) != 0)
+                n += v;
+            else
+                n -= 1;
         }
 
         synchronized void outer(int v) { middle(v); n += 1; }
@@ -78,6 +96,33 @@ public class QSyncLoops {
         return b.n;
     }
 
+    // A synchronized call in the inner of two counted loops, nothing else in either.
+    static int grid(Box b, int k) {
+        for (int i = 0; i < k; i++)
+            for (int j = 0; j < 8; j++)
+                b.addOdd(i * j + 1);
+        return b.n;
+    }
+
+    // The same with an interpreted call in the outer loop, between two inner loops' monitors.
+    static int gridCall(Box b, int k) {
+        int s = 0;
+        for (int i = 0; i < k; i++) {
+            for (int j = 0; j < 8; j++)
+                b.addOdd(i * j + 1);
+            s += i_note(i);
+        }
+        return s + b.n;
+    }
+
+    // The inner body throws at cell `bad`: the partial sum is kept in the object.
+    static int gridThrow(Box b, int k, int bad) {
+        for (int i = 0; i < k; i++)
+            for (int j = 0; j < 8; j++)
+                b.addOddChecked(i * 8 + j, bad);
+        return b.n;
+    }
+
     // A synchronized block in a loop, an array index that fails on the last iteration.
     static int blockThrow(Object lock, int[] a, int k) {
         int s = 0;
@@ -130,6 +175,9 @@ public class QSyncLoops {
             total += blockThrow(b, new int[] {1, 2, 3, 4, 5, 6}, 6);
             total += blockNested(b, new int[] {1, 2, 3, 4, 5}, 5);
             total += sumThrow(new Box(), 10, -1);
+            total += grid(new Box(), 12 + r);
+            total += gridCall(new Box(), 9 + r);
+            total += gridThrow(new Box(), 7, -1);
             System.out.println("round " + r + " " + total);
         }
         for (int r = 0; r < 4; r++) {
@@ -139,6 +187,13 @@ public class QSyncLoops {
                 System.out.println("no exception");
             } catch (IllegalStateException e) {
                 System.out.println(e.getMessage() + " n=" + b.n + " " + takeFrom(b));
+            }
+            Box c = new Box();
+            try {
+                gridThrow(c, 9, 29 + 6 * r);
+                System.out.println("no exception");
+            } catch (IllegalStateException e) {
+                System.out.println(e.getMessage() + " n=" + c.n + " " + takeFrom(c));
             }
             Object lock = new Object();
             try {
