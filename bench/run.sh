@@ -43,6 +43,7 @@ benches=(
     "Calls 29"
     "SmallCalls 60000"
     "SmallAllocs 20000 20"
+    "Points 20000 20"
     "GuardedCalls 300"
     "ICallLoop 20000"
     "VCallLoop 20000"

@@ -339,7 +339,8 @@ void gen_stack_allocation(INSTATTR *ia, CattrT ca, OPINFO *t, const Site &s)
         _gen_move_mem_gr(ia, tr, 0, 0, 4, zr, 4, no_override);
     else
         _gen_move_mm_i4(ia, tr, 0, 0, 4, static_cast<int32_t>(flags), 4);
-    if (!(QUAD(ca).tag_opc2 & SPLIT_INITIALISATION))
+    // On an array the mark says only that the length was a constant: its elements are zeroed.
+    if (!(QUAD(ca).tag_opc2 & SPLIT_INITIALISATION) || s.kind != Site::OBJECT)
         for (uint32_t i = 0; i < body / 4; i++)
             _gen_move_mem_gr(ia, tr, 0, 0, static_cast<int32_t>(OBJ_HEADER_SIZE + 4 * i), zr, 4, no_override);
     if (s.kind == Site::REF_ARRAY)

@@ -146,3 +146,32 @@ TEST(StackAllocation, ObjectsThatDoNotEscapeLiveInTheFrame)
         }
     }
 }
+
+// int f(int v): int[] a = new int[4] whose length came from the preceding constant (the front
+// end's mark on such an array, which on an object means its fields are written by later
+// quadruples); a[0] = v; then a[0] | a[1] | a[2] | a[3] on a frame full of a non-zero pattern:
+// the elements not written read zero.
+TEST(StackAllocation, ArrayOfAConstantLengthIsZeroed)
+{
+    ExecEnv *ee = rt_setup();
+    Interp in(ee);
+    auto m = std::make_unique<QuadMethod>(1, 5, 1);
+    m->minfo.local_object_size = 40;
+    codeattribute &na = m->quad(1, OPC_NEWARRAY, T_INT, local(1), konst(4), none());
+    na.q.quadruple.tag_opc2 |= TAG_OPC2_NOT_ESCAPED | TAG_OPC2_PRECEDING_LENGTH;
+    na.ext_attr2 = 8;
+    m->quad_list(1, OPC_IASTORE, 1, none(), {local(1), konst(0), local(0)});
+    m->quad(1, OPC_IALOAD, 1, local(2), local(1), konst(0));
+    for (int i = 1; i < 4; i++) {
+        m->quad(1, OPC_IALOAD, 1, local(3), local(1), konst(i));
+        m->quad(1, OPC_IOP2, OPB_OR, local(2), local(2), local(3));
+    }
+    m->quad(1, OPC_IRETURN, 0, none(), local(2), none());
+    ASSERT_TRUE(m->install()) << m->given_up;
+    for (int32_t v : {0x100, 0x40000}) {
+        dirty_stack();
+        int32_t result = -1;
+        ASSERT_TRUE(in.invoke(&m->mb, {static_cast<uint32_t>(v)}, &result));
+        EXPECT_EQ(result, v);
+    }
+}

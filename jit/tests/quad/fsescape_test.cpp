@@ -10,6 +10,7 @@
 
 #include "jit_frontend.h"
 #include "jit_fsescape.h"
+#include "jit_options.h"
 #include "jit_vm.h"
 #include "jit_wmem.h"
 #include "qmethod.h"
@@ -350,3 +351,219 @@ TEST_F(FseaPass, DeadAllocationsGoUnlessTheyInitialiseAClass)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// Objects dissolved into locals
+
+namespace {
+
+// A class of four words: int i at 0, reference a at 4, long l at 8; and a byte b at 0 seen
+// through another field block.
+class FseaScalar : public FseaPass {
+protected:
+    ClassClass small{};
+    FieldBlock fi{}, fa{}, fl{}, fbyte{};
+    void SetUp() override
+    {
+        FseaPass::SetUp();
+        small.name = const_cast<char *>("P");
+        small.instance_size = 16;
+        small.mirrored_data.mirrored_state = MIRRORED_INITIALIZED;
+        fi.signature = const_cast<char *>("I");
+        fi.offset = 0;
+        fa.signature = const_cast<char *>("Ljava/lang/Object;");
+        fa.offset = 4;
+        fl.signature = const_cast<char *>("J");
+        fl.offset = 8;
+        fbyte.signature = const_cast<char *>("B");
+        fbyte.offset = 0;
+    }
+    void TearDown() override
+    {
+        jit_options_discard();
+        FseaPass::TearDown();
+    }
+    CattrT alloc(QMethod &q, int b, int local)
+    {
+        CattrT ca = q.add(b, OPC_NEW, 0, A(local), NONE(), NONE(), UD_NOOPRND);
+        ca->e.ext_attr = reinterpret_cast<uintptr_t>(&small);
+        return ca;
+    }
+    CattrT put(QMethod &q, int b, int opc, FieldBlock &f, int obj, data_unit value, uint16_t ef = 0xF)
+    {
+        CattrT ca = q.q2(b, opc, 0, NONE(), A(obj), value, ef);
+        ca->u2.fb = &f;
+        return ca;
+    }
+    CattrT get(QMethod &q, int b, int opc, FieldBlock &f, data_unit dest, int obj, uint16_t ef = 0xF)
+    {
+        CattrT ca = q.q1(b, opc, 0, dest, A(obj), ef);
+        ca->u2.fb = &f;
+        return ca;
+    }
+};
+
+bool is_move(CattrT ca, unsigned opc, data_unit d, data_unit s)
+{
+    const Quadruple &q = QUAD(ca);
+    return !Get_REMOVED(ca) && Get_OPC(ca) == opc && Get_UD_SINGLEOPRND(ca) && Get_ALL_EXCEPTION_FREE(ca) &&
+           (q.destination.unit.tag & 0xFF) == (d.unit.tag & 0xFF) && q.destination.unit.d.data == d.unit.d.data &&
+           (q.source.s.first.unit.tag & 0xFF) == (s.unit.tag & 0xFF) && q.source.s.first.unit.d.data == s.unit.d.data;
+}
+
+} // namespace
+
+// P p = new P(); p.i = v; p.a = null; p.l = w; then the three fields read back, and once more
+// through a copy after a null check: the object becomes locals 8 (i), 9 (a) and 10-11 (l) after
+// the method's 8, its stores and loads moves, the copy and the check go.
+TEST_F(FseaScalar, ObjectWhoseFieldsAreWrittenFirstBecomesLocals)
+{
+    QMethod q(1, 8);
+    prepare(q);
+    CattrT site = alloc(q, 1, 0);
+    CattrT si = put(q, 1, OPC_IPUTFIELD, fi, 0, I(1));
+    CattrT sa = put(q, 1, OPC_APUTFIELD, fa, 0, unit(MC_POS_LITERAL, TP_OBJECT, 0));
+    CattrT sl = put(q, 1, OPC_LPUTFIELD, fl, 0, Lg(3));
+    CattrT li = get(q, 1, OPC_IGETFIELD, fi, I(2), 0);
+    CattrT ll = get(q, 1, OPC_LGETFIELD, fl, Lg(3), 0);
+    CattrT la = get(q, 1, OPC_AGETFIELD, fa, A(5), 0);
+    CattrT copy = q.q1(1, OPC_AMOVE, 0, A(6), A(0));
+    CattrT check = q.q1(1, OPC_NULLCHECK, 0, NONE(), A(6), 0x1);
+    QUAD(check).tag_opc2 |= TAG_OPC2_NULLCHECK;
+    CattrT li2 = get(q, 1, OPC_IGETFIELD, fi, I(7), 6);
+    q.q1(1, OPC_IRETURN, 0, NONE(), I(2));
+    q.finish();
+    ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+    EXPECT_TRUE(Get_REMOVED(site));
+    EXPECT_TRUE(Get_REMOVED(copy));
+    EXPECT_TRUE(Get_REMOVED(check));
+    EXPECT_EQ(q.m.nlocals, 12);
+    EXPECT_TRUE(is_move(si, OPC_IMOVE, I(8), I(1)));
+    EXPECT_TRUE(is_move(sa, OPC_AMOVE, A(9), unit(MC_POS_LITERAL, TP_OBJECT, 0)));
+    EXPECT_TRUE(is_move(sl, OPC_LMOVE, Lg(10), Lg(3)));
+    EXPECT_TRUE(is_move(li, OPC_IMOVE, I(2), I(8)));
+    EXPECT_TRUE(is_move(ll, OPC_LMOVE, Lg(3), Lg(10)));
+    EXPECT_TRUE(is_move(la, OPC_AMOVE, A(5), A(9)));
+    EXPECT_TRUE(is_move(li2, OPC_IMOVE, I(7), I(8)));
+    EXPECT_EQ(q.m.local_object_size, 0);
+    EXPECT_NE(q.dfa.dfa_attr & DFA_COPYPROPA_WANTED, 0u);
+}
+
+// The same object in a loop, a new one each round: p = new P(); p.i = v; v += p.i.
+TEST_F(FseaScalar, ObjectOfALoopBecomesLocals)
+{
+    QMethod q(2, 4);
+    prepare(q);
+    CattrT site = alloc(q, 1, 0);
+    CattrT s = put(q, 1, OPC_IPUTFIELD, fi, 0, I(1));
+    CattrT l = get(q, 1, OPC_IGETFIELD, fi, I(2), 0);
+    q.q2(1, OPC_IOP2, OPB_ADD, I(1), I(1), I(2));
+    q.edges(1, {1, 2});
+    q.q1(2, OPC_IRETURN, 0, NONE(), I(1));
+    q.finish();
+    ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+    EXPECT_TRUE(Get_REMOVED(site));
+    EXPECT_TRUE(is_move(s, OPC_IMOVE, I(4), I(1)));
+    EXPECT_TRUE(is_move(l, OPC_IMOVE, I(2), I(4)));
+    EXPECT_EQ(q.m.nlocals, 8);
+}
+
+// What keeps the object whole (it then takes the frame: 16 bytes of fields and 12 of header,
+// unless an earlier object of the site is still in use): a read through a variable that may
+// hold null, a read before any write, a byte field, a use of the reference
+// itself, an earlier instance still read after the allocation, and the option.
+TEST_F(FseaScalar, ObjectStaysWholeWhenTheRewriteCannotCoverIt)
+{
+    enum { MAYBE_NULL, READ_FIRST, BYTE_FIELD, REFERENCE_USED, EARLIER_INSTANCE, LINKED, OPTION, WRITE_ONLY_OK };
+    for (int c : {MAYBE_NULL, READ_FIRST, BYTE_FIELD, REFERENCE_USED, EARLIER_INSTANCE, LINKED, OPTION, WRITE_ONLY_OK}) {
+        SCOPED_TRACE(c);
+        jit_options_discard();
+        if (c == OPTION)
+            setCompileOptions("NQFSEA_SCALAR_REPLACE");
+        QMethod q(2, 8);
+        prepare(q);
+        if (c == MAYBE_NULL)   // the first round reads through null: prev.i; p = new P(); ...
+            get(q, 1, OPC_IGETFIELD, fi, I(2), 6);
+        CattrT site = alloc(q, 1, 0);
+        switch (c) {
+        case MAYBE_NULL:
+            put(q, 1, OPC_IPUTFIELD, fi, 0, I(1));
+            q.q1(1, OPC_AMOVE, 0, A(6), A(0));
+            q.edges(1, {1, 2});
+            break;
+        case READ_FIRST:
+            get(q, 1, OPC_IGETFIELD, fi, I(2), 0);
+            put(q, 1, OPC_IPUTFIELD, fi, 0, I(1));
+            break;
+        case BYTE_FIELD:
+            put(q, 1, OPC_IPUTFIELD, fbyte, 0, I(1));
+            get(q, 1, OPC_IGETFIELD, fbyte, I(2), 0);
+            break;
+        case REFERENCE_USED:
+            put(q, 1, OPC_IPUTFIELD, fi, 0, I(1));
+            q.q1(1, OPC_LOAD_METHODTABLE, 0, I(2), A(0));
+            break;
+        case EARLIER_INSTANCE:
+            // Round by round: the previous object's field is read after the new one's is written.
+            put(q, 1, OPC_IPUTFIELD, fi, 0, I(1));
+            get(q, 1, OPC_IGETFIELD, fi, I(2), 6);
+            q.q1(1, OPC_AMOVE, 0, A(6), A(0));
+            q.edges(1, {1, 2});
+            break;
+        case LINKED:
+            // Round by round each object is linked to the previous one: p.a = prev; prev = p.
+            put(q, 1, OPC_IPUTFIELD, fi, 0, I(1));
+            put(q, 1, OPC_APUTFIELD, fa, 0, A(6));
+            q.q1(1, OPC_AMOVE, 0, A(6), A(0));
+            q.edges(1, {1, 2});
+            break;
+        case OPTION:
+        case WRITE_ONLY_OK:
+            put(q, 1, OPC_IPUTFIELD, fi, 0, I(1));
+            get(q, 1, OPC_IGETFIELD, fi, I(2), 0);
+            break;
+        }
+        q.q1(2, OPC_IRETURN, 0, NONE(), I(2));
+        q.finish();
+        ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+        const bool replaced = c == WRITE_ONLY_OK;
+        EXPECT_EQ(Get_REMOVED(site), replaced);
+        EXPECT_EQ(q.m.nlocals, replaced ? 12 : 8);
+        // Two objects of the site in use at once cannot share one place in the frame either.
+        const bool framed = !replaced && c != EARLIER_INSTANCE && c != LINKED;
+        EXPECT_EQ(Get_NOT_ESCAPED(site), framed);
+        EXPECT_EQ(q.m.local_object_size, framed ? 28 : 0);
+    }
+}
+
+// x instanceof P on a fresh P gives 1 without a test; on a variable that holds the P of the
+// round before (null in the first round) the test stays, since null gives 0.
+TEST_F(FseaScalar, InstanceofOnAKnownObjectIsOne)
+{
+    cp_item_type pool[2]{};
+    pool[1].clazz = &small;
+    for (bool maybe_null : {false, true}) {
+        QMethod q(2, 8);
+        prepare(q);
+        q.cb.constantpool = pool;
+        CattrT test = nullptr;
+        if (maybe_null)
+            test = q.q1(1, OPC_INSTANCEOF, 1, I(2), A(6));
+        alloc(q, 1, 0);
+        if (!maybe_null)
+            test = q.q1(1, OPC_INSTANCEOF, 1, I(2), A(0));
+        q.q1(1, OPC_AMOVE, 0, A(6), A(0));
+        q.edges(1, {1, 2});
+        q.q1(2, OPC_IRETURN, 0, NONE(), I(2));
+        for (CattrT ca : q.code[1])
+            QUAD(ca).mb = &q.mb;
+        q.finish();
+        ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+        if (maybe_null) {
+            EXPECT_EQ(Get_OPC(test), (unsigned)OPC_INSTANCEOF);
+        } else {
+            data_unit one = unit(MC_POS_LITERAL, TP_INT, 1);
+            EXPECT_TRUE(is_move(test, OPC_IMOVE, I(2), one));
+        }
+    }
+}

@@ -1,5 +1,5 @@
-// Escape analysis: the transfer of one block's quadruples on the working state, in the analysis
-// and in the lock-removal walk, and the proofs of casts that cannot fail.
+// Escape analysis: the transfer of one block's quadruples on the working state, in the analysis,
+// the scalar-replacement and the lock-removal walks, and the proofs of casts that cannot fail.
 #include <cassert>
 #include <cstring>
 #include <initializer_list>
@@ -654,7 +654,10 @@ int transfer(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, CattrT 
         memcpy(set->locals[t], saved, sizeof(uint32_t) * (size_t)fsea_words(fsea));
         return rc;
     }
-    case OPC_NULLCHECK: case OPC_ACMP1: case OPC_MONITOR: case OPC_ELEMCLASSLOAD: case OPC_LOAD_METHODTABLE:
+    case OPC_NULLCHECK:
+        // The scalar-replacement walk decides on the null checks of objects it dissolves.
+        return 0;
+    case OPC_ACMP1: case OPC_MONITOR: case OPC_ELEMCLASSLOAD: case OPC_LOAD_METHODTABLE:
     case 171:
         if (o.s1 != nullptr && !is_const(o.s1))
             require(fsea, set, var(o.s1));
@@ -711,14 +714,24 @@ int fsescape_local(fsescape_analysis *fsea, MinfoT *minfo, BBattrT *bb, fsescape
         throw_point(fsea, minfo, bb, set, ca, rc);
         if (rc != 0)
             return -1;
+        fsea_sr_rewrite r{};
+        if (post_process & 1)
+            r = plan_scalar_rewrite(fsea, set, ca);
         if (transfer(fsea, minfo, set, ca, post_process) != 0)
             return -1;
+        if (r.kind != fsea_sr_rewrite::NONE && !Get_REMOVED(ca))
+            apply_scalar_rewrite(r, ca);
         if (!Get_REMOVED(ca))
             throw_point(fsea, minfo, bb, set, ca, rc);
         if (rc != 0)
             return -1;
     }
     return 0;
+}
+
+int fsescape_local_quad(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, CattrT inst, int post_process)
+{
+    return transfer(fsea, minfo, set, inst, post_process);
 }
 
 field_ct getFieldIndex(fsescape_analysis *fsea, fsescape_data *set, CattrT inst, local_ct obj)

@@ -1,6 +1,7 @@
 // Escape analysis: what its result allows once the fixed point is reached. Casts proven never
-// to fail go, monitor pairs on objects no other code can see go, and the objects that never
-// escape are marked for the method's frame (all of them or none).
+// to fail go, monitor pairs on objects no other code can see go, objects that never escape are
+// dissolved into locals where they can be, and the others that never escape are marked for the
+// method's frame (all of them or none).
 #include <cassert>
 #include <cstring>
 
@@ -139,12 +140,20 @@ int stack_allocation(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *esc
 {
     if (copt("NQFSEA_STACK_ALLOC"))
         return 0;
+    // A store barrier would mark the card of a frame address, outside the card table.
+    if (IS_CARD_MARKING_REQUIRED || PUTFIELD_WB_REQUIRED || AASTORE_WB_REQUIRED) {
+        minfo->local_object_size = 0;
+        return 0;
+    }
     int total = 0;
     int marked = 0;
     bool failed = false;
     for (int i = 0; i < fsea->nLocalOCSNodes; i++) {
         int node = fsea_ocs_node(fsea, i);
-        if (BV_IS_SET(escaped, node))
+        if (BV_IS_SET(escaped, node) || (fsea->scalar_replace != nullptr && BV_IS_SET(fsea->scalar_replace, node)))
+            continue;
+        // One place in the frame cannot hold two objects of the site at once.
+        if (fsea->reused != nullptr && BV_IS_SET(fsea->reused, node))
             continue;
         CattrT ca = fsea->ocsnodes_quads[i];
         if (Get_REMOVED(ca))
@@ -190,6 +199,12 @@ int fsescape_optimize(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *es
             m |= 2;
         }
     }
+    fsea->locks_go = (m & 2) != 0;
+    fsea_find_reused_sites(fsea, minfo);
+    // Scalar replacement knows which monitors go: an object whose monitors stay keeps its
+    // reference.
+    if (!copt("NQFSEA_SCALAR_REPLACE") && scalar_replacement(fsea, minfo, escaped))
+        m |= 1;
     if (m != 0) {
         fsescape_data *temp = &fsea->bb_in_sets[0];
         for (int b = 1; b < fsea->n_bb - 1; b++) {
@@ -220,6 +235,8 @@ int final_pass(fsescape_analysis *fsea, fsescape_data *exit_state, MinfoT *minfo
         escaped[w] = reachable[w] | exit_state->g_escape[w] | fsea->heap_alloc[w];
     if (fsea->numOfRemovableQuads >= 1)
         elim_unnecessary_quads(fsea, minfo);
+    if (prove_instanceofs(fsea, minfo) > 0 && dfa_attr != nullptr)
+        dfa_attr->dfa_attr |= DFA_COPYPROPA_WANTED;
     fsescape_optimize(fsea, minfo, escaped, dfa_attr);
     return 0;
 }

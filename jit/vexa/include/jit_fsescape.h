@@ -1,7 +1,7 @@
 // Flow-sensitive escape analysis on quadruples: the abstract objects of one method (nodes), the
 // per-block state of which variables point to which nodes and which nodes escape, the field
 // edges between nodes, and the rewrites the result allows (lock removal, removal of casts that
-// cannot fail, placement of objects in the frame).
+// cannot fail, objects dissolved into locals, placement of objects in the frame).
 //
 // Node numbering of a method: 0 the global node (anything of the outside world), then one node
 // per reference parameter, then the load nodes (objects read through fields and array elements
@@ -71,6 +71,7 @@ struct fsescape_analysis {
     BV *syncs_objs;
     BV require_ref;
     BV scalar_replace;
+    BV reused;                    // allocation sites whose earlier objects may be in use at the site
     int *regOffset;
     int numOfRemovableQuads;
     BV skip_bb;
@@ -82,6 +83,15 @@ struct fsescape_analysis {
     bool change;
     // Options of the rewrites, read once per method.
     bool elim_sync;
+    // The lock-removal walk runs: monitors of the ids not in `syncs` go.
+    bool locks_go;
+};
+
+// What the scalar-replacement walk makes of one quadruple.
+struct fsea_sr_rewrite {
+    enum Kind { NONE, DELETE, LOAD, STORE } kind = NONE;
+    int local = -1;       // the scalar local of the field
+    unsigned type = 0;    // its type (TP_*)
 };
 
 // Node ranges.
@@ -138,6 +148,8 @@ void escape_all_args(fsescape_analysis *fsea, fsescape_data *set, int mopc, cons
 // Transfer per quadruple (dfQ_fsescape.cpp). post_process: bit 0 scalar replacement, bit 1
 // lock removal, 0 the plain analysis.
 int fsescape_local(fsescape_analysis *fsea, MinfoT *minfo, BBattrT *bb, fsescape_data *set, int post_process);
+// The transfer of one quadruple alone (no handler merges); post_process 4 checks without rewriting.
+int fsescape_local_quad(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, CattrT inst, int post_process);
 field_ct getFieldIndex(fsescape_analysis *fsea, fsescape_data *set, CattrT inst, local_ct obj);
 void check_local_for_multiple_objects(fsescape_analysis *fsea, fsescape_data *set, local_ct local);
 void check_local_for_multiple_objects_and_array_bounds(fsescape_analysis *fsea, fsescape_data *set, local_ct local,
@@ -162,3 +174,13 @@ int stack_allocation(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *esc
 int try_stack_allocation(fsescape_analysis *fsea, MinfoT *minfo, int index);
 void elim_unnecessary_quads(fsescape_analysis *fsea, MinfoT *minfo);
 void fsea_remove_lock(fsescape_analysis *fsea, MinfoT *minfo, CattrT inst);
+
+// Scalar replacement (dfQ_fsescape_scalar.cpp).
+int scalar_replacement(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *escaped);
+int fsea_find_reused_sites(fsescape_analysis *fsea, MinfoT *minfo);
+// Type tests that succeed for every object that reaches them, on a variable known to hold an
+// object, become the constant 1; returns how many.
+int prove_instanceofs(fsescape_analysis *fsea, MinfoT *minfo);
+int try_scalar_replacement(fsescape_analysis *fsea, int index);
+fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data *set, CattrT inst);
+void apply_scalar_rewrite(const fsea_sr_rewrite &r, CattrT inst);

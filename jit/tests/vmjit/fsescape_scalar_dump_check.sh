@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Objects dissolved into locals, seen in the IR dumps of vj.Scalars:
+#   fsescape_scalar_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS
+# points: before the escape analysis the loop makes two points (two allocations, their fields
+# stored and read); after it no allocation and no field access is left, the fields are new locals
+# (the method's local count grows), and with "NQFSEA_SCALAR_REPLACE" the allocations stay and are
+# marked for the frame instead. previous: the point kept from the round before is still read
+# after the next one is made, so its site keeps its allocation and is not given a place in the
+# frame. Every run prints what the interpreter prints.
+set -u
+vm=$1 cp=$2 copt=$3
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/fseasr.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+export VARDEN_MIXED_MODE_THRESHOLD=2
+# shellcheck disable=SC2086 # the emulator and the runner are separate words
+timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.Scalars >"$tmp/int.out" 2>/dev/null </dev/null
+run() { # run <name> <options>
+    # shellcheck disable=SC2086
+    LUMORA_COMPILEOPT="$2;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='phases(il){vj/Scalars}{p*}' \
+        timeout -k 5 300 $vm -cp "$cp" vj.Scalars >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null ||
+        fail "the run $1 failed"
+    grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out" | cmp -s - "$tmp/int.out" || fail "$1: output differs from the interpreter's"
+}
+# dump <run> <method> <pass>: the dump after the first run of that pass.
+dump() {
+    awk -v want="---- IR {vj/Scalars}{$2} after $3" 'index($0, want) == 1 && !done {p = 1; next}
+        p && /^---- IR / {p = 0; done = 1} p' "$tmp/$1.out"
+}
+nlocals() { sed -n 's/.* nlocals=\([0-9]*\).*/\1/p' | head -1; }
+run on "$copt"
+run off "$copt;NQFSEA_SCALAR_REPLACE"
+dump on 'points(I)I' dataflow_Q_nullcheck >"$tmp/before"
+dump on 'points(I)I' dataflow_Q_fsescape >"$tmp/after"
+dump off 'points(I)I' dataflow_Q_fsescape >"$tmp/kept"
+[ -s "$tmp/before" ] && [ -s "$tmp/after" ] && [ -s "$tmp/kept" ] || fail "no dump around the escape analysis"
+[ "$(grep -c ' NEW/' "$tmp/before")" -eq 2 ] || { cat "$tmp/before"; fail "two allocations expected before the pass"; }
+grep -q 'GETFIELD' "$tmp/before" && grep -q 'PUTFIELD' "$tmp/before" || fail "field accesses expected before the pass"
+grep -q -e ' NEW/' -e 'GETFIELD' -e 'PUTFIELD' -e 'NULLCHECK' "$tmp/after" && { cat "$tmp/after"; fail "an allocation, a field access or a null check of a point is left"; }
+n0=$(nlocals <"$tmp/before") n1=$(nlocals <"$tmp/after")
+[ "$n1" -eq $((n0 + 4)) ] || fail "the two points' fields should be 4 new locals: $n0 -> $n1"
+[ "$(grep -c ' NEW/' "$tmp/kept")" -eq 2 ] || { cat "$tmp/kept"; fail "with the option off the allocations stay"; }
+while read -r t2; do
+    [ $((0x$t2 & 0x400)) -ne 0 ] || fail "with the option off the points are not marked for the frame"
+done < <(grep ' NEW/' "$tmp/kept" | sed -n 's/.* t2=\([0-9a-f]*\).*/\1/p')
+prev=$(dump on 'previous(I)I' dataflow_Q_fsescape | grep ' NEW/') || fail "previous: the allocation is gone"
+t2=$(sed -n 's/.* t2=\([0-9a-f]*\).*/\1/p' <<<"$prev")
+[ $((0x${t2:-0} & 0x400)) -eq 0 ] || fail "previous: an object still in use shares its place in the frame: $prev"
+echo "points: 2 allocations dissolved into 4 locals; previous: kept on the heap"

@@ -1,0 +1,881 @@
+// Escape analysis: objects dissolved into locals. An object that never escapes, whose reference
+// is never needed as such, and whose every field read follows a write of that field since its
+// allocation, becomes one new local per word of its fields: the allocation goes, its field
+// stores and loads become moves between locals, and copies of its reference go.
+//
+// The choice is checked on the fixed-point states before anything is rewritten: a candidate is
+// dropped when any quadruple uses its reference in a way the rewrite does not cover, when a field
+// access could meet null or an unknown field, when a field is read that may not have been written
+// since the allocation, when another instance of the same site may still be in use at the
+// allocation (a variable holding it stays live, or a field was given it), and the checks run
+// again until no candidate is dropped.
+#include <cassert>
+#include <cstring>
+#include <initializer_list>
+
+#include "jit_frontend.h"
+#include "jit_fsescape.h"
+#include "jit_quad.h"
+#include "jit_vm.h"
+#include "jit_wmem.h"
+
+namespace {
+
+// Objects of more words of fields stay whole (one bit per word in the written-fields masks).
+constexpr int FSEA_SCALAR_MAX_WORDS = 64;
+
+bool walked(const BBattrT *bb)
+{
+    return !Is_unreach_bbattr(bb) && !(fsea_ignore_rare_path && Is_rare_path_bbattr(bb));
+}
+
+int var_of(const fsescape_analysis *fsea, const data_unit *du)
+{
+    if (du == nullptr || Get_memclass_dunit(du) != MC_LOCAL)
+        return -1;
+    int v = data_dunit(du);
+    return v < fsea->nLocalVars ? v : -1;
+}
+
+// An operand that may carry a reference (a variable's slot is reused for values of other types,
+// and its points-to set is not cleared by them).
+bool carries_ref(const data_unit *du)
+{
+    unsigned t = Get_type_dunit(du);
+    return t != TP_INT && t != TP_LONG && t != TP_FLOAT && t != TP_DOUBLE;
+}
+
+// The variable of an operand that may carry a reference, or -1.
+int ref_var_of(const fsescape_analysis *fsea, const data_unit *du)
+{
+    return du != nullptr && carries_ref(du) ? var_of(fsea, du) : -1;
+}
+
+// The local allocation site of a node, or -1.
+int site_of(const fsescape_analysis *fsea, int node)
+{
+    int i = node - fsea_ocs_start(fsea);
+    return i >= 0 && i < fsea->nLocalOCSNodes ? i : -1;
+}
+
+ClassClass *class_of_site(CattrT ca)
+{
+    if (Is_UnResolve(ca))
+        return nullptr;
+    unsigned cp = ca->u.h.idx1;
+    if (cp == 0)
+        return reinterpret_cast<ClassClass *>(ca->e.ext_attr);
+    MethodBlock *mb = QUAD(ca).mb;
+    if (mb == nullptr || mb->member.clazz == nullptr)
+        return nullptr;
+    return mb->member.clazz->constantpool[cp].clazz;
+}
+
+bool is_field_load(unsigned op)
+{
+    return op == OPC_IGETFIELD || op == OPC_LGETFIELD || op == OPC_FGETFIELD || op == OPC_DGETFIELD ||
+           op == OPC_AGETFIELD;
+}
+
+bool is_field_store(unsigned op)
+{
+    return op == OPC_IPUTFIELD || op == OPC_LPUTFIELD || op == OPC_FPUTFIELD || op == OPC_DPUTFIELD ||
+           op == OPC_APUTFIELD;
+}
+
+bool is_copy(unsigned op)
+{
+    return op == OPC_AMOVE || op == OPC_ALOAD || op == OPC_ASTORE;
+}
+
+// The type of a field access's value and its words: int and reference fields one, long and
+// double two; byte, char, short and boolean fields (stored narrowed) are not followed.
+bool field_kind(CattrT ca, unsigned *type, int *words)
+{
+    const FieldBlock *fb = ca->u2.fb;
+    if (fb == nullptr || fb->signature == nullptr)
+        return false;
+    switch (Get_OPC(ca)) {
+    case OPC_IGETFIELD: case OPC_IPUTFIELD:
+        if (fb->signature[0] != 'I')
+            return false;
+        *type = TP_INT, *words = 1;
+        return true;
+    case OPC_LGETFIELD: case OPC_LPUTFIELD:
+        *type = TP_LONG, *words = 2;
+        return fb->signature[0] == 'J';
+    case OPC_FGETFIELD: case OPC_FPUTFIELD:
+        *type = TP_FLOAT, *words = 1;
+        return fb->signature[0] == 'F';
+    case OPC_DGETFIELD: case OPC_DPUTFIELD:
+        *type = TP_DOUBLE, *words = 2;
+        return fb->signature[0] == 'D';
+    case OPC_AGETFIELD: case OPC_APUTFIELD:
+        *type = TP_OBJECT, *words = 1;
+        return fb->signature[0] == 'L' || fb->signature[0] == '[';
+    default:
+        return false;
+    }
+}
+
+uint64_t word_bits(int w, int words)
+{
+    uint64_t b = 1ull << w;
+    return words == 2 ? b | (b << 1) : b;
+}
+
+// The scalar-replacement walk: the fixed-point state of each block advanced quadruple by
+// quadruple, the fields written since each candidate's allocation, and the candidates found
+// wrong.
+struct Walk {
+    fsescape_analysis *fsea;
+    MinfoT *minfo;
+    int nsites;
+    uint64_t *written;      // per site: the words written since its allocation (this point)
+    uint64_t **written_in;  // per block and site: the same at the block's entry
+    bool *handler;          // per block: entered by an exception
+    BV *live_in;            // per block: variables live at entry
+    BV live_handlers;       // variables live at the entry of any handler
+    BV nonnull;             // variables known to hold an object, not null (this point)
+    BV *nonnull_in;         // per block: the same at the block's entry
+    BV bad;                 // candidates found wrong in this walk
+    bool changed;           // a mask at a block entry shrank
+};
+
+bool in_sr(const Walk &w, int node) { return BV_IS_SET(w.fsea->scalar_replace, node) != 0; }
+
+void drop(Walk &w, int node)
+{
+    if (node > 0 && in_sr(w, node))
+        BV_SET(w.bad, node);
+}
+
+void drop_var(Walk &w, const fsescape_data *set, int v)
+{
+    if (v < 0)
+        return;
+    BV_FOR_EACH(set->locals[v], w.fsea->nNodes, [&](int n) { drop(w, n); });
+}
+
+// The node a variable points to when it is exactly one candidate, else -1.
+int sole_candidate(const Walk &w, const fsescape_data *set, int v)
+{
+    if (v < 0 || BV_IS_SET(set->locals[v], 0) || !BV_ONLY_ONE_BIT_SET(set->locals[v], w.fsea->nNodes))
+        return -1;
+    int n = -1;
+    BV_FOR_EACH(set->locals[v], w.fsea->nNodes, [&](int x) { n = x; });
+    return in_sr(w, n) ? n : -1;
+}
+
+bool meets_sr(const Walk &w, const fsescape_data *set, int v)
+{
+    if (v < 0)
+        return false;
+    for (int i = 0; i < fsea_words(w.fsea); i++)
+        if (set->locals[v][i] & w.fsea->scalar_replace[i])
+            return true;
+    return false;
+}
+
+bool only_sr(const Walk &w, const fsescape_data *set, int v)
+{
+    bool any = false;
+    for (int i = 0; i < fsea_words(w.fsea); i++) {
+        if (set->locals[v][i] & ~w.fsea->scalar_replace[i])
+            return false;
+        any = any || set->locals[v][i] != 0;
+    }
+    return any;
+}
+
+// ---------------------------------------------------------------------------------------
+// Liveness of the analysed variables as references (over-approximated: a destination kills only
+// its own variable, and every variable live at a handler is live throughout a try block).
+
+template <typename F>
+void for_each_operand(CattrT ca, F f)
+{
+    switch (Get_UD_SHAPE(ca)) {
+    case UD_SINGLEOPRND: f(src1_cattr(ca)); break;
+    case UD_DOUBLEOPRND: f(src1_cattr(ca)); f(src2_cattr(ca)); break;
+    case UD_MULTIPLEOPRND:
+        for (oprnd_list *l = oplist_cattr(ca); l != nullptr; l = l->next)
+            f(&l->source);
+        break;
+    default: break;
+    }
+}
+
+void step_back(const fsescape_analysis *fsea, CattrT ca, BV live)
+{
+    int d = var_of(fsea, dest_cattr(ca));
+    if (d >= 0)
+        BV_RESET(live, d);
+    for_each_operand(ca, [&](const data_unit *du) {
+        int v = ref_var_of(fsea, du);
+        if (v >= 0)
+            BV_SET(live, v);
+    });
+}
+
+template <typename F>
+void for_each_handler(MinfoT *minfo, int try_region, F f)
+{
+    if (try_region < 0 || try_region >= minfo->n_try_region || minfo->compiled_catch_frame == nullptr)
+        return;
+    const auto *ccf = static_cast<const compiledCatchFrame *>(minfo->compiled_catch_frame);
+    int r = try_region;
+    while (r > 0 && ccf[r].n_catcher == CCF_SAME_AS_PREVIOUS)
+        r--;
+    if (ccf[r].n_catcher == CCF_SAME_AS_PREVIOUS)
+        return;
+    for (uint32_t i = 0; i < ccf[r].n_catcher; i++)
+        f(minfo->exception_handler_table[ccf[r].entry_top[i].handler.cf_jit_index].handler_pc);
+}
+
+// Variables live at the end of block b.
+void live_out(const Walk &w, int b, BV live)
+{
+    const fsescape_analysis *fsea = w.fsea;
+    BBattrT *bb = w.minfo->bb_table[b];
+    const int words = BV_NWORDS(fsea->nLocalVars);
+    memset(live, 0, sizeof(uint32_t) * (size_t)words);
+    for (int i = 0; i < bb->n_fwd_entry; i++) {
+        int s = bb->fwd_entry[i];
+        if (s > 0 && s < fsea->n_bb - 1)
+            for (int x = 0; x < words; x++)
+                live[x] |= w.live_in[s][x];
+    }
+    if (Is_intry_bbattr(bb))
+        for (int x = 0; x < words; x++)
+            live[x] |= w.live_handlers[x];
+}
+
+// Steps `live` back over quadruples from..to-1 of block b (last first).
+void scan_back(const Walk &w, int b, uint32_t from, BV live)
+{
+    BBattrT *bb = w.minfo->bb_table[b];
+    const int words = BV_NWORDS(w.fsea->nLocalVars);
+    const bool in_try = Is_intry_bbattr(bb);
+    for (uint32_t j = bb->n_code; j-- > from;) {
+        CattrT ca = bb->ca_table[j];
+        if (ca == nullptr || Get_REMOVED(ca))
+            continue;
+        step_back(w.fsea, ca, live);
+        if (in_try)
+            for (int x = 0; x < words; x++)
+                live[x] |= w.live_handlers[x];
+    }
+}
+
+// Variables live after quadruple k of block b.
+void live_after(const Walk &w, int b, uint32_t k, BV live)
+{
+    live_out(w, b, live);
+    scan_back(w, b, k + 1, live);
+}
+
+void compute_liveness(Walk &w)
+{
+    fsescape_analysis *fsea = w.fsea;
+    const int words = BV_NWORDS(fsea->nLocalVars);
+    w.live_in = BV_alloc_array(fsea->wsid_local, fsea->nLocalVars, fsea->n_bb);
+    w.live_handlers = BV_alloc_array(fsea->wsid_local, fsea->nLocalVars, 1)[0];
+    for (int b = 0; b < fsea->n_bb; b++)
+        memset(w.live_in[b], 0, sizeof(uint32_t) * (size_t)words);
+    memset(w.live_handlers, 0, sizeof(uint32_t) * (size_t)words);
+    BV live = BV_alloc_array(fsea->wsid_local, fsea->nLocalVars, 1)[0];
+    bool again = true;
+    while (again) {
+        again = false;
+        for (int b = fsea->n_bb - 2; b >= 1; b--) {
+            live_out(w, b, live);
+            scan_back(w, b, 0, live);
+            for (int x = 0; x < words; x++) {
+                if (live[x] & ~w.live_in[b][x]) {
+                    w.live_in[b][x] |= live[x];
+                    again = true;
+                }
+                if (w.handler[b] && (live[x] & ~w.live_handlers[x])) {
+                    w.live_handlers[x] |= live[x];
+                    again = true;
+                }
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The check of one quadruple (before its transfer), in the state before it.
+
+bool field_access_ok(Walk &w, CattrT ca, int obj, int node)
+{
+    int i = site_of(w.fsea, node);
+    unsigned type;
+    int words;
+    // The access must be known to be made on an object: a null there raises an exception a move
+    // would not.
+    if (i < 0 || Is_UnResolve(ca) || !BV_IS_SET(w.nonnull, obj) || !field_kind(ca, &type, &words))
+        return false;
+    int need = try_scalar_replacement(w.fsea, i);
+    uint32_t off = ca->u2.fb->offset;
+    return off % 4 == 0 && (int)(off / 4) + words <= need;
+}
+
+void check_new(Walk &w, CattrT ca)
+{
+    fsescape_analysis *fsea = w.fsea;
+    int node = getOCSNodeIndex(ca);
+    int i = site_of(fsea, node);
+    if (i < 0)
+        return;
+    w.written[i] = 0;
+    if (in_sr(w, node) && var_of(fsea, dest_cattr(ca)) < 0)
+        drop(w, node);
+}
+
+// Whether block b can be reached again from itself (through jumps or exceptions).
+bool in_cycle(const Walk &w, int b)
+{
+    fsescape_analysis *fsea = w.fsea;
+    auto *seen = static_cast<bool *>(jit_wmem_alloc(FALSE, fsea->wsid_local, sizeof(bool) * (size_t)fsea->n_bb));
+    auto *stack = static_cast<int *>(jit_wmem_alloc(FALSE, fsea->wsid_local, sizeof(int) * (size_t)fsea->n_bb));
+    if (seen == nullptr || stack == nullptr)
+        return true;
+    memset(seen, 0, sizeof(bool) * (size_t)fsea->n_bb);
+    int top = 0;
+    bool found = false;
+    auto push_succ = [&](int x) {
+        auto visit = [&](int t) {
+            if (t == b)
+                found = true;
+            if (t > 0 && t < fsea->n_bb - 1 && !seen[t]) {
+                seen[t] = true;
+                stack[top++] = t;
+            }
+        };
+        BBattrT *bb = w.minfo->bb_table[x];
+        for (int i = 0; i < bb->n_fwd_entry; i++)
+            visit(bb->fwd_entry[i]);
+        if (Is_intry_bbattr(bb))
+            for_each_handler(w.minfo, bb->try_region_no, visit);
+    };
+    push_succ(b);
+    while (top > 0 && !found)
+        push_succ(stack[--top]);
+    return found;
+}
+
+// At an allocation in a loop: an earlier object of the same site may still be used (a variable
+// other than the destination holds it and stays live, or a field was given it). Such a site
+// cannot share one set of locals, nor one place in the frame, between its objects.
+void check_reuse(Walk &w, const fsescape_data *set, int b, uint32_t k, CattrT ca, BV overlap)
+{
+    fsescape_analysis *fsea = w.fsea;
+    int node = getOCSNodeIndex(ca);
+    if (site_of(fsea, node) < 0 || BV_IS_SET(overlap, node) || !in_cycle(w, b))
+        return;
+    int d = var_of(fsea, dest_cattr(ca));
+    BV live = BV_alloc_array(fsea->wsid_local, fsea->nLocalVars, 1)[0];
+    live_after(w, b, k, live);
+    for (int v = 0; v < fsea->nLocalVars; v++)
+        if (v != d && BV_IS_SET(set->locals[v], node) && BV_IS_SET(live, v))
+            BV_SET(overlap, node);
+    for (int m = 1; m < fsea->nNodes; m++)
+        for (int f = 0; f < fsea->nFields[m]; f++)
+            if (fsea->nodes[m] != nullptr && fsea->nodes[m][f] != nullptr && BV_IS_SET(fsea->nodes[m][f], node))
+                BV_SET(overlap, node);
+}
+
+void check_quad(Walk &w, const fsescape_data *set, CattrT ca)
+{
+    fsescape_analysis *fsea = w.fsea;
+    const unsigned op = Get_OPC(ca);
+    if (op == OPC_NEW || op == OPC_NEWARRAY || op == OPC_ANEWARRAY || op == OPC_MULTIANEWARRAY) {
+        check_new(w, ca);
+        return;
+    }
+    if (is_copy(op) && Get_UD_SINGLEOPRND(ca)) {
+        int s = var_of(fsea, src1_cattr(ca));
+        if (meets_sr(w, set, s) && (!only_sr(w, set, s) || var_of(fsea, dest_cattr(ca)) < 0))
+            drop_var(w, set, s);
+        return;
+    }
+    if ((is_field_load(op) && Get_UD_SINGLEOPRND(ca)) || (is_field_store(op) && Get_UD_DOUBLEOPRND(ca))) {
+        int obj = var_of(fsea, src1_cattr(ca));
+        if (is_field_store(op))
+            drop_var(w, set, ref_var_of(fsea, src2_cattr(ca)));   // a candidate stored anywhere
+        if (!meets_sr(w, set, obj))
+            return;
+        int node = sole_candidate(w, set, obj);
+        if (node < 0 || !field_access_ok(w, ca, obj, node)) {
+            drop_var(w, set, obj);
+            return;
+        }
+        unsigned type;
+        int words;
+        field_kind(ca, &type, &words);
+        int i = site_of(fsea, node);
+        uint64_t bits = word_bits((int)(ca->u2.fb->offset / 4), words);
+        if (is_field_store(op)) {
+            w.written[i] |= bits;
+        } else {
+            if ((w.written[i] & bits) != bits)
+                drop(w, node);
+        }
+        return;
+    }
+    if (op == OPC_NULLCHECK && Get_UD_SINGLEOPRND(ca)) {
+        // Goes with the object when it checks what is already known to be an object.
+        int v = var_of(fsea, src1_cattr(ca));
+        if (meets_sr(w, set, v) && (!only_sr(w, set, v) || !BV_IS_SET(w.nonnull, v)))
+            drop_var(w, set, v);
+        return;
+    }
+    if ((op == OPC_SYNCENTER || op == OPC_SYNCEXIT) && !Get_UD_MULTIPLEOPRND(ca)) {
+        int id = ca->u.h.idx1;
+        bool goes = fsea->locks_go && id < FSEA_MAX_SYNCS && !(fsea->syncs & (1u << id));
+        if (!goes)
+            for_each_operand(ca, [&](const data_unit *du) { drop_var(w, set, ref_var_of(fsea, du)); });
+        return;
+    }
+    // Any other use of a candidate's reference keeps it whole.
+    for_each_operand(ca, [&](const data_unit *du) { drop_var(w, set, ref_var_of(fsea, du)); });
+}
+
+// The variables known to hold an object after quadruple ca: an allocation's result, a copy of
+// one, a variable an explicit null check has passed; any other write forgets.
+void step_nonnull(Walk &w, CattrT ca)
+{
+    const fsescape_analysis *fsea = w.fsea;
+    const unsigned op = Get_OPC(ca);
+    if (op == OPC_NULLCHECK && Get_UD_SINGLEOPRND(ca) && (QUAD(ca).tag_opc2 & TAG_OPC2_NULLCHECK)) {
+        int v = var_of(fsea, src1_cattr(ca));
+        if (v >= 0)
+            BV_SET(w.nonnull, v);
+    }
+    const data_unit *dest = dest_cattr(ca);
+    int d = var_of(fsea, dest);
+    if (d < 0)
+        return;
+    bool known = op == OPC_NEW || op == OPC_NEWARRAY || op == OPC_ANEWARRAY || op == OPC_MULTIANEWARRAY;
+    if (is_copy(op) && Get_UD_SINGLEOPRND(ca)) {
+        int s = var_of(fsea, src1_cattr(ca));
+        known = s >= 0 && BV_IS_SET(w.nonnull, s);
+    }
+    if (known)
+        BV_SET(w.nonnull, d);
+    else
+        BV_RESET(w.nonnull, d);
+    unsigned t = Get_type_dunit(dest);
+    if ((t == TP_LONG || t == TP_DOUBLE) && d + 1 < fsea->nLocalVars)
+        BV_RESET(w.nonnull, d + 1);
+}
+
+// One walk over the blocks on their fixed-point states; the candidates found wrong are in w.bad.
+int check_walk(Walk &w)
+{
+    fsescape_analysis *fsea = w.fsea;
+    fsescape_data *temp = &fsea->bb_in_sets[0];
+    for (int b = 1; b < fsea->n_bb - 1; b++) {
+        BBattrT *bb = w.minfo->bb_table[b];
+        if (!walked(bb))
+            continue;
+        copy_set(fsea, temp, &fsea->bb_in_sets[b]);
+        memcpy(w.written, w.written_in[b], sizeof(uint64_t) * (size_t)w.nsites);
+        const int vwords = BV_NWORDS(fsea->nLocalVars);
+        memcpy(w.nonnull, w.nonnull_in[b], sizeof(uint32_t) * (size_t)vwords);
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT ca = bb->ca_table[k];
+            if (ca == nullptr || Get_REMOVED(ca))
+                continue;
+            check_quad(w, temp, ca);
+            step_nonnull(w, ca);
+            if (fsescape_local_quad(fsea, w.minfo, temp, ca, 4) != 0)
+                return -1;
+        }
+        for (int s = 0; s < bb->n_fwd_entry; s++) {
+            int t = bb->fwd_entry[s];
+            if (t <= 0 || t >= fsea->n_bb - 1 || w.handler[t])
+                continue;
+            for (int x = 0; x < vwords; x++) {
+                uint32_t y = w.nonnull_in[t][x] & w.nonnull[x];
+                if (y != w.nonnull_in[t][x]) {
+                    w.nonnull_in[t][x] = y;
+                    w.changed = true;
+                }
+            }
+            for (int i = 0; i < w.nsites; i++) {
+                uint64_t x = w.written_in[t][i] & w.written[i];
+                if (x != w.written_in[t][i]) {
+                    w.written_in[t][i] = x;
+                    w.changed = true;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+// Rewrites a quadruple in place into a move (or, with `narrow`, a one-operand int operation).
+void make_move(CattrT ca, unsigned opc, const data_unit &dest, const data_unit &src)
+{
+    Quadruple &q = QUAD(ca);
+    const bool imm_operand = (q.tag_opc2 & TAG_OPC2_IMM_OPERAND) != 0 && Is_MC_IDXIMMEDIATE_dunit(&src);
+    data_unit d = dest, s = src;
+    for (data_unit *u : {&d, &s}) {
+        u->unit.tag &= 0x00FFu;
+        u->color = u->color_aux = 0;
+        u->meantime = 0;
+        u->ref_chain.list = nullptr;
+    }
+    ca->attr = (ca->attr & ~0xFFu) | opc;
+    q.tag_opc2 = imm_operand ? TAG_OPC2_IMM_OPERAND : 0;
+    q.tag_opc = (uint16_t)((q.tag_opc & ~TAG_OPC_SHAPE) | UD_SINGLEOPRND | TAG_OPC_EXCEPTION_FREE);
+    q.destination = d;
+    q.source.s.first = s;
+    q.source.s.second = data_unit{};
+    q.source.s.second.unit.d.data = DU_DATA_NONE;
+    q.source.s.second.ref_chain.list = reinterpret_cast<variable_reference_list *>(~uintptr_t{0});
+    q.mb = nullptr;
+    q.int_occupied_color = q.fp_occupied_color = 0;
+}
+
+unsigned move_opcode(unsigned type)
+{
+    switch (type) {
+    case TP_LONG: return OPC_LMOVE;
+    case TP_DOUBLE: return OPC_DMOVE;
+    case TP_FLOAT: return OPC_FMOVE;
+    case TP_OBJECT: return OPC_AMOVE;
+    default: return OPC_IMOVE;
+    }
+}
+
+data_unit local_unit(int v, unsigned type)
+{
+    data_unit u{};
+    assert(v >= 0 && v <= 0xFFFF && "a scalar local fits 16 bits");
+    u.unit.tag = (uint16_t)(MC_LOCAL | (type << 4));
+    u.unit.d.data = (uint16_t)v;
+    return u;
+}
+
+} // namespace
+
+int try_scalar_replacement(fsescape_analysis *fsea, int index)
+{
+    CattrT ca = fsea->ocsnodes_quads[index];
+    if (Get_OPC(ca) != OPC_NEW)
+        return -1;   // arrays stay whole
+    ClassClass *cb = class_of_site(ca);
+    // Dropping the allocation must not drop a class initialisation or a finalizer.
+    if (cb == nullptr || !cbIsInitialized(cb) || cb->finalizer != nullptr || (cb->attribute_flags & CCF_HAS_FINALIZER))
+        return -1;
+    if (cb->instance_size % 4 != 0 || cb->instance_size / 4 > (uint32_t)FSEA_SCALAR_MAX_WORDS)
+        return -1;
+    return (int)(cb->instance_size / 4);
+}
+
+namespace {
+
+// The handler blocks and the liveness the walks need; false without memory.
+bool setup_walk(Walk &w, fsescape_analysis *fsea, MinfoT *minfo)
+{
+    w.fsea = fsea;
+    w.minfo = minfo;
+    w.nsites = fsea->nLocalOCSNodes;
+    auto alloc = [&](size_t bytes) { return jit_wmem_alloc(FALSE, fsea->wsid_local, bytes); };
+    w.written = static_cast<uint64_t *>(alloc(sizeof(uint64_t) * (size_t)(w.nsites + 1)));
+    w.written_in = static_cast<uint64_t **>(alloc(sizeof(uint64_t *) * (size_t)fsea->n_bb));
+    w.handler = static_cast<bool *>(alloc(sizeof(bool) * (size_t)fsea->n_bb));
+    w.bad = fsea_new_set(fsea);
+    if (w.written == nullptr || w.written_in == nullptr || w.handler == nullptr || w.bad == nullptr)
+        return false;
+    memset(w.handler, 0, sizeof(bool) * (size_t)fsea->n_bb);
+    for (int b = 1; b < fsea->n_bb - 1; b++) {
+        BBattrT *bb = minfo->bb_table[b];
+        if (Is_intry_bbattr(bb))
+            for_each_handler(minfo, bb->try_region_no, [&](int h) {
+                if (h > 0 && h < fsea->n_bb)
+                    w.handler[h] = true;
+            });
+    }
+    for (int b = 0; b < fsea->n_bb; b++) {
+        w.written_in[b] = static_cast<uint64_t *>(alloc(sizeof(uint64_t) * (size_t)(w.nsites + 1)));
+        if (w.written_in[b] == nullptr)
+            return false;
+        // Nothing is known written at a handler; elsewhere the walk narrows from everything.
+        memset(w.written_in[b], w.handler[b] ? 0 : 0xFF, sizeof(uint64_t) * (size_t)(w.nsites + 1));
+    }
+    // Nothing is known to hold an object at the entry and at a handler.
+    w.nonnull = BV_alloc_array(fsea->wsid_local, fsea->nLocalVars, 1)[0];
+    w.nonnull_in = BV_alloc_array(fsea->wsid_local, fsea->nLocalVars, fsea->n_bb);
+    const int vwords = BV_NWORDS(fsea->nLocalVars);
+    for (int b = 0; b < fsea->n_bb; b++)
+        memset(w.nonnull_in[b], b <= 1 || w.handler[b] ? 0 : 0xFF, sizeof(uint32_t) * (size_t)vwords);
+    compute_liveness(w);
+    return true;
+}
+
+} // namespace
+
+int fsea_find_reused_sites(fsescape_analysis *fsea, MinfoT *minfo)
+{
+    fsea->reused = fsea_new_set(fsea);
+    if (fsea->nLocalOCSNodes == 0)
+        return 0;
+    Walk w{};
+    if (!setup_walk(w, fsea, minfo)) {
+        for (int i = 0; i < fsea->nLocalOCSNodes; i++)
+            BV_SET(fsea->reused, fsea_ocs_node(fsea, i));
+        return -1;
+    }
+    fsescape_data *temp = &fsea->bb_in_sets[0];
+    for (int b = 1; b < fsea->n_bb - 1; b++) {
+        BBattrT *bb = minfo->bb_table[b];
+        if (!walked(bb))
+            continue;
+        copy_set(fsea, temp, &fsea->bb_in_sets[b]);
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT ca = bb->ca_table[k];
+            if (ca == nullptr || Get_REMOVED(ca))
+                continue;
+            const unsigned op = Get_OPC(ca);
+            if (op == OPC_NEW || op == OPC_NEWARRAY || op == OPC_ANEWARRAY || op == OPC_MULTIANEWARRAY)
+                check_reuse(w, temp, b, k, ca, fsea->reused);
+            if (fsescape_local_quad(fsea, minfo, temp, ca, 4) != 0) {
+                for (int i = 0; i < fsea->nLocalOCSNodes; i++)
+                    BV_SET(fsea->reused, fsea_ocs_node(fsea, i));
+                return -1;
+            }
+        }
+    }
+    return 0;
+}
+
+int prove_instanceofs(fsescape_analysis *fsea, MinfoT *minfo)
+{
+    bool any = false;
+    for (int b = 1; b < fsea->n_bb - 1 && !any; b++) {
+        BBattrT *bb = minfo->bb_table[b];
+        for (uint32_t k = 0; k < bb->n_code && !any; k++)
+            any = bb->ca_table[k] != nullptr && !Get_REMOVED(bb->ca_table[k]) &&
+                  Get_OPC(bb->ca_table[k]) == OPC_INSTANCEOF;
+    }
+    if (!any)
+        return 0;
+    Walk w{};
+    if (!setup_walk(w, fsea, minfo))
+        return 0;
+    fsescape_data *temp = &fsea->bb_in_sets[0];
+    const int vwords = BV_NWORDS(fsea->nLocalVars);
+    int proven = 0;
+    // Known objects reach their fixed point first; the last walk rewrites.
+    for (bool last = false;;) {
+        w.changed = false;
+        for (int b = 1; b < fsea->n_bb - 1; b++) {
+            BBattrT *bb = minfo->bb_table[b];
+            if (!walked(bb))
+                continue;
+            copy_set(fsea, temp, &fsea->bb_in_sets[b]);
+            memcpy(w.nonnull, w.nonnull_in[b], sizeof(uint32_t) * (size_t)vwords);
+            for (uint32_t k = 0; k < bb->n_code; k++) {
+                CattrT ca = bb->ca_table[k];
+                if (ca == nullptr || Get_REMOVED(ca))
+                    continue;
+                if (last && Get_OPC(ca) == OPC_INSTANCEOF && Get_UD_SINGLEOPRND(ca)) {
+                    // A type test succeeds only on an object: null gives 0.
+                    int v = var_of(fsea, src1_cattr(ca));
+                    if (v >= 0 && BV_IS_SET(w.nonnull, v) && checkcast_always_successful(fsea, ca, temp->locals[v])) {
+                        data_unit one{};
+                        one.unit.tag = (uint16_t)(MC_POS_LITERAL | (TP_INT << 4));
+                        one.unit.d.data = 1;
+                        make_move(ca, OPC_IMOVE, *dest_cattr(ca), one);
+                        proven++;
+                    }
+                }
+                step_nonnull(w, ca);
+                if (fsescape_local_quad(fsea, minfo, temp, ca, 4) != 0)
+                    return proven;
+            }
+            for (int s = 0; s < bb->n_fwd_entry; s++) {
+                int t = bb->fwd_entry[s];
+                if (t <= 0 || t >= fsea->n_bb - 1 || w.handler[t])
+                    continue;
+                for (int x = 0; x < vwords; x++) {
+                    uint32_t y = w.nonnull_in[t][x] & w.nonnull[x];
+                    if (y != w.nonnull_in[t][x]) {
+                        w.nonnull_in[t][x] = y;
+                        w.changed = true;
+                    }
+                }
+            }
+        }
+        if (last)
+            break;
+        last = !w.changed;
+    }
+    return proven;
+}
+
+int scalar_replacement(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *escaped)
+{
+    const int words = fsea_words(fsea);
+    const int nsites = fsea->nLocalOCSNodes;
+    if (nsites == 0)
+        return 0;
+    fsea->scalar_replace = fsea_new_set(fsea);
+    bool any = false;
+    for (int i = 0; i < nsites; i++) {
+        int n = fsea_ocs_node(fsea, i);
+        if (BV_IS_SET(escaped, n) || BV_IS_SET(fsea->require_ref, n) || Get_REMOVED(fsea->ocsnodes_quads[i]) ||
+            (fsea->reused != nullptr && BV_IS_SET(fsea->reused, n)))
+            continue;
+        if (try_scalar_replacement(fsea, i) < 0)
+            continue;
+        BV_SET(fsea->scalar_replace, n);
+        any = true;
+    }
+    if (!any)
+        return 0;
+    Walk w{};
+    if (!setup_walk(w, fsea, minfo)) {
+        BV_CLEAR_ALL(fsea->scalar_replace, fsea->nNodes);
+        return 0;
+    }
+    auto alloc = [&](size_t bytes) { return jit_wmem_alloc(FALSE, fsea->wsid_local, bytes); };
+
+    // Drop candidates until a whole walk finds none wrong on stable written-field masks.
+    for (;;) {
+        BV_CLEAR_ALL(w.bad, fsea->nNodes);
+        w.changed = false;
+        if (check_walk(w) != 0) {
+            BV_CLEAR_ALL(fsea->scalar_replace, fsea->nNodes);
+            return 0;
+        }
+        bool dropped = false;
+        for (int x = 0; x < words; x++) {
+            if (fsea->scalar_replace[x] & w.bad[x])
+                dropped = true;
+            fsea->scalar_replace[x] &= ~w.bad[x];
+        }
+        if (BV_IS_ZERO(fsea->scalar_replace, fsea->nNodes))
+            return 0;
+        if (!dropped && !w.changed)
+            break;
+    }
+
+    fsea->regOffset = static_cast<int *>(alloc(sizeof(int) * (size_t)nsites));
+    if (fsea->regOffset == nullptr) {
+        BV_CLEAR_ALL(fsea->scalar_replace, fsea->nNodes);
+        return 0;
+    }
+    int replaced = 0;
+    for (int i = 0; i < nsites; i++) {
+        fsea->regOffset[i] = -1;
+        int n = fsea_ocs_node(fsea, i);
+        if (!BV_IS_SET(fsea->scalar_replace, n))
+            continue;
+        int k = try_scalar_replacement(fsea, i);
+        if (k < 0 || (int)minfo->nlocals + k >= 0xFFFF) {
+            BV_RESET(fsea->scalar_replace, n);
+            continue;
+        }
+        fsea->regOffset[i] = minfo->nlocals;
+        minfo->nlocals = (uint16_t)(minfo->nlocals + k);
+        replaced++;
+    }
+    return replaced > 0 ? 1 : 0;
+}
+
+// The rewrite of one quadruple in scalar-replacement mode, before its transfer (which still sees
+// the quadruple as it was): decides what it becomes. `apply_scalar_rewrite` carries it out.
+fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data *set, CattrT ca)
+{
+    fsea_sr_rewrite r{};
+    if (fsea->scalar_replace == nullptr || fsea->regOffset == nullptr)
+        return r;
+    const unsigned op = Get_OPC(ca);
+    auto sole = [&](int v) {
+        if (v < 0 || BV_IS_SET(set->locals[v], 0) || !BV_ONLY_ONE_BIT_SET(set->locals[v], fsea->nNodes))
+            return -1;
+        int n = -1;
+        BV_FOR_EACH(set->locals[v], fsea->nNodes, [&](int x) { n = x; });
+        return BV_IS_SET(fsea->scalar_replace, n) ? n : -1;
+    };
+    if (op == OPC_NEW) {
+        int n = getOCSNodeIndex(ca);
+        if (n > 0 && n < fsea->nNodes && BV_IS_SET(fsea->scalar_replace, n))
+            r.kind = fsea_sr_rewrite::DELETE;
+        return r;
+    }
+    if (is_copy(op) && Get_UD_SINGLEOPRND(ca)) {
+        // A copy of a reference to dissolved objects only.
+        int s = var_of(fsea, src1_cattr(ca));
+        if (s < 0 || var_of(fsea, dest_cattr(ca)) < 0)
+            return r;
+        bool any = false, other = false;
+        BV_FOR_EACH(set->locals[s], fsea->nNodes, [&](int x) {
+            any = true;
+            other = other || !BV_IS_SET(fsea->scalar_replace, x);
+        });
+        if (any && !other)
+            r.kind = fsea_sr_rewrite::DELETE;
+        return r;
+    }
+    if (op == OPC_NULLCHECK && Get_UD_SINGLEOPRND(ca)) {
+        int v = var_of(fsea, src1_cattr(ca));
+        if (v < 0)
+            return r;
+        bool any = false, other = false;
+        BV_FOR_EACH(set->locals[v], fsea->nNodes, [&](int x) {
+            any = true;
+            other = other || !BV_IS_SET(fsea->scalar_replace, x);
+        });
+        if (any && !other)
+            r.kind = fsea_sr_rewrite::DELETE;
+        return r;
+    }
+    const bool load = is_field_load(op) && Get_UD_SINGLEOPRND(ca);
+    const bool store = is_field_store(op) && Get_UD_DOUBLEOPRND(ca);
+    if (!load && !store)
+        return r;
+    int n = sole(var_of(fsea, src1_cattr(ca)));
+    if (n < 0)
+        return r;
+    int i = n - fsea_ocs_start(fsea);
+    unsigned type;
+    int words;
+    if (i < 0 || i >= fsea->nLocalOCSNodes || fsea->regOffset[i] < 0 || !field_kind(ca, &type, &words))
+        return r;
+    r.kind = load ? fsea_sr_rewrite::LOAD : fsea_sr_rewrite::STORE;
+    r.local = fsea->regOffset[i] + (int)(ca->u2.fb->offset / 4);
+    r.type = type;
+    return r;
+}
+
+void apply_scalar_rewrite(const fsea_sr_rewrite &r, CattrT ca)
+{
+    switch (r.kind) {
+    case fsea_sr_rewrite::DELETE:
+        fsea_delete_quad(ca);
+        break;
+    case fsea_sr_rewrite::LOAD: {
+        data_unit d = *dest_cattr(ca);
+        if (Get_memclass_dunit(&d) == MC_NOT_USE) {
+            fsea_delete_quad(ca);
+            break;
+        }
+        make_move(ca, move_opcode(r.type), d, local_unit(r.local, r.type));
+        break;
+    }
+    case fsea_sr_rewrite::STORE: {
+        data_unit v = *src2_cattr(ca);
+        make_move(ca, move_opcode(r.type), local_unit(r.local, r.type), v);
+        break;
+    }
+    default:
+        break;
+    }
+}
