@@ -480,6 +480,175 @@ TEST_F(frontend, PcToBlockTableFollowsExtraAttributes)
     EXPECT_EQ(pc2bb(u, mb), "0:7.0 1:7.1 4:8.0 5:8.1 6:8.2 9:9.0 10:9.1 11:10.0 12:10.1 end:11.0");
 }
 
+// Exception tables laid by hand over FeAsm.regions: blocks 1-5 in a row, each branching to the
+// next, and the one-block handlers 6-9 outside every range.
+struct HandEntry {
+    int32_t start, end, handler;
+    uint16_t type;
+};
+
+// Lays the table, the handler entries of block 0 and the blocks' try regions (the first listed
+// entry covering a block); only the first `listed` entries get catcher lists, as when the
+// entries of an inlined body are added after the lists were built.
+void lay_table(frontend::Compilation &c, const std::vector<HandEntry> &t, int32_t listed)
+{
+    MinfoT *m = &c.minfo;
+    int32_t n = (int32_t)t.size();
+    CatchFrameJIT *cf = static_cast<CatchFrameJIT *>(jit_wmem_alloc(TRUE, m->wsid, (size_t)n * sizeof(CatchFrameJIT)));
+    memset(cf, 0, (size_t)n * sizeof(CatchFrameJIT));
+    BBattrT *b0 = c.bb(0);
+    b0->fwd_entry = static_cast<BBidxT *>(jit_wmem_alloc(TRUE, m->wsid, (size_t)(n + 1) * sizeof(BBidxT)));
+    b0->fwd_entry[0] = 1;
+    b0->n_fwd_entry = n + 1;
+    for (int32_t b = 1; b <= 9; b++) {
+        c.bb(b)->try_region_no = -1;
+        c.bb(b)->attr &= ~(BBATTR_IN_TRY | BBATTR_HANDLER_ENTRY_POINT | BBATTR_SET_TRY_REGION_NO);
+    }
+    for (int32_t i = n - 1; i >= 0; i--) {
+        cf[i].start_pc = (uint16_t)t[i].start;
+        cf[i].end_pc = (uint16_t)t[i].end;
+        cf[i].handler_pc = (uint16_t)t[i].handler;
+        cf[i].catchType = t[i].type;
+        b0->fwd_entry[1 + i] = t[i].handler;
+        for (int32_t b = t[i].start; b < t[i].end; b++) {
+            c.bb(b)->try_region_no = i;
+            c.bb(b)->attr |= BBATTR_IN_TRY;
+        }
+        c.bb(t[i].handler)->attr |= BBATTR_HANDLER_ENTRY_POINT;
+    }
+    m->exception_handler_table = cf;
+    m->exception_handler_table_size = n;
+    m->n_cf_chunk = 0;
+    m->n_exception_handler_entry = m->n_try_region = listed;
+    ASSERT_EQ(generate_ccf(m), 0);
+    m->n_exception_handler_entry = n;
+}
+
+// Block `from` jumps over the blocks up to `to` (both successors), which nothing else reaches.
+void jump_over(frontend::Compilation &c, int32_t from, int32_t to)
+{
+    BBattrT *b = c.bb(from);
+    c.bb(b->fwd_entry[0])->n_bwd_entry -= 2;
+    b->fwd_entry[0] = b->fwd_entry[1] = to;
+    c.bb(to)->n_bwd_entry += 2;
+}
+
+// (handler block, catch type) of every catcher of the region block b lies in, in order.
+std::vector<std::pair<int32_t, uint16_t>> catchers_of(MinfoT *m, int32_t b)
+{
+    std::vector<std::pair<int32_t, uint16_t>> v;
+    BBattrT *bb = m->bb_table[b];
+    if (bb->try_region_no < 0)
+        return v;
+    compiledCatchFrame *f = static_cast<compiledCatchFrame *>(m->compiled_catch_frame);
+    int32_t r = bb->try_region_no;
+    while (r > 0 && f[r].n_catcher == CCF_SAME_AS_PREVIOUS)
+        r--;
+    for (uint32_t k = 0; k < f[r].n_catcher; k++) {
+        const CatchFrameJIT &e = m->exception_handler_table[f[r].entry_top[k].handler.cf_jit_index];
+        v.push_back({e.handler_pc, e.catchType});
+    }
+    return v;
+}
+
+// Handlers that go with their unreachable blocks leave every reachable block in the region whose
+// catchers are exactly the entries covering it, in table order (the virtual machine's search
+// order), checked against that search over random tables of nested, disjoint and repeated
+// ranges, the inner ones listed first; catcher lists that miss the latest entries keep every
+// handler.
+TEST_F(frontend, HandlerRemovalKeepsEveryBlocksCatchers)
+{
+    UseFixtureGenerator gen;
+    {
+        Compilation c(method(cls("fe/FeAsm"), "regions"));
+        ASSERT_TRUE(run_front_end(c));
+        ASSERT_EQ(succs(&c.minfo), "1 6 7 8 9|2 2|3 3|4 4|5 5|10|10|10|10|10");
+    }
+    uint32_t seed = 12345;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    int32_t removals = 0, stale_cases = 0;
+    for (int round = 0; round < 150; round++) {
+        // Nested or disjoint ranges over blocks 1-5, sometimes an entry repeated.
+        std::vector<HandEntry> t;
+        int32_t want = 1 + (int32_t)rnd(5);
+        for (int tries = 0; tries < 40 && (int32_t)t.size() < want; tries++) {
+            int32_t s = 1 + (int32_t)rnd(5), e = s + 1 + (int32_t)rnd((uint32_t)(6 - s));
+            bool laminar = true;
+            for (const HandEntry &o : t)
+                laminar &= e <= o.start || o.end <= s || (o.start <= s && e <= o.end) || (s <= o.start && o.end <= e);
+            if (!laminar)
+                continue;
+            HandEntry h{s, e, 6 + (int32_t)rnd(4), (uint16_t)(rnd(3) * 4)};
+            t.push_back(h);
+            if (rnd(4) == 0)
+                t.push_back(h);
+        }
+        std::stable_sort(t.begin(), t.end(), [](const HandEntry &a, const HandEntry &b) {
+            return a.end - a.start != b.end - b.start ? a.end - a.start < b.end - b.start : a.start < b.start;
+        });
+        int32_t n = (int32_t)t.size();
+        int32_t listed = rnd(3) == 0 ? 1 + (int32_t)rnd((uint32_t)n) : n;
+        Compilation c(method(cls("fe/FeAsm"), "regions"));
+        ASSERT_TRUE(run_front_end(c));
+        lay_table(c, t, listed);
+        int32_t from = 1 + (int32_t)rnd(4), to = from + 1 + (int32_t)rnd((uint32_t)(5 - from));
+        if (to > from + 1)
+            jump_over(c, from, to);
+        auto live = [&](int32_t b) { return b <= from || b >= to; };
+        std::string what = "round " + std::to_string(round);
+        ASSERT_TRUE(generate_dfs_list(&c.minfo)) << what;
+        if (listed < n) {
+            // Entries without catcher lists: the lists are built now, as the inliner does, and
+            // no handler a reachable block needs may have gone meanwhile.
+            stale_cases++;
+            c.minfo.n_try_region = c.minfo.n_exception_handler_entry;
+            ASSERT_EQ(generate_ccf(&c.minfo), 0);
+        }
+        removals += n - c.minfo.n_exception_handler_entry;
+        for (int32_t b = 1; b <= 5; b++) {
+            if (!live(b)) {
+                EXPECT_TRUE(Is_unreach_bbattr(c.bb(b))) << what << " block " << b;
+                continue;
+            }
+            std::vector<std::pair<int32_t, uint16_t>> expect;
+            for (const HandEntry &e : t)
+                if (e.start <= b && b < e.end)
+                    expect.push_back({e.handler, e.type});
+            EXPECT_EQ(catchers_of(&c.minfo, b), expect) << what << " block " << b;
+            EXPECT_EQ(Is_intry_bbattr(c.bb(b)), !expect.empty()) << what << " block " << b;
+            EXPECT_LT(c.bb(b)->try_region_no, std::max(c.minfo.n_exception_handler_entry, 0)) << what;
+        }
+    }
+    EXPECT_GT(removals, 20);   // the rounds did remove handlers
+    EXPECT_GT(stale_cases, 10);
+}
+
+// A region whose catcher list no longer names its own entry: its blocks move to the region of
+// the catchers that remain when that entry's handler goes.
+TEST_F(frontend, BlocksOfARemovedHandlersRegionMoveToTheRemainingCatchers)
+{
+    UseFixtureGenerator gen;
+    Compilation c(method(cls("fe/FeAsm"), "regions"));
+    ASSERT_TRUE(run_front_end(c));
+    // entry 0 covers block 2 (handler 6), entry 1 block 5 (handler 8), entry 2 blocks 1-4
+    // (handler 7)
+    lay_table(c, {{2, 3, 6, 0}, {5, 6, 8, 0}, {1, 5, 7, 0}}, 3);
+    ASSERT_EQ(catchers(&c.minfo), "{0,2} {1} {2}");
+    compiledCatchFrame *f = static_cast<compiledCatchFrame *>(c.minfo.compiled_catch_frame);
+    f[0].entry_top[0] = f[0].entry_top[1];   // region 0 names only entry 2 now
+    f[0].n_catcher = 1;
+    ASSERT_TRUE(generate_dfs_list(&c.minfo));
+    EXPECT_EQ(eh(&c.minfo), "5-6>8 1-5>7");
+    EXPECT_EQ(catchers(&c.minfo), "{0} {1}");
+    for (int32_t b = 1; b <= 4; b++)
+        EXPECT_EQ(c.bb(b)->try_region_no, 1) << b;
+    EXPECT_EQ(c.bb(5)->try_region_no, 0);
+    EXPECT_TRUE(Is_unreach_bbattr(c.bb(6)));
+}
+
 // Catchers of an inlined callee's entries: its own enclosing entries first, then every catcher
 // of the caller's entry around the call site; a builder that cannot work fails the compilation.
 TEST_F(frontend, CatchersOfInlinedEntriesAndTheBuildersFailure)

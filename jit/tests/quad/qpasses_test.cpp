@@ -586,6 +586,11 @@ TEST_F(QPasses, CompareFusion)
         QMethod *q = fusion_case(c.code);
         EXPECT_EQ(dataflow_Q_delayed_index(&q->m), 0);
         EXPECT_EQ(q->lines(1), c.expected);
+        // The method's count stays the sum of its blocks' counts (the branch left the block).
+        int32_t sum = 0;
+        for (int32_t b = 0; b < q->m.n_bb; b++)
+            sum += (int32_t)q->m.bb_table[b]->n_code;
+        EXPECT_EQ(q->m.n_code, sum);
         CattrT a = q->m.bb_table[1]->ca_table[q->m.bb_table[1]->n_code - 1];
         if (Get_OPC(a) == OPC_IOP2_BRANCH) {
             EXPECT_EQ(a->e.ext_attr, 3u);

@@ -181,6 +181,16 @@ void put_leaf_to_tree(BBtreeT *parent, BBtreeT *leaf)
     parent->child = leaf;
 }
 
+void register_handler(nest_state &st, BBtreeT *node, uint32_t e)
+{
+    MinfoT *minfo = st.minfo;
+    if (e >= (uint32_t)minfo->n_exception_handler_entry || BV_IS_SET(st.reg_eh, e))
+        return;
+    BV_SET(st.reg_eh, e);
+    int32_t h = minfo->exception_handler_table[e].handler_pc;
+    put_leaf_to_tree(node, new_node(minfo, minfo->bb_table[h], handler));
+}
+
 void traverse_children(nest_state &st, BBtreeT *node, bool_t is_root)
 {
     MinfoT *minfo = st.minfo;
@@ -194,6 +204,11 @@ void traverse_children(nest_state &st, BBtreeT *node, bool_t is_root)
                             nullptr, st.stack, reverse_postorder, countup);
     }
     compiledCatchFrame *ccf = static_cast<compiledCatchFrame *>(minfo->compiled_catch_frame);
+    // Entries added after the catcher lists were built (an inlined body's) may catch anywhere:
+    // their handlers are kept.
+    if (is_root)
+        for (int32_t e = ccf != nullptr ? minfo->n_try_region : 0; e < minfo->n_exception_handler_entry; e++)
+            register_handler(st, node, (uint32_t)e);
     for (int32_t k = 0; k < n; k++) {
         BBattrT *bb = minfo->bb_table[work[k]];
         if (bb->n_code > 0 && Get_OPC(last_code_bbattr(bb)) == OPC_JSR) {
@@ -203,15 +218,15 @@ void traverse_children(nest_state &st, BBtreeT *node, bool_t is_root)
                 put_leaf_to_tree(node, new_node(minfo, minfo->bb_table[head], jsr));
             }
         }
-        if (bb->try_region_no >= 0 && ccf != nullptr && bb->try_region_no < minfo->n_exception_handler_entry) {
-            compiledCatchFrame *f = &ccf[catcher_owner(ccf, bb->try_region_no)];
-            for (uint32_t c = 0; c < f->n_catcher; c++) {
-                uint32_t e = f->entry_top[c].handler.cf_jit_index;
-                if (BV_IS_SET(st.reg_eh, e))
-                    continue;
-                BV_SET(st.reg_eh, e);
-                int32_t h = minfo->exception_handler_table[e].handler_pc;
-                put_leaf_to_tree(node, new_node(minfo, minfo->bb_table[h], handler));
+        if (bb->try_region_no >= 0 && bb->try_region_no < minfo->n_exception_handler_entry) {
+            if (ccf != nullptr && bb->try_region_no < minfo->n_try_region) {
+                compiledCatchFrame *f = &ccf[catcher_owner(ccf, bb->try_region_no)];
+                for (uint32_t c = 0; f->n_catcher != CCF_SAME_AS_PREVIOUS && c < f->n_catcher; c++)
+                    register_handler(st, node, f->entry_top[c].handler.cf_jit_index);
+            } else {
+                // A region the catcher lists do not cover yet: any handler may catch there.
+                for (int32_t e = 0; e < minfo->n_exception_handler_entry; e++)
+                    register_handler(st, node, (uint32_t)e);
             }
         }
     }
@@ -458,7 +473,55 @@ void remove_jsr_if_callsite_is_removed(MinfoT *minfo)
     }
 }
 
-void set_unreachable_for_handler(MinfoT *minfo, int32_t handler_bb)
+// Catchers of frame `f` other than entry `x`, in order: the next one from position *c on.
+bool_t next_catcher_but(const compiledCatchFrame *f, uint32_t x, uint32_t *c, uint32_t *e)
+{
+    for (; *c < f->n_catcher; (*c)++) {
+        uint32_t k = f->entry_top[*c].handler.cf_jit_index;
+        if (k != x) {
+            (*c)++;
+            *e = k;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// Frames `a` and `b` name the same catchers in the same order once entry `x` is gone.
+bool_t same_catchers_but(const compiledCatchFrame *a, const compiledCatchFrame *b, uint32_t x)
+{
+    uint32_t ca = 0, cb = 0, ea = 0, eb = 0;
+    for (;;) {
+        bool_t more_a = next_catcher_but(a, x, &ca, &ea), more_b = next_catcher_but(b, x, &cb, &eb);
+        if (more_a != more_b)
+            return FALSE;
+        if (!more_a)
+            return TRUE;
+        if (ea != eb)
+            return FALSE;
+    }
+}
+
+// The region that blocks of region x belong to once entry x is gone, numbered as before the
+// removal: the region whose catchers are x's others, -1 when x caught alone, or -2 when no
+// region has exactly those catchers.
+int32_t region_after_removal(const compiledCatchFrame *ccf, int32_t n_eh, int32_t x)
+{
+    if (ccf[x].n_catcher == CCF_SAME_AS_PREVIOUS)
+        return x - 1;   // an entry identical to the one before: the same catchers stay there
+    const compiledCatchFrame *fx = &ccf[x];
+    uint32_t c = 0, e = 0;
+    if (!next_catcher_but(fx, (uint32_t)x, &c, &e))
+        return -1;
+    for (int32_t y = 0; y < n_eh; y++)
+        if (y != x && ccf[y].n_catcher != CCF_SAME_AS_PREVIOUS && same_catchers_but(&ccf[y], fx, (uint32_t)x))
+            return y;
+    return -2;
+}
+
+// Removes the exception-table entry of an unreachable handler. FALSE when reachable blocks of
+// its region would be left with no region naming their remaining catchers (nothing changed).
+bool_t set_unreachable_for_handler(MinfoT *minfo, int32_t handler_bb)
 {
     BBattrT *bb0 = minfo->bb_table[0];
     CatchFrameJIT *cf = minfo->exception_handler_table;
@@ -471,14 +534,32 @@ void set_unreachable_for_handler(MinfoT *minfo, int32_t handler_bb)
         }
     }
     assert(x >= 0);
+    compiledCatchFrame *ccf = static_cast<compiledCatchFrame *>(minfo->compiled_catch_frame);
+    // Blocks still in region x (the depth-first search reaches none while the catcher lists are
+    // current) move to the region of the catchers that remain.
+    bool_t region_x_used = FALSE;
+    for (int32_t b = 1; b <= minfo->n_bb - 2; b++) {
+        BBattrT *bb = minfo->bb_table[b];
+        if (!Is_unreach_bbattr(bb) && Is_intry_bbattr(bb) && bb->try_region_no == x)
+            region_x_used = TRUE;
+    }
+    int32_t target = -1;
+    if (region_x_used && ccf != nullptr && x < minfo->n_try_region) {
+        target = region_after_removal(ccf, minfo->n_try_region < n_eh ? minfo->n_try_region : n_eh, x);
+        if (target == -2)
+            return FALSE;
+        if (target > x)
+            target--;
+    }
     // Block 0's slot of that entry.
     for (int32_t i = 1 + x; i + 1 < bb0->n_fwd_entry; i++)
         bb0->fwd_entry[i] = bb0->fwd_entry[i + 1];
     bb0->n_fwd_entry--;
 
-    compiledCatchFrame *ccf = static_cast<compiledCatchFrame *>(minfo->compiled_catch_frame);
+    // The catcher lists may not cover the latest entries yet.
+    int32_t n_listed = ccf != nullptr ? (minfo->n_try_region < n_eh ? minfo->n_try_region : n_eh) : 0;
     if (ccf != nullptr) {
-        for (int32_t i = 0; i < n_eh; i++) {
+        for (int32_t i = 0; i < n_listed; i++) {
             if (ccf[i].n_catcher == CCF_SAME_AS_PREVIOUS)
                 continue;
             compiledCatchFrameTbl *t = ccf[i].entry_top;
@@ -492,21 +573,33 @@ void set_unreachable_for_handler(MinfoT *minfo, int32_t handler_bb)
             }
             ccf[i].n_catcher = kept;
         }
-        // Entry x's own region is left without catchers: it goes, later regions move down.
-        for (int32_t i = x; i + 1 < n_eh; i++)
+        // An entry that shared x's catchers takes them over before x's frame goes.
+        if (x + 1 < n_listed && ccf[x].n_catcher != CCF_SAME_AS_PREVIOUS &&
+            ccf[x + 1].n_catcher == CCF_SAME_AS_PREVIOUS)
+            ccf[x + 1] = ccf[x];
+        // Entry x's own region goes, later regions move down.
+        for (int32_t i = x; i + 1 < n_listed; i++)
             ccf[i] = ccf[i + 1];
     }
     for (int32_t b = 1; b <= minfo->n_bb - 2; b++) {
         BBattrT *bb = minfo->bb_table[b];
-        if (!Is_unreach_bbattr(bb) && Is_intry_bbattr(bb) && bb->try_region_no > x)
+        if (Is_unreach_bbattr(bb) || !Is_intry_bbattr(bb))
+            continue;
+        if (bb->try_region_no > x) {
             bb->try_region_no--;
+        } else if (bb->try_region_no == x) {
+            bb->try_region_no = target;
+            if (target < 0)
+                bb->attr &= ~BBATTR_IN_TRY;
+        }
     }
     void *keep = cf[0].compiled_CatchFrame;
     for (int32_t i = x; i + 1 < n_eh; i++)
         cf[i] = cf[i + 1];
     cf[0].compiled_CatchFrame = keep;
     minfo->n_exception_handler_entry--;
-    minfo->n_try_region--;
+    if (x < minfo->n_try_region)
+        minfo->n_try_region--;
     for (int32_t k = 0; k < minfo->n_cf_chunk; k++) {
         CFinfoT *ch = &minfo->cf_chunk_info[k];
         if (ch->_start_offset <= x && x <= ch->_end_offset) {
@@ -522,18 +615,22 @@ void set_unreachable_for_handler(MinfoT *minfo, int32_t handler_bb)
         minfo->exception_handler_table = nullptr;
         drop_try_regions(minfo);
     }
+    return TRUE;
 }
 
-void remove_handler_if_handler_is_removed(MinfoT *minfo)
+bool_t remove_handler_if_handler_is_removed(MinfoT *minfo)
 {
     BBattrT *bb0 = minfo->bb_table[0];
     for (int32_t k = 1; k <= minfo->n_exception_handler_entry;) {
         int32_t h = bb0->fwd_entry[k];
-        if (h > 0 && Is_unreach_bbattr(minfo->bb_table[h]))
-            set_unreachable_for_handler(minfo, h);
-        else
+        if (h > 0 && Is_unreach_bbattr(minfo->bb_table[h])) {
+            if (!set_unreachable_for_handler(minfo, h))
+                return FALSE;
+        } else {
             k++;
+        }
     }
+    return TRUE;
 }
 
 // The two builders share their frame: a fresh local pool, the visited set, the table.
@@ -551,9 +648,9 @@ bool_t build(MinfoT *minfo, bool_t precise)
         remove_unreachable_from_dfs(minfo, visit);
         if (precise && minfo->n_jsr_entry > 0)
             remove_jsr_if_callsite_is_removed(minfo);
-        if (precise && minfo->n_exception_handler_entry > 0)
-            remove_handler_if_handler_is_removed(minfo);
         ok = TRUE;
+        if (precise && minfo->n_exception_handler_entry > 0 && !remove_handler_if_handler_is_removed(minfo))
+            ok = FALSE;
     }
     if (saved != nullptr) {
         jit_wmem_free(fresh);

@@ -79,6 +79,11 @@ JIT_Result_type mi2_driver_for_normal_invocations(MIainfoT *ai)
         minfo->n_bb++;
         assert(minfo->n_bb <= minfo->bb_table_size);
         update_maxstack_and_nlocals(minfo, ai->_n_inc_maxstack);
+        // The handlers of the bodies inlined in this round need their catcher lists before the
+        // next round's depth-first search asks which handlers a block reaches.
+        if (minfo->n_cf_chunk >= 1 && minfo->n_try_region != minfo->n_exception_handler_entry &&
+            generate_ccf(minfo) != 0)
+            return JIT_FAIL_RETURN;
         go_on = selected && iteration < ai->_n_inline_iteration_maximum &&
                 !front_cache_is_empty(&ai->_unsolved_vinvoke_cache);
         if (!go_on && front_cache_is_empty(&ai->_unsolved_vinvoke_cache))

@@ -185,3 +185,45 @@ Fin:
   ret 1
 .catch all from D0 to D1 using H
 .end method
+
+; five blocks in a row, then four handler blocks; the tests lay their own exception tables over
+; the blocks
+.method public static regions(I)I
+  .limit stack 2
+  .limit locals 1
+B1:
+  iload_0
+  ifeq B2
+B2:
+  iload_0
+  ifeq B3
+B3:
+  iload_0
+  ifeq B4
+B4:
+  iload_0
+  ifeq B5
+B5:
+  iload_0
+  ireturn
+H6:
+  pop
+  iconst_1
+  ireturn
+H7:
+  pop
+  iconst_2
+  ireturn
+H8:
+  pop
+  iconst_3
+  ireturn
+H9:
+  pop
+  iconst_4
+  ireturn
+.catch java/lang/Exception from B1 to B2 using H6
+.catch java/lang/Exception from B2 to B3 using H7
+.catch java/lang/Exception from B3 to B4 using H8
+.catch java/lang/Exception from B4 to B5 using H9
+.end method
