@@ -590,6 +590,12 @@ TEST_F(QPasses, CompareFusion)
         if (Get_OPC(a) == OPC_IOP2_BRANCH) {
             EXPECT_EQ(a->e.ext_attr, 3u);
         }
+        // the method's count of quadruples stays the sum of its blocks' (the debug build's check
+        // after the stage)
+        int32_t sum = 0;
+        for (int b = 1; b <= q->m.n_bb - 2; b++)
+            sum += (int32_t)q->m.bb_table[b]->n_code;
+        EXPECT_EQ(q->m.n_code, sum);
         delete q;
     }
     // Without chains, or under NQDELAYEDINDEX, nothing changes.

@@ -52,16 +52,18 @@ bool fusable_operation(CattrT a)
     return false;
 }
 
-void fuse(BBattrT *bb, CattrT a, CattrT b)
+// The compare goes: the block and the method each hold one quadruple less.
+void fuse(MinfoT *minfo, BBattrT *bb, CattrT a, CattrT b)
 {
     a->attr = (a->attr & ~0xFFu) | OPC_IOP2_BRANCH;
     a->u.h.idx2 = b->u.h.idx1;
     a->e.ext_attr = b->e.ext_attr;
     bb->n_code -= 1;
+    minfo->n_code -= 1;
 }
 
 // B (at k) tests x against zero and closes the block; A just before it computes x.
-void compare_fusion(BBattrT *bb, int k)
+void compare_fusion(MinfoT *minfo, BBattrT *bb, int k)
 {
     CattrT b = bb->ca_table[k];
     if (Get_OPC(b) != OPC_ICMP1 || k == 0 || k != (int)bb->n_code - 1 || !is_int_local(src1_cattr(b), -1))
@@ -85,9 +87,9 @@ void compare_fusion(BBattrT *bb, int k)
                 }
             }
         }
-        fuse(bb, a, b);
+        fuse(minfo, bb, a, b);
     } else if (last_use && sub_or_and) {
-        fuse(bb, a, b);
+        fuse(minfo, bb, a, b);
     }
 }
 
@@ -197,7 +199,7 @@ int dataflow_Q_delayed_index(MinfoT *minfo)
         for (int k = (int)bb->n_code - 1; k >= 0; k--) {
             if (Get_REMOVED(bb->ca_table[k]))
                 continue;
-            compare_fusion(bb, k);
+            compare_fusion(minfo, bb, k);
             if (k < (int)bb->n_code)
                 delayed_index(minfo, b, k);
         }
