@@ -1,23 +1,20 @@
 #!/usr/bin/env bash
-# Times each benchmark once on vmrun interpreting, once on vmrun with the compiler and every
-# optimisation off (LUMORA_COMPILEOPT=NALL), once with method inlining back on (the options NALL
-# stands for less NINLINING and NBCOPT, with NMI_CLASSFLOW), once with devirtualization on as well (that list
-# less NCHA, NCHAPATCH, NCHAOPT, NPREEXISTENCE, NSEPARATE_RARE_PATH, NCLASSFLOW and NMI_CLASSFLOW), and on the
-# real i386 JVM interpreting (-Xint) and
+# Times each benchmark once on vmrun interpreting (-Djava.compiler=NONE), once on vmrun compiling
+# under the default options (LUMORA_COMPILEOPT unset: every optimizer on), once with every
+# optimisation off (LUMORA_COMPILEOPT=NALL), and on the real i386 JVM interpreting (-Xint) and
 # with its optimising compiler only (-XX:-TieredCompilation), all under the IA-32 emulator;
 # checks that every run prints what the interpreting JVM prints, and prints one table.
 #
 #   bench/run.sh [-B build-dir] [name ...]
 #
-# Builds what is missing first (cmake --build). Without vmrun only the JVM column is filled.
-# The first vmrun column interprets unless the compiler is asked for in the environment, e.g.
-#   LUMORA_COMPILEOPT=NALL VARDEN_MIXED_MODE_THRESHOLD=2 bench/run.sh ICallLoop
+# Builds what is missing first (cmake --build). Without vmrun only the JVM columns are filled.
+# The rest of the environment goes to every vmrun run (VARDEN_MIXED_MODE_THRESHOLD, ...), e.g.
+#   VARDEN_MIXED_MODE_THRESHOLD=2 bench/run.sh ICallLoop
 # BENCH_TIME=cpu times the processor time of each run instead of the wall time; BENCH_TIME=insns
 # counts the guest instructions each run executes instead (millions; the emulator's plugin
 # bench/icount.c, built for the host with cc), which the load of the machine does not disturb.
-# the NALL column always runs with LUMORA_COMPILEOPT=NALL (and the rest of the environment).
 # A benchmark that reports "ns per call: X" on standard error (Crossings) gets the cost of one
-# call in each vmrun mode and their ratio in the last columns.
+# call in the interpreting and the default vmrun runs and their ratio in the last columns.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -52,17 +49,6 @@ benches=(
     "Crossings lib 300000"
 )
 heap=-Xmx256m
-# NALL's options (jit/vexa/util/options.cpp) less those that keep method inlining off
-inl_copt="NQOPTIMIZE;NPSEUDOOP;NSCEVAL;NLDCTABLE;NSWOPT;NDUPLPCNTR;NSHRINKLVAR;NLOOPVERSIONING;NOBJHDRCACHE"
-inl_copt+=";NSCHEDULE;NPRIVATIZE;NDATAFLOW;NMMI2JIT;NRECOMPILATION;NQUICKCOMPILE;NQIMPACT;NCHA;NCHAPATCH"
-inl_copt+=";NDFPRIVATIZE;NINLINE_ARRAYCOPY;NSCC_CACHE;NSEPARATE_RARE_PATH;NQCONSTRAINTPROPA;NTRIVINLINING"
-inl_copt+=";NQFSESCAPE;NIPA;NIPA_EA;NIPA_ST;IPA_PRECISE;NBUILTIN;NINLINENEW;NINLINECAST;NQCOMMONING_PUT;NRTA"
-inl_copt+=";NEXCEPTION_CHK_XFORM;NCHAOPT;NLOOPINFO;NBBDFSSORT;NQDELAYEDINDEX;NQDUPREMOVE;NNEWDFS;NCOLORQUAD"
-inl_copt+=";NINLINEJSR;NCUTRAREPATH;NCLASSFLOW;NQCLSINIT;NSPECIALIZED_OPT;NPREEXISTENCE;NINLINE_ATHROW"
-inl_copt+=";NQCLASSFLOW_INLINING;NPROF_THROWCATCH;NDOPT;NMI_CLASSFLOW;NQCLASSFLOW"
-# the same with devirtualization on: the class hierarchy, its guards, guard merging and rare paths
-dv_copt=$(tr ';' '\n' <<< "$inl_copt" | grep -vx 'NCHA\|NCHAPATCH\|NCHAOPT\|NPREEXISTENCE\|NSEPARATE_RARE_PATH\|NCLASSFLOW\|NMI_CLASSFLOW' |
-    paste -sd ';')
 
 mkdir -p "$build"
 log=$build/bench-build.log
@@ -121,8 +107,8 @@ per_call() {
 ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 number() { [[ $1 =~ ^-?[0-9]+(\.[0-9]+)?$ ]]; }
 
-printf '%-10s %-14s %8s %8s %8s %8s %8s %8s %6s %6s %7s %6s  %-9s %7s %7s %6s\n' benchmark arguments vmrun NALL inlined \
-    devirt "jvm -Xint" "jvm C2" NALL/vm vm/jvm inl/NALL dv/inl result "call ns" "NALL ns" ratio
+printf '%-10s %-14s %8s %8s %8s %8s %8s %6s %6s %6s %7s  %-9s %7s %7s %6s\n' benchmark arguments vmrun default NALL \
+    "jvm -Xint" "jvm C2" dflt/vm vm/jvm dflt/C2 dflt/NALL result "call ns" "dflt ns" ratio
 n=0
 for b in "${benches[@]}"; do
     read -r name args <<< "$b"
@@ -133,38 +119,36 @@ for b in "${benches[@]}"; do
     tj=$(run "$out.jvm" "$root/scripts/jvm32" -Xint $heap -cp "$classes" "$name" $args)
     # shellcheck disable=SC2086
     tc=$(run "$out.c2" "$root/scripts/jvm32" -XX:-TieredCompilation $heap -cp "$classes" "$name" $args)
-    tv=- tn=- ti=- td=- same=same rn=- rj=- ri=- rd=- cv=- cn=- rc=-
+    tv=- td=- tn=- same=same rd=- rj=- rc2=- rn=- cv=- cdf=- rc=-
     cmp -s "$out.jvm" "$out.c2" || same=DIFFERENT
     if [ -n "$vmrun" ]; then
         # shellcheck disable=SC2086
-        tv=$(run "$out.vm" $emu "$vmrun" $heap -cp "$classes" "$name" $args)
+        tv=$(run "$out.vm" $emu "$vmrun" -Djava.compiler=NONE $heap -cp "$classes" "$name" $args)
+        # shellcheck disable=SC2086
+        td=$(run "$out.dflt" env -u LUMORA_COMPILEOPT $emu "$vmrun" $heap -cp "$classes" "$name" $args)
         # shellcheck disable=SC2086
         tn=$(run "$out.nall" env LUMORA_COMPILEOPT=NALL $emu "$vmrun" $heap -cp "$classes" "$name" $args)
-        # shellcheck disable=SC2086
-        ti=$(run "$out.inl" env LUMORA_COMPILEOPT="$inl_copt" $emu "$vmrun" $heap -cp "$classes" "$name" $args)
-        # shellcheck disable=SC2086
-        td=$(run "$out.dv" env LUMORA_COMPILEOPT="$dv_copt" $emu "$vmrun" $heap -cp "$classes" "$name" $args)
-        for o in vm nall inl dv; do
+        for o in vm dflt nall; do
             cmp -s "$out.jvm" "$out.$o" || same=DIFFERENT
         done
-        if number "$tv" && number "$tn"; then rn=$(ratio_of "$tn" "$tv"); fi
+        if number "$tv" && number "$td"; then rd=$(ratio_of "$td" "$tv"); fi
         if number "$tv" && number "$tj"; then rj=$(ratio_of "$tv" "$tj"); fi
-        if number "$ti" && number "$tn"; then ri=$(ratio_of "$ti" "$tn"); fi
-        if number "$td" && number "$ti"; then rd=$(ratio_of "$td" "$ti"); fi
+        if number "$td" && number "$tc"; then rc2=$(ratio_of "$td" "$tc"); fi
+        if number "$td" && number "$tn"; then rn=$(ratio_of "$td" "$tn"); fi
         cv=$(per_call "$out.vm")
-        cn=$(per_call "$out.nall")
-        if number "$cv" && number "$cn"; then rc=$(ratio_of "$cn" "$cv"); fi
+        cdf=$(per_call "$out.dflt")
+        if number "$cv" && number "$cdf"; then rc=$(ratio_of "$cdf" "$cv"); fi
     fi
-    printf '%-10s %-14s %8s %8s %8s %8s %8s %8s %6s %6s %7s %6s  %-9s %7s %7s %6s\n' "$name" "$args" "$tv" "$tn" "$ti" \
-        "$td" "$tj" "$tc" "$rn" "$rj" "$ri" "$rd" "$same" "$cv" "$cn" "$rc"
+    printf '%-10s %-14s %8s %8s %8s %8s %8s %6s %6s %6s %7s  %-9s %7s %7s %6s\n' "$name" "$args" "$tv" "$td" "$tn" \
+        "$tj" "$tc" "$rd" "$rj" "$rc2" "$rn" "$same" "$cv" "$cdf" "$rc"
 done
 if [ -n "$icount" ]; then
-    echo "millions of guest instructions executed, one run each, start-up included (see Hello); NALL = vmrun with LUMORA_COMPILEOPT=NALL;"
+    echo "millions of guest instructions executed, one run each, start-up included (see Hello);"
 else
-    echo "times in seconds (${BENCH_TIME:-wall} time), one run each, start-up included (see Hello); NALL = vmrun with LUMORA_COMPILEOPT=NALL;"
+    echo "times in seconds (${BENCH_TIME:-wall} time), one run each, start-up included (see Hello);"
 fi
-echo "inlined = vmrun with method inlining on as well (inl/NALL: the ratio of their times);"
-echo "devirt = inlined with devirtualization on too (dv/inl: the ratio of their times);"
-echo "jvm C2 = the i386 JVM with -XX:-TieredCompilation; NALL/vm and vm/jvm are ratios of those columns;"
+echo "vmrun = our VM interpreting; default = our VM compiling under the default options;"
+echo "NALL = our VM compiling with LUMORA_COMPILEOPT=NALL; jvm C2 = the i386 JVM with -XX:-TieredCompilation;"
+echo "dflt/vm, vm/jvm, dflt/C2, dflt/NALL are ratios of those columns;"
 echo "result: whether every run printed what jvm -Xint printed; call ns = the cost of one call a"
-echo "benchmark measured itself (vmrun, then NALL), ratio = NALL ns / call ns"
+echo "benchmark measured itself (vmrun, then default), ratio = dflt ns / call ns"

@@ -1,5 +1,5 @@
 // Compile control and the compile loop: the countdown through the interpreter's selecting
-// invokers, the compile request and its rules, the stand-in stages failing every attempt, the
+// invokers, the compile request and its rules, a method compiled under the default options, the
 // retry rules, and a whole installation with a test-only code emitter.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -138,7 +138,11 @@ void expect_left_to_interpreter(MethodBlock *mb)
 
 // ---- tests ----------------------------------------------------------------------------
 
-TEST(CompileControl, CountdownThenEveryStandInFailsAndTheMethodStaysInterpreted)
+// Under the default options (no LUMORA_COMPILEOPT) every stage runs its real passes: after the
+// countdown the method compiles at full level and its code runs. The fixture's interpreter
+// answers 7; the method's bytecode (iconst_0, ireturn) answers 0, which only the compiled code
+// gives.
+TEST(CompileControl, CountdownThenTheDefaultOptionsCompileTheMethod)
 {
     start(nullptr, "stderr");
     ClassClass *cb = new_class({{"m", "()I", ACC_PUBLIC | ACC_STATIC, seven, 2}});
@@ -149,24 +153,33 @@ TEST(CompileControl, CountdownThenEveryStandInFailsAndTheMethodStaysInterpreted)
     EXPECT_EQ(fixture_compile_requests(mb), 0);
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(fixture_call(mb, {}), 7);   // the request fails; the interpreter runs it
+    EXPECT_EQ(fixture_call(mb, {}), 0);   // the request compiles; the compiled code runs
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(fixture_compile_requests(mb), 1);
-    EXPECT_EQ(fixture_interpreted(mb), 3);
-    expect_left_to_interpreter(mb);
+    EXPECT_EQ(fixture_interpreted(mb), 2);
     std::string cname = cb->name;
     EXPECT_NE(err.find("Compiling\t{" + cname + "}{m}  \n"), std::string::npos) << err;
-    EXPECT_NE(err.find("0x00000000 F\t{" + cname + "}{m}\n"), std::string::npos) << err;
-    // A method this small skips the bytecode flow passes; the first stand-in it meets is one of
-    // the quadruple optimizer's (step 16).
-    EXPECT_NE(out.find("Failed longjmp=-16, optlevel=2, by Thread EE="), std::string::npos) << out;
-    EXPECT_NE(out.find("{" + cname + "/m}"), std::string::npos) << out;
-    // Never asked again.
-    EXPECT_EQ(fixture_call(mb, {}), 7);
+    EXPECT_EQ(err.find("Gave up\t"), std::string::npos) << err;
+    EXPECT_EQ(err.find(" F\t{" + cname + "}{m}\n"), std::string::npos) << err;
+    EXPECT_EQ(out.find("Failed longjmp="), std::string::npos) << out;
+    uint8_t *code = static_cast<uint8_t *>(mb->xe.jit_data.CompiledCode);
+    ASSERT_NE(code, nullptr);
+    // the result line with a code address
+    size_t at = err.find("  \t{" + cname + "}{m}\n");
+    ASSERT_NE(at, std::string::npos) << err;
+    ASSERT_GE(at, 10u);
+    std::string address = err.substr(at - 10, 10);
+    EXPECT_EQ(address.substr(0, 2), "0x") << err;
+    EXPECT_NE(address, "0x00000000") << err;
+    EXPECT_TRUE(mb->member.access & ACC_MACHINE_COMPILED);
+    EXPECT_EQ(mb->xe.jit_data.CompiledCodeFlags & (CCF_HAS_CODE | CCF_FULL_OPT), CCF_HAS_CODE | CCF_FULL_OPT);
+    EXPECT_EQ(mb->invoker, jit_invokeCompiledEntryMethod);
+    EXPECT_EQ(search_committed_code(code), mb);
+    // Never asked again: the compiled code answers.
+    EXPECT_EQ(fixture_call(mb, {}), 0);
     EXPECT_EQ(fixture_compile_requests(mb), 1);
-    // The compilation's pools are gone and no registry entry was left for the method.
-    EXPECT_EQ(search_committed_code(mb), nullptr);
+    EXPECT_EQ(fixture_interpreted(mb), 2);
     EXPECT_EQ(count_lumora, 0);
     EXPECT_EQ(fi_get_mode(lumora_EE()), EXECMODE_INTERPRETER);
 }

@@ -240,18 +240,7 @@ bool_t do_dag_optimization(DoptT *d)
     return TRUE;
 }
 
-// Every pass runs under a given option string. Under the default options the compilation still
-// stops here and the method stays interpreted: the passes have not yet been proven together on
-// every program (a handler-region renumbering fault after handler removal is open).
-bool_t dag_optimization_step(MinfoT *m)
-{
-    if (lumora_default_options && !test_mode()) {
-        jit_history_gave_up(m->mb, "the default options stop at the DAG optimizer: give LUMORA_COMPILEOPT to run the "
-                                   "passes");
-        jit_stage_exit(-16);
-    }
-    return dag_optimization_driver(m);
-}
+bool_t dag_optimization_step(MinfoT *m) { return dag_optimization_driver(m); }
 
 namespace {
 

@@ -926,6 +926,11 @@ bool_t dopt_shrink_dag(DoptT *d, bool_t do_pack, bool_t do_shrink)
 {
     if (d->n_dagn == 0)
         return TRUE;
+    // A method compiled for a transfer from the interpreter keeps its slots: the interpreter's
+    // locals enter at the transfer point in the slots the entry reads, and a value packed into
+    // a pooled slot there was read as null (a loop of a class initializer entered that way).
+    if (d->minfo->method_attrib & MATTR_TRANSFER_POINT)
+        return TRUE;
     if (do_pack && !pack(d))
         return FALSE;
     if (do_shrink && !shrink(d))

@@ -52,7 +52,7 @@ bool fusable_operation(CattrT a)
     return false;
 }
 
-// The branch leaves the block, and the method's count with it.
+// The compare goes: the block and the method each hold one quadruple less.
 void fuse(MinfoT *minfo, BBattrT *bb, CattrT a, CattrT b)
 {
     a->attr = (a->attr & ~0xFFu) | OPC_IOP2_BRANCH;

@@ -588,8 +588,6 @@ extern int lumora_compiler_version, lumora_java_version, lumora_java_minor_versi
 extern int lumora_processor_mmx_support, lumora_processor_cmov_support, lumora_processor_sse_support,
     lumora_processor_sse2_support;
 extern int lumora_processor_num;
-// Set when LUMORA_COMPILEOPT was unset or empty and the default option string is in force.
-extern bool lumora_default_options;
 extern int lumora_os_type;
 extern int lumora_page_size;
 extern sys_mon_t *lumora_global_lock;

@@ -29,7 +29,6 @@ int lumora_compiler_version, lumora_java_version, lumora_java_minor_version;
 int lumora_processor_mmx_support, lumora_processor_cmov_support, lumora_processor_sse_support,
     lumora_processor_sse2_support;
 int lumora_processor_num = 2;
-bool lumora_default_options = false;
 int lumora_os_type;
 int lumora_page_size = 4096;
 sys_mon_t *lumora_global_lock;
@@ -839,8 +838,7 @@ EXPORT void java_lang_Compiler_start(JITInterface6 *lv)
     if (mode == 0) {
         const char *copts = getenv("LUMORA_COMPILEOPT");
         const char *dopts = getenv("LUMORA_DEBUGOPT");
-        lumora_default_options = copts == nullptr || *copts == '\0';
-        if (lumora_default_options)
+        if (copts == nullptr || *copts == '\0')
             copts = "NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD";
         if (getenv("LUMORA_INT_3") != nullptr)
             Int_3(ee, copts, dopts);

@@ -5,9 +5,10 @@
 #       (the compiler asked for a compilation after VARDEN_MIXED_MODE_THRESHOLD calls), and the
 #       compile history of the run with the compiler lists some method compiled.
 #   jitcheck.sh history "<vm command>" <classpath> <program> [<program calling no method 65000 times>]
-#       LUMORA_COMPILING=stderr: one "Compiling" line and one result line (compiled, or failed
-#       with the failing stage on standard output) per attempt; a history file starts with its
-#       header.
+#       LUMORA_COMPILING=stderr: one "Compiling" line and one result line per attempt; methods
+#       compiled; every failed attempt names its stage or reason in a "Gave up" line ahead of its
+#       failure line (an attempt that left through a stage's exit also on standard output); a
+#       history file starts with its header.
 #   jitcheck.sh compiled "<vm command>" <classpath> <program> <method>...
 #       the compile history lists each method of <program>.Main compiled and none failed.
 #   jitcheck.sh missing "<vm command>" <classpath> <program>
@@ -95,9 +96,15 @@ history)
     [ "$attempts" -gt 0 ] || fail "no compile attempt in the history"
     [ "$attempts" -eq $((failures + compiled)) ] ||
         fail "$attempts attempts but $failures failure and $compiled compiled lines"
-    # Every attempt that left through a stage's exit names it; an attempt whose stage failed by
-    # returning (the emission section) has only its failure line.
-    [ "$stages" -gt 0 ] && [ "$stages" -le "$failures" ] || fail "$failures failed attempts but $stages failing-stage lines"
+    [ "$compiled" -gt 0 ] || fail "no method compiled"
+    # Every attempt that left through a stage's exit notes it on the standard output; an attempt
+    # whose stage failed by returning (the native glue, the emission section) has none there.
+    [ "$stages" -le "$failures" ] || fail "$failures failed attempts but $stages failing-stage lines"
+    # Every failed attempt names its stage or reason in the history, ahead of its failure line.
+    awk -F'\t' '/^Compiling\t/ { why = ""; next }
+         /^Gave up\t/ { why = $2; sub(/\} .*/, "}", why); next }
+         /^0x00000000 F\t/ { m = $2; if (why == "" || index(why, m) != 1) { print "unnamed: " $0; bad = 1 } why = ""; next }
+         END { exit bad }' "$tmp/hist.err" || fail "a failed attempt without its stage named"
     # a class loaded before the compiler started and one linked after it
     grep -q '^Compiling	{java/lang/Object}{<init>}' "$tmp/hist.err" || fail "Object.<init> was not attempted"
     grep -q "^Compiling	{$p/Main}{" "$tmp/hist.err" || fail "no method of $p.Main was attempted"
@@ -110,7 +117,7 @@ history)
     cmp -s "$tmp/hist.rc" "$tmp/int.rc" || fail "exit status changed"
     VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILING="$tmp/history.txt" run file "$p"
     grep -q '^\*\*\*\* LUMORA Compile History \*\*\*\* ' "$tmp/history.txt" || fail "no header in the history file"
-    grep -q '^0x00000000 F	{' "$tmp/history.txt" || fail "no attempt in the history file"
+    grep -q '^0x[0-9a-f]* [ F]	{' "$tmp/history.txt" || fail "no attempt in the history file"
     # a countdown the second program's calls never run out: no attempt at all there
     if [ -n "$2" ]; then
         VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILING=stderr run low "$2"
@@ -118,7 +125,7 @@ history)
         grep -q '^Compiling	' "$tmp/low.err" || fail "$2: no attempt with a countdown of 2"
         ! grep -q '^Compiling	' "$tmp/high.err" || fail "$2: an attempt before the countdown ran out"
     fi
-    echo "$p: $attempts compile attempts, each failed with its stage"
+    echo "$p: $attempts compile attempts, $compiled compiled, $failures failed with their stage named"
     ;;
 compiled)
     p=$1

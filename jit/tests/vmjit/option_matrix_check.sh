@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# One corpus program on vmrun under a matrix of compile option strings, each run against the
+# reference runtime's run of the program (kept by corpus.<program>):
+#   option_matrix_check.sh COMPARE REFDIR "[EMULATOR] VMRUN" CLASSES MAIN PASS_OPTION...
+# The strings, one run of the program each:
+#   - the default options (LUMORA_COMPILEOPT unset);
+#   - the default string with one pass switched off, for each PASS_OPTION;
+#   - every optional pass on, the scheduler and slot colouring included (NMMI2JIT);
+#   - the default string with transfers on (NDOPT_SCHEDULE;NCOLORQUAD) and loops moving into
+#     compiled code after two backward jumps.
+# Every run prints the reference's output, and its compile history shows methods compiled, no
+# attempt giving up (a failed attempt names itself there, and only a failed one is tried again at
+# a lower level) but those refused by design: a dynamic call site, a native the machine calls
+# itself.
+# VARDEN_MIXED_MODE_THRESHOLD (environment) sets the call count before a compilation.
+set -u
+compare=$1 ref=$2 vm=$3 cp=$4 main=$5
+shift 5
+defaults="NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD"
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/optmatrix.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+failed=0
+runs=0
+
+# one <label> <copt or "-" for unset> [VAR=value...]
+one() {
+    local label=$1 copt=$2 hist
+    shift 2
+    runs=$((runs + 1))
+    hist=$tmp/history.$runs
+    mkdir -p "$tmp/cwd.$runs"
+    local envs=(LUMORA_COMPILING="$hist" "$@")
+    if [ "$copt" = - ]; then
+        (cd "$tmp/cwd.$runs" && env -u LUMORA_COMPILEOPT "${envs[@]}" \
+            "$compare" --reference "$ref" --vm "$vm" --cp "$cp" "$main") >"$tmp/log" 2>&1
+    else
+        (cd "$tmp/cwd.$runs" && env LUMORA_COMPILEOPT="$copt" "${envs[@]}" \
+            "$compare" --reference "$ref" --vm "$vm" --cp "$cp" "$main") >"$tmp/log" 2>&1
+    fi
+    local rc=$?
+    if [ $rc -ne 0 ]; then
+        echo "FAIL under $label:"
+        head -30 "$tmp/log"
+        failed=$((failed + 1))
+        return
+    fi
+    # The history: methods compiled, no attempt failed or given up (but dynamic call sites).
+    local n bad
+    n=$(grep -cE '^0x0*[1-9a-f][0-9a-f]*(:0x[0-9a-f]+)?  '$'\t' "$hist")
+    bad=$(grep $'^Gave up\t' "$hist" | grep -v 'a dynamic call site\|a native of the machine itself')
+    if [ "$n" -eq 0 ]; then
+        echo "FAIL under $label: no method compiled"
+        failed=$((failed + 1))
+    elif [ -n "$bad" ]; then
+        echo "FAIL under $label: an attempt gave up"
+        echo "$bad" | head -10
+        failed=$((failed + 1))
+    fi
+}
+
+one "the default options" -
+for opt in "$@"; do
+    one "$defaults;$opt" "$defaults;$opt"
+done
+one "NMMI2JIT (every optional pass on)" NMMI2JIT
+one "NDOPT_SCHEDULE;NCOLORQUAD (transfers on)" "NDOPT_SCHEDULE;NCOLORQUAD" VARDEN_TRANSFER_THRESHOLD=2
+if [ $failed -ne 0 ]; then
+    echo "$main: $failed of $runs option strings failed"
+    exit 1
+fi
+echo "$main: the reference's output and methods compiled under $runs option strings"
