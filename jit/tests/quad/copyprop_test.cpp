@@ -290,6 +290,56 @@ TEST_F(CopyProp, SlotCompactionComposesTheShrinkTable)
     EXPECT_EQ(t.lines(1)[0], "removed");
 }
 
+// Conversions that keep the value, read by a later quadruple. A float widened to a double keeps
+// its double local wherever a double is read (the code generator reads a double operation's
+// operands at eight bytes); an int widened to a long gives its int local to the long operation,
+// which widens it itself; a double copy is still followed, and an int-to-double conversion is no
+// copy at all. Locals: I3 int, F2 float, D0, D4 and D6 doubles, L8 and L10 longs.
+TEST_F(CopyProp, WideningConversionsReadByTheirUsers)
+{
+    data_unit D0 = unit(MC_LOCAL, TP_DOUBLE, 0), D4 = unit(MC_LOCAL, TP_DOUBLE, 4), D6 = unit(MC_LOCAL, TP_DOUBLE, 6);
+    struct Case {
+        const char *name;
+        int conv;            // opcode of the first quadruple, made from `from` into `into`
+        data_unit from, into;
+        int use;             // 0: DOP2 into, 1: DOP2 first, 2: DMOVE, 3: DRETURN, 4: call argument, 5: LOP2
+        unsigned type;       // the operand the user reads afterwards
+        int local;
+    };
+    const Case cases[] = {
+        {"float to double, second operand of a double operation", OPC_F2D, F(2), D6, 0, TP_DOUBLE, 6},
+        {"float to double, first operand of a double operation", OPC_F2D, F(2), D6, 1, TP_DOUBLE, 6},
+        {"float to double, source of a double move", OPC_F2D, F(2), D6, 2, TP_DOUBLE, 6},
+        {"float to double, returned", OPC_F2D, F(2), D6, 3, TP_DOUBLE, 6},
+        {"float to double, argument of a call", OPC_F2D, F(2), D6, 4, TP_DOUBLE, 6},
+        {"int to double, second operand of a double operation", OPC_I2D, I(3), D6, 0, TP_DOUBLE, 6},
+        {"double move, second operand of a double operation", OPC_DMOVE, D0, D6, 0, TP_DOUBLE, 0},
+        {"int to long, second operand of a long operation", OPC_I2L, I(3), Lg(8), 5, TP_INT, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QMethod q(1, 12);
+        q.q1(1, c.conv, 0, c.into, c.from);
+        data_unit *read = nullptr;
+        switch (c.use) {
+        case 0: read = src2_cattr(q.q2(1, OPC_DOP2, OPB_MUL, D4, D4, c.into)); break;
+        case 1: read = src1_cattr(q.q2(1, OPC_DOP2, OPB_SUB, D4, c.into, D4)); break;
+        case 2: read = src1_cattr(q.q1(1, OPC_DMOVE, 0, D4, c.into)); break;
+        case 3: read = src1_cattr(q.q1(1, OPC_DRETURN, 0, RET(TP_DOUBLE), c.into)); break;
+        case 4: read = &QUAD(q.list(1, OPC_VINVOKE, 0, NONE(), {c.into})).source.op_list->source; break;
+        default: read = src2_cattr(q.q2(1, OPC_LOP2, OPB_ADD, Lg(10), Lg(10), c.into)); break;
+        }
+        if (c.use != 3)
+            q.q1(1, c.use == 5 ? OPC_LRETURN : OPC_DRETURN, 0, RET(c.use == 5 ? TP_LONG : TP_DOUBLE), c.use == 5 ? Lg(10) : D4);
+        q.finish();
+        ready(q);
+        dataflow_Q_copypropa(&q.m, &q.dfa, TRUE);
+        EXPECT_EQ(Get_memclass_dunit(read), (unsigned)MC_LOCAL);
+        EXPECT_EQ(Get_type_dunit(read), c.type);
+        EXPECT_EQ((int)data_dunit(read), c.local);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Backward copy propagation and renaming
 

@@ -63,6 +63,11 @@ Desc rewrite_local(Walk &w, CattrT ca, data_unit *du, bool imm_free, bool list, 
     Desc d{tag_local, (intptr_t)u};
     switch (e.tag) {
     case tag_local: {
+        // A float widened to a double is a copy for the facts, but a double operand stays a
+        // double: the code generator reads a double operation's operands at the operation's
+        // width, so a float local in its place would be read as eight bytes.
+        if (etype == TP_FLOAT && optype == TP_DOUBLE)
+            return d;
         const uint32_t opc = Get_OPC(ca);
         bool copy_to_wide = IS_QUADRUPLE_SIMPLE_COPY(opc) && two_word(Get_type_dunit(dest_cattr(ca)));
         if (!two_word(etype) || two_word(optype))
