@@ -285,6 +285,10 @@ void delete_top_or_bot_bb(struct loopattribute *lattr, BBattrT *bbattr);
 void delete_ent_or_entrypad_bb(struct loopattribute *lattr, BBattrT *bbattr);
 void delete_loop_from_loop_table(MinfoT *minfo, struct loopinformation *linfo);
 void delete_bb_from_loop_exit_table(struct loopinformation *linfo, BBattrT *bbattr);
+// The edge from bb to `target` went (bb keeps its other edges): the levels of bb's loop that the
+// edge left count one exit fewer, the outermost one's exit list names bb once fewer, and bb keeps
+// the exit bits of the levels it still leaves.
+void delete_loop_exit_edge(MinfoT *minfo, BBattrT *bb, int32_t target);
 // Drops the nesting levels of a loop left without blocks.
 void check_nest_deletion(struct loopinformation *linfo);
 // Takes a block that became unreachable out of its loop's tables (the loop goes when its outer

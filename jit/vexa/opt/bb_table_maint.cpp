@@ -4,6 +4,7 @@
 // and raising the method's local and stack maxima to what its blocks need.
 #include <cassert>
 #include <cstring>
+#include <functional>
 
 #include "jit_frontend.h"
 #include "jit_loop.h"
@@ -357,4 +358,103 @@ void remove_unreachable_bb_from_loop(MinfoT *minfo, BBattrT *bb, bool_t drop_emp
         check_nest_deletion(l);
     if (Is_loopexits_bbattr(bb))
         delete_bb_from_loop_exit_table(l, bb);
+}
+
+namespace {
+
+bool level_holds_block(const LattrT *a, int32_t bbidx)
+{
+    for (int32_t k = 0; k < a->n_bb; k++)
+        if (a->bb_table[k]->bb_id == bbidx)
+            return true;
+    return false;
+}
+
+// The blocks an edge out of an invalid loop must miss: its own and those of the loops it encloses.
+bool invalid_region_holds(MinfoT *minfo, LinfoT *l, int32_t bbidx)
+{
+    if (level_holds_block(l->outer, bbidx))
+        return true;
+    for (int32_t i = 0; i < minfo->n_loops; i++) {
+        LinfoT *n = minfo->loop_table[i];
+        if (n != l && n->outside_linfo == l && level_holds_block(n->outer, bbidx))
+            return true;
+    }
+    return false;
+}
+
+int32_t edges_leaving(const BBattrT *bb, const std::function<bool(int32_t)> &holds)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < bb->n_fwd_entry; i++) {
+        int32_t t = bb->fwd_entry[i] < 0 ? -bb->fwd_entry[i] : bb->fwd_entry[i];
+        if (!holds(t))
+            n++;
+    }
+    return n;
+}
+
+// Moves the last entry of an exit list over one entry naming bb; false when none names it.
+bool drop_listed_exit(LattrT *a, const BBattrT *bb)
+{
+    if (a->loop_exit_bb == nullptr)
+        return false;
+    for (int32_t k = 0; k < a->n_loop_exit_bb; k++) {
+        if (a->loop_exit_bb[k] == bb) {
+            a->loop_exit_bb[k] = a->loop_exit_bb[a->n_loop_exit_bb - 1];
+            return true;
+        }
+    }
+    return false;
+}
+
+// One level's count loses the edge to `target` when the edge left it.
+void drop_level_exit(LattrT *a, BBattrT *bb, int32_t target, bool listed, const std::function<bool(int32_t)> &holds)
+{
+    if (holds(target) || a->n_loop_exit_bb <= 0)
+        return;
+    // (an edge the list does not name was not counted either)
+    if (listed && !drop_listed_exit(a, bb))
+        return;
+    a->n_loop_exit_bb--;
+}
+
+} // namespace
+
+void delete_loop_exit_edge(MinfoT *minfo, BBattrT *bb, int32_t target)
+{
+    if (target < 0)
+        target = -target;
+    if (!Is_inloop_bbattr(bb) || minfo->loop_table == nullptr || bb->loop_id < 0 || bb->loop_id >= minfo->n_loops)
+        return;
+    LinfoT *l = minfo->loop_table[bb->loop_id];
+    constexpr uint32_t exit_bits =
+        BBATTR_LOOP_EXIT_POINT | BBATTR_LOOP_INNER_EXIT_POINT | BBATTR_LOOP_INNERMOST_EXIT_POINT;
+    if (is_invalid_loop(l)) {
+        auto holds = [&](int32_t b) { return invalid_region_holds(minfo, l, b); };
+        drop_level_exit(l->outer, bb, target, true, holds);
+        if (edges_leaving(bb, holds) == 0)
+            bb->attr &= ~exit_bits;
+        return;
+    }
+    if (l->inner == nullptr || bb->nest_level < 0 || bb->nest_level >= l->nest_level)
+        return;
+    // The exit bits are those of the levels the block still leaves: every level sets the plain
+    // bit, the innermost level (or a single one) the innermost bit, the levels inside the
+    // outermost one the inner bit.
+    uint32_t bits = 0;
+    const int32_t last = l->nest_level - 1;
+    for (int32_t k = bb->nest_level; k <= last; k++) {
+        LattrT *a = l->inner[k];
+        auto holds = [&](int32_t b) { return level_holds_block(a, b); };
+        drop_level_exit(a, bb, target, k == last, holds);
+        if (edges_leaving(bb, holds) == 0)
+            continue;
+        bits |= BBATTR_LOOP_EXIT_POINT;
+        if (k == 0)
+            bits |= BBATTR_LOOP_INNERMOST_EXIT_POINT;
+        if (k < last)
+            bits |= BBATTR_LOOP_INNER_EXIT_POINT;
+    }
+    bb->attr = (bb->attr & ~exit_bits) | bits;
 }

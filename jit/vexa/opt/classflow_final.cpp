@@ -642,6 +642,7 @@ bool_t Delete_CHAPATCH(MinfoT *minfo, CLASSFLOW_COMMON *comm, BBattrT *BB, int i
     if (!result)
         BB->ext_attr |= BBEXT_GUARD_TO_PATCH;
     minfo->bb_table[BB->fwd_entry[0]]->ext_attr &= ~(BBEXT_CHA_PATCH | BBEXT_CHA_PATCH_2);
+    delete_loop_exit_edge(minfo, BB, other);
     DecrementBackward(minfo, BB->bb_id, other);
     DFA_ATTR_TYPE *dfa = comm != nullptr ? comm->dfa_attr : minfo->dfa_attr;
     dfa->dfa_attr |= DFA_REGENERATE_DFS;

@@ -123,6 +123,7 @@ void keep_one_successor(MinfoT *minfo, BBattrT *bb, int32_t keep)
     bb->attr &= ~BBATTR_PRIOR_JUMP_PATH;
     if (!Is_rare_path_bbattr(bb))
         ClearRarePath(minfo, bb->fwd_entry[0]);
+    delete_loop_exit_edge(minfo, bb, removed);
     DecrementBackward(minfo, bb->bb_id, removed);
 }
 
