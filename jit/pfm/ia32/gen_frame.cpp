@@ -703,14 +703,19 @@ void set_rmmi_info(INSTATTR *ia)
             r->locals_map[i] = copied ? local_word(ia, frame, map[c]) : RMMI_NO_COPY;
             continue;
         }
+        const int orig = c;
         if (shrink != nullptr)
             c = c < m->nlocals_before_first_shrink ? shrink[c] : -1;
         int16_t w = local_word(ia, frame, c);
         // A local the code keeps only in its floating-point twin goes there directly (the
-        // entry copies a local to its twin only when both have slots).
-        if (w == RMMI_NO_COPY && shrink == nullptr && m->fptable != nullptr && c >= 0 && c < n &&
-            m->fptable[c] != c)
-            w = local_word(ia, frame, m->fptable[c]);
+        // entry copies a local to its twin only when both have slots). The twin table counts
+        // in the numbering before renumbering.
+        if (w == RMMI_NO_COPY && m->fptable != nullptr && orig < n && m->fptable[orig] != orig) {
+            int twin = m->fptable[orig];
+            if (shrink != nullptr)
+                twin = twin < m->nlocals_before_first_shrink ? shrink[twin] : -1;
+            w = local_word(ia, frame, twin);
+        }
         r->locals_map[i] = w;
     }
     if (lumora_EE != nullptr && lumora_EE() != nullptr)

@@ -214,11 +214,10 @@ void rewrite_quadruple_for_shrinking(MinfoT *minfo, int32_t *shrink_table, bool_
 
 JIT_Result_type do_shrinking_and_sorting_lvar_tbl(MinfoT *minfo)
 {
-    if (copt("NSHRINKLVAR") || minfo->nlocals < 1 || (minfo->method_attrib & MATTR_NO_SHRINK)) {
-        minfo->nlocals_before_first_shrink = 0;
-        minfo->shrink_table = nullptr;
+    // Without this squeeze the locals keep the numbering the dead-store pass may already have
+    // given them: its table stays, since a transfer entry maps the interpreter's locals by it.
+    if (copt("NSHRINKLVAR") || minfo->nlocals < 1 || (minfo->method_attrib & MATTR_NO_SHRINK))
         return JIT_SUCCESS_RETURN;
-    }
     uint32_t nlocals = minfo->nlocals;
     uint32_t a = minfo->mb->args_size;
     if (a > nlocals)
