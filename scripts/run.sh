@@ -5,11 +5,11 @@
 # simulation; otherwise the given class and arguments, found on CLASSPATH or the -classpath option
 # (which then replaces the boot path, as this launcher does: prefer CLASSPATH).
 #   scripts/run.sh [<MainClass> [args...]]
-# Methods run compiled with every optimisation off but transfers on
-# (LUMORA_COMPILEOPT="NALL;NMMI2JIT{none}{none}", the options under which the compiler emits code
-# today, NALL alone keeping a running loop interpreted) and an interpreted loop moves into its
-# compiled method after VARDEN_TRANSFER_THRESHOLD (100) backward jumps, so that a program whose
-# work sits in main runs compiled; either variable set in the environment is taken as it is.
+# Methods run compiled under the default options with transfers on
+# (LUMORA_COMPILEOPT="NDOPT_SCHEDULE;NCOLORQUAD": the default string without NMMI2JIT, which keeps a
+# running loop interpreted) and an interpreted loop moves into its compiled method after
+# VARDEN_TRANSFER_THRESHOLD (100) backward jumps, so that a program whose work sits in main runs
+# compiled; either variable set in the environment is taken as it is.
 # -Djava.compiler=NONE runs the program interpreted only. At the end one line on standard error
 # tells what the compiler did, from the compile history (LUMORA_COMPILING, a file of this run
 # unless set): the methods that ran compiled and those whose compilation failed.
@@ -33,7 +33,7 @@ if [ $# -eq 0 ]; then
     export CLASSPATH=$(cd "$build" && pwd)/bench/classes
     set -- NBody 100000
 fi
-export LUMORA_COMPILEOPT=${LUMORA_COMPILEOPT-"NALL;NMMI2JIT{none}{none}"}
+export LUMORA_COMPILEOPT=${LUMORA_COMPILEOPT-"NDOPT_SCHEDULE;NCOLORQUAD"}
 export VARDEN_TRANSFER_THRESHOLD=${VARDEN_TRANSFER_THRESHOLD-100}
 emulator=qemu-i386
 grep -q '^VEXA_IA32_RUNS:[A-Z]*=0$' "$build/CMakeCache.txt" 2>/dev/null && emulator=
