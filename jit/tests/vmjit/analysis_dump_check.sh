@@ -20,7 +20,7 @@ LUMORA_COMPILING=stderr LUMORA_COMPILEOPT="$opts;SKIP(quiet){vj/*}{i_*}" LUMORA_
 # shellcheck disable=SC2086
 timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.IntOps >"$tmp/int.out" 2>/dev/null </dev/null
 sed -n '/^---- IR {vj\/IntOps}{divBoth(II)I} after the quadruple optimizer/,/^  dfs=/p' "$tmp/run.out" >"$tmp/dump.txt"
-grep -v -e '^---- IR ' -e '^  BB ' -e '^    ' -e '^  method_attrib' -e '^  n_' -e '^  dfa_attr' -e '^  dfs=' "$tmp/run.out" \
+grep -v -e '^---- IR ' -e '^  BB ' -e '^    ' -e '^  method_attrib' -e '^  n_' -e '^  dfa_attr' -e '^  dfs=' -e '^  shrink_table=' "$tmp/run.out" \
     | cmp -s - "$tmp/int.out" || fail "output differs from the interpreter's"
 [ -s "$tmp/dump.txt" ] || fail "no dump of divBoth"
 blocks=$(grep -c '^  BB [0-9]* .* ncode=[1-9]' "$tmp/dump.txt")

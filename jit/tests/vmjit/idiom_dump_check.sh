@@ -65,7 +65,7 @@ LUMORA_COMPILEOPT="$opts;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='qopt{vj/*}{*}'
     timeout -k 5 300 $vm -cp "$cp" vj.Idioms >"$tmp/run.out" 2>"$tmp/run.err" </dev/null || fail "the run failed"
 # shellcheck disable=SC2086
 timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.Idioms >"$tmp/int.out" 2>/dev/null </dev/null
-grep -v -e '^---- IR ' -e '^  BB ' -e '^    ' -e '^  method_attrib' -e '^  n_' -e '^  dfa_attr' -e '^  dfs=' \
+grep -v -e '^---- IR ' -e '^  BB ' -e '^    ' -e '^  method_attrib' -e '^  n_' -e '^  dfa_attr' -e '^  dfs=' -e '^  shrink_table=' \
     -e '^  code ' "$tmp/run.out" | cmp -s - "$tmp/int.out" || fail "output differs from the interpreter's"
 
 idiom_ops='IOP1/2[34] |[IL]OP2/[78] |LOP1/23 |CMOVE_'

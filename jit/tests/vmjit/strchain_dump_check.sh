@@ -42,7 +42,7 @@ LUMORA_COMPILEOPT="$opts;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='qopt{vj/StrCha
     timeout -k 5 300 $vm -cp "$cp" vj.StrChains >"$tmp/run.out" 2>"$tmp/run.err" </dev/null || fail "the run failed"
 # shellcheck disable=SC2086
 timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.StrChains >"$tmp/int.out" 2>/dev/null </dev/null
-grep -v -e '^---- IR ' -e '^  BB ' -e '^    ' -e '^  method_attrib' -e '^  n_' -e '^  dfa_attr' -e '^  dfs=' \
+grep -v -e '^---- IR ' -e '^  BB ' -e '^    ' -e '^  method_attrib' -e '^  n_' -e '^  dfa_attr' -e '^  dfs=' -e '^  shrink_table=' \
     -e '^  code ' "$tmp/run.out" | cmp -s - "$tmp/int.out" || fail "output differs from the interpreter's"
 
 n=0
