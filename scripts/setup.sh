@@ -17,7 +17,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     apt_updated=0
 fi
 
-for p in g++ g++-multilib cmake make binutils qemu-user qemu-user-static zlib1g-dev:i386 zlib1g:i386 \
+for p in g++ g++-multilib cmake make binutils qemu-user zlib1g-dev:i386 zlib1g:i386 \
          openjdk-17-jdk-headless jasmin-sable python3 file ccache; do
     have_pkg "$p" || need_pkgs+=("$p")
 done
