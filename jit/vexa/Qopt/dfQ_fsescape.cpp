@@ -55,15 +55,6 @@ bool is_null_const(const data_unit *du)
     return Get_memclass_dunit(du) == MC_POS_LITERAL && data_dunit(du) == 0;
 }
 
-// The analysed variable an operand names, or -1.
-int var_of(const fsescape_analysis *fsea, const data_unit *du)
-{
-    if (du == nullptr || Get_memclass_dunit(du) != MC_LOCAL)
-        return -1;
-    int v = data_dunit(du);
-    return v < fsea->nLocalVars ? v : -1;
-}
-
 // A used destination that is not an analysed variable: the value goes somewhere the analysis
 // does not follow.
 bool dest_used(const data_unit *du)
@@ -96,7 +87,7 @@ void escape_var(fsescape_analysis *fsea, fsescape_data *set, int v)
 // A reference result written into D: into the variable, or unknown when D is not one.
 void result_unknown(fsescape_analysis *fsea, fsescape_data *set, const data_unit *d)
 {
-    int v = var_of(fsea, d);
+    int v = fsea_var_of(fsea, d);
     if (v >= 0)
         load_escaped(fsea, set, (local_ct)v, 0);
 }
@@ -106,7 +97,7 @@ void copy_to(fsescape_analysis *fsea, fsescape_data *set, const data_unit *d, co
 {
     if (!dest_used(d))
         return;
-    int dv = var_of(fsea, d), sv = var_of(fsea, s);
+    int dv = fsea_var_of(fsea, d), sv = fsea_var_of(fsea, s);
     if (dv < 0) {
         escape_var(fsea, set, sv);
         return;
@@ -125,7 +116,7 @@ void unknown_quad(fsescape_analysis *fsea, fsescape_data *set, const Operands &o
 {
     auto src = [&](const data_unit *du) {
         if (du != nullptr && is_reference_type(du))
-            escape_var(fsea, set, var_of(fsea, du));
+            escape_var(fsea, set, fsea_var_of(fsea, du));
     };
     src(o.s1);
     src(o.s2);
@@ -162,13 +153,13 @@ void field_load(fsescape_analysis *fsea, fsescape_data *set, CattrT ca, const da
             result_unknown(fsea, set, d);
         return;
     }
-    int ov = var_of(fsea, obj);
+    int ov = fsea_var_of(fsea, obj);
     if (ov < 0) {
         result_unknown(fsea, set, d);
         return;
     }
     field_ct f = getFieldIndex(fsea, set, ca, (local_ct)ov);
-    int dv = var_of(fsea, d);
+    int dv = fsea_var_of(fsea, d);
     if (f == FSEA_NO_FIELD) {
         if (dv >= 0)
             load_escaped(fsea, set, (local_ct)dv, 0);
@@ -195,7 +186,7 @@ void store_unknown(fsescape_analysis *fsea, fsescape_data *set, int ov, field_ct
 
 int field_store(fsescape_analysis *fsea, fsescape_data *set, CattrT ca, const data_unit *obj, const data_unit *val)
 {
-    int ov = var_of(fsea, obj), vv = var_of(fsea, val);
+    int ov = fsea_var_of(fsea, obj), vv = fsea_var_of(fsea, val);
     if (obj == nullptr || is_const(obj)) {
         // A store through null throws; through any other constant the value leaves.
         if (obj == nullptr || !is_null_const(obj))
@@ -240,7 +231,7 @@ void element_load(fsescape_analysis *fsea, fsescape_data *set, CattrT ca, const 
             result_unknown(fsea, set, d);
         return;
     }
-    int av = var_of(fsea, arr);
+    int av = fsea_var_of(fsea, arr);
     if (av < 0) {
         result_unknown(fsea, set, d);
         return;
@@ -248,7 +239,7 @@ void element_load(fsescape_analysis *fsea, fsescape_data *set, CattrT ca, const 
     if (!dest_used(d))
         return;
     array_access_check(fsea, set, av, index);
-    int dv = var_of(fsea, d);
+    int dv = fsea_var_of(fsea, d);
     if (dv >= 0)
         load(fsea, set, (local_ct)dv, (local_ct)av, getArrayIndex(0), getOutsideNodeIndex(ca));
 }
@@ -256,7 +247,7 @@ void element_load(fsescape_analysis *fsea, fsescape_data *set, CattrT ca, const 
 int element_store(fsescape_analysis *fsea, fsescape_data *set, const data_unit *arr, const data_unit *index,
                   const data_unit *val)
 {
-    int av = var_of(fsea, arr), vv = var_of(fsea, val);
+    int av = fsea_var_of(fsea, arr), vv = fsea_var_of(fsea, val);
     if (arr == nullptr || is_const(arr)) {
         if (arr == nullptr || !is_null_const(arr))
             escape_var(fsea, set, vv);
@@ -279,7 +270,7 @@ int element_store(fsescape_analysis *fsea, fsescape_data *set, const data_unit *
 void prim_access(fsescape_analysis *fsea, fsescape_data *set, const data_unit *obj)
 {
     if (obj != nullptr && !is_const(obj)) {
-        int v = var_of(fsea, obj);
+        int v = fsea_var_of(fsea, obj);
         if (v >= 0)
             check_local_for_multiple_objects(fsea, set, (local_ct)v);
     }
@@ -288,7 +279,7 @@ void prim_access(fsescape_analysis *fsea, fsescape_data *set, const data_unit *o
 void prim_element(fsescape_analysis *fsea, fsescape_data *set, const data_unit *arr, const data_unit *index)
 {
     if (arr != nullptr && !is_const(arr))
-        array_access_check(fsea, set, var_of(fsea, arr), index);
+        array_access_check(fsea, set, fsea_var_of(fsea, arr), index);
 }
 
 void arg_copy(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, const Operands &o)
@@ -312,7 +303,7 @@ void arg_copy(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, const 
         set->args = fresh;
         set->nargs = (int16_t)n;
     }
-    int sv = var_of(fsea, o.s1);
+    int sv = fsea_var_of(fsea, o.s1);
     if (sv >= 0) {
         memcpy(set->args[a], set->locals[sv], sizeof(uint32_t) * (size_t)fsea_words(fsea));
         require(fsea, set, sv);
@@ -329,7 +320,7 @@ void invoke_quad(fsescape_analysis *fsea, fsescape_data *set, CattrT ca, const O
     // References handed to the call other than through argument copies escape too.
     for (int i = 0; i < o.nops; i++)
         if (is_reference_type(o.op[i]))
-            escape_var(fsea, set, var_of(fsea, o.op[i]));
+            escape_var(fsea, set, fsea_var_of(fsea, o.op[i]));
     if (dest_used(o.d) && Get_OPC(ca) == OPC_AINVOKE)
         result_unknown(fsea, set, o.d);
     set->args = nullptr;
@@ -350,7 +341,7 @@ void sync_quad(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, Cattr
         return;
     }
     if (Get_OPC(ca) == OPC_SYNCENTER) {
-        int v = var_of(fsea, o.s1);
+        int v = fsea_var_of(fsea, o.s1);
         if (kind == 1 && v >= 0) {
             sync_enter(fsea, set, (local_ct)v, id);
             // The lock object is needed as such while its monitor stays.
@@ -368,7 +359,7 @@ void cast_quad(fsescape_analysis *fsea, fsescape_data *set, CattrT ca, const Ope
 {
     if (o.s1 == nullptr || is_const(o.s1))
         return;
-    int v = var_of(fsea, o.s1);
+    int v = fsea_var_of(fsea, o.s1);
     bool proven = v >= 0 && Get_OPC(ca) == OPC_CHECKCAST && checkcast_always_successful(fsea, ca, set->locals[v]);
     if (proven) {
         if (!(QUAD(ca).tag_opc & TAG_OPC_CAST_PROVEN)) {
@@ -389,7 +380,7 @@ int transfer(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, CattrT 
 {
     const Operands o = operands_of(ca);
     const unsigned op = Get_OPC(ca);
-    auto var = [&](const data_unit *du) { return var_of(fsea, du); };
+    auto var = [&](const data_unit *du) { return fsea_var_of(fsea, du); };
     // The forms below read their operands from the two sources; an operand list in their place
     // is a form the rules do not know.
     switch (op) {

@@ -14,6 +14,7 @@
 #include <initializer_list>
 
 #include "jit_frontend.h"
+#include "dfQ_util.h"
 #include "jit_fsescape.h"
 #include "jit_quad.h"
 #include "jit_vm.h"
@@ -29,14 +30,6 @@ bool walked(const BBattrT *bb)
     return !Is_unreach_bbattr(bb) && !(fsea_ignore_rare_path && Is_rare_path_bbattr(bb));
 }
 
-int var_of(const fsescape_analysis *fsea, const data_unit *du)
-{
-    if (du == nullptr || Get_memclass_dunit(du) != MC_LOCAL)
-        return -1;
-    int v = data_dunit(du);
-    return v < fsea->nLocalVars ? v : -1;
-}
-
 // An operand that may carry a reference (a variable's slot is reused for values of other types,
 // and its points-to set is not cleared by them).
 bool carries_ref(const data_unit *du)
@@ -48,7 +41,7 @@ bool carries_ref(const data_unit *du)
 // The variable of an operand that may carry a reference, or -1.
 int ref_var_of(const fsescape_analysis *fsea, const data_unit *du)
 {
-    return du != nullptr && carries_ref(du) ? var_of(fsea, du) : -1;
+    return du != nullptr && carries_ref(du) ? fsea_var_of(fsea, du) : -1;
 }
 
 // The local allocation site of a node, or -1.
@@ -192,26 +185,12 @@ bool only_sr(const Walk &w, const fsescape_data *set, int v)
 // Liveness of the analysed variables as references (over-approximated: a destination kills only
 // its own variable, and every variable live at a handler is live throughout a try block).
 
-template <typename F>
-void for_each_operand(CattrT ca, F f)
-{
-    switch (Get_UD_SHAPE(ca)) {
-    case UD_SINGLEOPRND: f(src1_cattr(ca)); break;
-    case UD_DOUBLEOPRND: f(src1_cattr(ca)); f(src2_cattr(ca)); break;
-    case UD_MULTIPLEOPRND:
-        for (oprnd_list *l = oplist_cattr(ca); l != nullptr; l = l->next)
-            f(&l->source);
-        break;
-    default: break;
-    }
-}
-
 void step_back(const fsescape_analysis *fsea, CattrT ca, BV live)
 {
-    int d = var_of(fsea, dest_cattr(ca));
+    int d = fsea_var_of(fsea, dest_cattr(ca));
     if (d >= 0)
         BV_RESET(live, d);
-    for_each_operand(ca, [&](const data_unit *du) {
+    dfq::for_each_source(ca, [&](const data_unit *du) {
         int v = ref_var_of(fsea, du);
         if (v >= 0)
             BV_SET(live, v);
@@ -330,7 +309,7 @@ void check_new(Walk &w, CattrT ca)
     if (i < 0)
         return;
     w.written[i] = 0;
-    if (in_sr(w, node) && var_of(fsea, dest_cattr(ca)) < 0)
+    if (in_sr(w, node) && fsea_var_of(fsea, dest_cattr(ca)) < 0)
         drop(w, node);
 }
 
@@ -375,7 +354,7 @@ void check_reuse(Walk &w, const fsescape_data *set, int b, uint32_t k, CattrT ca
     int node = getOCSNodeIndex(ca);
     if (site_of(fsea, node) < 0 || BV_IS_SET(overlap, node) || !in_cycle(w, b))
         return;
-    int d = var_of(fsea, dest_cattr(ca));
+    int d = fsea_var_of(fsea, dest_cattr(ca));
     BV live = BV_alloc_array(fsea->wsid_local, fsea->nLocalVars, 1)[0];
     live_after(w, b, k, live);
     for (int v = 0; v < fsea->nLocalVars; v++)
@@ -396,13 +375,13 @@ void check_quad(Walk &w, const fsescape_data *set, CattrT ca)
         return;
     }
     if (is_copy(op) && Get_UD_SINGLEOPRND(ca)) {
-        int s = var_of(fsea, src1_cattr(ca));
-        if (meets_sr(w, set, s) && (!only_sr(w, set, s) || var_of(fsea, dest_cattr(ca)) < 0))
+        int s = fsea_var_of(fsea, src1_cattr(ca));
+        if (meets_sr(w, set, s) && (!only_sr(w, set, s) || fsea_var_of(fsea, dest_cattr(ca)) < 0))
             drop_var(w, set, s);
         return;
     }
     if ((is_field_load(op) && Get_UD_SINGLEOPRND(ca)) || (is_field_store(op) && Get_UD_DOUBLEOPRND(ca))) {
-        int obj = var_of(fsea, src1_cattr(ca));
+        int obj = fsea_var_of(fsea, src1_cattr(ca));
         if (is_field_store(op))
             drop_var(w, set, ref_var_of(fsea, src2_cattr(ca)));   // a candidate stored anywhere
         if (!meets_sr(w, set, obj))
@@ -427,7 +406,7 @@ void check_quad(Walk &w, const fsescape_data *set, CattrT ca)
     }
     if (op == OPC_NULLCHECK && Get_UD_SINGLEOPRND(ca)) {
         // Goes with the object when it checks what is already known to be an object.
-        int v = var_of(fsea, src1_cattr(ca));
+        int v = fsea_var_of(fsea, src1_cattr(ca));
         if (meets_sr(w, set, v) && (!only_sr(w, set, v) || !BV_IS_SET(w.nonnull, v)))
             drop_var(w, set, v);
         return;
@@ -436,11 +415,11 @@ void check_quad(Walk &w, const fsescape_data *set, CattrT ca)
         int id = ca->u.h.idx1;
         bool goes = fsea->locks_go && id < FSEA_MAX_SYNCS && !(fsea->syncs & (1u << id));
         if (!goes)
-            for_each_operand(ca, [&](const data_unit *du) { drop_var(w, set, ref_var_of(fsea, du)); });
+            dfq::for_each_source(ca, [&](const data_unit *du) { drop_var(w, set, ref_var_of(fsea, du)); });
         return;
     }
     // Any other use of a candidate's reference keeps it whole.
-    for_each_operand(ca, [&](const data_unit *du) { drop_var(w, set, ref_var_of(fsea, du)); });
+    dfq::for_each_source(ca, [&](const data_unit *du) { drop_var(w, set, ref_var_of(fsea, du)); });
 }
 
 // The variables known to hold an object after quadruple ca: an allocation's result, a copy of
@@ -450,17 +429,17 @@ void step_nonnull(Walk &w, CattrT ca)
     const fsescape_analysis *fsea = w.fsea;
     const unsigned op = Get_OPC(ca);
     if (op == OPC_NULLCHECK && Get_UD_SINGLEOPRND(ca) && (QUAD(ca).tag_opc2 & TAG_OPC2_NULLCHECK)) {
-        int v = var_of(fsea, src1_cattr(ca));
+        int v = fsea_var_of(fsea, src1_cattr(ca));
         if (v >= 0)
             BV_SET(w.nonnull, v);
     }
     const data_unit *dest = dest_cattr(ca);
-    int d = var_of(fsea, dest);
+    int d = fsea_var_of(fsea, dest);
     if (d < 0)
         return;
     bool known = op == OPC_NEW || op == OPC_NEWARRAY || op == OPC_ANEWARRAY || op == OPC_MULTIANEWARRAY;
     if (is_copy(op) && Get_UD_SINGLEOPRND(ca)) {
-        int s = var_of(fsea, src1_cattr(ca));
+        int s = fsea_var_of(fsea, src1_cattr(ca));
         known = s >= 0 && BV_IS_SET(w.nonnull, s);
     }
     if (known)
@@ -686,7 +665,7 @@ int prove_instanceofs(fsescape_analysis *fsea, MinfoT *minfo)
                     continue;
                 if (last && Get_OPC(ca) == OPC_INSTANCEOF && Get_UD_SINGLEOPRND(ca)) {
                     // A type test succeeds only on an object: null gives 0.
-                    int v = var_of(fsea, src1_cattr(ca));
+                    int v = fsea_var_of(fsea, src1_cattr(ca));
                     if (v >= 0 && BV_IS_SET(w.nonnull, v) && checkcast_always_successful(fsea, ca, temp->locals[v])) {
                         data_unit one{};
                         one.unit.tag = (uint16_t)(MC_POS_LITERAL | (TP_INT << 4));
@@ -812,8 +791,8 @@ fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data
     }
     if (is_copy(op) && Get_UD_SINGLEOPRND(ca)) {
         // A copy of a reference to dissolved objects only.
-        int s = var_of(fsea, src1_cattr(ca));
-        if (s < 0 || var_of(fsea, dest_cattr(ca)) < 0)
+        int s = fsea_var_of(fsea, src1_cattr(ca));
+        if (s < 0 || fsea_var_of(fsea, dest_cattr(ca)) < 0)
             return r;
         bool any = false, other = false;
         BV_FOR_EACH(set->locals[s], fsea->nNodes, [&](int x) {
@@ -825,7 +804,7 @@ fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data
         return r;
     }
     if (op == OPC_NULLCHECK && Get_UD_SINGLEOPRND(ca)) {
-        int v = var_of(fsea, src1_cattr(ca));
+        int v = fsea_var_of(fsea, src1_cattr(ca));
         if (v < 0)
             return r;
         bool any = false, other = false;
@@ -841,7 +820,7 @@ fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data
     const bool store = is_field_store(op) && Get_UD_DOUBLEOPRND(ca);
     if (!load && !store)
         return r;
-    int n = sole(var_of(fsea, src1_cattr(ca)));
+    int n = sole(fsea_var_of(fsea, src1_cattr(ca)));
     if (n < 0)
         return r;
     int i = n - fsea_ocs_start(fsea);

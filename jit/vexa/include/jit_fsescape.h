@@ -87,6 +87,15 @@ struct fsescape_analysis {
     bool locks_go;
 };
 
+// The analysed variable an operand names, or -1.
+inline int fsea_var_of(const fsescape_analysis *fsea, const data_unit *du)
+{
+    if (du == nullptr || Get_memclass_dunit(du) != MC_LOCAL)
+        return -1;
+    int v = data_dunit(du);
+    return v < fsea->nLocalVars ? v : -1;
+}
+
 // What the scalar-replacement walk makes of one quadruple.
 struct fsea_sr_rewrite {
     enum Kind { NONE, DELETE, LOAD, STORE } kind = NONE;
