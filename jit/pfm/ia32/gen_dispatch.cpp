@@ -862,33 +862,33 @@ void gen_transfer_entry(INSTATTR *ia, BBattrT *bb)
     gen_change_execmode(ia, 1);
     // Arguments that arrive in registers are taken into locals of their own by the first
     // block's receipts, which the transfer does not pass: their values go from the argument
-    // slots (which the run time filled) into those locals.
+    // slots (which the run time filled) into those locals. Each receipt names its argument word;
+    // the receipt of an argument never read is gone, so the words are not counted in order.
     if (m->n_expand_locals_by_arg > 0 && m->n_dfs_list > 1) {
         BBattrT *first = BB(ia, m->dfs_list[1]);
-        int word = 0;
-        for (uint32_t k = 0; k < first->n_code && word < ia->mb->args_size; k++) {
+        for (uint32_t k = 0; k < first->n_code; k++) {
             CattrT *slot = &first->ca_table[k];
             if (Get_REMOVED(*slot))
                 continue;
             int opc = Get_OPC(*slot);
             if (opc != OPC_IPARAM && opc != OPC_APARAM && opc != OPC_LPARAM)
                 break;
-            OPINFO t{}, t_hi{};
-            if (opc == OPC_LPARAM)
-                set_loperand(ia, slot, &t, &t_hi, dest_cattr(*slot));
-            else
-                set_ioperand(ia, slot, &t, dest_cattr(*slot));
-            auto copy = [&](int from, const OPINFO &to) {
-                if (is_op_local(&to))
-                    gen_copy_local_slot(ia, from, static_cast<int>(to.data.offset));
+            auto copy = [&](const OPINFO &from, const OPINFO &to) {
+                int word = from.uoffset;
+                if (is_op_local(&to) && word >= 0 && word < ia->mb->args_size && to.data.offset != word)
+                    gen_copy_local_slot(ia, word, static_cast<int>(to.data.offset));
             };
+            OPINFO t{}, s{};
             if (opc == OPC_LPARAM) {
-                copy(word + 1, t);   // the low word lies in the second word's slot
-                copy(word, t_hi);
-                word += 2;
+                OPINFO t_hi{}, s_hi{};
+                set_loperand(ia, slot, &t, &t_hi, dest_cattr(*slot));
+                set_loperand(ia, slot, &s, &s_hi, src1_cattr(*slot));
+                copy(s_hi, t_hi);
+                copy(s, t);
             } else {
-                copy(word, t);
-                word += 1;
+                set_ioperand(ia, slot, &t, dest_cattr(*slot));
+                set_ioperand(ia, slot, &s, src1_cattr(*slot));
+                copy(s, t);
             }
         }
     }
