@@ -656,6 +656,72 @@ TEST_F(dopt_schedule, RemovedNodesLeaveAndANodeReadingAnExternalDefinitionStays)
     finish(d);
 }
 
+TEST_F(dopt_schedule, ArgumentCopiesStayRightInFrontOfTheirCall)
+{
+    // A loop body that passes its variable i to a call and then steps it:
+    //   1: i = 4; k = 9     2: if i >= 20 goto 4
+    //   3: I@1 <- i; A@0 <- a; call(A@0, I@1); i = i + 1; k = k + i; goto 2     4: return i + k
+    // Once the copy of i is placed, the step of i (which must wait for that read) is ready beside
+    // the copy of a, and it takes fewer registers; but it must not come between the copies and
+    // their call: the code generator takes a call's copies from the run right in front of it.
+    Prog p(4, 6);
+    LoopGraph &g = p.g;
+    g.m.max_nargments = 2;
+    g.next(1, 2);
+    g.cond(2, 3, 4, JMP_GE);
+    g.go(3, 2);
+    g.ret(4);
+    g.finish();
+    p.iconst(1, 0, 4);
+    p.iconst(1, 2, 9);
+    p.compare(2, lv(0), lit(20));
+    data_unit a0 = arg(TP_OBJECT, 0, 0), a1 = arg(TP_INT, 1, 1);
+    CattrT ci = p.quad(OPC_IARGCOPY, a1, {lv(0)}), ca = p.quad(OPC_AARGCOPY, a0, {lv(1, TP_OBJECT)});
+    CattrT call = p.quad(OPC_VINVOKE, data_unit{}, {}, 0, false);
+    QUAD(call).tag_opc = (uint16_t)UD_MULTIPLEOPRND;
+    oprnd_list *second = static_cast<oprnd_list *>(jit_wmem_alloc(TRUE, g.m.wsid, sizeof(oprnd_list)));
+    oprnd_list *first = static_cast<oprnd_list *>(jit_wmem_alloc(TRUE, g.m.wsid, sizeof(oprnd_list)));
+    *second = oprnd_list{};
+    second->source = a1;
+    *first = oprnd_list{};
+    first->source = a0;
+    first->next = second;
+    QUAD(call).source.op_list = first;
+    CattrT step = p.quad(OPC_IOP2, lv(0), {lv(0), lit(1)}, OPB_ADD);
+    p.put(3, ci);
+    p.put(3, ca);
+    p.put(3, call);
+    p.put(3, step);
+    p.op(3, 2, lv(2), OPB_ADD, lv(0));
+    p.op(4, 3, lv(0), OPB_ADD, lv(2));
+    p.returns(4, lv(3));
+    DoptT d;
+    to_scheduling_point(d, &g.m);
+    PDGnodeT *P = pdgn_of(d, g.bb(3));
+    ASSERT_NE(P, nullptr);
+    DAGnodeT *CI = node_of(P, ci), *CA = node_of(P, ca), *CALL = node_of(P, call);
+    ASSERT_TRUE(CI != nullptr && CA != nullptr && CALL != nullptr);
+    ASSERT_TRUE(dopt_schedule_dag(&d));
+    std::vector<DAGnodeT *> o = order(P);
+    auto at = [&](DAGnodeT *n) { return std::find(o.begin(), o.end(), n) - o.begin(); };
+    ASSERT_LT(at(CALL), (long)o.size());
+    ASSERT_GE(at(CALL), 2);
+    std::set<DAGnodeT *> run = {o[at(CALL) - 1], o[at(CALL) - 2]};
+    EXPECT_EQ(run, (std::set<DAGnodeT *>{CI, CA})) << "a node came between the argument copies and their call";
+    expect_links_forward(d);
+    ASSERT_TRUE(dopt_dag_to_quad(&d));
+    BBattrT *bb = g.bb(3);
+    std::vector<CattrT> q;
+    for (uint32_t i = 0; i < bb->n_code; i++)
+        if (!(QUAD(bb->ca_table[i]).tag_opc & TAG_OPC_REMOVED))
+            q.push_back(bb->ca_table[i]);
+    auto c = std::find(q.begin(), q.end(), call);
+    ASSERT_NE(c, q.end());
+    ASSERT_GE(c - q.begin(), 2);
+    EXPECT_EQ((std::set<CattrT>{*(c - 1), *(c - 2)}), (std::set<CattrT>{ci, ca}));
+    finish(d);
+}
+
 // ---------------------------------------------------------------------------------------
 // Memory operands
 
