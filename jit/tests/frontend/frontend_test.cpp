@@ -1130,6 +1130,9 @@ TEST_F(frontend, UnreachableBlocksLeaveTheLoopTables)
 {
     UseFixtureGenerator gen;
     // loopRet: 1 | 2: i < n ? (3, 6) | 3: s > 100 ? (4, 5) | 4: return -1 | 5: back to 2 | 6: return s
+    // Exits are counted per edge, as the loop build and the loop-table check count them: the
+    // blocks are only marked, so an edge into a dropped block leaves the level, and block 3 of
+    // level {3} leaves it twice (to 4 and to 5); the outermost list names a block once per edge.
     struct Case {
         const char *what;
         std::vector<std::vector<int32_t>> levels;
@@ -1139,16 +1142,16 @@ TEST_F(frontend, UnreachableBlocksLeaveTheLoopTables)
         const char *expect;
     } cases[] = {
         {"inner level keeps a block", {{3, 5}, {2, 3, 5}}, false, {5}, 0,
-         "{3} 3-3 e3 x1 / {2 3} 2-3 e2 x2 [2 3] | 2:1 3:0"},
-        {"inner level emptied", {{5}, {2, 3, 5}}, false, {5}, 0, "{2 3} 2-3 e2 x2 [2 3] | 2:0 3:0"},
+         "{3} 3-3 e3 x2 / {2 3} 2-3 e2 x3 [2 3 3] | 2:1 3:0"},
+        {"inner level emptied", {{5}, {2, 3, 5}}, false, {5}, 0, "{2 3} 2-3 e2 x3 [2 3 3] | 2:0 3:0"},
         {"middle of three levels survives", {{5}, {3, 5}, {2, 3, 5}}, false, {5}, 0,
-         "{3} 3-3 e3 x1 / {2 3} 2-3 e2 x2 [2 3] | 2:1 3:0"},
-        {"two inner levels emptied", {{5}, {3, 5}, {2, 3, 5}}, false, {3, 5}, 0, "{2} 2-2 e2 x1 [2] | 2:0"},
+         "{3} 3-3 e3 x2 / {2 3} 2-3 e2 x3 [2 3 3] | 2:1 3:0"},
+        {"two inner levels emptied", {{5}, {3, 5}, {2, 3, 5}}, false, {3, 5}, 0, "{2} 2-2 e2 x2 [2 2] | 2:0"},
         {"entry unreachable", {{2, 3, 5}}, false, {2}, 0, "{3 5} 3-5 e5 x2 [3 5] | 3:0 5:0"},
         {"whole loop unreachable", {{2, 3, 5}}, false, {2, 3, 5}, 0, "{} 2-5 e2 x0 |"},
         {"invalid loop", {{3, 4, 5}}, true, {4}, 0, "{3 5} 3-5 e3 x0 | 3:0 5:0"},
         {"loop ids beyond the small set", {{3, 5}, {2, 3, 5}}, false, {5}, 300,
-         "{3} 3-3 e3 x1 / {2 3} 2-3 e2 x2 [2 3] | 2:1 3:0"},
+         "{3} 3-3 e3 x2 / {2 3} 2-3 e2 x3 [2 3 3] | 2:1 3:0"},
     };
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.what);

@@ -33,16 +33,19 @@ bool level_holds(const LattrT *a, int32_t bbidx)
     return false;
 }
 
-bool leaves_level(const LattrT *a, const BBattrT *b)
+// The edges from `b` that leave the level (an exit is counted per edge, as the loop build does:
+// a block with two edges out is an exit twice).
+int32_t edges_out_of_level(const LattrT *a, const BBattrT *b)
 {
+    int32_t n = 0;
     for (int32_t i = 0; i < b->n_fwd_entry; i++)
         if (!level_holds(a, b->fwd_entry[i]))
-            return true;
-    return false;
+            n++;
+    return n;
 }
 
 // Region bounds, entry and exits of a level that kept blocks; the outermost level gets a new
-// exit table, the others only the count.
+// exit table (its source block once per exit edge), the others only the count.
 bool_t refresh_level(MinfoT *minfo, LattrT *a, bool outermost)
 {
     BBidxT lo = a->bb_table[0]->bb_id, hi = lo;
@@ -51,8 +54,7 @@ bool_t refresh_level(MinfoT *minfo, LattrT *a, bool outermost)
         BBattrT *b = a->bb_table[k];
         lo = b->bb_id < lo ? b->bb_id : lo;
         hi = b->bb_id > hi ? b->bb_id : hi;
-        if (leaves_level(a, b))
-            n_exit++;
+        n_exit += edges_out_of_level(a, b);
     }
     a->top_index = lo;
     a->bot_index = hi;
@@ -68,7 +70,7 @@ bool_t refresh_level(MinfoT *minfo, LattrT *a, bool outermost)
         return FALSE;
     int32_t n = 0;
     for (int32_t k = 0; k < a->n_bb; k++)
-        if (leaves_level(a, a->bb_table[k]))
+        for (int32_t e = edges_out_of_level(a, a->bb_table[k]); e > 0; e--)
             a->loop_exit_bb[n++] = a->bb_table[k];
     return TRUE;
 }
