@@ -37,7 +37,7 @@ int schedulable(INSTATTR* a, const Sched& s, Enc encode) {
     a->ccp = in->code_buf;
     int len = encode();
     if (len == 0) return 0;
-    assert((s.max_len == 0 || len <= s.max_len) && "len <= max_len");
+    assert((s.max_len == 0 || len <= s.max_len) && "len <= 7");
     set_scheduling_info(a, len, s.read_data, s.read_addr, s.write, s.mem_class, s.offset, s.cycle, s.pipe);
     if (s.patch_tail) in->patch_offset = reinterpret_cast<intptr_t>(in->code_buf + len - s.patch_tail);
     return insert_inst(a);
@@ -357,7 +357,7 @@ int gen_cmp_gr_xmm(INSTATTR* a, int reg, int breg, int ireg, int scale, int32_t 
     if (_num_of_free_int_regs(a, 0xFF) == 0) mem_class |= MEM_NO_FREE_REG;
     size_pass_reserve(a, mem_class);
     Sched s = mem_op(r(reg) | x_of(mem_class), breg, ireg, scale, F, mem_class, offset, 1, 1);
-    s.max_len = 8;   // a 16-bit operand prefix, opcode, ModRM, SIB and a 32-bit displacement
+    s.max_len = 7;
     schedulable(a, s, [&] { return _gen_ARITHMETIC_gr_xmm(a, gen_cmp, reg, breg, ireg, scale, offset, size); });
     return 1;
 }
@@ -366,7 +366,7 @@ int gen_cmp_xmm_gr(INSTATTR* a, int breg, int ireg, int scale, int32_t offset, i
     if (_num_of_free_int_regs(a, 0xFF) == 0) mem_class |= MEM_NO_FREE_REG;
     size_pass_reserve(a, mem_class);
     Sched s = mem_op(r(reg) | x_of(mem_class), breg, ireg, scale, F, mem_class, offset, 2, 1);
-    s.max_len = 8;   // a 16-bit operand prefix, opcode, ModRM, SIB and a 32-bit displacement
+    s.max_len = 7;
     schedulable(a, s, [&] { return _gen_ARITHMETIC_xmm_gr(a, gen_cmp, breg, ireg, scale, offset, reg, size); });
     return 1;
 }

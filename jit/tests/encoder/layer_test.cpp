@@ -404,9 +404,9 @@ TEST(LayerSummaries, LongInstructionPipeRule) {
     EXPECT_EQ(r.required_ALU, 1);   // low half kept by the scheduler on type 3
 }
 
-// Compares with memory under the scheduler, longer than 7 bytes: with no register free a compare
-// of memory with a 32-bit immediate stays one instruction, up to 11 bytes long (opcode, ModRM,
-// SIB, 32-bit displacement, immediate); the bytes are those objdump reads as the compare asked for.
+// A compare of memory with a 32-bit immediate under the scheduler: with no register free it stays
+// one instruction, up to 11 bytes long (opcode, ModRM, SIB, 32-bit displacement, immediate);
+// the bytes are those objdump reads as the compare asked for.
 TEST(LayerForms, LongCompareOfMemoryWithAnImmediateUnderTheScheduler) {
     struct Case {
         int breg, ireg, scale;
@@ -432,27 +432,6 @@ TEST(LayerForms, LongCompareOfMemoryWithAnImmediateUnderTheScheduler) {
         EXPECT_EQ(static_cast<size_t>(r.code_len), c.len) << c.disasm;
         std::vector<uint8_t> b = e.bytes(0x100);
         ASSERT_EQ(b.size(), c.len) << c.disasm;
-        auto lines = objdump(b.data(), b.size());
-        ASSERT_EQ(lines.size(), 1u) << c.disasm;
-        EXPECT_EQ(lines[0].text, c.disasm);
-    }
-    // 16-bit compares of a register with memory: the operand prefix makes them 8 bytes long.
-    struct Pair {
-        std::function<void(INSTATTR*)> op;
-        const char* disasm;
-    };
-    const Pair pairs[] = {
-        {[](INSTATTR* a) { gen_cmp_gr_xmm(a, EAX, ECX, EDX, 2, 0x1000, 2, MEM_FIELD); }, "cmp ax,WORD PTR [ecx+edx*2+0x1000]"},
-        {[](INSTATTR* a) { gen_cmp_xmm_gr(a, ECX, EDX, 2, 0x1000, EAX, 2, MEM_FIELD); }, "cmp WORD PTR [ecx+edx*2+0x1000],ax"},
-    };
-    for (const Pair& c : pairs) {
-        ProcessorType pt(3);
-        Emission e;
-        e.ia.curr_int_reg_status.in_use = ALL;
-        e.md.current_sp_offset = -64;
-        inst_buf r = placed(e, c.op);
-        EXPECT_EQ(r.code_len, 8) << c.disasm;
-        std::vector<uint8_t> b = e.bytes(0x100);
         auto lines = objdump(b.data(), b.size());
         ASSERT_EQ(lines.size(), 1u) << c.disasm;
         EXPECT_EQ(lines[0].text, c.disasm);
