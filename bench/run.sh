@@ -169,7 +169,9 @@ if [ -n "$icount" ]; then
 else
     echo "times in seconds (${BENCH_TIME:-wall} time), one run each, start-up included (see Hello);"
 fi
-echo "vmrun = our VM interpreting; default = our VM compiling under the default options;"
+echo "vmrun = our VM interpreting; default = our VM compiling under the default options (which leave"
+echo "transfers into a running method off: a loop in main, or in a method called fewer times than the"
+echo "machine's countdown, stays interpreted);"
 echo "NALL = our VM compiling with LUMORA_COMPILEOPT=NALL; jvm C2 = the i386 JVM with -XX:-TieredCompilation;"
 echo "dflt/vm, vm/jvm, dflt/C2, dflt/NALL are ratios of those columns;"
 echo "result: whether every run printed what jvm -Xint printed; call ns = the cost of one call a"
