@@ -5,9 +5,11 @@
 # with its optimising compiler only (-XX:-TieredCompilation), all under the IA-32 emulator;
 # checks that every run prints what the interpreting JVM prints, and prints one table.
 #
-#   bench/run.sh [-B build-dir] [name ...]
+#   bench/run.sh [-B build-dir] [-j jobs] [name ...]
 #
-# Builds what is missing first (cmake --build). Without vmrun only the JVM columns are filled.
+# Every benchmark of the list below runs unless names are given; -j runs that many benchmarks at
+# once (1 by default; the runs of one benchmark stay one after another), the table keeps the
+# order of the list. Builds what is missing first (cmake --build). Without vmrun only the JVM columns are filled.
 # The rest of the environment goes to every vmrun run (VARDEN_MIXED_MODE_THRESHOLD, ...), e.g.
 #   VARDEN_MIXED_MODE_THRESHOLD=2 bench/run.sh ICallLoop
 # BENCH_TIME=cpu times the processor time of each run instead of the wall time; BENCH_TIME=insns
@@ -18,10 +20,13 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
-while getopts "B:" o; do
+jobs=1
+usage() { echo "usage: bench/run.sh [-B build-dir] [-j jobs] [name ...]" >&2; exit 2; }
+while getopts "B:j:" o; do
     case $o in
     B) build=$(realpath -m "$OPTARG") ;;
-    *) echo "usage: bench/run.sh [-B build-dir] [name ...]" >&2; exit 2 ;;
+    j) [[ $OPTARG =~ ^[1-9][0-9]*$ ]] || usage; jobs=$OPTARG ;;
+    *) usage ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -107,13 +112,11 @@ per_call() {
 ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 number() { [[ $1 =~ ^-?[0-9]+(\.[0-9]+)?$ ]]; }
 
-printf '%-10s %-14s %8s %8s %8s %8s %8s %6s %6s %6s %7s  %-9s %7s %7s %6s\n' benchmark arguments vmrun default NALL \
-    "jvm -Xint" "jvm C2" dflt/vm vm/jvm dflt/C2 dflt/NALL result "call ns" "dflt ns" ratio
-n=0
-for b in "${benches[@]}"; do
-    read -r name args <<< "$b"
-    n=$((n + 1))
-    if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
+# bench_row N NAME ARGS...: runs one benchmark on every runtime and prints its row of the table
+bench_row() {
+    local n=$1 name=$2 out tj tc tv td tn same rd rj rc2 rn cv cdf rc o
+    shift 2
+    local args="$*"
     out=$work/$n
     # shellcheck disable=SC2086 # args are words
     tj=$(run "$out.jvm" "$root/scripts/jvm32" -Xint $heap -cp "$classes" "$name" $args)
@@ -141,13 +144,34 @@ for b in "${benches[@]}"; do
     fi
     printf '%-10s %-14s %8s %8s %8s %8s %8s %6s %6s %6s %7s  %-9s %7s %7s %6s\n' "$name" "$args" "$tv" "$td" "$tn" \
         "$tj" "$tc" "$rd" "$rj" "$rc2" "$rn" "$same" "$cv" "$cdf" "$rc"
+}
+
+printf '%-10s %-14s %8s %8s %8s %8s %8s %6s %6s %6s %7s  %-9s %7s %7s %6s\n' benchmark arguments vmrun default NALL \
+    "jvm -Xint" "jvm C2" dflt/vm vm/jvm dflt/C2 dflt/NALL result "call ns" "dflt ns" ratio
+n=0
+selected=0
+for b in "${benches[@]}"; do
+    read -r name args <<< "$b"
+    n=$((n + 1))
+    if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
+    selected=$((selected + 1))
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+    # shellcheck disable=SC2086 # args are words
+    bench_row "$n" "$name" $args > "$work/$n.row" &
 done
+wait
+for ((i = 1; i <= n; i++)); do
+    [ -f "$work/$i.row" ] && cat "$work/$i.row"
+done
+[ "$selected" -gt 0 ] || echo "no benchmark named $*" >&2
 if [ -n "$icount" ]; then
     echo "millions of guest instructions executed, one run each, start-up included (see Hello);"
 else
     echo "times in seconds (${BENCH_TIME:-wall} time), one run each, start-up included (see Hello);"
 fi
-echo "vmrun = our VM interpreting; default = our VM compiling under the default options;"
+echo "vmrun = our VM interpreting; default = our VM compiling under the default options (which leave"
+echo "transfers into a running method off: a loop in main, or in a method called fewer times than the"
+echo "machine's countdown, stays interpreted);"
 echo "NALL = our VM compiling with LUMORA_COMPILEOPT=NALL; jvm C2 = the i386 JVM with -XX:-TieredCompilation;"
 echo "dflt/vm, vm/jvm, dflt/C2, dflt/NALL are ratios of those columns;"
 echo "result: whether every run printed what jvm -Xint printed; call ns = the cost of one call a"

@@ -475,11 +475,14 @@ void prepare_methods(ClassClass *cb) {
 }
 
 // After the link hook (which clears the flags): methods that look at their caller's frame
-// stay with the interpreter.
+// stay with the interpreter, and so do the natives of the machine itself (its own table binds
+// them before any library could): the machine calls them directly, so they are never offered
+// to the compiler, which would have no glue to make for them.
 void mark_not_compilable(ClassClass *cb) {
     for (int i = 0; i < cb->methods_count; i++) {
         MethodBlock *mb = &cb->methods[i];
-        if (mb->flags & MB_FLAG_CALLER_SENSITIVE) {
+        if ((mb->flags & MB_FLAG_CALLER_SENSITIVE) ||
+            ((mb->member.access & ACC_NATIVE) && lookup_native(cb, mb) != nullptr)) {
             mb->xe.jit_data.CompiledCodeFlags |= CCF_DO_NOT_COMPILE;
         }
     }

@@ -10,13 +10,15 @@
 #     compiled code after two backward jumps.
 # Every run prints the reference's output, and its compile history shows methods compiled, no
 # attempt giving up (a failed attempt names itself there, and only a failed one is tried again at
-# a lower level) but those refused by design: a dynamic call site, a native the machine calls
-# itself.
+# a lower level) but those the front end refuses by design: a dynamic call site, named so ahead
+# of the method's failure line. (Natives the machine calls itself are never offered to the
+# compiler: they are not in the history.)
 # VARDEN_MIXED_MODE_THRESHOLD (environment) sets the call count before a compilation.
 set -u
 compare=$1 ref=$2 vm=$3 cp=$4 main=$5
 shift 5
 defaults="NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD"
+by_design='a dynamic call site (invokedynamic): the method stays interpreted'
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/optmatrix.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 failed=0
@@ -44,10 +46,14 @@ one() {
         failed=$((failed + 1))
         return
     fi
-    # The history: methods compiled, no attempt failed or given up (but dynamic call sites).
+    # The history: methods compiled, no attempt failed or given up but dynamic call sites, each
+    # failure line after the line giving its method up.
     local n bad
     n=$(grep -cE '^0x0*[1-9a-f][0-9a-f]*(:0x[0-9a-f]+)?  '$'\t' "$hist")
-    bad=$(grep $'^Gave up\t' "$hist" | grep -v 'a dynamic call site\|a native of the machine itself')
+    bad=$(awk -F'\t' -v ok="$by_design" '/^Compiling\t/ { why = ""; next }
+        /^Gave up\t/ { why = $2; if (substr(why, length(why) - length(ok) + 1) != ok) print
+                       sub(/\} .*/, "}", why); next }
+        /^0x0+ F\t/ { if (why == "" || index(why, $2) != 1) print "unnamed: " $0; why = "" }' "$hist")
     if [ "$n" -eq 0 ]; then
         echo "FAIL under $label: no method compiled"
         failed=$((failed + 1))

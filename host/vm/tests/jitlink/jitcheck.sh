@@ -5,10 +5,13 @@
 #       (the compiler asked for a compilation after VARDEN_MIXED_MODE_THRESHOLD calls), and the
 #       compile history of the run with the compiler lists some method compiled.
 #   jitcheck.sh history "<vm command>" <classpath> <program> [<program calling no method 65000 times>]
-#       LUMORA_COMPILING=stderr: one "Compiling" line and one result line per attempt; methods
-#       compiled; every failed attempt names its stage or reason in a "Gave up" line ahead of its
-#       failure line (an attempt that left through a stage's exit also on standard output); a
-#       history file starts with its header.
+#       under the default options (LUMORA_COMPILEOPT unset), LUMORA_COMPILING=stderr: one
+#       "Compiling" line and one result line per attempt; methods compiled, each at its first
+#       try (no stage left an attempt: no "Failed longjmp" note on standard output, after which
+#       the level would drop); the only failed attempts are methods the front end refuses by
+#       design (a dynamic call site), each named so in a "Gave up" line ahead of its failure
+#       line; natives the machine calls itself are never attempted; a history file starts with
+#       its header.
 #   jitcheck.sh compiled "<vm command>" <classpath> <program> <method>...
 #       the compile history lists each method of <program>.Main compiled and none failed.
 #   jitcheck.sh missing "<vm command>" <classpath> <program>
@@ -84,6 +87,7 @@ compare)
     ;;
 history)
     p=$1
+    unset LUMORA_COMPILEOPT
     VARDEN_MIXED_MODE_THRESHOLD=2 LUMORA_COMPILING=stderr run hist "$p"
     run int "$p" -Djava.compiler=NONE
     attempts=$(grep -c '^Compiling	{[^}]*}{[^}]*} *$' "$tmp/hist.err")
@@ -97,14 +101,18 @@ history)
     [ "$attempts" -eq $((failures + compiled)) ] ||
         fail "$attempts attempts but $failures failure and $compiled compiled lines"
     [ "$compiled" -gt 0 ] || fail "no method compiled"
-    # Every attempt that left through a stage's exit notes it on the standard output; an attempt
-    # whose stage failed by returning (the native glue, the emission section) has none there.
-    [ "$stages" -le "$failures" ] || fail "$failures failed attempts but $stages failing-stage lines"
-    # Every failed attempt names its stage or reason in the history, ahead of its failure line.
-    awk -F'\t' '/^Compiling\t/ { why = ""; next }
-         /^Gave up\t/ { why = $2; sub(/\} .*/, "}", why); next }
+    # An attempt that left through a stage's exit notes it on the standard output, and the loop
+    # would go on at a lower level: under the default options none does.
+    [ "$stages" -eq 0 ] || { grep -oE "$note" "$tmp/hist.out" | head -5; fail "$stages attempts left by a stage's exit"; }
+    # Every failed attempt is a method the front end refuses by design, named so in the history
+    # ahead of its failure line (a native of the machine itself would be named as such: it is
+    # never offered to the compiler).
+    by_design='a dynamic call site (invokedynamic): the method stays interpreted'
+    awk -F'\t' -v ok="$by_design" '/^Compiling\t/ { why = ""; next }
+         /^Gave up\t/ { why = $2; if (substr(why, length(why) - length(ok) + 1) != ok) { print "gave up: " $0; bad = 1 }
+                        sub(/\} .*/, "}", why); next }
          /^0x00000000 F\t/ { m = $2; if (why == "" || index(why, m) != 1) { print "unnamed: " $0; bad = 1 } why = ""; next }
-         END { exit bad }' "$tmp/hist.err" || fail "a failed attempt without its stage named"
+         END { exit bad }' "$tmp/hist.err" || fail "an attempt failed other than by design, or without its reason"
     # a class loaded before the compiler started and one linked after it
     grep -q '^Compiling	{java/lang/Object}{<init>}' "$tmp/hist.err" || fail "Object.<init> was not attempted"
     grep -q "^Compiling	{$p/Main}{" "$tmp/hist.err" || fail "no method of $p.Main was attempted"
@@ -125,7 +133,7 @@ history)
         grep -q '^Compiling	' "$tmp/low.err" || fail "$2: no attempt with a countdown of 2"
         ! grep -q '^Compiling	' "$tmp/high.err" || fail "$2: an attempt before the countdown ran out"
     fi
-    echo "$p: $attempts compile attempts, $compiled compiled, $failures failed with their stage named"
+    echo "$p: $attempts compile attempts, $compiled compiled at their first try, $failures refused by design"
     ;;
 compiled)
     p=$1
