@@ -4,14 +4,20 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 include(GoogleTest)
+set(VEXA_GTEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
 
 # vexa_add_gtest(NAME SOURCES ... [LIBS ...] [ENV VAR=VAL ...] [PREFIX text] [TIMEOUT s]
-#                [FIXTURES_REQUIRED fixture...]):
-# a gtest program whose cases are discovered and run under the emulator when needed; PREFIX
-# goes in front of every discovered case name; every case requires the fixtures named (tests
-# that make what the cases read). Its cases are of tier 1 (below).
+#                [FIXTURES_REQUIRED fixture...] [PER_CASE] [PER_CASE_SUITES suite...]):
+# a gtest program whose cases are listed after each link and run under the emulator when needed.
+# CTest runs each test suite of the program in one process, as the entry <PREFIX><suite>
+# (--gtest_filter=<suite>.*): the output names every case with its result and a failing entry
+# lists the failing cases. PER_CASE, for programs whose cases each need a fresh process (they
+# start a process-wide service once, or leave state behind), gives one entry
+# <PREFIX><suite>.<case> per case instead; PER_CASE_SUITES does so for the suites named. TIMEOUT is one case's limit (120 s unless given);
+# every entry requires the fixtures named (tests that make what the cases read). Its entries are
+# of tier 1 (below).
 function(vexa_add_gtest name)
-    cmake_parse_arguments(A "" "TIMEOUT;PREFIX" "SOURCES;LIBS;ENV;INCLUDES;FIXTURES_REQUIRED" ${ARGN})
+    cmake_parse_arguments(A "PER_CASE" "TIMEOUT;PREFIX" "SOURCES;LIBS;ENV;INCLUDES;FIXTURES_REQUIRED;PER_CASE_SUITES" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${A_INCLUDES})
@@ -20,27 +26,47 @@ function(vexa_add_gtest name)
     if(A_TIMEOUT)
         set(timeout ${A_TIMEOUT})
     endif()
-    # The cases' properties go into a file of their own that CTest reads after the discovered
-    # cases: the discovery's own PROPERTIES flatten every list, so that a second VAR=VAL of
-    # ENVIRONMENT became a property name and took the properties behind it (LABELS) with it.
-    gtest_discover_tests(${name}
-        TEST_PREFIX "${A_PREFIX}"
-        DISCOVERY_TIMEOUT 60
-        TEST_LIST ${name}_TESTS)
-    set(props "TIMEOUT ${timeout} LABELS tier1")
-    if(A_ENV)
-        string(APPEND props " ENVIRONMENT [==[${A_ENV}]==]")
+    set(per_case "${A_PER_CASE_SUITES}")
+    if(A_PER_CASE)
+        set(per_case "*")
     endif()
-    if(A_FIXTURES_REQUIRED)
-        string(APPEND props " FIXTURES_REQUIRED [==[${A_FIXTURES_REQUIRED}]==]")
+    vexa_gtest_entries(${name} "${A_PREFIX}" ${timeout} "${per_case}" "tier1" "${A_ENV}" "${A_FIXTURES_REQUIRED}")
+endfunction()
+
+# vexa_gtest_entries(target prefix timeout per_case labels env fixtures): the CTest entries of a
+# gtest program (see vexa_add_gtest; per_case is "*" for every suite, or the suites run one case
+# per process), written by cmake/gtest_suites.cmake after each link and read
+# by CTest through the directory's test include files.
+function(vexa_gtest_entries name prefix timeout per_case labels env fixtures)
+    # The properties go into a file of their own, in bracket quotes: a second VAR=VAL of
+    # ENVIRONMENT stays one list and does not become a property name.
+    set(props "LABELS [==[${labels}]==]")
+    if(env)
+        string(APPEND props " ENVIRONMENT [==[${env}]==]")
     endif()
-    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
-    file(GENERATE OUTPUT ${file} CONTENT
-"if(DEFINED ${name}_TESTS)
-  set_tests_properties(\${${name}_TESTS} PROPERTIES ${props})
+    if(fixtures)
+        string(APPEND props " FIXTURES_REQUIRED [==[${fixtures}]==]")
+    endif()
+    set(dir ${CMAKE_CURRENT_BINARY_DIR})
+    file(GENERATE OUTPUT ${dir}/${name}_props.txt CONTENT "${props}")
+    set(entries ${dir}/${name}_entries.cmake)
+    string(REPLACE ";" "," per_case "${per_case}")
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} "-DEXE=$<TARGET_FILE:${name}>" "-DEMULATOR=${VEXA_EMULATOR}"
+            "-DPREFIX=${prefix}" -DOUT=${entries} -DWORKDIR=${dir} -DTIMEOUT=${timeout}
+            -DPROPS=${dir}/${name}_props.txt "-DPER_CASE=${per_case}"
+            -P ${VEXA_GTEST_SUITES}
+        BYPRODUCTS ${entries}
+        VERBATIM)
+    set(include ${dir}/${name}_include.cmake)
+    file(WRITE ${include}
+"if(EXISTS [==[${entries}]==])
+  include([==[${entries}]==])
+else()
+  add_test([==[${prefix}${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])
 endif()
 ")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # Test tiers, a label on every test: tier1 the unit tests (gtest programs and other checks of one
