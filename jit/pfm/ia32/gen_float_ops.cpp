@@ -15,6 +15,7 @@
 #include "gen_mem_ops.h"
 #include "gen_memoperand.h"
 #include "gen_native_code.h"
+#include "gen_switch.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_regmgr.h"
@@ -153,6 +154,12 @@ int push_value(INSTATTR *ia, OPINFO *op, int is_double)
     x87_claim_top(ia, is_double);
     return ia->hw_fp_stack_top - 1;
 }
+
+}  // namespace
+
+int source_width(const OPINFO *op) { return op->dtype == DATA_DOUBLE; }
+
+namespace {
 
 // A source local at its last use leaves its register (unless the quadruple just wrote it).
 void forget_if_lastuse(INSTATTR *ia, OPINFO *op, const OPINFO *toperand)
@@ -786,7 +793,7 @@ void (*library_fop(int op, bool two))(void)
 void gen_library_fop(INSTATTR *ia, void (*routine)(void), OPINFO *toperand, OPINFO *soperand1,
                      OPINFO *soperand2)
 {
-    int is_double = soperand1->dtype == 'D';
+    int is_double = toperand->dtype == DATA_DOUBLE;
     x87_end_run(ia);
     bool closed = close_fp_scope(ia);
     x87_flush(ia);
@@ -796,8 +803,8 @@ void gen_library_fop(INSTATTR *ia, void (*routine)(void), OPINFO *toperand, OPIN
     for (int k = 0; k < 3; k++)
         regs[k] = _alloc_int_reg(ia, masks[k], 0);
     if (soperand2 != nullptr)
-        push_value(ia, soperand2, is_double);
-    push_value(ia, soperand1, is_double);
+        push_value(ia, soperand2, source_width(soperand2));
+    push_value(ia, soperand1, source_width(soperand1));
     _gen_call_(ia, reinterpret_cast<CODEPTR>(routine), nullptr);
     if (soperand2 != nullptr) {
         ia->hw_fp_stack_top--;   // the routine takes both operands and leaves its result
@@ -899,6 +906,13 @@ bool fp_operands_ok(INSTATTR *ia, const OPINFO *toperand, const OPINFO *s1, cons
         gen_give_up(ia, "a floating source of this kind");
         return false;
     }
+    // A float operation rounds its double operands first, which only a conversion quadruple
+    // does: no pass hands a double to a float operation.
+    if (toperand != nullptr && toperand->dtype == DATA_FLOAT &&
+        (source_width(s1) || (s2 != nullptr && source_width(s2)))) {
+        gen_give_up(ia, "a double source of a float operation");
+        return false;
+    }
     return true;
 }
 
@@ -983,8 +997,9 @@ namespace {
 
 // st(0) = st(0) op [m]: the second operand a folded field, static or element, read in place
 // (its local names no value: a register of the model caching it is stale).
-bool apply_folded_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second, int is_double, CattrT cattr)
+bool apply_folded_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second, CattrT cattr)
 {
+    int is_double = source_width(second);
     CattrT *slot = memop_slot_of(ia, cattr);
     if (slot == nullptr || !is_op_local(second) || memop_is_used(ia, second, slot) == nullptr)
         return false;
@@ -1002,8 +1017,9 @@ bool apply_folded_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second, int is_
 
 // st(0) = st(0) op (the second operand): from the register caching it, from its frame slot,
 // or pushed (a constant) and popped with the operation.
-void apply_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second, int is_double)
+void apply_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second)
 {
+    int is_double = source_width(second);
     int q = cached_position(ia, second);
     if (q >= 0) {
         int i = st_index(ia, q);
@@ -1017,6 +1033,24 @@ void apply_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second, int is_double)
     } else if (is_op_local(second)) {
         int32_t disp = fp_local_disp(ia, static_cast<int>(second->data.offset), is_double);
         _gen_ARITHMETIC_fr_mm(ia, g, ESP, 0, 0, disp, is_double ? SZ_QWORD : SZ_DWORD);
+    } else if (second->otype == OPTYPE_NEWIMMEDIATE) {
+        // A constant of the method's data table: its address is patched in when the table is
+        // placed behind the code (the scheduling scope is closed here).
+        assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
+        _gen_ARITHMETIC_fr_mm(ia, g, REG_NONE, REG_NONE, 0, static_cast<int32_t>(0xDEADBEEFu),
+                              is_double ? SZ_QWORD : SZ_DWORD);
+        uint32_t w[2];
+        std::memcpy(w, reinterpret_cast<const void *>(second->data.offset), is_double ? 8 : 4);
+        if (is_double)
+            register_datatable(ia, nullptr, ia->ccp - 4, DATATABLE_DOUBLE, static_cast<int32_t>(w[0]),
+                               static_cast<int32_t>(w[1]), 8);
+        else
+            register_datatable(ia, nullptr, ia->ccp - 4, DATATABLE_FLOAT, static_cast<int32_t>(w[0]), -1, 4);
+    } else if (is_op_memimmediate(second)) {
+        // A constant of the constant pool, read where it lies.
+        _gen_ARITHMETIC_fr_mm(ia, g, REG_NONE, REG_NONE, 0,
+                              static_cast<int32_t>(static_cast<uintptr_t>(second->data.offset)),
+                              is_double ? SZ_QWORD : SZ_DWORD);
     } else {
         push_value(ia, second, is_double);
         arith_st1_st0(ia, g);
@@ -1128,8 +1162,8 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
     if (op == OPB_MAX || op == OPB_MIN) {
         // Exact: no rounding of the result.
         x87_make_room(ia, 2, soperand1, soperand2);
-        push_value(ia, soperand1, is_double);
-        push_value(ia, soperand2, is_double);
+        push_value(ia, soperand1, source_width(soperand1));
+        push_value(ia, soperand2, source_width(soperand2));
         gen_max_min_fr_fr(ia, op == OPB_MAX);
         ia->hw_fp_stack_top--;
         clear_position(ia, ia->hw_fp_stack_top);
@@ -1145,11 +1179,12 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
     // scaling its factor).
     bool scaled = is_double && is_strict_method(ia) && (f == gen_fmul || f == gen_fdiv || f == gen_fdivr);
     OPINFO *second_source = f == gen_fsubr || f == gen_fdivr ? soperand1 : soperand2;
-    x87_make_room(ia, !arith || scaled || !is_op_local(second_source) ? 2 : 1, soperand1, soperand2);
+    bool second_in_memory = is_op_local(second_source) || is_op_memimmediate(second_source);
+    x87_make_room(ia, !arith || scaled || !second_in_memory ? 2 : 1, soperand1, soperand2);
     if (!arith) {
         // The dividend at st(0), the divisor at st(1); the remainder is exact.
-        push_value(ia, soperand2, is_double);
-        push_value(ia, soperand1, is_double);
+        push_value(ia, soperand2, source_width(soperand2));
+        push_value(ia, soperand1, source_width(soperand1));
         gen_rem_loop(ia, op == OPB_IEEEREM);
         _gen_move_fr_fr(ia, FPR1, FPR0, 1);   // fstp st(1)
         ia->hw_fp_stack_top--;
@@ -1166,20 +1201,20 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
         }
         // x * 1.0 and x / 1.0 are x, x * 2.0 is x + x: exact either way, so the same value
         // without the constant (and without a strictfp method's scaling).
-        int factor = g == gen_fmul || g == gen_fdiv ? unit_factor(second, is_double) : 0;
-        if (factor == 0 && g == gen_fmul && (factor = unit_factor(first, is_double)) != 0)
+        int factor = g == gen_fmul || g == gen_fdiv ? unit_factor(second, source_width(second)) : 0;
+        if (factor == 0 && g == gen_fmul && (factor = unit_factor(first, source_width(first))) != 0)
             std::swap(first, second);
         if (factor == 2 && g != gen_fmul)
             factor = 0;
         enter_precision_run(ia);
-        push_value(ia, first, is_double);
+        push_value(ia, first, source_width(first));
         if (factor == 2) {
             _gen_add_fr_fr(ia, FPR0, FPR0, 0);   // fadd st, st
         } else if (factor == 0) {
             if (scaled)
                 scale_top(ia, subnormal_bias_down);
-            if (!apply_folded_second(ia, g, second, is_double, cattr))
-                apply_second(ia, g, second, is_double);
+            if (!apply_folded_second(ia, g, second, cattr))
+                apply_second(ia, g, second);
             if (scaled)
                 scale_top(ia, subnormal_bias_up);
         }
@@ -1268,7 +1303,7 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
     bool exact = op == OPU_NEG || op == OPU_ABS;
     if (!exact)
         enter_precision_run(ia);
-    push_value(ia, soperand, is_double);
+    push_value(ia, soperand, source_width(soperand));
     switch (op) {
     case OPU_NEG: _gen_neg_fr(ia, FPR0); break;
     case OPU_ABS:

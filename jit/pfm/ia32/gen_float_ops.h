@@ -36,6 +36,9 @@ void gen_store_fp_constant(INSTATTR *ia, const struct OPINFO *soperand, int is_d
 void forget_int_copies(INSTATTR *ia, int vindex, int is_double);
 // ESP displacement of a float or double local (a double at its lower address).
 int32_t fp_local_disp(INSTATTR *ia, int vindex, int is_double);
+// Whether a floating source is read as a double (8 bytes): by its own type, so that a float
+// handed to a double operation (in place of its widening) is read as its 4 bytes.
+int source_width(const struct OPINFO *op);
 // Memory class of a write into a local in the current block.
 int32_t local_write_class(INSTATTR *ia);
 // The call of the library routine of a method of java/lang/Math or java/lang/StrictMath

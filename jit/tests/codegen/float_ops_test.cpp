@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -21,6 +22,7 @@
 #include "gen_cs_int.h"
 #include "gen_float_ops.h"
 #include "gen_native_code.h"
+#include "gen_switch.h"
 
 using namespace cg_test;
 
@@ -659,4 +661,224 @@ TEST(FloatOps, ProductsByOneAndTwoAndQuotientsByOneLeaveTheirConstant)
                 }
             }
         }
+}
+
+TEST(FloatOps, FloatSourcesOfDoubleOperationsAreReadAsFloats)
+{
+    // t = f op d and t = d op f (t and d doubles, f a float local, or a float constant of the
+    // constant pool in f's place) for every binary operation: the float is read as its own four
+    // bytes, widened exactly, so the results are the host's double arithmetic on (double) f.
+    // The word after f holds a pattern that a read of eight bytes would take in.
+    const double inf = std::numeric_limits<double>::infinity();
+    const float fvalues[] = {1.5f, -0.1f, 3.40282347e38f, 1.4e-45f, -0.0f, static_cast<float>(inf), std::nanf("")};
+    const double dvalues[] = {2.0, -0.3, 1e300, -0.0, 7.25e-3};
+    static const float pool_constant = 0.1f;
+    struct Op {
+        int op;
+        const char *name;
+    } ops[] = {{OPB_ADD, "add"}, {OPB_SUB, "sub"}, {OPB_MUL, "mul"}, {OPB_DIV, "div"}, {54, "reversed sub"},
+               {55, "reversed div"}, {OPB_REM, "rem"}, {OPB_MAX, "max"}, {OPB_MIN, "min"}};
+    auto java = [](int op, double x, double y) {
+        switch (op) {
+        case OPB_ADD: return x + y;
+        case OPB_SUB: return x - y;
+        case OPB_MUL: return x * y;
+        case OPB_DIV: return x / y;
+        case 54: return y - x;
+        case 55: return y / x;
+        case OPB_REM: return std::fmod(x, y);
+        case OPB_MAX: return java_max(x, y);
+        default: return java_min(x, y);
+        }
+    };
+    for (const Op &o : ops)
+        for (bool float_first : {true, false})
+            for (bool constant : {false, true}) {
+                SCOPED_TRACE(testing::Message() << o.name << (float_first ? " float first" : " float second")
+                                                << (constant ? " (pool constant)" : ""));
+                Frame f0(4, 8), f1(4, 8);
+                Frame *fr[2] = {&f0, &f1};
+                void *entry[2];
+                for (int w = 0; w < 2; w++) {
+                    fr[w]->with_fixed_area = true;
+                    entry[w] = fr[w]->emit(
+                        [&](INSTATTR *a, Ops &) {
+                            OPINFO fl{}, d = dlocal(2), t = dlocal(4);
+                            fl.dtype = DATA_FLOAT;
+                            if (constant) {
+                                fl.otype = OPTYPE_MEMIMMEDIATE;
+                                fl.data.offset = reinterpret_cast<intptr_t>(&pool_constant);
+                            } else {
+                                fl.otype = OPTYPE_LOCAL;
+                                fl.data.offset = 0;
+                            }
+                            if (float_first)
+                                gen_op2_FFF(a, o.op, &t, &fl, &d, nullptr);
+                            else
+                                gen_op2_FFF(a, o.op, &t, &d, &fl, nullptr);
+                            x87_end_run(a);
+                            x87_flush(a);
+                        },
+                        4 + w);
+                }
+                if (constant && o.op != OPB_REM && o.op != OPB_MAX && o.op != OPB_MIN) {
+                    // The constant is the memory operand of the operation when it is its second
+                    // operand (a reversed form swaps them), else it is loaded as a dword.
+                    bool second = float_first == (o.op == 54 || o.op == 55);
+                    std::string d;
+                    for (auto &l : enc_test::objdump(static_cast<CODEPTR>(entry[0]), f0.written()))
+                        d += l.text + "\n";
+                    const char *form = second ? "(^|\n)f(add|sub|mul|div)r? +DWORD PTR ds:0x" : "(^|\n)fld +DWORD PTR ds:0x";
+                    EXPECT_TRUE(std::regex_search(d, std::regex(form))) << d;
+                    EXPECT_FALSE(std::regex_search(d, std::regex("QWORD PTR ds:"))) << d;
+                }
+                for (float x : constant ? std::vector<float>{pool_constant}
+                                        : std::vector<float>(std::begin(fvalues), std::end(fvalues)))
+                    for (double y : dvalues) {
+                        std::vector<int32_t> args = {static_cast<int32_t>(bits(x)), 0x7FF00001, hi(bits(y)),
+                                                     lo(bits(y))};
+                        uint64_t got = (static_cast<uint64_t>(static_cast<uint32_t>(call(entry[0], args))) << 32) |
+                                       static_cast<uint32_t>(call(entry[1], args));
+                        double wx = static_cast<double>(x);
+                        double want = float_first ? java(o.op, wx, y) : java(o.op, y, wx);
+                        if (want != want)
+                            EXPECT_TRUE(std::isnan(from_bits(got))) << x << " " << y;
+                        else
+                            EXPECT_EQ(got, bits(want)) << x << " " << y;
+                        EXPECT_EQ(fpu_tags(), 0xFFFF);
+                    }
+            }
+}
+
+TEST(FloatOps, DoubleSourceOfAFloatOperationGivesUp)
+{
+    // A float operation would have to round a double operand first: no pass makes that shape,
+    // and it is refused with its reason instead of reading half of the double.
+    Frame f(4, 8);
+    f.with_fixed_area = true;
+    std::string why;
+    static std::string *reason;
+    static std::jmp_buf env;
+    reason = &why;
+    auto saved = gen_give_up;
+    gen_give_up = [](INSTATTR *, const char *what) {
+        *reason = what;
+        std::longjmp(env, 1);
+    };
+    if (setjmp(env) == 0) {
+        f.emit(
+            [&](INSTATTR *a, Ops &) {
+                OPINFO t{}, s{}, d = dlocal(2);
+                t.otype = s.otype = OPTYPE_LOCAL;
+                t.dtype = s.dtype = DATA_FLOAT;
+                t.data.offset = 4;
+                s.data.offset = 0;
+                gen_op2_FFF(a, OPB_ADD, &t, &s, &d, nullptr);
+            },
+            4);
+    }
+    gen_give_up = saved;
+    EXPECT_EQ(why, "a double source of a float operation");
+}
+
+TEST(FloatOps, ConstantsAreMemoryOperandsOfTheArithmetic)
+{
+    // t = x op K with K a constant of the constant pool (at its own address) or of the method's
+    // data table (placed behind the code), float and double: one arithmetic instruction with the
+    // constant as its memory operand, no load of the constant, the host's IEEE results.
+    static const float kf = 0.3f;
+    static const double kd = -1.0e-3;
+    const double dvalues[] = {1.0, -2.5, 1e308, 0.1};
+    const float fvalues[] = {1.0f, -2.5f, 3e38f, 0.1f};
+    enc_test::Listings listings;
+    for (int kind : {OPTYPE_MEMIMMEDIATE, OPTYPE_NEWIMMEDIATE})
+        for (bool dbl : {true, false})
+            for (int op : {int(OPB_ADD), int(OPB_SUB), int(OPB_MUL), int(OPB_DIV), 54, 55}) {
+                std::string what = std::string(kind == OPTYPE_MEMIMMEDIATE ? "pool" : "table") +
+                                   (dbl ? " double" : " float") + " op " + std::to_string(op);
+                for (int word : {0, 1}) {
+                    if (word == 1 && !dbl)
+                        continue;
+                    Frame f(2, 4);
+                    f.with_fixed_area = true;
+                    f.minfo.estimate_code_size = 0;
+                    f.e.md.datatable_counted = 0;
+                    f.e.size_pass();
+                    init_gen_datatable(&f.minfo);
+                    auto body = [&](INSTATTR *a, Ops &) {
+                        OPINFO x{}, k{}, t{};
+                        x.otype = t.otype = OPTYPE_LOCAL;
+                        x.dtype = t.dtype = k.dtype = dbl ? DATA_DOUBLE : DATA_FLOAT;
+                        x.data.offset = 0;
+                        t.data.offset = 2;
+                        k.otype = static_cast<OPTYPE>(kind);
+                        k.data.offset = dbl ? reinterpret_cast<intptr_t>(&kd) : reinterpret_cast<intptr_t>(&kf);
+                        gen_op2_FFF(a, op, &t, &x, &k, nullptr);
+                        x87_end_run(a);
+                        x87_flush(a);
+                    };
+                    f.pass(body, 2 + word);
+                    gen_datatable(&f.e.ia);
+                    uint32_t size = f.e.ia.native_code_size + f.minfo.estimate_code_size;
+                    uint32_t spill = f.e.ia.status & (IS_FLOAT_SPILL_NEEDED | IS_DOUBLE_SPILL_NEEDED);
+                    squeeze_local_variable_index(&f.e.ia);
+                    f.e.write_pass();
+                    f.e.ia.status |= spill;
+                    f.start = f.e.ia.ccp;
+                    init_gen_datatable(&f.minfo);
+                    f.pass(body, 2 + word);
+                    size_t code = f.written();
+                    gen_datatable(&f.e.ia);
+                    EXPECT_GE(size, f.written()) << what;
+                    if (dbl) {
+                        for (double x : dvalues) {
+                            double want = op == OPB_ADD ? x + kd : op == OPB_SUB ? x - kd : op == OPB_MUL ? x * kd
+                                        : op == OPB_DIV ? x / kd : op == 54 ? kd - x : kd / x;
+                            uint32_t got = static_cast<uint32_t>(call(f.start, {hi(bits(x)), lo(bits(x))}));
+                            EXPECT_EQ(got, static_cast<uint32_t>(word == 0 ? hi(bits(want)) : lo(bits(want))))
+                                << what << " " << x;
+                            EXPECT_EQ(fpu_tags(), 0xFFFF);
+                        }
+                    } else {
+                        for (float x : fvalues) {
+                            float want = op == OPB_ADD ? x + kf : op == OPB_SUB ? x - kf : op == OPB_MUL ? x * kf
+                                       : op == OPB_DIV ? x / kf : op == 54 ? kf - x : kf / x;
+                            uint32_t got = static_cast<uint32_t>(call(f.start, {static_cast<int32_t>(bits(x)), 0}));
+                            EXPECT_EQ(got, bits(want)) << what << " " << x;
+                            EXPECT_EQ(fpu_tags(), 0xFFFF);
+                        }
+                    }
+                    if (word != 0)
+                        continue;
+                    // A reversed form (K - x, K / x) loads the constant and reads x from its
+                    // frame slot instead: one load either way.
+                    std::string size_word = dbl ? "QWORD" : "DWORD";
+                    bool reversed = op == 54 || op == 55;
+                    // The constant's address: its own in the pool, else one in the table behind
+                    // the code.
+                    uintptr_t own = dbl ? reinterpret_cast<uintptr_t>(&kd) : reinterpret_cast<uintptr_t>(&kf);
+                    bool pool = kind == OPTYPE_MEMIMMEDIATE;
+                    uintptr_t table_lo = reinterpret_cast<uintptr_t>(f.start) + code,
+                              table_hi = reinterpret_cast<uintptr_t>(f.start) + f.written();
+                    listings.add(f.start, code, what, [=](const std::vector<enc_test::DisasmLine> &l) {
+                        std::string d = enc_test::text_of(l);
+                        std::string form = reversed ? "(^|\n)fld +" : "(^|\n)f(add|sub|mul|div)r? +";
+                        std::smatch m;
+                        ASSERT_TRUE(std::regex_search(d, m, std::regex(form + size_word + " PTR ds:0x([0-9a-f]+)")))
+                            << d;
+                        uintptr_t at = std::stoul(m[m.size() - 1].str(), nullptr, 16);
+                        if (pool)
+                            EXPECT_EQ(at, own) << d;
+                        else
+                            EXPECT_TRUE(at >= table_lo && at < table_hi) << d;
+                        if (reversed)
+                            EXPECT_TRUE(std::regex_search(
+                                d, std::regex("(^|\n)f(sub|div)r? +" + size_word + " PTR \\[esp")))
+                                << d;
+                        else
+                            EXPECT_FALSE(std::regex_search(d, std::regex("(^|\n)fld +" + size_word + " PTR ds:")))
+                                << d;
+                    });
+                }
+            }
 }
