@@ -4,6 +4,8 @@
 // of rare blocks).
 #include <cassert>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "jit_bytecode.h"
 #include "jit_cha.h"
@@ -13,8 +15,6 @@
 #include "jit_wmem.h"
 
 namespace {
-
-constexpr uint16_t PATCH_KIND_INTERFACE = 0x50;
 
 CattrT last_patch(const BBattrT *bb)
 {
@@ -49,7 +49,7 @@ bool remove_redundant_cha_patch_for_invoke_interface(MinfoT *minfo)
     for (int32_t b = 1; b <= minfo->n_bb - 2; b++) {
         BBattrT *bb = minfo->bb_table[b];
         CattrT p = reachable(bb) ? last_patch(bb) : nullptr;
-        if (p == nullptr || (p->u.h.idx1 & CHAPATCH_KIND_MASK) != PATCH_KIND_INTERFACE || quad_removed(p) ||
+        if (p == nullptr || (p->u.h.idx1 & CHAPATCH_KIND_MASK) != CHAPATCH_KIND_INTERFACE || quad_removed(p) ||
             bb->n_fwd_entry != 2)
             continue;
         int a = assumption_index(p);
@@ -199,6 +199,492 @@ void search_from(MinfoT *minfo, int32_t start, uint32_t *set, dfs_search_stack_t
     }
 }
 
+// ---------------------------------------------------------------------------------------
+// Guard-chain merging. After two guarded calls in a row, the slow path of the first joins the
+// fast path again in front of the second guard. The code at the join is copied onto the slow
+// path, which then runs straight into the second call's slow path, and the hot path becomes an
+// unbroken chain of guards and inlined bodies.
+
+constexpr int32_t EFFECTIVE_WORDS = 7;
+
+// Opcodes that count as work worth keeping on an unbroken hot path: element, field and static
+// accesses.
+struct EffectiveInstr {
+    uint32_t bits[EFFECTIVE_WORDS];
+};
+
+EffectiveInstr set_effective_instr()
+{
+    EffectiveInstr e{};
+    auto set = [&](uint32_t opc) { e.bits[opc >> 5] |= 1u << (opc & 31); };
+    for (uint32_t opc : {OPC_IALOAD, OPC_IASTORE, OPC_LALOAD, OPC_LASTORE, OPC_FALOAD, OPC_FASTORE, OPC_DALOAD,
+                         OPC_DASTORE, OPC_AALOAD, OPC_AASTORE, OPC_EALOAD, OPC_EASTORE, OPC_EGETFIELD, OPC_EPUTFIELD})
+        set(opc);
+    for (uint32_t opc = OPC_IGETFIELD; opc <= OPC_APUTSTATIC; opc++)
+        set(opc);
+    return e;
+}
+
+bool effective_opcode(const EffectiveInstr &e, uint32_t opc)
+{
+    assert(opc <= OPC_LAST_INDEX);
+    return (e.bits[opc >> 5] >> (opc & 31)) & 1u;
+}
+
+bool mergeable_patch(const BBattrT *bb, CattrT *out = nullptr)
+{
+    CattrT p = last_patch(bb);
+    if (p == nullptr || quad_removed(p) || (p->u.h.idx1 & CHAPATCH_NOT_MERGEABLE))
+        return false;
+    if (out != nullptr)
+        *out = p;
+    return true;
+}
+
+int32_t assumption_succ(const BBattrT *bb, CattrT patch)
+{
+    return bb->fwd_entry[assumption_index(patch)];
+}
+
+int32_t target_succ(const BBattrT *bb, CattrT patch)
+{
+    return bb->fwd_entry[1 - assumption_index(patch)];
+}
+
+bool ends_method_path(const BBattrT *bb)
+{
+    if (bb->n_code == 0)
+        return false;
+    CattrT last = bb->ca_table[bb->n_code - 1];
+    uint32_t opc = Get_OPC(last);
+    return (opc >= OPC_IRETURN && opc <= OPC_ARETURN) || opc == OPC_ATHROW ||
+           (opc == OPC_OTHER && Get_OTHERS_OP(last) == OTHERS_OP_RET);
+}
+
+bool is_if_code(uint32_t opc)
+{
+    switch (opc) {
+    case OPC_ICMP1: case OPC_ICMP2: case OPC_ACMP1: case OPC_ACMP2: case OPC_FCMP_BRANCH: case OPC_DCMP_BRANCH:
+    case OPC_LCMP_BRANCH: case 164: case OPC_METHODBLOCKCHECK: case OPC_MTADDRESSCHECK: case 206:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_visited(const BBattrT *bb)
+{
+    return (bb->attr & BBATTR_PHASE_MARK) != 0;
+}
+
+void clear_visited(MinfoT *minfo)
+{
+    for (int32_t b = 1; b <= minfo->n_bb - 2; b++)
+        minfo->bb_table[b]->attr &= ~BBATTR_PHASE_MARK;
+}
+
+struct CandCha {
+    BBattrT *prev_cha;            // the earlier guard
+    BBattrT *cand_cha;            // the later guard, where the earlier one's slow path joins
+    BBattrT *prev_cand_cha_fast;  // enters cand_cha from the earlier fast path
+    BBattrT *prev_cand_cha_slow;  // enters cand_cha from the earlier slow path
+    CandCha *next;
+};
+
+struct FastPathEntry {
+    BBattrT *bb;
+    int32_t nest_id;
+    FastPathEntry *next;
+};
+
+// The first join block met depth-first from the patch target T, and the block before it on the
+// path.
+bool dfs_search_cha_merge_along_slow_path(MinfoT *minfo, int32_t T, BBattrT **M, BBattrT **PS)
+{
+    std::vector<std::pair<int32_t, int32_t>> stack; // block, next successor index
+    int32_t term = minfo->n_bb - 1;
+    BBattrT *t = minfo->bb_table[T];
+    t->attr |= BBATTR_PHASE_MARK;
+    if (t->ext_attr & BBEXT_JOIN_AFTER_GUARD)
+        return false;
+    stack.push_back({T, 0});
+    while (!stack.empty()) {
+        auto &[b, i] = stack.back();
+        BBattrT *bb = minfo->bb_table[b];
+        if (b == term || i >= bb->n_fwd_entry) {
+            stack.pop_back();
+            continue;
+        }
+        int32_t x = bb->fwd_entry[i++];
+        if (x <= 0 || x >= term)
+            continue;
+        BBattrT *X = minfo->bb_table[x];
+        if (is_visited(X))
+            continue;
+        X->attr |= BBATTR_PHASE_MARK;
+        if (X->ext_attr & BBEXT_JOIN_AFTER_GUARD) {
+            *M = X;
+            *PS = bb;
+            return true;
+        }
+        stack.push_back({x, 0});
+    }
+    return false;
+}
+
+// Depth-first from the assumption path A for the join M; the fast-path list (newest first) with
+// the guard nesting depth of each block, and the block from which M is entered.
+bool generate_fast_path_list_with_dfs_search(MinfoT *minfo, int32_t A, const BBattrT *M, MEM_CTR_ID_T pool,
+                                             FastPathEntry **list, BBattrT **PF)
+{
+    struct Frame {
+        int32_t b, i, depth;
+    };
+    std::vector<Frame> stack;
+    int32_t term = minfo->n_bb - 1;
+    auto push_list = [&](BBattrT *bb, int32_t depth) {
+        auto *e = static_cast<FastPathEntry *>(jit_wmem_alloc(TRUE, pool, sizeof(FastPathEntry)));
+        *e = {bb, depth, *list};
+        *list = e;
+    };
+    // Enter x from `from` (null: the start) at `depth`; answers whether M was reached.
+    auto enter = [&](BBattrT *from, int32_t x, int32_t depth) -> bool {
+        BBattrT *X = minfo->bb_table[x];
+        X->attr |= BBATTR_PHASE_MARK;
+        if (X == M) {
+            *PF = from;
+            return true;
+        }
+        if (X->ext_attr & BBEXT_JOIN_AFTER_GUARD)
+            depth--;
+        push_list(X, depth);
+        if (ends_method_path(X))
+            return false;
+        CattrT p = last_patch(X);
+        if (p != nullptr) {
+            CattrT fp = from != nullptr ? last_patch(from) : nullptr;
+            bool same = fp != nullptr && Get_CHAPATCH_PATCH_TARGET(fp) == Get_CHAPATCH_PATCH_TARGET(p);
+            // Only the assumption path is followed.
+            stack.push_back({x, assumption_index(p), same ? depth : depth + 1});
+            stack.back().i = -1 - assumption_index(p);
+        } else {
+            stack.push_back({x, 0, depth});
+        }
+        return false;
+    };
+    if (enter(nullptr, A, 0))
+        return true;
+    while (!stack.empty()) {
+        Frame &f = stack.back();
+        BBattrT *bb = minfo->bb_table[f.b];
+        int32_t x;
+        if (f.i < 0) {
+            // A guard block: its assumption path once.
+            x = bb->fwd_entry[-1 - f.i];
+            f.i = bb->n_fwd_entry;
+        } else if (f.b != term && f.i < bb->n_fwd_entry) {
+            x = bb->fwd_entry[f.i++];
+        } else {
+            stack.pop_back();
+            continue;
+        }
+        if (x <= 0 || x >= term || is_visited(minfo->bb_table[x]))
+            continue;
+        int32_t depth = f.depth;
+        if (enter(bb, x, depth))
+            return true;
+    }
+    return false;
+}
+
+bool check_effective_instr(const EffectiveInstr &e, const FastPathEntry *list)
+{
+    for (const FastPathEntry *f = list; f != nullptr; f = f->next) {
+        if (f->nest_id > 1)
+            break;
+        if (f->bb->n_code == 0 || f->bb->attr == BBATTR_UNREACHABLE_CODE)
+            continue;
+        for (uint32_t k = 0; k < f->bb->n_code; k++)
+            if (effective_opcode(e, Get_OPC(f->bb->ca_table[k])))
+                return true;
+    }
+    return false;
+}
+
+// The codes of H ahead of its patch can be copied onto both paths.
+bool join_codes_copyable(const BBattrT *H)
+{
+    for (uint32_t k = 0; k + 1 < H->n_code; k++) {
+        CattrT ca = H->ca_table[k];
+        uint32_t opc = Get_OPC(ca);
+        if ((opc >= OPC_IINVOKE && opc <= OPC_ANYINVOKE) || opc == OPC_MONITOR || opc == OPC_SYNCENTER ||
+            opc == OPC_SYNCEXIT || opc == OPC_JSR)
+            return false;
+    }
+    return true;
+}
+
+// Whether the merge of the chain link G -> H (entered from PF and PS) is one the rearrangement
+// handles: both sides enter H over their only edge, nothing lies in a loop or a try region.
+bool candidate_fits(MinfoT *minfo, const BBattrT *G, const BBattrT *H, const BBattrT *PF, const BBattrT *PS,
+                    CattrT hp)
+{
+    if (PF == nullptr || PS == nullptr || PF == PS || H == G)
+        return false;
+    if (Is_intry_bbattr(G) != Is_intry_bbattr(H) ||
+        (Is_intry_bbattr(G) && G->try_region_no != H->try_region_no))
+        return false;
+    if (H->bb_id > 1) {
+        const BBattrT *below = minfo->bb_table[H->bb_id - 1];
+        if (below->attr & (BBATTR_LOOP_ENTRY_POINT | BBATTR_LOOP_INNERMOST_ENTRY_POINT))
+            return false;
+    }
+    if (H->n_bwd_entry >= 3 || H->n_bwd_entry < 2)
+        return false;
+    const BBattrT *T2 = minfo->bb_table[target_succ(H, hp)];
+    if (T2->bb_id != Get_CHAPATCH_PATCH_TARGET(hp))
+        return false;
+    // The new blocks join no loop and no try region.
+    for (const BBattrT *b : {G, H, PF, PS, T2})
+        if ((b->attr & (BBATTR_WITHIN_LOOP | BBATTR_WITHIN_INVALID_LOOP | BBATTR_IN_TRY | BBATTR_IN_HANDLER)) ||
+            b->try_region_no >= 0)
+            return false;
+    if (PF->n_fwd_entry != 1 || PS->n_fwd_entry != 1 || PF->fwd_entry[0] != H->bb_id || PS->fwd_entry[0] != H->bb_id)
+        return false;
+    if (!(PS->ext_attr & BBEXT_RARE_PATH) || !(T2->ext_attr & BBEXT_RARE_PATH))
+        return false;
+    if ((PF->ext_attr & BBEXT_RARE_PATH) && !(G->ext_attr & BBEXT_RARE_PATH))
+        return false;
+    return join_codes_copyable(H);
+}
+
+struct ChainSearch {
+    CandCha *list = nullptr;
+    BBattrT *M = nullptr;
+    BBattrT *P = nullptr;
+    bool merge_at_if = false;
+};
+
+// The chain of guards from D: every later guard at which the earlier one's slow path joins.
+// FALSE when a guard's slow path never joins the fast path again.
+bool search_cand_cha_for_optimization(MinfoT *minfo, const EffectiveInstr &e, MEM_CTR_ID_T pool, BBattrT *D,
+                                      ChainSearch *out)
+{
+    CandCha **tail = &out->list;
+    BBattrT *G = D;
+    // A chain that comes round to an earlier guard (a loop) ends after as many links as blocks.
+    for (int32_t links = 0; links < minfo->n_bb; links++) {
+        clear_visited(minfo);
+        CattrT gp = last_patch(G);
+        int32_t T = target_succ(G, gp);
+        int32_t A = assumption_succ(G, gp);
+        BBattrT *Ab = minfo->bb_table[A];
+        CattrT ap = last_patch(Ab);
+        if (ap != nullptr && Ab->n_fwd_entry == 2 && target_succ(Ab, ap) == T)
+            A = assumption_succ(Ab, ap);
+        BBattrT *M = nullptr, *PS = nullptr;
+        if (!dfs_search_cha_merge_along_slow_path(minfo, T, &M, &PS))
+            return false;
+        clear_visited(minfo);
+        FastPathEntry *fast = nullptr;
+        BBattrT *PF = nullptr;
+        bool reached = generate_fast_path_list_with_dfs_search(minfo, A, M, pool, &fast, &PF);
+        bool effective = reached && check_effective_instr(e, fast);
+        out->M = M;
+        out->P = G;
+        out->merge_at_if = false;
+        CattrT hp = nullptr;
+        if (!mergeable_patch(M, &hp) || M == G) {
+            out->merge_at_if = M->n_code > 0 && is_if_code(Get_OPC(M->ca_table[M->n_code - 1])) && effective &&
+                               M->bb_id > 1 &&
+                               !(minfo->bb_table[M->bb_id - 1]->attr &
+                                 (BBATTR_LOOP_ENTRY_POINT | BBATTR_LOOP_INNERMOST_ENTRY_POINT));
+            break;
+        }
+        if (effective && candidate_fits(minfo, G, M, PF, PS, hp)) {
+            auto *c = static_cast<CandCha *>(jit_wmem_alloc(TRUE, pool, sizeof(CandCha)));
+            *c = {G, M, PF, PS, nullptr};
+            *tail = c;
+            tail = &c->next;
+        }
+        G = M;
+    }
+    clear_visited(minfo);
+    return true;
+}
+
+// A new block at the end of the table (the terminal block moves up), shaped after `tmpl`.
+BBattrT *new_merge_block(MinfoT *minfo, const BBattrT *tmpl, int32_t n_fwd, int32_t n_code)
+{
+    int idx = 0;
+    BBattrT *room = create_new_bb(minfo, const_cast<BBattrT *>(tmpl), &idx, 1);
+    if (room == nullptr)
+        return nullptr;
+    BBattrT *bb = allocate_a_bbattr(minfo, idx, tmpl->mb, 0, n_fwd, n_code);
+    bb->attr = tmpl->attr & ~(BBATTR_LOOP_ENTRY_POINT | BBATTR_LOOP_EXIT_POINT | BBATTR_LOOP_REGION_TOP |
+                              BBATTR_LOOP_REGION_BOTTOM | BBATTR_LOOP_INNER_ENTRY_POINT |
+                              BBATTR_LOOP_INNER_EXIT_POINT | BBATTR_LOOP_INNERMOST_ENTRY_POINT |
+                              BBATTR_LOOP_INNERMOST_EXIT_POINT | BBATTR_HANDLER_ENTRY_POINT | BBATTR_TRY_START |
+                              BBATTR_SET_TRY_REGION_NO | BBATTR_JSR_ENTRY_POINT | BBATTR_HAS_INVOCATIONS |
+                              BBATTR_PRIOR_JUMP_PATH | BBATTR_SWITCH_TARGET | BBATTR_ALIGN_BLOCK |
+                              BBATTR_ENTRY_CHECKED | BBATTR_PHASE_MARK);
+    bb->nest_level = tmpl->nest_level;
+    bb->loop_id = tmpl->loop_id;
+    bb->try_region_no = tmpl->try_region_no;
+    bb->rsfs_idx = tmpl->rsfs_idx;
+    bb->n_bwd_entry = 1;
+    minfo->bb_table[idx] = bb;
+    return bb;
+}
+
+// The first n codes of src copied whole into dst's slots; with `own_lists` a copy that takes an
+// operand list gets its own list.
+void copy_code_for_new_bb(MinfoT *minfo, uint32_t n, const BBattrT *src, BBattrT *dst, bool own_lists)
+{
+    for (uint32_t k = 0; k < n; k++) {
+        CattrT ca = alloc_a_cattr_single(minfo);
+        memcpy(ca, src->ca_table[k], sizeof *ca);
+        if (own_lists && Get_UD_MULTIPLEOPRND(ca)) {
+            oprnd_list **link = &QUAD(ca).source.op_list;
+            for (const oprnd_list *o = oplist_cattr(src->ca_table[k]); o != nullptr; o = o->next) {
+                auto *c = static_cast<oprnd_list *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(oprnd_list)));
+                memset(c, 0, sizeof *c);
+                c->source.unit = o->source.unit;
+                c->source.color = o->source.color;
+                *link = c;
+                link = &c->next;
+            }
+            *link = nullptr;
+        }
+        dst->ca_table[k] = ca;
+    }
+    dst->n_code = n;
+    minfo->n_code += (int32_t)n;
+}
+
+// Points the edge of `from` that leads to old_b at new_b, a goto at its end too.
+void retarget(BBattrT *from, int32_t old_b, int32_t new_b)
+{
+    for (int32_t i = 0; i < from->n_fwd_entry; i++)
+        if (from->fwd_entry[i] == old_b)
+            from->fwd_entry[i] = new_b;
+    if (from->n_code > 0) {
+        CattrT last = from->ca_table[from->n_code - 1];
+        if (Get_OPC(last) == OPC_GOTO && (int32_t)last->e.ext_attr == old_b)
+            last->e.ext_attr = (uintptr_t)new_b;
+    }
+}
+
+CattrT goto_code(MinfoT *minfo, int32_t target)
+{
+    CattrT jump = alloc_a_cattr_single(minfo);
+    memset(jump, 0, sizeof *jump);
+    jump->attr = OPC_GOTO;
+    jump->e.ext_attr = (uintptr_t)target;
+    QUAD(jump).tag_opc = TAG_OPC_EXCEPTION_FREE | UD_NOOPRND;
+    return jump;
+}
+
+// Turns a code into a removed no-operation: no operands, nothing left to read.
+void make_removed_nop(CattrT ca)
+{
+    uint16_t bc_pos = ca->bc_pos;
+    memset(ca, 0, sizeof *ca);
+    ca->attr = OPC_OTHER | ((uint32_t)OTHERS_OP_NOP << 16);
+    QUAD(ca).tag_opc = TAG_OPC_REMOVED | TAG_OPC_EXCEPTION_FREE;
+    ca->bc_pos = bc_pos;
+}
+
+// Merges each chain link {P, H, PF, PS}: the codes of H ahead of its patch go onto both paths,
+// the slow path runs into H's patch target, and H's patch gets a patch-target block of its own.
+bool rearrange_code_for_cha_optimization(MinfoT *minfo, const CandCha *list)
+{
+    for (const CandCha *c = list; c != nullptr; c = c->next) {
+        BBattrT *H = c->cand_cha, *PF = c->prev_cand_cha_fast, *PS = c->prev_cand_cha_slow;
+        CattrT hp = last_patch(H);
+        assert(hp != nullptr);
+        int32_t t2 = target_succ(H, hp);
+        uint32_t k = H->n_code - 1;
+        if (k == 0) {
+            retarget(PS, H->bb_id, t2);
+        } else {
+            BBattrT *F = new_merge_block(minfo, H, 1, (int32_t)k);
+            BBattrT *S = new_merge_block(minfo, H, 1, (int32_t)k);
+            if (F == nullptr || S == nullptr)
+                return false;
+            copy_code_for_new_bb(minfo, k, H, F, false);
+            F->ext_attr = H->ext_attr & ~(BBEXT_JOIN_AFTER_GUARD | BBEXT_ONE_WAY | BBEXT_PRIOR_FALL_PATH |
+                                          BBEXT_GUARD_TO_PATCH);
+            F->fwd_entry[0] = H->bb_id;
+            retarget(PF, H->bb_id, F->bb_id);
+            if (!gen_cins_info(minfo, PF->bb_id, F->bb_id, F->bb_id, FALSE))
+                return false;
+            copy_code_for_new_bb(minfo, k, H, S, true);
+            S->ext_attr = BBEXT_RARE_PATH;
+            S->fwd_entry[0] = t2;
+            retarget(PS, H->bb_id, S->bb_id);
+            if (!gen_cins_info(minfo, PS->bb_id, S->bb_id, S->bb_id, FALSE))
+                return false;
+            for (uint32_t i = 0; i < k; i++)
+                make_removed_nop(H->ca_table[i]);
+        }
+        H->n_bwd_entry--;
+        minfo->bb_table[t2]->n_bwd_entry++;
+        // The patch's private target.
+        BBattrT *G2 = new_merge_block(minfo, minfo->bb_table[t2], 1, 1);
+        if (G2 == nullptr)
+            return false;
+        G2->ca_table[0] = goto_code(minfo, t2);
+        minfo->n_code += 1;
+        G2->ext_attr = BBEXT_RARE_PATH;
+        G2->fwd_entry[0] = t2;
+        H->fwd_entry[1 - assumption_index(hp)] = G2->bb_id;
+        hp->u.h.idx2 = (uint16_t)G2->bb_id;
+        if (!gen_cins_info(minfo, t2, G2->bb_id, G2->bb_id, TRUE))
+            return false;
+    }
+    return true;
+}
+
+// Merges every chain of guards; answers whether the blocks changed, -1 on failure.
+int merge_guard_chains(MinfoT *minfo)
+{
+    MEM_CTR_ID_T pool = jit_wmem_init(0, FALSE);
+    if (pool == nullptr)
+        return -1;
+    EffectiveInstr e = set_effective_instr();
+    int32_t n = minfo->n_dfs_list;
+    std::vector<int32_t> order(minfo->dfs_list, minfo->dfs_list + n);
+    int changed = 0;
+    int32_t last_target = -1;
+    for (int32_t i = 0; i < n; i++) {
+        BBattrT *D = minfo->bb_table[order[i]];
+        CattrT p = nullptr;
+        if (D->n_code == 0 || !reachable(D) || D->n_fwd_entry != 2 || !mergeable_patch(D, &p))
+            continue;
+        int32_t t = Get_CHAPATCH_PATCH_TARGET(p);
+        if ((D->ext_attr & BBEXT_JOIN_AFTER_GUARD) || t == last_target) {
+            last_target = t;
+            continue;
+        }
+        last_target = t;
+        ChainSearch cs;
+        if (!search_cand_cha_for_optimization(minfo, e, pool, D, &cs)) {
+            // A slow path that never joins the fast path again: nothing to merge here.
+            continue;
+        }
+        if (cs.list != nullptr) {
+            if (!rearrange_code_for_cha_optimization(minfo, cs.list)) {
+                jit_wmem_free(pool);
+                return -1;
+            }
+            changed = 1;
+        }
+    }
+    jit_wmem_free(pool);
+    return changed;
+}
+
 } // namespace
 
 bool_t propagate_non_rare_path_with_dfs_search(MinfoT *minfo)
@@ -243,6 +729,15 @@ bool_t cha_opt(MinfoT *minfo)
         return FALSE;
     remove_nop(minfo);
     bool regen = remove_redundant_cha_patch_for_invoke_interface(minfo);
+    if (regen && !regenerate_dfs_list(minfo))
+        return TRUE;
+    int merged = merge_guard_chains(minfo);
+    if (merged < 0)
+        return TRUE;
+    if (merged > 0) {
+        minfo->method_attrib |= MATTR_NO_UDCHAIN;
+        regen = true;
+    }
     if (regen) {
         if (!bb_renumbering(minfo, FALSE))
             return TRUE;

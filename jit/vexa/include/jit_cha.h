@@ -51,7 +51,10 @@ enum : uint16_t {
     CHAPATCH_OP_JUMP_PATH = 2,   // the other way round
     CHAPATCH_OP_MASK = 0x0f,
     CHAPATCH_KIND_MASK = 0xf0,
+    CHAPATCH_KIND_VIRTUAL = 0x10,
     CHAPATCH_KIND_INTERFACE = 0x50,
+    CHAPATCH_NOT_MERGEABLE = 0x100,   // guard merging leaves the guard alone
+    CHAPATCH_RECEIVER_LOCAL = 0x1000, // ext_attr names the caller local holding the receiver
 };
 #define Get_CHAPATCH_MB(ca) (reinterpret_cast<MethodBlock *>((ca)->ext_attr2))
 #define Get_CHAPATCH_CB(ca) ((ca)->u2.cb)

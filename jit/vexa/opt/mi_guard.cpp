@@ -5,6 +5,7 @@
 // The slow path reloads the arguments and keeps the dispatched call; the fast path reloads them
 // and inlines the target's body, calls the target directly, or (for an empty target) only
 // checks the receiver. Both paths meet in a join block after the call.
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -21,8 +22,6 @@ constexpr uint32_t INHERITED_BB_ATTR = 0x3a203u;
 constexpr uint8_t xstore_table[5] = {OPC_ASTORE, OPC_ISTORE, OPC_FSTORE, OPC_LSTORE, OPC_DSTORE};
 constexpr uint8_t xload_table[5] = {OPC_ALOAD, OPC_ILOAD, OPC_FLOAD, OPC_LLOAD, OPC_DLOAD};
 constexpr uint32_t CATTR_SLOW_PATH_CALL = 0x8000000u;
-constexpr uint16_t PATCH_NOT_MERGEABLE = 0x100u;
-constexpr uint16_t PATCH_RECEIVER_LOCAL = 0x1000u;
 constexpr uint32_t ACMP1_COMPARE_METHOD = 1;
 constexpr uint32_t POPN_NULL_CHECK = 1;
 
@@ -116,9 +115,9 @@ CattrT guard_code(MinfoT *minfo, const GUARDdataT &g, int32_t receiver_local, Me
     CattrT p = new_code(minfo, OPC_CHA_PATCH, 0);
     uint16_t idx1 = (uint16_t)((g.op & CHAPATCH_OP_MASK) | (g.type & CHAPATCH_KIND_MASK));
     if (g.attr & GUARD_NEVER_RETURNS)
-        idx1 |= PATCH_NOT_MERGEABLE;
+        idx1 |= CHAPATCH_NOT_MERGEABLE;
     if (!(g.attr & GUARD_FROM_INTERLOCKING)) {
-        idx1 |= PATCH_RECEIVER_LOCAL;
+        idx1 |= CHAPATCH_RECEIVER_LOCAL;
         p->e.ext_attr = (uintptr_t)receiver_local;
     }
     p->u.h.idx1 = idx1;
@@ -389,6 +388,36 @@ int32_t receiver_null_check(MinfoT *minfo, CattrT *slot, int32_t receiver, int16
     return 2;
 }
 
+// The result of a guarded call meets at the join in the body's merge local, not on the operand
+// stack: the slow path stores its call's result there and the join block loads it, so that the
+// class flow, which follows the stack into a block with one predecessor only, sees the classes
+// of both paths (the slow path's as rare ones) in the local.
+void merge_result_in_join(MinfoT *minfo, BBattrT *S, BBattrT *M, BBattrT *J)
+{
+    if (M->n_code != 1 || J->n_code != 1 || S->n_code == 0 || S->n_code >= S->ca_table_size)
+        return;
+    CattrT load = M->ca_table[0];
+    uint32_t opc = Get_OPC(load);
+    if (opc != OPC_ILOAD && opc != OPC_LLOAD && opc != OPC_FLOAD && opc != OPC_DLOAD && opc != OPC_ALOAD)
+        return;
+    CattrT call = S->ca_table[S->n_code - 1];
+    if (Get_OPC(call) < OPC_IINVOKE || Get_OPC(call) > OPC_ANYINVOKE || S->fwd_entry[0] != J->bb_id)
+        return;
+    CattrT nop = J->ca_table[0];
+    if (Get_OPC(nop) != OPC_OTHER || Get_OTHERS_OP(nop) != OTHERS_OP_NOP)
+        return;
+    // Every typed store sits two opcodes above its load.
+    static_assert(OPC_ISTORE == OPC_ILOAD + 2 && OPC_LSTORE == OPC_LLOAD + 2 && OPC_FSTORE == OPC_FLOAD + 2 &&
+                  OPC_DSTORE == OPC_DLOAD + 2 && OPC_ASTORE == OPC_ALOAD + 2);
+    CattrT st = new_code(minfo, opc + 2, 0);
+    st->u.h.idx1 = load->u.h.idx1;
+    S->ca_table[S->n_code++] = st;
+    J->ca_table[0] = load;
+    M->ca_table[0] = nop;
+    J->max_int_stack_index = std::max(J->max_int_stack_index, M->max_int_stack_index);
+    J->max_fp_stack_index = std::max(J->max_fp_stack_index, M->max_fp_stack_index);
+}
+
 struct guarded_call {
     BBattrT *B;
     BBattrT *J;
@@ -443,8 +472,10 @@ JIT_Result_type do_normal_method_inlining_with_devirtualization(MIilistT *mp, MC
     mark_patch_sites(minfo, g.fast, minfo->n_bb, BBEXT_CHA_PATCH, crinfo);
     // The body's return block (made first, right after A) leads to the join.
     if (g.fast + 1 < minfo->n_bb && minfo->bb_table[g.fast + 1]->fwd_entry != nullptr &&
-        minfo->bb_table[g.fast + 1]->fwd_entry[0] == g.J->bb_id)
+        minfo->bb_table[g.fast + 1]->fwd_entry[0] == g.J->bb_id) {
         mark_patch_sites(minfo, g.fast + 1, g.fast + 2, BBEXT_CHA_PATCH_2, crinfo);
+        merge_result_in_join(minfo, minfo->bb_table[g.fast - 1], minfo->bb_table[g.fast + 1], g.J);
+    }
     return JIT_SUCCESS_RETURN;
 }
 

@@ -13,9 +13,6 @@
 namespace {
 
 constexpr uint32_t MISATTR_GUARD_BY_PATCH = 0x800000u;
-constexpr uint16_t PATCH_NOT_MERGEABLE = 0x100u;
-constexpr uint16_t PATCH_RECEIVER_LOCAL = 0x1000u;
-constexpr uint16_t PATCH_KIND_VIRTUAL = 0x10u;
 constexpr uint32_t ACMP1_COMPARE_METHOD = 1;
 constexpr uint16_t JUMP_WHEN_NOT_EQUAL = 3;
 
@@ -127,7 +124,8 @@ void execute_method_specialization_by_this(MIainfoT *ai)
     BBattrT *G = allocate_a_bbattr(minfo, b, root, 0, 2, 2);
     if (patch) {
         CattrT p = fresh_code(minfo, OPC_CHA_PATCH, 0);
-        p->u.h.idx1 = (uint16_t)(CHAPATCH_OP_FALL_PATH | PATCH_KIND_VIRTUAL | PATCH_NOT_MERGEABLE | PATCH_RECEIVER_LOCAL);
+        p->u.h.idx1 = (uint16_t)(CHAPATCH_OP_FALL_PATH | CHAPATCH_KIND_VIRTUAL | CHAPATCH_NOT_MERGEABLE |
+                                 CHAPATCH_RECEIVER_LOCAL);
         p->e.ext_attr = 0;
         p->u.h.idx2 = (uint16_t)(b + 1);
         p->ext_attr2 = reinterpret_cast<uintptr_t>(root);

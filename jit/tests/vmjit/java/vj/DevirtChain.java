@@ -1,0 +1,109 @@
+package vj;
+
+// Guarded calls that follow one another, and a call whose receiver is made by a guarded call.
+// chain makes three guarded calls in a row with field work between them; build's receiver comes
+// from a maker inlined behind a guard (an object made by `new` on the guarded path, any Shape on
+// the slow one). Classes that override the targets arrive later, by Class.forName and by `new`,
+// and every call of chain and build must then reach the override.
+public class DevirtChain {
+    static class Cell {
+        int v;
+        Cell(int v) { this.v = v; }
+        int weight() { return v + 1; }
+        int scale() { return v * 3; }
+    }
+
+    // Loaded by name once chain is compiled: overrides the middle call only.
+    static class HeavyCell extends Cell {
+        public HeavyCell() { super(5); }
+        int scale() { return -v; }
+    }
+
+    // Made by `new` once chain is compiled: overrides the first call.
+    static class LightCell extends Cell {
+        LightCell(int v) { super(v); }
+        int weight() { return v - 100; }
+    }
+
+    abstract static class Shape {
+        int n;
+        Shape(int n) { this.n = n; }
+        abstract int area();
+    }
+
+    static class Square extends Shape {
+        Square(int n) { super(n); }
+        int area() { return n * n; }
+    }
+
+    static class Maker {
+        Shape make(int n) { return new Square(n); }
+    }
+
+    // Loaded by name once build is compiled: makes other shapes.
+    static class RoundMaker extends Maker {
+        public RoundMaker() { }
+        Shape make(int n) { return new Round(n); }
+    }
+
+    static class Round extends Shape {
+        Round(int n) { super(n); }
+        int area() { return 3 * n * n + 1; }
+    }
+
+    // Three guarded calls in a row, the receivers loaded from an array between them.
+    static int chain(Cell[] cs) {
+        int a = cs[0].weight() * 10;
+        int b = cs[1].scale() + a;
+        return cs[2].weight() + b * 7;
+    }
+
+    static int measure(Shape s) {
+        return s.area() + 1;
+    }
+
+    // The shape comes from a guarded call; measure's call on it is decided once measure is
+    // inlined, by the classes that reach it.
+    static int build(Maker[] ms, int n) {
+        Shape s = ms[0].make(n);
+        return measure(s);
+    }
+
+    static Object i_make(String name) {
+        try {
+            return Class.forName(name).newInstance();
+        } catch (Exception e) {
+            return e;
+        }
+    }
+
+    // Typed Object, so that verifying this class loads none of the overriding classes.
+    static Object i_light(int v) { return new LightCell(v); }
+
+    public static void main(String[] args) {
+        Cell a = new Cell(4), b = new Cell(7), c = new Cell(2);
+        Cell[] abc = {a, b, c};
+        for (int i = 0; i < 4; i++)
+            System.out.println("chain " + chain(abc));
+        Cell heavy = (Cell) i_make("vj.DevirtChain$HeavyCell");
+        Cell[] hbc = {heavy, b, c}, ahc = {a, heavy, c}, abh = {a, b, heavy};
+        System.out.println("chain heavy " + chain(hbc) + " " + chain(ahc) + " " + chain(abh) + " " + chain(abc));
+        Cell light = (Cell) i_light(9);
+        Cell[] lbc = {light, b, c}, alc = {a, light, c}, abl = {a, b, light};
+        System.out.println("chain light " + chain(lbc) + " " + chain(alc) + " " + chain(abl) + " " + chain(abc));
+
+        Maker[] m = {new Maker()};
+        int t = 0;
+        for (int i = 0; i < 4; i++) {
+            for (int j = 0; j < 50; j++)
+                t += build(m, j);
+            System.out.println("build " + t);
+        }
+        Maker[] round = {(Maker) i_make("vj.DevirtChain$RoundMaker")};
+        System.out.println("build round " + build(round, 3) + " square " + build(m, 3));
+        int u = 0;
+        for (int j = 0; j < 50; j++)
+            u += build((j & 1) == 0 ? round : m, j);
+        System.out.println("build mixed " + u);
+    }
+}
