@@ -567,3 +567,385 @@ TEST_F(FseaScalar, InstanceofOnAKnownObjectIsOne)
         }
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// Summaries: the built-in table and its search, a callee's summary applied at a call, and the
+// summary a method's analysis leaves for its callers
+
+namespace {
+
+std::set<int> bits(const uint32_t *s, int nbits)
+{
+    return members(s, nbits);
+}
+
+class FseaDatabase : public QuadTest {};
+
+TEST_F(FseaDatabase, KeysOfNames)
+{
+    // (len << 21) ^ (c[len/3] << 14) ^ (c[2len/3] << 7) ^ c[len-1], characters as signed bytes:
+    // "read": 0x800000 ^ ('e' << 14 = 0x194000) ^ ('a' << 7 = 0x3080) ^ 'd' (0x64).
+    EXPECT_EQ(fsea_database_key("read", 4), 0x9970E4u);
+    // "a\xE9b": 0x600000 ^ (0xFFFFFFE9 << 14 = 0xFFFA4000) ^ ('b' << 7 = 0x3100) ^ 'b' (0x62).
+    EXPECT_EQ(fsea_database_key("a\xE9" "b", 3), 0xFF9A7162u);
+}
+
+TEST_F(FseaDatabase, LookupsByMethodClassAndDescriptor)
+{
+    jit_options_discard();
+    struct Case {
+        const char *cls, *name, *sig;
+        int params, loads;   // -1: not found
+        std::set<int> r;
+    } cases[] = {
+        {"java/util/Vector", "elementAt", "(I)Ljava/lang/Object;", 1, 2, {3}},
+        {"java/util/Vector", "elementAt", "(J)Ljava/lang/Object;", -1, 0, {}},   // another descriptor
+        {"java/util/Stack", "elementAt", "(I)Ljava/lang/Object;", -1, 0, {}},    // a subclass
+        {"java/util/Vector", "elementA", "(I)Ljava/lang/Object;", -1, 0, {}},    // a shorter name
+        {"java/util/Vector", "removeElementAt", "(I)V", 1, 2, {}},
+        {"java/lang/System", "currentTimeMillis", "()J", 0, 0, {}},
+        {"java/lang/Thread", "currentThread", "()Ljava/lang/Thread;", 0, 0, {0}},
+        {"java/lang/Object", "hashCode", "()I", 1, 0, {}},
+        {"java/lang/String", "equals", "(Ljava/lang/Object;)Z", 2, 0, {}},
+        {"java/io/InputStream", "read", "()I", 1, 0, {}},
+        {"java/lang/Double", "doubleToLongBits", "(D)J", 0, 0, {}},
+        {"java/lang/Double", "longBitsToDouble", "(J)D", 0, 0, {}},
+        {"java/lang/Throwable", "printStackTrace0", "(Ljava/lang/Object;)V", 1, 0, {}},
+        // The receiver comes back as the result.
+        {"java/lang/Throwable", "fillInStackTrace", "()Ljava/lang/Throwable;", 1, 0, {1}},
+        {"java/lang/Object", "foo", "()I", -1, 0, {}},                 // shorter than any name
+        {"java/lang/Object", "currentTimeMillisX", "()J", -1, 0, {}},  // longer than any name
+        {"java/lang/Object", "toString", "()Ljava/lang/String;", -1, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + "." + c.name + c.sig);
+        const fsescape_summary *s = lookUpResultsInDatabase(nullptr, c.cls, c.name, c.sig);
+        if (c.params < 0) {
+            EXPECT_EQ(s, nullptr);
+            continue;
+        }
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(fsea_is_builtin_summary(s));
+        EXPECT_TRUE(s->isComplete);
+        EXPECT_EQ(s->numOfParamNodes, c.params);
+        EXPECT_EQ(s->numOfLoadNodes, c.loads);
+        EXPECT_EQ(s->numOfOCSNodes, 0);
+        EXPECT_EQ(bits(s->r, fsea_summary_nodes(s)), c.r);
+        EXPECT_EQ(bits(s->escape, fsea_summary_nodes(s)), std::set<int>{0});
+    }
+    const fsescape_summary *e = lookUpResultsInDatabase(nullptr, "java/util/Vector", "elementAt", "(I)Ljava/lang/Object;");
+    EXPECT_EQ(bits(e->heapalloc, 4), (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(bits(e->outsideEdges[0], 4), std::set<int>{2});
+    EXPECT_EQ(bits(e->outsideEdges[1], 4), std::set<int>{3});
+    EXPECT_EQ(bits(e->outsideEdges[2], 4), std::set<int>{});
+    EXPECT_EQ(e->loadNodeFields[0], 1);
+    EXPECT_EQ(e->loadNodeFields[1], 0);
+    // With the option every lookup misses.
+    setCompileOptions("NQFSEA_DB");
+    EXPECT_EQ(lookUpResultsInDatabase(nullptr, "java/lang/System", "currentTimeMillis", "()J"), nullptr);
+    jit_options_discard();
+}
+
+// Caller node spaces for a call site 0 of a callee with two load nodes: the caller's loads
+// reserved for it are the first load nodes after its own.
+class FseaInvoke : public QuadTest {
+protected:
+    fsescape_analysis f{};
+    fsescape_data *s = nullptr;
+    uint16_t mapped_loads[1] = {0}, mapped_ocs[1] = {0};
+    void make(int params, int local_loads, int loads, int local_ocs, int ocs)
+    {
+        f.wsid_local = jit_wmem_init(0, FALSE);
+        f.nLocalVars = 4;
+        f.n_bb = 3;
+        f.nParamNodes = (node_ct)params;
+        f.nLocalLoadNodes = (node_ct)local_loads;
+        f.nLoadNodes = (node_ct)loads;
+        f.nLocalOCSNodes = (node_ct)local_ocs;
+        f.nOCSNodes = (node_ct)ocs;
+        f.nNodes = (node_ct)(params + loads + ocs + 1);
+        ASSERT_EQ(alloc_sets(&f, nullptr), 0);
+        f.heap_alloc = fsea_new_set(&f);
+        f.loadnodes_fields = static_cast<uint16_t *>(jit_wmem_alloc(TRUE, f.wsid_local, 2 * (size_t)(loads + 1)));
+        mapped_loads[0] = (uint16_t)local_loads;
+        mapped_ocs[0] = (uint16_t)local_ocs;
+        f.mappedLoadNodeIndex = mapped_loads;
+        f.mappedOCSNodeIndex = mapped_ocs;
+        s = &f.bb_in_sets[1];
+        BV_SET(s->g_escape, 0);
+        for (int p = 1; p <= params; p++)
+            BV_SET(s->l_escape, p);
+        s->args = BV_alloc_array(f.wsid_local, f.nNodes, 3);
+        for (int a = 0; a < 3; a++)
+            BV_CLEAR_ALL(s->args[a], f.nNodes);
+        s->nargs = 3;
+    }
+    std::set<int> set_of(const uint32_t *b) { return members(b, f.nNodes); }
+    const fsescape_summary *db(const char *cls, const char *name, const char *sig)
+    {
+        return lookUpResultsInDatabase(nullptr, cls, name, sig);
+    }
+};
+
+// A vector held in the caller's parameter (node 1); the caller's loads 2 and 3 are reserved.
+TEST_F(FseaInvoke, ElementAtOfAVectorFromOutside)
+{
+    make(1, 0, 2, 0, 0);
+    BV_SET(s->args[0], 1);
+    BV_SET(s->locals[3], 0);
+    ASSERT_EQ(invoke(&f, nullptr, s, 3, OPC_AINVOKE, INVOKE_OP_VIRTUAL, "(I)Ljava/lang/Object;",
+                     db("java/util/Vector", "elementAt", "(I)Ljava/lang/Object;"), 0, s->args),
+              0);
+    EXPECT_EQ(set_of(s->locals[3]), std::set<int>{3});
+    EXPECT_EQ(f.loadnodes_fields[0], 1);   // the array, through field index 1
+    EXPECT_EQ(f.loadnodes_fields[1], 0);   // an element
+    EXPECT_EQ(set_of(f.outnodes_outedges[0]), std::set<int>{2});
+    EXPECT_EQ(set_of(f.outnodes_outedges[1]), std::set<int>{3});
+    EXPECT_EQ(set_of(f.heap_alloc), (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(set_of(f.require_ref), (std::set<int>{2, 3}));
+    EXPECT_EQ(set_of(s->l_escape), (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(set_of(s->g_escape), std::set<int>{0});
+}
+
+// A vector (3) the caller made, its array (4) and the element it stored (5): the loads follow
+// the caller's own edges, no reserved node (1, 2) is used.
+TEST_F(FseaInvoke, ElementAtOfTheCallersOwnVector)
+{
+    make(0, 0, 2, 3, 3);
+    add_edge(&f, s, 3, 1, 4);
+    add_edge(&f, s, 4, 0, 5);
+    BV_SET(s->args[0], 3);
+    ASSERT_EQ(invoke(&f, nullptr, s, 2, OPC_AINVOKE, INVOKE_OP_VIRTUAL, "(I)Ljava/lang/Object;",
+                     db("java/util/Vector", "elementAt", "(I)Ljava/lang/Object;"), 0, s->args),
+              0);
+    EXPECT_EQ(set_of(s->locals[2]), std::set<int>{5});
+    EXPECT_EQ(set_of(f.heap_alloc), (std::set<int>{3, 4, 5}));
+    EXPECT_EQ(set_of(f.require_ref), (std::set<int>{4, 5}));
+    EXPECT_EQ(set_of(s->l_escape), std::set<int>{});
+    EXPECT_EQ(set_of(s->g_escape), std::set<int>{0});
+}
+
+TEST_F(FseaInvoke, ReceiverThatEscapesAndCallsThatChangeNothing)
+{
+    // An escaping receiver: what the callee reads is anything.
+    make(0, 0, 2, 1, 1);
+    BV_SET(s->args[0], 3);
+    BV_SET(s->g_escape, 3);
+    ASSERT_EQ(invoke(&f, nullptr, s, 1, OPC_AINVOKE, INVOKE_OP_VIRTUAL, "(I)Ljava/lang/Object;",
+                     db("java/util/Vector", "elementAt", "(I)Ljava/lang/Object;"), 0, s->args),
+              0);
+    EXPECT_EQ(set_of(s->locals[1]), std::set<int>{0});
+
+    // currentTimeMillis: nothing changes; a discarded result leaves the variable alone.
+    make(0, 0, 0, 1, 1);
+    BV_SET(s->locals[1], 1);
+    ASSERT_EQ(invoke(&f, nullptr, s, 1, OPC_VINVOKE, 1, "()J", db("java/lang/System", "currentTimeMillis", "()J"), 0,
+                     s->args),
+              0);
+    EXPECT_EQ(set_of(s->locals[1]), std::set<int>{1});
+    EXPECT_EQ(set_of(s->g_escape), std::set<int>{0});
+    EXPECT_EQ(set_of(f.heap_alloc), std::set<int>{});
+
+    // fillInStackTrace answers its receiver: the result is the caller's object.
+    make(0, 0, 0, 1, 1);
+    BV_SET(s->args[0], 1);
+    ASSERT_EQ(invoke(&f, nullptr, s, 2, OPC_AINVOKE, INVOKE_OP_NONVIRTUAL_QUICK, "()Ljava/lang/Throwable;",
+                     db("java/lang/Throwable", "fillInStackTrace", "()Ljava/lang/Throwable;"), 0, s->args),
+              0);
+    EXPECT_EQ(set_of(s->locals[2]), std::set<int>{1});
+    EXPECT_EQ(set_of(s->g_escape), std::set<int>{0});
+
+    // A descriptor with fewer references than the summary has parameters.
+    make(0, 0, 0, 1, 1);
+    EXPECT_EQ(invoke(&f, nullptr, s, 1, OPC_VINVOKE, INVOKE_OP_NONVIRTUAL_QUICK, "(I)Z",
+                     db("java/lang/String", "equals", "(Ljava/lang/Object;)Z"), 0, s->args),
+              -1);
+}
+
+// removeElementAt stores the elements read from the array back into it: on an array reached
+// through the caller's parameter the edge joins the two reserved nodes.
+TEST_F(FseaInvoke, FieldWritesOfTheCallee)
+{
+    make(1, 0, 2, 0, 0);
+    BV_SET(s->args[0], 1);
+    ASSERT_EQ(invoke(&f, nullptr, s, 0, OPC_VINVOKE, INVOKE_OP_VIRTUAL, "(I)V",
+                     db("java/util/Vector", "removeElementAt", "(I)V"), 0, s->args),
+              0);
+    ASSERT_GE(f.nFields[2], 1);
+    EXPECT_EQ(set_of(f.nodes[2][0]), std::set<int>{3});
+    // Into an object that escapes, what is stored escapes.
+    make(0, 0, 2, 2, 2);
+    add_edge(&f, s, 3, 1, 4);   // the caller's vector 3 holds its array 4 ...
+    BV_SET(s->args[0], 3);
+    BV_SET(s->g_escape, 3);     // ... but the vector escapes
+    ASSERT_EQ(invoke(&f, nullptr, s, 0, OPC_VINVOKE, INVOKE_OP_VIRTUAL, "(I)V",
+                     db("java/util/Vector", "removeElementAt", "(I)V"), 0, s->args),
+              0);
+    EXPECT_TRUE(BV_IS_SET(s->g_escape, 0));
+}
+
+// A callee with two reference parameters and a long between them: "(JLjava/lang/Object;)" puts
+// the object in argument slot 3 of an instance call (receiver 0, the long 1-2).
+TEST_F(FseaInvoke, ParametersFollowTheArgumentSlots)
+{
+    fsescape_summary sum{};
+    uint32_t r[1] = {0x4u}, esc[1] = {0x1u}, heap[1] = {0};
+    uint16_t nf[3] = {0, 0, 0};
+    sum.r = r;
+    sum.escape = esc;
+    sum.heapalloc = heap;
+    sum.nFields = nf;
+    sum.numOfParamNodes = 2;
+    sum.isComplete = true;
+    make(0, 0, 0, 3, 3);
+    s->args = BV_alloc_array(f.wsid_local, f.nNodes, 4);
+    for (int a = 0; a < 4; a++)
+        BV_CLEAR_ALL(s->args[a], f.nNodes);
+    s->nargs = 4;
+    BV_SET(s->args[0], 1);
+    BV_SET(s->args[3], 2);
+    ASSERT_EQ(invoke(&f, nullptr, s, 0, OPC_AINVOKE, INVOKE_OP_NONVIRTUAL_QUICK, "(JLjava/lang/Object;)Ljava/lang/Object;",
+                     &sum, 0, s->args),
+              0);
+    EXPECT_EQ(set_of(s->locals[0]), std::set<int>{2});
+    // The same summary with the second parameter escaping.
+    esc[0] = 0x5u;
+    ASSERT_EQ(invoke(&f, nullptr, s, 0, OPC_VINVOKE, INVOKE_OP_NONVIRTUAL_QUICK, "(JLjava/lang/Object;)Ljava/lang/Object;",
+                     &sum, 0, s->args),
+              0);
+    EXPECT_EQ(set_of(s->g_escape), (std::set<int>{0, 2}));
+}
+
+// Whole methods: a caller passes an object it made to a callee; the callee's record decides
+// whether the object takes the frame. And a method's own analysis leaves its summary.
+class FseaSummary : public FseaPass {
+protected:
+    ClassClass callee_cls{};
+    MethodBlock callee{};
+    void SetUp() override
+    {
+        FseaPass::SetUp();
+        callee_cls.name = const_cast<char *>("Callee");
+        callee.member.clazz = &callee_cls;
+        callee.member.name = const_cast<char *>("take");
+        callee.member.signature = const_cast<char *>("(Ljava/lang/Object;)V");
+        callee.member.access = ACC_STATIC;
+        callee.args_size = 1;
+    }
+    void TearDown() override
+    {
+        free_pdata(&callee);
+        jit_options_discard();
+        FseaPass::TearDown();
+    }
+    // o = new C; take(o)
+    CattrT caller(QMethod &q)
+    {
+        prepare(q);
+        CattrT site = new_object(q, 1, 0);
+        q.q1(1, OPC_AARGCOPY, 0, ARG(TP_OBJECT, 0, 0), A(0));
+        CattrT call = q.q0(1, OPC_VINVOKE, 0);
+        call->attr |= 1u << 16;   // a static call
+        QUAD(call).imm.ptr = &callee;
+        q.finish();
+        return site;
+    }
+};
+
+TEST_F(FseaSummary, AnObjectPassedToACalleeThatKeepsItStaysInTheFrame)
+{
+    enum { NO_RECORD, ALL_ESCAPE, KEEPS, STORES_IT_AWAY };
+    for (int c : {NO_RECORD, ALL_ESCAPE, KEEPS, STORES_IT_AWAY}) {
+        SCOPED_TRACE(c);
+        free_pdata(&callee);
+        if (c == ALL_ESCAPE)
+            ASSERT_TRUE(fsea_attach_summary(&callee, nullptr));
+        if (c == KEEPS || c == STORES_IT_AWAY) {
+            // The callee's own analysis: take(p) { } leaves a summary in which p stays;
+            // take(p) { S.f = p; } lets everything escape and leaves the all-escaping record.
+            QMethod t(1, 2);
+            t.m.mb = &callee;
+            t.q1(1, OPC_APARAM, 0, A(0), ARG(TP_OBJECT, 0, 0));
+            if (c == STORES_IT_AWAY)
+                t.q1(1, OPC_APUTSTATIC, 1, NONE(), A(0));
+            t.finish();
+            ASSERT_EQ(dataflow_Q_fsescape(&t.m, &t.dfa), 0);
+            const fsescape_summary *s = nullptr;
+            ASSERT_TRUE(fsea_summary_record(&callee, &s));
+            if (c == KEEPS) {
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(s->numOfParamNodes, 1);
+                EXPECT_EQ(bits(s->escape, 2), std::set<int>{0});
+                EXPECT_EQ(bits(s->r, 2), std::set<int>{});
+            } else {
+                EXPECT_EQ(s, nullptr);
+            }
+        }
+        QMethod q(1, 4);
+        CattrT site = caller(q);
+        ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+        EXPECT_EQ(Get_NOT_ESCAPED(site), c == KEEPS);
+        EXPECT_EQ(q.m.local_object_size, c == KEEPS ? 412 : 0);
+    }
+}
+
+TEST_F(FseaSummary, SummaryOfAMethodThatReturnsWhatItMakesAndWhatItReads)
+{
+    // static Object make(Object p) { Object o = new C(); o.f = p.g; return o; }: the parameter,
+    // the object read through it (load node 2, field index 2 from offset 8) and the new object
+    // (allocation node 3), which is returned and points to the loaded one.
+    callee.member.signature = const_cast<char *>("(Ljava/lang/Object;)Ljava/lang/Object;");
+    QMethod t(1, 4);
+    prepare(t);
+    t.m.mb = &callee;
+    t.q1(1, OPC_APARAM, 0, A(0), ARG(TP_OBJECT, 0, 0));
+    new_object(t, 1, 1);
+    field_load(t, 1, 2, 0);
+    CattrT put = t.q2(1, OPC_APUTFIELD, 1, NONE(), A(1), A(2));
+    put->u2.fb = &fb;
+    t.q1(1, OPC_ARETURN, 0, NONE(), A(1));
+    t.finish();
+    ASSERT_EQ(dataflow_Q_fsescape(&t.m, &t.dfa), 0);
+    const fsescape_summary *s = nullptr;
+    ASSERT_TRUE(fsea_summary_record(&callee, &s));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->numOfParamNodes, 1);
+    EXPECT_EQ(s->numOfLoadNodes, 1);
+    EXPECT_EQ(s->numOfOCSNodes, 1);
+    EXPECT_EQ(bits(s->r, 4), std::set<int>{3});
+    EXPECT_EQ(bits(s->escape, 4), std::set<int>{0});
+    EXPECT_EQ(bits(s->outsideEdges[0], 4), std::set<int>{2});
+    EXPECT_EQ(s->loadNodeFields[0], 2);
+    ASSERT_NE(s->succNodes, nullptr);
+    ASSERT_EQ(s->nFields[3], 3);
+    EXPECT_EQ(bits(s->succNodes[3][2], 4), std::set<int>{2});
+
+    // A second analysis keeps the first summary; one in which everything escapes puts the
+    // all-escaping record in front of it.
+    for (bool escapes : {false, true}) {
+        QMethod t2(1, 4);
+        prepare(t2);
+        t2.m.mb = &callee;
+        t2.q1(1, OPC_APARAM, 0, A(0), ARG(TP_OBJECT, 0, 0));
+        if (escapes)
+            t2.q1(1, OPC_APUTSTATIC, 1, NONE(), A(0));
+        t2.finish();
+        ASSERT_EQ(dataflow_Q_fsescape(&t2.m, &t2.dfa), 0);
+        const fsescape_summary *again = nullptr;
+        ASSERT_TRUE(fsea_summary_record(&callee, &again));
+        EXPECT_EQ(again, escapes ? nullptr : s);
+    }
+
+    // With "NQFSEA_SAVE" a method gets none.
+    free_pdata(&callee);
+    setCompileOptions("NQFSEA_SAVE");
+    QMethod t3(1, 4);
+    prepare(t3);
+    t3.m.mb = &callee;
+    t3.q1(1, OPC_APARAM, 0, A(0), ARG(TP_OBJECT, 0, 0));
+    t3.finish();
+    ASSERT_EQ(dataflow_Q_fsescape(&t3.m, &t3.dfa), 0);
+    EXPECT_FALSE(fsea_summary_record(&callee, &s));
+}
+
+} // namespace

@@ -313,18 +313,31 @@ void arg_copy(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, const 
     }
 }
 
-void invoke_quad(fsescape_analysis *fsea, fsescape_data *set, CattrT ca, const Operands &o)
+int invoke_quad(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, CattrT ca, const Operands &o)
 {
-    // Without a callee summary every reference argument escapes.
-    escape_all_args(fsea, set, (int)Get_INVOKE_OP(ca), nullptr, set->args);
+    const int cs = fsea_callsite_of(fsea, ca);
+    const bool result = dest_used(o.d) && Get_OPC(ca) == OPC_AINVOKE;
+    const int dv = result ? fsea_var_of(fsea, o.d) : -1;
+    // With the callee's summary, its effects on the arguments; a reference result that goes
+    // somewhere other than a variable takes the call as one without summary.
+    if (cs >= 0 && (!result || dv >= 0)) {
+        const int opc = dest_used(o.d) ? (int)Get_OPC(ca) : OPC_VINVOKE;
+        if (invoke(fsea, minfo, set, (local_ct)dv, opc, (int)Get_INVOKE_OP(ca), fsea->callsites_sigs[cs],
+                   fsea->callsites_summaries[cs], (callsite_ct)cs, set->args) != 0)
+            return -1;
+    } else {
+        // Without a callee summary every reference argument escapes.
+        escape_all_args(fsea, set, (int)Get_INVOKE_OP(ca), nullptr, set->args);
+        if (result)
+            result_unknown(fsea, set, o.d);
+    }
     // References handed to the call other than through argument copies escape too.
     for (int i = 0; i < o.nops; i++)
         if (is_reference_type(o.op[i]))
             escape_var(fsea, set, fsea_var_of(fsea, o.op[i]));
-    if (dest_used(o.d) && Get_OPC(ca) == OPC_AINVOKE)
-        result_unknown(fsea, set, o.d);
     set->args = nullptr;
     set->nargs = 0;
+    return 0;
 }
 
 void sync_quad(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, CattrT ca, const Operands &o,
@@ -605,8 +618,7 @@ int transfer(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, CattrT 
             result_unknown(fsea, set, o.d);
         return 0;
     case OPC_IINVOKE: case OPC_LINVOKE: case OPC_FINVOKE: case OPC_DINVOKE: case OPC_AINVOKE: case OPC_VINVOKE:
-        invoke_quad(fsea, set, ca, o);
-        return 0;
+        return invoke_quad(fsea, minfo, set, ca, o);
     case OPC_ANYINVOKE: case OPC_JSR:
         return -1;
     case OPC_SYNCENTER: case OPC_SYNCEXIT:

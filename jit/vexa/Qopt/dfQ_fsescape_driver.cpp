@@ -11,6 +11,8 @@
 #include "jit_vm.h"
 #include "jit_wmem.h"
 
+MethodBlock *invoked_method(MinfoT *m, const BBattrT *bb, CattrT ca);
+
 namespace {
 
 void oom()
@@ -139,6 +141,54 @@ void allocation_site(fsescape_analysis *fsea, BBattrT *bb, CattrT ca, uint32_t *
         BV_SET(temp_heap_alloc, i);
 }
 
+MethodBlock *method_of_quad(MinfoT *minfo, const BBattrT *bb, CattrT ca)
+{
+    if (QUAD(ca).mb != nullptr)
+        return QUAD(ca).mb;
+    return bb != nullptr && bb->mb != nullptr ? bb->mb : minfo->mb;
+}
+
+// A call bound to one target before run time: its callee's summary (none for a dispatched call,
+// whose target the analysis cannot know), numbered as a call site. Returns -1 when the method
+// cannot be analysed.
+int call_site(fsescape_analysis *fsea, MinfoT *minfo, BBattrT *bb, CattrT ca, int *callee_loads, int *callee_ocs)
+{
+    const int kind = (int)Get_INVOKE_OP(ca);
+    const fsescape_summary *s = nullptr;
+    const char *sig = nullptr;
+    if (kind >= 1 && kind <= 5) {
+        if (!Is_UnResolve(ca)) {
+            MethodBlock *callee = invoked_method(minfo, bb, ca);
+            if (callee != nullptr) {
+                s = get_callee_summary_resolved(fsea, callee, minfo, 0);
+                sig = callee->member.signature;
+            }
+        } else if (ca->u.h.idx1 != 0) {
+            MethodBlock *own = method_of_quad(minfo, bb, ca);
+            char *name = nullptr, *msig = nullptr, *clname = nullptr;
+            if (own == nullptr || own->member.clazz == nullptr ||
+                get_method_name_sig_and_clname(own->member.clazz, ca->u.h.idx1, minfo, FALSE, &name, &msig,
+                                               &clname) == JIT_FAIL_RETURN)
+                return -1;
+            s = lookUpResultsInDatabase(minfo, clname, name, msig);
+            sig = msig;
+        }
+    }
+    if (s == nullptr || sig == nullptr || fsea->nCallSites >= fsea->maxCallSites) {
+        fsea->is_complete = false;
+        return 0;
+    }
+    const int i = fsea->nCallSites++;
+    fsea->callsites_quads[i] = ca;
+    fsea->callsites_summaries[i] = s;
+    fsea->callsites_sigs[i] = sig;
+    if (!s->isComplete)
+        fsea->is_complete = false;
+    *callee_loads += s->numOfLoadNodes;
+    *callee_ocs += s->numOfOCSNodes;
+    return 0;
+}
+
 bool is_load_site(CattrT ca)
 {
     switch (Get_OPC(ca)) {
@@ -176,8 +226,27 @@ int alloc_mappings(fsescape_analysis *fsea)
     }
     for (int s = 0; s < slots; s++)
         fsea->params_nodes[s] = FSEA_NOT_A_REFERENCE;
-    fsea->callsites_quads = nullptr;
+    // Call sites with a summary; calls beyond this many are taken as calls without one.
+    fsea->maxCallSites = fsea->bcinfo.n_invoke > 16 ? fsea->bcinfo.n_invoke : 16;
+    fsea->callsites_quads =
+        static_cast<CattrT *>(jit_wmem_alloc(FALSE, p, sizeof(CattrT) * (size_t)fsea->maxCallSites));
+    fsea->callsites_summaries = static_cast<const fsescape_summary **>(
+        jit_wmem_alloc(FALSE, p, sizeof(fsescape_summary *) * (size_t)fsea->maxCallSites));
+    fsea->callsites_sigs =
+        static_cast<const char **>(jit_wmem_alloc(FALSE, p, sizeof(char *) * (size_t)fsea->maxCallSites));
+    if (fsea->callsites_quads == nullptr || fsea->callsites_summaries == nullptr || fsea->callsites_sigs == nullptr) {
+        oom();
+        return 1;
+    }
     return 0;
+}
+
+int fsea_callsite_of(const fsescape_analysis *fsea, CattrT inst)
+{
+    for (int i = 0; i < fsea->nCallSites; i++)
+        if (fsea->callsites_quads[i] == inst)
+            return i;
+    return -1;
 }
 
 int prepass(fsescape_analysis *fsea, MinfoT *minfo, BBattrT **bb_table, int nbb)
@@ -188,6 +257,7 @@ int prepass(fsescape_analysis *fsea, MinfoT *minfo, BBattrT **bb_table, int nbb)
     fsea->is_complete = true;
     fsea->numOfRemovableQuads = 0;
     uint32_t temp_heap_alloc[BV_NWORDS(FSEA_MAX_OCS)] = {};
+    int callee_loads = 0, callee_ocs = 0;
     BV *one = BV_alloc_array(fsea->wsid_local, nbb, 1);
     fsea->skip_bb = one[0];
     BV_CLEAR_ALL(fsea->skip_bb, nbb);
@@ -211,6 +281,12 @@ int prepass(fsescape_analysis *fsea, MinfoT *minfo, BBattrT **bb_table, int nbb)
                 interesting = true;
                 continue;
             }
+            if (op >= OPC_IINVOKE && op <= OPC_VINVOKE) {
+                if (call_site(fsea, minfo, bb, ca, &callee_loads, &callee_ocs) != 0)
+                    return -1;
+                interesting = true;
+                continue;
+            }
             if (is_load_site(ca)) {
                 if (fsea->nLocalLoadNodes >= FSEA_MAX_LOAD_SITES)
                     return -1;
@@ -227,8 +303,10 @@ int prepass(fsescape_analysis *fsea, MinfoT *minfo, BBattrT **bb_table, int nbb)
         if (!interesting)
             BV_SET(fsea->skip_bb, b);
     }
-    fsea->nOCSNodes = fsea->nLocalOCSNodes;
-    fsea->nLoadNodes = fsea->nLocalLoadNodes;
+    fsea->nOCSNodes = (node_ct)(fsea->nLocalOCSNodes + callee_ocs);
+    fsea->nLoadNodes = (node_ct)(fsea->nLocalLoadNodes + callee_loads);
+    if (fsea->nLocalOCSNodes + callee_ocs > FSEA_MAX_NODES || fsea->nLocalLoadNodes + callee_loads > FSEA_MAX_NODES)
+        return -1;
     int nodes = fsea->nParamNodes + fsea->nLoadNodes + fsea->nOCSNodes + 1;
     if (nodes > FSEA_MAX_NODES)
         return -1;
@@ -240,6 +318,9 @@ int prepass(fsescape_analysis *fsea, MinfoT *minfo, BBattrT **bb_table, int nbb)
             oom();
             return 1;
         }
+        // The load nodes reserved for call sites get their fields when a callee's load is mapped.
+        for (int i = fsea->nLocalLoadNodes; i < fsea->nLoadNodes; i++)
+            fsea->loadnodes_fields[i] = 0;
         for (int i = 0; i < fsea->nLocalLoadNodes; i++) {
             CattrT ca = fsea->loadnodes_quads[i];
             bool field = Get_OPC(ca) == OPC_AGETFIELD || Get_OPC(ca) == OPC_EGETFIELD;
@@ -253,6 +334,28 @@ int prepass(fsescape_analysis *fsea, MinfoT *minfo, BBattrT **bb_table, int nbb)
         ca->ext_attr2 = (uintptr_t)fsea_ocs_node(fsea, i);
         if (BV_IS_SET(temp_heap_alloc, i))
             BV_SET(fsea->heap_alloc, fsea_ocs_node(fsea, i));
+    }
+    // An object made inside a callee never takes this method's frame.
+    for (int n = fsea_ocs_node(fsea, fsea->nLocalOCSNodes); n < fsea->nNodes; n++)
+        BV_SET(fsea->heap_alloc, n);
+    if (fsea->nCallSites > 0) {
+        MEM_CTR_ID_T p = fsea->wsid_local;
+        fsea->mappedLoadNodeIndex =
+            static_cast<uint16_t *>(jit_wmem_alloc(FALSE, p, sizeof(uint16_t) * (size_t)fsea->nCallSites));
+        fsea->mappedOCSNodeIndex =
+            static_cast<uint16_t *>(jit_wmem_alloc(FALSE, p, sizeof(uint16_t) * (size_t)fsea->nCallSites));
+        if (fsea->mappedLoadNodeIndex == nullptr || fsea->mappedOCSNodeIndex == nullptr) {
+            oom();
+            return 1;
+        }
+        int loads = fsea->nLocalLoadNodes, ocs = fsea->nLocalOCSNodes;
+        for (int i = 0; i < fsea->nCallSites; i++) {
+            fsea->mappedLoadNodeIndex[i] = (uint16_t)loads;
+            fsea->mappedOCSNodeIndex[i] = (uint16_t)ocs;
+            loads += fsea->callsites_summaries[i]->numOfLoadNodes;
+            ocs += fsea->callsites_summaries[i]->numOfOCSNodes;
+        }
+        assert(ocs == fsea->nOCSNodes && loads == fsea->nLoadNodes);
     }
     (void)minfo;
     return 0;
@@ -375,8 +478,10 @@ int analyse(fsescape_analysis *fsea, MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
                 return -1;
             if (union_with_successors(fsea, temp, bb) != 0)
                 return -1;
-            if (all_nodes_escaped(fsea, &fsea->bb_in_sets[fsea->n_bb - 1]))
+            if (all_nodes_escaped(fsea, &fsea->bb_in_sets[fsea->n_bb - 1])) {
+                all_escaping_final_pass(fsea);
                 return -1;
+            }
         }
     } while (fsea->change);
     final_pass(fsea, &fsea->bb_in_sets[fsea->n_bb - 1], minfo, dfa_attr);

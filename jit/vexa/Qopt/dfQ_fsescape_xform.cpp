@@ -226,10 +226,8 @@ int fsescape_optimize(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *es
 
 int final_pass(fsescape_analysis *fsea, fsescape_data *exit_state, MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
 {
-    propagate_heap_alloc(fsea, exit_state);
-    propagate_require_ref(fsea, exit_state);
     BV reachable = fsea_new_set(fsea);
-    find_reachable_local_escape_nodes(fsea, exit_state, &reachable);
+    fsescape_summarize(fsea, exit_state, reachable, true, minfo);
     BV escaped = fsea_new_set(fsea);
     for (int w = 0; w < fsea_words(fsea); w++)
         escaped[w] = reachable[w] | exit_state->g_escape[w] | fsea->heap_alloc[w];
@@ -238,5 +236,5 @@ int final_pass(fsescape_analysis *fsea, fsescape_data *exit_state, MinfoT *minfo
     if (prove_instanceofs(fsea, minfo) > 0 && dfa_attr != nullptr)
         dfa_attr->dfa_attr |= DFA_COPYPROPA_WANTED;
     fsescape_optimize(fsea, minfo, escaped, dfa_attr);
-    return 0;
+    return generate_summary(fsea, exit_state, reachable, minfo);
 }

@@ -35,6 +35,55 @@ constexpr uint16_t FSEA_NOT_A_REFERENCE = 0xFFFF;   // params_nodes entry of a p
 // Marks of this pass on quadruples.
 #define TAG_OPC_CAST_PROVEN 0x0200u          // tag_opc: a cast or type test that cannot fail
 
+// What a method does with the objects it receives and returns, for its callers. Summary nodes:
+// 0 the global node, 1 .. numOfParamNodes the reference parameters in argument-slot order, then
+// the load nodes a caller can reach, then the allocation sites a caller can reach; every set is
+// numOfParamNodes + numOfLoadNodes + numOfOCSNodes + 1 bits wide.
+struct program_location {
+    char *klassname, *methodname, *descname;
+    int32_t bcIndex;
+};
+
+struct fsescape_summary {
+    BV r;                  // nodes the return value may point to
+    BV escape;             // nodes that escape globally (always node 0)
+    BV heapalloc;          // nodes that stay local but must live on the heap
+    BV **succNodes;        // per node: nFields[n] sets (field f -> nodes), or null; null without edges
+    program_location *loadNodeLocs, *ocsNodeLocs, *capturedNodeLocs, *removableOpLocs;
+    BV *removableOpNodes;
+    uint16_t *nFields;
+    BV *outsideEdges;      // per outside node n (index n - 1): the load nodes read through it
+    uint16_t *loadNodeFields;   // per load node: the field index it was read through
+    uint16_t numOfCapturedNodes, numOfRemovableOps;
+    uint16_t numOfParamNodes, numOfLoadNodes, numOfOCSNodes;
+    bool isComplete;
+    uint8_t pad[5];
+};
+static_assert(sizeof(fsescape_summary) == 64, "summary record layout");
+static_assert(sizeof(program_location) == 16, "location record layout");
+
+inline int fsea_summary_nodes(const fsescape_summary *s)
+{
+    return s->numOfParamNodes + s->numOfLoadNodes + s->numOfOCSNodes + 1;
+}
+
+// The built-in summaries, keyed by method name, then class name, then descriptor.
+struct fsescape_sig_database_entry {
+    uint32_t desclen;
+    const char *descname;
+    const fsescape_summary *data;
+};
+// A method-name entry (its data: class entries) or a class-name entry (its data: signature entries).
+struct fsescape_database_entry {
+    uint32_t key, len;
+    const char *name;
+    uint32_t size;
+    const void *data;
+};
+typedef fsescape_database_entry fsescape_class_database_entry;
+static_assert(sizeof(fsescape_database_entry) == 20 && sizeof(fsescape_sig_database_entry) == 12,
+              "database record layout");
+
 struct bc_info {
     int n_invoke, n_jsr, n_sync, n_loop, n_new, n_objload;
 };
@@ -63,6 +112,9 @@ struct fsescape_analysis {
     uint16_t *loadnodes_fields;   // per load node
     uint16_t *params_nodes;       // per argument slot
     CattrT *callsites_quads;
+    const fsescape_summary **callsites_summaries;   // per call site: the callee's summary
+    const char **callsites_sigs;                     // per call site: the callee's descriptor
+    int maxCallSites;
     uint16_t *mappedOCSNodeIndex, *mappedLoadNodeIndex;
     BV ret;
     BV heap_alloc;
@@ -173,6 +225,8 @@ int dataflow_Q_fsescape(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 int alloc_mappings(fsescape_analysis *fsea);
 int prepass(fsescape_analysis *fsea, MinfoT *minfo, BBattrT **bb_table, int nbb);
 void init_entry_bb(fsescape_analysis *fsea, MinfoT *minfo, int nargs);
+// The call-site number of an invoke, or -1 when the call has no summary.
+int fsea_callsite_of(const fsescape_analysis *fsea, CattrT inst);
 int union_with_successors(fsescape_analysis *fsea, fsescape_data *set, BBattrT *bb);
 void postpass(fsescape_analysis *fsea);
 
@@ -193,3 +247,31 @@ int prove_instanceofs(fsescape_analysis *fsea, MinfoT *minfo);
 int try_scalar_replacement(fsescape_analysis *fsea, int index);
 fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data *set, CattrT inst);
 void apply_scalar_rewrite(const fsea_sr_rewrite &r, CattrT inst);
+
+// Summaries (dfQ_fsescape_summary.cpp).
+uint32_t fsea_database_key(const char *name, uint32_t len);
+const fsescape_summary *lookUpResultsInDatabase(MinfoT *minfo, const char *classname, const char *methodname,
+                                                const char *methodsig);
+const fsescape_summary *lookUpResultsInDatabase_hash(uint32_t ntable_m1, const fsescape_database_entry *table,
+                                                     const char *methodname, const char *classname,
+                                                     const char *descname, int which);
+const fsescape_summary *lookUpResultsInDatabase_linear(uint32_t ntable_m1, const fsescape_sig_database_entry *table,
+                                                       const char *descname);
+// The type-5 record of a method: true when there is one, its summary in *out (null: all escape).
+bool fsea_summary_record(MethodBlock *mb, const fsescape_summary **out);
+// Hangs a type-5 record holding `s` (null: the all-escaping record) on the method; false when the
+// record block cannot be had.
+bool fsea_attach_summary(MethodBlock *mb, const fsescape_summary *s);
+bool fsea_is_builtin_summary(const fsescape_summary *s);
+const fsescape_summary *get_callee_summary_resolved(fsescape_analysis *fsea, MethodBlock *mb, MinfoT *minfo,
+                                                    int adepth);
+const fsescape_summary *get_callee_summary_unresolved(ClassClass *cb, unsigned cp_index, MinfoT *minfo);
+void fsescape_summarize(fsescape_analysis *fsea, fsescape_data *set, BV reachable_nodes, bool quad, MinfoT *minfo);
+int generate_summary(fsescape_analysis *fsea, fsescape_data *set, const uint32_t *reachable_nodes, MinfoT *minfo);
+int all_escaping_final_pass(fsescape_analysis *fsea);
+void fsea_pdata_free(fsescape_summary *summary);
+
+// Applies a callee summary at a call: 0 applied, -1 when the descriptor has fewer reference
+// parameters than the summary, 1 out of memory.
+int invoke(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, local_ct dest, int opc, int mopc,
+           const char *sig, const fsescape_summary *summary, callsite_ct callSiteIndex, BV *args);

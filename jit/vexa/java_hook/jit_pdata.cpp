@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "jit_compile.h"
+#include "jit_fsescape.h"
 #include "jit_mem.h"
 
 sys_mon_t *mcc_pdata_lock_key;
@@ -331,8 +332,12 @@ JIT_Result_type free_pdata(MethodBlock *mb)
     pd->_impact = nullptr;
     for (PDataHeader *h = pd->_linkedlist; h != nullptr;) {
         PDataHeader *next = h->next;
-        // Escape summaries (PDID_FSEA) keep their data inside the entry until escape analysis
-        // hangs records of its own there; a thread-local entry has nothing more.
+        // An escape summary's entry holds the summary (or null: every argument escapes).
+        if (h->type == PDID_FSEA) {
+            fsescape_summary *s;
+            memcpy(&s, h + 1, sizeof s);
+            fsea_pdata_free(s);
+        }
         pdata_free(h);
         h = next;
     }

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Objects handed to callees that are not inlined, seen in the IR dumps of vj.Summaries:
+#   fsescape_summary_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS
+# Without inlining, stays: the box goes to its constructor and twice to a callee that only reads it; with the
+# summaries the callees left, it is marked for the frame (0x400 in its second tag word); with
+# "NQFSEA_SAVE" (no summaries kept) it stays on the heap. published: the callee stores the box
+# into a static, so it stays on the heap either way. Every run prints what the interpreter prints.
+set -u
+vm=$1 cp=$2 copt=$3
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/fseasum.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+export VARDEN_MIXED_MODE_THRESHOLD=2
+# shellcheck disable=SC2086 # the emulator and the runner are separate words
+timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.Summaries >"$tmp/int.out" 2>/dev/null </dev/null
+run() { # run <name> <options>
+    # shellcheck disable=SC2086
+    LUMORA_COMPILEOPT="$2;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='phases(il){vj/Summaries}{*}' \
+        timeout -k 5 300 $vm -cp "$cp" vj.Summaries >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null ||
+        fail "the run $1 failed"
+    grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out" | cmp -s - "$tmp/int.out" || fail "$1: output differs from the interpreter's"
+}
+# dump <run> <method> <pass>: the dump after the first run of that pass.
+dump() {
+    awk -v want="---- IR {vj/Summaries}{$2} after $3" 'index($0, want) == 1 && !done {p = 1; next}
+        p && /^---- IR / {p = 0; done = 1} p' "$tmp/$1.out"
+}
+marked() { # marked <run> <method>: 1 when its allocation carries the frame mark
+    local new t2
+    new=$(dump "$1" "$2" dataflow_Q_fsescape | grep -m1 ' NEW/') || fail "$1 $2: no allocation in the dump"
+    t2=$(sed -n 's/.* t2=\([0-9a-f]*\).*/\1/p' <<<"$new")
+    echo $(((0x${t2:-0} & 0x400) != 0))
+}
+run on "$copt"
+run off "$copt;NQFSEA_SAVE"
+dump on 'stays(I)I' dataflow_Q_fsescape | grep -q 'INVOKE' || fail "stays: the calls are not in the dump"
+[ "$(marked on 'stays(I)I')" = 1 ] || { dump on 'stays(I)I' dataflow_Q_fsescape; fail "stays: the box is not marked for the frame"; }
+[ "$(marked off 'stays(I)I')" = 0 ] || fail "stays: without summaries the box takes the frame"
+[ "$(marked on 'published(I)I')" = 0 ] || fail "published: a box the callee publishes takes the frame"
+echo "stays: the box takes the frame through its callees' summaries; published: kept on the heap"
