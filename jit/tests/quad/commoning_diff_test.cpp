@@ -1,8 +1,10 @@
 // Commoning against a small reference interpreter of quadruples: generated methods (straight
 // blocks, diamonds and counted loops holding field and static loads and stores through object
-// locals that may alias or be null, arithmetic, copies and calls) run before and after the pass
-// from several starting states, which between them take every path; the final locals, objects
-// and statics, and whether and where a null object stopped the run, must be the same.
+// locals that may alias or be null, arithmetic, copies and calls; in one family also objects
+// made by the method, which calls and other code can see only once they are passed on) run
+// before and after the pass from several starting states, which between them take every path;
+// the final locals, the objects the caller can see and the statics, and whether and where a null
+// object stopped the run, must be the same.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -30,7 +32,7 @@ constexpr int NLOCALS = OBJ0 + N_OBJ;
 
 struct Fields {
     ClassClass cb{};
-    FieldBlock f{}, g{}, s{}, t{};
+    FieldBlock f{}, g{}, s{}, t{}, o{};
     Fields()
     {
         cb.name = const_cast<char *>("q/D");
@@ -45,6 +47,8 @@ struct Fields {
         set(g, "g", 12, 0);
         set(s, "s", 0, ACC_STATIC);
         set(t, "t", 4, ACC_STATIC);
+        set(o, "o", 8, ACC_STATIC);
+        o.signature = const_cast<char *>("Ljava/lang/Object;");
     }
 };
 
@@ -55,6 +59,10 @@ struct State {
     std::vector<int32_t> ints;    // by local number (cache locals too)
     std::vector<int> objs;        // object locals: heap index, -1 for null
     std::vector<int32_t> heap_f, heap_g;
+    // Objects made by the method (heap index 2 on) that were passed to other code, and the
+    // object in the static o (-1 for null).
+    std::vector<bool> published;
+    int o = -1;
     int32_t s = 0, t = 0;
     bool npe = false;
     int steps = 0;
@@ -70,9 +78,16 @@ struct State {
         for (int v = 0; v < N_OBJ && !npe; v++)
             o << objs[OBJ0 + v] << ' ';
         for (size_t k = 0; k < heap_f.size(); k++)
-            o << heap_f[k] << '/' << heap_g[k] << ' ';
-        o << s << ' ' << t << (npe ? " npe" : "");
+            if (visible((int)k))
+                o << heap_f[k] << '/' << heap_g[k] << ' ';
+        o << s << ' ' << t << " o" << this->o << (npe ? " npe" : "");
         return o.str();
+    }
+    // Whether other code can reach heap object x: the two the caller passed, those the method
+    // passed on, and the one in the static.
+    bool visible(int x) const
+    {
+        return x >= 0 && (x < 2 || published[(size_t)x] || x == o);
     }
 };
 
@@ -146,11 +161,28 @@ bool run(const QMethod &q, const Fields &fl, State &st)
             case OPC_IGETSTATIC: st.ints[data_dunit(d)] = ca->u2.fb == &fl.s ? st.s : st.t; break;
             case OPC_IPUTSTATIC: (ca->u2.fb == &fl.s ? st.s : st.t) = value(st, ca, a); break;
             case OPC_VINVOKE:
-                // The callee: bumps s and the f of the object in local 8.
+                // The callee: bumps s, the f of the object in local 8 and the f of every object the
+                // method passed on (of those it can reach).
                 st.s += 1;
-                if (st.objs[OBJ0] >= 0)
+                if (st.o >= 2)
+                    st.published[(size_t)st.o] = true;
+                if (st.visible(st.objs[OBJ0]))
                     st.heap_f[st.objs[OBJ0]] += 1;
+                for (size_t o = 2; o < st.heap_f.size(); o++)
+                    if (st.published[o] && (int)o != st.objs[OBJ0])
+                        st.heap_f[o] += 1;
                 break;
+            case OPC_NEW:
+                st.objs[data_dunit(d)] = (int)st.heap_f.size();
+                st.heap_f.push_back(0);
+                st.heap_g.push_back(0);
+                st.published.push_back(false);
+                break;
+            case OPC_AARGCOPY:
+                if (obj(a) >= 0)
+                    st.published[(size_t)obj(a)] = true;
+                break;
+            case OPC_APUTSTATIC: st.o = obj(a); break;
             case OPC_ICMP2: taken = value(st, ca, a) < value(st, ca, c); break;
             case OPC_IRETURN: break;
             default: ADD_FAILURE() << "opcode " << Get_OPC(ca); return false;
@@ -176,15 +208,69 @@ struct Gen {
     int next_block = 1;
     bool sure = false;
 
-    Gen(unsigned seed, Fields &f, bool with_sure = false) : rng(seed), fl(f), sure(with_sure) {}
+    bool fresh = false;   // objects made by the method, passed on now and then
+
+    Gen(unsigned seed, Fields &f, bool with_sure = false, bool with_fresh = false)
+        : rng(seed), fl(f), sure(with_sure), fresh(with_fresh)
+    {
+    }
     int pick(int n) { return (int)(rng() % (unsigned)n); }
     data_unit any_int() { return pick(4) == 0 ? K(pick(7) - 3) : I(pick(N_INT - 1)); }
     data_unit int_dest() { return I(pick(N_INT - 1)); }
     data_unit obj() { return A(OBJ0 + pick(N_OBJ)); }
     FieldBlock *a_field() { return pick(3) == 0 ? &fl.g : &fl.f; }
 
+    // Locals 9 and 10 receive new objects and are copied into any object local; any object local
+    // may be passed to the callee or stored into a static.
+    void fresh_quad(int b)
+    {
+        const data_unit mine = A(OBJ0 + 1 + pick(2));
+        switch (pick(8)) {
+        case 6:
+            q->q1(b, OPC_AMOVE, 0, obj(), mine);
+            break;
+        case 7: {
+            CattrT ca = q->q1(b, OPC_IGETFIELD, 0, int_dest(), obj(), 0xD);
+            ca->u2.fb = a_field();
+            break;
+        }
+        case 0: {
+            CattrT ca = q->q0(b, OPC_NEW);
+            ca->u2.cb = &fl.cb;
+            QUAD(ca).destination = mine;
+            QUAD(ca).tag_opc &= 0x0FFF;
+            break;
+        }
+        case 1: {
+            q->q1(b, OPC_AARGCOPY, 0, unit(MC_ARGUMENT, TP_OBJECT, 0), obj());
+            CattrT ca = q->add(b, OPC_VINVOKE, 0, NONE(), NONE(), NONE(), UD_NOOPRND, 0x0);
+            ca->attr |= CATTR_UNRESOLVED | (4u << 16);
+            break;
+        }
+        case 2: {
+            CattrT ca = q->q1(b, OPC_APUTSTATIC, 0, NONE(), obj());
+            ca->u2.fb = &fl.o;
+            break;
+        }
+        case 3: case 4: {
+            CattrT ca = q->q2(b, OPC_IPUTFIELD, 0, NONE(), mine, any_int(), 0xD);
+            ca->u2.fb = a_field();
+            break;
+        }
+        default: {
+            CattrT ca = q->q1(b, OPC_IGETFIELD, 0, int_dest(), mine, 0xD);
+            ca->u2.fb = a_field();
+            break;
+        }
+        }
+    }
+
     void quad(int b)
     {
+        if (fresh && pick(3) == 0) {
+            fresh_quad(b);
+            return;
+        }
         if (sure && pick(3) == 0) {
             switch (pick(4)) {
             case 0: {
@@ -337,6 +423,7 @@ struct Gen {
                 st.objs[SURE] = pick(2);
             st.heap_f = {pick(5), pick(5) + 10};
             st.heap_g = {pick(5) + 20, pick(5) + 30};
+            st.published = {true, true};
             st.s = pick(5);
             st.t = pick(5) - 10;
             out.push_back(st);
@@ -455,6 +542,48 @@ TEST_F(CommoningDiff, MethodsWithDelayedStoresBehaveAsTheOriginalsOnEveryPath)
     }
     EXPECT_GT(moved, 40);
     EXPECT_EQ(states, 300 * 6);
+}
+
+} // namespace
+
+namespace {
+
+// Objects made by the method: their fields are kept in cache locals across calls and failing
+// loads until the object is passed on (as an argument or into a static); the rewritten methods
+// leave every object the caller or a callee can see, and the statics, as the originals do.
+TEST_F(CommoningDiff, MethodsMakingObjectsBehaveAsTheOriginalsOnEveryPath)
+{
+    Fields fl;
+    int states = 0;
+    for (unsigned seed = 1; seed <= 300; seed++) {
+        for (bool sure : {false, true}) {
+            Gen gen(seed, fl, sure, true);
+            std::unique_ptr<QMethod> q = gen.make();
+            const std::vector<State> starts = gen.starts();
+            std::vector<std::string> before;
+            for (State st : starts) {
+                ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
+                before.push_back(st.observable());
+            }
+            std::string listing;
+            for (int b = 1; b < q->m.n_bb - 1; b++)
+                for (const std::string &l : q->lines(b))
+                    listing += std::to_string(b) + ": " + l + "\n";
+            for (int pass = 0; pass < 2; pass++)
+                ASSERT_EQ(dataflow_Q_commoning(&q->m, &q->dfa), 0);
+            listing += "after:\n";
+            for (int b = 1; b < q->m.n_bb - 1; b++)
+                for (const std::string &l : q->lines(b))
+                    listing += std::to_string(b) + ": " + l + "\n";
+            for (size_t k = 0; k < starts.size(); k++) {
+                State st = starts[k];
+                ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
+                ASSERT_EQ(st.observable(), before[k]) << "seed " << seed << " start " << k << "\n" << listing;
+                states++;
+            }
+        }
+    }
+    EXPECT_EQ(states, 300 * 2 * 6);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "dfQ_commoning.h"
 #include "jit_bcopt.h"
+#include "jit_options.h"
+#include "jit_syncopt.h"
 #include "qmethod.h"
 #include "quad_fixture.h"
 
@@ -670,3 +672,156 @@ TEST_F(Commoning, AComputedValueStoredGoesStraightIntoTheCache)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// Objects the method made
+
+namespace {
+
+CattrT make_object(QMethod &q, int b, int local, ClassClass &cb)
+{
+    CattrT ca = q.q0(b, OPC_NEW);
+    ca->u2.cb = &cb;
+    QUAD(ca).destination = A(local);
+    QUAD(ca).tag_opc &= 0x0FFF;   // may fail
+    return ca;
+}
+
+void call_with(QMethod &q, int b, int arg)
+{
+    if (arg >= 0)
+        q.q1(b, OPC_AARGCOPY, 0, ARG(TP_OBJECT, 0, 0), A(arg));
+    CattrT call = q.add(b, OPC_VINVOKE, 0, NONE(), NONE(), NONE(), UD_NOOPRND, 0x0);
+    call->attr |= (4u << 16) | CATTR_UNRESOLVED;
+}
+
+} // namespace
+
+// A field of an object that nothing else can see yet keeps its value across a call, until the
+// object is passed on; with the option "NQUSE_ESCAPEINFO" the call ends what is known.
+TEST_F(Commoning, AFieldOfANewObjectSurvivesCallsUntilTheObjectIsPassedOn)
+{
+    Field f("f", "I", 8);
+    for (bool option : {false, true}) {
+        SCOPED_TRACE(option);
+        jit_options_discard();
+        if (option)
+            setCompileOptions("NQUSE_ESCAPEINFO");
+        QMethod q(1, 6);
+        make_object(q, 1, 1, f.cb);
+        getfield(q, 1, I(2), A(1), f);
+        call_with(q, 1, -1);
+        getfield(q, 1, I(3), A(1), f);   // 4: the object is still the method's own
+        call_with(q, 1, 1);
+        getfield(q, 1, I(4), A(1), f);   // 7: the callee had it
+        q.q2(1, OPC_IOP2, OPB_ADD, I(3), I(3), I(4));
+        q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(3));
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        const Lines l = q.lines(1);
+        ASSERT_EQ(l.size(), option ? 9u : 10u) << ::testing::PrintToString(l);
+        EXPECT_EQ(opname(q.m.bb_table[1]->ca_table[option ? 3 : 4]), option ? "IGETFIELD" : "IMOVE")
+            << ::testing::PrintToString(l);
+        EXPECT_EQ(opname(q.m.bb_table[1]->ca_table[option ? 6 : 7]), "IGETFIELD") << ::testing::PrintToString(l);
+    }
+    jit_options_discard();
+}
+
+// The object reaches the callee through one local while another local holds it too: the field
+// read through the other local is loaded again, in the block of the copy and in a later one.
+TEST_F(Commoning, AnObjectPassedOnThroughOneLocalLeavesEveryLocalHoldingIt)
+{
+    Field f("f", "I", 8);
+    for (bool later_block : {false, true}) {
+        SCOPED_TRACE(later_block);
+        QMethod q(2, 6);
+        make_object(q, 1, 1, f.cb);
+        q.q1(1, OPC_AMOVE, 0, A(4), A(1));
+        getfield(q, 1, I(2), A(4), f);
+        const int b = later_block ? 2 : 1;
+        call_with(q, b, 1);
+        getfield(q, b, I(3), A(4), f);
+        q.q2(2, OPC_IOP2, OPB_ADD, I(3), I(3), I(2));
+        q.q1(2, OPC_IRETURN, 0, RET(TP_INT), I(3));
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        const Lines l = q.lines(b);
+        bool reloaded = false;
+        for (size_t k = 0; k < l.size(); k++)
+            if (l[k].rfind("VINVOKE", 0) == 0)
+                reloaded = k + 1 < l.size() && l[k + 1].rfind("IGETFIELD I3", 0) == 0;
+        EXPECT_TRUE(reloaded) << ::testing::PrintToString(l);
+    }
+}
+
+// A store to a field of the method's own object (stored first before the loop), in a loop that
+// calls out and may fail, is kept in a cache local and written back once at the loop's exit; when the object was passed on
+// before the loop, or with "NQUSE_ESCAPEINFO", the store stays in the loop.
+TEST_F(Commoning, AStoreToTheMethodsOwnObjectIsWrittenBackAtTheLoopExit)
+{
+    Field f("f", "I", 8);
+    enum { OWN, PASSED_ON, OPTION };
+    for (int c : {OWN, PASSED_ON, OPTION}) {
+        SCOPED_TRACE(c);
+        jit_options_discard();
+        if (c == OPTION)
+            setCompileOptions("NQUSE_ESCAPEINFO");
+        QMethod q(3, 6);
+        make_object(q, 1, 1, f.cb);
+        CattrT init = q.q2(1, OPC_IPUTFIELD, 0, NONE(), A(1), K(0), 0xD);
+        init->u2.fb = &f.fb;
+        if (c == PASSED_ON)
+            call_with(q, 1, 1);
+        q.q1(1, OPC_IMOVE, 0, I(4), K(0));
+        CattrT st = q.q2(2, OPC_IPUTFIELD, 0, NONE(), A(1), I(4), 0xD);
+        st->u2.fb = &f.fb;
+        call_with(q, 2, -1);
+        q.q2(2, OPC_IOP2, OPB_ADD, I(4), I(4), K(1));
+        branch(q, 2, I(4), I(5));
+        getfield(q, 3, I(2), A(1), f);
+        q.q1(3, OPC_IRETURN, 0, RET(TP_INT), I(2));
+        q.edges(2, {3, 2});
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        auto stores = [&](int b) {
+            int n = 0;
+            for (const std::string &l : q.lines(b))
+                n += l.rfind("IPUTFIELD", 0) == 0;
+            return n;
+        };
+        EXPECT_EQ(stores(2), c == OWN ? 0 : 1) << ::testing::PrintToString(q.lines(2));
+        EXPECT_EQ(stores(3), c == OWN ? 1 : 0) << ::testing::PrintToString(q.lines(3));
+    }
+    jit_options_discard();
+}
+
+// A monitor region on an object the method made and keeps to itself, within one block, gets the
+// thread-local mark; not when the object reaches a callee inside the region, when the region's
+// exit lies in another block, or when the method waits or notifies.
+TEST_F(Commoning, AMonitorOnTheMethodsOwnObjectIsMarkedThreadLocal)
+{
+    Field f("f", "I", 8);
+    enum { OWN, PASSED_ON, OTHER_BLOCK, NOTIFY };
+    for (int c : {OWN, PASSED_ON, OTHER_BLOCK, NOTIFY}) {
+        SCOPED_TRACE(c);
+        QMethod q(2, 8);
+        make_object(q, 1, 1, f.cb);
+        getfield(q, 1, I(2), A(1), f);
+        CattrT enter = q.q1(1, OPC_SYNCENTER, 0, Lg(4), A(1), 0x0);
+        getfield(q, 1, I(3), A(1), f);
+        if (c == PASSED_ON)
+            call_with(q, 1, 1);
+        if (c == NOTIFY)
+            q.q1(1, OPC_MONITOR, 0, NONE(), A(1), 0x0);
+        q.q1(c == OTHER_BLOCK ? 2 : 1, OPC_SYNCEXIT, 0, NONE(), Lg(4), 0x0);
+        q.q2(2, OPC_IOP2, OPB_ADD, I(3), I(3), I(2));
+        q.q1(2, OPC_IRETURN, 0, RET(TP_INT), I(3));
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        EXPECT_EQ((QUAD(enter).tag_opc2 & TAG2_SYNC_THREAD_LOCAL) != 0, c == OWN);
+    }
+}

@@ -8,6 +8,7 @@
 #include "jit_bcopt.h"
 #include "jit_frontend.h"
 #include "jit_options.h"
+#include "jit_syncopt.h"
 #include "lumora_services.h"
 
 namespace commoning {
@@ -189,7 +190,31 @@ uint64_t of_kind(const GLOBAL_INFO *g, int8_t kind)
     return k;
 }
 
-uint64_t opcode_kill(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, int eq)
+// Of the expressions `k` of one field, those a store through local `obj` may change: a
+// non-escaping object is reached through the locals holding it only, and no other local can
+// reach it.
+uint64_t through_object(const GLOBAL_INFO *g, const EscapeWalk *w, uint64_t k, const data_unit *obj)
+{
+    if (w == nullptr || w->members == 0 || k == 0)
+        return k;
+    const bool local = Get_memclass_dunit(obj) == MC_LOCAL;
+    const intptr_t o = local ? (intptr_t)data_dunit(obj) : -1;
+    for (int i = 0; i < g->n_exprtable; i++) {
+        if (!(k & bit(i)))
+            continue;
+        const EXPRESSION *e = &g->exprtable[i];
+        if (e->expr_type != EK_FIELD || (e->expr_attr & EATTR_CONST0))
+            continue;
+        const bool e_inner = escape_holds(w, e->src[0]);
+        const bool o_inner = local && escape_holds(w, o);
+        if ((e_inner || o_inner) && !escape_same_object(w, e->src[0], o))
+            k &= ~bit(i);
+    }
+    return k;
+}
+
+uint64_t opcode_kill(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, int eq, const EscapeWalk *w,
+                     uint64_t safe)
 {
     CattrT ca = *slot;
     const int opc = (int)Get_OPC(ca);
@@ -197,7 +222,7 @@ uint64_t opcode_kill(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, i
     const bool src_local = Get_UD_SHAPE(ca) != UD_MULTIPLEOPRND && Get_memclass_dunit(src1_cattr(ca)) == MC_LOCAL;
     switch (opc) {
     case OPC_SYNCENTER: case OPC_SYNCEXIT: case OPC_MONITOR:
-        return monitor_kill(g);
+        return monitor_kill(g) & ~safe;
     case OPC_MEMCOPY:
         return of_kind(g, EK_ELEMENT);
     case OPC_IDIVREM:
@@ -227,20 +252,22 @@ uint64_t opcode_kill(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, i
         const bool is_static = opc >= OPC_IPUTSTATIC;
         const int8_t type = field_family_type[is_static ? opc - OPC_IPUTSTATIC : opc - OPC_IPUTFIELD];
         const int8_t kind = is_static ? EK_STATIC : EK_FIELD;
+        const data_unit *obj = is_static ? nullptr : src1_cattr(ca);
         if (eq >= 0) {
             const EXPRESSION *e = &g->exprtable[eq];
-            uint64_t k = own;
+            uint64_t k = 0;
             for (int i = 0; i < g->n_exprtable; i++) {
                 const EXPRESSION *x = &g->exprtable[i];
                 if (x->expr_type == kind && x->expr_opc_type == type && x->opc2 == e->opc2 && x->src[1] == e->src[1])
                     k |= bit(i);
             }
-            return k;
+            return (is_static ? k : through_object(g, w, k, obj)) | own;
         }
         FieldBlock *fb = access_field(minfo, ca);
         if (fb != nullptr && (fb->access & ACC_VOLATILE))
             return monitor_kill(g);
-        return same_field(g, fb, type, kind);
+        const uint64_t k = same_field(g, fb, type, kind);
+        return is_static ? k : through_object(g, w, k, obj);
     }
     case OPC_IASTORE: case OPC_LASTORE: case OPC_FASTORE: case OPC_DASTORE: case OPC_AASTORE:
         return array_store_kill(g, ca) | own;
@@ -265,7 +292,7 @@ uint64_t opcode_kill(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, i
         return 0;
     default:
         if (IS_QUADRUPLE_INVOKE(opc))
-            return call_kill(minfo, g, BB, slot);
+            return call_kill(minfo, g, BB, slot) & ~safe;
         // Any other write to memory (forms made by later passes among them) ends what is
         // known of memory, as a monitor does.
         if (opc_info_quadruple[opc] & OPCQ_SIDE_EFFECT)
@@ -277,7 +304,7 @@ uint64_t opcode_kill(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, i
 // A load of a field or static that a delayed store of another expression may have to reach
 // first: the same field through another object local, or the field of a load that is no
 // candidate itself (every field of its type when it is not resolved).
-uint64_t load_reads(MinfoT *minfo, const GLOBAL_INFO *g, CattrT ca, int eq)
+uint64_t load_reads(MinfoT *minfo, const GLOBAL_INFO *g, CattrT ca, int eq, const EscapeWalk *w)
 {
     const int opc = (int)Get_OPC(ca);
     const bool field = opc >= OPC_IGETFIELD && opc <= OPC_AGETFIELD;
@@ -295,14 +322,15 @@ uint64_t load_reads(MinfoT *minfo, const GLOBAL_INFO *g, CattrT ca, int eq)
                 x->src[1] == e->src[1])
                 k |= bit(i);
         }
-        return k;
+        return field ? through_object(g, w, k, src1_cattr(ca)) : k;
     }
-    return same_field(g, access_field(minfo, ca), type, kind);
+    const uint64_t k = same_field(g, access_field(minfo, ca), type, kind);
+    return field ? through_object(g, w, k, src1_cattr(ca)) : k;
 }
 
 } // namespace
 
-Effects quadruple_effects(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, int eq)
+Effects quadruple_effects(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, int eq, const EscapeWalk *w)
 {
     Effects fx;
     CattrT ca = *slot;
@@ -317,13 +345,22 @@ Effects quadruple_effects(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *sl
     if (!Get_ALL_EXCEPTION_FREE(ca) || (opc_info_quadruple[opc] & (OPCQ_SIDE_EFFECT | OPCQ_INVOKE)) ||
         opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT || opc == OPC_MONITOR)
         fx.motion = g->may_throw_mask & others;
-    fx.kill = opcode_kill(minfo, g, BB, slot, eq);
+    // The fields and elements of objects that nothing else can see yet survive calls and
+    // monitors, and their delayed stores survive exception points that leave the method.
+    const uint64_t safe = escape_safe(g, w);
+    fx.kill = opcode_kill(minfo, g, BB, slot, eq, w, safe);
     if (g->put_mask != 0) {
-        if (!Get_ALL_EXCEPTION_FREE(ca) || (opc_info_quadruple[opc] & (OPCQ_INVOKE | OPCQ_LEAVES_METHOD)) ||
-            opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT || opc == OPC_MONITOR)
+        if (opc_info_quadruple[opc] & OPCQ_LEAVES_METHOD)
             fx.put_reset = true;
-        else
-            fx.put = load_reads(minfo, g, ca, eq);
+        else if (!Get_ALL_EXCEPTION_FREE(ca) || (opc_info_quadruple[opc] & OPCQ_INVOKE) || opc == OPC_SYNCENTER ||
+                 opc == OPC_SYNCEXIT || opc == OPC_MONITOR) {
+            if (safe == 0 || w->in_try)
+                fx.put_reset = true;
+            else
+                fx.put = ~safe;
+        } else {
+            fx.put = load_reads(minfo, g, ca, eq, w);
+        }
     }
     return fx;
 }
@@ -465,8 +502,427 @@ bool store_feeds(const GLOBAL_INFO *g, CattrT ca, int eq)
     return (mc == MC_POS_LITERAL || mc == MC_NEG_LITERAL) && e->expr_opc_type == OPC_TYPE_I;
 }
 
+// ---------------------------------------------------------------------------------------
+// Non-escaping objects
+
+namespace {
+
+bool test_bit(const uint32_t *s, int v)
+{
+    return (s[v >> 5] >> (v & 31)) & 1u;
+}
+
+void set_bit(uint32_t *s, int v)
+{
+    s[v >> 5] |= 1u << (v & 31);
+}
+
+void clear_bit(uint32_t *s, int v)
+{
+    s[v >> 5] &= ~(1u << (v & 31));
+}
+
+void leave(EscapeWalk *w, int v)
+{
+    if (v >= 0 && v < w->nlocals && test_bit(w->inner, v)) {
+        clear_bit(w->inner, v);
+        w->members--;
+    }
+}
+
+// Every local holding the object that local v holds leaves the set.
+void escape_object(EscapeWalk *w, int v)
+{
+    if (v < 0 || v >= w->nlocals || !test_bit(w->inner, v))
+        return;
+    const int32_t o = w->object[v];
+    for (int u = 0; u < w->nlocals && w->members > 0; u++)
+        if (test_bit(w->inner, u) && w->object[u] == o)
+            leave(w, u);
+}
+
+// Whether operand `pos` of the quadruple can read a non-escaping object without making it
+// visible to other code: the object of a field access, the array of an element access, a null,
+// size or class test, a monitor, a reference comparison, or the source of a copy into a local
+// (which the walk follows).
+bool harmless_use(CattrT ca, int pos)
+{
+    const int opc = (int)Get_OPC(ca);
+    if (IS_QUADRUPLE_SIMPLE_COPY(opc))
+        return pos == 0 && Get_memclass_dunit(dest_cattr(ca)) == MC_LOCAL;
+    switch (opc) {
+    case OPC_SIZECHECK: case OPC_SIZECHECK_RANGE: case OPC_ACMP1: case OPC_ACMP2:
+        return true;
+    case OPC_IGETFIELD: case OPC_LGETFIELD: case OPC_FGETFIELD: case OPC_DGETFIELD: case OPC_AGETFIELD:
+    case OPC_IPUTFIELD: case OPC_LPUTFIELD: case OPC_FPUTFIELD: case OPC_DPUTFIELD: case OPC_APUTFIELD:
+    case OPC_IALOAD: case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD: case OPC_AALOAD:
+    case OPC_IASTORE: case OPC_LASTORE: case OPC_FASTORE: case OPC_DASTORE: case OPC_AASTORE:
+    case OPC_NULLCHECK: case OPC_SIZELOAD: case OPC_ARRAYLENGTH: case OPC_INSTANCEOF:
+    case OPC_SYNCENTER: case OPC_SYNCEXIT: case OPC_LOAD_METHODTABLE: case OPC_ELEMCLASSLOAD:
+        return pos == 0;
+    default:
+        return false;
+    }
+}
+
+bool is_allocation(int opc)
+{
+    return opc == OPC_NEW || opc == OPC_NEWARRAY || opc == OPC_ANEWARRAY || opc == OPC_MULTIANEWARRAY;
+}
+
+// At a block's end two locals holding one object both leave the set: the solved sets keep no
+// record of which locals share an object.
+void drop_shared(EscapeWalk *w)
+{
+    for (int v = 0; v < w->nlocals && w->members > 0; v++) {
+        if (!test_bit(w->inner, v))
+            continue;
+        bool shared = false;
+        for (int u = v + 1; u < w->nlocals; u++)
+            if (test_bit(w->inner, u) && w->object[u] == w->object[v]) {
+                shared = true;
+                break;
+            }
+        if (shared)
+            escape_object(w, v);
+    }
+}
+
+void walk_block(EscapeWalk *w, BBattrT *bb)
+{
+    for (uint32_t k = 0; k < bb->n_code; k++) {
+        CattrT ca = bb->ca_table[k];
+        if (Get_REMOVED(ca))
+            continue;
+        escape_uses(w, ca);
+        escape_defs(w, ca);
+    }
+    drop_shared(w);
+}
+
+// The locals a block assigns.
+void assigned_locals(BBattrT *bb, uint32_t *set, int nlocals)
+{
+    for (uint32_t k = 0; k < bb->n_code; k++) {
+        CattrT ca = bb->ca_table[k];
+        if (Get_REMOVED(ca))
+            continue;
+        const data_unit *d = dest_cattr(ca);
+        if (Get_memclass_dunit(d) != MC_LOCAL)
+            continue;
+        const int v = data_dunit(d);
+        if (v < nlocals)
+            set_bit(set, v);
+        const unsigned t = Get_type_dunit(d);
+        if (t < N_OPC_TABLE_TYPE && opc_table_type[t].two_word && v + 1 < nlocals)
+            set_bit(set, v + 1);
+    }
+}
+
+bool analysed_block(const BBattrT *bb)
+{
+    return bb->n_code != 0 && !(bb->attr & BBATTR_UNREACHABLE_CODE);
+}
+
+} // namespace
+
+void escape_walk_init(MinfoT *minfo, GLOBAL_INFO *g, EscapeWalk *w)
+{
+    memset(w, 0, sizeof *w);
+    w->nlocals = minfo->nlocals;
+    const int words = (w->nlocals + 31) / 32 + 1;
+    w->inner = static_cast<uint32_t *>(room(minfo, g, sizeof(uint32_t) * (size_t)words));
+    memset(w->inner, 0, sizeof(uint32_t) * (size_t)words);
+    w->object = static_cast<int32_t *>(room(minfo, g, sizeof(int32_t) * (size_t)(w->nlocals + 1)));
+}
+
+void escape_enter(const GLOBAL_INFO *g, EscapeWalk *w, int bbidx, const BBattrT *bb)
+{
+    const int words = (w->nlocals + 31) / 32;
+    w->members = 0;
+    w->in_try = (bb->attr & BBATTR_IN_TRY) != 0;
+    if (g->nescapeinfo == nullptr) {
+        memset(w->inner, 0, sizeof(uint32_t) * (size_t)words);
+        return;
+    }
+    memcpy(w->inner, g->nescapeinfo[bbidx].in, sizeof(uint32_t) * (size_t)words);
+    for (int v = 0; v < w->nlocals; v++) {
+        w->object[v] = v;
+        if (test_bit(w->inner, v))
+            w->members++;
+    }
+    w->next_object = w->nlocals;
+}
+
+void escape_uses(EscapeWalk *w, CattrT ca)
+{
+    if (w->members == 0)
+        return;
+    int pos = 0;
+    auto use = [&](const data_unit *du) {
+        if (Get_memclass_dunit(du) == MC_LOCAL && !harmless_use(ca, pos))
+            escape_object(w, data_dunit(du));
+        pos++;
+    };
+    switch (Get_UD_SHAPE(ca)) {
+    case UD_NOOPRND:
+        break;
+    case UD_SINGLEOPRND:
+        use(src1_cattr(ca));
+        break;
+    case UD_DOUBLEOPRND:
+        use(src1_cattr(ca));
+        use(src2_cattr(ca));
+        break;
+    default:
+        for (oprnd_list *l = oplist_cattr(ca); l != nullptr; l = l->next)
+            use(&l->source);
+        break;
+    }
+}
+
+void escape_defs(EscapeWalk *w, CattrT ca)
+{
+    const data_unit *d = dest_cattr(ca);
+    if (Get_memclass_dunit(d) != MC_LOCAL)
+        return;
+    const int opc = (int)Get_OPC(ca);
+    const int v = data_dunit(d);
+    if (v >= w->nlocals)
+        return;
+    if (IS_QUADRUPLE_SIMPLE_COPY(opc) && Get_UD_SHAPE(ca) != UD_MULTIPLEOPRND &&
+        Get_memclass_dunit(src1_cattr(ca)) == MC_LOCAL) {
+        const int s = data_dunit(src1_cattr(ca));
+        if (s == v)
+            return;
+        leave(w, v);
+        if (s < w->nlocals && test_bit(w->inner, s)) {
+            set_bit(w->inner, v);
+            w->object[v] = w->object[s];
+            w->members++;
+        }
+        return;
+    }
+    leave(w, v);
+    const unsigned t = Get_type_dunit(d);
+    if (t < N_OPC_TABLE_TYPE && opc_table_type[t].two_word)
+        leave(w, v + 1);
+    if (is_allocation(opc)) {
+        set_bit(w->inner, v);
+        w->object[v] = w->next_object++;
+        w->members++;
+    }
+}
+
+bool escape_holds(const EscapeWalk *w, intptr_t v)
+{
+    return w != nullptr && w->members > 0 && v >= 0 && v < w->nlocals && test_bit(w->inner, (int)v);
+}
+
+bool escape_same_object(const EscapeWalk *w, intptr_t a, intptr_t b)
+{
+    return escape_holds(w, a) && escape_holds(w, b) && w->object[a] == w->object[b];
+}
+
+uint64_t escape_safe(const GLOBAL_INFO *g, const EscapeWalk *w)
+{
+    if (w == nullptr || w->members == 0)
+        return 0;
+    uint64_t k = 0;
+    for (int i = 0; i < g->n_exprtable; i++) {
+        const EXPRESSION *e = &g->exprtable[i];
+        if ((e->expr_type == EK_ELEMENT || e->expr_type == EK_FIELD) && !(e->expr_attr & EATTR_CONST0) &&
+            escape_holds(w, e->src[0]))
+            k |= bit(i);
+    }
+    return k;
+}
+
+void CreateEscapeInfo(MinfoT *minfo, GLOBAL_INFO *g)
+{
+    g->nescapeinfo = nullptr;
+    g->is_any_gen_nescapeinfo = FALSE;
+    if (copt("NQUSE_ESCAPEINFO") || minfo->n_jsr_entry > 0 || minfo->nlocals == 0)
+        return;
+    const int words = (minfo->nlocals + 31) / 32;
+    g->nescape_words = words;
+    auto *info = static_cast<DF_COMMONING_ESCAPE *>(room(minfo, g, sizeof(DF_COMMONING_ESCAPE) * (size_t)minfo->n_bb));
+    auto *sets = static_cast<uint32_t *>(room(minfo, g, sizeof(uint32_t) * 4 * (size_t)words * (size_t)minfo->n_bb));
+    memset(sets, 0, sizeof(uint32_t) * 4 * (size_t)words * (size_t)minfo->n_bb);
+    for (int b = 0; b < minfo->n_bb; b++) {
+        info[b].gen = sets + (4 * b) * words;
+        info[b].kill = sets + (4 * b + 1) * words;
+        info[b].in = sets + (4 * b + 2) * words;
+        info[b].out = sets + (4 * b + 3) * words;
+    }
+    g->nescapeinfo = info;
+    // The block facts: `gen` the locals left holding an object the block made; `kill` every local
+    // the block assigns and every local that would lose its object on the way through.
+    EscapeWalk w;
+    escape_walk_init(minfo, g, &w);
+    for (int i = 0; i < g->ndfs; i++) {
+        const int b = g->dfs_list[i];
+        BBattrT *bb = minfo->bb_table[b];
+        if (!analysed_block(bb))
+            continue;
+        bool allocates = false;
+        for (uint32_t k = 0; k < bb->n_code && !allocates; k++)
+            allocates = !Get_REMOVED(bb->ca_table[k]) && is_allocation((int)Get_OPC(bb->ca_table[k]));
+        DF_COMMONING_ESCAPE &x = info[b];
+        if (allocates) {
+            memset(x.in, 0, sizeof(uint32_t) * (size_t)words);
+            escape_enter(g, &w, b, bb);
+            walk_block(&w, bb);
+            memcpy(x.gen, w.inner, sizeof(uint32_t) * (size_t)words);
+            for (int k = 0; k < words; k++)
+                if (x.gen[k] != 0)
+                    g->is_any_gen_nescapeinfo = TRUE;
+        }
+        memset(x.in, 0xFF, sizeof(uint32_t) * (size_t)words);
+        escape_enter(g, &w, b, bb);
+        walk_block(&w, bb);
+        assigned_locals(bb, x.kill, w.nlocals);
+        for (int k = 0; k < words; k++)
+            x.kill[k] |= ~w.inner[k];
+        memset(x.in, 0, sizeof(uint32_t) * (size_t)words);
+    }
+    if (!g->is_any_gen_nescapeinfo)
+        return;
+    Iterate_nescapeinfo(minfo, g);
+}
+
+// The greatest solution of in(b) = AND of out(p) over the predecessors p, out(b) = gen(b) |
+// (in(b) & ~kill(b)), with an empty `in` at the method's entry, at handler entries and at blocks
+// that no edge reaches.
+void Iterate_nescapeinfo(MinfoT *minfo, GLOBAL_INFO *g)
+{
+    const int words = g->nescape_words;
+    DF_COMMONING_ESCAPE *info = g->nescapeinfo;
+    auto *has_pred = static_cast<uint8_t *>(room(minfo, g, (size_t)minfo->n_bb));
+    memset(has_pred, 0, (size_t)minfo->n_bb);
+    for (int i = 0; i < g->ndfs; i++) {
+        const BBattrT *bb = minfo->bb_table[g->dfs_list[i]];
+        for (int s = 0; s < bb->n_fwd_entry; s++) {
+            const int t = bb->fwd_entry[s] < 0 ? -bb->fwd_entry[s] : bb->fwd_entry[s];
+            if (t >= 0 && t < minfo->n_bb)
+                has_pred[t] = 1;
+        }
+    }
+    for (int i = 0; i < g->ndfs; i++) {
+        const int b = g->dfs_list[i];
+        const bool open = i == 0 || !has_pred[b] || (minfo->bb_table[b]->attr & BBATTR_HANDLER_ENTRY_POINT);
+        memset(info[b].in, open ? 0 : 0xFF, sizeof(uint32_t) * (size_t)words);
+        memset(info[b].out, 0xFF, sizeof(uint32_t) * (size_t)words);
+    }
+    for (bool change = true; change;) {
+        change = false;
+        for (int i = 0; i < g->ndfs; i++) {
+            const int b = g->dfs_list[i];
+            const BBattrT *bb = minfo->bb_table[b];
+            DF_COMMONING_ESCAPE &x = info[b];
+            for (int k = 0; k < words; k++) {
+                const uint32_t o = x.gen[k] | (x.in[k] & ~x.kill[k]);
+                if (o != x.out[k]) {
+                    x.out[k] = o;
+                    change = true;
+                }
+            }
+            for (int s = 0; s < bb->n_fwd_entry; s++) {
+                const int t = bb->fwd_entry[s] < 0 ? -bb->fwd_entry[s] : bb->fwd_entry[s];
+                if (t < 0 || t >= minfo->n_bb)
+                    continue;
+                for (int k = 0; k < words; k++) {
+                    const uint32_t n = info[t].in[k] & x.out[k];
+                    if (n != info[t].in[k]) {
+                        info[t].in[k] = n;
+                        change = true;
+                    }
+                }
+            }
+        }
+    }
+}
+
+
+// Monitor regions on objects that no other thread can see: the region's one enter locks a local
+// holding a non-escaping object, and its exits follow in the same block while that object is
+// still not seen by other code; the method has no wait or notify. Their enters get the
+// thread-local mark that the monitor optimisation reads.
+void MarkLocalMonitors(MinfoT *minfo, GLOBAL_INFO *g)
+{
+    if (g->nescapeinfo == nullptr)
+        return;
+    int max_id = -1;
+    for (int i = 0; i < g->ndfs; i++) {
+        BBattrT *bb = minfo->bb_table[g->dfs_list[i]];
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT ca = bb->ca_table[k];
+            if (Get_REMOVED(ca))
+                continue;
+            const int opc = (int)Get_OPC(ca);
+            if (opc == OPC_MONITOR)
+                return;
+            if (opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT)
+                max_id = ca->u.h.idx1 > max_id ? (int)ca->u.h.idx1 : max_id;
+        }
+    }
+    if (max_id < 0)
+        return;
+    struct Region {
+        int32_t block;    // block of the enter, -1 none seen yet
+        int32_t object;   // the walk's number of the locked object
+        CattrT enter;
+        bool bad;
+    };
+    auto *regions = static_cast<Region *>(room(minfo, g, sizeof(Region) * ((size_t)max_id + 1)));
+    for (int id = 0; id <= max_id; id++)
+        regions[id] = Region{-1, -1, nullptr, false};
+    EscapeWalk w;
+    escape_walk_init(minfo, g, &w);
+    for (int i = 0; i < g->ndfs; i++) {
+        const int b = g->dfs_list[i];
+        BBattrT *bb = minfo->bb_table[b];
+        if (!analysed_block(bb))
+            continue;
+        escape_enter(g, &w, b, bb);
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT ca = bb->ca_table[k];
+            if (Get_REMOVED(ca))
+                continue;
+            escape_uses(&w, ca);
+            const int opc = (int)Get_OPC(ca);
+            if (opc == OPC_SYNCENTER) {
+                Region &r = regions[ca->u.h.idx1];
+                const data_unit *o = src1_cattr(ca);
+                if (r.block >= 0 || Get_UD_SHAPE(ca) != UD_SINGLEOPRND || Get_memclass_dunit(o) != MC_LOCAL ||
+                    !escape_holds(&w, data_dunit(o))) {
+                    r.bad = true;
+                } else {
+                    r.block = b;
+                    r.object = w.object[data_dunit(o)];
+                    r.enter = ca;
+                }
+            } else if (opc == OPC_SYNCEXIT) {
+                Region &r = regions[ca->u.h.idx1];
+                bool held = false;
+                for (int v = 0; v < w.nlocals && r.block == b && !held; v++)
+                    held = escape_holds(&w, v) && w.object[v] == r.object;
+                if (!held)
+                    r.bad = true;
+            }
+            escape_defs(&w, ca);
+        }
+    }
+    for (int id = 0; id <= max_id; id++)
+        if (regions[id].enter != nullptr && !regions[id].bad)
+            QUAD(regions[id].enter).tag_opc2 |= TAG2_SYNC_THREAD_LOCAL;
+}
+
 uint64_t Commoning_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
 {
+    EscapeWalk walk;
+    escape_walk_init(minfo, g, &walk);
+    EscapeWalk *w = g->nescapeinfo != nullptr ? &walk : nullptr;
     for (int i = 0; i < g->ndfs; i++) {
         const int b = g->dfs_list[i];
         BBattrT *bb = minfo->bb_table[b];
@@ -482,12 +938,14 @@ uint64_t Commoning_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
         // Nothing that may fail moves out of a try region.
         if (bb->attr & (BBATTR_IN_TRY | BBATTR_IN_HANDLER))
             G.kill_bwd |= g->may_throw_mask;
+        escape_enter(g, &walk, b, bb);
         for (uint32_t k = 0; k < bb->n_code; k++) {
             CattrT *slot = &bb->ca_table[k];
             if (Get_REMOVED(*slot))
                 continue;
             const int eq = row[k];
-            const Effects fx = quadruple_effects(minfo, g, bb, slot, eq);
+            escape_uses(&walk, *slot);
+            const Effects fx = quadruple_effects(minfo, g, bb, slot, eq, w);
             if (fx.reset)
                 reset(G);
             if (fx.reset || fx.put_reset)
@@ -506,6 +964,7 @@ uint64_t Commoning_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             const uint64_t redef = redefinition(minfo, g, *slot);
             kill(G, redef);
             kill(P, redef);
+            escape_defs(&walk, *slot);
         }
         g->all_gen_put |= P.n_comp | P.x_comp;
     }
@@ -555,6 +1014,8 @@ int dataflow_Q_commoning(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
         memset(g->df_data_put, 0, sizeof(DF_COMMONING) * (size_t)g->max_nbb);
         memset(g->BB, 0, sizeof(BB_INFO) * (size_t)g->max_nbb);
         g->put_mask = CreatePutMask(minfo, g);
+        CreateEscapeInfo(minfo, g);
+        MarkLocalMonitors(minfo, g);
         if (Commoning_Init_Dataflow_B(minfo, g) != 0) {
             Commoning_Iterate_Dataflow_B(minfo, g);
             Commoning_Final_Dataflow_B(minfo, g);

@@ -101,6 +101,25 @@ struct COMMONING_CMD {
     int32_t codeidx;
 };
 
+// Per block, over the locals (one bit each): the locals that hold an object made in this method
+// that nothing else can see yet. `gen` and `kill` are the block's own facts, `in` and `out` the
+// solution at its entry and exit.
+struct DF_COMMONING_ESCAPE {
+    BitvectorT gen, kill, in, out;
+};
+
+// Those locals at one point of a walk through a block (`inner`), with the object each holds as a
+// number, so that an object reaching other code through one local takes every local holding it
+// out of the set.
+struct EscapeWalk {
+    uint32_t *inner;
+    int32_t *object;
+    int32_t next_object;
+    int32_t nlocals;
+    int32_t members;
+    bool in_try;
+};
+
 struct GLOBAL_INFO {
     EXPRESSION *exprtable;
     int32_t n_exprtable;
@@ -145,6 +164,10 @@ struct GLOBAL_INFO {
     // Field and static expressions whose stores may be delayed in the cache local: every store
     // of them feeds the cache, none is final or boolean; empty when stores stay where they are.
     uint64_t put_mask;
+    // Non-escaping objects: per block sets, or null when the analysis is off for this run.
+    DF_COMMONING_ESCAPE *nescapeinfo;
+    bool_t is_any_gen_nescapeinfo;
+    int32_t nescape_words;   // 32-bit words of one set
 };
 
 inline uint64_t bit(int e)
@@ -192,7 +215,8 @@ struct Effects {
     uint64_t put = 0;
     bool put_reset = false;
 };
-Effects quadruple_effects(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, int eq);
+// `w` is the walk's set of non-escaping objects before the quadruple, null when not in use.
+Effects quadruple_effects(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, int eq, const EscapeWalk *w);
 // The expressions that read the local a quadruple writes.
 uint64_t redefinition_kill(MinfoT *minfo, GLOBAL_INFO *g, CattrT ca);
 // Whether the quadruple computes its expression into a local (not a store).
@@ -209,6 +233,22 @@ uint64_t field_reads(const GLOBAL_INFO *g, uint64_t loads);
 bool put_occurrence(const GLOBAL_INFO *g, CattrT ca, int eq);
 // The expressions whose stores may be delayed in this run (see `put_mask`).
 uint64_t CreatePutMask(MinfoT *minfo, GLOBAL_INFO *g);
+
+// Non-escaping objects: the block facts and the solved sets (null `nescapeinfo` when the option
+// "NQUSE_ESCAPEINFO" is given or the method has subroutines), and the walk that follows the set
+// through a block: `escape_uses` before a quadruple's effects, `escape_defs` after them.
+void CreateEscapeInfo(MinfoT *minfo, GLOBAL_INFO *g);
+void Iterate_nescapeinfo(MinfoT *minfo, GLOBAL_INFO *g);
+void MarkLocalMonitors(MinfoT *minfo, GLOBAL_INFO *g);
+void escape_walk_init(MinfoT *minfo, GLOBAL_INFO *g, EscapeWalk *w);
+void escape_enter(const GLOBAL_INFO *g, EscapeWalk *w, int bbidx, const BBattrT *bb);
+void escape_uses(EscapeWalk *w, CattrT ca);
+void escape_defs(EscapeWalk *w, CattrT ca);
+bool escape_holds(const EscapeWalk *w, intptr_t v);
+// Whether locals a and b hold one non-escaping object.
+bool escape_same_object(const EscapeWalk *w, intptr_t a, intptr_t b);
+// The field and element expressions whose object or array local holds a non-escaping object.
+uint64_t escape_safe(const GLOBAL_INFO *g, const EscapeWalk *w);
 
 // ---- placement (dfQ_commoning_place.cpp)
 bool_t Commoning_Iterate_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g);

@@ -605,6 +605,9 @@ bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
     const int n = g->n_exprtable;
     int32_t codeidx[MAX_EXPR];
     bool_t result = FALSE;
+    EscapeWalk walk;
+    escape_walk_init(minfo, g, &walk);
+    EscapeWalk *w = g->nescapeinfo != nullptr ? &walk : nullptr;
     if (g->all_put_OPT == 0) {
         for (int i = 0; i < g->ndfs; i++)
             g->df_data_put[g->dfs_list[i]].in_OPT = 0;
@@ -636,12 +639,14 @@ bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             kill_walk(G, ~0ull, codeidx, n);
             pw.flush(~0ull);
         }
+        escape_enter(g, &walk, b, bb);
         for (uint32_t k = 0; k < bb->n_code; k++) {
             CattrT *slot = &bb->ca_table[k];
             if (Get_REMOVED(*slot))
                 continue;
             const int eq = row[k];
-            const Effects fx = quadruple_effects(minfo, g, bb, slot, eq);
+            escape_uses(&walk, *slot);
+            const Effects fx = quadruple_effects(minfo, g, bb, slot, eq, w);
             if (fx.reset)
                 kill_walk(G, ~0ull, codeidx, n);
             if (fx.reset || fx.put_reset)
@@ -659,6 +664,7 @@ bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             const uint64_t redef = redefinition_kill(minfo, g, *slot);
             pw.flush(redef);
             kill_walk(G, redef, codeidx, n);
+            escape_defs(&walk, *slot);
         }
         // The loads added at the end of the block must see memory as the method left it.
         const uint64_t end_loads = G.OPT & ~G.in_OPT;
