@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <functional>
+#include <set>
 
 #include "jit_bcopt.h"
 #include "jit_jump_conditions.h"
@@ -147,4 +148,67 @@ TEST_F(BcoptTest, ShortCircuitOrBecomesOneTest)
         EXPECT_EQ(m->maxstack, maxstack == mb->maxstack ? maxstack + 1 : maxstack);
         all_args(c.n_args, args, [&] { ASSERT_EQ(evaluate(m, args), c.java(args)); });
     }
+}
+
+// A chain inside a loop level (loops built before the merge, as the inliner may): the first
+// test's edge to the then-block left the level and goes; the level's exit count and list follow,
+// against a count of the edges that leave the level after the merge.
+TEST_F(BcoptTest, ShortCircuitInALoopDropsTheExitEdgeItRemoved)
+{
+    MethodBlock *mb = method("bo/ShortCircuit", "two");
+    ASSERT_NE(mb, nullptr);
+    Compilation comp(mb);
+    vm_host_use_options("NALL", mb, &comp.crinfo);
+    ASSERT_EQ(JITTraverseByteCode(&comp.minfo, vm::main_ee, 0), JIT_SUCCESS_RETURN);
+    MinfoT *m = &comp.minfo;
+    BBattrT *t = nullptr;
+    for (int32_t b = 1; b < m->n_bb - 1 && t == nullptr; b++)
+        if (m->bb_table[b]->n_code >= 2 && Get_OPC(last_code_bbattr(m->bb_table[b])) == OPC_ICMP1)
+            t = m->bb_table[b];
+    ASSERT_NE(t, nullptr);
+    BBattrT *last = m->bb_table[t->bb_id + 1];
+    std::vector<BBattrT *> level = {t, last};
+    auto holds = [&](int32_t b) { return b == t->bb_id || b == last->bb_id; };
+    auto leaving = [&] {
+        std::vector<BBattrT *> from;
+        for (BBattrT *bb : level)
+            for (int32_t i = 0; i < bb->n_fwd_entry; i++)
+                if (!holds(bb->fwd_entry[i]))
+                    from.push_back(bb);
+        return from;
+    };
+    std::vector<BBattrT *> before = leaving();
+    ASSERT_EQ(before.size(), 3u);   // T to then, L to then and to else
+    LattrT *a = static_cast<LattrT *>(jit_wmem_alloc(TRUE, m->wsid, sizeof(LattrT)));
+    memset(a, 0, sizeof *a);
+    a->n_bb = a->bb_table_size = 2;
+    a->bb_table = static_cast<BBattrT **>(jit_wmem_alloc(TRUE, m->wsid, 2 * sizeof(BBattrT *)));
+    a->bb_table[0] = t;
+    a->bb_table[1] = last;
+    a->top_index = a->ent_index = a->bwd_entry = t->bb_id;
+    a->bot_index = last->bb_id;
+    a->n_loop_exit_bb = (int32_t)before.size();
+    a->loop_exit_bb = static_cast<BBattrT **>(jit_wmem_alloc(TRUE, m->wsid, before.size() * sizeof(BBattrT *)));
+    for (size_t i = 0; i < before.size(); i++)
+        a->loop_exit_bb[i] = before[i];
+    LinfoT *l = static_cast<LinfoT *>(jit_wmem_alloc(TRUE, m->wsid, sizeof(LinfoT)));
+    memset(l, 0, sizeof *l);
+    l->nest_level = 1;
+    l->inner = static_cast<LattrT **>(jit_wmem_alloc(TRUE, m->wsid, sizeof(LattrT *)));
+    l->inner[0] = l->outer = a;
+    m->loop_table = static_cast<LinfoT **>(jit_wmem_alloc(TRUE, m->wsid, sizeof(LinfoT *)));
+    m->loop_table[0] = l;
+    m->n_loops = m->loop_table_size = 1;
+    for (BBattrT *bb : level) {
+        bb->attr |= BBATTR_WITHIN_LOOP | BBATTR_LOOP_EXIT_POINT | BBATTR_LOOP_INNERMOST_EXIT_POINT;
+        bb->loop_id = 0;
+        bb->nest_level = 0;
+    }
+    ASSERT_TRUE(check_and_transform_short_circuit_evaluation(m, t));
+    std::vector<BBattrT *> after = leaving();
+    ASSERT_EQ(after.size(), 2u);   // L to then and to else
+    EXPECT_EQ(a->n_loop_exit_bb, 2);
+    std::multiset<BBattrT *> listed(a->loop_exit_bb, a->loop_exit_bb + a->n_loop_exit_bb);
+    EXPECT_EQ(listed, std::multiset<BBattrT *>(after.begin(), after.end()));
+    EXPECT_FALSE(t->attr & BBATTR_LOOP_EXIT_POINT) << "T no longer leaves the loop";
 }

@@ -129,6 +129,42 @@ TEST_F(quad_passes, DiamondsThatKeepTheirBranch)
     }
 }
 
+// The branch block alone is a loop level whose two edges both leave it (to the store's block and
+// to the join): once the edge to the store's block is gone, the level has one exit edge left,
+// from the branch block, as the loop build would count it.
+TEST_F(quad_passes, AConditionalMoveDropsTheExitEdgeItRemoved)
+{
+    Diamond d(false);
+    MinfoT *m = &d.q.m;
+    LattrT *a = static_cast<LattrT *>(jit_wmem_alloc(TRUE, m->wsid, sizeof(LattrT)));
+    memset(a, 0, sizeof *a);
+    BBattrT *b1 = &d.q.bbs[d.b1];
+    a->n_bb = a->bb_table_size = 1;
+    a->bb_table = static_cast<BBattrT **>(jit_wmem_alloc(TRUE, m->wsid, sizeof(BBattrT *)));
+    a->bb_table[0] = b1;
+    a->top_index = a->ent_index = a->bot_index = a->bwd_entry = d.b1;
+    a->n_loop_exit_bb = 2;
+    a->loop_exit_bb = static_cast<BBattrT **>(jit_wmem_alloc(TRUE, m->wsid, 2 * sizeof(BBattrT *)));
+    a->loop_exit_bb[0] = a->loop_exit_bb[1] = b1;
+    LinfoT *l = static_cast<LinfoT *>(jit_wmem_alloc(TRUE, m->wsid, sizeof(LinfoT)));
+    memset(l, 0, sizeof *l);
+    l->nest_level = 1;
+    l->inner = static_cast<LattrT **>(jit_wmem_alloc(TRUE, m->wsid, sizeof(LattrT *)));
+    l->inner[0] = l->outer = a;
+    m->loop_table = static_cast<LinfoT **>(jit_wmem_alloc(TRUE, m->wsid, sizeof(LinfoT *)));
+    m->loop_table[0] = l;
+    m->n_loops = m->loop_table_size = 1;
+    b1->attr |= BBATTR_WITHIN_LOOP | BBATTR_LOOP_EXIT_POINT | BBATTR_LOOP_INNERMOST_EXIT_POINT;
+    b1->loop_id = 0;
+    b1->nest_level = 0;
+    ASSERT_TRUE(d.run());
+    ASSERT_EQ(b1->n_fwd_entry, 1);
+    EXPECT_EQ(a->n_loop_exit_bb, 1);
+    ASSERT_NE(a->loop_exit_bb, nullptr);
+    EXPECT_EQ(a->loop_exit_bb[0], b1);
+    EXPECT_TRUE(b1->attr & BBATTR_LOOP_EXIT_POINT);
+}
+
 // A branch whose jump target is laid out right after it gets the reverse condition, swapped
 // successors and swapped priority marks; one that already falls into the next block is kept.
 TEST_F(quad_passes, BranchToTheNextBlockIsReversed)

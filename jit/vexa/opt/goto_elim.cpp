@@ -90,6 +90,7 @@ bool_t if2cmove_conversion(MinfoT *minfo, BBattrT *bb, BBattrT *fall, BBattrT *j
 
     bb->n_fwd_entry = 1;
     bb->fwd_entry[0] = join->bb_id;
+    delete_loop_exit_edge(minfo, bb, fall->bb_id);   // the edge into the arm may have left a loop
     join->n_bwd_entry -= 1;
     fall->n_bwd_entry -= 1;
     fall->attr |= BBATTR_UNREACHABLE_CODE;

@@ -101,6 +101,7 @@ bool_t check_and_transform_short_circuit_evaluation(MinfoT *minfo, BBattrT *t)
     }
     t->n_fwd_entry = 1;
     t->fwd_entry[0] = last->bb_id;
+    delete_loop_exit_edge(minfo, t, then_block);   // T's edge to the then-block may have left a loop
     then_bb->n_bwd_entry -= k + 1;
     last->ca_table = code;
     last->ca_table_size = (uint32_t)n_new;
