@@ -512,18 +512,22 @@ void *open_compiler(const std::string &name, std::string &tried) {
     std::string file = "lib" + name + ".so";
 #endif
     std::string dir = library_dir();
+    // Its functions are bound at their first call: binding all of the compiler's calls at load
+    // time cost more than the rest of the compiler's start-up together, for functions most runs
+    // never call. (Every symbol the library needs is defined by the libraries it names.)
+    const int mode = RTLD_LAZY | RTLD_LOCAL;
     // Beside the machine, or in the library folder above it (the lib/classic layout of the
     // machine as a shared library, the bin/lib layout of the runner).
     for (const std::string &candidate : {dir + "/" + file, dir + "/../" + file, dir + "/../lib/" + file}) {
         if (access(candidate.c_str(), F_OK) == 0) {
-            void *h = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+            void *h = dlopen(candidate.c_str(), mode);
             if (h == nullptr) {
                 tried = dlerror();
             }
             return h;
         }
     }
-    void *h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void *h = dlopen(file.c_str(), mode);
     if (h == nullptr) {
         tried = dlerror();
     }
