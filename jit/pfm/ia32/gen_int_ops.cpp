@@ -1019,7 +1019,7 @@ int gen_op2_branch_III(INSTATTR *ia, int op, int cond, OPINFO *toperand, OPINFO 
     // layer's identities may not set: the fusion never makes one.
     bool known_cond = (cond >= JMP_EQ && cond <= JMP_BE) || cond == JMP_SIGN || cond == JMP_NSIGN;
     if (!known_cond) {
-        gen_give_up(ia, "quadruple 132");
+        gen_give_up(ia, "a branch on the carry or parity of an operation's result");
         return cond;
     }
     if (!is_same_op(toperand, soperand1)) {
