@@ -571,3 +571,138 @@ TEST_F(quad_passes, UselessInterfacePatchGoesWithItsEdge)
     EXPECT_EQ(fast->n_bwd_entry, 0) << "the removed edge no longer counts";
     EXPECT_FALSE(g.q.bbs[g.b2].ext_attr & (BBEXT_CHA_PATCH | BBEXT_CHA_PATCH_2));
 }
+
+namespace {
+
+CattrT patch_to(QuadMethod &q, int b, int target)
+{
+    CattrT p = q.add(b, OPC_CHA_PATCH, -1, -1);
+    p->u.h.idx1 = (uint16_t)(CHAPATCH_OP_JUMP_PATH | CHAPATCH_KIND_VIRTUAL | CHAPATCH_RECEIVER_LOCAL);
+    p->u.h.idx2 = (uint16_t)target;
+    p->ext_attr2 = (uintptr_t)&q.mb;
+    p->u2.cb = &q.cb;
+    return p;
+}
+
+// Two guarded calls in a row. 1: patch (assumption on the jump path) to the fast path 3, target
+// 2; 2 (rare) and 3 (an element load into l3) join at 4, which copies l3 to l4 and ends in the
+// second patch: fast path 6, target 5 (rare); both join at 7, which returns.
+struct GuardChain {
+    QuadMethod q{NL, MI, MF};
+    int b1, b2, b3, b4, b5, b6, b7;
+    GuardChain()
+    {
+        b1 = q.block(), b2 = q.block(), b3 = q.block(), b4 = q.block();
+        b5 = q.block(), b6 = q.block(), b7 = q.block();
+        patch_to(q, b1, b2);
+        q.add(b2, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
+        with_u(q.add(b3, OPC_ALOAD, -1, 0), 0);
+        with_u(q.add(b3, OPC_ILOAD, 0, 1), 1);
+        q.add(b3, OPC_IALOAD, 1, 0);
+        with_u(q.add(b3, OPC_ISTORE, 0, -1), 3);
+        with_u(q.add(b4, OPC_ILOAD, -1, 0), 3);
+        with_u(q.add(b4, OPC_ISTORE, 0, -1), 4);
+        patch_to(q, b4, b5);
+        q.add(b5, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
+        q.add(b6, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
+        q.add(b7, OPC_OTHER | (OTHERS_OP_RETURN << 16), -1, -1);
+        q.finish();
+        two_way(q, b1, b2, b3);
+        q.succ[b2][0] = b4;
+        q.succ[b3][0] = b4;
+        two_way(q, b4, b5, b6);
+        q.succ[b5][0] = b7;
+        q.succ[b6][0] = b7;
+        q.succ[b7][0] = q.m.n_bb - 1;
+        q.terminal_preds[0] = b7;
+        preds(q, {{b4, 2}, {b7, 2}});
+        for (int b : {b2, b5})
+            q.bbs[b].ext_attr |= BBEXT_RARE_PATH;
+        for (int b : {b4, b7})
+            q.bbs[b].ext_attr |= BBEXT_JOIN_AFTER_GUARD;
+        for (int b = 0; b < q.m.n_bb; b++)
+            q.bbs[b].try_region_no = -1;   // outside every try region
+        q.m.method_attrib |= MATTR_QUADRUPLE;
+        q.m.bb_table_size = QuadMethod::MAX_BB;
+    }
+};
+
+BBattrT *succ_of(MinfoT *m, const BBattrT *bb, int i)
+{
+    return m->bb_table[bb->fwd_entry[i]];
+}
+
+} // namespace
+
+// Worked by hand: the join code of block 4 (l4 = l3, one move) goes onto both paths. Fast path: 3, a copy
+// of the join code, then 4 holding only its patch. Slow path: 2, a second copy of the join code,
+// then straight into 5, the second call's slow path, which no guard is passed on the way to. 4's
+// patch target becomes a block of its own holding one jump to 5, so 5 has two predecessors.
+TEST_F(quad_passes, GuardedCallsInARowMergeIntoOneHotChain)
+{
+    GuardChain g;
+    ASSERT_EQ(generate_quadruple(&g.q.m), JIT_SUCCESS_RETURN);
+    g.q.m.method_attrib |= MATTR_NO_UDCHAIN;   // no chains built
+    // The join code as the quadruples have it (removed codes go with the merge's clean-up).
+    std::vector<std::string> join;
+    for (const std::string &line : code_of(g.q, g.b4))
+        if (line != "removed")
+            join.push_back(line);
+    join.pop_back();
+    ASSERT_EQ(join, (std::vector<std::string>{"IMOVE/4 I4 <- I3  ef=F"}));
+    ASSERT_EQ(cha_opt(&g.q.m), FALSE);
+    MinfoT *m = &g.q.m;
+
+    BBattrT *first = m->bb_table[1];
+    ASSERT_EQ(Get_OPC(first->ca_table[first->n_code - 1]), (uint32_t)OPC_CHA_PATCH);
+    BBattrT *slow1 = succ_of(m, first, 0), *fast1 = succ_of(m, first, 1);
+    ASSERT_EQ(fast1->n_fwd_entry, 1);
+    BBattrT *fast_copy = succ_of(m, fast1, 0);
+    ASSERT_EQ(fast_copy->n_fwd_entry, 1);
+    BBattrT *second = succ_of(m, fast_copy, 0);
+    ASSERT_EQ(second->n_code, 1u) << "the second guard holds its patch alone";
+    CattrT p2 = second->ca_table[0];
+    ASSERT_EQ(Get_OPC(p2), (uint32_t)OPC_CHA_PATCH);
+    EXPECT_EQ(second->n_bwd_entry, 1);
+    std::vector<std::string> fast_codes;
+    for (uint32_t i = 0; i < fast_copy->n_code; i++)
+        fast_codes.push_back(dump_line(fast_copy->ca_table[i]));
+    EXPECT_EQ(fast_codes, join);
+    EXPECT_FALSE(Is_rare_path_bbattr(fast_copy));
+
+    ASSERT_EQ(slow1->n_fwd_entry, 1);
+    BBattrT *slow_copy = succ_of(m, slow1, 0);
+    EXPECT_TRUE(Is_rare_path_bbattr(slow_copy));
+    std::vector<std::string> slow_codes;
+    for (uint32_t i = 0; i < slow_copy->n_code; i++)
+        slow_codes.push_back(dump_line(slow_copy->ca_table[i]));
+    EXPECT_EQ(slow_codes, join);
+    ASSERT_EQ(slow_copy->n_fwd_entry, 1);
+    BBattrT *slow2 = succ_of(m, slow_copy, 0);
+    EXPECT_EQ(slow2->n_code, 1u);
+    EXPECT_TRUE(Is_rare_path_bbattr(slow2));
+    EXPECT_EQ(slow2->n_bwd_entry, 2);
+
+    BBattrT *own = succ_of(m, second, 0);
+    EXPECT_EQ((int)p2->u.h.idx2, (int)own->bb_id) << "the patch target is the successor";
+    ASSERT_EQ(own->n_code, 1u);
+    EXPECT_EQ(Get_OPC(own->ca_table[0]), (uint32_t)OPC_GOTO);
+    EXPECT_EQ((int)own->ca_table[0]->e.ext_attr, (int)slow2->bb_id);
+    ASSERT_EQ(own->n_fwd_entry, 1);
+    EXPECT_EQ(succ_of(m, own, 0), slow2);
+    EXPECT_TRUE(Is_rare_path_bbattr(own));
+    EXPECT_TRUE(second->attr & BBATTR_PRIOR_JUMP_PATH) << "the assumption path stays the likely one";
+}
+
+// Under NCHAOPT the chain is left as it is.
+TEST_F(quad_passes, GuardChainsStayUnderTheOptionThatKeepsThem)
+{
+    GuardChain g;
+    ASSERT_EQ(generate_quadruple(&g.q.m), JIT_SUCCESS_RETURN);
+    g.q.m.method_attrib |= MATTR_NO_UDCHAIN;
+    g.q.cr._compileOptionMask[CROPT_NCHAOPT / 32] |= 1u << (CROPT_NCHAOPT % 32);
+    int n_bb = g.q.m.n_bb;
+    ASSERT_EQ(cha_opt(&g.q.m), FALSE);
+    EXPECT_EQ(g.q.m.n_bb, n_bb);
+    EXPECT_EQ(g.q.bbs[g.b2].fwd_entry[0], g.b4);
+}
