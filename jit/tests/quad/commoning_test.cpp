@@ -825,3 +825,68 @@ TEST_F(Commoning, AMonitorOnTheMethodsOwnObjectIsMarkedThreadLocal)
         EXPECT_EQ((QUAD(enter).tag_opc2 & TAG2_SYNC_THREAD_LOCAL) != 0, c == OWN);
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// Specialisation on the values of method entry
+
+// The compile request assumes s == 7 and, of the object in argument 1, f == 9 at entry. Loads
+// that still read the entry value on every path become the constants; a load after a store to
+// the field, after a call, or through a local that is not the argument stays a load.
+TEST_F(Commoning, LoadsOfTheEntryValueTakeTheAssumedConstant)
+{
+    Field f("f", "I", 8), s("s", "I", 0, ACC_STATIC);
+    LOCinstanceT inst{};
+    inst._base._param_index = 1;
+    inst._field = &f.fb;
+    specinfoT on_s{}, on_f{};
+    on_s._location_type = LOC_staticfield;
+    on_s._location_data._static_field = &s.fb;
+    on_s._spec_type = SPEC_value;
+    on_s._spec_data._i = 7;
+    on_s._next = &on_f;
+    on_f._location_type = LOC_instancefield;
+    on_f._location_data._instance_field = &inst;
+    on_f._spec_type = SPEC_value;
+    on_f._spec_data._i = 9;
+    CRinfoT cr{};
+    cr._spec_info = &on_s;
+    enum { PLAIN, STORED, CALLED, OTHER_LOCAL };
+    for (int c : {PLAIN, STORED, CALLED, OTHER_LOCAL}) {
+        SCOPED_TRACE(c);
+        QMethod q(2, 8);
+        q.q1(1, OPC_APARAM, 0, A(1), ARG(TP_OBJECT, 0, 1));
+        q.q1(1, OPC_AMOVE, 0, A(5), A(6));
+        getstatic(q, 1, I(2), s);
+        getfield(q, 1, I(3), A(c == OTHER_LOCAL ? 5 : 1), f);
+        if (c == STORED) {
+            putstatic(q, 2, I(4), s);
+            CattrT st = q.q2(2, OPC_IPUTFIELD, 0, NONE(), A(1), I(4), 0xD);
+            st->u2.fb = &f.fb;
+        }
+        if (c == CALLED)
+            call_with(q, 2, -1);
+        getstatic(q, 2, I(6), s);
+        getfield(q, 2, I(7), A(c == OTHER_LOCAL ? 5 : 1), f);
+        q.q2(2, OPC_IOP2, OPB_ADD, I(2), I(2), I(6));
+        q.q2(2, OPC_IOP2, OPB_ADD, I(2), I(2), I(3));
+        q.q2(2, OPC_IOP2, OPB_ADD, I(2), I(2), I(7));
+        q.q1(2, OPC_IRETURN, 0, RET(TP_INT), I(2));
+        q.finish();
+        ready(q);
+        q.m._crinfo = &cr;
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        std::string all;
+        for (int b = 1; b <= 2; b++)
+            for (const std::string &l : q.lines(b))
+                all += l + "\n";
+        auto has = [&](const std::string &line) { return all.find(line) != std::string::npos; };
+        // In the entry block the loads read the entry values whatever follows (through the
+        // cache locals that also serve the later loads).
+        EXPECT_TRUE(has("<- I#7")) << all;
+        EXPECT_EQ(has("<- I#9"), c != OTHER_LOCAL) << all;
+        // In the later block only where nothing changed them since entry.
+        EXPECT_EQ(has("IGETSTATIC"), c == CALLED) << all;
+        EXPECT_EQ(has("IGETFIELD"), c == CALLED || c == OTHER_LOCAL) << all;
+        EXPECT_FALSE(c == STORED && (has("I6 <- I#7") || has("I7 <- I#9"))) << all;
+    }
+}

@@ -923,6 +923,9 @@ uint64_t Commoning_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
     EscapeWalk walk;
     escape_walk_init(minfo, g, &walk);
     EscapeWalk *w = g->nescapeinfo != nullptr ? &walk : nullptr;
+    BBattrT *first = minfo->bb_table[0];
+    g->entry_bb = first->n_fwd_entry > 0 && first->fwd_entry[0] > 0 ? first->fwd_entry[0] : -1;
+    g->entry_spec_kill = 0;
     for (int i = 0; i < g->ndfs; i++) {
         const int b = g->dfs_list[i];
         BBattrT *bb = minfo->bb_table[b];
@@ -964,6 +967,11 @@ uint64_t Commoning_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             const uint64_t redef = redefinition(minfo, g, *slot);
             kill(G, redef);
             kill(P, redef);
+            if (b == g->entry_bb) {
+                g->entry_spec_kill |= fx.kill | (fx.reset ? ~0ull : 0);
+                if (!IS_QUADRUPLE_XLOCALCOPY(Get_OPC(*slot)))
+                    g->entry_spec_kill |= redef;
+            }
             escape_defs(&walk, *slot);
         }
         g->all_gen_put |= P.n_comp | P.x_comp;

@@ -20,6 +20,9 @@ constexpr int HASH_BUCKETS = 131;
 constexpr int MAX_NBB = 2978;
 constexpr int MAX_CACHE_LVAR = 0xFFFF;
 
+// attr of a field or static load offered for specialisation on its value at method entry
+constexpr uint32_t CATTR_SPECIALIZED = 0x08000000u;
+
 // expr_attr
 constexpr uint16_t EATTR_CONST0 = 0x8000;      // src[0] is a literal, not a local
 constexpr uint16_t EATTR_CONST1 = 0x4000;      // src[1] is a literal or an identity, not a local
@@ -168,6 +171,10 @@ struct GLOBAL_INFO {
     DF_COMMONING_ESCAPE *nescapeinfo;
     bool_t is_any_gen_nescapeinfo;
     int32_t nescape_words;   // 32-bit words of one set
+    // The method's entry block (-1 when block 0 has no successor) and what it kills of the field
+    // and static loads apart from the argument copies into locals.
+    int32_t entry_bb;
+    uint64_t entry_spec_kill;
 };
 
 inline uint64_t bit(int e)
@@ -252,12 +259,17 @@ uint64_t escape_safe(const GLOBAL_INFO *g, const EscapeWalk *w);
 
 // ---- placement (dfQ_commoning_place.cpp)
 bool_t Commoning_Iterate_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g);
+// The field and static loads whose value is still the one of method entry (`in_spec`, `out_spec`).
+bool_t Analyze_Specialize_Expression_B(MinfoT *minfo, GLOBAL_INFO *g);
 
 // ---- commands, rewriting walk, exclusions (dfQ_commoning_sub.cpp)
 int32_t GetLVAR(MinfoT *minfo, GLOBAL_INFO *g, int bitnum);
 bool_t ADD_COMMONING_CMD(MinfoT *minfo, GLOBAL_INFO *g, int8_t command, int bitnum, uint8_t attr, int bbidx,
                          int32_t idx);
 void SortCOMMONING_CMD(GLOBAL_INFO *g);
+// Offers a field or static load that still reads the value of method entry to the compile
+// request's conditions on that field.
+void RegistSpecializeInfo(MinfoT *minfo, CattrT *slot, const EXPRESSION *e);
 bool_t ExecuteCOMMONING_CMD(MinfoT *minfo, GLOBAL_INFO *g, int bbidx);
 bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g);
 void AddExcludeTable(MinfoT *minfo, GLOBAL_INFO *g);

@@ -591,7 +591,56 @@ bool_t Commoning_Iterate_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
     }
     if (g->all_gen_put & g->put_mask)
         result = Commoning_Put_Iterate_Dataflow_B(G) || result;
-    return result;
+    return Analyze_Specialize_Expression_B(minfo, g) || result;
+}
+
+// A field or static expression is in `out_spec` of a block when no path from the method's entry
+// to the block's exit changes it; the argument copies of the entry block do not count (an
+// instance field is read through the argument's local).
+bool_t Analyze_Specialize_Expression_B(MinfoT *minfo, GLOBAL_INFO *g)
+{
+    const int entry = g->entry_bb;
+    if (!g->is_specialize || entry < 0 || minfo->_crinfo == nullptr || minfo->_crinfo->_spec_info == nullptr)
+        return FALSE;
+    uint64_t spec = 0;
+    for (int i = 0; i < g->n_exprtable; i++)
+        if (g->exprtable[i].expr_type == EK_FIELD || g->exprtable[i].expr_type == EK_STATIC)
+            spec |= bit(i);
+    if (spec == 0)
+        return FALSE;
+    // The entry block must be entered once, from the pseudo entry only.
+    for (int k = 0; k < g->BB[entry].n_bwd; k++)
+        if (g->BB[entry].bwd_entry[k] != 0)
+            return FALSE;
+    DF_COMMONING *df = g->df_data;
+    for (int i = 0; i < g->ndfs; i++)
+        df[g->dfs_list[i]].out_spec = ~0ull;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i < g->ndfs; i++) {
+            const int b = g->dfs_list[i];
+            DF_COMMONING &d = df[b];
+            const BB_INFO &bi = g->BB[b];
+            uint64_t in = 0, out = 0;
+            if (b == entry) {
+                in = spec;
+                out = spec & ~g->entry_spec_kill;
+            } else {
+                if (bi.n_bwd > 0) {
+                    in = ~0ull;
+                    for (int k = 0; k < bi.n_bwd; k++)
+                        in &= df[bi.bwd_entry[k]].out_spec;
+                }
+                out = in & ~d.kill_fwd;
+            }
+            d.in_spec = in;
+            if (out != d.out_spec) {
+                d.out_spec = out;
+                changed = true;
+            }
+        }
+    }
+    return TRUE;
 }
 
 } // namespace commoning

@@ -9,6 +9,7 @@
 #include "dfQ_commoning.h"
 #include "jit_bcopt.h"
 #include "jit_bytecode.h"
+#include "jit_cha.h"
 #include "jit_compile.h"
 
 namespace commoning {
@@ -190,7 +191,7 @@ void build_computation(GLOBAL_INFO *g, CattrT ca, int bitnum)
     *ca = e->sample_cattr;
     ca->info_offset = 0;
     ca->bc_pos = ca->bc_pos != 0 ? ca->bc_pos : (uint16_t)bc;
-    ca->attr &= ~0x08000000u;
+    ca->attr &= ~CATTR_SPECIALIZED;
     Quadruple &q = QUAD(ca);
     const bool store_template = Get_memclass_dunit(&q.destination) != MC_LOCAL;
     const OPC_TABLE_TYPE &row = opc_table_type[(int)e->expr_opc_type];
@@ -314,7 +315,7 @@ void build_store(GLOBAL_INFO *g, CattrT ca, int bitnum)
     *ca = e->sample_cattr;
     ca->info_offset = 0;
     ca->bc_pos = ca->bc_pos != 0 ? ca->bc_pos : (uint16_t)bc;
-    ca->attr &= ~0x08000000u;
+    ca->attr &= ~CATTR_SPECIALIZED;
     Quadruple &q = QUAD(ca);
     const OPC_TABLE_TYPE &row = opc_table_type[(int)e->expr_opc_type];
     switch (e->expr_type) {
@@ -395,6 +396,30 @@ void commit(MinfoT *minfo, BBattrT *bb, const Rewrite &r, CattrT *out)
 }
 
 } // namespace
+
+void RegistSpecializeInfo(MinfoT *minfo, CattrT *slot, const EXPRESSION *e)
+{
+    if (e->expr_type == EK_STATIC) {
+        process_specialized_info_classvar(minfo, slot, 0, 2);
+        return;
+    }
+    if (e->expr_type != EK_FIELD || (e->expr_attr & EATTR_CONST0) || minfo->n_bb < 2)
+        return;
+    BBattrT *first = minfo->bb_table[0];
+    if (first->n_fwd_entry == 0)
+        return;
+    BBattrT *entry = minfo->bb_table[first->fwd_entry[0]];
+    for (uint32_t k = 0; k < entry->n_code; k++) {
+        CattrT ca = entry->ca_table[k];
+        if (Get_REMOVED(ca) || !IS_QUADRUPLE_XLOCALCOPY(Get_OPC(ca)))
+            continue;
+        const data_unit *d = dest_cattr(ca);
+        if (Get_memclass_dunit(d) == MC_LOCAL && (intptr_t)data_dunit(d) == e->src[0]) {
+            process_specialized_info_classvar(minfo, slot, Get_Unified_Arg_Num(src1_cattr(ca)), 3);
+            return;
+        }
+    }
+}
 
 bool_t ExecuteCOMMONING_CMD(MinfoT *minfo, GLOBAL_INFO *g, int bbidx)
 {
@@ -654,6 +679,12 @@ bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             const bool put = put_occurrence(g, *slot, eq);
             pw.flush((fx.kill | fx.put) & ~(put ? bit(eq) : 0));
             kill_walk(G, fx.kill, codeidx, n);
+            if (eq >= 0 && (G.in_spec & bit(eq)) && read_occurrence(*slot) &&
+                (opc_info_quadruple[Get_OPC(*slot)] & (OPCQ_GETFIELD | OPCQ_GETSTATIC)) &&
+                !((*slot)->attr & CATTR_SPECIALIZED)) {
+                (*slot)->attr |= CATTR_SPECIALIZED;
+                RegistSpecializeInfo(minfo, slot, &g->exprtable[eq]);
+            }
             if (put) {
                 pw.store(eq, (int32_t)k, codeidx);
                 G.in_OPT |= bit(eq);
@@ -663,7 +694,12 @@ bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             }
             const uint64_t redef = redefinition_kill(minfo, g, *slot);
             pw.flush(redef);
+            // An argument copy of the entry block gives the local the value the method was
+            // entered with: fields read through it still hold their entry values.
+            const uint64_t spec = G.in_spec;
             kill_walk(G, redef, codeidx, n);
+            if (b == g->entry_bb && IS_QUADRUPLE_XLOCALCOPY(Get_OPC(*slot)))
+                G.in_spec = spec;
             escape_defs(&walk, *slot);
         }
         // The loads added at the end of the block must see memory as the method left it.

@@ -133,6 +133,30 @@ public class Commons {
         return b[0];
     }
 
+    static void bump() {
+        total += 3;
+    }
+
+    // An array the method made and keeps to itself: its first element is read again after the
+    // calls and the monitor of the loop, and is written before the callee that gets the array
+    // reads and changes it.
+    static int ownArray(int n) {
+        int[] a = new int[2];
+        a[0] = n;
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += a[0];
+            bump();
+            synchronized (a) {
+                a[1] += i;
+            }
+            s += a[0];
+        }
+        a[0] += s;
+        touch(a);
+        return s * 1000 + a[0] * 10 + a[1] + total;
+    }
+
     // A null object read in a loop after output: the exception comes after the output.
     static int nullAfterOutput(Commons o, int n) {
         int s = 0;
@@ -301,6 +325,7 @@ public class Commons {
             System.out.println("aliased " + aliased(arr, arr, 5) + " " + arr[0]);
             System.out.println("ctorStatic " + ctorStatic());
             System.out.println("escapeThroughCopy " + escapeThroughCopy());
+            System.out.println("ownArray " + ownArray(round + 2));
             try {
                 nullAfterOutput(round == 3 ? null : c, 2);
             } catch (NullPointerException e) {
