@@ -5,12 +5,15 @@
 // successor losing its predecessor), each expected result worked out by hand from the rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "dfQ_classflow.h"
 #include "jit_cha.h"
+#include "jit_frontend.h"
+#include "jit_loop.h"
 #include "jit_options.h"
 #include "jit_qopt.h"
 #include "jit_wmem.h"
@@ -295,6 +298,469 @@ TEST_F(QClassFlow, CommandListsGrowByTheBlockSize)
         }
         EXPECT_EQ(fail, 0);
         jit_dataflow_close_room(&f.dfa);
+    }
+}
+
+// The block graph's invariants: every block at its index, successors in range, predecessor
+// counts equal to the arcs that arrive, and the terminal listing exactly the blocks whose only
+// successor it is. Answers the first broken one ("" when all hold).
+std::string graph_fault(const MinfoT &m)
+{
+    const int n = m.n_bb, term = n - 1;
+    std::vector<int> arrive(n, 0);
+    std::vector<int> ends;
+    for (int b = 0; b < term; b++) {
+        const BBattrT *bb = m.bb_table[b];
+        if (bb->bb_id != b)
+            return "block " + std::to_string(b) + " names itself " + std::to_string(bb->bb_id);
+        for (int s = 0; s < bb->n_fwd_entry; s++) {
+            const int t = bb->fwd_entry[s] < 0 ? -bb->fwd_entry[s] : bb->fwd_entry[s];
+            if (t <= 0 || t > term)
+                return "block " + std::to_string(b) + " has successor " + std::to_string(t);
+            arrive[t]++;
+        }
+        if (bb->n_fwd_entry == 1 && bb->fwd_entry[0] == term)
+            ends.push_back(b);
+    }
+    for (int b = 1; b < term; b++)
+        if (m.bb_table[b]->n_bwd_entry != arrive[b])
+            return "block " + std::to_string(b) + " counts " + std::to_string(m.bb_table[b]->n_bwd_entry) +
+                   " predecessors, " + std::to_string(arrive[b]) + " arrive";
+    const BBattrT *t = m.bb_table[term];
+    std::vector<int> listed(t->fwd_entry, t->fwd_entry + t->n_bwd_entry);
+    std::sort(listed.begin(), listed.end());
+    if (listed != ends || t->bb_id != term)
+        return "the terminal's predecessor list is wrong";
+    return "";
+}
+
+// A method whose block 1 throws an object made there, inside try region 0, whose one catcher
+// (class `catch_cpx` of the pool) is the handler block 2 (try region -1, receiving the object
+// into local `link` or ignoring it), then block 3 returns.
+struct Catching : QCF {
+    CatchFrameJIT handlers[1]{};
+    compiledCatchFrame frames[1]{};
+    compiledCatchFrameTbl catcher{};
+    Catching(int n_real, int nlocals, Classes *c, int catch_cpx) : QCF(n_real, nlocals, c)
+    {
+        handlers[0].handler_pc = 2;
+        handlers[0].catchType = (uint16_t)catch_cpx;
+        handlers[0].compiled_CatchFrame = frames;
+        frames[0].n_catcher = 1;
+        frames[0].entry_top = &catcher;
+        catcher.handler.cf_jit_index = 0;
+        catcher.cp = c->cp;
+        catcher.cpx = (uint16_t)catch_cpx;
+        catcher.use_object = 1;
+        m.exception_handler_table = handlers;
+        m.n_exception_handler_entry = 1;
+        m.exception_handler_table_size = 1;
+        m.compiled_catch_frame = frames;
+        dfa.dfa_attr |= DFA_LATE_CLASSFLOW;
+        // the pseudo entry reaches the handler too
+        edges(0, {1, 2});
+    }
+};
+
+// A throw of a fresh t/Shape caught by a handler of java/lang/Object (a superclass) or of
+// t/Shape itself that keeps the object in another local: the throw block ends with the move
+// into the handler's local and a jump to a new entry block, which holds the handler's code (its
+// object link removed); the handler block keeps a copy of the link and jumps there too. A
+// handler of the unrelated t/Other is not certain: nothing changes.
+TEST_F(QClassFlow, ThrowCaughtHereBecomesAJump)
+{
+    for (int cpx : {1, 2, 3}) {
+        Catching f(3, 8, &classes, cpx);
+        f.fresh(1, 3, &classes.shape);
+        CattrT thr = f.q(1, OPC_ATHROW, 0, NONE(), A(3), NONE(), UD_SINGLEOPRND);
+        f.table[1]->try_region_no = 0;
+        f.edges(1, {4});
+        CattrT link = f.q(2, OPC_OBJECTLINK, 0, A(5), NONE(), NONE(), UD_NOOPRND);
+        f.q(2, OPC_IMOVE, 0, I(6), K(7), NONE(), UD_SINGLEOPRND);
+        f.edges(2, {3});
+        f.q(3, OPC_IRETURN, 0, NONE(), I(6), NONE(), UD_SINGLEOPRND);
+        f.edges(3, {4});
+        f.finish();
+        ASSERT_EQ(graph_fault(f.m), "");
+        EXPECT_EQ(f.run(), 0) << cpx;
+        EXPECT_EQ(graph_fault(f.m), "") << cpx;
+        if (cpx == 3) {
+            EXPECT_EQ(f.m.n_bb, 5);
+            EXPECT_EQ(Get_OPC(f.m.bb_table[1]->ca_table[1]), (unsigned)OPC_ATHROW);
+            EXPECT_EQ(f.m.bb_table[1]->fwd_entry[0], 4);
+            continue;
+        }
+        // the entry block E takes index 4, the terminal moves to 5
+        ASSERT_EQ(f.m.n_bb, 6) << cpx;
+        BBattrT *b1 = f.m.bb_table[1], *h = f.m.bb_table[2], *e = f.m.bb_table[4];
+        ASSERT_EQ(b1->n_code, 3u);
+        EXPECT_EQ(f.op(1, 1).substr(0, 14), "AMOVE A5 <- A3") << f.op(1, 1);
+        EXPECT_EQ(Get_OPC(b1->ca_table[2]), (unsigned)OPC_GOTO);
+        EXPECT_EQ(b1->ca_table[2]->e.ext_attr, 4u);
+        EXPECT_NE(b1->ca_table[1], thr);   // fresh copies of the block's records
+        ASSERT_EQ(b1->n_fwd_entry, 1);
+        EXPECT_EQ(b1->fwd_entry[0], 4);
+        EXPECT_TRUE(b1->attr & BBATTR_PRIOR_JUMP_PATH);
+        ASSERT_EQ(h->n_code, 2u);
+        EXPECT_EQ(Get_OPC(h->ca_table[0]), (unsigned)OPC_OBJECTLINK);
+        EXPECT_EQ(GET_DEST(h->ca_table[0]), 5);
+        EXPECT_NE(h->ca_table[0], link);
+        EXPECT_EQ(Get_OPC(h->ca_table[1]), (unsigned)OPC_GOTO);
+        EXPECT_EQ(h->ca_table[1]->e.ext_attr, 4u);
+        ASSERT_EQ(h->n_fwd_entry, 1);
+        EXPECT_EQ(h->fwd_entry[0], 4);
+        ASSERT_EQ(e->n_code, 2u);
+        EXPECT_TRUE(removed(e->ca_table[0]));
+        EXPECT_EQ(f.op(4, 1).substr(0, 15), "IMOVE I6 <- I#7") << f.op(4, 1);
+        EXPECT_EQ(e->n_bwd_entry, 2);
+        ASSERT_EQ(e->n_fwd_entry, 1);
+        EXPECT_EQ(e->fwd_entry[0], 3);
+        // E is entered from try region 0's block and lies outside it
+        EXPECT_TRUE(e->attr & BBATTR_SET_TRY_REGION_NO);
+        EXPECT_TRUE(f.m.method_attrib & MATTR_NO_UDCHAIN);
+    }
+}
+
+// The thrown local is the handler's, or the handler ignores the object: the jump takes the
+// throw's slot and no move is made. A thrown value that may be null (a field of declared class
+// t/Shape) raises a NullPointerException when null: no jump.
+TEST_F(QClassFlow, ThrowIntoTheSameLocalOrOfAMaybeNullValue)
+{
+    struct Case {
+        const char *what;
+        bool fresh;
+        data_unit link;
+        bool jumps;
+    };
+    const Case cases[] = {
+        {"same local", true, A(3), true},
+        {"object ignored", true, NONE(), true},
+        {"maybe null", false, A(3), false},
+    };
+    FieldBlock fb{};
+    fb.signature = const_cast<char *>("Lt/Shape;");
+    fb.clazz = &classes.other;
+    for (const Case &c : cases) {
+        Catching f(3, 8, &classes, 1);
+        if (c.fresh) {
+            f.fresh(1, 3, &classes.shape);
+        } else {
+            CattrT get = f.q(1, OPC_AGETFIELD, 0, A(3), A(0), NONE(), UD_SINGLEOPRND);
+            get->u2.fb = &fb;
+            // the declared class is known by name: only its being maybe null stops the jump
+            RegisterSig2Class(&f.m, &classes.shape);
+        }
+        CattrT thr = f.q(1, OPC_ATHROW, 0, NONE(), A(3), NONE(), UD_SINGLEOPRND);
+        f.table[1]->try_region_no = 0;
+        f.edges(1, {4});
+        f.q(2, OPC_OBJECTLINK, 0, c.link, NONE(), NONE(), UD_NOOPRND);
+        f.edges(2, {3});
+        f.q(3, OPC_IRETURN, 0, NONE(), K(0), NONE(), UD_SINGLEOPRND);
+        f.edges(3, {4});
+        f.finish();
+        EXPECT_EQ(f.run(), 0) << c.what;
+        EXPECT_EQ(graph_fault(f.m), "") << c.what;
+        BBattrT *b1 = f.m.bb_table[1];
+        ASSERT_EQ(b1->n_code, 2u) << c.what;
+        EXPECT_EQ(b1->ca_table[1], thr) << c.what;
+        EXPECT_EQ(Get_OPC(thr), c.jumps ? (unsigned)OPC_GOTO : (unsigned)OPC_ATHROW) << c.what;
+        EXPECT_EQ(f.m.n_bb, c.jumps ? 6 : 5) << c.what;
+    }
+}
+
+// A throw inside two monitors entered in the handler's protected code (as inlined synchronized
+// methods enter them): a release block between the throw block and the handler's entry block
+// exits them, innermost first, then jumps. Entered before the protected code (the handler runs
+// with them held, as javac's catch-all of a synchronized block does), none is released; with
+// one entered inside and one before, the method is not synchronized and so holds none at the
+// handler by its own count: the two views differ and nothing changes.
+TEST_F(QClassFlow, ThrowInsideMonitorsReleasesThemOnTheWay)
+{
+    struct Case {
+        const char *what;
+        int outer_region, inner_region;
+        int released;   // -1: no rewrite
+    };
+    const Case cases[] = {
+        {"both entered in the protected code", 0, 0, 2},
+        {"one entered before it", -1, 0, -1},
+    };
+    for (const Case &c : cases) {
+        // B1: enter 0 (object A1, state L8)   B2: enter 1 (object A2, state L10), new, throw
+        Catching f(4, 12, &classes, 1);
+        f.m.n_syncpairs = f.m.n_syncpairs_exact = 2;
+        CattrT e0 = f.q(1, OPC_SYNCENTER, 0, unit(MC_LOCAL, TP_LONG, 8), A(1), NONE(), UD_SINGLEOPRND);
+        e0->attr |= 1u << 16;
+        f.table[1]->try_region_no = c.outer_region;
+        f.edges(1, {3});
+        CattrT e1 = f.q(3, OPC_SYNCENTER, 1, unit(MC_LOCAL, TP_LONG, 10), A(2), NONE(), UD_SINGLEOPRND);
+        e1->attr |= 1u << 16;
+        f.fresh(3, 3, &classes.shape);
+        f.q(3, OPC_ATHROW, 0, NONE(), A(3), NONE(), UD_SINGLEOPRND);
+        f.table[3]->try_region_no = c.inner_region;
+        f.edges(3, {5});
+        f.q(2, OPC_OBJECTLINK, 0, NONE(), NONE(), NONE(), UD_NOOPRND);
+        f.edges(2, {4});
+        f.q(4, OPC_IRETURN, 0, NONE(), K(0), NONE(), UD_SINGLEOPRND);
+        f.edges(4, {5});
+        f.finish();
+        f.dfs = {0, 1, 3, 2, 4, 5};
+        f.m.dfs_list = f.dfs.data();
+        EXPECT_EQ(f.run(), 0) << c.what;
+        EXPECT_EQ(graph_fault(f.m), "") << c.what;
+        BBattrT *b3 = f.m.bb_table[3];
+        if (c.released < 0) {
+            EXPECT_EQ(f.m.n_bb, 6) << c.what;
+            EXPECT_EQ(Get_OPC(b3->ca_table[b3->n_code - 1]), (unsigned)OPC_ATHROW) << c.what;
+            continue;
+        }
+        // release block 5, entry block 6, terminal 7
+        ASSERT_EQ(f.m.n_bb, 8) << c.what;
+        EXPECT_EQ(Get_OPC(b3->ca_table[b3->n_code - 1]), (unsigned)OPC_GOTO);
+        EXPECT_EQ(b3->ca_table[b3->n_code - 1]->e.ext_attr, 5u);
+        EXPECT_EQ(b3->fwd_entry[0], 5);
+        BBattrT *rel = f.m.bb_table[5];
+        ASSERT_EQ(rel->n_code, 3u);
+        const int states[2] = {10, 8};   // innermost first
+        for (int k = 0; k < 2; k++) {
+            CattrT x = rel->ca_table[k];
+            EXPECT_EQ(Get_OPC(x), (unsigned)OPC_SYNCEXIT) << k;
+            EXPECT_EQ(Get_memclass_dunit(src1_cattr(x)), (unsigned)MC_LOCAL) << k;
+            EXPECT_EQ(Get_type_dunit(src1_cattr(x)), (unsigned)TP_LONG) << k;
+            EXPECT_EQ(GET_SRC1(x), states[k]) << k;
+            EXPECT_EQ(Get_memclass_dunit(dest_cattr(x)), (unsigned)MC_NOT_USE) << k;
+            EXPECT_EQ(Get_UD_SHAPE(x), (unsigned)UD_SINGLEOPRND) << k;
+            EXPECT_FALSE(Get_ALL_EXCEPTION_FREE(x)) << k;
+        }
+        EXPECT_EQ(rel->ca_table[0]->u.h.idx1, 1);
+        EXPECT_EQ(rel->ca_table[1]->u.h.idx1, 0);
+        EXPECT_EQ(Get_OPC(rel->ca_table[2]), (unsigned)OPC_GOTO);
+        EXPECT_EQ(rel->ca_table[2]->e.ext_attr, 6u);
+        EXPECT_EQ(rel->fwd_entry[0], 6);
+        EXPECT_TRUE(rel->attr & BBATTR_PRIOR_JUMP_PATH);
+        EXPECT_EQ(f.m.bb_table[2]->ca_table[1]->e.ext_attr, 6u);
+        EXPECT_EQ(f.m.bb_table[6]->fwd_entry[0], 4);
+    }
+}
+
+// The builders on their own: a block ending at the terminal split by one, two and three new
+// blocks, the preference marks of its branch moved to the after block, the loop's bottom block
+// and block lists following; the graph checker holds after each.
+TEST_F(QClassFlow, BlockBuildersKeepTheGraph)
+{
+    for (int k = 1; k <= 3; k++) {
+        QCF f(2, 4, &classes);
+        f.q(1, OPC_IMOVE, 0, I(0), K(1), NONE(), UD_SINGLEOPRND);
+        f.q(2, OPC_IRETURN, 0, NONE(), I(0), NONE(), UD_SINGLEOPRND);
+        f.edges(2, {3});
+        f.finish();
+        // blocks 1 and 2 form a loop level whose bottom is block 2, its list exactly full
+        LattrT level{};
+        BBattrT *list[2] = {f.m.bb_table[1], f.m.bb_table[2]};
+        level.bb_table = list;
+        level.n_bb = level.bb_table_size = 2;
+        level.bot_index = 2;
+        LinfoT loop{};
+        loop.attr = LINFO_INVALID_LOOP;
+        loop.outer = &level;
+        LinfoT *loops[1] = {&loop};
+        f.m.loop_table = loops;
+        f.m.n_loops = 1;
+        for (int b : {1, 2}) {
+            f.m.bb_table[b]->attr |= BBATTR_WITHIN_LOOP;
+            f.m.bb_table[b]->loop_id = 0;
+        }
+        BBattrT *org = f.m.bb_table[2];
+        org->attr |= BBATTR_PRIOR_JUMP_PATH | BBATTR_LOOP_ENTRY_POINT;
+        org->ext_attr |= BBEXT_PRIOR_FALL_PATH;
+        BBattrT *first = k == 1 ? qclassflow::create_new_1bb(&f.m, org)
+                         : k == 2 ? qclassflow::create_new_2bb(&f.m, nullptr, org)
+                                  : qclassflow::create_new_3bb(&f.m, nullptr, org);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(graph_fault(f.m), "") << k;
+        EXPECT_EQ(f.m.n_bb, 4 + k);
+        EXPECT_EQ(first->bb_id, 3);
+        BBattrT *after = f.m.bb_table[3 + k - 1];
+        EXPECT_EQ(after, first + (k - 1));
+        ASSERT_EQ(after->n_fwd_entry, 1);
+        EXPECT_EQ(after->fwd_entry[0], 3 + k);   // the terminal, moved up
+        EXPECT_EQ(org->n_fwd_entry, k == 1 ? 1 : 2);
+        EXPECT_EQ(org->fwd_entry[0], k == 3 ? 3 : 3 + k - 1);   // the inline block, else the after block
+        if (k > 1)
+            EXPECT_EQ(org->fwd_entry[1], 3 + k - 2);
+        EXPECT_FALSE(org->attr & BBATTR_PRIOR_JUMP_PATH);
+        EXPECT_FALSE(org->ext_attr & BBEXT_PRIOR_FALL_PATH);
+        EXPECT_TRUE(after->attr & BBATTR_PRIOR_JUMP_PATH);
+        EXPECT_TRUE(after->ext_attr & BBEXT_PRIOR_FALL_PATH);
+        for (int i = 0; i < k; i++) {
+            EXPECT_FALSE(f.m.bb_table[3 + i]->attr & BBATTR_LOOP_ENTRY_POINT);
+            EXPECT_TRUE(f.m.bb_table[3 + i]->attr & BBATTR_WITHIN_LOOP);
+            EXPECT_EQ(f.m.bb_table[3 + i]->n_code, 0u);
+        }
+        EXPECT_EQ(level.bot_index, 3 + k - 1);
+        ASSERT_EQ(level.n_bb, 2 + k);
+        EXPECT_EQ(level.bb_table_size, 4 + 2 * k);   // was exactly full: 2 * 2 + 2k
+        for (int i = 0; i < k; i++)
+            EXPECT_EQ(level.bb_table[2 + i], f.m.bb_table[3 + i]);
+    }
+}
+
+// A call bound directly to an equals that only compares its receiver with its argument (that of
+// java/lang/Object, or a user class's compiled as if_acmpne) becomes a conditional move of 1 or
+// 0 on the two references (condition 2: equal); the receiver's move becomes its null check and
+// the argument's move goes. With the result unused the call goes too; an equals of another body
+// (loading a field first) stays a call.
+TEST_F(QClassFlow, IdentityEqualsBecomesACompare)
+{
+    static unsigned char object_body[11] = {0x2A, 0x2B, 0xA5, 0x00, 0x07, 0x03, 0xA7, 0x00, 0x04, 0x04, 0xAC};
+    static unsigned char acmpne_body[11] = {0x2A, 0x2B, 0xA6, 0x00, 0x07, 0x04, 0xA7, 0x00, 0x04, 0x03, 0xAC};
+    static unsigned char other_body[12] = {0x2A, 0xB4, 0x00, 0x02, 0x2B, 0xA6, 0x00, 0x07, 0x04, 0xA7, 0x00, 0x04};
+    struct Case {
+        const char *what;
+        ClassClass *owner;
+        unsigned char *body;
+        uint32_t length;
+        bool used, rewritten;
+    };
+    const Case cases[] = {
+        {"Object.equals", &classes.object, object_body, 11, true, true},
+        {"Object.equals, result unused", &classes.object, object_body, 11, false, true},
+        {"a user class's if_acmpne form", &classes.shape, acmpne_body, 11, true, true},
+        {"a user class's other body", &classes.shape, other_body, 12, true, false},
+    };
+    for (const Case &c : cases) {
+        MethodBlock eq{};
+        eq.member.clazz = c.owner;
+        eq.member.name = const_cast<char *>("equals");
+        eq.member.signature = const_cast<char *>("(Ljava/lang/Object;)Z");
+        eq.code = c.body;
+        eq.code_length = c.length;
+        QCF f(1, 8, &classes);
+        f.fresh(1, 1, &classes.shape);
+        f.q(1, OPC_NULLCHECK, 0, NONE(), A(1), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_AARGCOPY, 0, unit(MC_ARGUMENT, TP_OBJECT, 1 << 8), A(2), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_AARGCOPY, 0, unit(MC_ARGUMENT, TP_OBJECT, 0), A(1), NONE(), UD_SINGLEOPRND);
+        CattrT call = f.q(1, OPC_IINVOKE, 0, c.used ? I(5) : NONE(), NONE(), NONE(), UD_NOOPRND);
+        call->attr |= (uint32_t)INVOKE_OP_NONVIRTUAL_QUICK << 16;
+        QUAD(call).imm.ptr = &eq;
+        f.finish();
+        EXPECT_EQ(f.run(), 0) << c.what;
+        BBattrT *bb = f.m.bb_table[1];
+        if (!c.rewritten) {
+            EXPECT_EQ(Get_OPC(bb->ca_table[4]), (unsigned)OPC_IINVOKE) << c.what;
+            EXPECT_EQ(Get_OPC(bb->ca_table[3]), (unsigned)OPC_AARGCOPY) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(removed(bb->ca_table[2])) << c.what;
+        EXPECT_EQ(Get_OPC(bb->ca_table[3]), (unsigned)OPC_NULLCHECK);
+        EXPECT_EQ(GET_SRC1(bb->ca_table[3]), 1);
+        if (!c.used) {
+            EXPECT_TRUE(removed(call)) << c.what;
+            continue;
+        }
+        ASSERT_EQ(Get_OPC(call), (unsigned)OPC_ICMOVE_A) << c.what;
+        EXPECT_EQ(call->u.h.idx1, 2);
+        EXPECT_EQ(GET_DEST(call), 5);
+        EXPECT_TRUE(Get_ALL_EXCEPTION_FREE(call));
+        ASSERT_EQ(Get_UD_SHAPE(call), (unsigned)UD_MULTIPLEOPRND);
+        std::vector<std::pair<unsigned, int>> ops;
+        for (const oprnd_list *l = oplist_cattr(call); l != nullptr; l = l->next)
+            ops.push_back({l->source.unit.tag & 0xFFu, data_dunit(&l->source)});
+        const std::vector<std::pair<unsigned, int>> want = {
+            {MC_LOCAL | TP_OBJECT << 4, 1}, {MC_LOCAL | TP_OBJECT << 4, 2}, {MC_POS_LITERAL | TP_INT << 4, 1}, {MC_POS_LITERAL | TP_INT << 4, 0}};
+        EXPECT_EQ(ops, want) << c.what;
+    }
+}
+
+// System.arraycopy on arrays whose classes the sets give. Within one int array from 0 to 4 by
+// 4 the ranges [0, 4) and [4, 8) are apart; to 2 they overlap. Between two t/Shape arrays the
+// copy is in line only into an array made here (exactly of that class), not into one read from
+// a field (it may be an array of a subclass). Worked out by hand: the moves go, the arrays are
+// null-checked (one check when they are the same), and the call becomes OPC_MEMCOPY with the
+// type code (10 for int, 2 for references), the no-overlap flag and the three literal flags.
+TEST_F(QClassFlow, ArrayCopiesInLine)
+{
+    MethodBlock copy{};
+    ClassClass system{};
+    system.name = const_cast<char *>("java/lang/System");
+    copy.member.clazz = &system;
+    copy.member.name = const_cast<char *>("arraycopy");
+    copy.member.signature = const_cast<char *>("(Ljava/lang/Object;ILjava/lang/Object;II)V");
+    copy.member.access = ACC_STATIC | ACC_NATIVE;
+    FieldBlock fb{};
+    fb.signature = const_cast<char *>("[Lt/Shape;");
+    fb.clazz = &classes.other;
+    struct Case {
+        const char *what;
+        bool ints, into_field;
+        int dest_start;
+        bool inline_copy;
+        int code, apart;
+    };
+    const Case cases[] = {
+        {"one int array, apart", true, false, 4, true, 10, 1},
+        {"one int array, overlapping", true, false, 2, true, 10, 0},
+        {"shapes into a new array", false, false, 4, true, 2, 1},
+        {"shapes into an array of a field", false, true, 4, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        QCF f(1, 8, &classes);
+        f.m.method_attrib &= ~MATTR_NO_UDCHAIN;
+        int src = 1, dst = 1;
+        if (c.ints) {
+            f.q(1, OPC_NEWARRAY, 10, A(1), K(8), NONE(), UD_SINGLEOPRND);
+        } else {
+            f.q(1, OPC_ANEWARRAY, 2, A(1), K(8), NONE(), UD_SINGLEOPRND);
+            if (c.into_field) {
+                CattrT get = f.q(1, OPC_AGETFIELD, 0, A(2), A(0), NONE(), UD_SINGLEOPRND);
+                get->u2.fb = &fb;
+            } else {
+                f.q(1, OPC_ANEWARRAY, 2, A(2), K(8), NONE(), UD_SINGLEOPRND);
+            }
+            dst = 2;
+        }
+        const int first = (int)f.code[1].size();
+        f.q(1, OPC_IARGCOPY, 0, unit(MC_ARGUMENT, TP_INT, 4 << 8), K(4), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_IARGCOPY, 0, unit(MC_ARGUMENT, TP_INT, 3 << 8), K(c.dest_start), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_AARGCOPY, 0, unit(MC_ARGUMENT, TP_OBJECT, 2 << 8), A(dst), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_IARGCOPY, 0, unit(MC_ARGUMENT, TP_INT, 1 << 8), K(0), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_AARGCOPY, 0, unit(MC_ARGUMENT, TP_OBJECT, 0), A(src), NONE(), UD_SINGLEOPRND);
+        CattrT call = f.q(1, OPC_VINVOKE, 0, NONE(), NONE(), NONE(), UD_NOOPRND);
+        call->attr |= (uint32_t)INVOKE_OP_NONVIRTUAL_QUICK << 16;
+        call->u.h.idx2 = 5;
+        QUAD(call).imm.ptr = &copy;
+        RegisterSig2Class(&f.m, &classes.shape);
+        f.finish();
+        f.m.dfa_attr = &f.dfa;
+        EXPECT_EQ(f.run(), 0) << c.what;
+        BBattrT *bb = f.m.bb_table[1];
+        if (!c.inline_copy) {
+            EXPECT_EQ(Get_OPC(call), (unsigned)OPC_VINVOKE) << c.what;
+            EXPECT_EQ(Get_OPC(bb->ca_table[first + 4]), (unsigned)OPC_AARGCOPY) << c.what;
+            continue;
+        }
+        for (int k = 0; k < 3; k++)
+            EXPECT_TRUE(removed(bb->ca_table[first + k])) << c.what << k;
+        CattrT check_d = bb->ca_table[first + 3], check_s = bb->ca_table[first + 4];
+        if (dst == src) {
+            EXPECT_TRUE(removed(check_d)) << c.what;
+        } else {
+            EXPECT_EQ(Get_OPC(check_d), (unsigned)OPC_NULLCHECK) << c.what;
+            EXPECT_EQ(GET_SRC1(check_d), dst);
+        }
+        EXPECT_EQ(Get_OPC(check_s), (unsigned)OPC_NULLCHECK) << c.what;
+        EXPECT_EQ(GET_SRC1(check_s), src);
+        ASSERT_EQ(Get_OPC(call), (unsigned)OPC_MEMCOPY) << c.what;
+        EXPECT_EQ((call->attr >> 16) & 0xFu, (unsigned)c.code) << c.what;
+        EXPECT_EQ(call->attr & 0xE00000u, 0xE00000u) << c.what;
+        EXPECT_EQ(call->u.h.idx1, c.apart) << c.what;
+        std::vector<int> data;
+        for (const oprnd_list *l = oplist_cattr(call); l != nullptr; l = l->next)
+            data.push_back(data_dunit(&l->source));
+        EXPECT_EQ(data, (std::vector<int>{src, 0, dst, c.dest_start, 4})) << c.what;
+        const oprnd_list *count = oplist_cattr(call)->next->next->next->next;
+        EXPECT_EQ(count->source.color, 4);
+        EXPECT_TRUE(count->source.unit.tag & DU_TAG_DEDICATED);
     }
 }
 

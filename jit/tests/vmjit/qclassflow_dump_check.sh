@@ -7,7 +7,8 @@
 # virtual, interface and Object-method calls bound (call kind 4, no method operand) and null
 # checks of fresh objects gone; in library Integer.hashCode and String.toString called through
 # Object replaced by a field load and a move. With NQCLASSFLOW added every one of these checks
-# fails.
+# fails. With the late run and call rewriting on, a throw caught in the same method becomes a
+# jump, an identity equals a compare and an array copy an OPC_MEMCOPY.
 set -u
 vm=$1 cp=$2
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/qcfdump.XXXXXX")
@@ -77,3 +78,55 @@ n_checks=11
     fail "with NQCLASSFLOW only $(wc -l <"$tmp/off.failed") of the $n_checks checks fail"
 }
 echo "class flow: all $n_checks rewrites seen, none of them with NQCLASSFLOW"
+
+# The late run for throws, the call rewriting after the final walk and the array copies in line,
+# with the options that let them run: in caught, the last class-flow dump holds fewer throws and
+# more jumps than the dump before class flow; in calls, an equals of java/lang/Object on an
+# object made there is a conditional move on the two references after the first run; in copies,
+# at least four copies are OPC_MEMCOPY after it. Without those options (all are in NALL) every
+# one of these checks fails.
+late_dump() {
+    local out="$tmp/$1.$3.out"
+    # shellcheck disable=SC2086 # the emulator and the runner are separate words
+    LUMORA_COMPILEOPT="$2" LUMORA_DEBUGOPT="phases(il){vj/QClassFlow}{$3}" \
+        timeout -k 5 300 $vm -cp "$cp" vj.QClassFlow >"$out" 2>"$tmp/$1.$3.err" </dev/null ||
+        fail "$1: the run dumping $3 failed"
+    awk -v want="dataflow_Q_clsinitialize" '/^---- IR /{on = ($NF == want && !seen); if (on) seen = 1; next} on' \
+        "$out" >"$tmp/$1.$3.before"
+    # the last class-flow dump: the late run's when it changed anything
+    awk -v want="dataflow_Q_classflow" '/^---- IR /{if ($NF == want) {n++; on = 1} else on = 0; next}
+        on {print n "\t" $0}' "$out" >"$tmp/$1.$3.all"
+    local last
+    last=$(cut -f1 "$tmp/$1.$3.all" | tail -n 1)
+    awk -F'\t' -v n="$last" '$1 == n {sub(/^[^\t]*\t/, ""); print}' "$tmp/$1.$3.all" >"$tmp/$1.$3.late"
+    awk -F'\t' '$1 == 1 {sub(/^[^\t]*\t/, ""); print}' "$tmp/$1.$3.all" >"$tmp/$1.$3.after"
+    [ -s "$tmp/$1.$3.before" ] || fail "$1: no dump of $3 before class flow"
+}
+late_check() {
+    local t=$1 b a
+    b="$tmp/$t.caught.before" a="$tmp/$t.caught.late"
+    [ "$(count '\] ATHROW' "$a")" -lt "$(count '\] ATHROW' "$b")" ] || echo "throws: no throw turned into a jump"
+    [ "$(count '\] GOTO' "$a")" -gt "$(count '\] GOTO' "$b")" ] || echo "throws: no jump added"
+    b="$tmp/$t.calls.before" a="$tmp/$t.calls.after"
+    [ "$(count '\] ICMOVE_A/2 I[0-9]+ <- \[A' "$a")" -gt "$(count '\] ICMOVE_A/2 I[0-9]+ <- \[A' "$b")" ] ||
+        echo "equals: no identity equals turned into a compare"
+    b="$tmp/$t.copies.before" a="$tmp/$t.copies.after"
+    [ "$(count '\] MEMCOPY' "$a")" -ge 4 ] && [ "$(count '\] MEMCOPY' "$b")" -eq 0 ] ||
+        echo "copies: fewer than 4 array copies in line"
+}
+for m in caught calls copies; do
+    late_dump on "NALL;NBCOPT{none}{none};NINLINE_ATHROW{none}{none};NQCLASSFLOW_INLINING{none}{none};\
+NINLINE_ARRAYCOPY{none}{none}" $m
+    late_dump off "NALL;NBCOPT{none}{none}" $m
+done
+late_check on >"$tmp/late_on.failed"
+if [ -s "$tmp/late_on.failed" ]; then
+    cat "$tmp/late_on.failed"
+    fail "the late run or the call rewriting did not rewrite what it must"
+fi
+late_check off >"$tmp/late_off.failed"
+[ "$(wc -l <"$tmp/late_off.failed")" -eq 4 ] || {
+    cat "$tmp/late_off.failed"
+    fail "without the options only $(wc -l <"$tmp/late_off.failed") of the 4 checks fail"
+}
+echo "class flow: throws turned into jumps, identity equals into compares and array copies in line, none without their options"

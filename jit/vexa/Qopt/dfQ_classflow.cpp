@@ -456,6 +456,10 @@ void init_call(Walk &w, int idx)
     CattrT ca = quad(w, idx);
     if (Is_UnResolve(ca))
         return;
+    if (is_arraycopy_call(w, ca) && !copt("NINLINE_ARRAYCOPY")) {
+        w.interesting = true;
+        return;
+    }
     if (copt("NQCLASSFLOW_CHANGE_INVOKE"))
         return;
     switch (Get_INVOKE_OP(ca)) {
@@ -603,6 +607,32 @@ bool gated_off(MinfoT *minfo, DFA_ATTR_TYPE *dfa)
     return size > SIZE_GATE;
 }
 
+// The late run's monitor information for throws turned into jumps: 0, or 1 when it cannot be
+// had (the run then fails).
+bool throw_monitors_wanted(MinfoT *minfo, DFA_ATTR_TYPE *dfa)
+{
+    return !method_option(minfo, CROPT_NINLINE_ATHROW) && (dfa->dfa_attr & DFA_LATE_CLASSFLOW) &&
+           minfo->n_syncpairs > 0 && minfo->n_exception_handler_entry != 0;
+}
+
+int prepare_throw_monitors(MinfoT *minfo, DFA_ATTR_TYPE *dfa, GLOBAL_INFO *ginfo)
+{
+    MEM_CTR_ID_T pool = jit_wmem_init(sizeof_sync_global_info(), FALSE);
+    if (pool == nullptr)
+        return 1;
+    auto *g = static_cast<SYNC_GLOBAL_INFO *>(jit_wmem_alloc(FALSE, pool, sizeof_sync_global_info()));
+    int count = -1;
+    if (g == nullptr || init_sync_global_info(minfo, g, dfa, nullptr, 0) != 0 || (count = create_sync_table(minfo, g)) < 0 ||
+        (count > 0 && init_bb_sync_info(minfo, g, dfa, pool, count) != 0)) {
+        jit_wmem_free(pool);
+        return 1;
+    }
+    ginfo->athrow2goto.sync_ginfo = g;
+    ginfo->athrow2goto.wsid = pool;
+    ginfo->athrow2goto.n_bb_sync = minfo->n_bb;
+    return 0;
+}
+
 void resolve_classes(MinfoT *minfo, CLASSTABLE_INFO *ci)
 {
     for (int id = ci->n_classtable - 1; id >= 1; id--) {
@@ -640,6 +670,11 @@ int dataflow_Q_classflow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
         jit_dataflow_close_room(dfa_attr);
         return 1;
     }
+    const bool monitors = throw_monitors_wanted(minfo, dfa_attr);
+    if (monitors && prepare_throw_monitors(minfo, dfa_attr, &ginfo) != 0) {
+        jit_dataflow_close_room(dfa_attr);
+        return 1;
+    }
     memset(df, 0, sizeof(DF_CLASSFLOW) * (size_t)n_bb);
     memset(o2b, 0xFF, sizeof(int16_t) * (size_t)nlocals);
     memset(b2o, 0xFF, sizeof(int16_t) * (size_t)nlocals);
@@ -657,6 +692,14 @@ int dataflow_Q_classflow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
         Classflow_Iter_Dataflow_B(minfo, &comm);
         resolve_classes(minfo, &classinfo);
         Classflow_Q_Final_Dataflow_B(minfo, &ginfo, &failed);
+        if (!failed && !copt("NQCLASSFLOW_INLINING") && !copt("NQCLASSFLOW_CHANGE_INVOKE")) {
+            transform_codeattr(minfo, &ginfo, dfa_attr);
+            if (minfo->cins_list != nullptr) {
+                bb_renumbering(minfo, FALSE);
+                minfo->method_attrib |= MATTR_NO_UDCHAIN;
+                dfa_attr->dfa_attr |= DFA_REGENERATE_DFS;
+            }
+        }
         if (!failed && ginfo.inc_nlocals > 0) {
             dfa_attr->dfa_attr |= DFA_COPYPROPA_WANTED;
             minfo->nlocals = (uint16_t)(minfo->nlocals + ginfo.inc_nlocals);
@@ -671,6 +714,8 @@ int dataflow_Q_classflow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
         regenerate_dfs_list(minfo);
     }
     jit_dataflow_close_room(dfa_attr);
+    if (ginfo.athrow2goto.wsid != nullptr)
+        jit_wmem_free(ginfo.athrow2goto.wsid);
     if (failed) {
         minfo->method_attrib |= 0x400u;
         return 1;

@@ -7,6 +7,7 @@
 #include "../opt/classflow_walk.h"
 #include "jit_qopt.h"
 #include "jit_quad.h"
+#include "jit_syncopt.h"
 
 namespace qclassflow {
 
@@ -26,6 +27,13 @@ constexpr uint32_t ATTR_SPECIALIZED_READ = 0x08000000u;
 struct GLOBAL_INFO {
     CLASSFLOW_COMMON *comm_info;
     int32_t inc_nlocals;    // locals made by the rewrites of this run
+    // The monitors held at each block, for the throws turned into jumps (null record when the
+    // method has no monitors or no handlers, or this is not the late run).
+    struct {
+        SYNC_GLOBAL_INFO *sync_ginfo;
+        MEM_CTR_ID_T wsid;
+        int32_t n_bb_sync;      // blocks that the per-block monitor sets cover
+    } athrow2goto;
 };
 
 // One walk over the blocks: Init records commands, Final applies them to the current sets and
@@ -89,6 +97,44 @@ void remove_quad(Walk &w, int idx);
 void ReallocFunc(MinfoT *minfo, CLASSFLOW_COMMON *comm, int bbidx, DF_CLASSFLOW *this_df);
 // Appends a command to block bbidx's list.
 void append_command(MinfoT *minfo, CLASSFLOW_COMMON *comm, int bbidx, classflow_command c);
+
+// The block builders: one, two or three new empty blocks behind org_BB (the last of them takes
+// org_BB's successors); the first new record is answered, the others follow it in memory.
+BBattrT *create_new_1bb(MinfoT *minfo, BBattrT *org_BB);
+BBattrT *create_new_2bb(MinfoT *minfo, GLOBAL_INFO *ginfo, BBattrT *org_BB);
+BBattrT *create_new_3bb(MinfoT *minfo, GLOBAL_INFO *ginfo, BBattrT *org_BB);
+// A new instruction record (from the method's free list, else the pool) cleared to a blank
+// instruction: no operands, no exception.
+CattrT blank_instruction(MinfoT *minfo);
+void clear_to_blank(CattrT ca);
+// The record becomes a jump to block `target`.
+void make_jump(CattrT ca, int target);
+
+// The throw in slot `cattr` of block BB (its last instruction) of an object of class `clazz`
+// becomes a jump to the handler that certainly catches it; 0 when it did, 1 when nothing
+// changed.
+int TransformATHROW2GOTO(MinfoT *minfo, GLOBAL_INFO *ginfo, BBattrT *BB, CattrT *cattr, ClassClass *clazz);
+void genQ_copy_and_link_new_handler(MinfoT *minfo, BBattrT *handler_bb, BBattrT *new_bb);
+void genQ_link_and_release_locks(MinfoT *minfo, BBattrT *athrow_bb, CattrT *athrow_slot, BBattrT *new_bb,
+                                 BBattrT *rel_bb, int n_syncenter, const dominance *syncenter_array);
+
+// The calls rewritten after the final walk: a bound call of an equals that compares its
+// receiver with its argument becomes that comparison. FALSE when recording new blocks failed.
+bool_t transform_codeattr(MinfoT *minfo, GLOBAL_INFO *ginfo, DFA_ATTR_TYPE *dfa_attr);
+// The method's bytecode is one of the identity comparisons equals(Object) compiles to.
+bool_t check_java_lang_Object_equals(const MethodBlock *mb);
+// The offset of String's cached hash field for a rewrite of its hashCode: none (-1).
+int check_java_lang_String_hash(const MethodBlock *mb, FieldBlock **fb);
+// The source of the nearest argument move of argument `pos` before slot idx (its memory class
+// through `memclass`); -1 when there is none or its types are not `tp` (shifted to the tag's
+// type position).
+int get_index_arg(CattrT *table, int idx, int pos, unsigned tp, unsigned *memclass);
+
+// A call of System.arraycopy (slot `cattr` of BB) whose arrays' element type the current sets
+// give becomes null checks of the arrays and an OPC_MEMCOPY; otherwise nothing changes.
+void TransformMEMCOPY(MinfoT *minfo, CLASSFLOW_COMMON *comm, BBattrT *BB, CattrT *cattr);
+// The call is the native System.arraycopy with its five arguments.
+bool is_arraycopy_call(const Walk &w, CattrT ca);
 
 bool_t Classflow_Q_Init_Dataflow(MinfoT *minfo, GLOBAL_INFO *ginfo, int *fail);
 bool_t Classflow_Q_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *ginfo, int *fail);

@@ -238,9 +238,22 @@ void bind_object_method(Walk &w, CattrT ca)
 
 } // namespace
 
+bool is_arraycopy_call(const Walk &w, CattrT ca)
+{
+    if (Get_OPC(ca) != OPC_VINVOKE || Is_UnResolve(ca) || (ca->u.h.idx2 & 0xFFu) != 5)
+        return false;
+    MethodBlock *target = call_target(w, ca);
+    return is_method(target, "java/lang/System", "arraycopy", "(Ljava/lang/Object;ILjava/lang/Object;II)V") &&
+           (target->member.access & ACC_NATIVE);
+}
+
 bool final_call(Walk &w)
 {
     CattrT ca = quad(w, w.idx);
+    if (is_arraycopy_call(w, ca) && !copt("NINLINE_ARRAYCOPY")) {
+        TransformMEMCOPY(w.minfo, w.comm, w.bb, &w.bb->ca_table[w.idx]);
+        return true;
+    }
     if (Is_UnResolve(ca) || copt("NQCLASSFLOW_CHANGE_INVOKE"))
         return true;
     switch (Get_INVOKE_OP(ca)) {

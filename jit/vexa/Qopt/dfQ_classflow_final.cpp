@@ -346,6 +346,25 @@ void final_cha_patch(Walk &w, int idx)
         regist_preexistence_method(w.minfo, mb, e->clazz);
 }
 
+// A throw of an object whose class is known and which cannot be null (a null would raise
+// a NullPointerException instead) becomes a jump when a handler of this method certainly
+// catches it.
+void final_athrow(Walk &w, int idx)
+{
+    CattrT ca = quad(w, idx);
+    if (!(w.comm->dfa_attr->dfa_attr & DFA_LATE_CLASSFLOW) || method_option(w.minfo, CROPT_NINLINE_ATHROW) ||
+        w.minfo->n_exception_handler_entry <= 0 || !object_local(src1_cattr(ca)) || idx != (int)w.bb->n_code - 1)
+        return;
+    w.interesting = true;
+    CLASSTABLE *e = entry_of(w, GET_SRC1(ca), false);
+    if (e == nullptr || e->sig_len <= 0 || !(e->clattr & CLATTR_NONNULL) || (e->clattr & CLATTR_UNRESOLVED))
+        return;
+    ClassClass *c = proven_class(w, e);
+    if (c == nullptr || (c->access & ACC_INTERFACE))
+        return;
+    TransformATHROW2GOTO(w.minfo, w.ginfo, w.bb, &w.bb->ca_table[idx], c);
+}
+
 } // namespace
 
 void set_array_hints(CattrT ca, const CLASSTABLE *e)
@@ -374,9 +393,12 @@ bool_t Classflow_Q_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *ginfo, int *fail
             marks[comm->bv2objref[v]] = 1;
     Walk w{minfo, ginfo, comm, true, nullptr, 0, 0, false, marks, fail, false};
     const int ndfs = comm->ndfs;
+    // blocks that the rewrites add (at and above the terminal's index at the start) have no
+    // class-flow records and are not walked
+    const int first_new = minfo->n_bb - 1;
     for (int k = 0; k < ndfs && !w.stop; k++) {
         const int b = comm->dfsp[k];
-        if (b <= 0 || b >= minfo->n_bb)
+        if (b <= 0 || b >= first_new)
             continue;
         BBattrT *bb = minfo->bb_table[b];
         if (bb->n_code == 0 || (bb->attr & BBATTR_UNREACHABLE_CODE) || comm->df_data[b].local == nullptr)
@@ -410,6 +432,9 @@ bool_t Classflow_Q_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *ginfo, int *fail
                 break;
             case OPC_CHA_PATCH:
                 final_cha_patch(w, i);
+                break;
+            case OPC_ATHROW:
+                final_athrow(w, i);
                 break;
             default:
                 if (opc >= OPC_IINVOKE && opc <= OPC_VINVOKE && !final_call(w))

@@ -5,7 +5,10 @@ package vj;
 // for some elements, array stores of exactly known values and of values of the wrong class,
 // virtual and interface calls on objects made in the method, hashCode, toString and equals of
 // Integer and String receivers that are null on a rare path, guarded class tests, and a throw
-// caught in the same method inside two nested synchronized blocks (the locks are free after).
+// caught in the same method inside two nested synchronized blocks (the locks are free after),
+// throws caught in the same method: into another local, ignored, through a finally block,
+// and of an exception whose stack trace the handler reads, and array copies between arrays of
+// known classes, some of which throw.
 public class QClassFlow {
     interface Shape {
         int area(int k);
@@ -157,6 +160,89 @@ public class QClassFlow {
         return r;
     }
 
+    // Throws that a handler of the same method catches: into another local, ignored, through a
+    // finally block that runs first, and of an exception whose trace the handler reads.
+    static int caught(int i) {
+        int r = 0;
+        try {
+            if ((i & 3) == 1)
+                throw new IllegalArgumentException("odd " + i);
+            r += i;
+        } catch (RuntimeException ex) {
+            r += 100 + ex.getMessage().length();
+        }
+        try {
+            if ((i & 7) == 2)
+                throw new IllegalStateException();
+            r += 3;
+        } catch (IllegalStateException ignored) {
+            r -= 5;
+        }
+        try {
+            try {
+                if ((i & 1) == 0)
+                    throw new UnsupportedOperationException("f");
+                r += 1;
+            } finally {
+                r += 10;
+            }
+        } catch (UnsupportedOperationException ex) {
+            r += 1000;
+        }
+        return r;
+    }
+
+    static String traced(int i) {
+        try {
+            if (i >= 0)
+                throw new ArithmeticException("t" + i);
+            return "none";
+        } catch (ArithmeticException ex) {
+            StackTraceElement[] st = ex.getStackTrace();
+            return ex.getMessage() + " at " + (st.length > 0 ? st[0].getMethodName() : "?");
+        }
+    }
+
+    // Array copies between arrays of known classes: within one array apart and overlapping
+    // both ways, of longs, of Strings into a new array, and copies that throw (a start out of
+    // bounds, a null source, a negative count).
+    static int copies(int i) {
+        int[] a = new int[8];
+        for (int k = 0; k < 8; k++)
+            a[k] = k + i;
+        System.arraycopy(a, 0, a, 4, 4);
+        System.arraycopy(a, 0, a, 2, 4);
+        System.arraycopy(a, 3, a, 1, 4);
+        int r = 0;
+        for (int k = 0; k < 8; k++)
+            r = r * 7 + a[k];
+        long[] l = new long[3];
+        l[0] = i;
+        System.arraycopy(l, 0, l, 1, 2);
+        r += (int) l[2];
+        String[] s = {"a" + i, "bb", "c"};
+        String[] t = new String[4];
+        System.arraycopy(s, 0, t, 1, 3);
+        r += t[1].length() + t[2].length() + (t[0] == null ? 1 : 0);
+        try {
+            System.arraycopy(a, i % 9, a, 0, 3);
+        } catch (ArrayIndexOutOfBoundsException e) {
+            r -= 100;
+        }
+        int[] n = (i % 50 == 49) ? null : a;
+        try {
+            System.arraycopy(n, 0, a, 0, 1);
+        } catch (NullPointerException e) {
+            r -= 1000;
+        }
+        try {
+            System.arraycopy(a, 0, a, 0, (i % 31 == 30) ? -1 : 1);
+        } catch (ArrayIndexOutOfBoundsException e) {
+            r -= 10000;
+        }
+        return r;
+    }
+
     static boolean locksFree() throws InterruptedException {
         final boolean[] got = new boolean[1];
         Thread t = new Thread() {
@@ -184,9 +270,12 @@ public class QClassFlow {
             sum = sum * 31 + calls(i & 15);
             sum = sum * 31 + library(i);
             sum = sum * 31 + nested(i);
+            sum = sum * 31 + caught(i);
+            sum = sum * 31 + traced(i).length();
+            sum = sum * 31 + copies(i);
             if (i % 500 == 0)
                 System.out.println(i + " " + tests(i, p) + " " + casts(mixed, i) + " " + stores(i) + " " + calls(i & 15)
-                        + " " + library(i) + " " + nested(i));
+                        + " " + library(i) + " " + nested(i) + " " + caught(i) + " " + traced(i) + " " + copies(i));
         }
         System.out.println("sum " + sum);
         System.out.println("locks free " + locksFree());
