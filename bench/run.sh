@@ -103,6 +103,8 @@ run() {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# the runs start there: a runtime that crashes leaves its report with the rest
+cd "$work" || exit 1
 # per_call FILE: the "ns per call" a run reported on standard error, or -
 per_call() {
     local v
