@@ -949,3 +949,35 @@ TEST_F(FseaSummary, SummaryOfAMethodThatReturnsWhatItMakesAndWhatItReads)
 }
 
 } // namespace
+
+namespace {
+
+// A resolved callee without a record of its own takes the built-in summary as its record; the
+// method's data is freed later without freeing the built-in summary, which other methods share.
+TEST_F(FseaSummary, BuiltInSummaryRecordedWithTheCalleeAndNeverFreed)
+{
+    ClassClass sys{};
+    sys.name = const_cast<char *>("java/lang/System");
+    MethodBlock millis{};
+    millis.member.clazz = &sys;
+    millis.member.name = const_cast<char *>("currentTimeMillis");
+    millis.member.signature = const_cast<char *>("()J");
+    const fsescape_summary *db = lookUpResultsInDatabase(nullptr, "java/lang/System", "currentTimeMillis", "()J");
+    ASSERT_NE(db, nullptr);
+    const fsescape_summary *rec = nullptr;
+    EXPECT_FALSE(fsea_summary_record(&millis, &rec));
+    EXPECT_EQ(get_callee_summary_resolved(nullptr, &millis, nullptr, 0), db);
+    ASSERT_TRUE(fsea_summary_record(&millis, &rec));
+    EXPECT_EQ(rec, db);
+    // A callee the table does not hold gets no record.
+    EXPECT_EQ(get_callee_summary_resolved(nullptr, &callee, nullptr, 0), nullptr);
+    EXPECT_FALSE(fsea_summary_record(&callee, &rec));
+    free_pdata(&millis);
+    EXPECT_FALSE(fsea_summary_record(&millis, &rec));
+    // The shared summary is intact and found again.
+    EXPECT_EQ(lookUpResultsInDatabase(nullptr, "java/lang/System", "currentTimeMillis", "()J"), db);
+    EXPECT_TRUE(fsea_is_builtin_summary(db));
+    EXPECT_EQ(bits(db->escape, 1), std::set<int>{0});
+}
+
+} // namespace

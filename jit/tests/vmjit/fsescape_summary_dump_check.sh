@@ -4,7 +4,9 @@
 # Without inlining, stays: the box goes to its constructor and twice to a callee that only reads it; with the
 # summaries the callees left, it is marked for the frame (0x400 in its second tag word); with
 # "NQFSEA_SAVE" (no summaries kept) it stays on the heap. published: the callee stores the box
-# into a static, so it stays on the heap either way. Every run prints what the interpreter prints.
+# into a static, so it stays on the heap either way. halfEscapes: of the two boxes handed to one
+# callee, the one it only updates takes the frame, the one it publishes does not. Every run prints
+# what the interpreter prints.
 set -u
 vm=$1 cp=$2 copt=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/fseasum.XXXXXX")
@@ -37,4 +39,8 @@ dump on 'stays(I)I' dataflow_Q_fsescape | grep -q 'INVOKE' || fail "stays: the c
 [ "$(marked on 'stays(I)I')" = 1 ] || { dump on 'stays(I)I' dataflow_Q_fsescape; fail "stays: the box is not marked for the frame"; }
 [ "$(marked off 'stays(I)I')" = 0 ] || fail "stays: without summaries the box takes the frame"
 [ "$(marked on 'published(I)I')" = 0 ] || fail "published: a box the callee publishes takes the frame"
-echo "stays: the box takes the frame through its callees' summaries; published: kept on the heap"
+news=$(dump on 'halfEscapes(I)I' dataflow_Q_fsescape | grep ' NEW/' | sed -n 's/.* t2=\([0-9a-f]*\).*/\1/p;t;s/.*/0/p' | tr '\n' ' ')
+read -r kept published_box <<<"$news"
+[ $((0x${kept:-0} & 0x400)) -ne 0 ] && [ $((0x${published_box:-400} & 0x400)) -eq 0 ] ||
+    { dump on 'halfEscapes(I)I' dataflow_Q_fsescape; fail "halfEscapes: the kept box in the frame, the published one not (t2: $news)"; }
+echo "stays and the kept box of halfEscapes take the frame through their callees' summaries; published boxes stay on the heap"

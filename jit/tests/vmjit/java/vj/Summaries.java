@@ -19,11 +19,21 @@ public class Summaries {
         Holder(Box box) { this.box = box; }
     }
 
+    // A receiver of one class until a subclass, loaded late, publishes what it is handed.
+    static class Taker {
+        void take(Box b) { b.v++; }
+    }
+    static class LateTaker extends Taker {
+        void take(Box b) { late = b; }
+    }
+
     static Object sink;
-    static Box kept, pub;
+    static Box kept, pub, late, split;
+    static Taker taker = new Taker();
     static Box[] saved = new Box[8];
 
     static void i_gc() { System.gc(); }
+    static Taker i_lateTaker() { return new LateTaker(); }
 
     // Compiles the callees (and the constructors) before their callers.
     static void i_warm() {
@@ -36,6 +46,8 @@ public class Summaries {
         rare(b, 0);
         handler(b, 0);
         new Summaries().twice(b);
+        taker.take(c);
+        split(b, c);
     }
 
     // The callees.
@@ -43,6 +55,11 @@ public class Summaries {
     static void link(Box from, Object to) { from.ref = to; }
     static Box same(Box b) { return b; }
     static void publish(Box b) { pub = b; }
+    static void split(Box keep, Box away) {
+        keep.v++;
+        away.ref = keep.ref;
+        split = away;
+    }
     static Object field(Box b) { return b.ref; }
     static Box fresh(int v) { return new Box(v); }
     static void rare(Box b, int i) {
@@ -130,6 +147,17 @@ public class Summaries {
             sink = u;
         return u.getMessage().length();
     }
+    static int halfEscapes(int i) {
+        Box a = new Box(i);
+        Box b = new Box(i * 37);
+        split(a, b);
+        return a.v;
+    }
+    static int viaVirtual(int i) {
+        Box b = new Box(i * 31);
+        taker.take(b);
+        return b.v;
+    }
     static int noise(int i) {
         Box a = new Box(-i), b = new Box(-2 * i), c = new Box(-3 * i);
         link(a, b);
@@ -155,6 +183,8 @@ public class Summaries {
             if ((i & 7) == 0)
                 s += throwable(i);
             s += noise(i);
+            s += viaVirtual(i);
+            s += halfEscapes(i);
             if ((i & 255) == 0)
                 i_gc();
         }
@@ -173,6 +203,8 @@ public class Summaries {
             sb.append(" sink holder=").append(((Holder) o).box.v);
         else if (o instanceof Throwable)
             sb.append(" sink throwable=").append(((Throwable) o).getMessage());
+        sb.append(" split=").append(split.v);
+        sb.append(" late=").append(late == null ? "-" : String.valueOf(late.v));
         for (Box b : saved)
             sb.append(' ').append(b == null ? "-" : String.valueOf(b.v));
         return sb.toString();
@@ -182,6 +214,8 @@ public class Summaries {
         for (int i = 0; i < 4; i++)
             i_warm();
         for (int r = 0; r < 6; r++) {
+            if (r == 3)
+                taker = i_lateTaker();
             long s = round(400 + r * 100);
             // Calls that overwrite the frames of the callers above.
             long t = 0;
