@@ -66,23 +66,28 @@ namespace {
 // Every thread's block has a descriptor of its own in the process's local descriptor table
 // (a thread-area descriptor would do on one machine, but it is not kept per thread by every
 // host we run on); a thread's slot is reused after the thread ends.
-std::mutex slots_lock;
-std::vector<int> &free_slots()
-{
-    static std::vector<int> v;
-    return v;
-}
-int next_slot = 1;   // slot 0 stays empty
 constexpr int LDT_SLOTS = 8192;
+// The slots given back, in storage that is never destroyed: a thread that ends while the
+// process exits (after main returned and the static destructors ran) still gives its slot back
+// here. Each slot is free at most once, so the stack never holds more than LDT_SLOTS.
+std::mutex slots_lock;
+int free_slots[LDT_SLOTS];
+int n_free_slots;
+int next_slot = 1;   // slot 0 stays empty
+
+void give_back_slot(int slot)
+{
+    std::lock_guard<std::mutex> g(slots_lock);
+    if (n_free_slots < LDT_SLOTS)
+        free_slots[n_free_slots++] = slot;
+}
 
 struct SlotHolder {
     int slot = -1;
     ~SlotHolder()
     {
-        if (slot > 0) {
-            std::lock_guard<std::mutex> g(slots_lock);
-            free_slots().push_back(slot);
-        }
+        if (slot > 0)
+            give_back_slot(slot);
     }
 };
 // In the static thread-local block (a few words): every entry into compiled code reads them.
@@ -141,9 +146,8 @@ bool load_fs(lumora_thread_block *b)
     int slot;
     {
         std::lock_guard<std::mutex> g(slots_lock);
-        if (!free_slots().empty()) {
-            slot = free_slots().back();
-            free_slots().pop_back();
+        if (n_free_slots > 0) {
+            slot = free_slots[--n_free_slots];
         } else if (next_slot < LDT_SLOTS) {
             slot = next_slot++;
         } else {
@@ -151,10 +155,8 @@ bool load_fs(lumora_thread_block *b)
         }
     }
     if (slot < 0 || !write_descriptor(slot, (uintptr_t)b, false)) {
-        if (slot > 0) {
-            std::lock_guard<std::mutex> g(slots_lock);
-            free_slots().push_back(slot);
-        }
+        if (slot > 0)
+            give_back_slot(slot);
         return load_fs_thread_area(b);
     }
     tls_slot.slot = slot;
