@@ -141,16 +141,30 @@ void check_level_exits(const loop_check &c, LinfoT *l, LattrT *a, const block_se
     LOOP_VERIFY(sources == listed, "loop_exit_bb names the source of every exit edge");
 }
 
+// Whether b heads one of the levels inside level k.
+bool heads_deeper_level(LinfoT *l, int32_t k, int32_t b)
+{
+    for (int32_t j = 0; j < k; j++)
+        if (l->inner[j]->ent_index == b)
+            return true;
+    return false;
+}
+
 // Every edge into the level from outside comes from a block of its pre-entry list and enters at
-// the entry block (the transfer-point glue may enter the former entry behind an entry pad).
-void check_level_pre_entries(const loop_check &c, LattrT *a, const block_set &in)
+// the entry block (the transfer-point glue may enter the former entry behind an entry pad). The
+// glue that enters a nest at the head of an inner level is that level's pre-entry only: the loop
+// build lists the outside predecessors of inner heads at their own level.
+void check_level_pre_entries(const loop_check &c, LinfoT *l, int32_t k, const block_set &in)
 {
     MinfoT *minfo = c.minfo;
+    LattrT *a = l->inner[k];
     for (BBlistT *e = a->pre_entry; e != nullptr; e = e->next)
         LOOP_VERIFY(e->bbattr != nullptr && 0 <= e->bbattr->bb_id && e->bbattr->bb_id < minfo->n_bb - 1,
                     "a pre-entry is a block of the method");
     for_each_edge(minfo, [&](BBattrT *from, int32_t to) {
         if (to <= 0 || to >= minfo->n_bb || !in[(size_t)to] || (from->bb_id > 0 && in[(size_t)from->bb_id]))
+            return;
+        if ((from->ext_attr & BBEXT_TRANSFER_GLUE_LAST) && to != a->ent_index && heads_deeper_level(l, k, to))
             return;
         bool listed = false;
         for (BBlistT *e = a->pre_entry; e != nullptr && !listed; e = e->next)
@@ -197,7 +211,7 @@ void check_record(const loop_check &c, LinfoT *l, std::vector<int32_t> &owner)
     if (valid) {
         for (int32_t k = 0; k < l->nest_level; k++) {
             check_level_exits(c, l, l->inner[k], sets[(size_t)k], k == l->nest_level - 1);
-            check_level_pre_entries(c, l->inner[k], sets[(size_t)k]);
+            check_level_pre_entries(c, l, k, sets[(size_t)k]);
         }
     }
 }
