@@ -359,12 +359,20 @@ TEST_F(dopt_check, ChecksThatCanFailStay)
 // x = a[i]; <between>; y = a[i] in a loop: the second load becomes a copy of the first only when
 // nothing between them may make the element read differently. A monitor enter or exit (another
 // thread may have written the element and released the lock), a volatile read (it orders later
-// reads after another thread's writes) and a read of an unresolved field (it may be volatile) keep
-// the second load; a plain read of a resolved field, or nothing, does not.
+// reads after another thread's writes), a read of an unresolved field (it may be volatile) and a
+// store to an unresolved field or static (resolving it may run a class initialiser, which may
+// write the element: `class C { static int f; static { arr[0] = 42; } }`, x = arr[0]; C.f = 1;
+// y = arr[0] gives y = 42 in one thread) keep the second load. A plain read of a resolved field,
+// nothing, or a resolved store to a field, even a volatile one, does not: a plain read after a
+// volatile write may read what it read before the write (nothing orders it after the write).
+// That is, x = a[i]; v = i; y = a[i] with volatile v may leave y == x.
 //   1: i=0 n=20 a=new int[10] o=a   2: if i >= n goto 4   3: x=a[i] <between> y=a[i] i++ goto 2   4: return
 TEST_F(dopt_check, LoadReuseStopsAtOrderingPoints)
 {
-    enum Between { nothing, plain_field, volatile_field, unresolved_field, monitor_enter, monitor_exit };
+    enum Between {
+        nothing, plain_field, volatile_field, unresolved_field, monitor_enter, monitor_exit,
+        plain_store, volatile_store, unresolved_store, unresolved_static_store
+    };
     struct Case {
         const char *name;
         Between between;
@@ -377,6 +385,10 @@ TEST_F(dopt_check, LoadReuseStopsAtOrderingPoints)
         {"an unresolved field read", unresolved_field, 2},
         {"a monitor enter", monitor_enter, 2},
         {"a monitor exit", monitor_exit, 2},
+        {"a plain field store", plain_store, 1},
+        {"a volatile field store", volatile_store, 1},
+        {"an unresolved field store", unresolved_store, 2},
+        {"an unresolved static store", unresolved_static_store, 2},
     };
     for (const Case &c : cases) {
         LoopGraph g(4);
@@ -425,6 +437,23 @@ TEST_F(dopt_check, LoadReuseStopsAtOrderingPoints)
             mid = make_quad(g, c.between == monitor_enter ? OPC_SYNCENTER : OPC_SYNCEXIT, data_unit{},
                             {lv(3, TP_OBJECT)});
             QUAD(mid).tag_opc = (uint16_t)UD_SINGLEOPRND;
+            break;
+        case plain_store:
+        case volatile_store:
+        case unresolved_store:
+            mid = make_quad(g, OPC_IPUTFIELD, data_unit{}, {lv(3, TP_OBJECT), lv(0)});
+            QUAD(mid).tag_opc = (uint16_t)UD_DOUBLEOPRND;
+            mid->u2.fb = fb;
+            if (c.between == volatile_store)
+                fb->access = ACC_VOLATILE;
+            if (c.between == unresolved_store)
+                mid->attr |= CATTR_UNRESOLVED;
+            break;
+        case unresolved_static_store:
+            mid = make_quad(g, OPC_IPUTSTATIC, data_unit{}, {lv(0)});
+            QUAD(mid).tag_opc = (uint16_t)UD_SINGLEOPRND;
+            mid->u2.fb = fb;
+            mid->attr |= CATTR_UNRESOLVED;
             break;
         }
         if (mid != nullptr)

@@ -2,8 +2,8 @@
 // element when the earlier one dominates it in the same loop and nothing in between may change
 // the element. A store to an element of an array proved to be another object does not stand in
 // the way (the proof may need a loop-invariant condition, which versions the loop); a store to an
-// element of any other array, a write of memory other than a field, a monitor operation and a
-// volatile read do.
+// element of any other array, a write of memory other than a field, a field store not yet
+// resolved (it may run a class initialiser), a monitor operation and a volatile read do.
 #include <cassert>
 #include <cstring>
 
@@ -134,6 +134,13 @@ bool_t plan_load(DAGnodeT *L, scan_pos at, DAGexpT **guard_itvl, ACinfoT **plan,
                 continue;
             if (D->type != DAGN_TYPE_QUAD) {
                 stopped = true;   // a barrier
+                break;
+            }
+            // A field store that is not resolved yet may initialise its class first, and the
+            // initialiser may write any array: it stands in the way like a call. A resolved
+            // store, volatile or not, does not (a later plain read may see an earlier value).
+            if ((D->se->info.se_attr & DARG_SE_ATTR_BARRIER) == DARG_SE_ATTR_BARRIER) {
+                stopped = true;
                 break;
             }
             uint32_t cls = (D->se->info.se_attr >> 24) & 0xFu;
