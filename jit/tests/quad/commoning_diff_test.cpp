@@ -1,7 +1,8 @@
 // Commoning against a small reference interpreter of quadruples: generated methods (straight
 // blocks, diamonds and counted loops holding field and static loads and stores through object
 // locals that may alias or be null, arithmetic, copies and calls; in one family also objects
-// made by the method, which calls and other code can see only once they are passed on) run
+// made by the method, which calls and other code can see only once they are passed on; in
+// another int arrays, read and written at checked and unchecked indexes inside loops) run
 // before and after the pass from several starting states, which between them take every path;
 // the final locals, the objects the caller can see and the statics, and whether and where a null
 // object stopped the run, must be the same.
@@ -64,6 +65,7 @@ struct State {
     std::vector<bool> published;
     int o = -1;
     int32_t s = 0, t = 0;
+    std::vector<std::vector<int32_t>> arrays;   // the caller's int arrays, named by array locals
     bool npe = false;
     int steps = 0;
 
@@ -80,6 +82,12 @@ struct State {
         for (size_t k = 0; k < heap_f.size(); k++)
             if (visible((int)k))
                 o << heap_f[k] << '/' << heap_g[k] << ' ';
+        for (const std::vector<int32_t> &a : arrays) {
+            o << '[';
+            for (int32_t x : a)
+                o << x << ' ';
+            o << ']';
+        }
         o << s << ' ' << t << " o" << this->o << (npe ? " npe" : "");
         return o.str();
     }
@@ -119,6 +127,18 @@ bool run(const QMethod &q, const Fields &fl, State &st)
             if (++st.steps > 10000)
                 return false;
             const Quadruple &qd = QUAD(ca);
+            // An element access: the array local's array, and the index (in range: the accesses
+            // that may fail come after a check of their index).
+            auto element = [&](const data_unit *arr, const data_unit *ix) -> int32_t & {
+                std::vector<int32_t> &a = st.arrays[(size_t)st.objs[data_dunit(arr)]];
+                const int32_t i = value(st, ca, ix);
+                if (i < 0 || i >= (int32_t)a.size()) {
+                    ADD_FAILURE() << "an element access out of range";
+                    static int32_t spare;
+                    return spare;
+                }
+                return a[(size_t)i];
+            };
             const data_unit *d = &qd.destination, *a = &qd.source.s.first, *c = &qd.source.s.second;
             auto obj = [&](const data_unit *du) { return st.objs[data_dunit(du)]; };
             auto field = [&](int o, const FieldBlock *fb) -> int32_t & {
@@ -163,7 +183,9 @@ bool run(const QMethod &q, const Fields &fl, State &st)
             case OPC_VINVOKE:
                 // The callee: bumps s, the f of the object in local 8 and the f of every object the
                 // method passed on (of those it can reach).
-                st.s += 1;
+                st.s += 1 + (st.arrays.empty() ? 0 : st.arrays[0][1]);
+                if (!st.arrays.empty())
+                    st.arrays[1][2] += 1;
                 if (st.o >= 2)
                     st.published[(size_t)st.o] = true;
                 if (st.visible(st.objs[OBJ0]))
@@ -183,6 +205,20 @@ bool run(const QMethod &q, const Fields &fl, State &st)
                     st.published[(size_t)obj(a)] = true;
                 break;
             case OPC_APUTSTATIC: st.o = obj(a); break;
+            case OPC_IALOAD: st.ints[data_dunit(d)] = element(a, c); break;
+            case OPC_IASTORE: {
+                const oprnd_list *l = qd.source.op_list;
+                element(&l->source, &l->next->source) = value(st, ca, &l->next->next->source);
+                break;
+            }
+            case OPC_SIZECHECK: {
+                const int32_t i = value(st, ca, a);
+                if (i < 0 || i >= value(st, ca, c)) {
+                    st.npe = true;   // the index is out of range: the run stops here
+                    return true;
+                }
+                break;
+            }
             case OPC_ICMP2: taken = value(st, ca, a) < value(st, ca, c); break;
             case OPC_IRETURN: break;
             default: ADD_FAILURE() << "opcode " << Get_OPC(ca); return false;
@@ -201,6 +237,15 @@ bool run(const QMethod &q, const Fields &fl, State &st)
 // statics may then be delayed across loops and joins, and aliasing with the other locals stays.
 constexpr int SURE = OBJ0 + N_OBJ;
 
+// With `arrays` set the methods also read and write elements of two int arrays (of ARRAY_LEN
+// elements, named by the array locals ARR0 and ARR0 + 1, which may name the same array) at a
+// literal index, at the index in local FIXED (never written, always in range) or at any int
+// local after a check of it; the callee reads element 1 of the first array and bumps element 2
+// of the second.
+constexpr int ARR0 = SURE + 1;
+constexpr int FIXED = SURE + 3;
+constexpr int ARRAY_LEN = 4;
+
 struct Gen {
     std::mt19937 rng;
     Fields &fl;
@@ -209,9 +254,10 @@ struct Gen {
     bool sure = false;
 
     bool fresh = false;   // objects made by the method, passed on now and then
+    bool arrays = false;
 
-    Gen(unsigned seed, Fields &f, bool with_sure = false, bool with_fresh = false)
-        : rng(seed), fl(f), sure(with_sure), fresh(with_fresh)
+    Gen(unsigned seed, Fields &f, bool with_sure = false, bool with_fresh = false, bool with_arrays = false)
+        : rng(seed), fl(f), sure(with_sure), fresh(with_fresh), arrays(with_arrays)
     {
     }
     int pick(int n) { return (int)(rng() % (unsigned)n); }
@@ -265,8 +311,30 @@ struct Gen {
         }
     }
 
+    void element_quad(int b)
+    {
+        const data_unit arr = A(ARR0 + pick(2));
+        data_unit ix = K(pick(ARRAY_LEN));
+        switch (pick(3)) {
+        case 0: break;
+        case 1: ix = I(FIXED); break;
+        default:
+            ix = I(pick(N_INT - 1));
+            q->q2(b, OPC_SIZECHECK, 0, unit(MC_NOT_USE, TP_OBJECT, 0xFFFF), ix, K(ARRAY_LEN), 0x0);
+            break;
+        }
+        if (pick(2) == 0)
+            q->q2(b, OPC_IALOAD, 1, int_dest(), arr, ix);
+        else
+            q->list(b, OPC_IASTORE, 1, NONE(), {arr, ix, any_int()});
+    }
+
     void quad(int b)
     {
+        if (arrays && pick(5) < 2) {
+            element_quad(b);
+            return;
+        }
         if (fresh && pick(3) == 0) {
             fresh_quad(b);
             return;
@@ -352,7 +420,7 @@ struct Gen {
             total += blocks_of(kinds.back());
         }
         total += 1;   // the return block
-        auto m = std::make_unique<QMethod>(total, sure ? SURE + 1 : NLOCALS);
+        auto m = std::make_unique<QMethod>(total, arrays ? FIXED + 1 : sure ? SURE + 1 : NLOCALS);
         q = m.get();
         int b = 1;
         for (int k : kinds) {
@@ -416,7 +484,7 @@ struct Gen {
             st.ints.assign(N_INT, 0);
             for (int v = 0; v < N_INT - 1; v++)
                 st.ints[v] = pick(9) - 4;
-            st.objs.assign(SURE + 1, -1);
+            st.objs.assign(FIXED + 1, -1);
             for (int v = 0; v < N_OBJ; v++)
                 st.objs[OBJ0 + v] = sh[v];
             if (sure)
@@ -424,6 +492,16 @@ struct Gen {
             st.heap_f = {pick(5), pick(5) + 10};
             st.heap_g = {pick(5) + 20, pick(5) + 30};
             st.published = {true, true};
+            if (arrays) {
+                st.ints.resize(FIXED + 1, 0);
+                st.ints[FIXED] = pick(ARRAY_LEN);
+                st.objs[ARR0] = 0;
+                st.objs[ARR0 + 1] = pick(2);
+                st.arrays.assign(2, std::vector<int32_t>(ARRAY_LEN));
+                for (std::vector<int32_t> &a : st.arrays)
+                    for (int32_t &x : a)
+                        x = pick(9) - 4;
+            }
             st.s = pick(5);
             st.t = pick(5) - 10;
             out.push_back(st);
@@ -584,6 +662,71 @@ TEST_F(CommoningDiff, MethodsMakingObjectsBehaveAsTheOriginalsOnEveryPath)
         }
     }
     EXPECT_EQ(states, 300 * 2 * 6);
+}
+
+} // namespace
+
+namespace {
+
+// The element stores of a method per block, in order, as text (array local, index, value).
+std::vector<std::string> element_stores_by_block(const QMethod &q)
+{
+    std::vector<std::string> out;
+    for (int b = 1; b < q.m.n_bb - 1; b++) {
+        std::string l;
+        BBattrT *bb = q.m.bb_table[b];
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT ca = bb->ca_table[k];
+            if (Get_REMOVED(ca) || Get_OPC(ca) != OPC_IASTORE)
+                continue;
+            const oprnd_list *o = QUAD(ca).source.op_list;
+            l += std::to_string(data_dunit(&o->source)) + "[" + std::to_string(Get_memclass_dunit(&o->next->source)) +
+                 ":" + std::to_string(data_dunit(&o->next->source)) + "] ";
+        }
+        out.push_back(l);
+    }
+    return out;
+}
+
+// Element stores in loops and joins, beside field and static stores: the arrays may be one,
+// an index may be a literal, a local that never changes or any local after its check, and a
+// call reads and writes array elements. The rewritten methods leave the arrays, objects and
+// statics as the originals do on every path, and element stores do move.
+TEST_F(CommoningDiff, MethodsWithElementStoresBehaveAsTheOriginalsOnEveryPath)
+{
+    Fields fl;
+    int moved = 0, states = 0;
+    for (unsigned seed = 1; seed <= 300; seed++) {
+        Gen gen(seed, fl, true, false, true);
+        std::unique_ptr<QMethod> q = gen.make();
+        const std::vector<State> starts = gen.starts();
+        std::vector<std::string> before;
+        for (State st : starts) {
+            ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
+            before.push_back(st.observable());
+        }
+        const std::vector<std::string> stores_before = element_stores_by_block(*q);
+        std::string listing;
+        for (int b = 1; b < q->m.n_bb - 1; b++)
+            for (const std::string &l : q->lines(b))
+                listing += std::to_string(b) + ": " + l + "\n";
+        for (int pass = 0; pass < 2; pass++)
+            ASSERT_EQ(dataflow_Q_commoning(&q->m, &q->dfa), 0);
+        if (element_stores_by_block(*q) != stores_before)
+            moved++;
+        listing += "after:\n";
+        for (int b = 1; b < q->m.n_bb - 1; b++)
+            for (const std::string &l : q->lines(b))
+                listing += std::to_string(b) + ": " + l + "\n";
+        for (size_t k = 0; k < starts.size(); k++) {
+            State st = starts[k];
+            ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
+            ASSERT_EQ(st.observable(), before[k]) << "seed " << seed << " start " << k << "\n" << listing;
+            states++;
+        }
+    }
+    EXPECT_GT(moved, 5);
+    EXPECT_EQ(states, 300 * 6);
 }
 
 } // namespace

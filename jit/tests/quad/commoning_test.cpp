@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "dfQ_commoning.h"
 #include "jit_bcopt.h"
@@ -597,6 +598,85 @@ TEST_F(Commoning, AStaticStoredInALoopIsWrittenBackAtItsExit)
                                  "IOP2/1 I4 <- I4, I#1  ef=F", "ICMP2 - <- I4, I5  ef=F"}));
     EXPECT_EQ(q.lines(3), (Lines{"IPUTSTATIC - <- I6  ef=F", "IRETURN I:ret <- I4  ef=F"}));
     EXPECT_EQ(q.m.nlocals, 7);
+}
+
+// a[i] += k on every iteration, a and i unchanged in the loop and the accesses unable to fail
+// (their checks proven): a[i] is read once before the loop, the loop keeps the sum in a cache
+// local and a[i] is written once, at the exit.
+TEST_F(Commoning, AnElementStoredInALoopIsWrittenBackAtItsExit)
+{
+    QMethod q(3, 6);
+    q.q1(1, OPC_IMOVE, 0, I(4), K(0));
+    q.q2(2, OPC_IALOAD, 1, I(2), A(0), I(1));
+    q.q2(2, OPC_IOP2, OPB_ADD, I(2), I(2), I(4));
+    q.list(2, OPC_IASTORE, 1, NONE(), {A(0), I(1), I(2)});
+    q.q2(2, OPC_IOP2, OPB_ADD, I(4), I(4), K(1));
+    branch(q, 2, I(4), I(5));
+    q.q1(3, OPC_IRETURN, 0, RET(TP_INT), I(4));
+    q.edges(2, {3, 2});
+    q.finish();
+    ready(q);
+    dataflow_Q_commoning(&q.m, &q.dfa);
+    EXPECT_EQ(q.lines(1), (Lines{"IMOVE I4 <- I#0  ef=F", "IALOAD/1 I6 <- A0, I1  ef=F"}));
+    EXPECT_EQ(q.lines(2), (Lines{"IMOVE I2 <- I6  ef=F", "IOP2/1 I2 <- I2, I4  ef=F", "IMOVE I6 <- I2  ef=F",
+                                 "IOP2/1 I4 <- I4, I#1  ef=F", "ICMP2 - <- I4, I5  ef=F"}));
+    EXPECT_EQ(q.lines(3), (Lines{"IASTORE/1 - <- [A0, I1, I6]  ef=F", "IRETURN I:ret <- I4  ef=F"}));
+    EXPECT_EQ(q.m.nlocals, 7);
+}
+
+// The same loop with one more quadruple after the store: what may see a[i] or change it ends the
+// delayed store, so a[i] is stored on every iteration as before; what cannot leaves it delayed.
+TEST_F(Commoning, WhatMaySeeTheElementEndsItsDelayedStore)
+{
+    Field s("s", "I", 0, ACC_STATIC);
+    Field f("f", "I", 8);
+    struct Case {
+        const char *what;
+        std::function<void(QMethod &)> add;
+        bool stays;
+    };
+    const std::vector<Case> cases = {
+        {"a load of a[j]", [](QMethod &q) { q.q2(2, OPC_IALOAD, 1, I(3), A(0), I(5)); }, true},
+        {"a load of b[i]", [](QMethod &q) { q.q2(2, OPC_IALOAD, 1, I(3), A(3), I(1)); }, true},
+        {"a store to b[0]", [](QMethod &q) { q.list(2, OPC_IASTORE, 1, NONE(), {A(3), K(0), I(4)}); }, true},
+        {"a store to a[j]", [](QMethod &q) { q.list(2, OPC_IASTORE, 1, NONE(), {A(0), I(5), I(4)}); }, true},
+        {"a call",
+         [](QMethod &q) {
+             CattrT call = q.add(2, OPC_VINVOKE, 0, NONE(), NONE(), NONE(), UD_NOOPRND, 0x0);
+             call->attr |= CATTR_UNRESOLVED | (4u << 16);
+         },
+         true},
+        {"a load that may fail", [&f](QMethod &q) { getfield(q, 2, I(3), A(3), f); }, true},
+        {"a check of j", [](QMethod &q) {
+             q.q2(2, OPC_SIZECHECK, 0, unit(MC_NOT_USE, TP_OBJECT, 0xFFFF), I(5), K(8), 0x0);
+         }, true},
+        {"a new i", [](QMethod &q) { q.q2(2, OPC_IOP2, OPB_ADD, I(1), I(1), K(1)); }, true},
+        {"a load of a float array", [](QMethod &q) { q.q2(2, OPC_FALOAD, 6, unit(MC_LOCAL, TP_FLOAT, 3), A(3), I(1)); },
+         false},
+        {"a static store", [&s](QMethod &q) { putstatic(q, 2, I(4), s); }, false},
+    };
+    for (const Case &c : cases) {
+        QMethod q(3, 6);
+        q.q1(1, OPC_IMOVE, 0, I(4), K(0));
+        q.q2(2, OPC_IALOAD, 1, I(2), A(0), I(1));
+        q.q2(2, OPC_IOP2, OPB_ADD, I(2), I(2), I(4));
+        q.list(2, OPC_IASTORE, 1, NONE(), {A(0), I(1), I(2)});
+        c.add(q);
+        q.q2(2, OPC_IOP2, OPB_ADD, I(4), I(4), K(1));
+        branch(q, 2, I(4), I(5));
+        q.q1(3, OPC_IRETURN, 0, RET(TP_INT), I(4));
+        q.edges(2, {3, 2});
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        bool in_loop = false, at_exit = false;
+        for (const std::string &l : q.lines(2))
+            in_loop |= l.rfind("IASTORE/1 - <- [A0, I1, I2]", 0) == 0 || l.rfind("IASTORE/1 - <- [A0, I1, I6]", 0) == 0;
+        for (const std::string &l : q.lines(3))
+            at_exit |= l.rfind("IASTORE", 0) == 0;
+        EXPECT_EQ(in_loop, c.stays) << c.what;
+        EXPECT_EQ(at_exit, !c.stays) << c.what;
+    }
 }
 
 // The same loop with a call after the store: the callee may read s, so the store reaches memory

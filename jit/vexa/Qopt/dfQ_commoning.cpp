@@ -328,6 +328,77 @@ uint64_t load_reads(MinfoT *minfo, const GLOBAL_INFO *g, CattrT ca, int eq, cons
     return field ? through_object(g, w, k, src1_cattr(ca)) : k;
 }
 
+// Element expressions of the value type and a sub-kind that may share storage with `sub`.
+uint64_t same_elements(const GLOBAL_INFO *g, int8_t type, int sub)
+{
+    uint64_t k = 0;
+    for (int i = 0; i < g->n_exprtable; i++) {
+        const EXPRESSION *e = &g->exprtable[i];
+        if (e->expr_type == EK_ELEMENT && e->expr_opc_type == type && element_conflict(e->opc2, sub))
+            k |= bit(i);
+    }
+    return k;
+}
+
+int8_t load_type(int opc)
+{
+    switch (opc) {
+    case OPC_LALOAD: return OPC_TYPE_L;
+    case OPC_FALOAD: return OPC_TYPE_F;
+    case OPC_DALOAD: return OPC_TYPE_D;
+    case OPC_AALOAD: return OPC_TYPE_A;
+    default: return OPC_TYPE_I;
+    }
+}
+
+// Quadruples that cannot read an array element: a delayed element store may stay delayed past
+// them. Every other quadruple (reads through computed addresses, copies of memory, forms made
+// by later passes) sees memory as the method left it.
+bool blind_to_elements(int opc)
+{
+    switch (opc) {
+    case OPC_IOP2: case OPC_IOP1: case OPC_LOP2: case OPC_LOP1: case OPC_LSHIFT: case OPC_FOP2: case OPC_FOP1:
+    case OPC_DOP2: case OPC_DOP1: case OPC_ICMP1: case OPC_ICMP2: case OPC_LCMP: case OPC_FCMP: case OPC_DCMP:
+    case OPC_ACMP1: case OPC_ACMP2: case OPC_GOTO: case OPC_IOP2_BRANCH: case OPC_FCMP_BRANCH:
+    case OPC_DCMP_BRANCH: case OPC_LCMP_BRANCH: case OPC_IDIVREM:
+    case OPC_EMOVE: case OPC_IMOVE: case OPC_FMOVE: case OPC_LMOVE: case OPC_DMOVE: case OPC_AMOVE:
+    case OPC_I2L: case OPC_I2F: case OPC_I2D: case OPC_L2I: case OPC_L2F: case OPC_L2D:
+    case OPC_F2I: case OPC_F2L: case OPC_F2D: case OPC_D2I: case OPC_D2L: case OPC_D2F:
+    case OPC_IGETFIELD: case OPC_LGETFIELD: case OPC_FGETFIELD: case OPC_DGETFIELD: case OPC_AGETFIELD:
+    case OPC_IPUTFIELD: case OPC_LPUTFIELD: case OPC_FPUTFIELD: case OPC_DPUTFIELD: case OPC_APUTFIELD:
+    case OPC_IGETSTATIC: case OPC_LGETSTATIC: case OPC_FGETSTATIC: case OPC_DGETSTATIC: case OPC_AGETSTATIC:
+    case OPC_IPUTSTATIC: case OPC_LPUTSTATIC: case OPC_FPUTSTATIC: case OPC_DPUTSTATIC: case OPC_APUTSTATIC:
+    case OPC_IASTORE: case OPC_LASTORE: case OPC_FASTORE: case OPC_DASTORE: case OPC_AASTORE:
+    case OPC_IALOAD: case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD: case OPC_AALOAD:
+    case OPC_ARRAYLENGTH: case OPC_SIZELOAD: case OPC_NULLCHECK: case OPC_SIZECHECK: case OPC_SIZECHECK_RANGE:
+    case OPC_NEW: case OPC_NEWARRAY: case OPC_ANEWARRAY: case OPC_MULTIANEWARRAY:
+    case OPC_IPARAM: case OPC_FPARAM: case OPC_LPARAM: case OPC_DPARAM: case OPC_APARAM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The element expressions whose delayed stores must reach memory before the quadruple: those
+// an array load may read (all but its own when it is an occurrence), and every element for a
+// quadruple that may read memory in another way.
+uint64_t element_reads(const GLOBAL_INFO *g, CattrT ca, int eq)
+{
+    const int opc = (int)Get_OPC(ca);
+    switch (opc) {
+    case OPC_IALOAD: case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD: case OPC_AALOAD: {
+        const int8_t type = load_type(opc);
+        if (eq >= 0)
+            return same_elements(g, type, g->exprtable[eq].opc2) & ~bit(eq);
+        const int sub = opc == OPC_IALOAD ? (ca->u.h.idx1 == 6 ? EXPR_SUB_TYPE_UB : ca->u.h.idx1)
+                        : type == OPC_TYPE_L ? 0 : type == OPC_TYPE_F ? 6 : type == OPC_TYPE_D ? 7 : 9;
+        return same_elements(g, type, sub);
+    }
+    default:
+        return blind_to_elements(opc) ? 0 : of_kind(g, EK_ELEMENT);
+    }
+}
+
 } // namespace
 
 Effects quadruple_effects(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *slot, int eq, const EscapeWalk *w)
@@ -359,7 +430,7 @@ Effects quadruple_effects(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *sl
             else
                 fx.put = ~safe;
         } else {
-            fx.put = load_reads(minfo, g, ca, eq, w);
+            fx.put = load_reads(minfo, g, ca, eq, w) | element_reads(g, ca, eq);
         }
     }
     return fx;
@@ -424,6 +495,11 @@ bool read_occurrence(CattrT ca)
 data_unit *stored_value(CattrT ca)
 {
     const int opc = (int)Get_OPC(ca);
+    if (opc_info_quadruple[opc] & OPCQ_ARRAY_STORE) {
+        oprnd_list *l = oplist_cattr(ca);
+        assert(l != nullptr && l->next != nullptr && l->next->next != nullptr);
+        return &l->next->next->source;
+    }
     return opc >= OPC_IPUTSTATIC && opc <= OPC_APUTSTATIC ? src1_cattr(ca) : src2_cattr(ca);
 }
 
@@ -435,6 +511,10 @@ uint64_t field_reads(const GLOBAL_INFO *g, uint64_t loads)
             continue;
         loads &= ~bit(i);
         const EXPRESSION *e = &g->exprtable[i];
+        if (e->expr_type == EK_ELEMENT) {
+            k |= same_elements(g, e->expr_opc_type, e->opc2);
+            continue;
+        }
         if (e->expr_type != EK_FIELD && e->expr_type != EK_STATIC)
             continue;
         for (int j = 0; j < g->n_exprtable; j++) {
@@ -447,9 +527,52 @@ uint64_t field_reads(const GLOBAL_INFO *g, uint64_t loads)
     return k;
 }
 
+namespace {
+
+// An element expression whose stores may be delayed: of an int (not boolean), long, float or
+// double array (an object store checks the value's class where it stands).
+bool element_may_sink(const EXPRESSION *e)
+{
+    if (e->expr_type != EK_ELEMENT || e->expr_opc_type == OPC_TYPE_A || (e->expr_attr & EATTR_CONST0))
+        return false;
+    return !(e->expr_opc_type == OPC_TYPE_I && (e->opc2 == 2 || e->opc2 == EXPR_SUB_TYPE_UB));
+}
+
+// A write-back of an element copies the expression's sample, which must then be a store: a
+// sample load gives way to a store of the element, keeping the load's exception bits (the
+// computations made from the sample may fail where the load could).
+void sample_a_store(EXPRESSION *e, CattrT store)
+{
+    if (opc_info_quadruple[Get_OPC(&e->sample_cattr)] & OPCQ_ARRAY_STORE)
+        return;
+    const uint16_t ef = QUAD(&e->sample_cattr).tag_opc & TAG_OPC_EXCEPTION_FREE;
+    e->sample_cattr = *store;
+    QUAD(&e->sample_cattr).tag_opc = (uint16_t)((QUAD(&e->sample_cattr).tag_opc & ~TAG_OPC_EXCEPTION_FREE) | ef);
+}
+
+
+// An element store leaves its value in the cache local when its element may be delayed at
+// all, it cannot fail, and it stores a local or an int literal.
+bool element_store_feeds(const GLOBAL_INFO *g, CattrT ca, int eq)
+{
+    const EXPRESSION *e = &g->exprtable[eq];
+    if (!element_may_sink(e) || !Get_ALL_EXCEPTION_FREE(ca) || Get_UD_SHAPE(ca) != UD_MULTIPLEOPRND)
+        return false;
+    oprnd_list *l = oplist_cattr(ca);
+    if (l == nullptr || l->next == nullptr || l->next->next == nullptr)
+        return false;
+    const int mc = Get_memclass_dunit(&l->next->next->source);
+    if (mc == MC_LOCAL)
+        return true;
+    return (mc == MC_POS_LITERAL || mc == MC_NEG_LITERAL) && e->expr_opc_type == OPC_TYPE_I;
+}
+
+} // namespace
+
 bool put_occurrence(const GLOBAL_INFO *g, CattrT ca, int eq)
 {
-    return eq >= 0 && (g->put_mask & bit(eq)) && (opc_info_quadruple[Get_OPC(ca)] & (OPCQ_PUTFIELD | OPCQ_PUTSTATIC));
+    return eq >= 0 && (g->put_mask & bit(eq)) &&
+           (opc_info_quadruple[Get_OPC(ca)] & (OPCQ_PUTFIELD | OPCQ_PUTSTATIC | OPCQ_ARRAY_STORE));
 }
 
 uint64_t CreatePutMask(MinfoT *minfo, GLOBAL_INFO *g)
@@ -462,7 +585,10 @@ uint64_t CreatePutMask(MinfoT *minfo, GLOBAL_INFO *g)
         if ((e->expr_type == EK_FIELD || e->expr_type == EK_STATIC) && !(e->expr_attr & EATTR_FINAL) &&
             (e->opc2 & 0xF) != 2)
             m |= bit(i);
+        else if (element_may_sink(e))
+            m |= bit(i);
     }
+    CattrT store_of[MAX_EXPR] = {};
     for (int b = 0; b < minfo->n_bb && m != 0; b++) {
         BBattrT *bb = minfo->bb_table[b];
         // Methods with handlers keep their stores where they are.
@@ -474,17 +600,28 @@ uint64_t CreatePutMask(MinfoT *minfo, GLOBAL_INFO *g)
         for (uint32_t k = 0; k < bb->n_code; k++) {
             CattrT ca = bb->ca_table[k];
             const int eq = row[k];
-            if (eq < 0 || Get_REMOVED(ca) || !(opc_info_quadruple[Get_OPC(ca)] & (OPCQ_PUTFIELD | OPCQ_PUTSTATIC)))
+            if (eq < 0 || Get_REMOVED(ca) ||
+                !(opc_info_quadruple[Get_OPC(ca)] & (OPCQ_PUTFIELD | OPCQ_PUTSTATIC | OPCQ_ARRAY_STORE)))
                 continue;
             if (!store_feeds(g, ca, eq))
                 m &= ~bit(eq);
+            // A store that may fail stays where it fails.
+            if (g->exprtable[eq].expr_type == EK_ELEMENT && !Get_ALL_EXCEPTION_FREE(ca))
+                m &= ~bit(eq);
+            if (g->exprtable[eq].expr_type == EK_ELEMENT && store_of[eq] == nullptr)
+                store_of[eq] = ca;
         }
     }
+    for (int i = 0; i < g->n_exprtable; i++)
+        if ((m & bit(i)) && store_of[i] != nullptr)
+            sample_a_store(&g->exprtable[i], store_of[i]);
     return m;
 }
 
 bool store_feeds(const GLOBAL_INFO *g, CattrT ca, int eq)
 {
+    if (eq >= 0 && (opc_info_quadruple[Get_OPC(ca)] & OPCQ_ARRAY_STORE))
+        return element_store_feeds(g, ca, eq);
     if (eq < 0 || !(opc_info_quadruple[Get_OPC(ca)] & (OPCQ_PUTFIELD | OPCQ_PUTSTATIC)))
         return false;
     const EXPRESSION *e = &g->exprtable[eq];

@@ -228,11 +228,11 @@ Effects quadruple_effects(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *BB, CattrT *sl
 uint64_t redefinition_kill(MinfoT *minfo, GLOBAL_INFO *g, CattrT ca);
 // Whether the quadruple computes its expression into a local (not a store).
 bool read_occurrence(CattrT ca);
-// Whether the field or static store at `ca`, an occurrence of `eq`, leaves the value it stores
-// in the cache local: its value is a local or an int literal and the field is not a boolean
-// (array element stores never do).
+// Whether the field, static or element store at `ca`, an occurrence of `eq`, leaves the value
+// it stores in the cache local: its value is a local or an int literal and the field is not a
+// boolean; an element store besides cannot fail and is of an int, long, float or double array.
 bool store_feeds(const GLOBAL_INFO *g, CattrT ca, int eq);
-// The value a field or static store stores.
+// The value a field, static or element store stores.
 data_unit *stored_value(CattrT ca);
 // The expressions of the fields and statics that loads of the expressions `loads` read.
 uint64_t field_reads(const GLOBAL_INFO *g, uint64_t loads);

@@ -307,8 +307,9 @@ void replace_store(MinfoT *minfo, GLOBAL_INFO *g, CattrT ca, int bitnum)
     ca->info_offset = 0;
 }
 
-// A new store of the cache local into the expression's field or static, from the sample.
-void build_store(GLOBAL_INFO *g, CattrT ca, int bitnum)
+// A new store of the cache local into the expression's field, static or element, from the
+// sample (for an element, a store of the same array and index that could not fail).
+void build_store(MinfoT *minfo, GLOBAL_INFO *g, CattrT ca, int bitnum)
 {
     const EXPRESSION *e = &g->exprtable[bitnum];
     const int bc = ca->bc_pos;
@@ -330,8 +331,29 @@ void build_store(GLOBAL_INFO *g, CattrT ca, int bitnum)
         clear_unit(&q.source.s.second);
         q.tag_opc = (uint16_t)((q.tag_opc & ~TAG_OPC_SHAPE) | UD_SINGLEOPRND);
         break;
+    case EK_ELEMENT: {
+        // The sample's operand list is shared with its store: the new store gets its own.
+        const oprnd_list *from = q.source.op_list;
+        assert(Get_UD_SHAPE(ca) == UD_MULTIPLEOPRND && from != nullptr && from->next != nullptr);
+        auto *l = static_cast<oprnd_list *>(jit_wmem_alloc(TRUE, minfo->wsid, 3 * sizeof(oprnd_list)));
+        l[0] = oprnd_list{};
+        l[0].source.unit = from->source.unit;
+        l[1] = oprnd_list{};
+        l[1].source.unit = from->next->source.unit;
+        l[2] = oprnd_list{};
+        l[2].source = cache_operand(g, bitnum);
+        l[0].next = &l[1];
+        l[1].next = &l[2];
+        l[2].next = nullptr;
+        q.source.op_list = l;
+        // It follows a store of the same element that could not fail.
+        q.tag_opc |= TAG_OPC_EXCEPTION_FREE;
+        clear_unit(&q.destination);
+        q.tag_opc &= (uint16_t)~TAG_OPC_REMOVED;
+        return;
+    }
     default:
-        assert(!"a delayed store of an expression that is no field or static");
+        assert(!"a delayed store of an expression that is no field, static or element");
         break;
     }
     q.tag_opc &= (uint16_t)~TAG_OPC_REMOVED;
@@ -487,7 +509,7 @@ bool_t ExecuteCOMMONING_CMD(MinfoT *minfo, GLOBAL_INFO *g, int bbidx)
             else if (c.codeidx != CODEIDX_START)
                 r.copy_upto(c.codeidx);
             CattrT ca = r.fresh();
-            build_store(g, ca, c.bitnum);
+            build_store(minfo, g, ca, c.bitnum);
             r.emit(ca);
             break;
         }
