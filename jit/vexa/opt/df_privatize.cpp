@@ -1876,7 +1876,9 @@ bool ExecutePRIV_COMMAND(MinfoT *minfo, GLOBAL_INFO *g, int b)
             copy_to(i);
             make_local_op(old[i], row.xstore, c.lval);
             r.emit(old[i]);
-            if (c.objref_bbidx != b)
+            // A field's object reference loaded in another block is still on the stack; a
+            // static (no object, -1) leaves nothing to drop.
+            if (c.objref_bbidx >= 0 && c.objref_bbidx != b)
                 r.emit(local_op(minfo, OPC_POP, 0));
             src = i + 1;
             break;
