@@ -510,6 +510,37 @@ struct Gen {
     }
 };
 
+// The method's blocks as text, one line per quadruple.
+std::string listing_of(const QMethod &q)
+{
+    std::string out;
+    for (int b = 1; b < q.m.n_bb - 1; b++)
+        for (const std::string &l : q.lines(b))
+            out += std::to_string(b) + ": " + l + "\n";
+    return out;
+}
+
+// Runs q from every start, rewrites it with commoning (twice, as the optimizer loop does), runs
+// it again from every start and requires the same observable state each time.
+void same_on_every_path(QMethod &q, const Fields &fl, const std::vector<State> &starts, unsigned seed, int &states)
+{
+    std::vector<std::string> before;
+    for (State st : starts) {
+        ASSERT_TRUE(run(q, fl, st)) << "seed " << seed;
+        before.push_back(st.observable());
+    }
+    std::string listing = listing_of(q);
+    for (int pass = 0; pass < 2; pass++)
+        ASSERT_EQ(dataflow_Q_commoning(&q.m, &q.dfa), 0);
+    listing += "after:\n" + listing_of(q);
+    for (size_t k = 0; k < starts.size(); k++) {
+        State st = starts[k];
+        ASSERT_TRUE(run(q, fl, st)) << "seed " << seed;
+        ASSERT_EQ(st.observable(), before[k]) << "seed " << seed << " start " << k << "\n" << listing;
+        states++;
+    }
+}
+
 TEST_F(CommoningDiff, RewrittenMethodsBehaveAsTheOriginalsOnEveryPath)
 {
     Fields fl;
@@ -517,19 +548,8 @@ TEST_F(CommoningDiff, RewrittenMethodsBehaveAsTheOriginalsOnEveryPath)
     for (unsigned seed = 1; seed <= 300; seed++) {
         Gen gen(seed, fl);
         std::unique_ptr<QMethod> q = gen.make();
-        const std::vector<State> starts = gen.starts();
-        std::vector<std::string> before;
-        for (State st : starts) {
-            ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
-            before.push_back(st.observable());
-        }
-        std::vector<std::string> dump_before;
-        for (int b = 1; b < q->m.n_bb - 1; b++)
-            for (const std::string &l : q->lines(b))
-                dump_before.push_back(std::to_string(b) + ": " + l);
         const int32_t code_before = q->m.n_code;
-        for (int pass = 0; pass < 2; pass++)
-            ASSERT_EQ(dataflow_Q_commoning(&q->m, &q->dfa), 0);
+        ASSERT_NO_FATAL_FAILURE(same_on_every_path(*q, fl, gen.starts(), seed, states));
         if (q->m.nlocals != NLOCALS || q->m.n_code != code_before)
             rewritten++;
         // A store followed by a copy of its value into a cache local (a number past the method's).
@@ -542,19 +562,6 @@ TEST_F(CommoningDiff, RewrittenMethodsBehaveAsTheOriginalsOnEveryPath)
                     (int)data_dunit(dest_cattr(cp)) >= NLOCALS)
                     fed_by_stores++;
             }
-        }
-        std::string listing;
-        for (const std::string &l : dump_before)
-            listing += l + "\n";
-        listing += "after:\n";
-        for (int b = 1; b < q->m.n_bb - 1; b++)
-            for (const std::string &l : q->lines(b))
-                listing += std::to_string(b) + ": " + l + "\n";
-        for (size_t k = 0; k < starts.size(); k++) {
-            State st = starts[k];
-            ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
-            ASSERT_EQ(st.observable(), before[k]) << "seed " << seed << " start " << k << "\n" << listing;
-            states++;
         }
     }
     // The generated methods give the pass work: most of them are rewritten.
@@ -592,31 +599,10 @@ TEST_F(CommoningDiff, MethodsWithDelayedStoresBehaveAsTheOriginalsOnEveryPath)
     for (unsigned seed = 1; seed <= 300; seed++) {
         Gen gen(seed, fl, true);
         std::unique_ptr<QMethod> q = gen.make();
-        const std::vector<State> starts = gen.starts();
-        std::vector<std::string> before;
-        for (State st : starts) {
-            ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
-            before.push_back(st.observable());
-        }
         const std::vector<std::string> stores_before = stores_by_block(*q);
-        std::string listing;
-        for (int b = 1; b < q->m.n_bb - 1; b++)
-            for (const std::string &l : q->lines(b))
-                listing += std::to_string(b) + ": " + l + "\n";
-        for (int pass = 0; pass < 2; pass++)
-            ASSERT_EQ(dataflow_Q_commoning(&q->m, &q->dfa), 0);
+        ASSERT_NO_FATAL_FAILURE(same_on_every_path(*q, fl, gen.starts(), seed, states));
         if (stores_by_block(*q) != stores_before)
             moved++;
-        listing += "after:\n";
-        for (int b = 1; b < q->m.n_bb - 1; b++)
-            for (const std::string &l : q->lines(b))
-                listing += std::to_string(b) + ": " + l + "\n";
-        for (size_t k = 0; k < starts.size(); k++) {
-            State st = starts[k];
-            ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
-            ASSERT_EQ(st.observable(), before[k]) << "seed " << seed << " start " << k << "\n" << listing;
-            states++;
-        }
     }
     EXPECT_GT(moved, 40);
     EXPECT_EQ(states, 300 * 6);
@@ -637,28 +623,7 @@ TEST_F(CommoningDiff, MethodsMakingObjectsBehaveAsTheOriginalsOnEveryPath)
         for (bool sure : {false, true}) {
             Gen gen(seed, fl, sure, true);
             std::unique_ptr<QMethod> q = gen.make();
-            const std::vector<State> starts = gen.starts();
-            std::vector<std::string> before;
-            for (State st : starts) {
-                ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
-                before.push_back(st.observable());
-            }
-            std::string listing;
-            for (int b = 1; b < q->m.n_bb - 1; b++)
-                for (const std::string &l : q->lines(b))
-                    listing += std::to_string(b) + ": " + l + "\n";
-            for (int pass = 0; pass < 2; pass++)
-                ASSERT_EQ(dataflow_Q_commoning(&q->m, &q->dfa), 0);
-            listing += "after:\n";
-            for (int b = 1; b < q->m.n_bb - 1; b++)
-                for (const std::string &l : q->lines(b))
-                    listing += std::to_string(b) + ": " + l + "\n";
-            for (size_t k = 0; k < starts.size(); k++) {
-                State st = starts[k];
-                ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
-                ASSERT_EQ(st.observable(), before[k]) << "seed " << seed << " start " << k << "\n" << listing;
-                states++;
-            }
+            ASSERT_NO_FATAL_FAILURE(same_on_every_path(*q, fl, gen.starts(), seed, states));
         }
     }
     EXPECT_EQ(states, 300 * 2 * 6);
@@ -699,31 +664,10 @@ TEST_F(CommoningDiff, MethodsWithElementStoresBehaveAsTheOriginalsOnEveryPath)
     for (unsigned seed = 1; seed <= 300; seed++) {
         Gen gen(seed, fl, true, false, true);
         std::unique_ptr<QMethod> q = gen.make();
-        const std::vector<State> starts = gen.starts();
-        std::vector<std::string> before;
-        for (State st : starts) {
-            ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
-            before.push_back(st.observable());
-        }
         const std::vector<std::string> stores_before = element_stores_by_block(*q);
-        std::string listing;
-        for (int b = 1; b < q->m.n_bb - 1; b++)
-            for (const std::string &l : q->lines(b))
-                listing += std::to_string(b) + ": " + l + "\n";
-        for (int pass = 0; pass < 2; pass++)
-            ASSERT_EQ(dataflow_Q_commoning(&q->m, &q->dfa), 0);
+        ASSERT_NO_FATAL_FAILURE(same_on_every_path(*q, fl, gen.starts(), seed, states));
         if (element_stores_by_block(*q) != stores_before)
             moved++;
-        listing += "after:\n";
-        for (int b = 1; b < q->m.n_bb - 1; b++)
-            for (const std::string &l : q->lines(b))
-                listing += std::to_string(b) + ": " + l + "\n";
-        for (size_t k = 0; k < starts.size(); k++) {
-            State st = starts[k];
-            ASSERT_TRUE(run(*q, fl, st)) << "seed " << seed;
-            ASSERT_EQ(st.observable(), before[k]) << "seed " << seed << " start " << k << "\n" << listing;
-            states++;
-        }
     }
     EXPECT_GT(moved, 5);
     EXPECT_EQ(states, 300 * 6);
