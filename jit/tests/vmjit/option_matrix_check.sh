@@ -14,6 +14,8 @@
 # of the method's failure line. (Natives the machine calls itself are never offered to the
 # compiler: they are not in the history.)
 # VARDEN_MIXED_MODE_THRESHOLD (environment) sets the call count before a compilation.
+# OPTION_MATRIX_SHARE=K/N (environment) runs only the strings whose place in the list above,
+# counted from 0, leaves K when divided by N: N entries with K = 0 .. N-1 share the list out.
 set -u
 compare=$1 ref=$2 vm=$3 cp=$4 main=$5
 shift 5
@@ -24,10 +26,18 @@ trap 'rm -rf "$tmp"' EXIT
 failed=0
 runs=0
 
+share_k=0 share_n=1
+if [ -n "${OPTION_MATRIX_SHARE:-}" ]; then
+    share_k=${OPTION_MATRIX_SHARE%/*} share_n=${OPTION_MATRIX_SHARE#*/}
+fi
+place=-1
+
 # one <label> <copt or "-" for unset> [VAR=value...]
 one() {
     local label=$1 copt=$2 hist
     shift 2
+    place=$((place + 1))
+    [ $((place % share_n)) -eq "$share_k" ] || return 0
     runs=$((runs + 1))
     hist=$tmp/history.$runs
     mkdir -p "$tmp/cwd.$runs"

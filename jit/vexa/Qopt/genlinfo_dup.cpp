@@ -6,8 +6,11 @@
 // exits to the bottom's fall-through destination. The loop table is kept exact throughout; new
 // blocks take the pseudo terminal's slot (the terminal moves up) and their place in the layout is
 // requested through cins_list, applied by one renumbering at the end.
+#include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "genlinfo.h"
 #include "jit_bcopt.h"
@@ -413,6 +416,34 @@ int32_t copy_region_end(MinfoT *minfo, LinfoT *linfo, LattrT *a)
     return end + 1 < stop ? end + 1 : stop;
 }
 
+bool level_holds(const LattrT *e, const BBattrT *bb)
+{
+    for (int32_t j = 0; j < e->n_bb; j++)
+        if (e->bb_table[j] == bb)
+            return true;
+    return false;
+}
+
+// A copy of an inner level's controller whose edge to `succ` leaves the enclosing levels too:
+// each of them counts the edge, and the outermost level's exit list names the copy.
+void enclosing_levels_exited(MinfoT *minfo, LinfoT *linfo, const LattrT *a, BBattrT *copy, const BBattrT *succ)
+{
+    if (linfo->inner == nullptr)
+        return;
+    for (int32_t k = a->nest + 1; k < linfo->nest_level; k++) {
+        LattrT *e = level_at(linfo, k);
+        if (level_holds(e, succ))
+            return;
+        int32_t n = e->n_loop_exit_bb++;
+        if (e->loop_exit_bb == nullptr)
+            continue;
+        BBattrT **list = static_cast<BBattrT **>(jit_wcalloc_genlinfo(minfo, ((size_t)n + 1) * sizeof(BBattrT *)));
+        std::copy(e->loop_exit_bb, e->loop_exit_bb + n, list);
+        list[n] = copy;
+        e->loop_exit_bb = list;
+    }
+}
+
 // Makes the copies of blocks ent .. region_end - 1 at the terminal's slot and after it.
 void copy_controller(MinfoT *minfo, LinfoT *linfo, LattrT *a, int32_t region_end, int32_t slot)
 {
@@ -428,7 +459,10 @@ void copy_controller(MinfoT *minfo, LinfoT *linfo, LattrT *a, int32_t region_end
         for (int32_t s = 0; s < c->n_fwd_entry; s++) {
             BBattrT *succ = bbt[c->fwd_entry[s]];
             for_each_level_entered(minfo, succ, [&](LattrT *l) { push_pre_entry(minfo, l, c); });
-            exits = exits || !in_range(c->fwd_entry[s], a);
+            if (!in_range(c->fwd_entry[s], a)) {
+                exits = true;
+                enclosing_levels_exited(minfo, linfo, a, c, succ);
+            }
         }
         c->attr |= within_bits(kind) | (exits ? exit_bits(kind) : 0);
         c->fwd_entry[0] = slot + i + 1;
@@ -689,6 +723,41 @@ BBattrT **outer_exits_through_pad(MinfoT *minfo, LattrT *a, BBattrT *dest, BBatt
     return list;
 }
 
+// An inner level's exit edges that leave enclosing levels too: in each enclosing level that
+// `dest` lies outside, the redirected edges become the pad's one edge, and the outermost level's
+// exit list names the pad in their place.
+void enclosing_exits_through_pad(MinfoT *minfo, LinfoT *linfo, LattrT *a, const BBattrT *dest, BBattrT *pad,
+                                 const std::vector<std::pair<BBattrT *, int32_t>> &moved)
+{
+    if (moved.empty() || linfo->inner == nullptr)
+        return;
+    int32_t total = 0;
+    for (const auto &m : moved)
+        total += m.second;
+    for (int32_t k = a->nest + 1; k < linfo->nest_level; k++) {
+        LattrT *e = level_at(linfo, k);
+        if (level_holds(e, dest))
+            break;
+        int32_t n = e->n_loop_exit_bb;
+        e->n_loop_exit_bb = n - total + 1;
+        if (e->loop_exit_bb == nullptr)
+            continue;
+        BBattrT **list = static_cast<BBattrT **>(jit_wcalloc_genlinfo(minfo, ((size_t)n + 1) * sizeof(BBattrT *)));
+        int32_t kept = 0;
+        std::vector<std::pair<BBattrT *, int32_t>> left = moved;
+        for (int32_t j = 0; j < n; j++) {
+            BBattrT *x = e->loop_exit_bb[j];
+            auto it = std::find_if(left.begin(), left.end(), [&](const auto &m) { return m.first == x && m.second > 0; });
+            if (it != left.end())
+                it->second--;
+            else
+                list[kept++] = x;
+        }
+        list[kept++] = pad;
+        e->loop_exit_bb = list;
+    }
+}
+
 } // namespace
 
 bool_t deploy_exit_pad(MinfoT *minfo, LinfoT *linfo, LattrT *a, int32_t old_bot, int *peculiar)
@@ -714,13 +783,19 @@ bool_t deploy_exit_pad(MinfoT *minfo, LinfoT *linfo, LattrT *a, int32_t old_bot,
     if (outermost) {
         list = outer_exits_through_pad(minfo, a, dest, pad, &n_exit);
     } else {
+        std::vector<std::pair<BBattrT *, int32_t>> moved;
         int32_t n_bb = a->n_bb;
         for (int32_t k = 0; k < n_bb; k++) {
             BBattrT *x = a->bb_table[k];
-            if (x->nest_level == a->nest && (x->attr & EXIT_BITS_ALL))
-                n_exit -= redirect_exit_edges(minfo, x, dest, pad, false);
+            if (x->nest_level == a->nest && (x->attr & EXIT_BITS_ALL)) {
+                int32_t r = redirect_exit_edges(minfo, x, dest, pad, false);
+                if (r > 0)
+                    moved.emplace_back(x, r);
+                n_exit -= r;
+            }
         }
         n_exit += 1;
+        enclosing_exits_through_pad(minfo, linfo, a, dest, pad, moved);
     }
     dest->n_bwd_entry++;
     for_each_level_entered(minfo, dest, [&](LattrT *l) { push_pre_entry(minfo, l, pad); });

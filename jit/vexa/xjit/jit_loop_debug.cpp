@@ -141,12 +141,15 @@ void check_level_exits(const loop_check &c, LinfoT *l, LattrT *a, const block_se
     LOOP_VERIFY(sources == listed, "loop_exit_bb names the source of every exit edge");
 }
 
-// Whether b heads one of the levels inside level k.
+// Whether b heads one of the levels inside level k: its entry block, or the former entry behind
+// its entry pad (where the transfer-point glue enters).
 bool heads_deeper_level(LinfoT *l, int32_t k, int32_t b)
 {
-    for (int32_t j = 0; j < k; j++)
-        if (l->inner[j]->ent_index == b)
+    for (int32_t j = 0; j < k; j++) {
+        const LattrT *inner = l->inner[j];
+        if (inner->ent_index == b || (inner->entry_pad != 0 && inner->bwd_entry == b))
             return true;
+    }
     return false;
 }
 
