@@ -1,14 +1,28 @@
 #!/bin/sh
-# rt_trace_compare.sh <vmrun> <classpath> <jvm32>: RtTrace on our machine with the test compiler
+# rt_trace_compare.sh --keep-reference <file> <classpath> <jvm32>: runs RtTrace on the reference
+# machine (interpreting only: its compilers can crash under the emulator) and keeps its standard
+# output, with a last line "exit <status>", in <file> for the checks below.
+# rt_trace_compare.sh <vmrun> <classpath> <file>: RtTrace on our machine with the test compiler
 # (hand-made code for some of its methods, the others interpreted) prints the stack traces the
-# reference machine prints for the same program; with faults in compiled code it prints what
-# the same machine prints interpreting only. The methods meant to run compiled were installed.
-#   rt_trace_compare.sh <vmrun> <classpath> <jvm32> nall: the same with the compiler itself
+# reference machine printed for the same program (kept in <file>); with faults in compiled code
+# it prints what the same machine prints interpreting only. The methods meant to run compiled
+# were installed.
+#   rt_trace_compare.sh <vmrun> <classpath> <file> nall: the same with the compiler itself
 # (LUMORA_COMPILEOPT=NALL) compiling what it can; its history must show compiled methods of
 # RtTrace.
-vm=$1 cp=$2 jvm=$3 mode=$4
+if [ "$1" = --keep-reference ]; then
+    keep=$2 cp=$3 jvm=$4
+    rm -f "$keep" "$keep.tmp"
+    $jvm -Xint -cp "$cp" RtTrace >"$keep.tmp" 2>"$keep.err"
+    echo "exit $?" >>"$keep.tmp"
+    mv "$keep.tmp" "$keep"
+    echo "reference run kept in $keep ($(wc -l <"$keep") lines)"
+    exit 0
+fi
+vm=$1 cp=$2 ref=$3 mode=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+[ -r "$ref" ] || { echo "FAIL: no reference run kept in $ref"; exit 1; }
 compiler=LumoraRtDemo
 if [ "$mode" = nall ]; then
     compiler=Lumora
@@ -16,11 +30,8 @@ if [ "$mode" = nall ]; then
 fi
 VARDEN_MIXED_MODE_THRESHOLD=2 $vm -Djava.compiler=$compiler -cp "$cp" RtTrace >"$tmp/vm.out" 2>"$tmp/vm.err"
 echo "exit $?" >>"$tmp/vm.out"
-# The reference interprets only: its compilers can crash under the emulator.
-$jvm -Xint -cp "$cp" RtTrace >"$tmp/ref.out" 2>"$tmp/ref.err"
-echo "exit $?" >>"$tmp/ref.out"
-if ! cmp -s "$tmp/vm.out" "$tmp/ref.out"; then
-    diff "$tmp/ref.out" "$tmp/vm.out" | head -40
+if ! cmp -s "$tmp/vm.out" "$ref"; then
+    diff "$ref" "$tmp/vm.out" | head -40
     head -20 "$tmp/vm.err"
     echo "FAIL: output differs from the reference machine's"
     exit 1
