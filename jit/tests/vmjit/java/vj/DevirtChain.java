@@ -51,6 +51,44 @@ public class DevirtChain {
         int area() { return 3 * n * n + 1; }
     }
 
+    // Too large to inline: its call is made direct behind a guard, and the shape it makes reaches
+    // the caller through the join of the direct and the dispatched call.
+    static class Factory {
+        Shape make(int n) {
+            int k = n;
+            for (int i = 0; i < 4; i++) {
+                k = k * 31 + i;
+                k ^= k >>> 7;
+                k += (k << 3) - i;
+                k ^= k >>> 11;
+                k = k * 17 + (k >>> 5);
+                k ^= k << 9;
+                k -= k >>> 13;
+                k = k * 29 + 7;
+            }
+            int j = k;
+            for (int i = 0; i < 3; i++) {
+                j = j * 13 + (j >>> 3);
+                j ^= j << 5;
+                j += k >>> (i + 1);
+                j ^= j >>> 17;
+                j = j * 7 - i;
+            }
+            return (j ^ k) == 0x7fffffff ? new Round(n) : new Square(n);
+        }
+    }
+
+    // Loaded by name once produce is compiled.
+    static class RoundFactory extends Factory {
+        public RoundFactory() { }
+        Shape make(int n) { return new Round(n + 1); }
+    }
+
+    static int produce(Factory[] fs, int n) {
+        Shape s = fs[0].make(n);
+        return s.n * 5 + s.area();
+    }
+
     // Three guarded calls in a row, the receivers loaded from an array between them.
     static int chain(Cell[] cs) {
         int a = cs[0].weight() * 10;
@@ -105,5 +143,19 @@ public class DevirtChain {
         for (int j = 0; j < 50; j++)
             u += build((j & 1) == 0 ? round : m, j);
         System.out.println("build mixed " + u);
+
+        Factory[] f = {new Factory()};
+        int w = 0;
+        for (int i = 0; i < 4; i++) {
+            for (int j = 0; j < 50; j++)
+                w += produce(f, j);
+            System.out.println("produce " + w);
+        }
+        Factory[] rf = {(Factory) i_make("vj.DevirtChain$RoundFactory")};
+        System.out.println("produce round " + produce(rf, 3) + " square " + produce(f, 3));
+        int x = 0;
+        for (int j = 0; j < 50; j++)
+            x += produce((j & 1) == 0 ? rf : f, j);
+        System.out.println("produce mixed " + x);
     }
 }
