@@ -96,6 +96,17 @@ public class DevirtChain {
         return cs[2].weight() + b * 7;
     }
 
+    // A guarded call whose join branches to one of two more guarded calls.
+    static int pick(Cell[] cs) {
+        int a = cs[0].weight();
+        int r;
+        if (a > 6)
+            r = cs[1].scale();
+        else
+            r = cs[2].weight() * 5;
+        return r + a;
+    }
+
     static int measure(Shape s) {
         return s.area() + 1;
     }
@@ -123,12 +134,16 @@ public class DevirtChain {
         Cell[] abc = {a, b, c};
         for (int i = 0; i < 4; i++)
             System.out.println("chain " + chain(abc));
+        for (int i = 0; i < 4; i++)
+            System.out.println("pick " + pick(abc) + " " + pick(new Cell[] {b, a, c}));
         Cell heavy = (Cell) i_make("vj.DevirtChain$HeavyCell");
         Cell[] hbc = {heavy, b, c}, ahc = {a, heavy, c}, abh = {a, b, heavy};
         System.out.println("chain heavy " + chain(hbc) + " " + chain(ahc) + " " + chain(abh) + " " + chain(abc));
         Cell light = (Cell) i_light(9);
         Cell[] lbc = {light, b, c}, alc = {a, light, c}, abl = {a, b, light};
         System.out.println("chain light " + chain(lbc) + " " + chain(alc) + " " + chain(abl) + " " + chain(abc));
+        System.out.println("pick " + pick(hbc) + " " + pick(new Cell[] {b, heavy, c}) + " " + pick(lbc) + " "
+                           + pick(new Cell[] {b, light, c}) + " " + pick(abl) + " " + pick(abc));
 
         Maker[] m = {new Maker()};
         int t = 0;
