@@ -160,7 +160,7 @@ void call_through_method_block(INSTATTR *ia, MethodBlock *callee, int mb_reg)
 
 // A virtual call: the method block of the receiver's class, loaded by the quadruples before
 // the call, is in `mb_op`.
-void invoke_virtual(INSTATTR *ia, MethodBlock *callee, OPINFO *mb_op)
+void invoke_virtual(INSTATTR *ia, MethodBlock *callee, OPINFO *mb_op, bool may_bind)
 {
     require_held(ia, mb_op);
     int r = _set_rd_int_oprnd(ia, mb_op, call_register_mask(mb_op, callee), ARG_REGS, 0);
@@ -168,7 +168,7 @@ void invoke_virtual(INSTATTR *ia, MethodBlock *callee, OPINFO *mb_op)
     // With the class-hierarchy database on, a slot that one loaded method fills for every
     // receiver is called directly, at a site that loading an overriding class patches.
     ClassClass *recv_cb = callee->member.clazz;
-    MethodBlock *bound = cha_direct_bind_target(ia, recv_cb, callee);
+    MethodBlock *bound = may_bind ? cha_direct_bind_target(ia, recv_cb, callee) : nullptr;
     if (bound != nullptr) {
         gen_load_argument_registers(ia, callee);
         gen_direct_bound_call(ia, recv_cb, callee, bound, reg_num[r]);
@@ -283,9 +283,9 @@ void invoke_interface_dispatched(INSTATTR *ia, MethodBlock *callee, int n)
 //         (patch record)
 //         the dispatched call above
 //   done:
-void invoke_interface(INSTATTR *ia, MethodBlock *callee, int n)
+void invoke_interface(INSTATTR *ia, MethodBlock *callee, int n, bool may_bind)
 {
-    MethodBlock *bound = cha_direct_bind_interface_target(ia, callee);
+    MethodBlock *bound = may_bind ? cha_direct_bind_interface_target(ia, callee) : nullptr;
     if (bound == nullptr) {
         invoke_interface_dispatched(ia, callee, n);
         return;
@@ -425,6 +425,9 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_h
     if (is_virtual || is_interface) {
         if (n == 0)
             gen_give_up(ia, "virtual invocation without a receiver");
+        // The dispatched call of a guard's slow path is reached once the guard's assumption is
+        // broken: bound directly, its site would be a second record of that assumption.
+        bool may_bind = !(ca->attr & CATTR_SLOW_PATH_CALL);
         if (is_virtual) {
             // The method block (or, for methods of the root class, the method table) that
             // the quadruples before the call loaded from the receiver.
@@ -435,9 +438,9 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_h
             if (kind == INVOKE_OP_VIRTUALOBJECT_QUICK)
                 invoke_virtual_object(ia, callee, &loaded[0], n);
             else
-                invoke_virtual(ia, callee, &loaded[0]);
+                invoke_virtual(ia, callee, &loaded[0], may_bind);
         } else {
-            invoke_interface(ia, callee, n);
+            invoke_interface(ia, callee, n, may_bind);
         }
     } else {
         _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);

@@ -694,6 +694,127 @@ TEST_F(quad_passes, GuardedCallsInARowMergeIntoOneHotChain)
     EXPECT_TRUE(second->attr & BBATTR_PRIOR_JUMP_PATH) << "the assumption path stays the likely one";
 }
 
+namespace {
+
+// A guarded call whose join ends in a branch to a second guarded call. 1: patch to the fast path
+// 3 (an element load into l3), target 2 (rare); both join at 4, which branches on l3: falls
+// through to 5, which copies l2 to l4 and ends in the second patch (fast path 8, target 6, rare),
+// or jumps to 7; 6 and 7 lead to 8, the second join, which returns.
+struct GuardIf {
+    QuadMethod q{NL, MI, MF};
+    int b1, b2, b3, b4, b5, b6, b7, b8;
+    GuardIf()
+    {
+        b1 = q.block(), b2 = q.block(), b3 = q.block(), b4 = q.block();
+        b5 = q.block(), b6 = q.block(), b7 = q.block(), b8 = q.block();
+        patch_to(q, b1, b2);
+        q.add(b2, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
+        with_u(q.add(b3, OPC_ALOAD, -1, 0), 0);
+        with_u(q.add(b3, OPC_ILOAD, 0, 1), 1);
+        q.add(b3, OPC_IALOAD, 1, 0);
+        with_u(q.add(b3, OPC_ISTORE, 0, -1), 3);
+        with_u(q.add(b4, OPC_ILOAD, -1, 0), 3);
+        branch(q.add(b4, OPC_ICMP1, 0, -1), JMP_NE, b7);
+        with_u(q.add(b5, OPC_ILOAD, -1, 0), 2);
+        with_u(q.add(b5, OPC_ISTORE, 0, -1), 4);
+        patch_to(q, b5, b6);
+        q.add(b6, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
+        with_u(q.add(b7, OPC_ICONST, -1, 0), 5);
+        with_u(q.add(b7, OPC_ISTORE, 0, -1), 4);
+        q.add(b8, OPC_OTHER | (OTHERS_OP_RETURN << 16), -1, -1);
+        q.finish();
+        two_way(q, b1, b2, b3);
+        q.succ[b2][0] = b4;
+        q.succ[b3][0] = b4;
+        two_way(q, b4, b5, b7);
+        two_way(q, b5, b6, b8);
+        q.succ[b6][0] = b8;
+        q.succ[b7][0] = b8;
+        q.succ[b8][0] = q.m.n_bb - 1;
+        q.terminal_preds[0] = b8;
+        preds(q, {{b4, 2}, {b8, 3}});
+        for (int b : {b2, b6})
+            q.bbs[b].ext_attr |= BBEXT_RARE_PATH;
+        for (int b : {b4, b8})
+            q.bbs[b].ext_attr |= BBEXT_JOIN_AFTER_GUARD;
+        for (int b = 0; b < q.m.n_bb; b++)
+            q.bbs[b].try_region_no = -1;
+        q.m.method_attrib |= MATTR_QUADRUPLE;
+        q.m.bb_table_size = QuadMethod::MAX_BB;
+    }
+};
+
+std::vector<std::string> live_code(const BBattrT *bb)
+{
+    std::vector<std::string> lines;
+    for (uint32_t i = 0; i < bb->n_code; i++) {
+        std::string line = dump_line(bb->ca_table[i]);
+        if (line != "removed")
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+// Worked by hand: the first guard's slow path 2 no longer enters the join 4 (and through it the
+// second guard 5). It runs into a rare copy of 4's code and branch, whose fall-through is a rare
+// copy of 5's code ahead of its patch leading straight to 5's slow path 6, and whose jump goes to
+// 7 as 4's does. 5's patch target becomes a block of its own holding one jump to 6.
+TEST_F(quad_passes, SlowPathIntoAJoinEndingInABranchRunsStraightIntoTheNextSlowPath)
+{
+    GuardIf g;
+    ASSERT_EQ(generate_quadruple(&g.q.m), JIT_SUCCESS_RETURN);
+    g.q.m.method_attrib |= MATTR_NO_UDCHAIN;
+    MinfoT *m = &g.q.m;
+    std::vector<std::string> join = live_code(&g.q.bbs[g.b4]);
+    std::vector<std::string> before_patch = live_code(&g.q.bbs[g.b5]);
+    before_patch.pop_back();
+    ASSERT_FALSE(join.empty());
+    ASSERT_EQ(Get_OPC(g.q.bbs[g.b4].ca_table[g.q.bbs[g.b4].n_code - 1]), (uint32_t)OPC_ICMP1);
+    ASSERT_FALSE(before_patch.empty());
+    ASSERT_EQ(cha_opt(m), FALSE);
+
+    BBattrT *first = m->bb_table[1];
+    BBattrT *slow1 = succ_of(m, first, 0), *fast1 = succ_of(m, first, 1);
+    BBattrT *M = succ_of(m, fast1, 0);
+    EXPECT_EQ(live_code(M), join);
+    EXPECT_EQ(M->n_bwd_entry, 1) << "only the fast path enters the join";
+    BBattrT *second = succ_of(m, M, 0), *other = succ_of(m, M, 1);
+    ASSERT_EQ(Get_OPC(second->ca_table[second->n_code - 1]), (uint32_t)OPC_CHA_PATCH);
+    CattrT p2 = second->ca_table[second->n_code - 1];
+    BBattrT *own = succ_of(m, second, 0);
+    ASSERT_EQ(own->n_code, 1u);
+    EXPECT_EQ((int)p2->u.h.idx2, (int)own->bb_id);
+    EXPECT_EQ(Get_OPC(own->ca_table[0]), (uint32_t)OPC_GOTO);
+    BBattrT *slow2 = succ_of(m, own, 0);
+    EXPECT_EQ((int)own->ca_table[0]->e.ext_attr, (int)slow2->bb_id);
+    EXPECT_TRUE(Is_rare_path_bbattr(own));
+
+    ASSERT_EQ(slow1->n_fwd_entry, 1);
+    BBattrT *NM = succ_of(m, slow1, 0);
+    ASSERT_NE(NM, M);
+    EXPECT_TRUE(Is_rare_path_bbattr(NM));
+    EXPECT_EQ(live_code(NM), join);
+    ASSERT_EQ(NM->n_fwd_entry, 2);
+    BBattrT *NC = succ_of(m, NM, 0);
+    EXPECT_TRUE(Is_rare_path_bbattr(NC));
+    EXPECT_EQ(live_code(NC), before_patch);
+    ASSERT_EQ(NC->n_fwd_entry, 1);
+    EXPECT_EQ(succ_of(m, NC, 0), slow2);
+    EXPECT_EQ(succ_of(m, NM, 1), other);
+    EXPECT_EQ((int)NM->ca_table[NM->n_code - 1]->e.ext_attr, (int)other->bb_id) << "the copy jumps where the join does";
+    EXPECT_EQ(slow2->n_bwd_entry, 2);
+    EXPECT_EQ(other->n_bwd_entry, 2);
+    for (int b = 1; b < m->n_bb - 1; b++) {
+        BBattrT *bb = m->bb_table[b];
+        if (!Is_rare_path_bbattr(bb))
+            continue;
+        for (int i = 0; i < bb->n_fwd_entry; i++)
+            EXPECT_NE(succ_of(m, bb, i), second) << "the rare BB " << b << " enters the second guard";
+    }
+}
+
 // Under NCHAOPT the chain is left as it is.
 TEST_F(quad_passes, GuardChainsStayUnderTheOptionThatKeepsThem)
 {

@@ -10,7 +10,10 @@
 # Square made by `new`, on the slow path any Shape, so measure's area call is bound to Square.area
 # and inlined behind a second patch of Maker.make (an interlocking one: idx1 0x0012, no receiver
 # local) whose target holds the dispatched call. The compile history shows the guards, their
-# withdrawal and patching as the overriding classes arrive.
+# withdrawal and patching as the overriding classes arrive, one patched line per guard.
+# pick's first guarded call joins at a branch to two more: its slow path runs into theirs.
+# produce's maker is too large to inline: its call is made direct behind a guard, and the shape
+# it makes meets the slow path's at the join in a local of its own.
 # Under NCHAOPT the merging check fails; with the interlocking guards switched off
 # (LUMORA_MI2CONTROL=SW4A_INTERLOCK_CHAPATCH) the build check fails.
 #
@@ -25,7 +28,7 @@ export VARDEN_MIXED_MODE_THRESHOLD=2
 timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.DevirtChain > "$tmp/int.out" 2>&1 || fail "interpreted run"
 # shellcheck disable=SC2086
 LUMORA_COMPILEOPT="$copt;SKIP(quiet){vj/*}{i_*}" \
-    LUMORA_DEBUGOPT='phases(il){vj/DevirtChain}{chain};qopt{vj/DevirtChain}{chain};bopt{vj/DevirtChain}{build}' \
+    LUMORA_DEBUGOPT='phases(il){vj/DevirtChain}{chain};qopt{vj/DevirtChain}{chain};phases(il){vj/DevirtChain}{pick};qopt{vj/DevirtChain}{pick};bopt{vj/DevirtChain}{build};bopt{vj/DevirtChain}{produce}' \
     LUMORA_COMPILING="$tmp/history.txt" timeout -k 5 300 $vm -cp "$cp" vj.DevirtChain > "$tmp/jit.out" 2>&1 ||
     fail "compiled run"
 grep -v '^\(----\| \)' "$tmp/jit.out" > "$tmp/jit.prog"
@@ -111,10 +114,87 @@ done < <(grep ' opc=155 ' "$tmp/build")
 [ "$n" = 2 ] || fail "build has $n class-hierarchy patches, not 2"
 [ "$ilg" = 1 ] || fail "build has $ilg interlocking patches, not 1"
 
+# --- pick after the guard merging: its first guarded call's join branches to one of two more
+# guarded calls. The join code went onto the slow path with a copy of the branch that leads
+# straight into the slow paths of the later calls: from no rare block is a guard reached.
+dump '{vj/DevirtChain}{pick([Lvj/DevirtChain$Cell;)I} after cha_opt' > "$tmp/pick"
+[ -s "$tmp/pick" ] || fail "no dump of pick after the guard merging"
+awk '$1 == "BB" { b = $2; ext[b] = "0"; s[b] = ""
+                  for (i = 3; i <= NF; i++) {
+                      if ($i ~ /^ext=/) ext[b] = substr($i, 5)
+                      if ($i ~ /^succ=/) { t = $i; while (t !~ /}$/ && i < NF) { i++; t = t " " $i }; s[b] = t } }
+                  order[++nb] = b; next }
+     /^    \[/ { last[b] = $2 }
+     END { for (k = 1; k <= nb; k++) { b = order[k]; gsub(/succ=\{|\}/, "", s[b])
+                                      print b, ext[b], (last[b] ~ /^CHA_PATCH/ ? "G" : "-"), s[b] } }' \
+    "$tmp/pick" > "$tmp/pblocks"
+declare -A pext pg psucc
+while read -r b e g s; do pext[$b]=$e; pg[$b]=$g; psucc[$b]=$s; done < "$tmp/pblocks"
+ng=0
+for b in "${!pg[@]}"; do [ "${pg[$b]}" = G ] && ng=$((ng + 1)); done
+[ "$ng" = 3 ] || fail "pick has $ng guards after the merging, not 3"
+for r in "${!pext[@]}"; do
+    (( 0x${pext[$r]} & 0x40 )) || continue
+    declare -A seen=()
+    work=("$r")
+    while [ "${#work[@]}" -gt 0 ]; do
+        b=${work[-1]}; unset 'work[-1]'
+        for x in ${psucc[$b]}; do
+            [ -n "${seen[$x]:-}" ] && continue
+            seen[$x]=1
+            [ "${pg[$x]:--}" = G ] && fail "pick: the guard BB $x is reached from the rare BB $r"
+            work+=("$x")
+        done
+    done
+    unset seen
+done
+
+# --- produce after the bytecode optimizer: Factory.make is too large to inline, its call is made
+# direct behind the guard. The shape meets at the join in a local of its own: the join block
+# starts with its load, and each of the join's two predecessors ends in a call (the direct one,
+# invoke op 4; the dispatched one of the slow path, marked 0x8000000) and the store of that local.
+dump '{vj/DevirtChain}{produce([Lvj/DevirtChain$Factory;I)I} after the bytecode optimizer' > "$tmp/produce"
+[ -s "$tmp/produce" ] || fail "no dump of produce"
+grep -q 'frame .*{vj/DevirtChain$Factory}{make' "$tmp/produce" && fail "Factory.make inlined in produce"
+awk '$1 == "BB" { b = $2; ext[b] = ""; succ[b] = ""
+                  for (i = 3; i <= NF; i++) {
+                      if ($i ~ /^ext=/) ext[b] = substr($i, 5)
+                      if ($i ~ /^succ=/) { s = $i; while (s !~ /}$/ && i < NF) { i++; s = s " " $i }; succ[b] = s } }
+                  n[b] = 0; next }
+     /^    \[/ { k = n[b]++; opc[b, k] = substr($3, 5); attr[b, k] = substr($4, 6); idx[b, k] = substr($6, 5) }
+     END { for (b in ext) { gsub(/succ=\{|\}/, "", succ[b]); print "B", b, ext[b], succ[b] }
+           for (key in opc) { split(key, p, SUBSEP); print "C", p[1], p[2], opc[key], attr[key], idx[key] } }' \
+    "$tmp/produce" > "$tmp/pcodes"
+joins=0
+while read -r _ j e _; do
+    (( 0x$e & 0x800 )) || continue
+    read -r jopc jidx < <(awk -v b="$j" '$1 == "C" && $2 == b && $3 == 0 { print $4, $6 }' "$tmp/pcodes")
+    [ "$jopc" = 35 ] || continue
+    direct=0 slow=0
+    for p in $(awk -v b="$j" '$1 == "B" { for (i = 4; i <= NF; i++) if ($i == b) print $2 }' "$tmp/pcodes"); do
+        last=$(awk -v b="$p" '$1 == "C" && $2 == b && $3 > m { m = $3 } END { print m }' "$tmp/pcodes")
+        read -r sopc _ sidx < <(awk -v b="$p" -v k="$last" '$1 == "C" && $2 == b && $3 == k { print $4, $5, $6 }' "$tmp/pcodes")
+        read -r copc cattr _ < <(awk -v b="$p" -v k="$((last - 1))" '$1 == "C" && $2 == b && $3 == k { print $4, $5, $6 }' "$tmp/pcodes")
+        [ "$sopc" = 37 ] && [ "$sidx" = "$jidx" ] && (( copc >= 53 && copc <= 59 )) || continue
+        if (( 0x$cattr & 0x8000000 )); then slow=$((slow + 1)); elif (( (0x$cattr >> 16 & 15) == 4 )); then direct=$((direct + 1)); fi
+    done
+    [ "$direct" = 1 ] && [ "$slow" = 1 ] && joins=$((joins + 1))
+done < <(grep '^B ' "$tmp/pcodes")
+[ "$joins" = 1 ] || fail "produce has no join loading the result that its direct and its dispatched call store"
+
+# One patch record per guard: every guard of these methods is withdrawn in the run, and each
+# prints one line when patched (a slow path's dispatched call is not bound directly as well).
+for m in chain pick build produce; do
+    g=$(grep -ac "^Guarded	{vj/DevirtChain}{$m} " "$tmp/history.txt")
+    p=$(grep -ac "^Patched	{vj/DevirtChain}{$m}\$" "$tmp/history.txt")
+    [ "$g" -gt 0 ] && [ "$g" = "$p" ] || fail "$m: $g guards, $p patched sites"
+    grep -aq "^Direct-bound	{vj/DevirtChain}{$m} " "$tmp/history.txt" && fail "$m: a guarded call also bound directly"
+done
+
 # The history: the lines of the expectation file, in that order, other lines between them.
 [ -s "$tmp/history.txt" ] || fail "no compile history"
 miss=$(awk 'FNR == NR { if ($0 !~ /^#/ && $0 != "") want[++n] = $0; next }
             k < n && $0 == want[k + 1] { k++ }
             END { if (k < n) print want[k + 1] }' "$lines" "$tmp/history.txt")
 [ -z "$miss" ] || { grep -a 'DevirtChain' "$tmp/history.txt" | head -40; fail "the history lacks, in order: $miss"; }
-echo "vj.DevirtChain: output the interpreter's; chain's guards merged (${guards[*]}), rare blocks last; build's area inlined behind an interlocking patch; the history as expected"
+echo "vj.DevirtChain: output the interpreter's; chain's guards merged (${guards[*]}), rare blocks last; build's area inlined behind an interlocking patch; pick's slow path passes no guard; produce's direct call hands its result over in a local; one patch record per guard; the history as expected"

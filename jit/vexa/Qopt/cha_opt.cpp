@@ -411,10 +411,10 @@ bool check_effective_instr(const EffectiveInstr &e, const FastPathEntry *list)
     return false;
 }
 
-// The codes of H ahead of its patch can be copied onto both paths.
-bool join_codes_copyable(const BBattrT *H)
+// The first n codes of H can be copied onto another path.
+bool join_codes_copyable(const BBattrT *H, uint32_t n)
 {
-    for (uint32_t k = 0; k + 1 < H->n_code; k++) {
+    for (uint32_t k = 0; k < n; k++) {
         CattrT ca = H->ca_table[k];
         uint32_t opc = Get_OPC(ca);
         if ((opc >= OPC_IINVOKE && opc <= OPC_ANYINVOKE) || opc == OPC_MONITOR || opc == OPC_SYNCENTER ||
@@ -455,7 +455,7 @@ bool candidate_fits(MinfoT *minfo, const BBattrT *G, const BBattrT *H, const BBa
         return false;
     if ((PF->ext_attr & BBEXT_RARE_PATH) && !(G->ext_attr & BBEXT_RARE_PATH))
         return false;
-    return join_codes_copyable(H);
+    return join_codes_copyable(H, H->n_code - 1);
 }
 
 struct ChainSearch {
@@ -646,6 +646,128 @@ bool rearrange_code_for_cha_optimization(MinfoT *minfo, const CandCha *list)
     return true;
 }
 
+// A block the merging at an `if` may copy or enter: in no loop, try region or handler.
+bool outside_loops_and_tries(const BBattrT *b)
+{
+    return !(b->attr & (BBATTR_WITHIN_LOOP | BBATTR_WITHIN_INVALID_LOOP | BBATTR_IN_TRY | BBATTR_IN_HANDLER)) &&
+           b->try_region_no < 0;
+}
+
+// The slow path of guard P ends at a join that ends in an `if` whose successors are guards: the
+// join code is copied onto the slow path (block NM), whose branch then leads straight into the
+// slow path of each such guard (through a copy of the guard block's own codes ahead of its
+// patch), so the slow path passes no guard. Each merged guard gets a patch-target block of its
+// own. Answers whether anything changed; -1 on failure.
+int rearrange_code_for_merge_if(MinfoT *minfo, BBattrT *P, BBattrT *M)
+{
+    constexpr uint32_t MAX_COPIED_CODES = 20;
+    if (M->n_code == 0 || !is_if_code(Get_OPC(M->ca_table[M->n_code - 1])) || M->n_fwd_entry != 2)
+        return 0;
+    if (M->n_bwd_entry >= 3 || Is_intry_bbattr(P) != Is_intry_bbattr(M) || !outside_loops_and_tries(M) ||
+        !outside_loops_and_tries(P))
+        return 0;
+    if (M->bb_id > 1 && (minfo->bb_table[M->bb_id - 1]->attr & BBATTR_LOOP_ENTRY_POINT))
+        return 0;
+    if (!join_codes_copyable(M, M->n_code))
+        return 0;
+    CattrT branch = M->ca_table[M->n_code - 1];
+    // Which successors qualify.
+    bool merged[2] = {false, false};
+    CattrT patch[2] = {nullptr, nullptr};
+    int32_t target[2] = {-1, -1};
+    for (int i = 0; i < 2; i++) {
+        BBattrT *C = minfo->bb_table[M->fwd_entry[i]];
+        if (C == M || C == P || !mergeable_patch(C, &patch[i]) || C->n_fwd_entry != 2)
+            continue;
+        target[i] = target_succ(C, patch[i]);
+        const BBattrT *T = minfo->bb_table[target[i]];
+        if (Is_intry_bbattr(C) != Is_intry_bbattr(M) || C->n_bwd_entry > 1 ||
+            M->n_code + (C->n_code - 1) > MAX_COPIED_CODES || !outside_loops_and_tries(C) ||
+            !outside_loops_and_tries(T) || !(T->ext_attr & BBEXT_RARE_PATH) ||
+            T->bb_id != Get_CHAPATCH_PATCH_TARGET(patch[i]) || !join_codes_copyable(C, C->n_code - 1))
+            continue;
+        merged[i] = true;
+    }
+    if (merged[0] && merged[1] && M->fwd_entry[0] == M->fwd_entry[1])
+        merged[1] = false;
+    if (!merged[0] && !merged[1])
+        return 0;
+    // P's slow path, searched again for the join.
+    clear_visited(minfo);
+    CattrT pp = last_patch(P);
+    BBattrT *J = nullptr, *PS = nullptr;
+    bool found = dfs_search_cha_merge_along_slow_path(minfo, target_succ(P, pp), &J, &PS);
+    clear_visited(minfo);
+    if (!found || J != M || PS->n_fwd_entry != 1 || PS->fwd_entry[0] != M->bb_id || !(PS->ext_attr & BBEXT_RARE_PATH) ||
+        !outside_loops_and_tries(PS))
+        return 0;
+    for (int i = 0; i < 2; i++)
+        if (!merged[i] && !outside_loops_and_tries(minfo->bb_table[M->fwd_entry[i]]))
+            return 0;
+
+    BBattrT *NM = new_merge_block(minfo, M, 2, (int32_t)M->n_code);
+    if (NM == nullptr)
+        return -1;
+    copy_code_for_new_bb(minfo, M->n_code, M, NM, true);
+    NM->ext_attr = BBEXT_RARE_PATH | BBEXT_JOIN_AFTER_GUARD;
+    if (M->attr & BBATTR_HAS_INVOCATIONS)
+        NM->invocation_info = M->invocation_info;
+    else
+        NM->attr &= ~BBATTR_HAS_INVOCATIONS;
+    retarget(PS, M->bb_id, NM->bb_id);
+    M->n_bwd_entry--;
+    CattrT nbranch = NM->ca_table[NM->n_code - 1];
+    int32_t first = NM->bb_id, last = NM->bb_id;
+    for (int i = 0; i < 2; i++) {
+        int32_t to = M->fwd_entry[i];
+        if (merged[i]) {
+            BBattrT *C = minfo->bb_table[to];
+            to = target[i];
+            if (C->n_code > 1) {
+                BBattrT *NC = new_merge_block(minfo, C, 1, (int32_t)C->n_code - 1);
+                if (NC == nullptr)
+                    return -1;
+                copy_code_for_new_bb(minfo, C->n_code - 1, C, NC, true);
+                NC->ext_attr = BBEXT_RARE_PATH;
+                if (C->attr & BBATTR_HAS_INVOCATIONS)
+                    NC->invocation_info = C->invocation_info;
+                else
+                    NC->attr &= ~BBATTR_HAS_INVOCATIONS;
+                NC->fwd_entry[0] = target[i];
+                last = NC->bb_id;
+                to = NC->bb_id;
+            }
+            minfo->bb_table[target[i]]->n_bwd_entry++;
+        } else {
+            minfo->bb_table[to]->n_bwd_entry++;
+        }
+        NM->fwd_entry[i] = to;
+        if (i == 1 && (int32_t)branch->e.ext_attr == M->fwd_entry[1])
+            nbranch->e.ext_attr = (uintptr_t)to;
+    }
+    if (!gen_cins_info(minfo, PS->bb_id, first, last, FALSE))
+        return -1;
+    // Each merged guard's patch target: a block of its own.
+    for (int i = 0; i < 2; i++) {
+        if (!merged[i])
+            continue;
+        BBattrT *C = minfo->bb_table[M->fwd_entry[i]];
+        BBattrT *G2 = new_merge_block(minfo, minfo->bb_table[target[i]], 1, 1);
+        if (G2 == nullptr)
+            return -1;
+        G2->ca_table[0] = goto_code(minfo, target[i]);
+        minfo->n_code += 1;
+        G2->ext_attr = BBEXT_RARE_PATH;
+        G2->attr &= ~BBATTR_HAS_INVOCATIONS;
+        G2->fwd_entry[0] = target[i];
+        C->fwd_entry[1 - assumption_index(patch[i])] = G2->bb_id;
+        patch[i]->u.h.idx2 = (uint16_t)G2->bb_id;
+        if (!gen_cins_info(minfo, target[i], G2->bb_id, G2->bb_id, TRUE))
+            return -1;
+    }
+    return 1;
+}
+
 // Merges every chain of guards; answers whether the blocks changed, -1 on failure.
 int merge_guard_chains(MinfoT *minfo)
 {
@@ -679,6 +801,14 @@ int merge_guard_chains(MinfoT *minfo)
                 return -1;
             }
             changed = 1;
+        }
+        if (cs.merge_at_if) {
+            int r = rearrange_code_for_merge_if(minfo, cs.P, cs.M);
+            if (r < 0) {
+                jit_wmem_free(pool);
+                return -1;
+            }
+            changed |= r;
         }
     }
     jit_wmem_free(pool);

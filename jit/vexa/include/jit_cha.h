@@ -61,6 +61,9 @@ enum : uint16_t {
 #define Get_CHAPATCH_OP(ca) ((ca)->u.h.idx1 & CHAPATCH_OP_MASK)
 #define Is_CHAPATCH_INTERFACE(ca) (((ca)->u.h.idx1 & CHAPATCH_KIND_MASK) == CHAPATCH_KIND_INTERFACE)
 #define Get_CHAPATCH_PATCH_TARGET(ca) ((ca)->u.h.idx2)
+// attr bit of the dispatched call on a guard's slow path (reached once the guard's assumption is
+// broken).
+#define CATTR_SLOW_PATH_CALL 0x8000000u
 
 // Link from a patched block (the fast path) to a guard in front of it.
 typedef struct chapatch_info_t {

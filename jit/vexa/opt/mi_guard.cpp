@@ -21,7 +21,6 @@ namespace {
 constexpr uint32_t INHERITED_BB_ATTR = 0x3a203u;
 constexpr uint8_t xstore_table[5] = {OPC_ASTORE, OPC_ISTORE, OPC_FSTORE, OPC_LSTORE, OPC_DSTORE};
 constexpr uint8_t xload_table[5] = {OPC_ALOAD, OPC_ILOAD, OPC_FLOAD, OPC_LLOAD, OPC_DLOAD};
-constexpr uint32_t CATTR_SLOW_PATH_CALL = 0x8000000u;
 constexpr uint32_t ACMP1_COMPARE_METHOD = 1;
 constexpr uint32_t POPN_NULL_CHECK = 1;
 
@@ -424,10 +423,14 @@ struct guarded_call {
     int32_t lvar_offset;
     int32_t fast;
     int32_t receiver;
+    int32_t merge_local;   // the result's local at the join, -1 none
     CattrT call;
 };
 
-guarded_call build_guarded_call(MIilistT *mp, MIainfoT *ai, int32_t merge_local)
+// With `result_local` set, the call's result meets at the join in a local of its own above the
+// argument locals: both paths store it there and the join block loads it (the class flow follows
+// a local into a join, not a stack value).
+guarded_call build_guarded_call(MIilistT *mp, MIainfoT *ai, bool result_local)
 {
     MinfoT *minfo = ai->_method_info;
     guarded_call g{};
@@ -437,11 +440,23 @@ guarded_call build_guarded_call(MIilistT *mp, MIainfoT *ai, int32_t merge_local)
     g.lvar_offset = g.B->entry_fp_stack_index;
     int32_t next = minfo->n_bb;
     g.J = make_join_block(minfo, g.B, next++, ai->_crinfo_cache);
+    g.merge_local = result_local ? g.lvar_offset + param_slot(mp->_param_info, mp->_param_info->_n_param) : -1;
     int32_t extra = 0;
     g.receiver = generate_versioned_compare_and_orig_invoke(minfo, g.B, g.J->bb_id, &next, g.lvar_offset, &extra,
                                                             mp, mp->_caller_mct_node->_stackframe_index,
-                                                            merge_local, FALSE);
+                                                            g.merge_local, FALSE);
     g.fast = next;
+    if (g.merge_local >= 0) {
+        CattrT load = new_code(minfo, OPC_ALOAD, 0);
+        load->u.h.idx1 = (uint16_t)g.merge_local;
+        g.J->ca_table[0] = load;
+        int32_t words = g.merge_local + 1 - g.lvar_offset;
+        if (g.B->entry_int_stack_index < words)
+            g.B->entry_int_stack_index = (int16_t)words;
+        BBattrT *S = minfo->bb_table[g.fast - 1];
+        if (S->entry_int_stack_index < words)
+            S->entry_int_stack_index = (int16_t)words;
+    }
     return g;
 }
 
@@ -452,7 +467,7 @@ JIT_Result_type do_normal_method_inlining_with_devirtualization(MIilistT *mp, MC
     assert(Is_misinfo_milist(mp));
     MinfoT *minfo = ai->_method_info;
     CRinfoT *crinfo = ai->_crinfo_cache;
-    guarded_call g = build_guarded_call(mp, ai, -1);
+    guarded_call g = build_guarded_call(mp, ai, false);
     int32_t n = 0;
     BBattrT *A = make_fast_block(minfo, g.B, g.fast, mp->_param_info, g.lvar_offset, 1, &n);
     A->ca_table[n++] = g.call;
@@ -485,11 +500,13 @@ JIT_Result_type do_invocation_devirtualization(MIilistT *mp, MCTnodeT *caller, M
     MinfoT *minfo = ai->_method_info;
     MethodBlock *target = target_mb_milist(mp);
     int16_t sf = mp->_caller_mct_node->_stackframe_index;
-    guarded_call g = build_guarded_call(mp, ai, -1);
+    guarded_call g = build_guarded_call(mp, ai, Is_ainvoke_milist(mp));
     bool_t trivial = Is_triv_inline_by_cattr_milist(mp) && !(mp->_attr2 & MIIATTR2_INTF_BOUND_VIRTUAL);
-    size_t more = 3 + (trivial ? (size_t)ncode_for_triv_method(target, minfo) : 0);
+    size_t more = 4 + (trivial ? (size_t)ncode_for_triv_method(target, minfo) : 0);
     int32_t n = 0;
     BBattrT *V = make_fast_block(minfo, g.B, g.fast, mp->_param_info, g.lvar_offset, more, &n);
+    if (g.merge_local >= 0)
+        V->entry_int_stack_index = (int16_t)(g.merge_local + 1 - g.lvar_offset);
     n += receiver_null_check(minfo, &V->ca_table[n], g.receiver, sf);
     V->fwd_entry[0] = g.J->bb_id;
     g.J->n_bwd_entry++;
@@ -515,6 +532,12 @@ JIT_Result_type do_invocation_devirtualization(MIilistT *mp, MCTnodeT *caller, M
         V->attr |= BBATTR_HAS_INVOCATIONS;
         V->invocation_info = g.B->invocation_info;
     }
+    if (g.merge_local >= 0) {
+        assert((uint32_t)n < V->ca_table_size);
+        CattrT st = new_code(minfo, OPC_ASTORE, 0);
+        st->u.h.idx1 = (uint16_t)g.merge_local;
+        V->ca_table[n++] = st;
+    }
     V->n_code = (uint32_t)n;
     mark_patch_sites(minfo, g.fast, g.fast + 1, BBEXT_CHA_PATCH | BBEXT_CHA_PATCH_2, ai->_crinfo_cache);
     if (ai->_n_inc_maxstack == 0)
@@ -527,7 +550,7 @@ void do_empty_method_inlining_with_devirtualization(MIilistT *mp, MCTnodeT *call
     (void)caller;
     MinfoT *minfo = ai->_method_info;
     assert(!(target_mb_milist(mp)->member.access & ACC_SYNCHRONIZED));
-    guarded_call g = build_guarded_call(mp, ai, -1);
+    guarded_call g = build_guarded_call(mp, ai, false);
     BBattrT *V = context_block(minfo, g.fast, g.B, 1, 2);
     V->n_bwd_entry = 1;
     V->entry_int_stack_index = (int16_t)param_slot(mp->_param_info, mp->_param_info->_n_param);

@@ -51,11 +51,60 @@ public class DevirtChain {
         int area() { return 3 * n * n + 1; }
     }
 
+    // Too large to inline: its call is made direct behind a guard, and the shape it makes reaches
+    // the caller through the join of the direct and the dispatched call.
+    static class Factory {
+        Shape make(int n) {
+            int k = n;
+            for (int i = 0; i < 4; i++) {
+                k = k * 31 + i;
+                k ^= k >>> 7;
+                k += (k << 3) - i;
+                k ^= k >>> 11;
+                k = k * 17 + (k >>> 5);
+                k ^= k << 9;
+                k -= k >>> 13;
+                k = k * 29 + 7;
+            }
+            int j = k;
+            for (int i = 0; i < 3; i++) {
+                j = j * 13 + (j >>> 3);
+                j ^= j << 5;
+                j += k >>> (i + 1);
+                j ^= j >>> 17;
+                j = j * 7 - i;
+            }
+            return (j ^ k) == 0x7fffffff ? new Round(n) : new Square(n);
+        }
+    }
+
+    // Loaded by name once produce is compiled.
+    static class RoundFactory extends Factory {
+        public RoundFactory() { }
+        Shape make(int n) { return new Round(n + 1); }
+    }
+
+    static int produce(Factory[] fs, int n) {
+        Shape s = fs[0].make(n);
+        return s.n * 5 + s.area();
+    }
+
     // Three guarded calls in a row, the receivers loaded from an array between them.
     static int chain(Cell[] cs) {
         int a = cs[0].weight() * 10;
         int b = cs[1].scale() + a;
         return cs[2].weight() + b * 7;
+    }
+
+    // A guarded call whose join branches to one of two more guarded calls.
+    static int pick(Cell[] cs) {
+        int a = cs[0].weight();
+        int r;
+        if (a > 6)
+            r = cs[1].scale();
+        else
+            r = cs[2].weight() * 5;
+        return r + a;
     }
 
     static int measure(Shape s) {
@@ -85,12 +134,16 @@ public class DevirtChain {
         Cell[] abc = {a, b, c};
         for (int i = 0; i < 4; i++)
             System.out.println("chain " + chain(abc));
+        for (int i = 0; i < 4; i++)
+            System.out.println("pick " + pick(abc) + " " + pick(new Cell[] {b, a, c}));
         Cell heavy = (Cell) i_make("vj.DevirtChain$HeavyCell");
         Cell[] hbc = {heavy, b, c}, ahc = {a, heavy, c}, abh = {a, b, heavy};
         System.out.println("chain heavy " + chain(hbc) + " " + chain(ahc) + " " + chain(abh) + " " + chain(abc));
         Cell light = (Cell) i_light(9);
         Cell[] lbc = {light, b, c}, alc = {a, light, c}, abl = {a, b, light};
         System.out.println("chain light " + chain(lbc) + " " + chain(alc) + " " + chain(abl) + " " + chain(abc));
+        System.out.println("pick " + pick(hbc) + " " + pick(new Cell[] {b, heavy, c}) + " " + pick(lbc) + " "
+                           + pick(new Cell[] {b, light, c}) + " " + pick(abl) + " " + pick(abc));
 
         Maker[] m = {new Maker()};
         int t = 0;
@@ -105,5 +158,19 @@ public class DevirtChain {
         for (int j = 0; j < 50; j++)
             u += build((j & 1) == 0 ? round : m, j);
         System.out.println("build mixed " + u);
+
+        Factory[] f = {new Factory()};
+        int w = 0;
+        for (int i = 0; i < 4; i++) {
+            for (int j = 0; j < 50; j++)
+                w += produce(f, j);
+            System.out.println("produce " + w);
+        }
+        Factory[] rf = {(Factory) i_make("vj.DevirtChain$RoundFactory")};
+        System.out.println("produce round " + produce(rf, 3) + " square " + produce(f, 3));
+        int x = 0;
+        for (int j = 0; j < 50; j++)
+            x += produce((j & 1) == 0 ? rf : f, j);
+        System.out.println("produce mixed " + x);
     }
 }
