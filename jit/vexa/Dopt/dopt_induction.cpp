@@ -558,6 +558,9 @@ bool_t entered_within_limit(PDGitvlT *I, LVinfoT *lv, DAGexpT *off, DAGexpT *one
     bool up = lv->strd == one;
     if ((up ? lv->cmpop != EXP_OP_LT : lv->cmpop != EXP_OP_GT) || I->header == nullptr)
         return TRUE;
+    // entered at the header only: another way in would start the variable elsewhere
+    if ((I->attr & ITVL_ATTR_IRREDUCIBLE) || I->n_ent_pdgn != 1)
+        return TRUE;
     if (!is_constant_exp(off) || (get_constant_exp_value(off, d) != 0 && off != lv->strd))
         return TRUE;
     DAGexpT *cond = nullptr;
