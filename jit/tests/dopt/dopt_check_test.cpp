@@ -482,13 +482,17 @@ ArrayRun run_with_arrays(const MinfoT *m)
 
 // for (r = 0; r < 3; r++) for (i = 0; i < n; i++) { a[i]; s += i; } over a = new int[5]: the
 // inner loop's check holds only under n <= a.length, a guard the nest can test once per row.
-// Slots: 0 i, 1 r, 2 n, 3 a, 4 len, 5 rows, 6 s.
+// Slots: 0 i, 1 r, 2 n, 3 a, 4 len, 5 rows, 6 s, 7 lo.
 //   1: r=0 n=N&0xff a=new int[5] len=a.length rows=3 s=0    2: if r >= rows goto 7    3: i=0
 //   4: if i >= n goto 6    5: check i < len; s=s+i; i=i+1; goto 4    6: r=r+1; goto 2
 //   7: return s
-void row_nest(LoopGraph &g, int n)
+// With a start given, each row starts at lo = (START & 0xff) - 3 instead (lo=.. in 1, i=lo in 3),
+// and the guard also needs lo >= 0.
+constexpr int no_start = INT_MIN;
+
+void row_nest(LoopGraph &g, int n, int start = no_start)
 {
-    g.m.nlocals = 7;
+    g.m.nlocals = 8;
     g.next(1, 2);
     g.cond(2, 3, 7, JMP_GE, false, OPC_ICMP2);
     g.next(3, 4);
@@ -513,7 +517,13 @@ void row_nest(LoopGraph &g, int n)
         QUAD(q).source.s.second = y;
     };
     compare(2, lv(1), lv(5));
-    put(g, 3, make_quad(g, OPC_ICONST, lv(0), {lit(0)}));
+    if (start == no_start) {
+        put(g, 3, make_quad(g, OPC_ICONST, lv(0), {lit(0)}));
+    } else {
+        put(g, 1, make_quad(g, OPC_IOP2, lv(7), {lit(start), lit(0xff)}, OPB_AND));
+        put(g, 1, make_quad(g, OPC_IOP2, lv(7), {lv(7), lit(3)}, OPB_SUB));
+        put(g, 3, make_quad(g, OPC_IMOVE, lv(0), {lv(7)}));
+    }
     compare(4, lv(0), lv(2));
     CattrT chk = make_quad(g, OPC_SIZECHECK, data_unit{}, {lv(0), lv(4)});
     QUAD(chk).tag_opc = (uint16_t)UD_DOUBLEOPRND;
@@ -594,17 +604,22 @@ TEST_F(dopt_check, ANestCompiledAgainVersionsItsOuterLoopFirst)
             dopt_free_eter(&d);
         }
         // the whole sequence, against the method as written
+        for (int start : {no_start, 0, 3, 5})
         for (int n : {0, 3, 5, 6, 200}) {
-            SCOPED_TRACE("n " + std::to_string(n));
+            SCOPED_TRACE("n " + std::to_string(n) + " start " + std::to_string(start));
             LoopGraph g(7);
-            row_nest(g, n);
+            row_nest(g, n, start);
             if (!again)
                 g.cr._cmp_attr |= CMPATTR_first_compilation;
             ArrayRun before = run_with_arrays(&g.m);
             ASSERT_TRUE(before.returned || before.threw);
-            EXPECT_EQ(before.threw, n > 5);   // by hand: rows of n elements in an array of 5
+            // by hand: rows from lo up to n in an array of 5
+            int lo = start == no_start ? 0 : start - 3, sum = 0;
+            for (int i = lo; i < n; i++)
+                sum += i;
+            EXPECT_EQ(before.threw, lo < n && (lo < 0 || n > 5));
             if (!before.threw)
-                EXPECT_EQ(before.value, 3 * n * (n - 1) / 2);
+                EXPECT_EQ(before.value, 3 * sum);
             use_options(g, "NALL;NQCLASSFLOW;NBCOPT{none}{none};NDOPT{none}{none};NSHRINKLVAR{none}{none};"
                            "NDOPT_SCHEDULE");
             DoptT d;
@@ -629,9 +644,9 @@ TEST_F(dopt_check, ANestCompiledAgainVersionsItsOuterLoopFirst)
             // when compiled again, the inner loop's on a first compilation
             EXPECT_EQ(checks_in(&g.m), 1);
             if (again)
-                blocks_again[n] = g.m.n_bb;
+                blocks_again[n * 1000 + start] = g.m.n_bb;
             else
-                EXPECT_GT(blocks_again[n], g.m.n_bb);
+                EXPECT_GT(blocks_again[n * 1000 + start], g.m.n_bb);
             ArrayRun after = run_with_arrays(&g.m);
             EXPECT_EQ(after.threw, before.threw);
             EXPECT_EQ(after.returned, before.returned);
