@@ -763,6 +763,151 @@ TEST_F(dopt_loopopt, SmallConstantCountsAreUnrolledAndClosedFormsReplaceInductio
     }
 }
 
+// Nests of loops of two trips each, tested after their bodies: the first run unrolls the
+// innermost loop, the second the loop that has become innermost, and there is no third run.
+// Slots: 0 s, 1 + l the variable of level l (0 outermost). For two levels:
+//   1: s=0   2: v0=0   3: v1=0   4: s=s*3+v1; s=s+v0; v1=v1+1; if v1 < 2 goto 4
+//   5: v0=v0+1; if v0 < 2 goto 3   6: return s
+TEST_F(dopt_loopopt, NestsOfSmallLoopsUnrollInTwoRunsAtMost)
+{
+    for (int levels : {2, 3}) {
+        SCOPED_TRACE(std::to_string(levels) + " levels");
+        Prog p(2 * levels + 2, (uint16_t)(levels + 1));
+        LoopGraph &g = p.g;
+        const int body = levels + 2, ret = 2 * levels + 2;
+        for (int b = 1; b < body; b++)
+            g.next(b, b + 1);
+        g.cond(body, body + 1, body, JMP_LT, false, OPC_ICMP2);
+        // the closing test of level l follows that of level l + 1 and jumps back to level l + 1's start
+        for (int l = levels - 2, b = body + 1; l >= 0; l--, b++)
+            g.cond(b, b + 1, 3 + l, JMP_LT, false, OPC_ICMP2);
+        g.ret(ret);
+        g.finish();
+        p.iconst(1, 0, 0);
+        for (int l = 0; l < levels; l++)
+            p.iconst(2 + l, (uint16_t)(1 + l), 0);
+        const uint16_t inner = (uint16_t)levels;
+        p.op(body, 0, lv(0), OPB_MUL, lit(3));
+        p.op(body, 0, lv(0), OPB_ADD, lv(inner));
+        p.op(body, 0, lv(0), OPB_ADD, lv(1));
+        p.op(body, inner, lv(inner), OPB_ADD, lit(1));
+        p.compare(body, lv(inner), lit(2));
+        for (int l = levels - 2, b = body + 1; l >= 0; l--, b++) {
+            p.op(b, (uint16_t)(1 + l), lv((uint16_t)(1 + l)), OPB_ADD, lit(1));
+            p.compare(b, lv((uint16_t)(1 + l)), lit(2));
+        }
+        p.returns(ret, lv(0));
+        // the model: the nest run directly
+        int s = 0;
+        std::vector<int> v((size_t)levels, 0);
+        std::function<void(int)> nest = [&](int l) {
+            for (v[(size_t)l] = 0; v[(size_t)l] < 2; v[(size_t)l]++) {
+                if (l + 1 < levels)
+                    nest(l + 1);
+                else
+                    s = s * 3 + v[(size_t)l] + v[0];
+            }
+        };
+        nest(0);
+        ASSERT_EQ(interpret(&p.g.m).value, s);
+        run_sequence(p);
+        if (HasFatalFailure())
+            return;
+        p.g.expect_consistent_graph();
+        Outcome after = interpret(&p.g.m, -77);
+        EXPECT_TRUE(after.returned);
+        EXPECT_EQ(after.value, s);
+        EXPECT_TRUE(attr & DOPT_ATTR_SIMPLIFIED);
+        // two levels: both unrolled; three: the outermost loop stays
+        EXPECT_EQ(has_cycle(&p.g.m), levels == 3);
+    }
+}
+
+// A count that is not a constant holds when the loop is entered with its limit ahead of the
+// variable; then s's cycle gives way to its closed form. Slots: 0 i, 1 n, 2 s, 3 a.
+//   1: a = A & 0xffff; n = N & 0xffff; s = 0; if <guard> goto 6    2: i = a
+//   3: if i >= n goto 5    4: s = s + 3; i = i + 1; goto 3    5: return s    6: return -1
+TEST_F(dopt_loopopt, SymbolicCountsAreUsedOnlyWhereTheEntryKeepsTheLimitAhead)
+{
+    struct Guard {
+        const char *name;
+        int cc;          // the branch around the loop, n against a (or 0)
+        bool against_zero;
+        bool proven;     // the loop entered only with n >= a
+    };
+    const Guard guards[] = {
+        {"skip when n < a", JMP_LT, false, true},
+        {"skip when n >= a", JMP_GE, false, false},
+        {"skip when n < 0", JMP_LT, true, false},
+        {"skip when n == a", JMP_EQ, false, false},
+    };
+    const int inputs[][2] = {{2, 9}, {9, 4}, {5, 5}, {0, 1}, {7, 8}};
+    auto build = [](Prog &p, const Guard &gd, int a, int n) {
+        LoopGraph &g = p.g;
+        g.cond(1, 2, 6, gd.cc, false, OPC_ICMP2);
+        g.next(2, 3);
+        g.cond(3, 4, 5, JMP_GE, false, OPC_ICMP2);
+        g.go(4, 3);
+        g.ret(5);
+        g.ret(6);
+        g.finish();
+        p.op(1, 3, lit(a), OPB_AND, lit(0xffff));
+        p.op(1, 1, lit(n), OPB_AND, lit(0xffff));
+        p.iconst(1, 2, 0);
+        p.compare(1, lv(1), gd.against_zero ? lit(0) : lv(3));
+        p.put(2, p.quad(OPC_IMOVE, lv(0), {lv(3)}));
+        p.compare(3, lv(0), lv(1));
+        p.op(4, 2, lv(2), OPB_ADD, lit(3));
+        p.op(4, 0, lv(0), OPB_ADD, lit(1));
+        p.returns(5, lv(2));
+        p.returns(6, lit(-1));
+    };
+    for (const Guard &gd : guards)
+        for (const auto &in : inputs) {
+            int a = in[0], n = in[1];
+            SCOPED_TRACE(std::string(gd.name) + " a " + std::to_string(a) + " n " + std::to_string(n));
+            // by hand: the guard's branch, else three per trip from a up to n
+            bool skip = false;
+            int right = gd.against_zero ? 0 : a;
+            switch (gd.cc) {
+            case JMP_LT: skip = n < right; break;
+            case JMP_GE: skip = n >= right; break;
+            case JMP_EQ: skip = n == right; break;
+            }
+            int expected = skip ? -1 : 3 * (n > a ? n - a : 0);
+            {
+                Prog p(6, 4);
+                build(p, gd, a, n);
+                ASSERT_EQ(interpret(&p.g.m).value, expected);
+                DoptT d;
+                analyze(d, p);
+                if (HasFatalFailure())
+                    return;
+                ASSERT_EQ(d.n_itvl_btmup, 1u);
+                DAGexpT *count = nullptr;
+                ASSERT_TRUE(dopt_count_number_of_iteration(d.itvl_btmup[0], &count, &d));
+                ASSERT_NE(count, nullptr);
+                uint32_t proven = 0;
+                bool_t symbolic = FALSE;
+                ASSERT_TRUE(dopt_proven_trip_count(d.itvl_btmup[0], count, &proven, &symbolic, &d));
+                EXPECT_EQ(proven, 0u);
+                EXPECT_EQ(symbolic != FALSE, gd.proven);
+                finish(d);
+            }
+            Prog p(6, 4);
+            build(p, gd, a, n);
+            run_sequence(p);
+            if (HasFatalFailure())
+                return;
+            p.g.expect_consistent_graph();
+            Outcome after = interpret(&p.g.m, -77);
+            EXPECT_TRUE(after.returned);
+            EXPECT_EQ(after.value, expected);
+            EXPECT_TRUE(has_cycle(&p.g.m));
+            EXPECT_EQ(adds_of(&p.g.m, 3) == 0, gd.proven);
+        }
+}
+
 TEST_F(dopt_loopopt, ALoopEnteredFromTwoPlacesIsNeitherUnrolledNorCounted)
 {
     // 1: s=0; if k == 0 goto 3    2: i=1 (falls into 3)    with i=0 set in 1 before the branch

@@ -7,6 +7,8 @@
 #  - across, x = a[1]; Init.f = i; y = a[1] in a loop, compiled before Init is initialised (the
 #    store initialises it, and its initialiser writes a[1]): as many loads with reuse on as off.
 #  - reused, the same with a class initialised before: fewer loads with reuse on.
+#  - called, x = a[3]; bump(a); y = a[3] with bump writing a[3]: as many loads with reuse on as
+#    off.
 set -u
 vm=$1 cp=$2 java=$3 opts=$4
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/dagloadreuse.XXXXXX")
@@ -30,7 +32,7 @@ loads() { dump "$1" "$2" | awk '/^    \[/ && $2 ~ /^IALOAD/ { n++ } END { print 
 run off "$opts;NDOPT_COMMON"
 run on "$opts"
 for tag in off on; do
-    for m in across reused; do
+    for m in across reused called; do
         [ -n "$(dump $tag $m)" ] || fail "$tag: no dump of $m after the DAG step"
     done
 done
@@ -38,4 +40,6 @@ done
 ro=$(loads off reused) rn=$(loads on reused) ao=$(loads off across) an=$(loads on across)
 [ "$rn" -lt "$ro" ] || { dump on reused; fail "on: reused loads the element $rn times, $ro with reuse off"; }
 [ "$an" -eq "$ao" ] || { dump on across; fail "on: across reuses a load across the class initialisation ($an loads, $ao with reuse off)"; }
+co=$(loads off called) cn=$(loads on called)
+[ "$cn" -eq "$co" ] || { dump on called; fail "on: called reuses a load across the call ($cn loads, $co with reuse off)"; }
 echo PASS

@@ -546,6 +546,43 @@ LVinfoT *counted_record(PDGitvlT *I, DAGexpT *one, DAGexpT *minus_one)
     return found;
 }
 
+// Whether the loop is entered only with the limit on the variable's path: lim >= ini when it
+// counts up while var < lim, ini >= lim when it counts down while var > lim. Then the test runs
+// exactly lim - ini + 1 (ini - lim + 1) times, at least once. The tested value must be the
+// variable itself or its stepped value, which stay between ini and the limit (the tested operand)
+// on the way and so never wrap. Inclusive tests are left alone: one against the end of the range
+// never ends.
+bool_t entered_within_limit(PDGitvlT *I, LVinfoT *lv, DAGexpT *off, DAGexpT *one, bool *entered, DoptT *d)
+{
+    *entered = false;
+    bool up = lv->strd == one;
+    if ((up ? lv->cmpop != EXP_OP_LT : lv->cmpop != EXP_OP_GT) || I->header == nullptr)
+        return TRUE;
+    // entered at the header only: another way in would start the variable elsewhere
+    if ((I->attr & ITVL_ATTR_IRREDUCIBLE) || I->n_ent_pdgn != 1)
+        return TRUE;
+    if (!is_constant_exp(off) || (get_constant_exp_value(off, d) != 0 && off != lv->strd))
+        return TRUE;
+    DAGexpT *cond = nullptr;
+    if (!dopt_compare_exp(EXP_OP_GE, up ? lv->lim : lv->ini, up ? lv->ini : lv->lim, &cond, ltbl, d))
+        return FALSE;
+    uint32_t entries = 0;
+    for (PDGlinkT *l = I->header->cf_pred; l != nullptr; l = l->next) {
+        if (l->attr & PDGL_ATTR_BACKWARD)
+            continue;
+        // proved where the loop is entered, with no guard to test
+        DAGexpT *guard = nullptr;
+        bool_t hold = FALSE;
+        if (!dopt_confirm_condition(cond, &hold, l->to, nullptr, nullptr, FALSE, &guard, d))
+            return FALSE;
+        if (!hold || guard != nullptr)
+            return TRUE;
+        entries++;
+    }
+    *entered = entries > 0;
+    return TRUE;
+}
+
 } // namespace
 
 bool_t dopt_proven_trip_count(PDGitvlT *I, DAGexpT *count, uint32_t *n, bool_t *symbolic_ok, DoptT *d)
@@ -589,6 +626,13 @@ bool_t dopt_proven_trip_count(PDGitvlT *I, DAGexpT *count, uint32_t *n, bool_t *
         return TRUE;
     if (!dopt_subtract_exp(x, lv->var, &off, ltbl, d))
         return FALSE;
+    if (!is_constant_exp(count) && lv->cmpop != EXP_OP_NE) {
+        bool entered = false;
+        if (!entered_within_limit(I, lv, off, one, &entered, d))
+            return FALSE;
+        if (entered)
+            *symbolic_ok = TRUE;
+    }
     if (!is_constant_exp(off) || !is_constant_exp(j) || !is_constant_exp(lv->ini) || !is_constant_exp(lv->strd) ||
         !is_constant_exp(count))
         return TRUE;

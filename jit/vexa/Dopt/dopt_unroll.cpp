@@ -284,7 +284,10 @@ bool_t redirect_exit(LVinfoT *counter, BitvecT set, Tables &t, DoptT *d)
 
 bool_t dopt_unroll_itvl(PDGitvlT *I, uint32_t unrolling_type, uint32_t n, DoptT *d)
 {
+    // full copies without a back edge or a remainder are the one kind there is
     assert(unrolling_type == 3);
+    if (unrolling_type != 3)
+        return FALSE;
     LVinfoT *counter = single_exit_counter(I);
     assert(counter != nullptr && "counter");
     if (counter == nullptr || n == 0)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The IR dump of two methods of the loopcounts program under the loop transformations: the loop
-# whose test runs three times (two trips down from 2) is unrolled (no loop is left), and the sum
-# of 3 over ten trips is computed before the loop (no add of 3 is left, the value 30 is moved).
+# The IR dump of methods of the loopcounts program under the loop transformations: the loops
+# whose test runs three times (two trips down from 2, and three trips of a loop tested after its
+# body) are unrolled (no loop is left), and the sum of 3 over ten trips is computed before the
+# loop (no add of 3 is left, the value 30 is moved); so is the sum of 3 over n - a trips of a
+# loop entered only when n >= a.
 #
 #   loop_dump_check.sh "VM" CLASSPATH OPTIONS
 set -u
@@ -12,10 +14,16 @@ dump() {
 }
 two=$(dump twoTripsDown)
 ten=$(dump tenTimesThree)
+guarded=$(dump guardedSum)
+threedo=$(dump threeTripsDo)
 fail=0
 grep -q 'n_loops=0' <<<"$two" || { echo "twoTripsDown still has a loop:"; echo "$two"; fail=1; }
 grep -q 'ICMP' <<<"$two" && { echo "twoTripsDown still tests:"; echo "$two"; fail=1; }
+grep -q 'n_loops=0' <<<"$threedo" || { echo "threeTripsDo still has a loop:"; echo "$threedo"; fail=1; }
+grep -q 'ICMP' <<<"$threedo" && { echo "threeTripsDo still tests:"; echo "$threedo"; fail=1; }
 grep -q 'n_loops=1' <<<"$ten" || { echo "tenTimesThree lost its loop:"; echo "$ten"; fail=1; }
 grep -q 'IOP2/1 .*I#3 ' <<<"$ten" && { echo "tenTimesThree still adds 3:"; echo "$ten"; fail=1; }
 grep -q 'I#30 ' <<<"$ten" || { echo "tenTimesThree does not move 30:"; echo "$ten"; fail=1; }
+grep -q 'n_loops=1' <<<"$guarded" || { echo "guardedSum lost its loop:"; echo "$guarded"; fail=1; }
+grep -q 'IOP2/1 .*I#3 ' <<<"$guarded" && { echo "guardedSum still adds 3:"; echo "$guarded"; fail=1; }
 exit $fail

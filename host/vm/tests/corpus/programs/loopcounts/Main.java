@@ -1,14 +1,30 @@
 package loopcounts;
 
 // Counted loops at the edges of their counts: limits below the start, loops that go on while a
-// value equals its limit, loops run one to three times, loops entered from two places, tests on
-// the incremented value, nested loops with small counts, induction variables used after the
-// loop, and starts and limits next to the ends of the int range. Every method is called many
-// times with changing arguments so that it is compiled and run compiled.
+// value equals its limit, loops entered only with the limit ahead, loops run one to three times,
+// loops entered from two places, tests on the incremented value, nested loops with small counts,
+// induction variables used after the loop, and starts and limits next to the ends of the int
+// range. Every method is called many times with changing arguments so that it is compiled and
+// run compiled.
 public class Main {
     static int sumUp(int a, int n) {
         int s = 0;
         for (int i = a; i < n; i++) s += 3;
+        return s;
+    }
+
+    // the loop entered only with its limit at or past the start: it runs n - a times
+    static int guardedSum(int a, int n) {
+        if (n < a) return -1;
+        int s = 0;
+        for (int i = a; i < n; i++) s += 3;
+        return s;
+    }
+
+    static int guardedDown(int a, int n) {
+        if (a < n) return -1;
+        int s = 1;
+        for (int i = a; i > n; i--) s += 5;
         return s;
     }
 
@@ -46,6 +62,14 @@ public class Main {
         int s = 1;
         for (int i = 0; i < 3; i++) s = s * 2 + i;
         return s;
+    }
+
+    // tested after the body: the test runs three times, as does the body
+    static int threeTripsDo() {
+        int s = 1;
+        int i = 0;
+        do { s = s * 2 + i; i++; } while (i < 3);
+        return s * 10 + i;
     }
 
     static int oneTrip() {
@@ -162,11 +186,14 @@ public class Main {
             int a = r % 7, n = (r * 3) % 11 - 2;
             h = h * 31 + sumUp(a, n);
             h = h * 31 + lastI(a, n);
+            h = h * 31 + guardedSum(a, n) + guardedSum(n, a) + guardedDown(a, n) + guardedDown(n, a);
+            h = h * 31 + guardedSum(Integer.MAX_VALUE - 9 + a, Integer.MAX_VALUE - (r % 4))
+                    + guardedDown(Integer.MIN_VALUE + 9 - a, Integer.MIN_VALUE + (r % 4));
             h = h * 31 + down(n, a);
             h = h * 31 + inclusive(a, n);
             h = h * 31 + notEqual(a, a + (r % 5));
             h = h * 31 + whileEqual(r % 3);
-            h = h * 31 + threeTrips() + oneTrip() + twoTripsDown() + tenTimesThree();
+            h = h * 31 + threeTrips() + oneTrip() + twoTripsDown() + tenTimesThree() + threeTripsDo();
             h = h * 31 + incrementedTest(n);
             h = h * 31 + twoEntries((r & 1) != 0, n + 4);
             h = h * 31 + middleEntry(r, n + 3);
@@ -181,9 +208,13 @@ public class Main {
             h = h * 31 + arrayWalk(arr);
             h = h * 31 + throwsInside(arr, r % 7);
             if (r < 3 || r == 299) {
+                System.out.println("r=" + r + " guarded=" + guardedSum(a, n) + "," + guardedSum(n, a) + ","
+                        + guardedDown(a, n) + "," + guardedDown(n, a) + ","
+                        + guardedSum(Integer.MAX_VALUE - 9 + a, Integer.MAX_VALUE - (r % 4)) + ","
+                        + guardedDown(Integer.MIN_VALUE + 9 - a, Integer.MIN_VALUE + (r % 4)));
                 System.out.println("r=" + r + " sumUp=" + sumUp(a, n) + " lastI=" + lastI(a, n) + " down=" + down(n, a)
                         + " inclusive=" + inclusive(a, n) + " whileEqual=" + whileEqual(r % 3) + " three=" + threeTrips()
-                        + " one=" + oneTrip() + " two=" + twoTripsDown() + " ten=" + tenTimesThree()
+                        + " threeDo=" + threeTripsDo() + " one=" + oneTrip() + " two=" + twoTripsDown() + " ten=" + tenTimesThree()
                         + " inc=" + incrementedTest(n) + " entries=" + twoEntries((r & 1) != 0, n + 4)
                         + " middle=" + middleEntry(r, n + 3) + " nested=" + nestedSmall()
                         + " nearMax=" + nearMax(Integer.MAX_VALUE - (r % 4))
