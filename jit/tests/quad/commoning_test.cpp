@@ -526,6 +526,62 @@ TEST_F(Commoning, AConstructorSparesOnlyTheNewObject)
     EXPECT_EQ(opname(q.m.bb_table[1]->ca_table[7]), "IGETSTATIC");   // the static: loaded again
 }
 
+// A static, a field and an element loaded twice in one block around one quadruple: which of
+// the second loads read the first one's value, by the rule of that quadruple.
+TEST_F(Commoning, WhatEndsAvailabilityInABlock)
+{
+    Field f("f", "I", 8), s("s", "I", 0, ACC_STATIC);
+    struct Case {
+        const char *what;
+        std::function<void(QMethod &)> add;
+        bool static_kept, field_kept, element_kept;
+    };
+    const std::vector<Case> cases = {
+        {"an operation on locals", [](QMethod &q) { q.q2(1, OPC_IOP2, OPB_ADD, I(9), I(9), K(1)); }, true, true, true},
+        {"an array copy", [](QMethod &q) { q.q0(1, OPC_MEMCOPY); }, true, true, false},
+        {"a class initialisation", [](QMethod &q) { q.q0(1, OPC_CLSINIT); }, false, false, false},
+        {"a class initialisation that leaves fields and elements",
+         [](QMethod &q) { QUAD(q.q0(1, OPC_CLSINIT)).tag_opc2 |= 0x4; }, false, true, true},
+        {"a monitor exit", [](QMethod &q) { q.q1(1, OPC_SYNCEXIT, 0, NONE(), A(10)); }, false, false, false},
+        {"an element store at another literal index",
+         [](QMethod &q) { q.list(1, OPC_IASTORE, 1, NONE(), {A(10), K(1), I(9)}); }, true, true, true},
+        {"an element store at a local index",
+         [](QMethod &q) { q.list(1, OPC_IASTORE, 1, NONE(), {A(10), I(9), I(9)}); }, true, true, false},
+        {"a float element store", [](QMethod &q) {
+             q.list(1, OPC_FASTORE, 6, NONE(), {A(10), I(9), unit(MC_LOCAL, TP_FLOAT, 11)});
+         }, true, true, true},
+        {"a new value of the array local", [](QMethod &q) { q.q1(1, OPC_AMOVE, 0, A(5), A(10)); }, true, true, false},
+    };
+    for (const Case &c : cases) {
+        QMethod q(1, 12);
+        getstatic(q, 1, I(2), s);
+        getfield(q, 1, I(3), A(1), f, 0xF);
+        q.q2(1, OPC_IALOAD, 1, I(4), A(5), K(0));
+        c.add(q);
+        getstatic(q, 1, I(6), s);
+        getfield(q, 1, I(7), A(1), f, 0xF);
+        q.q2(1, OPC_IALOAD, 1, I(8), A(5), K(0));
+        q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(2), I(3));
+        q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(2), I(4));
+        q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(2), I(6));
+        q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(2), I(7));
+        q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(2), I(8));
+        q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(2));
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        int statics = 0, fields = 0, elements = 0;
+        for (const std::string &l : q.lines(1)) {
+            statics += l.rfind("IGETSTATIC", 0) == 0;
+            fields += l.rfind("IGETFIELD", 0) == 0;
+            elements += l.rfind("IALOAD", 0) == 0;
+        }
+        EXPECT_EQ(statics, c.static_kept ? 1 : 2) << c.what;
+        EXPECT_EQ(fields, c.field_kept ? 1 : 2) << c.what;
+        EXPECT_EQ(elements, c.element_kept ? 1 : 2) << c.what;
+    }
+}
+
 // A volatile read ends what is known of memory: a load after it is made again.
 TEST_F(Commoning, AVolatileReadOrdersLaterLoads)
 {
