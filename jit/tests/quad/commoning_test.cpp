@@ -59,6 +59,16 @@ CattrT getstatic(QMethod &q, int b, data_unit d, Field &f)
     ca->u2.fb = &f.fb;
     return ca;
 }
+// The lines of blocks `from` to `to`, one string.
+std::string all_lines(QMethod &q, int from, int to)
+{
+    std::string all;
+    for (int b = from; b <= to; b++)
+        for (const std::string &l : q.lines(b))
+            all += l + "\n";
+    return all;
+}
+
 CattrT branch(QMethod &q, int b, data_unit x, data_unit y)
 {
     return q.q2(b, OPC_ICMP2, 0, NONE(), x, y);
@@ -385,6 +395,40 @@ TEST_F(Commoning, NoSpeculationWithoutAPreferredPath)
     EXPECT_EQ(q.lines(3)[0], "IOP2/3 I5 <- I0, I1  ef=F");
 }
 
+// A loop (1 its pre-entry, 2 the head, 3 the body, 4 the exit) whose head ends with a guard, a
+// class-hierarchy patch point whose second successor (the exit here) is taken only once the
+// point is patched: down-safety and latestness at the head follow the first successor only, so
+// an exception-free I0 * I1 of the body is computed once in the pre-entry. When the head ends
+// with an ordinary branch it stays in the body (the loop may run no iteration).
+TEST_F(Commoning, AGuardBlockTakesSafetyFromItsFirstSuccessor)
+{
+    for (bool guard : {true, false}) {
+        SCOPED_TRACE(guard);
+        QMethod q(4, 8);
+        q.q1(1, OPC_IMOVE, 0, I(3), K(0));
+        if (guard)
+            q.q0(2, OPC_CHA_PATCH);
+        else
+            branch(q, 2, I(6), I(7));
+        q.q2(3, OPC_IOP2, OPB_MUL, I(5), I(0), I(1));
+        q.q2(3, OPC_IOP2, OPB_ADD, I(3), I(3), I(5));
+        q.q2(3, OPC_IOP2, OPB_ADD, I(6), I(6), K(1));
+        q.q1(4, OPC_IRETURN, 0, RET(TP_INT), I(3));
+        q.edges(2, {3, 4});
+        q.edges(3, {2});
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        if (guard) {
+            EXPECT_EQ(q.lines(1), (Lines{"IMOVE I3 <- I#0  ef=F", "IOP2/3 I8 <- I0, I1  ef=F"}));
+            EXPECT_EQ(q.lines(3)[0], "IMOVE I5 <- I8  ef=F");
+        } else {
+            EXPECT_EQ(q.lines(1).size(), 1u);
+            EXPECT_EQ(q.lines(3)[0], "IOP2/3 I5 <- I0, I1  ef=F");
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Kills
 
@@ -480,6 +524,62 @@ TEST_F(Commoning, AConstructorSparesOnlyTheNewObject)
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(opname(q.m.bb_table[1]->ca_table[6]), "IMOVE");        // f of the new object: reused
     EXPECT_EQ(opname(q.m.bb_table[1]->ca_table[7]), "IGETSTATIC");   // the static: loaded again
+}
+
+// A static, a field and an element loaded twice in one block around one quadruple: which of
+// the second loads read the first one's value, by the rule of that quadruple.
+TEST_F(Commoning, WhatEndsAvailabilityInABlock)
+{
+    Field f("f", "I", 8), s("s", "I", 0, ACC_STATIC);
+    struct Case {
+        const char *what;
+        std::function<void(QMethod &)> add;
+        bool static_kept, field_kept, element_kept;
+    };
+    const std::vector<Case> cases = {
+        {"an operation on locals", [](QMethod &q) { q.q2(1, OPC_IOP2, OPB_ADD, I(9), I(9), K(1)); }, true, true, true},
+        {"an array copy", [](QMethod &q) { q.q0(1, OPC_MEMCOPY); }, true, true, false},
+        {"a class initialisation", [](QMethod &q) { q.q0(1, OPC_CLSINIT); }, false, false, false},
+        {"a class initialisation that leaves fields and elements",
+         [](QMethod &q) { QUAD(q.q0(1, OPC_CLSINIT)).tag_opc2 |= 0x4; }, false, true, true},
+        {"a monitor exit", [](QMethod &q) { q.q1(1, OPC_SYNCEXIT, 0, NONE(), A(10)); }, false, false, false},
+        {"an element store at another literal index",
+         [](QMethod &q) { q.list(1, OPC_IASTORE, 1, NONE(), {A(10), K(1), I(9)}); }, true, true, true},
+        {"an element store at a local index",
+         [](QMethod &q) { q.list(1, OPC_IASTORE, 1, NONE(), {A(10), I(9), I(9)}); }, true, true, false},
+        {"a float element store", [](QMethod &q) {
+             q.list(1, OPC_FASTORE, 6, NONE(), {A(10), I(9), unit(MC_LOCAL, TP_FLOAT, 11)});
+         }, true, true, true},
+        {"a new value of the array local", [](QMethod &q) { q.q1(1, OPC_AMOVE, 0, A(5), A(10)); }, true, true, false},
+    };
+    for (const Case &c : cases) {
+        QMethod q(1, 12);
+        getstatic(q, 1, I(2), s);
+        getfield(q, 1, I(3), A(1), f, 0xF);
+        q.q2(1, OPC_IALOAD, 1, I(4), A(5), K(0));
+        c.add(q);
+        getstatic(q, 1, I(6), s);
+        getfield(q, 1, I(7), A(1), f, 0xF);
+        q.q2(1, OPC_IALOAD, 1, I(8), A(5), K(0));
+        q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(2), I(3));
+        q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(2), I(4));
+        q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(2), I(6));
+        q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(2), I(7));
+        q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(2), I(8));
+        q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(2));
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        int statics = 0, fields = 0, elements = 0;
+        for (const std::string &l : q.lines(1)) {
+            statics += l.rfind("IGETSTATIC", 0) == 0;
+            fields += l.rfind("IGETFIELD", 0) == 0;
+            elements += l.rfind("IALOAD", 0) == 0;
+        }
+        EXPECT_EQ(statics, c.static_kept ? 1 : 2) << c.what;
+        EXPECT_EQ(fields, c.field_kept ? 1 : 2) << c.what;
+        EXPECT_EQ(elements, c.element_kept ? 1 : 2) << c.what;
+    }
 }
 
 // A volatile read ends what is known of memory: a load after it is made again.
@@ -709,6 +809,95 @@ TEST_F(Commoning, ACallInTheLoopSeesTheStoredValue)
     EXPECT_GE(store, 0);
     EXPECT_LT(store, invoke);
     EXPECT_EQ(q.lines(3), (Lines{"IRETURN I:ret <- I4  ef=F"}));
+}
+
+namespace {
+
+// A resolved callee whose store summary, found through the compilation's summary records, is
+// `stored` (IPAst_Is_VALID added).
+struct Callee {
+    MethodBlock mb{};
+    IPAsummaryT summary{};
+    MIsinfoT info{};
+    MIainfoT analysis{};
+    Callee(const char *name, IPAstinfoT stored)
+    {
+        mb.member.name = const_cast<char *>(name);
+        summary.stinfo = stored | IPAst_Is_VALID;
+        info._mb = &mb;
+        info._ipa_info = &summary;
+        analysis._hash[mb.code_length & 7] = &info;
+    }
+    CattrT call(QMethod &q, int b)
+    {
+        q.m.miainfo = &analysis;
+        CattrT ca = q.add(b, OPC_VINVOKE, 0, NONE(), NONE(), NONE(), UD_NOOPRND, 0x0);
+        ca->attr |= 1u << 16;   // a static call
+        QUAD(ca).imm.ptr = &mb;
+        return ca;
+    }
+};
+
+} // namespace
+
+// A loop loading s (or the final field f) around a resolved call: the load leaves the loop when
+// the callee's store summary leaves out the kind of s (a final field survives any call but a
+// constructor's); a store of s in the loop still reaches memory before the call, whatever the
+// summary says (the callee may read it).
+TEST_F(Commoning, ACallKillsWhatItsStoreSummaryNames)
+{
+    const IPAstinfoT static_int = IPAst_KIND(IPAst_PLACE_STATIC, 1), field_int = IPAst_KIND(IPAst_PLACE_FIELD, 1);
+    struct Case {
+        const char *what;
+        const char *callee;
+        IPAstinfoT stored;
+        bool final_field, store_first, hoisted;
+    };
+    const std::vector<Case> cases = {
+        {"the callee stores nothing", "run", 0, false, false, true},
+        {"the callee stores an int static", "run", static_int, false, false, false},
+        {"the callee stores int fields", "run", field_int, false, false, true},
+        {"the callee stores long statics and may throw", "run", IPAst_KIND(IPAst_PLACE_STATIC, 0) | IPAst_MAY_THROW,
+         false, false, true},
+        {"the callee stores every kind", "run", IPAst_ALL_KINDS, false, false, false},
+        {"a final field, the callee stores int fields", "run", field_int, true, false, true},
+        {"a final field, a constructor storing int fields", "<init>", field_int, true, false, false},
+        {"a final field, a constructor storing statics", "<init>", static_int, true, false, true},
+        {"a store of s before a callee storing nothing", "run", 0, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Field s("s", "I", 0, ACC_STATIC), f("f", "I", 8, ACC_FINAL);
+        Callee callee(c.callee, c.stored);
+        QMethod q(3, 6);
+        q.q1(1, OPC_IMOVE, 0, I(4), K(0));
+        if (c.final_field)
+            getfield(q, 2, I(2), A(1), f, 0xF);
+        else
+            getstatic(q, 2, I(2), s);
+        q.q2(2, OPC_IOP2, OPB_ADD, I(3), I(3), I(2));
+        if (c.store_first)
+            putstatic(q, 2, I(3), s);
+        callee.call(q, 2);
+        q.q2(2, OPC_IOP2, OPB_ADD, I(4), I(4), K(1));
+        branch(q, 2, I(4), I(5));
+        q.q1(3, OPC_IRETURN, 0, RET(TP_INT), I(3));
+        q.edges(2, {3, 2});
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        const std::string entry = all_lines(q, 1, 1), body = all_lines(q, 2, 2);
+        const char *load = c.final_field ? "IGETFIELD" : "IGETSTATIC";
+        if (!c.store_first) {
+            EXPECT_EQ(entry.find(load) != std::string::npos, c.hoisted) << entry << body;
+            EXPECT_EQ(body.find(load) == std::string::npos, c.hoisted) << entry << body;
+        } else {
+            const size_t st = body.find("IPUTSTATIC"), call = body.find("VINVOKE");
+            EXPECT_NE(st, std::string::npos) << body;
+            EXPECT_LT(st, call) << body;
+            EXPECT_EQ(all_lines(q, 3, 3).find("IPUTSTATIC"), std::string::npos);
+        }
+    }
 }
 
 // A byte static stored 300 in a loop: the delayed store leaves (byte)300 = 44 in the cache, so
@@ -968,5 +1157,136 @@ TEST_F(Commoning, LoadsOfTheEntryValueTakeTheAssumedConstant)
         EXPECT_EQ(has("IGETSTATIC"), c == CALLED) << all;
         EXPECT_EQ(has("IGETFIELD"), c == CALLED || c == OTHER_LOCAL) << all;
         EXPECT_FALSE(c == STORED && (has("I6 <- I#7") || has("I7 <- I#9"))) << all;
+    }
+}
+
+namespace {
+
+// The conditions of a compile request: s == 7 and, of the object in argument 1, f == 9 at entry.
+struct EntryValues {
+    Field f{"f", "I", 8}, s{"s", "I", 0, ACC_STATIC};
+    LOCinstanceT inst{};
+    specinfoT on_s{}, on_f{};
+    CRinfoT cr{};
+    EntryValues()
+    {
+        inst._base._param_index = 1;
+        inst._field = &f.fb;
+        on_s._location_type = LOC_staticfield;
+        on_s._location_data._static_field = &s.fb;
+        on_s._spec_type = SPEC_value;
+        on_s._spec_data._i = 7;
+        on_s._next = &on_f;
+        on_f._location_type = LOC_instancefield;
+        on_f._location_data._instance_field = &inst;
+        on_f._spec_type = SPEC_value;
+        on_f._spec_data._i = 9;
+        cr._spec_info = &on_s;
+    }
+};
+
+} // namespace
+
+// A loop reading s and the argument's f: both loads move to the end of the entry block, the
+// loop's pre-entry. There they still read the entry values, so the loads placed there take the
+// assumed constants; after a call in the entry block they stay loads.
+TEST_F(Commoning, LoadsPlacedAtABlocksEndTakeTheAssumedConstant)
+{
+    for (bool called : {false, true}) {
+        SCOPED_TRACE(called);
+        EntryValues v;
+        QMethod q(3, 7);
+        q.q1(1, OPC_APARAM, 0, A(1), ARG(TP_OBJECT, 0, 1));
+        q.q1(1, OPC_IMOVE, 0, I(3), K(0));
+        if (called)
+            call_with(q, 1, -1);
+        getstatic(q, 2, I(2), v.s);
+        getfield(q, 2, I(6), A(1), v.f, 0xF);
+        q.q2(2, OPC_IOP2, OPB_ADD, I(3), I(3), I(2));
+        q.q2(2, OPC_IOP2, OPB_ADD, I(3), I(3), I(6));
+        q.q2(2, OPC_IOP2, OPB_ADD, I(4), I(4), K(1));
+        branch(q, 2, I(4), I(5));
+        q.q1(3, OPC_IRETURN, 0, RET(TP_INT), I(3));
+        q.edges(2, {3, 2});
+        q.finish();
+        ready(q);
+        q.m._crinfo = &v.cr;
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        const std::string entry = all_lines(q, 1, 1), loop = all_lines(q, 2, 2);
+        // The loop reads the two cache locals only.
+        EXPECT_EQ(loop.find("GET"), std::string::npos) << loop;
+        EXPECT_NE(loop.find("IMOVE I2 <- I"), std::string::npos) << loop;
+        EXPECT_EQ(entry.find("IGETSTATIC") != std::string::npos, called) << entry;
+        EXPECT_EQ(entry.find("IGETFIELD") != std::string::npos, called) << entry;
+        EXPECT_EQ(entry.find("<- I#7") != std::string::npos, !called) << entry;
+        EXPECT_EQ(entry.find("<- I#9") != std::string::npos, !called) << entry;
+    }
+}
+
+// Whether loads may be specialised on entry values: always without "NQIMPACT" (bit 34 of the
+// request's option mask); with it only when the request has a usable condition on a field.
+TEST_F(Commoning, SpecialisationUnderTheNoImpactOption)
+{
+    Field s("s", "I", 0, ACC_STATIC);
+    LOCinstanceT inst{};
+    specinfoT param{}, stat{}, stat_unused{}, field{};
+    param._location_type = LOC_param;
+    stat._location_type = LOC_staticfield;
+    stat_unused._location_type = LOC_staticfield;
+    stat_unused._spec_attr = 0x8000;
+    field._location_type = LOC_instancefield;
+    field._location_data._instance_field = &inst;
+    struct Case {
+        const char *what;
+        bool request, noimpact;
+        std::vector<specinfoT *> records;
+        int32_t want;
+    };
+    const std::vector<Case> cases = {
+        {"no compile request", false, false, {}, 1},
+        {"no conditions", true, false, {}, 1},
+        {"NQIMPACT, no conditions", true, true, {}, 0},
+        {"NQIMPACT, a condition on a parameter", true, true, {&param}, 0},
+        {"NQIMPACT, a condition on a static", true, true, {&stat}, 1},
+        {"NQIMPACT, a condition on a static not to be used", true, true, {&stat_unused}, 0},
+        {"NQIMPACT, an instance field after a parameter", true, true, {&param, &field}, 1},
+        {"NQIMPACT, an unused static and a parameter", true, true, {&stat_unused, &param}, 0},
+    };
+    for (const Case &c : cases) {
+        for (size_t i = 0; i < c.records.size(); i++)
+            c.records[i]->_next = i + 1 < c.records.size() ? c.records[i + 1] : nullptr;
+        CRinfoT cr{};
+        cr._spec_info = c.records.empty() ? nullptr : c.records[0];
+        if (c.noimpact)
+            cr._compileOptionMask[1] |= 1u << (34 - 32);
+        QMethod q(1, 2);
+        q.m._crinfo = c.request ? &cr : nullptr;
+        EXPECT_EQ(commoning::specialize_wanted(&q.m), c.want) << c.what;
+    }
+    // End to end: one load of s and one of the argument's f, outside loops, under "NQIMPACT"
+    // with the request's conditions on them take the constants; with the conditions marked not
+    // to be used they stay loads.
+    for (bool unused : {false, true}) {
+        SCOPED_TRACE(unused);
+        EntryValues v;
+        v.cr._compileOptionMask[1] |= 1u << (34 - 32);
+        if (unused) {
+            v.on_s._spec_attr = 0x8000;
+            v.on_f._spec_attr = 0x8000;
+        }
+        QMethod q(1, 4);
+        q.q1(1, OPC_APARAM, 0, A(1), ARG(TP_OBJECT, 0, 1));
+        getstatic(q, 1, I(2), v.s);
+        getfield(q, 1, I(3), A(1), v.f);
+        q.q2(1, OPC_IOP2, OPB_ADD, I(2), I(2), I(3));
+        q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(2));
+        q.finish();
+        ready(q);
+        q.m._crinfo = &v.cr;
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        const std::string all = all_lines(q, 1, 1);
+        EXPECT_EQ(all.find("I2 <- I#7") != std::string::npos, !unused) << all;
+        EXPECT_EQ(all.find("I3 <- I#9") != std::string::npos, !unused) << all;
+        EXPECT_EQ(all.find("IGETSTATIC") != std::string::npos, unused) << all;
     }
 }

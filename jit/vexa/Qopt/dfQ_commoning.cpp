@@ -16,6 +16,7 @@ namespace commoning {
 namespace {
 
 constexpr int CROPT_NQIMPACT = 34;
+constexpr uint16_t SPEC_ATTR_UNUSED = 0x8000u;   // _spec_attr: the condition is not to be used
 constexpr int OPC_SUBROUTINE_CALL_2 = 211;
 
 bool is_memory(const EXPRESSION *e)
@@ -1116,6 +1117,20 @@ uint64_t Commoning_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
     return (uint64_t)g->n_exprtable;
 }
 
+// Whether field loads may be specialised on their values at method entry: always, unless the
+// method is compiled without value conditions ("NQIMPACT"); then only when the compile request
+// carries a usable condition on a static or an instance field.
+int32_t specialize_wanted(const MinfoT *minfo)
+{
+    if (!method_option(minfo, CROPT_NQIMPACT))
+        return 1;
+    for (const specinfoT *p = minfo->_crinfo->_spec_info; p != nullptr; p = p->_next)
+        if ((p->_location_type == LOC_staticfield || p->_location_type == LOC_instancefield) &&
+            !(p->_spec_attr & SPEC_ATTR_UNUSED))
+            return 1;
+    return 0;
+}
+
 } // namespace commoning
 
 using namespace commoning;
@@ -1140,7 +1155,7 @@ int dataflow_Q_commoning(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
     g->codeattr_work = work;
     g->max_codeattr_work = 128;
     g->is_add_critical_edge = FALSE;
-    g->is_specialize = method_option(minfo, CROPT_NQIMPACT) ? 0 : 1;
+    g->is_specialize = specialize_wanted(minfo);
     static const int32_t min_count[9] = {0, 2, 2, 2, 2, 2, 3, 3, 2};
     memcpy(g->min_cache_count, min_count, sizeof min_count);
 

@@ -97,6 +97,10 @@ enum : int8_t { COMM_PUT_REPLACE = 0, COMM_USECACHE = 1, COMM_SETCACHE = 2, COMM
 constexpr int32_t CODEIDX_START = -1;
 constexpr int32_t CODEIDX_END = 0x7FFFFFFF;
 
+// comm_attr: the computation the command places or feeds the cache from reads the value of
+// method entry and is offered for specialisation.
+constexpr uint8_t COMM_ATTR_SPECIALIZE = 0x80;
+
 struct COMMONING_CMD {
     int16_t bitnum;
     int8_t command;
@@ -207,7 +211,9 @@ FieldBlock *access_field(MinfoT *minfo, CattrT ca);
 // earlier in the block, else -1.
 int32_t receiver_from_new(BBattrT *BB, CattrT *cattr);
 
-// ---- the local sets (dfQ_commoning.cpp)
+// ---- the driver and the local sets (dfQ_commoning.cpp)
+// `is_specialize` of a run on the method.
+int32_t specialize_wanted(const MinfoT *minfo);
 uint64_t Commoning_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g);
 
 // The memory effects one quadruple has on the expressions, shared by the local sets and by

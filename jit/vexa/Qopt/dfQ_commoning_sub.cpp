@@ -443,6 +443,20 @@ void RegistSpecializeInfo(MinfoT *minfo, CattrT *slot, const EXPRESSION *e)
     }
 }
 
+namespace {
+
+// A load that a COMM_SETCACHE command marked as reading the value of method entry is offered
+// for specialisation, once.
+void specialize(MinfoT *minfo, GLOBAL_INFO *g, const COMMONING_CMD &c, CattrT *slot)
+{
+    if (!(c.comm_attr & COMM_ATTR_SPECIALIZE) || ((*slot)->attr & CATTR_SPECIALIZED))
+        return;
+    (*slot)->attr |= CATTR_SPECIALIZED;
+    RegistSpecializeInfo(minfo, slot, &g->exprtable[c.bitnum]);
+}
+
+} // namespace
+
 bool_t ExecuteCOMMONING_CMD(MinfoT *minfo, GLOBAL_INFO *g, int bbidx)
 {
     BBattrT *bb = minfo->bb_table[bbidx];
@@ -481,12 +495,15 @@ bool_t ExecuteCOMMONING_CMD(MinfoT *minfo, GLOBAL_INFO *g, int bbidx)
                 r.copy_upto(r.tail_start() - 1);
                 CattrT ca = r.fresh();
                 build_computation(g, ca, c.bitnum);
+                specialize(minfo, g, c, &ca);
                 r.emit(ca);
             } else {
                 assert(c.codeidx >= 0 && c.codeidx < r.n_old);
                 r.copy_upto(c.codeidx);
                 CattrT occ = bb->ca_table[c.codeidx];
                 CattrT copy = r.fresh();
+                if (Get_memclass_dunit(dest_cattr(occ)) == MC_LOCAL)
+                    specialize(minfo, g, c, &bb->ca_table[c.codeidx]);
                 if (Get_memclass_dunit(dest_cattr(occ)) != MC_LOCAL) {
                     feed_cache_from_store(minfo, g, occ, copy, c.bitnum);
                     if (!reorder_compute_store(r, occ, copy))
@@ -541,7 +558,7 @@ void AddCommoningData(MinfoT *minfo, GLOBAL_INFO *g, int e, int bbidx, int32_t i
         ADD_COMMONING_CMD(minfo, g, COMM_USECACHE, e, 0, bbidx, idx);
     } else if (!(G.kill_fwd & b) && (G.OPT & b)) {
         GetLVAR(minfo, g, e);
-        ADD_COMMONING_CMD(minfo, g, COMM_SETCACHE, e, 0, bbidx, idx);
+        ADD_COMMONING_CMD(minfo, g, COMM_SETCACHE, e, (G.out_spec & b) ? COMM_ATTR_SPECIALIZE : 0, bbidx, idx);
     } else {
         codeidx[e] = idx;
     }
@@ -735,7 +752,8 @@ bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             bool changed = false;
             if ((G.OPT & be) && !(G.in_OPT & be)) {
                 GetLVAR(minfo, g, e);
-                ADD_COMMONING_CMD(minfo, g, COMM_SETCACHE, e, 0, b, CODEIDX_END);
+                ADD_COMMONING_CMD(minfo, g, COMM_SETCACHE, e, (G.out_spec & be) ? COMM_ATTR_SPECIALIZE : 0, b,
+                                  CODEIDX_END);
             }
             if (codeidx[e] >= 0 && (G.kill_fwd & be) && (G.OPT & be)) {
                 GetLVAR(minfo, g, e);

@@ -325,6 +325,9 @@ void do_extended_tail_recursion(MIilistT *mp, MIainfoT *ai)
     MinfoT *minfo = ai->_method_info;
     BBattrT **t = minfo->bb_table;
     EtrT r{};
+    // The loop tables are built after the inliner, so no exit count has to follow the edges
+    // this rewrite removes and adds.
+    assert(minfo->n_loops == 0);
     r.invoke_bb = t[mp->_pos._cfg._bb_idx];
     assert(r.invoke_bb->n_fwd_entry == 1 && !Is_inloop_bbattr(r.invoke_bb));
     r.return_bb = t[r.invoke_bb->fwd_entry[0]];

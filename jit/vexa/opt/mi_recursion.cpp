@@ -152,6 +152,9 @@ int32_t gen_self_call_arguments(MinfoT *minfo, MIilistT *mp, CattrT *slot, int32
 void do_a_tail_recursion_method_invocation_optimization(MIilistT *mp, MIainfoT *ai)
 {
     MinfoT *minfo = ai->_method_info;
+    // The loop tables are built after the inliner, so no exit count has to follow the edges
+    // this rewrite removes and adds.
+    assert(minfo->n_loops == 0);
     BBattrT *B = call_block(mp, minfo);
     if (B == nullptr)
         return;
