@@ -981,3 +981,205 @@ TEST_F(FseaSummary, BuiltInSummaryRecordedWithTheCalleeAndNeverFreed)
 }
 
 } // namespace
+
+namespace {
+
+// o = new C; [S.f = o;] o.take() as a call bound before run time (kind 4): the call is marked as
+// one through which the receiver stays only when the callee's summary keeps it and it has not
+// escaped before; a call without summary loses the mark it had.
+TEST_F(FseaSummary, BoundCallsThatKeepTheReceiverAreMarked)
+{
+    const fsescape_summary *keeps = lookUpResultsInDatabase(nullptr, "java/io/InputStream", "read", "()I");
+    ASSERT_NE(keeps, nullptr);
+    callee.member.access = 0;
+    callee.member.signature = const_cast<char *>("()V");
+    enum { KEEPS, ALL_ESCAPE, PUBLISHED_BEFORE, STATIC_CALL };
+    for (int c : {KEEPS, ALL_ESCAPE, PUBLISHED_BEFORE, STATIC_CALL}) {
+        SCOPED_TRACE(c);
+        free_pdata(&callee);
+        const fsescape_summary *none = lookUpResultsInDatabase(nullptr, "java/lang/System", "currentTimeMillis", "()J");
+        ASSERT_TRUE(fsea_attach_summary(&callee, c == ALL_ESCAPE ? nullptr : c == STATIC_CALL ? none : keeps));
+        QMethod q(1, 4);
+        prepare(q);
+        CattrT site = new_object(q, 1, 0);
+        if (c == PUBLISHED_BEFORE)
+            q.q1(1, OPC_APUTSTATIC, 1, NONE(), A(0));
+        q.q1(1, OPC_AARGCOPY, 0, ARG(TP_OBJECT, 0, 0), A(0));
+        CattrT call = q.q0(1, OPC_VINVOKE, 0);
+        call->attr |= (c == STATIC_CALL ? 1u : 4u) << 16;
+        QUAD(call).imm.ptr = &callee;
+        // A mark left from elsewhere: cleared where the call lets the receiver go, and kept
+        // on a static call, which has no receiver.
+        QUAD(call).tag_opc2 = c == KEEPS ? 0 : TAG_OPC2_ARGS_STAY;
+        call->ext_attr2 = 0x5A5A;
+        q.finish();
+        ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+        const bool stays = c == KEEPS || c == STATIC_CALL;
+        EXPECT_EQ((QUAD(call).tag_opc2 & TAG_OPC2_ARGS_STAY) != 0, stays);
+        EXPECT_EQ(Get_NOT_ESCAPED(site), stays);
+        // The call-site number the pass wrote is gone again.
+        EXPECT_EQ(call->ext_attr2, 0x5A5Au);
+    }
+}
+
+// The prepass writes each bound call's site number into ext_attr2 (-1 for a call without a
+// summary: a dispatched one, or one whose callee has the all-escaping record), and the clean-up
+// puts the words back.
+TEST_F(FseaSummary, CallSitesCarryTheirNumbers)
+{
+    const fsescape_summary *keeps = lookUpResultsInDatabase(nullptr, "java/io/InputStream", "read", "()I");
+    ASSERT_NE(keeps, nullptr);
+    callee.member.access = 0;
+    callee.member.signature = const_cast<char *>("()V");
+    ASSERT_TRUE(fsea_attach_summary(&callee, keeps));
+    MethodBlock other{};
+    other.member = callee.member;
+    other.args_size = 1;
+    ASSERT_TRUE(fsea_attach_summary(&other, nullptr));
+    QMethod q(1, 4);
+    prepare(q);
+    new_object(q, 1, 0);
+    // kind 6 (dispatched), 4 with a summary, 4 all-escaping, 4 with a summary
+    std::vector<std::pair<int, MethodBlock *>> calls = {{6, &callee}, {4, &callee}, {4, &other}, {4, &callee}};
+    std::vector<CattrT> quads;
+    for (auto [kind, mb] : calls) {
+        q.q1(1, OPC_AARGCOPY, 0, ARG(TP_OBJECT, 0, 0), A(0));
+        CattrT call = q.q0(1, OPC_VINVOKE, 0);
+        call->attr |= (unsigned)kind << 16;
+        QUAD(call).imm.ptr = mb;
+        call->ext_attr2 = 0x700 + quads.size();
+        quads.push_back(call);
+    }
+    q.m.n_invoke = 4;
+    q.finish();
+    fsescape_analysis f{};
+    f.wsid_local = jit_wmem_init(0, FALSE);
+    f.mb = q.m.mb;
+    f.nLocalVars = (local_ct)q.m.nlocals;
+    f.n_bb = q.m.n_bb;
+    f.bcinfo.n_invoke = 4;
+    ASSERT_EQ(alloc_mappings(&f), 0);
+    parseMethodSignature(&f);
+    ASSERT_EQ(prepass(&f, &q.m, q.m.bb_table, q.m.n_bb), 0);
+    ASSERT_EQ(f.nCallSites, 2);
+    const intptr_t expect[] = {-1, 0, -1, 1};
+    for (size_t i = 0; i < quads.size(); i++) {
+        EXPECT_EQ((intptr_t)quads[i]->ext_attr2, expect[i]) << i;
+        EXPECT_EQ(fsea_callsite_of(&f, quads[i]), (int)expect[i]) << i;
+    }
+    postpass(&f);
+    for (size_t i = 0; i < quads.size(); i++)
+        EXPECT_EQ(quads[i]->ext_attr2, 0x700 + i) << i;
+    free_pdata(&other);
+    jit_wmem_free(f.wsid_local);
+}
+
+} // namespace
+
+namespace {
+
+// A callee given as bytecode in a class of its own, its constant pool filled by the test.
+struct BcCallee {
+    std::vector<unsigned char> code;
+    std::vector<CatchFrame> handlers;
+    MethodBlock mb{};
+    ClassClass cb{};
+    cp_item_type cp[8] = {};
+    unsigned char types[8] = {};
+    BcCallee(std::vector<unsigned char> c, int maxstack, std::vector<CatchFrame> h = {})
+        : code(std::move(c)), handlers(std::move(h))
+    {
+        cp[0].type = types;
+        cb.constantpool = cp;
+        cb.constantpool_count = 8;
+        cb.name = const_cast<char *>("Callee");
+        mb.member.clazz = &cb;
+        mb.member.name = const_cast<char *>("take");
+        mb.member.signature = const_cast<char *>("(Ljava/lang/Object;)V");
+        mb.member.access = ACC_STATIC;
+        mb.args_size = 1;
+        mb.nlocals = 1;
+        mb.maxstack = (uint16_t)maxstack;
+        mb.code = code.data();
+        mb.code_length = (uint32_t)code.size();
+        mb.exception_table = handlers.empty() ? nullptr : handlers.data();
+        mb.exception_table_length = (uint16_t)handlers.size();
+    }
+};
+
+// o = new C; take(o), where take was never compiled: under "QFSEA_IPA" its bytecode says what
+// it does with o, so o takes the caller's frame when take keeps it to itself (also through a
+// callee of its own), and stays on the heap when take publishes it, in its body or in a handler
+// reached only by an exception; without the switch the call has no summary and o escapes.
+TEST_F(FseaSummary, CalleesWithoutSummaryAreAnalysedOnTheirBytecode)
+{
+    FieldBlock stat{};
+    stat.signature = const_cast<char *>("Ljava/lang/Object;");
+    stat.access = ACC_STATIC;
+    const unsigned char RET = opc_return, ALOAD0 = 42, PUTSTATIC = opc_putstatic, NOP = 0, POP = 87,
+                        INVOKESTATIC = opc_invokestatic;
+    struct Case {
+        const char *name;
+        std::vector<unsigned char> code;
+        int maxstack;
+        std::vector<CatchFrame> handlers;
+        bool stays;
+    };
+    CatchFrame h{};
+    h.start_pc = 0;
+    h.end_pc = 1;
+    h.handler_pc = 2;
+    const std::vector<Case> cases = {
+        {"keeps", {RET}, 0, {}, true},
+        {"publishes", {ALOAD0, PUTSTATIC, 0, 1, RET}, 1, {}, false},
+        {"publishes in a handler", {NOP, RET, POP, ALOAD0, PUTSTATIC, 0, 1, RET}, 1, {h}, false},
+        {"hands it to a callee that keeps it", {ALOAD0, INVOKESTATIC, 0, 2, RET}, 1, {}, true},
+        {"hands it to a callee that publishes it", {ALOAD0, INVOKESTATIC, 0, 3, RET}, 1, {}, false},
+    };
+    BcCallee keeper({RET}, 0), publisher({ALOAD0, PUTSTATIC, 0, 1, RET}, 1);
+    for (BcCallee *c : {&keeper, &publisher}) {
+        c->types[1] = CONSTANT_Fieldref | CONSTANT_POOL_ENTRY_RESOLVED;
+        c->cp[1].fb = &stat;
+    }
+    for (bool ipa : {false, true}) {
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (ipa ? " with QFSEA_IPA" : ""));
+            jit_options_discard();
+            if (ipa)
+                setCompileOptions("QFSEA_IPA");
+            BcCallee t(k.code, k.maxstack, k.handlers);
+            t.types[1] = CONSTANT_Fieldref | CONSTANT_POOL_ENTRY_RESOLVED;
+            t.cp[1].fb = &stat;
+            t.types[2] = CONSTANT_Methodref | CONSTANT_POOL_ENTRY_RESOLVED;
+            t.cp[2].mb = &keeper.mb;
+            t.types[3] = CONSTANT_Methodref | CONSTANT_POOL_ENTRY_RESOLVED;
+            t.cp[3].mb = &publisher.mb;
+            for (MethodBlock *mb : {&keeper.mb, &publisher.mb})
+                free_pdata(mb);
+            QMethod q(1, 4);
+            prepare(q);
+            CattrT site = new_object(q, 1, 0);
+            q.q1(1, OPC_AARGCOPY, 0, ARG(TP_OBJECT, 0, 0), A(0));
+            CattrT call = q.q0(1, OPC_VINVOKE, 0);
+            call->attr |= 1u << 16;
+            QUAD(call).imm.ptr = &t.mb;
+            q.finish();
+            ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+            EXPECT_EQ(Get_NOT_ESCAPED(site), ipa && k.stays);
+            EXPECT_EQ(q.m.local_object_size, ipa && k.stays ? 412 : 0);
+            // The callee keeps what its analysis found (all-escaping: a record without summary).
+            const fsescape_summary *s = nullptr;
+            EXPECT_EQ(fsea_summary_record(&t.mb, &s), ipa);
+            if (ipa && k.stays) {
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(bits(s->escape, fsea_summary_nodes(s)), std::set<int>{0});
+            }
+            free_pdata(&t.mb);
+        }
+    }
+    for (MethodBlock *mb : {&keeper.mb, &publisher.mb})
+        free_pdata(mb);
+    jit_options_discard();
+}
+
+} // namespace

@@ -5,8 +5,9 @@
 # summaries the callees left, it is marked for the frame (0x400 in its second tag word); with
 # "NQFSEA_SAVE" (no summaries kept) it stays on the heap. published: the callee stores the box
 # into a static, so it stays on the heap either way. halfEscapes: of the two boxes handed to one
-# callee, the one it only updates takes the frame, the one it publishes does not. Every run prints
-# what the interpreter prints.
+# callee, the one it only updates takes the frame, the one it publishes does not. coldCallee: its
+# callee is compiled only after it, so it finds no summary and the box stays on the heap, unless
+# "QFSEA_IPA" has the callee analysed on its bytecode. Every run prints what the interpreter prints.
 set -u
 vm=$1 cp=$2 copt=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/fseasum.XXXXXX")
@@ -35,6 +36,7 @@ marked() { # marked <run> <method>: 1 when its allocation carries the frame mark
 }
 run on "$copt"
 run off "$copt;NQFSEA_SAVE"
+run ipa "$copt;QFSEA_IPA"
 dump on 'stays(I)I' dataflow_Q_fsescape | grep -q 'INVOKE' || fail "stays: the calls are not in the dump"
 [ "$(marked on 'stays(I)I')" = 1 ] || { dump on 'stays(I)I' dataflow_Q_fsescape; fail "stays: the box is not marked for the frame"; }
 [ "$(marked off 'stays(I)I')" = 0 ] || fail "stays: without summaries the box takes the frame"
@@ -43,4 +45,8 @@ news=$(dump on 'halfEscapes(I)I' dataflow_Q_fsescape | grep ' NEW/' | sed -n 's/
 read -r kept published_box <<<"$news"
 [ $((0x${kept:-0} & 0x400)) -ne 0 ] && [ $((0x${published_box:-400} & 0x400)) -eq 0 ] ||
     { dump on 'halfEscapes(I)I' dataflow_Q_fsescape; fail "halfEscapes: the kept box in the frame, the published one not (t2: $news)"; }
-echo "stays and the kept box of halfEscapes take the frame through their callees' summaries; published boxes stay on the heap"
+[ "$(marked on 'coldCallee(I)I')" = 0 ] || fail "coldCallee: a callee compiled later gave its caller a summary"
+[ "$(marked ipa 'coldCallee(I)I')" = 1 ] ||
+    { dump ipa 'coldCallee(I)I' dataflow_Q_fsescape; fail "coldCallee: with QFSEA_IPA the box is not marked for the frame"; }
+[ "$(marked ipa 'published(I)I')" = 0 ] || fail "published: with QFSEA_IPA a published box takes the frame"
+echo "stays and the kept box of halfEscapes take the frame through their callees' summaries; published boxes stay on the heap; coldCallee's box takes it only under QFSEA_IPA"

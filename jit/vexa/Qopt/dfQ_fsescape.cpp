@@ -322,12 +322,21 @@ int invoke_quad(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, Catt
     // somewhere other than a variable takes the call as one without summary.
     if (cs >= 0 && (!result || dv >= 0)) {
         const int opc = dest_used(o.d) ? (int)Get_OPC(ca) : OPC_VINVOKE;
-        if (invoke(fsea, minfo, set, (local_ct)dv, opc, (int)Get_INVOKE_OP(ca), fsea->callsites_sigs[cs],
+        const int kind = (int)Get_INVOKE_OP(ca);
+        if (invoke(fsea, minfo, set, (local_ct)dv, opc, kind, fsea->callsites_sigs[cs],
                    fsea->callsites_summaries[cs], (callsite_ct)cs, set->args) != 0)
             return -1;
+        // Later passes may trust that the receiver, and all it reaches, stays with this method.
+        if (kind != 1 && kind != 2) {
+            if (set->args != nullptr && set->nargs > 0 && only_nonescaped(fsea, set, set->args[0]))
+                QUAD(ca).tag_opc2 |= TAG_OPC2_ARGS_STAY;
+            else
+                QUAD(ca).tag_opc2 &= (uint16_t)~TAG_OPC2_ARGS_STAY;
+        }
     } else {
         // Without a callee summary every reference argument escapes.
         escape_all_args(fsea, set, (int)Get_INVOKE_OP(ca), nullptr, set->args);
+        QUAD(ca).tag_opc2 &= (uint16_t)~TAG_OPC2_ARGS_STAY;
         if (result)
             result_unknown(fsea, set, o.d);
     }

@@ -42,11 +42,29 @@ bool dest_discarded(CattrT ca)
 }
 
 // Saved ext_attr2 words of the sites the numbering borrows, put back by the clean-up.
+struct BorrowedCall {
+    CattrT ca;
+    uintptr_t old;
+    BorrowedCall *next;
+};
 struct Borrowed {
     uintptr_t *ocs = nullptr;
     uintptr_t *load = nullptr;
+    BorrowedCall *calls = nullptr;
 };
 Borrowed borrowed;
+
+// Gives an invoke its call-site number (-1: no summary) in ext_attr2 for the transfer.
+bool number_call(fsescape_analysis *fsea, CattrT ca, int number)
+{
+    auto *b = static_cast<BorrowedCall *>(jit_wmem_alloc(FALSE, fsea->wsid_local, sizeof(BorrowedCall)));
+    if (b == nullptr)
+        return false;
+    *b = BorrowedCall{ca, ca->ext_attr2, borrowed.calls};
+    borrowed.calls = b;
+    ca->ext_attr2 = (uintptr_t)(intptr_t)number;
+    return true;
+}
 
 bool interesting_opcode(CattrT ca)
 {
@@ -176,9 +194,11 @@ int call_site(fsescape_analysis *fsea, MinfoT *minfo, BBattrT *bb, CattrT ca, in
     }
     if (s == nullptr || sig == nullptr || fsea->nCallSites >= fsea->maxCallSites) {
         fsea->is_complete = false;
-        return 0;
+        return number_call(fsea, ca, -1) ? 0 : 1;
     }
     const int i = fsea->nCallSites++;
+    if (!number_call(fsea, ca, i))
+        return 1;
     fsea->callsites_quads[i] = ca;
     fsea->callsites_summaries[i] = s;
     fsea->callsites_sigs[i] = sig;
@@ -243,10 +263,11 @@ int alloc_mappings(fsescape_analysis *fsea)
 
 int fsea_callsite_of(const fsescape_analysis *fsea, CattrT inst)
 {
-    for (int i = 0; i < fsea->nCallSites; i++)
-        if (fsea->callsites_quads[i] == inst)
-            return i;
-    return -1;
+    const auto i = (intptr_t)inst->ext_attr2;
+    if (i < 0 || i >= fsea->nCallSites)
+        return -1;
+    assert(fsea->callsites_quads[i] == inst && "the invoke's call-site number");
+    return fsea->callsites_quads[i] == inst ? (int)i : -1;
 }
 
 int prepass(fsescape_analysis *fsea, MinfoT *minfo, BBattrT **bb_table, int nbb)
@@ -282,8 +303,11 @@ int prepass(fsescape_analysis *fsea, MinfoT *minfo, BBattrT **bb_table, int nbb)
                 continue;
             }
             if (op >= OPC_IINVOKE && op <= OPC_VINVOKE) {
-                if (call_site(fsea, minfo, bb, ca, &callee_loads, &callee_ocs) != 0)
-                    return -1;
+                if (int r = call_site(fsea, minfo, bb, ca, &callee_loads, &callee_ocs); r != 0) {
+                    if (r == 1)
+                        oom();
+                    return r;
+                }
                 interesting = true;
                 continue;
             }
@@ -409,6 +433,8 @@ int union_with_successors(fsescape_analysis *fsea, fsescape_data *set, BBattrT *
 
 void postpass(fsescape_analysis *fsea)
 {
+    for (BorrowedCall *b = borrowed.calls; b != nullptr; b = b->next)
+        b->ca->ext_attr2 = b->old;
     for (int i = 0; i < fsea->nLocalLoadNodes; i++)
         fsea->loadnodes_quads[i]->ext_attr2 = borrowed.load[i];
     for (int i = 0; i < fsea->nLocalOCSNodes; i++) {

@@ -272,11 +272,16 @@ void fsea_pdata_free(fsescape_summary *s)
 // ---------------------------------------------------------------------------------------
 // Callee summaries
 
-const fsescape_summary *get_callee_summary_resolved(fsescape_analysis *, MethodBlock *mb, MinfoT *minfo, int)
+const fsescape_summary *get_callee_summary_resolved(fsescape_analysis *fsea, MethodBlock *mb, MinfoT *minfo,
+                                                    int adepth)
 {
     if (mb == nullptr)
         return nullptr;
     const fsescape_summary *s = nullptr;
+    if (fsea_summary_record(mb, &s))
+        return s;
+    // A callee without a record yet is analysed on its bytecode now, when that is asked for.
+    dataflow_bc_fsescape(fsea != nullptr ? fsea->wsid_local : nullptr, minfo, mb, nullptr, adepth + 1);
     if (fsea_summary_record(mb, &s))
         return s;
     if (mb->member.clazz == nullptr)
@@ -326,10 +331,17 @@ template <typename T> T *perm(size_t n, int code)
 
 } // namespace
 
+namespace {
+int generate_summary_built(fsescape_analysis *fsea, fsescape_data *set, const uint32_t *reachable);
+} // namespace
+
 int generate_summary(fsescape_analysis *fsea, fsescape_data *set, const uint32_t *reachable, MinfoT *minfo)
 {
     if (copt("NQFSEA_SAVE") || fsea->mb == nullptr)
         return 0;
+    // (No method information: a callee analysed on its bytecode, which covers every caller.)
+    if (minfo == nullptr)
+        return generate_summary_built(fsea, set, reachable);
     if (minfo->preexistence_p != nullptr && minfo->preexistence_p->n_preexistence_info != 0)
         return 0;
     // Code entered from the interpreter in its middle sees objects it did not follow from the
@@ -341,6 +353,13 @@ int generate_summary(fsescape_analysis *fsea, fsescape_data *set, const uint32_t
     if (cr != nullptr && (cr->_cmp_policy == CMPPOLICY_specialized_code || cr->_n_spec_info > 0 ||
                           (cr->_cmp_attr & CMPATTR_mmi2jit_transfer_point)))
         return 0;
+    return generate_summary_built(fsea, set, reachable);
+}
+
+namespace {
+
+int generate_summary_built(fsescape_analysis *fsea, fsescape_data *set, const uint32_t *reachable)
+{
     // A load through a field the analysis could not resolve has no index a caller could follow.
     for (int q = 0; q < fsea->nLoadNodes; q++)
         if (BV_IS_SET(reachable, fsea->nParamNodes + 1 + q) && fsea->loadnodes_fields[q] >= NUM_FIELDS)
@@ -448,3 +467,5 @@ int generate_summary(fsescape_analysis *fsea, fsescape_data *set, const uint32_t
         fsea_pdata_free(s);
     return 0;
 }
+
+} // namespace

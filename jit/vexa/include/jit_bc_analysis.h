@@ -72,6 +72,15 @@ extern const int8_t java_operand_stack_depth_change[256];
 // 0: the graph is built; 1: malformed bytecode (or no work pool). out_info may be null.
 int compute_bc_cfg(MethodBlock *mb, bc_cfg *out_cfg, bc_info *out_info);
 
+// Releases what compute_bc_cfg allocated (the return edges of subroutines' predecessor lists
+// excepted) and clears the record.
+void free_bc_cfg(bc_cfg *cfg);
+
+// One instruction of a block whose last byte is `end`, entered at operand-stack depth `depth`
+// (at most `bound`): its length and stack effect; false for bytecode the walk cannot follow.
+bool bc_instruction_step(MethodBlock *mb, bc_index_t pc, bc_index_t end, int depth, int bound, int *len,
+                         int *effect);
+
 // The real block whose start (start_or_end TRUE) or end offset is `index`.
 bb_index_t find_basic_block_index(const bc_basicblock *bb_table, bb_index_t n_bb, bc_index_t index,
                                   bool_t start_or_end);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "bv.h"
+#include "jit_bc_analysis.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_quad.h"
@@ -84,10 +85,6 @@ typedef fsescape_database_entry fsescape_class_database_entry;
 static_assert(sizeof(fsescape_database_entry) == 20 && sizeof(fsescape_sig_database_entry) == 12,
               "database record layout");
 
-struct bc_info {
-    int n_invoke, n_jsr, n_sync, n_loop, n_new, n_objload;
-};
-
 // The state at a block entry, and the working state of the transfer.
 struct fsescape_data {
     BV g_escape;       // nodes reachable from statics, unknown code or other threads
@@ -112,6 +109,8 @@ struct fsescape_analysis {
     uint16_t *loadnodes_fields;   // per load node
     uint16_t *params_nodes;       // per argument slot
     CattrT *callsites_quads;
+    // The same sites of a callee analysed on its bytecode: their bytecode indices.
+    int32_t *ocsnodes_instr, *loadnodes_instr, *callsites_instr;
     const fsescape_summary **callsites_summaries;   // per call site: the callee's summary
     const char **callsites_sigs;                     // per call site: the callee's descriptor
     int maxCallSites;
@@ -225,10 +224,18 @@ int dataflow_Q_fsescape(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 int alloc_mappings(fsescape_analysis *fsea);
 int prepass(fsescape_analysis *fsea, MinfoT *minfo, BBattrT **bb_table, int nbb);
 void init_entry_bb(fsescape_analysis *fsea, MinfoT *minfo, int nargs);
-// The call-site number of an invoke, or -1 when the call has no summary.
+// The call-site number the prepass gave an invoke, or -1 when the call has no summary.
 int fsea_callsite_of(const fsescape_analysis *fsea, CattrT inst);
 int union_with_successors(fsescape_analysis *fsea, fsescape_data *set, BBattrT *bb);
 void postpass(fsescape_analysis *fsea);
+
+// Callees analysed on their bytecode (dfQ_fsescape_bc.cpp), under "QFSEA_IPA": attaches a
+// summary or the all-escaping record to mb, or nothing. adepth: 1 for a callee of the compiled
+// method, up to 3.
+int dataflow_bc_fsescape(MEM_CTR_ID_T my_wsid, MinfoT *minfo, MethodBlock *mb, void *ee, int adepth);
+// The transfer of one bytecode block: 0 done, 1 bytecode it cannot follow, -1 a failed operation.
+int fsescape_local_bc(fsescape_analysis *fsea, MinfoT *minfo, const bc_cfg *cfg, int bb, fsescape_data *set,
+                      int adepth);
 
 // Rewrites (dfQ_fsescape_xform.cpp).
 int final_pass(fsescape_analysis *fsea, fsescape_data *exit_state, MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);

@@ -160,6 +160,9 @@ static_assert(offsetof(Quadruple, imm) == 4 && offsetof(Quadruple, destination) 
 // index is such an add or subtract of a constant, folded into the displacement.
 #define TAG_OPC2_ABSORBED 0x0200u
 #define TAG_OPC2_NOT_ESCAPED 0x0400u
+// On a bound instance call: its receiver, and all the receiver reaches, escape neither through
+// the callee nor before the call (the escape analysis). On a monitor: TAG2_SYNC_THREAD_LOCAL.
+#define TAG_OPC2_ARGS_STAY 0x0800u
 
 #define QUAD(ca) ((ca)->q.quadruple)
 #define Get_UD_SHAPE(ca) (QUAD(ca).tag_opc & TAG_OPC_SHAPE)

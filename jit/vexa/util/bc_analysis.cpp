@@ -1062,3 +1062,36 @@ int compute_bc_cfg(MethodBlock *mb, bc_cfg *cfg, bc_info *info)
     jit_wmem_free(wsid);
     return ok ? 0 : 1;
 }
+
+bool bc_instruction_step(MethodBlock *mb, bc_index_t pc, bc_index_t end, int depth, int bound, int *len, int *effect)
+{
+    StepResult r{};
+    if (!instruction_step(mb, pc, end, depth, bound, &r))
+        return false;
+    *len = r.len;
+    *effect = r.effect;
+    return true;
+}
+
+void free_bc_cfg(bc_cfg *cfg)
+{
+    if (cfg->bb != nullptr) {
+        // The successor and predecessor lists share one array, whose first list is the entry's.
+        for (bb_index_t b = 0; b < cfg->n_bb; b++)
+            if ((cfg->bb[b].flags & BC_BB_ENDS_RET) && cfg->bb[b].succ != nullptr)
+                jit_mem_free(cfg->bb[b].succ);
+        if (cfg->bb[BC_BB_ENTRY].succ != nullptr)
+            jit_mem_free(cfg->bb[BC_BB_ENTRY].succ);
+        jit_mem_free(cfg->bb);
+    }
+    if (cfg->try_region != nullptr) {
+        if (cfg->n_try_region > 0)
+            jit_mem_free(cfg->try_region[0]);
+        jit_mem_free(cfg->try_region);
+    }
+    if (cfg->size_try_region != nullptr)
+        jit_mem_free(cfg->size_try_region);
+    if (cfg->cf != nullptr)
+        jit_mem_free(cfg->cf);
+    memset(cfg, 0, sizeof *cfg);
+}

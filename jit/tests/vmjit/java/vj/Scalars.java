@@ -4,7 +4,8 @@ package vj;
 // whose fields are written before they are read, objects read before any write, long and double
 // fields, an object read in a handler, and sites whose earlier objects are still in use when the
 // next one is made (a previous object kept in a variable, a chain of objects linked through a
-// field). Helpers named i_* stay interpreted.
+// field), and a small array whose elements are written before they are read. Helpers named i_*
+// stay interpreted.
 public class Scalars {
     static final class Point {
         int x, y;
@@ -110,6 +111,17 @@ public class Scalars {
         return s;
     }
 
+    static int pairs(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            int[] p = {i, i * 3};
+            s += p[0] * 7 + p[1] + p.length;
+            if ((i & 127) == 0)
+                i_gc();
+        }
+        return s;
+    }
+
     static int locked(int n) {
         int s = 0;
         for (int i = 0; i < n; i++) {
@@ -130,6 +142,7 @@ public class Scalars {
             System.out.println("wide " + wide(n));
             System.out.println("guarded " + guarded(n));
             System.out.println("locked " + locked(n));
+            System.out.println("pairs " + pairs(n));
         }
     }
 }

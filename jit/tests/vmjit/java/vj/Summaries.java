@@ -75,11 +75,17 @@ public class Summaries {
         }
     }
     private int twice(Box b) { return b.v * 2; }
+    // Not warmed: compiled only after its caller.
+    static int readCold(Box b) { return b.v * 5 - 2; }
 
     // The callers.
     static int stays(int i) {
         Box b = new Box(i);
         return read(b) + read(b);
+    }
+    static int coldCallee(int i) {
+        Box b = new Box(i);
+        return readCold(b);
     }
     static int linked(int i) {
         Box a = new Box(i);
@@ -185,6 +191,7 @@ public class Summaries {
             s += noise(i);
             s += viaVirtual(i);
             s += halfEscapes(i);
+            s += coldCallee(i);
             if ((i & 255) == 0)
                 i_gc();
         }
