@@ -1170,4 +1170,106 @@ TEST_F(QClassFlow, UnseenStackTraceIsNotFilledIn)
     jit_Edo_compile = saved_edo;
 }
 
+
+// ExtendedSystem.resizeArray(16, arr, 1, 4) on an array whose class the sets give, worked out by
+// hand: the array is null-checked first, the new array of 16 elements is allocated into the
+// result and an OPC_MEMCOPY copies 4 elements from index 1 into it at 0 (the destination is
+// new: idx1 1; start, destination start and count literal). Storing the result into the
+// array's own local first copies the array into a new local (8), which the copy then reads,
+// after the check of the array. A reference array allocates through the method's constant-pool
+// entry of its element class. A result nobody uses, a count held in the result's local or an
+// array of unknown class leave the call.
+TEST_F(QClassFlow, ResizedArraysInLine)
+{
+    MethodBlock resize{};
+    ClassClass ext{};
+    ext.name = const_cast<char *>("com/varden/jvm/ExtendedSystem");
+    resize.member.clazz = &ext;
+    resize.member.name = const_cast<char *>("resizeArray");
+    resize.member.signature = const_cast<char *>("(ILjava/lang/Object;II)Ljava/lang/Object;");
+    resize.member.access = ACC_STATIC | ACC_NATIVE;
+    FieldBlock fb{};
+    fb.signature = const_cast<char *>("Ljava/lang/Object;");
+    fb.clazz = &classes.other;
+    enum Kind { INTS, SHAPES, UNKNOWN };
+    struct Case {
+        const char *what;
+        Kind kind;
+        int result;        // object local of the result, -1 unused
+        bool count_in_result, rewritten;
+    };
+    const Case cases[] = {
+        {"int array into another local", INTS, 2, false, true},
+        {"int array into its own local", INTS, 1, false, true},
+        {"shapes into another local", SHAPES, 2, false, true},
+        {"result unused", INTS, -1, false, false},
+        {"count in the result's local", INTS, 2, true, false},
+        {"array of unknown class", UNKNOWN, 2, false, false},
+    };
+    for (const Case &c : cases) {
+        QCF f(1, 8, &classes);
+        f.cb.constantpool_count = 4;
+        if (c.kind == INTS) {
+            f.q(1, OPC_NEWARRAY, 10, A(1), K(8), NONE(), UD_SINGLEOPRND);
+        } else if (c.kind == SHAPES) {
+            f.q(1, OPC_ANEWARRAY, 2, A(1), K(8), NONE(), UD_SINGLEOPRND);
+        } else {
+            CattrT get = f.q(1, OPC_AGETFIELD, 0, A(1), A(0), NONE(), UD_SINGLEOPRND);
+            get->u2.fb = &fb;
+        }
+        const int first = (int)f.code[1].size();
+        f.q(1, OPC_IARGCOPY, 0, unit(MC_ARGUMENT, TP_INT, 3 << 8), c.count_in_result ? I(2) : K(4), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_IARGCOPY, 0, unit(MC_ARGUMENT, TP_INT, 2 << 8), K(1), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_AARGCOPY, 0, unit(MC_ARGUMENT, TP_OBJECT, 1 << 8), A(1), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_IARGCOPY, 0, unit(MC_ARGUMENT, TP_INT, 0), K(16), NONE(), UD_SINGLEOPRND);
+        CattrT call = f.q(1, OPC_AINVOKE, 0, c.result >= 0 ? A(c.result) : NONE(), NONE(), NONE(), UD_NOOPRND);
+        call->attr |= (uint32_t)INVOKE_OP_NONVIRTUAL_QUICK << 16;
+        call->u.h.idx2 = 4;
+        QUAD(call).imm.ptr = &resize;
+        f.q(1, OPC_ARETURN, 0, NONE(), c.result >= 0 ? A(c.result) : A(1), NONE(), UD_SINGLEOPRND);
+        RegisterSig2Class(&f.m, &classes.shape);
+        f.finish();
+        f.m.dfa_attr = &f.dfa;
+        EXPECT_EQ(f.run(), 0) << c.what;
+        BBattrT *bb = f.m.bb_table[1];
+        if (!c.rewritten) {
+            EXPECT_EQ(Get_OPC(call), (unsigned)OPC_AINVOKE) << c.what;
+            EXPECT_EQ(Get_OPC(bb->ca_table[first + 2]), (unsigned)OPC_AARGCOPY) << c.what;
+            EXPECT_EQ(f.m.nlocals, 8) << c.what;
+            continue;
+        }
+        const bool own = c.result == 1;
+        const int from = own ? 8 : 1;
+        CattrT check = bb->ca_table[first], keep = bb->ca_table[first + 1], alloc = bb->ca_table[first + 2];
+        ASSERT_EQ(Get_OPC(check), (unsigned)OPC_NULLCHECK) << c.what;
+        EXPECT_EQ(GET_SRC1(check), 1) << c.what;
+        if (own) {
+            ASSERT_EQ(Get_OPC(keep), (unsigned)OPC_AMOVE) << c.what;
+            EXPECT_EQ(GET_DEST(keep), 8);
+            EXPECT_EQ(GET_SRC1(keep), 1);
+            EXPECT_EQ(f.m.nlocals, 9);
+        } else {
+            EXPECT_TRUE(removed(keep)) << c.what;
+            EXPECT_EQ(f.m.nlocals, 8) << c.what;
+        }
+        ASSERT_EQ(Get_OPC(alloc), (unsigned)(c.kind == SHAPES ? OPC_ANEWARRAY : OPC_NEWARRAY)) << c.what;
+        EXPECT_EQ(alloc->u.h.idx1, c.kind == SHAPES ? 2 : 10) << c.what;
+        EXPECT_EQ(GET_DEST(alloc), c.result);
+        EXPECT_EQ(src1_cattr(alloc)->unit.tag & 0xFFu, (unsigned)(MC_POS_LITERAL | TP_INT << 4));
+        EXPECT_EQ(GET_SRC1(alloc), 16);
+        EXPECT_TRUE(removed(bb->ca_table[first + 3])) << c.what;
+        ASSERT_EQ(Get_OPC(call), (unsigned)OPC_MEMCOPY) << c.what;
+        EXPECT_EQ((call->attr >> 16) & 0xFu, c.kind == SHAPES ? 2u : 10u) << c.what;
+        EXPECT_EQ(call->attr & 0xE00000u, 0xE00000u) << c.what;
+        EXPECT_EQ(call->u.h.idx1, 1) << c.what;
+        EXPECT_EQ(Get_memclass_dunit(dest_cattr(call)), (unsigned)MC_NOT_USE);
+        std::vector<int> data;
+        for (const oprnd_list *l = oplist_cattr(call); l != nullptr; l = l->next)
+            data.push_back(data_dunit(&l->source));
+        EXPECT_EQ(data, (std::vector<int>{from, 1, c.result, 0, 4})) << c.what;
+        const oprnd_list *count = oplist_cattr(call)->next->next->next->next;
+        EXPECT_EQ(count->source.color, 4);
+    }
+}
+
 } // namespace

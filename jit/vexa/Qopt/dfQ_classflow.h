@@ -143,6 +143,14 @@ int get_index_arg(CattrT *table, int idx, int pos, unsigned tp, unsigned *memcla
 // A call of System.arraycopy (slot `cattr` of BB) whose arrays' element type the current sets
 // give becomes null checks of the arrays and an OPC_MEMCOPY; otherwise nothing changes.
 void TransformMEMCOPY(MinfoT *minfo, CLASSFLOW_COMMON *comm, BBattrT *BB, CattrT *cattr);
+// A call of ExtendedSystem.resizeArray (slot `cattr` of BB) on an array whose class the current
+// sets give, with its result used, becomes a null check of the array, the allocation of the new
+// array into the result (the array first copied into a new local when that is the array's own
+// local) and an OPC_MEMCOPY into the new array from index 0. TRUE then, with *chg_offset the
+// position of the allocation relative to the call; FALSE and nothing changed otherwise.
+bool_t TransformRESIZEARRAY(MinfoT *minfo, CLASSFLOW_COMMON *comm, GLOBAL_INFO *ginfo, BBattrT *BB, CattrT *cattr,
+                            int *chg_offset);
+bool is_resize_array_call(const Walk &w, CattrT ca);
 // The call is the native System.arraycopy with its five arguments.
 bool is_arraycopy_call(const Walk &w, CattrT ca);
 

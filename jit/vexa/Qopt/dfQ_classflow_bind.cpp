@@ -324,6 +324,15 @@ bool final_call(Walk &w)
         TransformMEMCOPY(w.minfo, w.comm, w.bb, &w.bb->ca_table[w.idx]);
         return true;
     }
+    if (is_resize_array_call(w, ca) && !copt("NINLINE_ARRAYCOPY")) {
+        int offset = 0;
+        if (TransformRESIZEARRAY(w.minfo, w.comm, w.ginfo, w.bb, &w.bb->ca_table[w.idx], &offset)) {
+            // the walk goes on at the allocation; the call's result is the new array's
+            w.idx += offset;
+            return true;
+        }
+        w.interesting = true;
+    }
     if (Is_UnResolve(ca) || copt("NQCLASSFLOW_CHANGE_INVOKE"))
         return true;
     switch (Get_INVOKE_OP(ca)) {
