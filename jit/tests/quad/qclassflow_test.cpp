@@ -1177,8 +1177,9 @@ TEST_F(QClassFlow, UnseenStackTraceIsNotFilledIn)
 // new: idx1 1; start, destination start and count literal). Storing the result into the
 // array's own local first copies the array into a new local (8), which the copy then reads,
 // after the check of the array. A reference array allocates through the method's constant-pool
-// entry of its element class. A result nobody uses, a count held in the result's local or an
-// array of unknown class leave the call.
+// entry of its element class. A result nobody uses, a count held in the result's local, an
+// array of unknown class or a call in a try region (a handler would see the result's local
+// written when the copy's bound test throws) leave the call.
 TEST_F(QClassFlow, ResizedArraysInLine)
 {
     MethodBlock resize{};
@@ -1205,6 +1206,7 @@ TEST_F(QClassFlow, ResizedArraysInLine)
         {"result unused", INTS, -1, false, false},
         {"count in the result's local", INTS, 2, true, false},
         {"array of unknown class", UNKNOWN, 2, false, false},
+        {"inside a try region", INTS, 2, false, false},
     };
     for (const Case &c : cases) {
         QCF f(1, 8, &classes);
@@ -1230,6 +1232,8 @@ TEST_F(QClassFlow, ResizedArraysInLine)
         RegisterSig2Class(&f.m, &classes.shape);
         f.finish();
         f.m.dfa_attr = &f.dfa;
+        if (strcmp(c.what, "inside a try region") == 0)
+            f.m.bb_table[1]->try_region_no = 0;
         EXPECT_EQ(f.run(), 0) << c.what;
         BBattrT *bb = f.m.bb_table[1];
         if (!c.rewritten) {

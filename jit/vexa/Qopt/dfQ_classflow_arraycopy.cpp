@@ -107,7 +107,9 @@ bool_t TransformRESIZEARRAY(MinfoT *minfo, CLASSFLOW_COMMON *comm, GLOBAL_INFO *
                             int *chg_offset)
 {
     const int idx = (int)(cattr - BB->ca_table);
-    if (wb_gcModes.resettableGC_enabled || idx < 4)
+    // In a try region a handler of this method could see the result's local already holding
+    // the new array when the copy's bound test throws (the call would have left it alone).
+    if (wb_gcModes.resettableGC_enabled || idx < 4 || BB->try_region_no >= 0)
         return FALSE;
     CattrT call = *cattr;
     const data_unit *result = dest_cattr(call);
