@@ -764,4 +764,516 @@ TEST_F(QClassFlow, ArrayCopiesInLine)
     }
 }
 
+
+// A method table for `cb` of the given slots (slot 0 empty); it lives as long as the process.
+methodtable *give_table(ClassClass *cb, std::vector<MethodBlock *> slots)
+{
+    auto *mem = new unsigned char[sizeof(methodtable) + sizeof(MethodBlock *) * slots.size()]();
+    auto *mt = reinterpret_cast<methodtable *>(mem);
+    mt->classdescriptor = cb;
+    for (size_t i = 0; i < slots.size(); i++)
+        mt->methods[i] = slots[i];
+    cb->methodtable = mt;
+    cb->methodtable_size = (uint16_t)slots.size();
+    return mt;
+}
+
+MethodBlock object_method(ClassClass *owner, const char *name, const char *sig, uint16_t slot)
+{
+    MethodBlock mb{};
+    mb.member.clazz = owner;
+    mb.member.name = const_cast<char *>(name);
+    mb.member.signature = const_cast<char *>(sig);
+    mb.member.offset = slot;
+    return mb;
+}
+
+// A receiver read from a field declared t/Shape (a class a subclass may extend) calls hashCode
+// of java/lang/Object through the Object-method kind: the call now dispatches through the
+// method block of slot 1 of the receiver's method table, loaded by a new quadruple in front of
+// the argument moves into a new local (8, the first past the method's 8), as an ordinary
+// virtual call bound to the slot's method; the method-table load stays. A receiver known only
+// as java/lang/Object (which arrays are too) keeps its kind-9 call.
+TEST_F(QClassFlow, ObjectMethodOfAnOverridableClassDispatchesThroughItsSlot)
+{
+    MethodBlock hash = object_method(&classes.object, "hashCode", "()I", 1);
+    give_table(&classes.shape, {nullptr, &hash});
+    give_table(&classes.object, {nullptr, &hash});
+    struct Case {
+        const char *what, *declared;
+        bool rewritten;
+    };
+    const Case cases[] = {{"declared t/Shape", "Lt/Shape;", true}, {"declared java/lang/Object", "Ljava/lang/Object;", false}};
+    for (const Case &c : cases) {
+        FieldBlock fb{};
+        fb.signature = const_cast<char *>(c.declared);
+        fb.clazz = &classes.other;
+        QCF f(1, 8, &classes);
+        CattrT get = f.q(1, OPC_AGETFIELD, 0, A(1), A(0), NONE(), UD_SINGLEOPRND);
+        get->u2.fb = &fb;
+        f.q(1, OPC_LOAD_METHODTABLE, 0, S(3), A(1), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_AARGCOPY, 0, unit(MC_ARGUMENT, TP_OBJECT, 0), A(1), NONE(), UD_SINGLEOPRND);
+        CattrT call = f.q(1, OPC_IINVOKE, 0, I(5), S(3), NONE(), UD_SINGLEOPRND);
+        call->attr |= (uint32_t)INVOKE_OP_VIRTUALOBJECT_QUICK << 16;
+        QUAD(call).imm.ptr = &hash;
+        f.q(1, OPC_IRETURN, 0, NONE(), I(5), NONE(), UD_SINGLEOPRND);
+        RegisterSig2Class(&f.m, &classes.shape);
+        RegisterSig2Class(&f.m, &classes.object);
+        f.finish();
+        EXPECT_EQ(f.run(), 0) << c.what;
+        BBattrT *bb = f.m.bb_table[1];
+        if (!c.rewritten) {
+            EXPECT_EQ(bb->n_code, 5u) << c.what;
+            EXPECT_EQ(Get_INVOKE_OP(call), (unsigned)INVOKE_OP_VIRTUALOBJECT_QUICK) << c.what;
+            EXPECT_EQ(f.m.nlocals, 8) << c.what;
+            continue;
+        }
+        ASSERT_EQ(bb->n_code, 6u) << c.what;
+        EXPECT_EQ(Get_OPC(bb->ca_table[1]), (unsigned)OPC_LOAD_METHODTABLE);
+        CattrT ld = bb->ca_table[2];
+        ASSERT_EQ(Get_OPC(ld), (unsigned)OPC_LOAD_METHODBLOCK);
+        EXPECT_FALSE(Get_REMOVED(ld));
+        EXPECT_EQ(Get_UD_SHAPE(ld), (unsigned)UD_DOUBLEOPRND);
+        EXPECT_EQ(dest_cattr(ld)->unit.tag & 0xFFu, (unsigned)(MC_LOCAL | TP_SADDRESS << 4));
+        EXPECT_EQ(GET_DEST(ld), 8);
+        EXPECT_EQ(src1_cattr(ld)->unit.tag & 0xFFu, (unsigned)(MC_LOCAL | TP_SADDRESS << 4));
+        EXPECT_EQ(GET_SRC1(ld), 3);
+        EXPECT_EQ(src2_cattr(ld)->unit.tag & 0xFFu, (unsigned)(MC_POS_LITERAL | TP_SADDRESS << 4));
+        EXPECT_EQ(GET_SRC2(ld), 1);
+        EXPECT_EQ(Get_OPC(bb->ca_table[3]), (unsigned)OPC_AARGCOPY);
+        ASSERT_EQ(bb->ca_table[4], call);
+        EXPECT_EQ(Get_INVOKE_OP(call), (unsigned)INVOKE_OP_VIRTUAL_QUICK_W);
+        EXPECT_EQ(call->u.h.idx1, 0);
+        EXPECT_EQ(QUAD(call).imm.ptr, &hash);
+        EXPECT_EQ(GET_SRC1(call), 8);
+        EXPECT_EQ(call->u2.cb, &classes.shape);
+        EXPECT_EQ(f.m.nlocals, 9);
+    }
+}
+
+// Classes registered with the class hierarchy: java/lang/Object with equals (slot 1), t/Plain
+// below it inheriting it, and t/Own below t/Plain overriding it (registered only when a case
+// asks). They live as long as the process, as the database keeps them.
+struct Hierarchy {
+    ClassClass object{}, plain{}, own{};
+    MethodBlock equals_obj{}, equals_own{};
+    unsigned char types[1] = {0};
+    cp_item_type cp[1]{};
+    bool own_added = false;
+    Hierarchy()
+    {
+        static unsigned char body[11] = {0x2A, 0x2B, 0xA5, 0x00, 0x07, 0x03, 0xA7, 0x00, 0x04, 0x04, 0xAC};
+        object.name = const_cast<char *>("java/lang/Object");
+        plain.name = const_cast<char *>("t/Plain");
+        own.name = const_cast<char *>("t/Own");
+        plain.superclass = &object;
+        own.superclass = &plain;
+        equals_obj = object_method(&object, "equals", "(Ljava/lang/Object;)Z", 1);
+        equals_obj.code = body;
+        equals_obj.code_length = 11;
+        equals_own = object_method(&own, "equals", "(Ljava/lang/Object;)Z", 1);
+        cp[0].type = types;
+        for (ClassClass *c : {&object, &plain, &own}) {
+            c->shared_state = CCS_LINKED;
+            c->constantpool = cp;
+            c->constantpool_count = 1;
+        }
+        object.methods = &equals_obj;
+        object.methods_count = 1;
+        own.methods = &equals_own;
+        own.methods_count = 1;
+        give_table(&object, {nullptr, &equals_obj});
+        give_table(&plain, {nullptr, &equals_obj});
+        give_table(&own, {nullptr, &equals_own});
+        EXPECT_EQ(jit_init_cha(), 0);
+        EXPECT_EQ(AddClass(&object, TRUE, FALSE, 0, FALSE), JIT_SUCCESS_RETURN);
+        EXPECT_EQ(AddClass(&plain, TRUE, FALSE, 0, FALSE), JIT_SUCCESS_RETURN);
+    }
+    static Hierarchy &get()
+    {
+        static Hierarchy *h = new Hierarchy();
+        return *h;
+    }
+};
+
+// r = p.equals(q) on p read from a field declared t/Plain, as the front end makes it (method-
+// table load, argument moves, an Object-method call): class flow makes the call dispatch
+// through its slot, and as the hierarchy binds t/Plain's equals to Object's identity compare
+// the call becomes a diamond. The block ends in a patchable guard on p (the two loads gone)
+// falling through to a block with an explicit null check of p and the compare of p and q, and
+// jumping when patched to a rare block with the loads, the moves and the call; both go on to
+// the block with the return. Once t/Own, which overrides equals, is loaded, nothing changes.
+TEST_F(QClassFlow, OverridableEqualsBecomesAGuardedDiamond)
+{
+    Hierarchy &h = Hierarchy::get();
+    for (bool overridden : {false, true}) {
+        if (overridden && !h.own_added) {
+            ASSERT_EQ(AddClass(&h.own, TRUE, FALSE, 0, FALSE), JIT_SUCCESS_RETURN);
+            h.own_added = true;
+        }
+        const char *what = overridden ? "overridden below" : "not overridden";
+        FieldBlock fb{};
+        fb.signature = const_cast<char *>("Lt/Plain;");
+        fb.clazz = &h.plain;
+        Classes none;
+        QCF f(1, 8, &none);
+        CattrT get = f.q(1, OPC_AGETFIELD, 0, A(1), A(0), NONE(), UD_SINGLEOPRND);
+        get->u2.fb = &fb;
+        f.q(1, OPC_LOAD_METHODTABLE, 0, S(3), A(1), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_AARGCOPY, 0, unit(MC_ARGUMENT, TP_OBJECT, 1 << 8), A(2), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_AARGCOPY, 0, unit(MC_ARGUMENT, TP_OBJECT, 0), A(1), NONE(), UD_SINGLEOPRND);
+        CattrT call = f.q(1, OPC_IINVOKE, 0, I(5), NONE(), NONE(), UD_MULTIPLEOPRND);
+        auto *method_op = static_cast<oprnd_list *>(jit_wmem_alloc(TRUE, f.m.wsid, sizeof(oprnd_list)));
+        method_op->source = S(3);
+        method_op->next = nullptr;
+        QUAD(call).source.op_list = method_op;
+        call->attr |= (uint32_t)INVOKE_OP_VIRTUALOBJECT_QUICK << 16;
+        QUAD(call).imm.ptr = &h.equals_obj;
+        CattrT ret = f.q(1, OPC_IRETURN, 0, NONE(), I(5), NONE(), UD_SINGLEOPRND);
+        RegisterSig2Class(&f.m, &h.plain);
+        f.finish();
+        EXPECT_EQ(f.run(), 0) << what;
+        EXPECT_EQ(graph_fault(f.m), "") << what;
+        if (overridden) {
+            EXPECT_EQ(f.m.n_bb, 3) << what;
+            EXPECT_EQ(Get_OPC(call), (unsigned)OPC_IINVOKE) << what;
+            EXPECT_EQ(Get_INVOKE_OP(call), (unsigned)INVOKE_OP_VIRTUAL_QUICK_W) << what;
+            continue;
+        }
+        ASSERT_EQ(f.m.n_bb, 6) << what;
+        BBattrT *g = f.m.bb_table[1];
+        ASSERT_GE(g->n_code, 1u);
+        CattrT guard = g->ca_table[g->n_code - 1];
+        ASSERT_EQ(Get_OPC(guard), (unsigned)OPC_CHA_PATCH);
+        EXPECT_EQ(Get_CHAPATCH_MB(guard), &h.equals_obj);
+        EXPECT_EQ(Get_CHAPATCH_CB(guard), &h.plain);
+        EXPECT_EQ(Get_CHAPATCH_OP(guard), (unsigned)CHAPATCH_OP_FALL_PATH);
+        EXPECT_EQ(guard->u.h.idx1 & CHAPATCH_KIND_MASK, (unsigned)CHAPATCH_KIND_VIRTUAL);
+        EXPECT_TRUE(guard->u.h.idx1 & CHAPATCH_RECEIVER_LOCAL);
+        EXPECT_EQ(guard->e.ext_attr, 1u);
+        EXPECT_EQ(GET_SRC1(guard), 1);
+        for (uint32_t i = 1; i + 1 < g->n_code; i++)
+            EXPECT_TRUE(removed(g->ca_table[i])) << i;
+        ASSERT_EQ(g->n_fwd_entry, 2);
+        BBattrT *inl = f.m.bb_table[g->fwd_entry[0]], *inv = f.m.bb_table[g->fwd_entry[1]];
+        EXPECT_EQ(Get_CHAPATCH_PATCH_TARGET(guard), inv->bb_id);
+        EXPECT_TRUE(g->ext_attr & BBEXT_PRIOR_FALL_PATH);
+        EXPECT_TRUE(inv->ext_attr & BBEXT_RARE_PATH);
+        EXPECT_TRUE(inl->ext_attr & BBEXT_CHA_PATCH);
+        EXPECT_TRUE(f.m.method_attrib & MATTR_RARE_PATHS);
+        // the inline path
+        ASSERT_EQ(inl->n_code, 2u);
+        CattrT check = inl->ca_table[0], cmp = inl->ca_table[1];
+        EXPECT_EQ(Get_OPC(check), (unsigned)OPC_NULLCHECK);
+        EXPECT_EQ(GET_SRC1(check), 1);
+        EXPECT_TRUE(QUAD(check).tag_opc2 & 1u) << "the check is explicit: nothing behind it dereferences p";
+        ASSERT_EQ(Get_OPC(cmp), (unsigned)OPC_ICMOVE_A);
+        EXPECT_EQ(GET_DEST(cmp), 5);
+        std::vector<int> data;
+        for (const oprnd_list *l = oplist_cattr(cmp); l != nullptr; l = l->next)
+            data.push_back(data_dunit(&l->source));
+        EXPECT_EQ(data, (std::vector<int>{1, 2, 1, 0}));
+        // the patched path
+        ASSERT_EQ(inv->n_code, 5u);
+        EXPECT_EQ(Get_OPC(inv->ca_table[0]), (unsigned)OPC_LOAD_METHODTABLE);
+        EXPECT_EQ(Get_OPC(inv->ca_table[1]), (unsigned)OPC_LOAD_METHODBLOCK);
+        EXPECT_FALSE(removed(inv->ca_table[0]));
+        EXPECT_FALSE(removed(inv->ca_table[1]));
+        EXPECT_EQ(GET_SRC1(inv->ca_table[1]), GET_DEST(inv->ca_table[0]));
+        EXPECT_EQ(Get_OPC(inv->ca_table[2]), (unsigned)OPC_AARGCOPY);
+        EXPECT_EQ(Get_OPC(inv->ca_table[3]), (unsigned)OPC_AARGCOPY);
+        EXPECT_EQ(inv->ca_table[4], call);
+        EXPECT_EQ(data_dunit(&oplist_cattr(call)->source), GET_DEST(inv->ca_table[1]));
+        // both meet at the return
+        ASSERT_EQ(inl->n_fwd_entry, 1);
+        ASSERT_EQ(inv->n_fwd_entry, 1);
+        EXPECT_EQ(inl->fwd_entry[0], inv->fwd_entry[0]);
+        BBattrT *after = f.m.bb_table[inl->fwd_entry[0]];
+        ASSERT_EQ(after->n_code, 1u);
+        EXPECT_EQ(after->ca_table[0], ret);
+        EXPECT_TRUE(after->ext_attr & BBEXT_JOIN_AFTER_GUARD);
+        EXPECT_EQ(after->n_bwd_entry, 2);
+    }
+}
+
+// inline_if_then_else splitting a block at its last group (nothing behind it): the after block
+// holds one jump to the block's former successor, which is the merge block; asking the split
+// block for more slots than it has gives it a larger table while the moved instructions still
+// come from the old one.
+TEST_F(QClassFlow, DiamondAtTheEndOfABlock)
+{
+    for (int p : {0, 3}) {
+        QCF f(2, 4, &classes);
+        CattrT a = f.q(1, OPC_IMOVE, 0, I(0), K(1), NONE(), UD_SINGLEOPRND);
+        CattrT b = f.q(1, OPC_IMOVE, 0, I(1), K(2), NONE(), UD_SINGLEOPRND);
+        CattrT c = f.q(1, OPC_IMOVE, 0, I(2), K(3), NONE(), UD_SINGLEOPRND);
+        f.edges(1, {2});
+        f.q(2, OPC_IRETURN, 0, NONE(), I(0), NONE(), UD_SINGLEOPRND);
+        f.edges(2, {3});
+        f.finish();
+        BBattrT *org = f.m.bb_table[1];
+        int made = 0;
+        BBattrT *merge = nullptr;
+        const int n_code = f.m.n_code;
+        BBattrT *first = qclassflow::inline_if_then_else(&f.m, nullptr, org, 1, 1, 2, p, 0, true, true, &made, &merge);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(made, 3);
+        EXPECT_EQ(graph_fault(f.m), "") << p;
+        EXPECT_EQ(org->n_code, (uint32_t)(2 + p));
+        EXPECT_EQ(org->ca_table[0], a);
+        BBattrT *invoke = first + 1, *after = first + 2;
+        ASSERT_EQ(invoke->n_code, 3u);
+        EXPECT_EQ(invoke->ca_table[1], b);
+        EXPECT_EQ(invoke->ca_table[2], c);
+        ASSERT_EQ(after->n_code, 1u);
+        EXPECT_EQ(Get_OPC(after->ca_table[0]), (unsigned)OPC_GOTO);
+        EXPECT_EQ(after->ca_table[0]->e.ext_attr, 2u);
+        EXPECT_EQ(merge, f.m.bb_table[2]);
+        EXPECT_EQ(f.m.n_code, n_code + 1);
+    }
+}
+
+// A reference compare of the method's two arguments under a specialisation record saying the
+// pair (0, 1) is one object: the branch folds to its jump (the compare is "equal"), to its
+// fall-through when the record is reversed; an ignored record or one of another pair leaves
+// the compare.
+TEST_F(QClassFlow, ArgumentsAssumedTheSameObjectFoldTheirCompare)
+{
+    struct Case {
+        const char *what;
+        uint16_t attr;
+        int16_t first, second;
+        int kept;   // successor kept, 0 when unchanged
+    };
+    const Case cases[] = {
+        {"the same object", 0, 0, 1, 3},
+        {"the pair the other way round", 0, 1, 0, 3},
+        {"reversed: different objects", 0x4000, 0, 1, 2},
+        {"ignored", 0x8000, 0, 1, 0},
+        {"another pair", 0, 0, 2, 0},
+    };
+    for (const Case &c : cases) {
+        QCF f(3, 4, &classes);
+        f.mb.member.signature = const_cast<char *>("(Ljava/lang/Object;Ljava/lang/Object;I)I");
+        specinfoT rec{};
+        rec._location_type = LOC_param_pair;
+        rec._spec_type = SPEC_obj_equal;
+        rec._location_data._pair._first = c.first;
+        rec._location_data._pair._second = c.second;
+        rec._spec_attr = c.attr;
+        f.cr._spec_info = &rec;
+        f.cr._n_spec_info = 1;
+        CattrT cmp = f.q(1, OPC_ACMP2, 2, NONE(), A(0), A(1), UD_DOUBLEOPRND);
+        f.edges(1, {2, 3});
+        f.q(2, OPC_IRETURN, 0, NONE(), K(0), NONE(), UD_SINGLEOPRND);
+        f.q(3, OPC_IRETURN, 0, NONE(), K(1), NONE(), UD_SINGLEOPRND);
+        f.edges(2, {4});
+        f.edges(3, {4});
+        f.finish();
+        EXPECT_EQ(f.run(), 0) << c.what;
+        BBattrT *bb = f.m.bb_table[1];
+        if (c.kept == 0) {
+            EXPECT_FALSE(removed(cmp)) << c.what;
+            EXPECT_EQ(bb->n_fwd_entry, 2) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(removed(cmp)) << c.what;
+        ASSERT_EQ(bb->n_fwd_entry, 1) << c.what;
+        EXPECT_EQ(bb->fwd_entry[0], c.kept) << c.what;
+        EXPECT_EQ(f.m.bb_table[5 - c.kept]->n_bwd_entry, 0) << c.what;
+    }
+}
+
+
+// A throw, caught here by a handler that ignores the object, of an exception made just before
+// whose constructor (inlined) filled in its stack trace: in a compilation for methods that throw
+// and catch often the stack-trace call, its argument copy and target loads and the stores into
+// the exception's fields are removed; the allocation stays. Nothing is removed when the
+// exception is also stored into a static, passed to a second call, has an int field read (a use
+// not known to be harmless), is read from its local after the handler, allocated more than 17
+// instructions before the throw, or in an ordinary compilation.
+TEST_F(QClassFlow, UnseenStackTraceIsNotFilledIn)
+{
+    ClassClass throwable{};
+    throwable.name = const_cast<char *>("java/lang/Throwable");
+    MethodBlock fill = object_method(&throwable, "fillInStackTrace", "()Ljava/lang/Throwable;", 2);
+    FieldBlock msg{};
+    msg.signature = const_cast<char *>("Ljava/lang/String;");
+    msg.clazz = &classes.shape;
+    FieldBlock count{};
+    count.signature = const_cast<char *>("I");
+    count.clazz = &classes.shape;
+    enum Extra { NONE_EXTRA, STATIC_STORE, SECOND_CALL, INT_FIELD, READ_AFTER, FAR, ORDINARY };
+    struct Case {
+        const char *what;
+        Extra extra;
+        bool eliminated;
+    };
+    const Case cases[] = {
+        {"nothing else sees it", NONE_EXTRA, true},
+        {"stored into a static", STATIC_STORE, false},
+        {"passed to a second call", SECOND_CALL, false},
+        {"an int field read from it", INT_FIELD, false},
+        {"read from its local after the handler", READ_AFTER, false},
+        {"allocated 18 instructions before the throw", FAR, false},
+        {"an ordinary compilation", ORDINARY, false},
+    };
+    const bool_t saved_edo = jit_Edo_compile;
+    for (const Case &c : cases) {
+        jit_Edo_compile = c.extra == ORDINARY ? FALSE : TRUE;
+        Catching f(3, 8, &classes, 1);
+        CattrT alloc = f.fresh(1, 3, &classes.shape);
+        if (c.extra == FAR)
+            for (int k = 0; k < 12; k++)
+                f.q(1, OPC_IMOVE, 0, I(7), K(k), NONE(), UD_SINGLEOPRND);
+        std::vector<CattrT> gone;
+        gone.push_back(f.q(1, OPC_LOAD_METHODTABLE, 0, S(4), A(3), NONE(), UD_SINGLEOPRND));
+        gone.push_back(f.q(1, OPC_LOAD_METHODBLOCK, 0, S(5), S(4), unit(MC_POS_LITERAL, TP_SADDRESS, 2), UD_DOUBLEOPRND));
+        gone.push_back(f.q(1, OPC_AARGCOPY, 0, unit(MC_ARGUMENT, TP_OBJECT, 0), A(3), NONE(), UD_SINGLEOPRND));
+        CattrT call = f.q(1, OPC_AINVOKE, 0, A(6), NONE(), NONE(), UD_NOOPRND);
+        call->attr |= (uint32_t)INVOKE_OP_NONVIRTUAL_QUICK << 16;
+        QUAD(call).imm.ptr = &fill;
+        gone.push_back(call);
+        CattrT put = f.q(1, OPC_APUTFIELD, 0, NONE(), A(3), A(2), UD_DOUBLEOPRND);
+        put->u2.fb = &msg;
+        gone.push_back(put);
+        if (c.extra == STATIC_STORE) {
+            CattrT ps = f.q(1, OPC_APUTSTATIC, 0, NONE(), A(3), NONE(), UD_SINGLEOPRND);
+            ps->u2.fb = &msg;
+        } else if (c.extra == SECOND_CALL) {
+            f.q(1, OPC_AARGCOPY, 0, unit(MC_ARGUMENT, TP_OBJECT, 0), A(3), NONE(), UD_SINGLEOPRND);
+            CattrT again = f.q(1, OPC_AINVOKE, 0, A(6), NONE(), NONE(), UD_NOOPRND);
+            again->attr |= (uint32_t)INVOKE_OP_NONVIRTUAL_QUICK << 16;
+            QUAD(again).imm.ptr = &fill;
+        } else if (c.extra == INT_FIELD) {
+            CattrT get = f.q(1, OPC_IGETFIELD, 0, I(7), A(3), NONE(), UD_SINGLEOPRND);
+            get->u2.fb = &count;
+        }
+        CattrT thr = f.q(1, OPC_ATHROW, 0, NONE(), A(3), NONE(), UD_SINGLEOPRND);
+        f.table[1]->try_region_no = 0;
+        f.edges(1, {4});
+        f.q(2, OPC_OBJECTLINK, 0, NONE(), NONE(), NONE(), UD_NOOPRND);
+        f.edges(2, {3});
+        if (c.extra == READ_AFTER)
+            f.q(3, OPC_ARETURN, 0, NONE(), A(3), NONE(), UD_SINGLEOPRND);
+        else
+            f.q(3, OPC_IRETURN, 0, NONE(), K(0), NONE(), UD_SINGLEOPRND);
+        f.edges(3, {4});
+        f.finish();
+        EXPECT_EQ(f.run(), 0) << c.what;
+        EXPECT_EQ(graph_fault(f.m), "") << c.what;
+        EXPECT_EQ(Get_OPC(thr), (unsigned)OPC_GOTO) << c.what << ": the throw is a jump either way";
+        EXPECT_FALSE(removed(alloc)) << c.what;
+        for (size_t k = 0; k < gone.size(); k++)
+            EXPECT_EQ(Get_REMOVED(gone[k]) != 0, c.eliminated) << c.what << " " << k;
+    }
+    jit_Edo_compile = saved_edo;
+}
+
+
+// ExtendedSystem.resizeArray(16, arr, 1, 4) on an array whose class the sets give, worked out by
+// hand: the array is null-checked first, the new array of 16 elements is allocated into the
+// result and an OPC_MEMCOPY copies 4 elements from index 1 into it at 0 (the destination is
+// new: idx1 1; start, destination start and count literal). Storing the result into the
+// array's own local first copies the array into a new local (8), which the copy then reads,
+// after the check of the array. A reference array allocates through the method's constant-pool
+// entry of its element class. A result nobody uses, a count held in the result's local, an
+// array of unknown class or a call in a try region (a handler would see the result's local
+// written when the copy's bound test throws) leave the call.
+TEST_F(QClassFlow, ResizedArraysInLine)
+{
+    MethodBlock resize{};
+    ClassClass ext{};
+    ext.name = const_cast<char *>("com/varden/jvm/ExtendedSystem");
+    resize.member.clazz = &ext;
+    resize.member.name = const_cast<char *>("resizeArray");
+    resize.member.signature = const_cast<char *>("(ILjava/lang/Object;II)Ljava/lang/Object;");
+    resize.member.access = ACC_STATIC | ACC_NATIVE;
+    FieldBlock fb{};
+    fb.signature = const_cast<char *>("Ljava/lang/Object;");
+    fb.clazz = &classes.other;
+    enum Kind { INTS, SHAPES, UNKNOWN };
+    struct Case {
+        const char *what;
+        Kind kind;
+        int result;        // object local of the result, -1 unused
+        bool count_in_result, rewritten;
+    };
+    const Case cases[] = {
+        {"int array into another local", INTS, 2, false, true},
+        {"int array into its own local", INTS, 1, false, true},
+        {"shapes into another local", SHAPES, 2, false, true},
+        {"result unused", INTS, -1, false, false},
+        {"count in the result's local", INTS, 2, true, false},
+        {"array of unknown class", UNKNOWN, 2, false, false},
+        {"inside a try region", INTS, 2, false, false},
+    };
+    for (const Case &c : cases) {
+        QCF f(1, 8, &classes);
+        f.cb.constantpool_count = 4;
+        if (c.kind == INTS) {
+            f.q(1, OPC_NEWARRAY, 10, A(1), K(8), NONE(), UD_SINGLEOPRND);
+        } else if (c.kind == SHAPES) {
+            f.q(1, OPC_ANEWARRAY, 2, A(1), K(8), NONE(), UD_SINGLEOPRND);
+        } else {
+            CattrT get = f.q(1, OPC_AGETFIELD, 0, A(1), A(0), NONE(), UD_SINGLEOPRND);
+            get->u2.fb = &fb;
+        }
+        const int first = (int)f.code[1].size();
+        f.q(1, OPC_IARGCOPY, 0, unit(MC_ARGUMENT, TP_INT, 3 << 8), c.count_in_result ? I(2) : K(4), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_IARGCOPY, 0, unit(MC_ARGUMENT, TP_INT, 2 << 8), K(1), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_AARGCOPY, 0, unit(MC_ARGUMENT, TP_OBJECT, 1 << 8), A(1), NONE(), UD_SINGLEOPRND);
+        f.q(1, OPC_IARGCOPY, 0, unit(MC_ARGUMENT, TP_INT, 0), K(16), NONE(), UD_SINGLEOPRND);
+        CattrT call = f.q(1, OPC_AINVOKE, 0, c.result >= 0 ? A(c.result) : NONE(), NONE(), NONE(), UD_NOOPRND);
+        call->attr |= (uint32_t)INVOKE_OP_NONVIRTUAL_QUICK << 16;
+        call->u.h.idx2 = 4;
+        QUAD(call).imm.ptr = &resize;
+        f.q(1, OPC_ARETURN, 0, NONE(), c.result >= 0 ? A(c.result) : A(1), NONE(), UD_SINGLEOPRND);
+        RegisterSig2Class(&f.m, &classes.shape);
+        f.finish();
+        f.m.dfa_attr = &f.dfa;
+        if (strcmp(c.what, "inside a try region") == 0)
+            f.m.bb_table[1]->try_region_no = 0;
+        EXPECT_EQ(f.run(), 0) << c.what;
+        BBattrT *bb = f.m.bb_table[1];
+        if (!c.rewritten) {
+            EXPECT_EQ(Get_OPC(call), (unsigned)OPC_AINVOKE) << c.what;
+            EXPECT_EQ(Get_OPC(bb->ca_table[first + 2]), (unsigned)OPC_AARGCOPY) << c.what;
+            EXPECT_EQ(f.m.nlocals, 8) << c.what;
+            continue;
+        }
+        const bool own = c.result == 1;
+        const int from = own ? 8 : 1;
+        CattrT check = bb->ca_table[first], keep = bb->ca_table[first + 1], alloc = bb->ca_table[first + 2];
+        ASSERT_EQ(Get_OPC(check), (unsigned)OPC_NULLCHECK) << c.what;
+        EXPECT_EQ(GET_SRC1(check), 1) << c.what;
+        if (own) {
+            ASSERT_EQ(Get_OPC(keep), (unsigned)OPC_AMOVE) << c.what;
+            EXPECT_EQ(GET_DEST(keep), 8);
+            EXPECT_EQ(GET_SRC1(keep), 1);
+            EXPECT_EQ(f.m.nlocals, 9);
+        } else {
+            EXPECT_TRUE(removed(keep)) << c.what;
+            EXPECT_EQ(f.m.nlocals, 8) << c.what;
+        }
+        ASSERT_EQ(Get_OPC(alloc), (unsigned)(c.kind == SHAPES ? OPC_ANEWARRAY : OPC_NEWARRAY)) << c.what;
+        EXPECT_EQ(alloc->u.h.idx1, c.kind == SHAPES ? 2 : 10) << c.what;
+        EXPECT_EQ(GET_DEST(alloc), c.result);
+        EXPECT_EQ(src1_cattr(alloc)->unit.tag & 0xFFu, (unsigned)(MC_POS_LITERAL | TP_INT << 4));
+        EXPECT_EQ(GET_SRC1(alloc), 16);
+        EXPECT_TRUE(removed(bb->ca_table[first + 3])) << c.what;
+        ASSERT_EQ(Get_OPC(call), (unsigned)OPC_MEMCOPY) << c.what;
+        EXPECT_EQ((call->attr >> 16) & 0xFu, c.kind == SHAPES ? 2u : 10u) << c.what;
+        EXPECT_EQ(call->attr & 0xE00000u, 0xE00000u) << c.what;
+        EXPECT_EQ(call->u.h.idx1, 1) << c.what;
+        EXPECT_EQ(Get_memclass_dunit(dest_cattr(call)), (unsigned)MC_NOT_USE);
+        std::vector<int> data;
+        for (const oprnd_list *l = oplist_cattr(call); l != nullptr; l = l->next)
+            data.push_back(data_dunit(&l->source));
+        EXPECT_EQ(data, (std::vector<int>{from, 1, c.result, 0, 4})) << c.what;
+        const oprnd_list *count = oplist_cattr(call)->next->next->next->next;
+        EXPECT_EQ(count->source.color, 4);
+    }
+}
+
 } // namespace

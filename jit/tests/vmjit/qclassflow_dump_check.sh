@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Class flow over quadruples seen in the IR dumps of vj.QClassFlow:
-#   qclassflow_dump_check.sh "[EMULATOR] VMRUN" CLASSES
+#   qclassflow_dump_check.sh "[EMULATOR] VMRUN" CLASSES CHA_OPTIONS
 # Under NALL;NBCOPT{none}{none} the first dump after dataflow_Q_classflow, against the dump just
 # before it, shows in tests an instanceof of a fresh object folded to the literal 1 and a test
 # of a parameter against Object turned into a null test; in casts fewer checkcasts; in calls
@@ -8,9 +8,11 @@
 # checks of fresh objects gone; in library Integer.hashCode and String.toString called through
 # Object replaced by a field load and a move. With NQCLASSFLOW added every one of these checks
 # fails. With the late run and call rewriting on, a throw caught in the same method becomes a
-# jump, an identity equals a compare and an array copy an OPC_MEMCOPY.
+# jump, an identity equals a compare and an array copy an OPC_MEMCOPY. Under CHA_OPTIONS (the
+# class hierarchy on) an equals called on a t/Plain, which does not override it, is a patchable
+# guard falling through to the compare, the call behind it on the patched path.
 set -u
-vm=$1 cp=$2
+vm=$1 cp=$2 cha_copt=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/qcfdump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -130,3 +132,29 @@ late_check off >"$tmp/late_off.failed"
     fail "without the options only $(wc -l <"$tmp/late_off.failed") of the 4 checks fail"
 }
 echo "class flow: throws turned into jumps, identity equals into compares and array copies in line, none without their options"
+
+# The guarded compare: in guarded, after the first class-flow run, a block ending in a CHA_PATCH
+# on the receiver and a compare of it, and the call (kind 9 before) dispatched through a new
+# method-block load; with the class hierarchy off (NALL) the call still goes through the slot,
+# but there is neither guard nor compare.
+guard_check() {
+    local a="$tmp/$1.guarded.after" b="$tmp/$1.guarded.before"
+    [ "$(count '\] CHA_PATCH' "$a")" -ge 1 ] || echo "guarded: no class-hierarchy guard"
+    [ "$(count '\] ICMOVE_A/2 I[0-9]+ <- \[A' "$a")" -ge 1 ] || echo "guarded: no compare on the fast path"
+    [ "$(count '\] IINVOKE\.8/0 ' "$a")" -ge 1 ] && [ "$(count '\] IINVOKE\.9/' "$a")" -lt "$(count '\] IINVOKE\.9/' "$b")" ] ||
+        echo "guarded: no Object-method call dispatched through its slot"
+}
+late_dump on "$cha_copt" guarded
+late_dump off "NALL;NBCOPT{none}{none}" guarded
+guard_check on >"$tmp/guard_on.failed"
+if [ -s "$tmp/guard_on.failed" ]; then
+    cat "$tmp/guard_on.failed"
+    fail "equals on a class that does not override it is no guarded compare"
+fi
+guard_check off >"$tmp/guard_off.failed"
+[ "$(grep -c -e 'no class-hierarchy guard' -e 'no compare on the fast path' "$tmp/guard_off.failed")" -eq 2 ] &&
+    [ "$(wc -l <"$tmp/guard_off.failed")" -eq 2 ] || {
+    cat "$tmp/guard_off.failed"
+    fail "with NALL the guard and the compare must be missing, the call through the slot present"
+}
+echo "class flow: equals on an overridable class is a guarded compare, not with NALL"

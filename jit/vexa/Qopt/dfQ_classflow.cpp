@@ -456,7 +456,7 @@ void init_call(Walk &w, int idx)
     CattrT ca = quad(w, idx);
     if (Is_UnResolve(ca))
         return;
-    if (is_arraycopy_call(w, ca) && !copt("NINLINE_ARRAYCOPY")) {
+    if ((is_arraycopy_call(w, ca) || is_resize_array_call(w, ca)) && !copt("NINLINE_ARRAYCOPY")) {
         w.interesting = true;
         return;
     }

@@ -103,6 +103,16 @@ void append_command(MinfoT *minfo, CLASSFLOW_COMMON *comm, int bbidx, classflow_
 BBattrT *create_new_1bb(MinfoT *minfo, BBattrT *org_BB);
 BBattrT *create_new_2bb(MinfoT *minfo, GLOBAL_INFO *ginfo, BBattrT *org_BB);
 BBattrT *create_new_3bb(MinfoT *minfo, GLOBAL_INFO *ginfo, BBattrT *org_BB);
+// Splits org_BB at slot split_code_idx into a diamond: the move_ncode instructions from there
+// go to the invoke block behind insert_invokeBB_ncode free slots, those behind them to the after
+// block behind insert_afterBB_ncode free slots (or, when it would be empty, a jump to org_BB's
+// former successor, which is then the merge block); org_BB keeps split_code_idx + 1 +
+// append_orgBB_ncode slots, the last ones for the caller. With is_then an inline block on the
+// fall-through path too. Answers the first new block (null without memory); the blocks made
+// are added to *incbb and the block where the paths meet stored in *merge_BB.
+BBattrT *inline_if_then_else(MinfoT *minfo, GLOBAL_INFO *ginfo, BBattrT *org_BB, int split_code_idx,
+                             int insert_invokeBB_ncode, int move_ncode, int append_orgBB_ncode, int insert_afterBB_ncode,
+                             bool is_then, bool is_else, int *incbb, BBattrT **merge_BB);
 // A new instruction record (from the method's free list, else the pool) cleared to a blank
 // instruction: no operands, no exception.
 CattrT blank_instruction(MinfoT *minfo);
@@ -133,6 +143,14 @@ int get_index_arg(CattrT *table, int idx, int pos, unsigned tp, unsigned *memcla
 // A call of System.arraycopy (slot `cattr` of BB) whose arrays' element type the current sets
 // give becomes null checks of the arrays and an OPC_MEMCOPY; otherwise nothing changes.
 void TransformMEMCOPY(MinfoT *minfo, CLASSFLOW_COMMON *comm, BBattrT *BB, CattrT *cattr);
+// A call of ExtendedSystem.resizeArray (slot `cattr` of BB) on an array whose class the current
+// sets give, with its result used, becomes a null check of the array, the allocation of the new
+// array into the result (the array first copied into a new local when that is the array's own
+// local) and an OPC_MEMCOPY into the new array from index 0. TRUE then, with *chg_offset the
+// position of the allocation relative to the call; FALSE and nothing changed otherwise.
+bool_t TransformRESIZEARRAY(MinfoT *minfo, CLASSFLOW_COMMON *comm, GLOBAL_INFO *ginfo, BBattrT *BB, CattrT *cattr,
+                            int *chg_offset);
+bool is_resize_array_call(const Walk &w, CattrT ca);
 // The call is the native System.arraycopy with its five arguments.
 bool is_arraycopy_call(const Walk &w, CattrT ca);
 

@@ -8,11 +8,14 @@
 #include <cstring>
 
 #include "dfQ_classflow.h"
+#include "jit_compile.h"
 #include "jit_frontend.h"
 #include "jit_loop.h"
 #include "jit_runtime.h"
 #include "jit_syncopt.h"
 #include "jit_wmem.h"
+
+MethodBlock *invoked_method(MinfoT *m, const BBattrT *bb, CattrT ca);
 
 namespace qclassflow {
 
@@ -29,6 +32,168 @@ data_unit operand(unsigned mc, unsigned type, unsigned data)
 data_unit no_operand()
 {
     return operand(MC_NOT_USE, TP_NOTYPE, DU_DATA_NONE);
+}
+
+// ---------------------------------------------------------------------------------------
+// The stack trace of an exception that nobody can see
+
+constexpr int TRACE_ALLOCATION_REACH = 17;
+
+bool names_object(const data_unit *u, int local)
+{
+    return Get_memclass_dunit(u) == MC_LOCAL && Get_type_dunit(u) == TP_OBJECT && data_dunit(u) == local;
+}
+
+// The quadruple reads object local `local` through one of its sources.
+bool reads_object(CattrT ca, int local)
+{
+    switch (Get_UD_SHAPE(ca)) {
+    case UD_SINGLEOPRND:
+        return names_object(src1_cattr(ca), local);
+    case UD_DOUBLEOPRND:
+        return names_object(src1_cattr(ca), local) || names_object(src2_cattr(ca), local);
+    case UD_MULTIPLEOPRND:
+        for (const oprnd_list *l = oplist_cattr(ca); l != nullptr; l = l->next)
+            if (names_object(&l->source, local))
+                return true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool mentions_object(CattrT ca, int local)
+{
+    return !Get_REMOVED(ca) && (names_object(dest_cattr(ca), local) || reads_object(ca, local));
+}
+
+const data_unit *listed_operand(CattrT ca, int k)
+{
+    const oprnd_list *l = Get_UD_SHAPE(ca) == UD_MULTIPLEOPRND ? oplist_cattr(ca) : nullptr;
+    for (; l != nullptr && k > 0; k--)
+        l = l->next;
+    return l != nullptr ? &l->source : nullptr;
+}
+
+MethodBlock *callee_of(MinfoT *minfo, const BBattrT *bb, CattrT ca)
+{
+    if (Is_UnResolve(ca))
+        return nullptr;
+    return ca->u.h.idx1 == 0 ? static_cast<MethodBlock *>(QUAD(ca).imm.ptr) : invoked_method(minfo, bb, ca);
+}
+
+// Whether quadruple ca between the allocation and the throw lets the new exception T be seen;
+// the copy of T for the stack-trace call and that call are remembered.
+bool lets_object_escape(MinfoT *minfo, const BBattrT *bb, CattrT ca, int T, CattrT *argcopy, CattrT *trace_call,
+                        int *table_local)
+{
+    if (Get_REMOVED(ca))
+        return false;
+    const unsigned opc = Get_OPC(ca);
+    const data_unit *d = dest_cattr(ca), *s1 = src1_cattr(ca);
+    switch (opc) {
+    case OPC_AGETFIELD:
+    case OPC_AGETSTATIC:
+    case OPC_AMOVE:
+    case OPC_AALOAD:
+        return names_object(d, T) || reads_object(ca, T);
+    case OPC_APUTFIELD:
+        // a store into the new exception itself does not publish it
+        return names_object(src2_cattr(ca), T);
+    case OPC_APUTSTATIC:
+        return names_object(s1, T);
+    case OPC_AASTORE: {
+        const data_unit *value = listed_operand(ca, 2);
+        return value == nullptr || names_object(value, T) || reads_object(ca, T);
+    }
+    case OPC_AARGCOPY:
+        if (!names_object(s1, T))
+            return false;
+        if (*argcopy != nullptr)
+            return true;
+        *argcopy = ca;
+        return false;
+    case OPC_AINVOKE: {
+        if (names_object(d, T))
+            return true;
+        if (*argcopy == nullptr || *trace_call != nullptr)
+            return *argcopy != nullptr;
+        MethodBlock *callee = callee_of(minfo, bb, ca);
+        if (Get_INVOKE_OP(ca) != INVOKE_OP_NONVIRTUAL_QUICK || callee == nullptr ||
+            !is_method(callee, "java/lang/Throwable", "fillInStackTrace", "()Ljava/lang/Throwable;"))
+            return true;
+        *trace_call = ca;
+        return false;
+    }
+    case OPC_LOAD_METHODTABLE:
+        if (names_object(s1, T))
+            *table_local = data_dunit(d);
+        return names_object(d, T);
+    case OPC_NULLCHECK:
+        return false;
+    default:
+        // any other use of the exception counts as letting it be seen
+        return mentions_object(ca, T);
+    }
+}
+
+// A throw in slot S of BB, of the exception T made shortly before in the same block, to a
+// handler that ignores the object: when nothing else can see the exception, the filling-in of
+// its stack trace (the direct call of Throwable.fillInStackTrace on it), the argument copy and
+// target loads of that call and the stores into the exception's fields are removed. The
+// allocation stays.
+void eliminate_stack_trace(MinfoT *minfo, BBattrT *BB, int S, int T)
+{
+    int A = -1;
+    for (int i = S - 1; i >= 0 && i >= S - TRACE_ALLOCATION_REACH; i--) {
+        CattrT ca = BB->ca_table[i];
+        if (!Get_REMOVED(ca) && Get_OPC(ca) == OPC_NEW && data_dunit(dest_cattr(ca)) == T &&
+            Get_memclass_dunit(dest_cattr(ca)) == MC_LOCAL) {
+            A = i;
+            break;
+        }
+    }
+    if (A < 0)
+        return;
+    CattrT argcopy = nullptr, trace_call = nullptr;
+    int table_local = -1;
+    for (int i = A + 1; i < S; i++)
+        if (lets_object_escape(minfo, BB, BB->ca_table[i], T, &argcopy, &trace_call, &table_local))
+            return;
+    if (trace_call == nullptr)
+        return;
+    // the local must not carry the exception anywhere else: the handler and the code after it
+    // could read it there
+    for (int b = 1; b < minfo->n_bb - 1; b++) {
+        const BBattrT *bb = minfo->bb_table[b];
+        for (int i = 0; i < (int)bb->n_code; i++)
+            if ((bb != BB || i < A || i > S) && mentions_object(bb->ca_table[i], T))
+                return;
+    }
+    int M = -1;
+    for (int i = A + 1; i < S; i++) {
+        CattrT ca = BB->ca_table[i];
+        if (Get_REMOVED(ca))
+            continue;
+        const unsigned opc = Get_OPC(ca);
+        bool drop = false;
+        if (opc == OPC_APUTFIELD && names_object(src1_cattr(ca), T)) {
+            drop = true;
+        } else if (opc == OPC_LOAD_METHODTABLE && reads_object(ca, T)) {
+            M = data_dunit(dest_cattr(ca));
+            drop = true;
+        } else if (opc == OPC_AARGCOPY && reads_object(ca, T)) {
+            drop = true;
+        } else if (opc == OPC_LOAD_METHODBLOCK && M >= 0 && Get_memclass_dunit(src1_cattr(ca)) == MC_LOCAL &&
+                   data_dunit(src1_cattr(ca)) == M) {
+            M = -1;
+            drop = true;
+        }
+        if (drop)
+            QUAD(ca).tag_opc |= TAG_OPC_REMOVED;
+    }
+    QUAD(trace_call).tag_opc |= TAG_OPC_REMOVED;
+    minfo->method_attrib |= MATTR_NO_UDCHAIN;
 }
 
 // The innermost loop level a block lies in (null outside loops).
@@ -287,6 +452,8 @@ int TransformATHROW2GOTO(MinfoT *minfo, GLOBAL_INFO *ginfo, BBattrT *BB, CattrT 
         t[n] = jump_rec;
     } else {
         jump_rec = BB->ca_table[BB->n_code - 1];
+        if (!uses_object && jit_Edo_compile)
+            eliminate_stack_trace(minfo, BB, (int)BB->n_code - 1, T);
     }
     assert(jump_rec == BB->ca_table[BB->n_code - 1]);
     make_jump(jump_rec, jumper == BB ? E->bb_id : rel->bb_id);

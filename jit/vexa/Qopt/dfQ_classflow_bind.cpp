@@ -10,6 +10,7 @@
 #include "dfQ_classflow.h"
 #include "jit_cha.h"
 #include "jit_options.h"
+#include "jit_qopt.h"
 
 namespace qclassflow {
 
@@ -162,6 +163,71 @@ FieldBlock *value_field(ClassClass *cb)
     return nullptr;
 }
 
+// The method operand of a dispatched call: where the call reads the method table or method
+// block it calls through; null for a shape without one or an operand that is no such local.
+data_unit *method_operand(CattrT ca)
+{
+    Quadruple &q = QUAD(ca);
+    data_unit *u = nullptr;
+    switch (Get_UD_SHAPE(ca)) {
+    case UD_SINGLEOPRND:
+    case UD_DOUBLEOPRND:
+        u = &q.source.s.first;
+        break;
+    case UD_MULTIPLEOPRND:
+        u = q.source.op_list != nullptr ? &q.source.op_list->source : nullptr;
+        break;
+    default:
+        break;
+    }
+    if (u == nullptr || Get_memclass_dunit(u) != MC_LOCAL || Get_type_dunit(u) != TP_SADDRESS)
+        return nullptr;
+    return u;
+}
+
+// A call of a java/lang/Object method on a receiver known not to be an array, whose class a
+// subclass may override the method in: a new local takes the method block from the slot of the
+// receiver's method table (a quadruple in front of the argument moves) and the call dispatches
+// through it as an ordinary virtual call, which the later rewrites may bind under a class-
+// hierarchy guard. The method-table load that dereferences the receiver stays.
+void dispatch_through_slot(Walk &w, CattrT ca, int before_run, MethodBlock *target)
+{
+    data_unit *op = method_operand(ca);
+    const int32_t m = (int32_t)w.minfo->nlocals + w.ginfo->inc_nlocals;
+    if (op == nullptr || m >= 0xFFFF || target->member.offset > 0xFFFF)
+        return;
+    const data_unit table_local = *op;
+    int shift = 0;
+    if (!InsertNOP_codeattr(w.minfo, w.bbidx, before_run + 1, 1, 0, &shift))
+        return;
+    w.idx += shift;
+    w.ginfo->inc_nlocals++;
+    assert(data_dunit(&table_local) < m && m < (int32_t)w.minfo->nlocals + w.ginfo->inc_nlocals);
+    CattrT ld = quad(w, before_run + 1);
+    clear_to_blank(ld);
+    ld->bc_pos = ca->bc_pos;
+    ld->info_offset = ca->info_offset;
+    ld->attr = OPC_LOAD_METHODBLOCK;
+    QUAD(ld).mb = QUAD(ca).mb;
+    data_unit block{};
+    block.unit.tag = (uint16_t)(MC_LOCAL | (TP_SADDRESS << 4));
+    block.unit.d.data = (uint16_t)m;
+    data_unit slot{};
+    slot.unit.tag = (uint16_t)(MC_POS_LITERAL | (TP_SADDRESS << 4));
+    slot.unit.d.data = (uint16_t)target->member.offset;
+    data_unit table = table_local;
+    table.ref_chain.ref.pos = 0;
+    QUAD(ld).destination = block;
+    QUAD(ld).source.s.first = table;
+    QUAD(ld).source.s.second = slot;
+    QUAD(ld).tag_opc = (uint16_t)(TAG_OPC_EXCEPTION_FREE | UD_DOUBLEOPRND);
+    *op = block;
+    ca->u.h.idx1 = 0;
+    QUAD(ca).imm.ptr = target;
+    set_kind(ca, INVOKE_OP_VIRTUAL_QUICK_W);
+    w.minfo->method_attrib |= MATTR_NO_UDCHAIN;
+}
+
 // Kind 9: a java/lang/Object method on a receiver whose class is known.
 void bind_object_method(Walk &w, CattrT ca)
 {
@@ -175,7 +241,7 @@ void bind_object_method(Walk &w, CattrT ca)
         return;
     ca->u2.cb = e->clazz;
     set_array_hints(ca, e);
-    if (!usable_class(w, e) || !nonnull(e))
+    if (!usable_class(w, e) || (e->clazz->access & ACC_INTERFACE))
         return;
     MethodBlock *called = call_target(w, ca);
     ClassClass *cb = e->clazz;
@@ -186,7 +252,7 @@ void bind_object_method(Walk &w, CattrT ca)
         strcmp(target->member.signature, called->member.signature) != 0)
         return;
     if (ca->attr & HINT_ARRAY) {
-        if (drop_method_operand(ca))
+        if (nonnull(e) && drop_method_operand(ca))
             bind(w, ca, target);
         return;
     }
@@ -195,7 +261,11 @@ void bind_object_method(Walk &w, CattrT ca)
     CLASSTABLE *strict = entry_of(w, recv, true);
     const bool is_final = (cb->access & ACC_FINAL) || (target->member.access & ACC_FINAL) ||
                           (strict != nullptr && (strict->clattr & CLATTR_EXACT) && !(strict->clattr & CLATTR_UNRESOLVED));
-    if (!is_final)
+    if (!is_final) {
+        dispatch_through_slot(w, ca, before, target);
+        return;
+    }
+    if (!nonnull(e))
         return;
     const bool library = own_library_class(cb) && own_library_class(target->member.clazz);
     if (library && is_method(target, "java/lang/Integer", "hashCode", "()I") && target->code_length == 5 &&
@@ -253,6 +323,15 @@ bool final_call(Walk &w)
     if (is_arraycopy_call(w, ca) && !copt("NINLINE_ARRAYCOPY")) {
         TransformMEMCOPY(w.minfo, w.comm, w.bb, &w.bb->ca_table[w.idx]);
         return true;
+    }
+    if (is_resize_array_call(w, ca) && !copt("NINLINE_ARRAYCOPY")) {
+        int offset = 0;
+        if (TransformRESIZEARRAY(w.minfo, w.comm, w.ginfo, w.bb, &w.bb->ca_table[w.idx], &offset)) {
+            // the walk goes on at the allocation; the call's result is the new array's
+            w.idx += offset;
+            return true;
+        }
+        w.interesting = true;
     }
     if (Is_UnResolve(ca) || copt("NQCLASSFLOW_CHANGE_INVOKE"))
         return true;

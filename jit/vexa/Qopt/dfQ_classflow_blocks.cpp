@@ -185,6 +185,79 @@ BBattrT *create_new_3bb(MinfoT *minfo, GLOBAL_INFO *, BBattrT *org_BB)
     return make_blocks(minfo, org_BB, 3);
 }
 
+namespace {
+
+CattrT *new_table(MinfoT *minfo, int n)
+{
+    return static_cast<CattrT *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(CattrT) * (size_t)(n > 0 ? n : 1)));
+}
+
+void give_table(BBattrT *bb, CattrT *t, int n)
+{
+    bb->ca_table = t;
+    bb->n_code = (uint32_t)n;
+    bb->ca_table_size = (uint32_t)n;
+}
+
+} // namespace
+
+BBattrT *inline_if_then_else(MinfoT *minfo, GLOBAL_INFO *ginfo, BBattrT *org_BB, int split_code_idx,
+                             int insert_invokeBB_ncode, int move_ncode, int append_orgBB_ncode, int insert_afterBB_ncode,
+                             bool is_then, bool is_else, int *incbb, BBattrT **merge_BB)
+{
+    const int s = split_code_idx, a = insert_invokeBB_ncode, m = move_ncode, p = append_orgBB_ncode,
+              q = insert_afterBB_ncode;
+    assert(m > 0 && "move_ncode > 0");
+    CattrT *T = org_BB->ca_table;
+    const int n = (int)org_BB->n_code;
+    assert(s >= 0 && s + m <= n);
+    const int behind = n - m - s;
+    int k = 0;
+    BBattrT *first = nullptr;
+    if (is_then && is_else) {
+        first = create_new_3bb(minfo, ginfo, org_BB);
+        k = 3;
+    } else if (is_else && !is_then) {
+        first = create_new_2bb(minfo, ginfo, org_BB);
+        k = 2;
+    } else {
+        assert(0);
+        return nullptr;
+    }
+    if (first == nullptr)
+        return nullptr;
+    BBattrT *invoke = first + (k - 2), *after = first + (k - 1);
+    if (s + 1 + p > n) {
+        CattrT *grown = new_table(minfo, s + 1 + p);
+        catbl_ncopy(grown, T, n);
+        org_BB->ca_table = grown;
+        org_BB->ca_table_size = (uint32_t)(s + 1 + p);
+    }
+    CattrT *it = new_table(minfo, a + m);
+    for (int i = 0; i < m; i++)
+        it[a + i] = T[s + i];
+    give_table(invoke, it, a + m);
+    if (q + behind > 0) {
+        CattrT *at = new_table(minfo, q + behind);
+        for (int i = 0; i < behind; i++)
+            at[q + i] = T[s + m + i];
+        give_table(after, at, q + behind);
+        *merge_BB = after;
+    } else {
+        assert(after->n_fwd_entry == 1 && "nfwd_bbattr(after_BB) == 1");
+        CattrT *at = new_table(minfo, 1);
+        at[0] = blank_instruction(minfo);
+        make_jump(at[0], after->fwd_entry[0]);
+        at[0]->bc_pos = T[s + m - 1]->bc_pos;
+        give_table(after, at, 1);
+        minfo->n_code++;
+        *merge_BB = minfo->bb_table[after->fwd_entry[0]];
+    }
+    org_BB->n_code = (uint32_t)(s + 1 + p);
+    *incbb += k;
+    return first;
+}
+
 CattrT blank_instruction(MinfoT *minfo)
 {
     CattrT ca = static_cast<CattrT>(minfo->top_free_cattr_single);

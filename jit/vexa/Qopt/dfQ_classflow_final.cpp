@@ -16,6 +16,10 @@ namespace qclassflow {
 namespace {
 
 constexpr int ICMP_EQ = 2, ICMP_NE = 3;
+// A specialisation record's attribute bits: left out of this compilation, and its condition
+// reversed.
+constexpr uint16_t SPEC_ATTR_IGNORED = 0x8000u;
+constexpr uint16_t SPEC_ATTR_REVERSED = 0x4000u;
 
 Name entry_name(const CLASSTABLE *e)
 {
@@ -346,6 +350,35 @@ void final_cha_patch(Walk &w, int idx)
         regist_preexistence_method(w.minfo, mb, e->clazz);
 }
 
+// A compare of two incoming arguments that the compile request specialised on being the same
+// object (or, reversed, different objects) folds to the branch that the assumption decides.
+void final_acmp2(Walk &w, int idx)
+{
+    CattrT ca = quad(w, idx);
+    CRinfoT *cr = w.minfo->_crinfo;
+    if (cr == nullptr || cr->_spec_info == nullptr || copt("NSPECIALIZED_OPT") || !object_local(src1_cattr(ca)) ||
+        !object_local(src2_cattr(ca)))
+        return;
+    w.interesting = true;
+    const CLASSTABLE *e1 = entry_of(w, GET_SRC1(ca), false, true), *e2 = entry_of(w, GET_SRC2(ca), false, true);
+    if (e1 == nullptr || e2 == nullptr)
+        return;
+    const int a1 = (int)(e1->clattr & CLATTR_ARG_SLOT), a2 = (int)(e2->clattr & CLATTR_ARG_SLOT);
+    for (const specinfoT *p = cr->_spec_info; p != nullptr; p = p->_next) {
+        if ((p->_spec_attr & SPEC_ATTR_IGNORED) || p->_location_type != LOC_param_pair || !(p->_spec_type & SPEC_obj_equal))
+            continue;
+        const int f = p->_location_data._pair._first, g = p->_location_data._pair._second;
+        if (!((f == a1 && g == a2) || (f == a2 && g == a1)))
+            continue;
+        if (idx != (int)w.bb->n_code - 1 || w.bb->n_fwd_entry != 2 ||
+            (ca->u.h.idx1 != ICMP_EQ && ca->u.h.idx1 != ICMP_NE))
+            return;
+        fold_guard(w, idx, !(p->_spec_attr & SPEC_ATTR_REVERSED));
+        w.comm->dfa_attr->dfa_attr |= DFA_DEADSTORE_WANTED;
+        return;
+    }
+}
+
 // A throw of an object whose class is known and which cannot be null (a null would raise
 // a NullPointerException instead) becomes a jump when a handler of this method certainly
 // catches it.
@@ -436,11 +469,16 @@ bool_t Classflow_Q_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *ginfo, int *fail
             case OPC_ATHROW:
                 final_athrow(w, i);
                 break;
+            case OPC_ACMP2:
+                final_acmp2(w, i);
+                break;
             default:
                 if (opc >= OPC_IINVOKE && opc <= OPC_VINVOKE && !final_call(w))
                     return FALSE;
                 break;
             }
+            // a rule may have opened slots in front of the quadruple
+            i = w.idx;
             // re-read: the rules above may have rewritten or removed the quadruple
             CattrT now = bb->ca_table[i];
             if (!Get_REMOVED(now) && Get_OPC(now) != 0)

@@ -8,7 +8,8 @@ package vj;
 // caught in the same method inside two nested synchronized blocks (the locks are free after),
 // throws caught in the same method: into another local, ignored, through a finally block,
 // and of an exception whose stack trace the handler reads, and array copies between arrays of
-// known classes, some of which throw.
+// known classes, some of which throw; equals on a receiver whose class does not override it,
+// null on a rare path, with a subclass overriding equals loaded late in the run.
 public class QClassFlow {
     interface Shape {
         int area(int k);
@@ -32,6 +33,21 @@ public class QClassFlow {
 
     static class Box {
         Object held;
+    }
+
+    // No equals of its own: a call of equals on it binds to Object's identity compare as long
+    // as no subclass that overrides equals is loaded.
+    static class Plain {
+        final int v;
+
+        Plain(int v) { this.v = v; }
+    }
+
+    // Loaded by name late in the run; its equals compares values.
+    static class LateEq extends Plain {
+        LateEq(int v) { super(v); }
+
+        public boolean equals(Object o) { return o instanceof Plain && ((Plain) o).v == v; }
     }
 
     static final Object LOCK_A = new Object();
@@ -101,6 +117,22 @@ public class QClassFlow {
         Object ac = arr.clone();
         r += ((int[]) ac).length;
         return r;
+    }
+
+    static Plain held;
+
+    static int guarded(Object q, int i) {
+        Plain p = held;
+        int r = 0;
+        try {
+            r += p.equals(q) ? 1 : 0;
+        } catch (NullPointerException ex) {
+            r += 100;
+        }
+        boolean same = p != null && p.equals(p);
+        r += same ? 10 : 0;
+        r += p != null ? (p.v & 1) * 1000 : 0;
+        return r + i;
     }
 
     static int library(int i) {
@@ -262,7 +294,15 @@ public class QClassFlow {
     public static void main(String[] args) throws Exception {
         Object[] mixed = {new Sq(), new Rect(), "s", null, new Tri(), new Integer(3)};
         long sum = 0;
+        Plain late = null;
+        Plain twin = new Plain(5);
         for (int i = 0; i < 3000; i++) {
+            if (i == 2000)
+                late = (Plain) Class.forName("vj.QClassFlow$LateEq").getDeclaredConstructor(int.class).newInstance(5);
+            Plain recv = (i % 97 == 96) ? null : (late != null && i % 2 == 0) ? late : (i % 3 == 0 ? twin : new Plain(i));
+            held = recv;
+            int g = guarded(i % 5 == 0 ? (Object) twin : (Object) recv, i & 7);
+            sum = sum * 31 + g;
             Object p = (i % 500 == 499) ? null : (i % 3 == 0 ? (Object) new Sq() : (Object) "p");
             sum = sum * 31 + tests(i, p);
             sum = sum * 31 + casts(mixed, i);
@@ -275,7 +315,8 @@ public class QClassFlow {
             sum = sum * 31 + copies(i);
             if (i % 500 == 0)
                 System.out.println(i + " " + tests(i, p) + " " + casts(mixed, i) + " " + stores(i) + " " + calls(i & 15)
-                        + " " + library(i) + " " + nested(i) + " " + caught(i) + " " + traced(i) + " " + copies(i));
+                        + " " + library(i) + " " + nested(i) + " " + caught(i) + " " + traced(i) + " " + copies(i)
+                        + " " + g);
         }
         System.out.println("sum " + sum);
         System.out.println("locks free " + locksFree());
