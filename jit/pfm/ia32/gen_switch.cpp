@@ -336,19 +336,23 @@ int const_table_entry_size(int type)
 
 int const_table_type(CattrT ca) { return static_cast<int>((ca->attr >> 16) & 0xFu); }
 
-// Int targets of an element: `words` work registers loaded from [b + i*size + 4k], then given
-// to the targets (the index register may be a target's own).
+// Int targets of an element: a work register per wanted word k loaded from [b + i*size + 4k],
+// then given to its target (the index register may be a target's own); a vacant target's word
+// is not read.
 void load_table_words(INSTATTR *ia, int b, int i, int size, OPINFO *const *targets, int words)
 {
     int taken = (1 << i) | (1 << b);
     int w[2] = {-1, -1};
     for (int k = 0; k < words; k++) {
+        if (is_op_vacant(targets[k]))
+            continue;
         w[k] = _alloc_int_reg(ia, 0x7F & ~taken, 0);
         taken |= 1 << w[k];
         _gen_move_gr_mem(ia, reg_num[w[k]], reg_num[b], reg_num[i], size, 4 * k, 4, no_override);
     }
     for (int k = 0; k < words; k++)
-        _assoc_int_oprnd(ia, targets[k], w[k], 0, 0);
+        if (w[k] >= 0)
+            _assoc_int_oprnd(ia, targets[k], w[k], 0, 0);
 }
 
 }  // namespace
@@ -367,10 +371,6 @@ void gen_ldctable(INSTATTR *ia, int type, OPINFO *toperand1, OPINFO *toperand2, 
         return;
     if (floating && !is_op_local(toperand1)) {
         gen_give_up(ia, "a floating result into a non-local");
-        return;
-    }
-    if (type == T_LONG && (is_op_vacant(toperand1) || is_op_vacant(toperand2))) {
-        gen_give_up(ia, "a long constant-table element with one word unused");
         return;
     }
     CattrT ca = *cattr;

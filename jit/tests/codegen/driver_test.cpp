@@ -1195,6 +1195,24 @@ TEST(Driver, ConstantTablesOfLongFloatAndDoubleElements)
         for (int k = 0; k < 7; k++)
             EXPECT_EQ(reinterpret_cast<int64_t (*)(int32_t)>(entry)(k), longs[k]) << k;
     }
+    // Only the low word wanted (an int target): that word alone, the high word not read.
+    //     int f(int k)   { L1 = ldctable<long>[k] as its low word; return L1 }
+    {
+        QuadMethod m(1, 3, 1);
+        codeattribute &ld = m.quad(1, OPC_LDCTABLE, 7, local(1), local(0), none());
+        ld.attr |= static_cast<uint32_t>(T_LONG) << 16;
+        ld.e.ext_attr = reinterpret_cast<uintptr_t>(longs);
+        m.quad(1, OPC_IRETURN, 0, none(), local(1), none());
+        LongWords words(m);
+        void *entry = emit(m);
+        ASSERT_NE(entry, nullptr) << given_up;
+        for (int k = 0; k < 7; k++)
+            EXPECT_EQ(static_cast<uint32_t>(call(entry, {k})), static_cast<uint32_t>(longs[k] & 0xFFFFFFFF)) << k;
+        std::string d;
+        for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body))
+            d += l.text + "\n";
+        EXPECT_EQ(d.find("*8+0x4]"), std::string::npos) << d;   // no read of a high word
+    }
     static const uint32_t floats[] = {0x3F800000u, 0x80000000u, 0x7F800001u, 0x00000001u, 0xFFC00000u, 0x7F7FFFFFu};
     {
         QuadMethod m(1, 2, 1);

@@ -882,3 +882,52 @@ TEST(FloatOps, ConstantsAreMemoryOperandsOfTheArithmetic)
                 }
             }
 }
+
+TEST(FloatOps, FloatResultsOfAFloatOnlyMethodAreRoundedOnceEach)
+{
+    // u = (a op1 b) op2 c in a method that computes with floats alone (no strictfp): every
+    // result is a float as the language defines it, the subnormal products rounded once (a
+    // 24-bit rounding before the subnormal one would give the neighbour), a product beyond the
+    // float range infinite before the next operation, a tiny one zero, a sum of 2^24 and 1 even.
+    // Expected bits from an exact rational model, printed alike by the host JDK and the
+    // reference JVM.
+    struct Case {
+        const char *name;
+        int op1, op2;
+        uint32_t a, b, c, want;
+    } cases[] = {
+        {"subnormal product 1", OPB_MUL, OPB_ADD, 0x1f06a321, 0x1f1413b4, 0x00000000, 0x0009bc15},
+        {"subnormal product 2", OPB_MUL, OPB_ADD, 0x2877dcf9, 0x1626bdc3, 0x00000000, 0x00142e21},
+        {"subnormal product 3", OPB_MUL, OPB_ADD, 0x2176fb51, 0x1b925760, 0x00000000, 0x000234bf},
+        {"subnormal product 4", OPB_MUL, OPB_ADD, 0x213b9c56, 0x1c746226, 0x00000000, 0x000598c7},
+        {"overflow, then a tenth", OPB_MUL, OPB_MUL, 0x7f61b1e6, 0x41200000, 0x3dcccccd, 0x7f800000},
+        {"underflow, then 1e30", OPB_MUL, OPB_MUL, 0x0da24260, 0x0da24260, 0x7149f2ca, 0x00000000},
+        {"2^24 + 1 + 1", OPB_ADD, OPB_ADD, 0x4b800000, 0x3f800000, 0x3f800000, 0x4b800000},
+        {"1 / 3 * 3", OPB_DIV, OPB_MUL, 0x3f800000, 0x40400000, 0x40400000, 0x3f800000},
+        {"1e8 + 1 - 1e8", OPB_ADD, OPB_SUB, 0x4cbebc20, 0x3f800000, 0x4cbebc20, 0x00000000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame f(3, 6);
+        f.with_fixed_area = true;
+        void *entry = f.emit(
+            [&](INSTATTR *a, Ops &) {
+                auto flocal = [](int i) {
+                    OPINFO o{};
+                    o.otype = OPTYPE_LOCAL;
+                    o.dtype = DATA_FLOAT;
+                    o.data.offset = i;
+                    return o;
+                };
+                OPINFO la = flocal(0), lb = flocal(1), lc = flocal(2), t = flocal(3), u = flocal(4);
+                gen_op2_FFF(a, c.op1, &t, &la, &lb, nullptr);
+                gen_op2_FFF(a, c.op2, &u, &t, &lc, nullptr);
+                x87_end_run(a);
+                x87_flush(a);
+            },
+            4);
+        std::vector<int32_t> args = {static_cast<int32_t>(c.a), static_cast<int32_t>(c.b), static_cast<int32_t>(c.c)};
+        EXPECT_EQ(static_cast<uint32_t>(call(entry, args)), c.want);
+        EXPECT_EQ(fpu_tags(), 0xFFFF);
+    }
+}

@@ -94,6 +94,36 @@ TEST_F(quad_verify, EntryWithHandlersSubroutineAndTransferPoint)
     jit_verify_methodinfo(&q.m);
 }
 
+// Argument words in their three roles (a copy's target, a receipt's source, an invocation's
+// list) and the absorbed mark on an int add and an element load are sound.
+TEST_F(quad_verify, ArgumentWordsInTheirRolesAndTheAbsorbedIndexPass)
+{
+    LoopMethod q;
+    ASSERT_EQ(generate_quadruple(&q.m), JIT_SUCCESS_RETURN);
+    q.m.max_nargments = 4;
+    CattrT copy = q.at(1, 0), receipt = q.at(2, 0), call = q.at(3, 0);
+    copy->attr = (copy->attr & ~0xFFu) | OPC_IARGCOPY;
+    dest_cattr(copy)->unit.tag = 0x12;
+    dest_cattr(copy)->unit.d.data_pair.second = 0;
+    receipt->attr = (receipt->attr & ~0xFFu) | OPC_IPARAM;
+    src1_cattr(receipt)->unit.tag = 0x12;
+    src1_cattr(receipt)->unit.d.data_pair.second = 1;
+    call->attr = (call->attr & ~0xFFu) | OPC_IINVOKE;
+    call->q.quadruple.tag_opc |= 3;
+    call->q.quadruple.source.op_list = nullptr;
+    Set_OPRAND_ARG(0x10, 0, 0, 0, FALSE, call, &q.m);
+    ::testing::internal::CaptureStderr();
+    all_checks(&q.m);
+    for (int opc : {static_cast<int>(OPC_IOP2), static_cast<int>(OPC_IALOAD)}) {
+        receipt->attr = (receipt->attr & ~0xFFu) | static_cast<uint32_t>(opc);
+        src1_cattr(receipt)->unit.tag = 0x11;
+        src1_cattr(receipt)->unit.d.data = 1;
+        receipt->q.quadruple.tag_opc2 |= TAG_OPC2_ABSORBED;
+        all_checks(&q.m);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 // Each row breaks one invariant of a sound method.
 struct Broken {
     const char *name;
@@ -152,6 +182,57 @@ const Broken broken_rows[] = {
          dest_cattr(ca)->unit.d.data_pair.second = 8;
      },
      "Get_Unified_Arg_Num(dest_cattr(cattr)) < maxnarg", true},
+    {"ArgumentWordWrittenByAMove",
+     [](LoopMethod &q) {
+         q.m.max_nargments = 4;
+         dest_cattr(q.at(1, 0))->unit.tag = 0x52;   // float argument word 0
+         dest_cattr(q.at(1, 0))->unit.d.data_pair.second = 0;
+     },
+     "an argument word is written only by an argument copy", true},
+    {"ArgumentWordReadByAMove",
+     [](LoopMethod &q) {
+         src1_cattr(q.at(2, 0))->unit.tag = 0x52;
+         src1_cattr(q.at(2, 0))->unit.d.data_pair.second = 0;
+     },
+     "an argument word is read only by a receipt into a local", true},
+    {"ArgumentWordAsASecondSource",
+     [](LoopMethod &q) {
+         CattrT ca = q.at(2, 0);
+         ca->attr = (ca->attr & ~0xFFu) | OPC_FOP2;
+         ca->u.h.idx1 = OPB_ADD;
+         ca->q.quadruple.tag_opc = static_cast<uint16_t>((ca->q.quadruple.tag_opc & ~3u) | UD_DOUBLEOPRND);
+         dest_cattr(ca)->unit.tag = 0x51;
+         src1_cattr(ca)->unit.tag = 0x51;
+         src2_cattr(ca)->unit.tag = 0x52;
+         src2_cattr(ca)->unit.d.data_pair.second = 1;
+     },
+     "an argument word is read only by a receipt into a local", true},
+    {"ArgumentWordInTheListOfAConditionalMove",
+     [](LoopMethod &q) {
+         CattrT ca = q.at(3, 0);
+         ca->attr = (ca->attr & ~0xFFu) | OPC_ICMOVE_I;
+         ca->q.quadruple.tag_opc |= 3;
+         ca->q.quadruple.source.op_list = nullptr;
+         Set_OPRAND(0x11, 0, ca, &q.m);
+         Set_OPRAND(0x11, 1, ca, &q.m);
+         Set_OPRAND_ARG(0x10, 0, 0, 0, FALSE, ca, &q.m);
+         Set_OPRAND(0x11, 1, ca, &q.m);
+     },
+     "an argument word is listed only by an invocation", true},
+    {"AbsorbedMarkOnADoubleOperation",
+     [](LoopMethod &q) {
+         CattrT ca = q.at(2, 0);
+         ca->attr = (ca->attr & ~0xFFu) | OPC_DOP2;
+         ca->q.quadruple.tag_opc2 |= TAG_OPC2_ABSORBED;
+     },
+     "the absorbed mark stands only on an int operation or an element access", true},
+    {"AbsorbedMarkOnALongOperation",
+     [](LoopMethod &q) {
+         CattrT ca = q.at(2, 0);
+         ca->attr = (ca->attr & ~0xFFu) | OPC_LOP2;
+         ca->q.quadruple.tag_opc2 |= TAG_OPC2_ABSORBED;
+     },
+     "the absorbed mark stands only on an int operation or an element access", true},
     {"QuadListOperandBeyondTheVariables",
      [](LoopMethod &q) {
          CattrT ca = q.at(3, 0);

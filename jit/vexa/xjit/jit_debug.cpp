@@ -76,6 +76,60 @@ void check_ncode(MinfoT *minfo)
 
 bool is_two_word(const data_unit *du) { return opc_table_type[Get_type_dunit(du)].two_word != 0; }
 
+// The opcodes of the roles below, named here rather than read from the property table, which
+// the checks may run before.
+bool is_argument_copy(uint32_t opc) { return (opc >= OPC_IARGCOPY && opc <= OPC_DARGCOPY) || opc == OPC_AARGCOPY; }
+bool is_receipt(uint32_t opc) { return opc >= OPC_IPARAM && opc <= OPC_APARAM; }
+bool is_invocation(uint32_t opc) { return opc >= OPC_IINVOKE && opc <= OPC_ANYINVOKE; }
+bool is_element_access(uint32_t opc)
+{
+    switch (opc) {
+    case OPC_IALOAD: case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD: case OPC_AALOAD: case OPC_EALOAD:
+    case OPC_IASTORE: case OPC_LASTORE: case OPC_FASTORE: case OPC_DASTORE: case OPC_AASTORE: case OPC_EASTORE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The absorbed-operation mark is made only by the delayed index update: on an int add or
+// subtract of a constant and on the element access whose index it is. The code generator folds
+// nothing else, so a long, float or double operation must never carry it.
+void check_absorbed_mark(CattrT ca)
+{
+    if (Get_REMOVED(ca) || !(QUAD(ca).tag_opc2 & TAG_OPC2_ABSORBED))
+        return;
+    uint32_t opc = Get_OPC(ca);
+    JIT_VERIFY(opc == OPC_IOP2 || is_element_access(opc),
+               "the absorbed mark stands only on an int operation or an element access");
+}
+
+// Argument words are the only operands besides locals and constants, and they have three roles
+// only: the target of an argument copy, the source of a receipt into a local, and an entry of an
+// invocation's operand list. The code generator's emitters of every other quadruple take locals
+// and constants, so an optimizer that moved an argument word anywhere else is caught here.
+void check_argument_words(CattrT ca)
+{
+    if (Get_REMOVED(ca))
+        return;
+    uint32_t opc = Get_OPC(ca);
+    if (Get_memclass_dunit(dest_cattr(ca)) == MC_ARGUMENT)
+        JIT_VERIFY(is_argument_copy(opc), "an argument word is written only by an argument copy");
+    if (Get_UD_MULTIPLEOPRND(ca)) {
+        for (oprnd_list *p = oplist_cattr(ca); p != nullptr; p = p->next)
+            if (Get_memclass_dunit(&p->source) == MC_ARGUMENT)
+                JIT_VERIFY(is_invocation(opc), "an argument word is listed only by an invocation");
+        return;
+    }
+    if (Get_UD_NOOPRND(ca))
+        return;
+    JIT_VERIFY(Get_memclass_dunit(src1_cattr(ca)) != MC_ARGUMENT || is_receipt(opc),
+               "an argument word is read only by a receipt into a local");
+    if (Get_UD_DOUBLEOPRND(ca))
+        JIT_VERIFY(Get_memclass_dunit(src2_cattr(ca)) != MC_ARGUMENT,
+                   "an argument word is read only by a receipt into a local");
+}
+
 } // namespace
 
 void jit_verify_jmp_table(MinfoT *minfo) { (void)minfo; }
@@ -282,6 +336,8 @@ void jit_verify_quadruple(MinfoT *minfo)
             } else if (Get_memclass_dunit(d) == MC_ARGUMENT) {
                 JIT_VERIFY(Get_Unified_Arg_Num(d) < maxnarg, "Get_Unified_Arg_Num(dest_cattr(cattr)) < maxnarg");
             }
+            check_argument_words(ca);
+            check_absorbed_mark(ca);
             if (Get_UD_MULTIPLEOPRND(ca)) {
                 for (oprnd_list *p = oplist_cattr(ca); p != nullptr; p = p->next) {
                     data_unit *dunit = &p->source;

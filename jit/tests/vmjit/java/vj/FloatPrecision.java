@@ -1,10 +1,11 @@
 package vj;
 
-// Float arithmetic whose every value is a float (computed under single precision) and methods
-// that mix floats with doubles (under double precision), printed as bits: round-to-even ties,
-// products and quotients of long mantissas, chains of operations, overflow to infinity and back
-// (an infinity stays one), cancellation. Subnormal results only in the strictfp methods, where
-// the language allows one answer.
+// Float arithmetic whose every value is a float and methods that mix floats with doubles,
+// printed as bits: round-to-even ties, products and quotients of long mantissas, chains of
+// operations, overflow to infinity and back (an infinity stays one), cancellation. Subnormal
+// results in the strictfp methods, and products in a float-only method whose subnormal result a
+// rounding to 24 bits before the subnormal one would move to its neighbour (each float result
+// is rounded once).
 public class FloatPrecision {
     static float madd(float a, float b, float c) { return a * b + c; }
     static float quot(float a, float b) { return a / b - a * b; }
@@ -27,6 +28,8 @@ public class FloatPrecision {
         return s;
     }
     static float neg(float a, float b) { return -(a * b) + Math.abs(a - b); }
+
+    static float product(float a, float b) { return a * b; }
 
     static strictfp float tiny(float a, float b) { return a * b; }
     static strictfp float tinyQuot(float a, float b) { return a / b + a * 0.5f; }
@@ -56,6 +59,10 @@ public class FloatPrecision {
             float[] small = {Float.MIN_NORMAL, Float.MIN_VALUE * 3, 1.0e-30f, 3.0e-39f};
             for (float s : small)
                 System.out.println("tiny " + f(tiny(s, 0.3f)) + " " + f(tiny(s, 1.0e-9f)) + " " + f(tinyQuot(s, 3.0f)));
+            int[][] pairs = {{0x1f06a321, 0x1f1413b4}, {0x2877dcf9, 0x1626bdc3}, {0x2176fb51, 0x1b925760},
+                             {0x213b9c56, 0x1c746226}};
+            for (int[] p : pairs)
+                System.out.println("product " + f(product(Float.intBitsToFloat(p[0]), Float.intBitsToFloat(p[1]))));
         }
     }
 }
