@@ -305,8 +305,10 @@ bool is_boot_class(ClassClass *cb) {
 }
 
 void for_each_class(void (*fn)(ClassClass *, void *), void *arg) {
-    for (ClassClass *cb : all_classes) {
-        fn(cb, arg);
+    // By index, up to the classes loaded when the walk began: a class that fn loads is added
+    // to the table (which may move it) and not visited.
+    for (size_t i = 0, n = all_classes.size(); i < n; i++) {
+        fn(all_classes[i], arg);
     }
 }
 

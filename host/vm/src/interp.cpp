@@ -322,9 +322,12 @@ static inline bool jit_invoke(ExecEnv *ee, MethodBlock *mb, invoker_t invoker, u
     return ok != FALSE;
 }
 
-// With a compiler started, a method whose invoker is not a plain one is called through it.
+// With a compiler started, a method whose invoker is not a plain one is called through it. A
+// method that is never to be compiled (every method without a compiler, the compiler's refusals)
+// is interpreted at once: its countdown alone tells it, which costs its calls no more than
+// the interpreter's calls without a compiler.
 static inline bool invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
-    if (__builtin_expect(jit_loaded, 0)) {
+    if (__builtin_expect(mb->xe.before_compile != XE_NEVER_COMPILE, 0) && jit_loaded) {
         invoker_t invoker = mb->invoker;
         if (!jit_plain_invoker(invoker)) {
             return jit_invoke(ee, mb, invoker, args);

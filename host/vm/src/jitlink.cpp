@@ -340,12 +340,16 @@ void mmi_range(ExecEnv *, XeMmiRange *r) {
 bool_t card_marking(ExecEnv *) { return FALSE; }
 void gc_modes(GCModes *m) { memset(m, 0, sizeof *m); }
 
+// The compiler walks the classes at start-up and whenever it looks a class up by name.
 void enumerate_classes(ExecEnv *ee, int (*fn)(ExecEnv *, ClassClass *, HObject *, ClassClass *), void *) {
-    std::vector<ClassClass *> all;
-    for_each_class([](ClassClass *cb, void *v) { static_cast<std::vector<ClassClass *> *>(v)->push_back(cb); }, &all);
-    for (ClassClass *cb : all) {
-        fn(ee, cb, cb->mirrored_data.loader, cb->superclass);
-    }
+    struct Walk {
+        ExecEnv *ee;
+        int (*fn)(ExecEnv *, ClassClass *, HObject *, ClassClass *);
+    } w{ee, fn};
+    for_each_class([](ClassClass *cb, void *v) {
+        auto *x = static_cast<Walk *>(v);
+        x->fn(x->ee, cb, cb->mirrored_data.loader, cb->superclass);
+    }, &w);
 }
 
 // ----- properties for the compiler (the -D properties) --------------------------------------
