@@ -28,7 +28,7 @@ export VARDEN_MIXED_MODE_THRESHOLD=2
 timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.DevirtChain > "$tmp/int.out" 2>&1 || fail "interpreted run"
 # shellcheck disable=SC2086
 LUMORA_COMPILEOPT="$copt;SKIP(quiet){vj/*}{i_*}" \
-    LUMORA_DEBUGOPT='phases(il){vj/DevirtChain}{chain};qopt{vj/DevirtChain}{chain};phases(il){vj/DevirtChain}{pick};qopt{vj/DevirtChain}{pick};bopt{vj/DevirtChain}{build};bopt{vj/DevirtChain}{produce}' \
+    LUMORA_DEBUGOPT='bopt{vj/DevirtChain}{blend};phases(il){vj/DevirtChain}{chain};qopt{vj/DevirtChain}{chain};phases(il){vj/DevirtChain}{pick};qopt{vj/DevirtChain}{pick};bopt{vj/DevirtChain}{build};bopt{vj/DevirtChain}{produce}' \
     LUMORA_COMPILING="$tmp/history.txt" timeout -k 5 300 $vm -cp "$cp" vj.DevirtChain > "$tmp/jit.out" 2>&1 ||
     fail "compiled run"
 grep -v '^\(----\| \)' "$tmp/jit.out" > "$tmp/jit.prog"
@@ -182,6 +182,44 @@ while read -r _ j e _; do
 done < <(grep '^B ' "$tmp/pcodes")
 [ "$joins" = 1 ] || fail "produce has no join loading the result that its direct and its dispatched call store"
 
+# --- blend after the bytecode optimizer: both calls on c are guarded by patches that name c's own
+# local 0 as the receiver, and no guard block stores an argument into a local of its own. tilt's
+# arguments store to a static: they run once before the guard and stay on the stack, its slow
+# path holds the dispatched call alone; mix's pushes are repeated on both paths, its slow path
+# loading c again.
+dump '{vj/DevirtChain}{blend(Lvj/DevirtChain$Cell;I)I} after the bytecode optimizer' > "$tmp/blend"
+[ -s "$tmp/blend" ] || fail "no dump of blend"
+awk '$1 == "BB" { b = $2; s[b] = ""; for (i = 3; i <= NF; i++) if ($i ~ /^succ=/) {
+                      t = $i; while (t !~ /}$/ && i < NF) { i++; t = t " " $i }; s[b] = t }; n[b] = 0; next }
+     /^    \[/ { k = n[b]++; opc[b, k] = substr($3, 5); ext[b, k] = substr($5, 5); idx[b, k] = substr($6, 5) }
+     END { for (b in n) { gsub(/succ=\{|\}/, "", s[b]); line = b " " n[b] " " s[b]
+                          for (k = 0; k < n[b]; k++) line = line " |" opc[b, k] ":" ext[b, k] ":" idx[b, k]
+                          print line } }' "$tmp/blend" > "$tmp/bblocks"
+declare -A bsucc bcodes
+while read -r b _ rest; do bcodes[$b]="|${rest#*|}"; bsucc[$b]=${rest%% |*}; done < "$tmp/bblocks"
+kept=0 repeated=0 nb=0
+for b in "${!bcodes[@]}"; do
+    [[ ${bcodes[$b]} == *"|155:"* ]] || continue
+    nb=$((nb + 1))
+    patch=${bcodes[$b]##*|}
+    IFS=: read -r _ pext pidx <<< "$patch"
+    (( (0x$pidx & 0x3000) == 0x1000 )) && [ "$pext" = 0 ] || fail "blend: the patch of BB $b does not name local 0 ($patch)"
+    for code in ${bcodes[$b]//|/ }; do
+        # blend's own locals are c, k and r (0-2).
+        case ${code%%:*} in 3|12|21|30|37) (( 0x${code##*:} < 3 )) || fail "blend: the guard BB $b stores into a local ($code)";; esac
+    done
+    # Operation 2 (jump path): the patch target is successor 0.
+    read -r s0 s1 <<< "${bsucc[$b]}"
+    if (( (0x$pidx & 15) == 1 )); then t=$s1; else t=$s0; fi
+    first=${bcodes[$t]#|}; first=${first%%|*}; first=${first// /}
+    case ${first%%:*} in
+    53) [[ ${bcodes[$b]} == *"|75:"* ]] && kept=$((kept + 1)) ;;
+    35) [ "$(cut -d: -f3 <<< "$first")" = 0 ] && repeated=$((repeated + 1)) ;;
+    esac
+done
+[ "$nb" = 2 ] && [ "$kept" = 1 ] && [ "$repeated" = 1 ] ||
+    fail "blend: $nb guards, $kept with the arguments kept on the stack, $repeated with the pushes repeated"
+
 # One patch record per guard: every guard of these methods is withdrawn in the run, and each
 # prints one line when patched (a slow path's dispatched call is not bound directly as well).
 for m in chain pick build produce; do
@@ -197,4 +235,4 @@ miss=$(awk 'FNR == NR { if ($0 !~ /^#/ && $0 != "") want[++n] = $0; next }
             k < n && $0 == want[k + 1] { k++ }
             END { if (k < n) print want[k + 1] }' "$lines" "$tmp/history.txt")
 [ -z "$miss" ] || { grep -a 'DevirtChain' "$tmp/history.txt" | head -40; fail "the history lacks, in order: $miss"; }
-echo "vj.DevirtChain: output the interpreter's; chain's guards merged (${guards[*]}), rare blocks last; build's area inlined behind an interlocking patch; pick's slow path passes no guard; produce's direct call hands its result over in a local; one patch record per guard; the history as expected"
+echo "vj.DevirtChain: output the interpreter's; blend's guards read the receiver from its local; chain's guards merged (${guards[*]}), rare blocks last; build's area inlined behind an interlocking patch; pick's slow path passes no guard; produce's direct call hands its result over in a local; one patch record per guard; the history as expected"

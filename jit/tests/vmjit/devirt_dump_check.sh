@@ -5,10 +5,14 @@
 # path, a virtual assumption, the receiver in a local) whose patch target is the rare block holding
 # the dispatched call, and Cell.get's field load in place of the call on the assumption path; after
 # the rare-path reordering every rare block of pair's depth-first list comes after every other.
+# Under the second option string (the class hierarchy off) Counter.depth's call of itself on
+# `this` is guarded by the method-table compare instead: no patch, a load of local 0 then the
+# compare (opc 38, sub-operation 1) that jumps to the block of the direct call and falls through
+# to the dispatched one; the output is the interpreter's (LoudCounter takes the slow path).
 #
-#   devirt_dump_check.sh "<vm command>" <classpath> <options, comma-separated>
+#   devirt_dump_check.sh "<vm command>" <classpath> <options, comma-separated> <options without the hierarchy>
 set -uo pipefail
-vm=$1 cp=$2 copt=${3//,/;}
+vm=$1 cp=$2 copt=${3//,/;} ncha=${4//,/;}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/devirtdump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -60,4 +64,48 @@ for ((i = 0; i < ${#order[@]} - 1; i++)); do
     if (( 0x${ext[$b]} & 0x40 )); then seen=$b; elif [ -n "$seen" ]; then fail "BB $b after the rare BB $seen in ${order[*]}"; fi
 done
 [ -n "$seen" ] || fail "pair has no rare block"
-echo "vj.Devirt: output the interpreter's; sumCells guarded by patch 0x1012 to BB $target with Cell.get inlined on BB $fast; pair's rare blocks last"
+
+# --- the class hierarchy off: Counter.depth behind the method-table compare
+# shellcheck disable=SC2086
+LUMORA_COMPILEOPT="$ncha;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='bopt{vj/Devirt$Counter}{depth}' \
+    timeout -k 5 300 $vm -cp "$cp" vj.Devirt > "$tmp/ncha.out" 2>&1 || fail "compiled run without the hierarchy"
+grep -v '^\(----\| \)' "$tmp/ncha.out" > "$tmp/ncha.prog"
+diff -u "$tmp/int.out" "$tmp/ncha.prog" > "$tmp/diff" || { head -30 "$tmp/diff"; fail "output differs without the hierarchy"; }
+awk 'index($0, "---- IR ") == 1 { on = index($0, "{vj/Devirt$Counter}{depth(I)I} after the bytecode optimizer") > 0; next }
+     on && /^ / { print } !/^ / { on = 0 }' "$tmp/ncha.out" > "$tmp/depth"
+[ -s "$tmp/depth" ] || fail "no dump of Counter.depth without the hierarchy"
+grep -q ' opc=155 ' "$tmp/depth" && fail "Counter.depth has a class-hierarchy patch without the hierarchy"
+# Per block: successors, then each code as opc:attr:ext:idx.
+awk '$1 == "BB" { b = $2; s = ""; for (i = 3; i <= NF; i++) if ($i ~ /^succ=/) {
+                      t = $i; while (t !~ /}$/ && i < NF) { i++; t = t " " $i }; s = t }
+                  gsub(/succ=\{|\}/, "", s); succ[b] = s; order[++nb] = b; next }
+     /^    \[/ { codes[b] = codes[b] " " substr($3, 5) ":" substr($4, 6) ":" substr($5, 5) ":" substr($6, 5) }
+     END { for (k = 1; k <= nb; k++) print order[k] "|" succ[order[k]] "|" codes[order[k]] }' "$tmp/depth" > "$tmp/dblocks"
+declare -A dsucc dcodes
+while IFS='|' read -r b s c; do dsucc[$b]=$s; dcodes[$b]=$c; done < "$tmp/dblocks"
+compares=0
+for b in "${!dcodes[@]}"; do
+    read -r -a cs <<< "${dcodes[$b]}"
+    [ "${#cs[@]}" -gt 0 ] || continue
+    last=${cs[-1]}
+    IFS=: read -r opc attr ext _ <<< "$last"
+    [ "$opc" = 38 ] || continue
+    (( (0x$attr >> 16 & 15) == 1 )) || fail "Counter.depth: the compare of BB $b is not of the method ($last)"
+    [ "${#cs[@]}" -ge 2 ] && [[ ${cs[-2]} == 35:*:*:0 ]] || fail "Counter.depth: BB $b compares no load of local 0"
+    read -r s0 s1 <<< "${dsucc[$b]}"
+    [ "$s1" = "$ext" ] || fail "Counter.depth: the compare of BB $b does not jump to its successor 1"
+    direct=0 dispatched=0
+    for c in ${dcodes[$s1]}; do
+        IFS=: read -r o a _ <<< "$c"
+        (( o >= 53 && o <= 59 )) && (( (0x$a >> 16 & 15) == 4 )) && ! (( 0x$a & 0x8000000 )) && direct=1
+    done
+    for c in ${dcodes[$s0]}; do
+        IFS=: read -r o a _ <<< "$c"
+        (( o >= 53 && o <= 59 )) && (( 0x$a & 0x8000000 )) && dispatched=1
+    done
+    [ "$direct" = 1 ] && [ "$dispatched" = 1 ] ||
+        fail "Counter.depth: after the compare of BB $b, direct call $direct, dispatched call $dispatched"
+    compares=$((compares + 1))
+done
+[ "$compares" = 1 ] || fail "Counter.depth has $compares method-table compares, not 1"
+echo "vj.Devirt: Counter.depth behind the method-table compare without the hierarchy; output the interpreter's; sumCells guarded by patch 0x1012 to BB $target with Cell.get inlined on BB $fast; pair's rare blocks last"

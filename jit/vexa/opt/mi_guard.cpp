@@ -1,10 +1,13 @@
 // Devirtualization guards: a dispatched call whose target is decided becomes a versioned call.
-// The call block stores the arguments into locals of its own and ends in the guard: class-
-// hierarchy patches (which cost nothing and are redirected to the slow path when a loaded class
-// breaks their assumption) or a compare of the receiver's method-table entry with the target.
-// The slow path reloads the arguments and keeps the dispatched call; the fast path reloads them
-// and inlines the target's body, calls the target directly, or (for an empty target) only
-// checks the receiver. Both paths meet in a join block after the call.
+// The call block ends in the guard: class-hierarchy patches (which cost nothing and are
+// redirected to the slow path when a loaded class breaks their assumption) or a compare of the
+// receiver's method-table entry with the target. A receiver held in a caller local is read from
+// there: the call block keeps the codes up to its push and both paths repeat the argument pushes,
+// or it keeps every code before the call and the arguments stay on the stack; any other receiver
+// has the arguments stored into locals of their own and reloaded on both paths. The slow path
+// keeps the dispatched call; the fast path inlines the target's body, calls the target directly,
+// or (for an empty target) only checks the receiver. Both paths meet in a join block after the
+// call.
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -126,6 +129,70 @@ CattrT guard_code(MinfoT *minfo, const GUARDdataT &g, int32_t receiver_local, Me
     return p;
 }
 
+// How the guard reaches the receiver. Copy: the receiver is a caller local; the call block keeps
+// the codes up to its push (then drops it) and both paths load it again and repeat the argument
+// pushes. Known: the call block keeps every code before the call, the arguments stay on the
+// stack and the guard reads the receiver from its local. Spill: the arguments go into locals of
+// their own and both paths reload them.
+enum class receiver_form { spill, copy, known };
+
+// Codes that may run on both paths instead of the call block: they push values and change no
+// local and no record outside themselves.
+bool duplicable(CattrT ca)
+{
+    uint32_t opc = Get_OPC(ca);
+    switch (opc) {
+    case OPC_ILOAD: case OPC_LLOAD: case OPC_FLOAD: case OPC_DLOAD: case OPC_ALOAD:
+    case OPC_ICONST: case OPC_LCONST: case OPC_FCONST: case OPC_DCONST: case OPC_ACONST: case OPC_SCONST:
+    case OPC_IOP2: case OPC_IOP1: case OPC_LOP2: case OPC_LSHIFT: case OPC_LOP1: case OPC_FOP2: case OPC_FOP1:
+    case OPC_DOP2: case OPC_DOP1: case OPC_IALOAD: case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD:
+    case OPC_AALOAD: case OPC_ARRAYLENGTH: case OPC_DUP: case OPC_SWAP:
+        return true;
+    default:
+        return (opc >= OPC_IGETFIELD && opc <= OPC_AGETFIELD) || (opc >= OPC_IGETSTATIC && opc <= OPC_AGETSTATIC) ||
+               (opc >= OPC_I2L && opc <= OPC_D2F);
+    }
+}
+
+// The index in the call block of the receiver's push from a caller local that nothing stores to
+// before the call, or -1: the recorded position must name a load of a local made from the
+// receiver's bytecode in the call's own block.
+int32_t receiver_push(const BBattrT *B, const MIilistT *mp, int32_t k)
+{
+    const MIpinfoT *pi = mp->_param_info;
+    if (pi == nullptr || pi->_n_param == 0 || pi->_parameter_pos == nullptr || !Is_do_execution_milist(mp))
+        return -1;
+    const uint16_t need = MIPATTR_LOCAL_LOAD | MIPATTR_LOCAL_INTACT;
+    if ((pi->_parameter_attr[0] & need) != need)
+        return -1;
+    const MIposT &pp = pi->_parameter_pos[0];
+    int32_t p = pp._cfg._ca_idx;
+    if (pp._pc < 0 || pp._cfg._bb_idx != B->bb_id || p < 0 || p >= k)
+        return -1;
+    CattrT push = B->ca_table[p], call = B->ca_table[k];
+    if (Get_OPC(push) != OPC_ALOAD || push->bc_pos != (uint16_t)(pp._pc + 1) ||
+        call->bc_pos != (uint16_t)(mp->_pos._pc + 1))
+        return -1;
+    return p;
+}
+
+receiver_form pick_receiver_form(const BBattrT *B, const MIilistT *mp, bool_t copy, int32_t *p_out)
+{
+    const int32_t k = mp->_pos._cfg._ca_idx;
+    int32_t p = receiver_push(B, mp, k);
+    *p_out = p;
+    if (p < 0)
+        return receiver_form::spill;
+    if (!copy)
+        return receiver_form::known;
+    if (k - p >= micntr_info.mi_duplicable_args_ncode)
+        return receiver_form::known;
+    for (int32_t i = p + 1; i < k; i++)
+        if (!duplicable(B->ca_table[i]))
+            return receiver_form::known;
+    return receiver_form::copy;
+}
+
 } // namespace
 
 GUARDinfoT *generate_interlocking_guard_info(MIilistT *mp, GUARDinfoT *info, int32_t next_free, MIainfoT *ai)
@@ -219,7 +286,6 @@ int32_t generate_versioned_compare_and_orig_invoke(MinfoT *minfo, BBattrT *B, in
                                                    int32_t lvar_offset, int32_t *extra_locals, MIilistT *mp,
                                                    int16_t sf, int32_t merge_local, bool_t copy)
 {
-    (void)copy;
     MIainfoT *ai = mi_ainfo(minfo);
     MethodBlock *target = target_mb_milist(mp);
     MIpinfoT *pi = mp->_param_info;
@@ -229,16 +295,35 @@ int32_t generate_versioned_compare_and_orig_invoke(MinfoT *minfo, BBattrT *B, in
     const int32_t n = (int32_t)info->n_data;
     const int32_t k = mp->_pos._cfg._ca_idx;
     CattrT call = B->ca_table[k];
-    int32_t args = param_slot(pi, pi->_n_param);
+    CattrT *const old_codes = B->ca_table;
+    int32_t p = -1;
+    const receiver_form form = pick_receiver_form(B, mp, copy, &p);
+    int32_t words = 0;   // locals the call block stores into
     int32_t receiver = lvar_offset;
 
-    // The call block: its codes before the call, the argument stores, the first guard.
+    // The call block: its codes up to the receiver's push (copy form) or before the call, the
+    // argument stores (spill form), the first guard.
     bool_t compare = (info->guard_data[0].attr & GUARD_BY_METHOD_TABLE) != 0;
-    size_t size = (size_t)k + (size_t)pi->_n_param + 2;
+    size_t size = (size_t)k + (size_t)pi->_n_param + 3;
     CattrT *tbl = new_table(minfo, size);
-    for (int32_t i = 0; i < k; i++)
-        tbl[i] = B->ca_table[i];
-    int32_t c = k + spill_arguments(minfo, pi, &tbl[k], lvar_offset);
+    int32_t c = 0;
+    if (form == receiver_form::copy) {
+        for (int32_t i = 0; i <= p; i++)
+            tbl[c++] = B->ca_table[i];
+        receiver = B->ca_table[p]->u.h.idx1;
+        CattrT pop = new_code(minfo, OPC_POPN, 0);
+        pop->u.h.idx1 = 1;
+        tbl[c++] = pop;
+    } else {
+        for (int32_t i = 0; i < k; i++)
+            tbl[c++] = B->ca_table[i];
+        if (form == receiver_form::known) {
+            receiver = B->ca_table[p]->u.h.idx1;
+        } else {
+            words = param_slot(pi, pi->_n_param);
+            c += spill_arguments(minfo, pi, &tbl[c], lvar_offset);
+        }
+    }
     if (compare) {
         CattrT ld = new_code(minfo, OPC_ALOAD, 0);
         ld->u.h.idx1 = (uint16_t)receiver;
@@ -250,9 +335,9 @@ int32_t generate_versioned_compare_and_orig_invoke(MinfoT *minfo, BBattrT *B, in
     B->ca_table = tbl;
     B->ca_table_size = (uint32_t)size;
     B->n_code = (uint32_t)c;
-    *extra_locals += args;
-    if (B->entry_int_stack_index < args)
-        B->entry_int_stack_index = (int16_t)args;
+    *extra_locals += words;
+    if (B->entry_int_stack_index < words)
+        B->entry_int_stack_index = (int16_t)words;
     B->max_int_stack_index = (int16_t)(B->max_int_stack_index + 1);
 
     // Successors of each guard: the next guard block (or the fast path) on the assumption path.
@@ -286,13 +371,21 @@ int32_t generate_versioned_compare_and_orig_invoke(MinfoT *minfo, BBattrT *B, in
         link(g, i);
     }
 
-    // The slow path: the arguments reloaded and the dispatched call, then the join.
-    size_t s_size = (size_t)pi->_n_param + 2;
+    // The slow path: the arguments pushed again (or still on the stack) and the dispatched call,
+    // then the join.
+    size_t s_size = (size_t)pi->_n_param + (size_t)(k - std::max(p, 0)) + 2;
     BBattrT *S = context_block(minfo, slow, B, 1, s_size);
     S->n_bwd_entry = (uint16_t)n;
-    S->entry_int_stack_index = (int16_t)args;
+    S->entry_int_stack_index = (int16_t)words;
     S->ext_attr |= BBEXT_RARE_PATH;
-    int32_t sc = reload_arguments(minfo, pi, S->ca_table, lvar_offset);
+    int32_t sc = 0;
+    if (form == receiver_form::spill) {
+        sc = reload_arguments(minfo, pi, S->ca_table, lvar_offset);
+    } else if (form == receiver_form::copy) {
+        S->ca_table[sc++] = copy_code(minfo, tbl[p]);
+        for (int32_t i = p + 1; i < k; i++)
+            S->ca_table[sc++] = copy_code(minfo, old_codes[i]);
+    }
     CattrT dup = copy_code(minfo, call);
     assert(Get_OPC(dup) >= OPC_IINVOKE && Get_OPC(dup) <= OPC_ANYINVOKE);
     dup->attr |= CATTR_SLOW_PATH_CALL;
@@ -337,17 +430,6 @@ BBattrT *make_join_block(MinfoT *minfo, BBattrT *B, int32_t idx, CRinfoT *crinfo
         J->ext_attr |= BBEXT_JOIN_AFTER_GUARD;
     // R keeps its count: it loses B and gains the join block.
     return J;
-}
-
-// The fast-path block of a guarded call: the arguments reloaded, then `n_more` free slots.
-BBattrT *make_fast_block(MinfoT *minfo, BBattrT *B, int32_t idx, const MIpinfoT *pi, int32_t lvar_offset,
-                         size_t n_more, int32_t *n_codes)
-{
-    BBattrT *V = context_block(minfo, idx, B, 1, (size_t)pi->_n_param + n_more);
-    V->n_bwd_entry = 1;
-    V->entry_int_stack_index = (int16_t)param_slot(pi, pi->_n_param);
-    *n_codes = reload_arguments(minfo, pi, V->ca_table, lvar_offset);
-    return V;
 }
 
 void mark_patch_sites(MinfoT *minfo, int32_t from, int32_t to, uint32_t bits, CRinfoT *crinfo)
@@ -425,18 +507,25 @@ struct guarded_call {
     int32_t receiver;
     int32_t merge_local;   // the result's local at the join, -1 none
     CattrT call;
+    receiver_form form;
+    int32_t p;             // the receiver's push in the call block (copy and known forms)
+    int32_t k;             // the call's index in the call block
+    CattrT *codes;         // the call block's codes before the guard builder replaced them
 };
 
 // With `result_local` set, the call's result meets at the join in a local of its own above the
 // argument locals: both paths store it there and the join block loads it (the class flow follows
 // a local into a join, not a stack value).
-guarded_call build_guarded_call(MIilistT *mp, MIainfoT *ai, bool result_local)
+guarded_call build_guarded_call(MIilistT *mp, MIainfoT *ai, bool result_local, bool_t copy)
 {
     MinfoT *minfo = ai->_method_info;
     guarded_call g{};
     g.B = minfo->bb_table[mp->_pos._cfg._bb_idx];
     assert(g.B->n_fwd_entry == 1);
-    g.call = g.B->ca_table[mp->_pos._cfg._ca_idx];
+    g.k = mp->_pos._cfg._ca_idx;
+    g.call = g.B->ca_table[g.k];
+    g.codes = g.B->ca_table;
+    g.form = pick_receiver_form(g.B, mp, copy, &g.p);
     g.lvar_offset = g.B->entry_fp_stack_index;
     int32_t next = minfo->n_bb;
     g.J = make_join_block(minfo, g.B, next++, ai->_crinfo_cache);
@@ -444,7 +533,7 @@ guarded_call build_guarded_call(MIilistT *mp, MIainfoT *ai, bool result_local)
     int32_t extra = 0;
     g.receiver = generate_versioned_compare_and_orig_invoke(minfo, g.B, g.J->bb_id, &next, g.lvar_offset, &extra,
                                                             mp, mp->_caller_mct_node->_stackframe_index,
-                                                            g.merge_local, FALSE);
+                                                            g.merge_local, copy);
     g.fast = next;
     if (g.merge_local >= 0) {
         CattrT load = new_code(minfo, OPC_ALOAD, 0);
@@ -460,6 +549,32 @@ guarded_call build_guarded_call(MIilistT *mp, MIainfoT *ai, bool result_local)
     return g;
 }
 
+// The fast-path block of a guarded call with its arguments on the stack, then `n_more` free
+// slots: the arguments reloaded (spill form), the receiver loaded and the call block's argument
+// pushes moved here (copy form), or nothing (known form: they are on the stack already).
+BBattrT *make_fast_block(MinfoT *minfo, const guarded_call &g, const MIpinfoT *pi, size_t n_more, int32_t *n_codes)
+{
+    size_t args = (size_t)pi->_n_param + (size_t)(g.k - std::max(g.p, 0)) + 1;
+    BBattrT *V = context_block(minfo, g.fast, g.B, 1, args + n_more);
+    V->n_bwd_entry = 1;
+    int32_t n = 0;
+    if (g.form == receiver_form::spill) {
+        V->entry_int_stack_index = (int16_t)param_slot(pi, pi->_n_param);
+        n = reload_arguments(minfo, pi, V->ca_table, g.lvar_offset);
+    } else {
+        V->entry_int_stack_index = 0;
+        if (g.form == receiver_form::copy) {
+            CattrT ld = new_code(minfo, OPC_ALOAD, 0);
+            ld->u.h.idx1 = (uint16_t)g.receiver;
+            V->ca_table[n++] = ld;
+            for (int32_t i = g.p + 1; i < g.k; i++)
+                V->ca_table[n++] = g.codes[i];
+        }
+    }
+    *n_codes = n;
+    return V;
+}
+
 } // namespace
 
 JIT_Result_type do_normal_method_inlining_with_devirtualization(MIilistT *mp, MCTnodeT *caller, MIainfoT *ai)
@@ -467,9 +582,9 @@ JIT_Result_type do_normal_method_inlining_with_devirtualization(MIilistT *mp, MC
     assert(Is_misinfo_milist(mp));
     MinfoT *minfo = ai->_method_info;
     CRinfoT *crinfo = ai->_crinfo_cache;
-    guarded_call g = build_guarded_call(mp, ai, false);
+    guarded_call g = build_guarded_call(mp, ai, false, TRUE);
     int32_t n = 0;
-    BBattrT *A = make_fast_block(minfo, g.B, g.fast, mp->_param_info, g.lvar_offset, 1, &n);
+    BBattrT *A = make_fast_block(minfo, g, mp->_param_info, 1, &n);
     A->ca_table[n++] = g.call;
     A->n_code = (uint32_t)n;
     A->fwd_entry[0] = g.J->bb_id;
@@ -500,11 +615,11 @@ JIT_Result_type do_invocation_devirtualization(MIilistT *mp, MCTnodeT *caller, M
     MinfoT *minfo = ai->_method_info;
     MethodBlock *target = target_mb_milist(mp);
     int16_t sf = mp->_caller_mct_node->_stackframe_index;
-    guarded_call g = build_guarded_call(mp, ai, Is_ainvoke_milist(mp));
+    guarded_call g = build_guarded_call(mp, ai, Is_ainvoke_milist(mp), TRUE);
     bool_t trivial = Is_triv_inline_by_cattr_milist(mp) && !(mp->_attr2 & MIIATTR2_INTF_BOUND_VIRTUAL);
     size_t more = 4 + (trivial ? (size_t)ncode_for_triv_method(target, minfo) : 0);
     int32_t n = 0;
-    BBattrT *V = make_fast_block(minfo, g.B, g.fast, mp->_param_info, g.lvar_offset, more, &n);
+    BBattrT *V = make_fast_block(minfo, g, mp->_param_info, more, &n);
     if (g.merge_local >= 0)
         V->entry_int_stack_index = (int16_t)(g.merge_local + 1 - g.lvar_offset);
     n += receiver_null_check(minfo, &V->ca_table[n], g.receiver, sf);
@@ -550,11 +665,23 @@ void do_empty_method_inlining_with_devirtualization(MIilistT *mp, MCTnodeT *call
     (void)caller;
     MinfoT *minfo = ai->_method_info;
     assert(!(target_mb_milist(mp)->member.access & ACC_SYNCHRONIZED));
-    guarded_call g = build_guarded_call(mp, ai, false);
+    guarded_call g = build_guarded_call(mp, ai, false, FALSE);
     BBattrT *V = context_block(minfo, g.fast, g.B, 1, 2);
     V->n_bwd_entry = 1;
-    V->entry_int_stack_index = (int16_t)param_slot(mp->_param_info, mp->_param_info->_n_param);
-    V->n_code = (uint32_t)receiver_null_check(minfo, V->ca_table, g.receiver, mp->_caller_mct_node->_stackframe_index);
+    int16_t sf = mp->_caller_mct_node->_stackframe_index;
+    if (g.form == receiver_form::spill) {
+        V->entry_int_stack_index = (int16_t)param_slot(mp->_param_info, mp->_param_info->_n_param);
+        V->n_code = (uint32_t)receiver_null_check(minfo, V->ca_table, g.receiver, sf);
+    } else {
+        // The arguments are still on the stack: drop them, checking the deepest, the receiver.
+        V->entry_int_stack_index = 0;
+        CattrT pop = new_code(minfo, OPC_POPN, POPN_NULL_CHECK);
+        pop->u.h.idx1 = (uint16_t)target_mb_milist(mp)->args_size;
+        if (sf > 0)
+            pop->info_offset = (uint16_t)sf;
+        V->ca_table[0] = pop;
+        V->n_code = 1;
+    }
     V->fwd_entry[0] = g.J->bb_id;
     g.J->n_bwd_entry++;
     minfo->n_bb = g.fast + 1;

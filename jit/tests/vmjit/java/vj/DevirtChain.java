@@ -11,6 +11,15 @@ public class DevirtChain {
         Cell(int v) { this.v = v; }
         int weight() { return v + 1; }
         int scale() { return v * 3; }
+        int mix(int a, int b) { return v * a - b; }
+        int tilt(int a, int b) { return (v + a) * b; }
+    }
+
+    // Loaded by name once blend is compiled: overrides both of its calls.
+    static class TwistCell extends Cell {
+        public TwistCell() { super(3); }
+        int mix(int a, int b) { return a + b + 1000; }
+        int tilt(int a, int b) { return a - b - 1000; }
     }
 
     // Loaded by name once chain is compiled: overrides the middle call only.
@@ -107,6 +116,16 @@ public class DevirtChain {
         return r + a;
     }
 
+    static int counter;
+
+    // Two guarded calls on a receiver held in a local: the first one's arguments store to a
+    // static, so they run once before its guard and stay on the stack across it; the second
+    // one's argument pushes are repeated on both paths after its guard.
+    static int blend(Cell c, int k) {
+        int r = c.tilt(counter++, k);
+        return r * 3 + c.mix(k, k + 1);
+    }
+
     static int measure(Shape s) {
         return s.area() + 1;
     }
@@ -158,6 +177,20 @@ public class DevirtChain {
         for (int j = 0; j < 50; j++)
             u += build((j & 1) == 0 ? round : m, j);
         System.out.println("build mixed " + u);
+
+        int y = 0;
+        for (int i = 0; i < 4; i++) {
+            for (int j = 0; j < 50; j++)
+                y += blend(a, j);
+            System.out.println("blend " + y + " " + counter);
+        }
+        try {
+            blend(null, 1);
+        } catch (NullPointerException e) {
+            System.out.println("blend null " + counter);
+        }
+        Cell twist = (Cell) i_make("vj.DevirtChain$TwistCell");
+        System.out.println("blend twist " + blend(twist, 4) + " " + blend(b, 4) + " " + counter);
 
         Factory[] f = {new Factory()};
         int w = 0;
