@@ -991,6 +991,38 @@ int32_t get_fp_spillarea_offset(INSTATTR *ia, int size)
     return offset;
 }
 
+CattrT next_use(INSTATTR *ia, CattrT cattr)
+{
+    const MinfoT *m = ia->minfo;
+    if (m == nullptr || m->bb_table == nullptr)
+        return nullptr;
+    // A chain of copies is followed a few steps at most.
+    for (int step = 0; cattr != nullptr && step < 8; step++) {
+        const data_unit *d = dest_cattr(cattr);
+        if (!(d->unit.tag & DU_TAG_SINGLE_CHAIN))
+            return nullptr;
+        const variable_reference r = d->ref_chain.ref;
+        if (r.r.bbidx == 0 || r.r.bbidx >= m->n_bb)
+            return nullptr;
+        const BBattrT *bb = m->bb_table[r.r.bbidx];
+        if (bb == nullptr || r.r.codeidx >= bb->n_code)
+            return nullptr;
+        CattrT use = bb->ca_table[r.r.codeidx];
+        if (use == nullptr || Get_REMOVED(use))
+            return nullptr;
+        if (!(opc_info_quadruple[Get_OPC(use)] & OPCQ_COPY))
+            return use;
+        cattr = use;
+    }
+    return nullptr;
+}
+
+bool next_is_write_to_mem(INSTATTR *ia, CattrT cattr)
+{
+    CattrT use = next_use(ia, cattr);
+    return use != nullptr && ((opc_info_quadruple[Get_OPC(use)] & OPCQ_SIDE_EFFECT) || Get_OPC(use) == OPC_D2F);
+}
+
 bool is_strict_method(INSTATTR *ia) { return ia->mb != nullptr && (ia->mb->member.access & ACC_STRICT) != 0; }
 
 namespace {
@@ -1123,10 +1155,13 @@ bool next_flushes(INSTATTR *ia, CattrT cattr)
 }
 
 // The result at the top rounded into toperand's slot. When the next quadruple empties the stack
-// anyway, the stored value is not loaded again only to be popped.
+// anyway, or the value's next real use stores it to memory (which rounds it by itself), the
+// stored value is not loaded again: the local is then read from its slot, which holds the
+// rounded value, wherever it is used.
 void bind_rounded_result(INSTATTR *ia, OPINFO *toperand, int is_double, CattrT cattr)
 {
-    if (toperand == nullptr || !is_op_local(toperand) || !next_flushes(ia, cattr)) {
+    if (toperand == nullptr || !is_op_local(toperand) ||
+        !(next_flushes(ia, cattr) || next_is_write_to_mem(ia, cattr))) {
         x87_bind_top(ia, toperand, is_double, true);
         return;
     }

@@ -109,6 +109,12 @@ void x87_bind_top(INSTATTR *ia, struct OPINFO *toperand, int is_double, bool rou
 // The frame offset (entry-offset convention) of the method's float spill slot of `size` bytes
 // (4 or 8), which the frame then reserves.
 int32_t get_fp_spillarea_offset(INSTATTR *ia, int size);
+// The quadruple that really uses the value `cattr` defines: the one recorded use of its
+// destination, followed through copies; null when a destination records no single use.
+CattrT next_use(INSTATTR *ia, CattrT cattr);
+// Whether that use writes memory (a store, or a double-to-float conversion), which rounds the
+// value by itself.
+bool next_is_write_to_mem(INSTATTR *ia, CattrT cattr);
 // Whether the method being compiled is strictfp.
 bool is_strict_method(INSTATTR *ia);
 // Binary float or double quadruple toperand = soperand1 op soperand2 (op: add, sub, mul, div,

@@ -115,7 +115,7 @@ void length_to_edx(INSTATTR *ia, const Site &s)
 }
 
 // The run time's allocation helper; a null result rethrows the exception it left pending.
-void helper_call(INSTATTR *ia, const Site &s)
+void gen_call_slow_path(INSTATTR *ia, const Site &s)
 {
     switch (s.kind) {
     case Site::OBJECT:
@@ -180,7 +180,7 @@ void register_allocation_slow_path(INSTATTR *ia, CODEPTR cp_patch, REGINFO *save
 // The cache allocator's call: the chunk size pushed (constant, or in EAX), the lock-and-flags
 // word in ECX, the first word in EDX (constant, or in the length register), the environment
 // in EAX.
-void cache_call(INSTATTR *ia, const Site &s, uint32_t size)
+void gen_call_cacheAlloc(INSTATTR *ia, const Site &s, uint32_t size)
 {
     if (s.length_imm)
         _gen_push_imm(ia, static_cast<int32_t>(size));
@@ -210,7 +210,7 @@ void mark_new_array(INSTATTR *ia)
 void allocate(INSTATTR *ia, const Site &s)
 {
     if (!cache_allowed(s)) {
-        helper_call(ia, s);
+        gen_call_slow_path(ia, s);
         return;
     }
     CODEPTR slow[3] = {nullptr, nullptr, nullptr};
@@ -236,7 +236,7 @@ void allocate(INSTATTR *ia, const Site &s)
         _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, EAX, static_cast<int32_t>(CACHE_LIMIT), 4);
         slow[1] = jump_forward(ia, JMP_AE);
     }
-    cache_call(ia, s, size);
+    gen_call_cacheAlloc(ia, s, size);
     _gen_ARITHMETIC_xgr_xgr(ia, gen_test, EAX, EAX, 4);
     if (s.kind == Site::OBJECT || s.length_imm) {
         // A constant size: the helper's call goes out of line.
@@ -264,7 +264,7 @@ void allocate(INSTATTR *ia, const Site &s)
     }
     for (CODEPTR j : slow)
         land(ia, j);
-    helper_call(ia, s);
+    gen_call_slow_path(ia, s);
     land(ia, done);
 }
 
@@ -426,7 +426,7 @@ void gen_newarray(INSTATTR *ia, CattrT *slot)
         // A huge variable length still goes to the helper, which reports the error.
         _gen_ARITHMETIC_xgr_i4(ia, gen_test, s.length_reg, static_cast<int32_t>(LENGTH_LIMIT_MASK), 4);
         CODEPTR fits = jump_forward(ia, JMP_EQ);
-        helper_call(ia, s);
+        gen_call_slow_path(ia, s);
         land(ia, fits);
     } else if (!dead) {
         allocate(ia, s);
@@ -463,7 +463,7 @@ void gen_call_allocation_slow_path(INSTATTR *ia)
         note_inlined_frame(ia, inlined_frame_of_code(mip, current_site_code(ia)));
         restore_register_info(ia, p->saved_reg_info);
         // The cache call left EAX, EDX and ECX free; the helper takes them and answers in EAX.
-        helper_call(ia, p->bag);
+        gen_call_slow_path(ia, p->bag);
         free_register_info(ia, p->saved_reg_info);
         p->saved_reg_info = nullptr;
         _gen_jmpcc(ia, JMP_UNCOND, p->cp_patch, JMP_FORCE_LONG);

@@ -15,7 +15,7 @@ export VARDEN_MIXED_MODE_THRESHOLD=2
 # run <program>: its compiled run with the code of its methods dumped, against its interpreted run.
 run() {
     # shellcheck disable=SC2086 # the emulator and the runner are separate words
-    LUMORA_COMPILEOPT=NALL LUMORA_DEBUGOPT="codegen{vj/$1}{*}" timeout -k 5 500 $vm -cp "$cp" vj.$1 \
+    LUMORA_COMPILEOPT=${COPT-NALL} LUMORA_DEBUGOPT="codegen{vj/$1}{*}" timeout -k 5 500 $vm -cp "$cp" vj.$1 \
         >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "$1: compiled run: $(head -5 "$tmp/$1.err")"
     # shellcheck disable=SC2086
     timeout -k 5 500 $vm -Djava.compiler=NONE -cp "$cp" vj.$1 >"$tmp/$1.int" 2>/dev/null </dev/null ||
@@ -47,3 +47,19 @@ for m in madd quot poly grow cancel sum neg tiny tinyQuot narrowed; do
     echo "$m: double precision"
 done
 echo "vj.FloatPrecision: precisions as expected, output the interpreter's"
+# vj.FloatStores under the default options (the quadruple optimizer records each value's use): a
+# result whose one use, past other float operations, is an element store or a narrowing is
+# stored into its local's slot and not loaded again (the store rounds it); the output is the
+# interpreter's. fstore's float results and dstore's double ones are all stored so; dnarrow's
+# double product too (its float values are rounded where a float operation uses them next).
+COPT= run FloatStores
+for spec in fstore:DWORD dstore:QWORD dnarrow:QWORD; do
+    m=${spec%%:*} size=${spec#*:}
+    code $m FloatStores
+    grep -q "^fstp $size PTR" "$tmp/$m.s" || fail "$m: no $size store: $(cat "$tmp/$m.s")"
+    pairs=$(awk -v size="$size" '$0 ~ "^fstp " size " PTR " { s = $0; sub(/^fstp/, "fld", s); next_is = s; next }
+                 next_is != "" && $0 == next_is { n++ } { next_is = "" } END { print n + 0 }' "$tmp/$m.s")
+    [ "$pairs" = 0 ] || fail "$m: $pairs $size stores into a slot reloaded at once: $(cat "$tmp/$m.s")"
+    echo "$m: no reload after the $size rounding store"
+done
+echo "vj.FloatStores: results stored without a reload, output the interpreter's"
