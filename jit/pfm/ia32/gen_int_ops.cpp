@@ -340,7 +340,9 @@ bool fold_memory_compare(INSTATTR *ia, OPINFO *operand1, OPINFO *operand2, Cattr
     }
     if (reg >= 0 && !(keep & (1 << reg)))
         release(ia, reg);
-    memop_freeregs(ia, -1, -1, &m);
+    // The address may use the compared local's own register (cmp i, [a + i*4]): that one is
+    // released above, or kept, once.
+    memop_freeregs(ia, reg, -1, &m);
     memop_invalidate_if_lastuse(ia, nullptr, nullptr, &m);
     if (invalidate)
         drop_lastuse_unless(ia, c1 ? operand2 : operand1, nullptr);

@@ -976,7 +976,7 @@ void gen_mul_LLI(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *sop
         _set_wt_int_oprnd(ia, soperand1, 0x01, 0x02, 0, 1);
         _alloc_int_reg(ia, 0x02, 0x01);
         int f = outside_eax_edx(ia, soperand3);
-        _gen_imul_gr(ia, R(f));
+        gen_imul_gr(ia, R(f));
         release(ia, f);
         bind_result(ia, toperand1, toperand2);
         drop_sources(ia, {soperand1, soperand3}, {toperand1, toperand2});

@@ -1334,6 +1334,39 @@ TEST(Driver, LongMoveAndReturnOfAnIntWiden)
     }
 }
 
+// A long product of two ints (the form `(long) a * b` takes once its widenings are folded into
+// the multiply) is the whole signed 64-bit product, of two locals and of a local by itself, into
+// a fresh long and into the long whose words are the factors' locals; in emission order and
+// through the scheduler, which once lost the multiply and left the factor in EDX:EAX.
+//     long f(int a, int b) { L = a * b; return L }   (L = L2:3, or L0:1 over a and b)
+TEST(Driver, LongProductOfTwoIntsIsTheWholeProduct)
+{
+    const int32_t values[] = {0, 1, -1, 2, 46341, -46341, 65536, 0x12345, INT_MAX, INT_MIN};
+    for (Schedule s : {Schedule::off, Schedule::on}) {
+        for (bool square : {false, true}) {
+            for (bool over_factors : {false, true}) {
+                QuadMethod m(2, 4, 1);
+                int t = over_factors ? 0 : 2;
+                m.quad(1, OPC_LOP2, OPB_MUL, long_local(t), local(0, over_factors),
+                       local(square ? 0 : 1, over_factors));
+                m.quad(1, OPC_LRETURN, 0, none(), long_local(t), none());
+                LongWords words(m);
+                void *entry = emit(m, s);
+                ASSERT_NE(entry, nullptr) << given_up;
+                auto f = reinterpret_cast<int64_t (*)(int32_t, int32_t)>(entry);   // (local 1, local 0)
+                for (int32_t a : values)
+                    for (int32_t b : values) {
+                        int64_t want = static_cast<int64_t>(a) * (square ? a : b);
+                        ASSERT_EQ(f(b, a), want) << "scheduled " << (s == Schedule::on) << " square " << square
+                                                 << " over the factors " << over_factors << " a=" << a
+                                                 << " b=" << b << "\n"
+                                                 << disasm_method();
+                    }
+            }
+        }
+    }
+}
+
 // The inline class cache of instanceof and checkcast: the miss stub's superclass walk stores
 // the target in the cache word of a class that passed (and for instanceof in the negative word
 // of one that failed), and later tests of that class are answered from it; null passes checkcast
