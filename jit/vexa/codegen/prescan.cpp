@@ -266,6 +266,10 @@ outcome act(prescan_state &s, uint32_t pc, uint32_t w, uint32_t &bcode_len)
         s.valid = TRUE;
         m->_attr |= MISATTR_SIDE_EFFECTS | MISATTR_MONITOR;
         return GO_ON;
+    case opc_xxxunusedxxx:
+        s.valid = TRUE;
+        m->_attr |= MISATTR_SIDE_EFFECTS | MISATTR_DYNAMIC_CALL;
+        return GO_ON;
     case opc_invokeignored_quick:
         if (((w >> 8) & 0xFF) == 1) {
             s.valid = TRUE;

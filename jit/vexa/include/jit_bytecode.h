@@ -733,6 +733,9 @@ typedef struct method_summarized_info_t {
 #define MISATTR_DISPATCHED 0x400000u
 #define MISATTR_SIDE_EFFECTS 0x200000u
 #define MISATTR_MONITOR 0x1000000u
+// The code holds a dynamic call site (invokedynamic) in a reachable block: the front end
+// refuses such code, so the method is never inlined into another.
+#define MISATTR_DYNAMIC_CALL 0x2000000u
 
 // Verdict bits of the prescan in CompiledCodeFlags.
 #define CCF_USELESS 0x1000u

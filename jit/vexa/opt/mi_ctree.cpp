@@ -198,6 +198,12 @@ MIsinfoT *mi_prescan_a_method(MinfoT *minfo, MethodBlock *mb, MIsinfoT *caller, 
         return nullptr;
     if (prescan_bytecode(minfo, mis, ee) != JIT_SUCCESS_RETURN)
         return nullptr;
+    // The front end refuses a dynamic call site, and with it the whole caller the callee would
+    // be put into: the callee stays a call, and later compilations skip it at once.
+    if (mis->_attr & MISATTR_DYNAMIC_CALL) {
+        mb->xe.jit_data.CompiledCodeFlags |= CCF_PRESCAN_REJECTED_B;
+        return nullptr;
+    }
     MIainfoT *ai = mi_ainfo(minfo);
     mis->_next_hash_entry = ai->_hash[mb->code_length & 7];
     ai->_hash[mb->code_length & 7] = mis;
