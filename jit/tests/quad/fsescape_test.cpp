@@ -1,7 +1,8 @@
 // Escape analysis: the state operations on a hand-made node space (loads, stores, the escape
 // closures, joins, monitors, reachability), and the whole pass on methods built by hand in
 // quadruple form (monitors on objects that never escape removed and the others kept, objects
-// placed in the frame all or none, and the limits on monitor pairs, nodes and allocation sites).
+// placed in the frame all or none, and the limits on monitor pairs, nodes and allocation sites),
+// objects and small arrays dissolved into locals.
 // Expected sets and sizes are worked out by hand from the rules.
 #include <gtest/gtest.h>
 
@@ -565,6 +566,137 @@ TEST_F(FseaScalar, InstanceofOnAKnownObjectIsOne)
             data_unit one = unit(MC_POS_LITERAL, TP_INT, 1);
             EXPECT_TRUE(is_move(test, OPC_IMOVE, I(2), one));
         }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Small arrays dissolved into locals
+
+namespace {
+
+class FseaArrays : public FseaScalar {
+protected:
+    // new <elem>[len] into A(local), its elements given explicit zeros first as the quadruple
+    // generator does.
+    CattrT new_array(QMethod &q, int b, int local, unsigned elem, int len)
+    {
+        CattrT ca = q.q1(b, OPC_NEWARRAY, (int)elem, A(local), K(len), 0x3);
+        QUAD(ca).tag_opc2 |= TAG_OPC2_PRECEDING_LENGTH;
+        return ca;
+    }
+};
+
+bool is_op(CattrT ca, unsigned opc, unsigned op, data_unit d, data_unit s)
+{
+    return is_move(ca, opc, d, s) && ca->u.h.idx1 == op;
+}
+
+} // namespace
+
+// int[] a = new int[2] (its two zero stores); a[1] = v; i = 1; n = a.length; check i < n;
+// r = a[i] + a[0]: the array becomes locals 8 and 9, its stores and loads moves, its length the
+// constant 2, and the bounds check of the constant index goes.
+TEST_F(FseaArrays, ArrayWithConstantIndicesBecomesLocals)
+{
+    QMethod q(1, 8);
+    prepare(q);
+    CattrT site = new_array(q, 1, 0, T_INT, 2);
+    CattrT z0 = q.list(1, OPC_IASTORE, 1, NONE(), {A(0), K(0), K(0)});
+    CattrT z1 = q.list(1, OPC_IASTORE, 1, NONE(), {A(0), K(1), K(0)});
+    CattrT s1 = q.list(1, OPC_IASTORE, 1, NONE(), {A(0), K(1), I(1)});
+    q.q1(1, OPC_IMOVE, 0, I(2), K(1));
+    CattrT len = q.q1(1, OPC_ARRAYLENGTH, 0, I(3), A(0));
+    CattrT check = q.q2(1, OPC_SIZECHECK, 1, NONE(), I(2), I(3), 0x2);
+    CattrT l1 = q.q2(1, OPC_IALOAD, 1, I(4), A(0), I(2));
+    CattrT l0 = q.q2(1, OPC_IALOAD, 1, I(5), A(0), K(0));
+    q.q2(1, OPC_IOP2, OPB_ADD, I(4), I(4), I(5));
+    q.q1(1, OPC_IRETURN, 0, NONE(), I(4));
+    q.finish();
+    ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+    EXPECT_TRUE(Get_REMOVED(site));
+    EXPECT_EQ(q.m.nlocals, 10);
+    EXPECT_TRUE(is_move(z0, OPC_IMOVE, I(8), K(0)));
+    EXPECT_TRUE(is_move(z1, OPC_IMOVE, I(9), K(0)));
+    EXPECT_TRUE(is_move(s1, OPC_IMOVE, I(9), I(1)));
+    EXPECT_TRUE(is_move(len, OPC_IMOVE, I(3), K(2)));
+    EXPECT_TRUE(Get_REMOVED(check));
+    EXPECT_TRUE(is_move(l1, OPC_IMOVE, I(4), I(9)));
+    EXPECT_TRUE(is_move(l0, OPC_IMOVE, I(5), I(8)));
+    EXPECT_EQ(q.m.local_object_size, 0);
+}
+
+// Elements of each kind: long (two locals each), byte stores narrowed (a variable through the
+// narrowing operation, a constant narrowed here: 200 is -56 as a byte) and read back signed and
+// unsigned, a char store, and a reference array given null and read.
+TEST_F(FseaArrays, ElementsOfEachKind)
+{
+    QMethod q(1, 12);
+    prepare(q);
+    CattrT longs = new_array(q, 1, 0, T_LONG, 2);
+    CattrT bytes = new_array(q, 1, 1, T_BYTE, 2);
+    CattrT chars = new_array(q, 1, 2, T_CHAR, 1);
+    CattrT refs = q.q1(1, OPC_ANEWARRAY, 0, A(3), K(3), 0x3);
+    CattrT ls = q.list(1, OPC_LASTORE, 0, NONE(), {A(0), K(1), Lg(4)});
+    CattrT ll = q.q2(1, OPC_LALOAD, 0, Lg(6), A(0), K(1));
+    CattrT bs0 = q.list(1, OPC_IASTORE, 3, NONE(), {A(1), K(0), I(8)});
+    CattrT bs1 = q.list(1, OPC_IASTORE, 3, NONE(), {A(1), K(1), K(200)});
+    CattrT bl = q.q2(1, OPC_IALOAD, 3, I(9), A(1), K(1));
+    CattrT bu = q.q2(1, OPC_IALOAD, 6, I(10), A(1), K(0));
+    CattrT cs = q.list(1, OPC_IASTORE, 5, NONE(), {A(2), K(0), I(8)});
+    CattrT as = q.list(1, OPC_AASTORE, 2, NONE(), {A(3), K(2), unit(MC_POS_LITERAL, TP_OBJECT, 0)});
+    CattrT al = q.q2(1, OPC_AALOAD, 2, A(11), A(3), K(2));
+    q.q1(1, OPC_IRETURN, 0, NONE(), I(9));
+    q.finish();
+    ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+    for (CattrT site : {longs, bytes, chars, refs})
+        EXPECT_TRUE(Get_REMOVED(site));
+    // longs: 12-15, bytes: 16-17, chars: 18, refs: 19-21.
+    EXPECT_EQ(q.m.nlocals, 22);
+    EXPECT_TRUE(is_move(ls, OPC_LMOVE, Lg(14), Lg(4)));
+    EXPECT_TRUE(is_move(ll, OPC_LMOVE, Lg(6), Lg(14)));
+    EXPECT_TRUE(is_op(bs0, OPC_IOP1, OPU_2B, I(16), I(8)));
+    EXPECT_TRUE(is_move(bs1, OPC_IMOVE, I(17), K(-56)));
+    EXPECT_TRUE(is_move(bl, OPC_IMOVE, I(9), I(17)));
+    EXPECT_EQ(Get_OPC(bu), (unsigned)OPC_IOP2);
+    EXPECT_EQ(bu->u.h.idx1, OPB_AND);
+    EXPECT_TRUE(Get_UD_DOUBLEOPRND(bu));
+    EXPECT_EQ(data_dunit(src1_cattr(bu)), 16);
+    EXPECT_EQ(Get_memclass_dunit(src2_cattr(bu)), (unsigned)MC_POS_LITERAL);
+    EXPECT_EQ(data_dunit(src2_cattr(bu)), 255);
+    EXPECT_TRUE(is_op(cs, OPC_IOP1, OPU_2C, I(18), I(8)));
+    EXPECT_TRUE(is_move(as, OPC_AMOVE, A(21), unit(MC_POS_LITERAL, TP_OBJECT, 0)));
+    EXPECT_TRUE(is_move(al, OPC_AMOVE, A(11), A(21)));
+}
+
+// What keeps the array whole: an index in a variable not known here (set in another block, or a
+// parameter), a constant index past either end (the access must throw on a real array), a length
+// above what is dissolved, the array stored into a static, and a read of an element never
+// written (no explicit zeros). The accesses stay.
+TEST_F(FseaArrays, ArrayStaysWholeWhenAnAccessIsNotCovered)
+{
+    enum { UNKNOWN_INDEX, INDEX_FROM_OTHER_BLOCK, PAST_END, NEGATIVE, LONG_ARRAY, PUBLISHED, UNWRITTEN, OK };
+    for (int c : {UNKNOWN_INDEX, INDEX_FROM_OTHER_BLOCK, PAST_END, NEGATIVE, LONG_ARRAY, PUBLISHED, UNWRITTEN, OK}) {
+        SCOPED_TRACE(c);
+        QMethod q(2, 8);
+        prepare(q);
+        q.q1(1, OPC_IMOVE, 0, I(2), K(1));
+        const int len = c == LONG_ARRAY ? 65 : 2;
+        CattrT site = new_array(q, 2, 0, T_INT, len);
+        if (c != UNWRITTEN)
+            for (int i = 0; i < 2; i++)
+                q.list(2, OPC_IASTORE, 1, NONE(), {A(0), K(i), K(0)});
+        if (c == PUBLISHED)
+            q.q1(2, OPC_APUTSTATIC, 1, NONE(), A(0));
+        data_unit index = c == UNKNOWN_INDEX ? I(1) : c == INDEX_FROM_OTHER_BLOCK ? I(2) : c == PAST_END ? K(2)
+                        : c == NEGATIVE ? K(-1) : K(1);
+        CattrT load = q.q2(2, OPC_IALOAD, 1, I(3), A(0), index);
+        q.q1(2, OPC_IRETURN, 0, NONE(), I(3));
+        q.finish();
+        ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+        const bool replaced = c == OK;
+        EXPECT_EQ(Get_REMOVED(site), replaced);
+        EXPECT_EQ(Get_OPC(load), replaced ? (unsigned)OPC_IMOVE : (unsigned)OPC_IALOAD);
+        EXPECT_EQ(q.m.nlocals, replaced ? 10 : 8);
     }
 }
 

@@ -4,7 +4,9 @@
 # points: before the escape analysis the loop makes two points (two allocations, their fields
 # stored and read); after it no allocation and no field access is left, the fields are new locals
 # (the method's local count grows), and with "NQFSEA_SCALAR_REPLACE" the allocations stay and are
-# marked for the frame instead. previous: the point kept from the round before is still read
+# marked for the frame instead. pairs: the two-element int array made each round is gone after
+# the pass: no allocation, no element load or store, no length and no bounds check is left (its
+# elements are two new locals); with "NQFSEA_SCALAR_REPLACE" the allocation stays. previous: the point kept from the round before is still read
 # after the next one is made, so its site keeps its allocation and is not given a place in the
 # frame. Every run prints what the interpreter prints.
 set -u
@@ -43,7 +45,19 @@ n0=$(nlocals <"$tmp/before") n1=$(nlocals <"$tmp/after")
 while read -r t2; do
     [ $((0x$t2 & 0x400)) -ne 0 ] || fail "with the option off the points are not marked for the frame"
 done < <(grep ' NEW/' "$tmp/kept" | sed -n 's/.* t2=\([0-9a-f]*\).*/\1/p')
+dump on 'pairs(I)I' dataflow_Q_nullcheck >"$tmp/pbefore"
+dump on 'pairs(I)I' dataflow_Q_fsescape >"$tmp/pafter"
+dump off 'pairs(I)I' dataflow_Q_fsescape >"$tmp/pkept"
+[ -s "$tmp/pbefore" ] && [ -s "$tmp/pafter" ] && [ -s "$tmp/pkept" ] || fail "pairs: no dump around the escape analysis"
+[ "$(grep -c ' NEWARRAY/' "$tmp/pbefore")" -eq 1 ] || { cat "$tmp/pbefore"; fail "pairs: one array allocation expected before the pass"; }
+grep -q ' IALOAD' "$tmp/pbefore" && grep -q ' IASTORE' "$tmp/pbefore" && grep -q ' SIZECHECK' "$tmp/pbefore" ||
+    fail "pairs: element accesses and bounds checks expected before the pass"
+grep -q -e ' NEWARRAY' -e ' IALOAD' -e ' IASTORE' -e ' ARRAYLENGTH' -e ' SIZECHECK' -e ' NULLCHECK' "$tmp/pafter" &&
+    { cat "$tmp/pafter"; fail "pairs: an allocation, element access, length or check of the array is left"; }
+n0=$(nlocals <"$tmp/pbefore") n1=$(nlocals <"$tmp/pafter")
+[ "$n1" -eq $((n0 + 2)) ] || fail "pairs: the two elements should be 2 new locals: $n0 -> $n1"
+[ "$(grep -c ' NEWARRAY/' "$tmp/pkept")" -eq 1 ] || { cat "$tmp/pkept"; fail "pairs: with the option off the allocation stays"; }
 prev=$(dump on 'previous(I)I' dataflow_Q_fsescape | grep ' NEW/') || fail "previous: the allocation is gone"
 t2=$(sed -n 's/.* t2=\([0-9a-f]*\).*/\1/p' <<<"$prev")
 [ $((0x${t2:-0} & 0x400)) -eq 0 ] || fail "previous: an object still in use shares its place in the frame: $prev"
-echo "points: 2 allocations dissolved into 4 locals; previous: kept on the heap"
+echo "points: 2 allocations dissolved into 4 locals; pairs: the array into 2 locals; previous: kept on the heap"

@@ -62,14 +62,6 @@ bool dest_used(const data_unit *du)
     return du != nullptr && Get_memclass_dunit(du) != MC_NOT_USE;
 }
 
-// The known value of a raw-immediate index, or -1.
-int raw_index(const data_unit *du)
-{
-    if (du == nullptr || Get_memclass_dunit(du) != MC_POS_LITERAL)
-        return -1;
-    return data_dunit(du);
-}
-
 void require(fsescape_analysis *fsea, fsescape_data *set, int v)
 {
     if (v < 0)
@@ -216,7 +208,7 @@ void array_access_check(fsescape_analysis *fsea, fsescape_data *set, int av, con
 {
     if (av < 0)
         return;
-    int idx = raw_index(index);
+    int idx = fsea_known_index(fsea, index);
     if (idx >= 0)
         check_local_for_multiple_objects_and_array_bounds(fsea, set, (local_ct)av, idx);
     else

@@ -482,6 +482,7 @@ int analyse(fsescape_analysis *fsea, MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
     parseMethodSignature(fsea);
     if (prepass(fsea, minfo, minfo->bb_table, minfo->n_bb) != 0)
         return -1;
+    fsea_find_known_indices(fsea, minfo);
     if (alloc_sets(fsea, minfo->bb_table) != 0)
         return -1;
     // Monitor objects are read at exits only after their enter has written them.

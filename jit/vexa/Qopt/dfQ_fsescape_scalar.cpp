@@ -1,7 +1,12 @@
 // Escape analysis: objects dissolved into locals. An object that never escapes, whose reference
 // is never needed as such, and whose every field read follows a write of that field since its
 // allocation, becomes one new local per word of its fields: the allocation goes, its field
-// stores and loads become moves between locals, and copies of its reference go.
+// stores and loads become moves between locals, and copies of its reference go. A small array of
+// constant length is dissolved the same way when every element access has a constant index
+// within its bounds (a raw immediate, or a variable set to a constant earlier in its block): one
+// local per element (two for long and double), element accesses become moves (stores into byte,
+// short and char elements narrow the value), its length a constant, and the bounds checks of
+// constant indices go.
 //
 // The choice is checked on the fixed-point states before anything is rewritten: a candidate is
 // dropped when any quadruple uses its reference in a way the rewrite does not cover, when a field
@@ -9,8 +14,10 @@
 // since the allocation, when another instance of the same site may still be in use at the
 // allocation (a variable holding it stays live, or a field was given it), and the checks run
 // again until no candidate is dropped.
+#include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 
 #include "jit_frontend.h"
@@ -116,6 +123,146 @@ uint64_t word_bits(int w, int words)
     uint64_t b = 1ull << w;
     return words == 2 ? b | (b << 1) : b;
 }
+
+bool is_array_site(CattrT ca)
+{
+    return Get_OPC(ca) == OPC_NEWARRAY || Get_OPC(ca) == OPC_ANEWARRAY;
+}
+
+// The length of an array allocation when it is a raw immediate, else -1.
+int constant_length(CattrT ca)
+{
+    if (!is_array_site(ca) || !Get_UD_SINGLEOPRND(ca) || Get_memclass_dunit(src1_cattr(ca)) != MC_POS_LITERAL)
+        return -1;
+    return data_dunit(src1_cattr(ca));
+}
+
+bool is_element_load(unsigned op)
+{
+    return op == OPC_IALOAD || op == OPC_LALOAD || op == OPC_FALOAD || op == OPC_DALOAD || op == OPC_AALOAD;
+}
+
+bool is_element_store(unsigned op)
+{
+    return op == OPC_IASTORE || op == OPC_LASTORE || op == OPC_FASTORE || op == OPC_DASTORE || op == OPC_AASTORE;
+}
+
+// The operands of an element load (double form) or store (operand list, or double form without
+// a value): array, index and stored value; false for other forms.
+struct ElementAccess {
+    const data_unit *array = nullptr, *index = nullptr, *value = nullptr;
+    bool load = false;
+};
+
+bool element_access(CattrT ca, ElementAccess *e)
+{
+    const unsigned op = Get_OPC(ca);
+    if (is_element_load(op) && Get_UD_DOUBLEOPRND(ca)) {
+        *e = ElementAccess{src1_cattr(ca), src2_cattr(ca), nullptr, true};
+        return true;
+    }
+    if (!is_element_store(op) || !Get_UD_MULTIPLEOPRND(ca))
+        return false;
+    const oprnd_list *l = oplist_cattr(ca);
+    if (l == nullptr || l->next == nullptr || l->next->next == nullptr)
+        return false;
+    *e = ElementAccess{&l->source, &l->next->source, &l->next->next->source, false};
+    return true;
+}
+
+// How an element access of array site `site` is made of locals: the type of its local, its
+// words, and for int elements the narrowing of a store (OPU_2B, OPU_2S, OPU_2C) or the masking of
+// an unsigned byte load. False when the access does not fit the array's element type.
+bool element_kind(CattrT ca, const fsescape_analysis::array_site &site, unsigned *type, int *words, unsigned *narrow,
+                  bool *low_byte)
+{
+    const unsigned op = Get_OPC(ca);
+    const unsigned kind = ca->u.h.idx1;
+    *narrow = 0;
+    *low_byte = false;
+    *words = 1;
+    if (site.opc == OPC_ANEWARRAY) {
+        *type = TP_OBJECT;
+        return op == OPC_AALOAD || op == OPC_AASTORE;
+    }
+    if (site.opc != OPC_NEWARRAY)
+        return false;
+    const unsigned elem = site.elem;
+    switch (op) {
+    case OPC_LALOAD: case OPC_LASTORE:
+        *type = TP_LONG, *words = 2;
+        return elem == T_LONG;
+    case OPC_DALOAD: case OPC_DASTORE:
+        *type = TP_DOUBLE, *words = 2;
+        return elem == T_DOUBLE;
+    case OPC_FALOAD: case OPC_FASTORE:
+        *type = TP_FLOAT;
+        return elem == T_FLOAT;
+    case OPC_IALOAD: case OPC_IASTORE:
+        *type = TP_INT;
+        break;
+    default:
+        return false;
+    }
+    const bool store = op == OPC_IASTORE;
+    switch (kind) {
+    case 1: return elem == T_INT;
+    case 3: *narrow = store ? OPU_2B : 0; return elem == T_BYTE || elem == T_BOOLEAN;
+    case 4: *narrow = store ? OPU_2S : 0; return elem == T_SHORT;
+    case 5: *narrow = store ? OPU_2C : 0; return elem == T_CHAR;
+    case 6: *low_byte = true; return !store && (elem == T_BYTE || elem == T_BOOLEAN);
+    default: return false;
+    }
+}
+
+// Variables of one block known to hold an int constant: set by a move of a raw immediate or of
+// another such variable, forgotten at any other write.
+struct KnownInts {
+    int32_t *val = nullptr;
+    uint8_t *known = nullptr;
+    int n = 0;
+
+    bool init(MEM_CTR_ID_T pool, int nvars)
+    {
+        n = nvars;
+        val = static_cast<int32_t *>(jit_wmem_alloc(FALSE, pool, sizeof(int32_t) * (size_t)(n + 1)));
+        known = static_cast<uint8_t *>(jit_wmem_alloc(FALSE, pool, (size_t)(n + 1)));
+        return val != nullptr && known != nullptr;
+    }
+    void reset() { memset(known, 0, (size_t)(n + 1)); }
+    bool value(const data_unit *du, int32_t *v) const
+    {
+        if (du == nullptr)
+            return false;
+        switch (Get_memclass_dunit(du)) {
+        case MC_POS_LITERAL: *v = data_dunit(du); return true;
+        case MC_NEG_LITERAL: *v = -(int32_t)data_dunit(du); return true;
+        case MC_LOCAL:
+            if (Get_type_dunit(du) != TP_INT || data_dunit(du) >= n || !known[data_dunit(du)])
+                return false;
+            *v = val[data_dunit(du)];
+            return true;
+        default:
+            return false;
+        }
+    }
+    void step(CattrT ca)
+    {
+        const data_unit *d = dest_cattr(ca);
+        if (Get_memclass_dunit(d) != MC_LOCAL)
+            return;
+        const int v = data_dunit(d);
+        const unsigned t = Get_type_dunit(d);
+        int32_t c = 0;
+        const bool k = Get_OPC(ca) == OPC_IMOVE && Get_UD_SINGLEOPRND(ca) && t == TP_INT && value(src1_cattr(ca), &c);
+        if (v < n) {
+            known[v] = k;
+            val[v] = c;
+        }
+        if ((t == TP_LONG || t == TP_DOUBLE) && v + 1 < n)
+            known[v + 1] = 0;
+    }
+};
 
 // The scalar-replacement walk: the fixed-point state of each block advanced quadruple by
 // quadruple, the fields written since each candidate's allocation, and the candidates found
@@ -301,6 +448,30 @@ bool field_access_ok(Walk &w, CattrT ca, int obj, int node)
     return off % 4 == 0 && (int)(off / 4) + words <= need;
 }
 
+// An element access that can become a move: made on an array known not to be null, at a known
+// constant index within its bounds, of its element type, and a narrowed store's value a
+// variable or a raw immediate. Its first word among the array's locals in *word.
+bool element_access_ok(Walk &w, CattrT ca, const ElementAccess &e, int arr, int node, int *word, int *words)
+{
+    int i = site_of(w.fsea, node);
+    if (i < 0 || !BV_IS_SET(w.nonnull, arr))
+        return false;
+    const fsescape_analysis::array_site &site = w.fsea->array_sites[i];
+    int len = site.length;
+    int idx = fsea_known_index(w.fsea, e.index);
+    unsigned type, narrow;
+    bool low_byte;
+    if (len < 0 || idx < 0 || idx >= len || !element_kind(ca, site, &type, words, &narrow, &low_byte))
+        return false;
+    if (narrow != 0) {
+        unsigned mc = Get_memclass_dunit(e.value);
+        if (mc != MC_LOCAL && mc != MC_POS_LITERAL && mc != MC_NEG_LITERAL)
+            return false;
+    }
+    *word = idx * *words;
+    return *word + *words <= try_scalar_replacement(w.fsea, i);
+}
+
 void check_new(Walk &w, CattrT ca)
 {
     fsescape_analysis *fsea = w.fsea;
@@ -402,6 +573,39 @@ void check_quad(Walk &w, const fsescape_data *set, CattrT ca)
             if ((w.written[i] & bits) != bits)
                 drop(w, node);
         }
+        return;
+    }
+    ElementAccess e;
+    if (element_access(ca, &e)) {
+        drop_var(w, set, ref_var_of(fsea, e.value));   // a candidate stored anywhere
+        int arr = fsea_var_of(fsea, e.array);
+        if (!meets_sr(w, set, arr))
+            return;
+        int node = sole_candidate(w, set, arr);
+        int word = -1, words = 0;
+        if (node < 0 || !element_access_ok(w, ca, e, arr, node, &word, &words)) {
+            drop_var(w, set, arr);
+            return;
+        }
+        int i = site_of(fsea, node);
+        uint64_t bits = word_bits(word, words);
+        if (!e.load) {
+            w.written[i] |= bits;
+        } else {
+            if ((w.written[i] & bits) != bits)
+                drop(w, node);
+        }
+        return;
+    }
+    if (op == OPC_ARRAYLENGTH && Get_UD_SINGLEOPRND(ca)) {
+        // A constant when made on a dissolved array known not to be null.
+        int v = fsea_var_of(fsea, src1_cattr(ca));
+        if (!meets_sr(w, set, v))
+            return;
+        int node = sole_candidate(w, set, v);
+        int i = node < 0 ? -1 : site_of(fsea, node);
+        if (i < 0 || !BV_IS_SET(w.nonnull, v) || fsea->array_sites[i].length < 0)
+            drop_var(w, set, v);
         return;
     }
     if (op == OPC_NULLCHECK && Get_UD_SINGLEOPRND(ca)) {
@@ -545,8 +749,19 @@ data_unit local_unit(int v, unsigned type)
 int try_scalar_replacement(fsescape_analysis *fsea, int index)
 {
     CattrT ca = fsea->ocsnodes_quads[index];
+    if (is_array_site(ca)) {
+        // Dropping the allocation of an array of an unresolved class would drop its resolution.
+        int len = constant_length(ca);
+        if (len < 0 || (Get_OPC(ca) == OPC_ANEWARRAY && Is_UnResolve(ca)))
+            return -1;
+        const unsigned elem = ca->u.h.idx1;
+        if (Get_OPC(ca) == OPC_NEWARRAY && (elem < T_BOOLEAN || elem > T_LONG))
+            return -1;
+        int words = Get_OPC(ca) == OPC_NEWARRAY && (elem == T_LONG || elem == T_DOUBLE) ? 2 * len : len;
+        return words <= FSEA_SCALAR_MAX_WORDS ? words : -1;
+    }
     if (Get_OPC(ca) != OPC_NEW)
-        return -1;   // arrays stay whole
+        return -1;
     ClassClass *cb = class_of_site(ca);
     // Dropping the allocation must not drop a class initialisation or a finalizer.
     if (cb == nullptr || !cbIsInitialized(cb) || cb->finalizer != nullptr || (cb->attribute_flags & CCF_HAS_FINALIZER))
@@ -705,6 +920,14 @@ int scalar_replacement(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *e
     if (nsites == 0)
         return 0;
     fsea->scalar_replace = fsea_new_set(fsea);
+    fsea->array_sites = static_cast<fsescape_analysis::array_site *>(
+        jit_wmem_alloc(FALSE, fsea->wsid_local, sizeof(fsescape_analysis::array_site) * (size_t)nsites));
+    if (fsea->array_sites == nullptr)
+        return 0;
+    for (int i = 0; i < nsites; i++) {
+        CattrT ca = fsea->ocsnodes_quads[i];
+        fsea->array_sites[i] = {constant_length(ca), (uint16_t)Get_OPC(ca), ca->u.h.idx1};
+    }
     bool any = false;
     for (int i = 0; i < nsites; i++) {
         int n = fsea_ocs_node(fsea, i);
@@ -773,7 +996,7 @@ int scalar_replacement(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *e
 fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data *set, CattrT ca)
 {
     fsea_sr_rewrite r{};
-    if (fsea->scalar_replace == nullptr || fsea->regOffset == nullptr)
+    if (fsea->scalar_replace == nullptr || fsea->regOffset == nullptr || fsea->array_sites == nullptr)
         return r;
     const unsigned op = Get_OPC(ca);
     auto sole = [&](int v) {
@@ -783,7 +1006,7 @@ fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data
         BV_FOR_EACH(set->locals[v], fsea->nNodes, [&](int x) { n = x; });
         return BV_IS_SET(fsea->scalar_replace, n) ? n : -1;
     };
-    if (op == OPC_NEW) {
+    if (op == OPC_NEW || op == OPC_NEWARRAY || op == OPC_ANEWARRAY) {
         int n = getOCSNodeIndex(ca);
         if (n > 0 && n < fsea->nNodes && BV_IS_SET(fsea->scalar_replace, n))
             r.kind = fsea_sr_rewrite::DELETE;
@@ -814,6 +1037,32 @@ fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data
         });
         if (any && !other)
             r.kind = fsea_sr_rewrite::DELETE;
+        return r;
+    }
+    auto site_index = [&](int n) {
+        int i = n < 0 ? -1 : n - fsea_ocs_start(fsea);
+        return i >= 0 && i < fsea->nLocalOCSNodes && fsea->regOffset[i] >= 0 ? i : -1;
+    };
+    ElementAccess e;
+    if (element_access(ca, &e)) {
+        int i = site_index(sole(fsea_var_of(fsea, e.array)));
+        if (i < 0)
+            return r;
+        const fsescape_analysis::array_site &site = fsea->array_sites[i];
+        int idx = fsea_known_index(fsea, e.index), words;
+        if (idx < 0 || idx >= site.length ||
+            !element_kind(ca, site, &r.type, &words, &r.narrow, &r.low_byte))
+            return fsea_sr_rewrite{};
+        r.kind = e.load ? fsea_sr_rewrite::LOAD : fsea_sr_rewrite::STORE;
+        r.local = fsea->regOffset[i] + idx * words;
+        return r;
+    }
+    if (op == OPC_ARRAYLENGTH && Get_UD_SINGLEOPRND(ca)) {
+        int i = site_index(sole(fsea_var_of(fsea, src1_cattr(ca))));
+        if (i >= 0 && fsea->array_sites[i].length >= 0) {
+            r.kind = fsea_sr_rewrite::LENGTH;
+            r.length = fsea->array_sites[i].length;
+        }
         return r;
     }
     const bool load = is_field_load(op) && Get_UD_SINGLEOPRND(ca);
@@ -847,14 +1096,136 @@ void apply_scalar_rewrite(const fsea_sr_rewrite &r, CattrT ca)
             break;
         }
         make_move(ca, move_opcode(r.type), d, local_unit(r.local, r.type));
+        if (r.low_byte) {
+            // The element read as an unsigned byte: local & 255.
+            Quadruple &q = QUAD(ca);
+            ca->attr = (ca->attr & ~0xFFu) | OPC_IOP2;
+            ca->u.h.idx1 = OPB_AND;
+            q.tag_opc = (uint16_t)((q.tag_opc & ~TAG_OPC_SHAPE) | UD_DOUBLEOPRND);
+            q.source.s.second = data_unit{};
+            q.source.s.second.unit.tag = (uint16_t)(MC_POS_LITERAL | (TP_INT << 4));
+            q.source.s.second.unit.d.data = 255;
+        }
         break;
     }
     case fsea_sr_rewrite::STORE: {
-        data_unit v = *src2_cattr(ca);
-        make_move(ca, move_opcode(r.type), local_unit(r.local, r.type), v);
+        // A field store's value is its second source, an element store's the third operand.
+        data_unit v = Get_UD_MULTIPLEOPRND(ca) ? oplist_cattr(ca)->next->next->source : *src2_cattr(ca);
+        if (r.narrow == 0) {
+            make_move(ca, move_opcode(r.type), local_unit(r.local, r.type), v);
+        } else if (Get_memclass_dunit(&v) == MC_LOCAL) {
+            make_move(ca, OPC_IOP1, local_unit(r.local, TP_INT), v);
+            ca->u.h.idx1 = (uint16_t)r.narrow;
+        } else {
+            // A constant is narrowed here.
+            int32_t c = Get_memclass_dunit(&v) == MC_NEG_LITERAL ? -(int32_t)data_dunit(&v) : (int32_t)data_dunit(&v);
+            c = r.narrow == OPU_2B ? (int32_t)(int8_t)c : r.narrow == OPU_2S ? (int32_t)(int16_t)c : (int32_t)(uint16_t)c;
+            data_unit k{};
+            k.unit.tag = (uint16_t)((c < 0 ? MC_NEG_LITERAL : MC_POS_LITERAL) | (TP_INT << 4));
+            k.unit.d.data = (uint16_t)(c < 0 ? -c : c);
+            make_move(ca, OPC_IMOVE, local_unit(r.local, TP_INT), k);
+        }
+        break;
+    }
+    case fsea_sr_rewrite::LENGTH: {
+        data_unit d = *dest_cattr(ca);
+        if (Get_memclass_dunit(&d) == MC_NOT_USE) {
+            fsea_delete_quad(ca);
+            break;
+        }
+        data_unit k{};
+        k.unit.tag = (uint16_t)(MC_POS_LITERAL | (TP_INT << 4));
+        k.unit.d.data = (uint16_t)r.length;
+        make_move(ca, OPC_IMOVE, d, k);
         break;
     }
     default:
         break;
     }
+}
+
+void fsea_find_known_indices(fsescape_analysis *fsea, MinfoT *minfo)
+{
+    fsea->n_known_index = 0;
+    int cap = 0;
+    for (int b = 1; b < fsea->n_bb - 1; b++) {
+        BBattrT *bb = minfo->bb_table[b];
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            ElementAccess e;
+            CattrT ca = bb->ca_table[k];
+            if (ca != nullptr && !Get_REMOVED(ca) && element_access(ca, &e))
+                cap++;
+        }
+    }
+    if (cap == 0)
+        return;
+    using Entry = fsescape_analysis::known_index_entry;
+    KnownInts known;
+    auto *entries = static_cast<Entry *>(jit_wmem_alloc(FALSE, fsea->wsid_local, sizeof(Entry) * (size_t)cap));
+    if (entries == nullptr || !known.init(fsea->wsid_local, fsea->nLocalVars))
+        return;
+    int n = 0;
+    for (int b = 1; b < fsea->n_bb - 1; b++) {
+        BBattrT *bb = minfo->bb_table[b];
+        known.reset();
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT ca = bb->ca_table[k];
+            if (ca == nullptr || Get_REMOVED(ca))
+                continue;
+            ElementAccess e;
+            int32_t v;
+            if (element_access(ca, &e) && Get_memclass_dunit(e.index) == MC_LOCAL && known.value(e.index, &v) &&
+                n < cap)
+                entries[n++] = Entry{e.index, v};
+            known.step(ca);
+        }
+    }
+    std::sort(entries, entries + n,
+              [](const Entry &a, const Entry &b) { return std::less<const data_unit *>()(a.op, b.op); });
+    fsea->known_index = entries;
+    fsea->n_known_index = n;
+}
+
+int fsea_known_index(const fsescape_analysis *fsea, const data_unit *du)
+{
+    if (du == nullptr)
+        return -1;
+    if (Get_memclass_dunit(du) == MC_POS_LITERAL)
+        return data_dunit(du);
+    if (Get_memclass_dunit(du) != MC_LOCAL || fsea->n_known_index == 0)
+        return -1;
+    using Entry = fsescape_analysis::known_index_entry;
+    const Entry *end = fsea->known_index + fsea->n_known_index;
+    const Entry *e = std::lower_bound(static_cast<const Entry *>(fsea->known_index), end, du, [](const Entry &a, const data_unit *op) {
+        return std::less<const data_unit *>()(a.op, op);
+    });
+    return e != end && e->op == du && e->value >= 0 ? e->value : -1;
+}
+
+int fsea_remove_constant_checks(fsescape_analysis *fsea, MinfoT *minfo)
+{
+    KnownInts known;
+    if (!known.init(fsea->wsid_local, fsea->nLocalVars))
+        return 0;
+    int removed = 0;
+    for (int b = 1; b < fsea->n_bb - 1; b++) {
+        BBattrT *bb = minfo->bb_table[b];
+        if (!walked(bb))
+            continue;
+        known.reset();
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT ca = bb->ca_table[k];
+            if (ca == nullptr || Get_REMOVED(ca))
+                continue;
+            int32_t index, length;
+            if (Get_OPC(ca) == OPC_SIZECHECK && Get_UD_DOUBLEOPRND(ca) && known.value(src1_cattr(ca), &index) &&
+                known.value(src2_cattr(ca), &length) && index >= 0 && index < length) {
+                fsea_delete_quad(ca);
+                removed++;
+                continue;
+            }
+            known.step(ca);
+        }
+    }
+    return removed;
 }

@@ -187,6 +187,20 @@ int stack_allocation(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *esc
     return total;
 }
 
+namespace {
+
+bool dissolved_arrays(const fsescape_analysis *fsea)
+{
+    for (int i = 0; i < fsea->nLocalOCSNodes; i++) {
+        unsigned op = Get_OPC(fsea->ocsnodes_quads[i]);
+        if (fsea->regOffset != nullptr && fsea->regOffset[i] >= 0 && (op == OPC_NEWARRAY || op == OPC_ANEWARRAY))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int fsescape_optimize(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *escaped, DFA_ATTR_TYPE *dfa_attr)
 {
     int m = 0;
@@ -205,6 +219,8 @@ int fsescape_optimize(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *es
     // reference.
     if (!copt("NQFSEA_SCALAR_REPLACE") && scalar_replacement(fsea, minfo, escaped))
         m |= 1;
+    // (The walk deletes the allocations of the dissolved objects.)
+    const bool arrays = (m & 1) && dissolved_arrays(fsea);
     if (m != 0) {
         fsescape_data *temp = &fsea->bb_in_sets[0];
         for (int b = 1; b < fsea->n_bb - 1; b++) {
@@ -215,6 +231,9 @@ int fsescape_optimize(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *es
             if (fsescape_local(fsea, minfo, bb, temp, m) != 0)
                 return -1;
         }
+        // The bounds checks of the dissolved arrays' constant indices compare two constants now.
+        if (arrays)
+            fsea_remove_constant_checks(fsea, minfo);
         if (dfa_attr != nullptr)
             dfa_attr->dfa_attr |= DFA_COPYPROPA_WANTED;
         if (m & 2)

@@ -136,6 +136,19 @@ struct fsescape_analysis {
     bool elim_sync;
     // The lock-removal walk runs: monitors of the ids not in `syncs` go.
     bool locks_go;
+    // Element indices held in a variable that an earlier move of the same block set to a
+    // constant: the operands, sorted by address, with their values (`fsea_known_index`).
+    struct known_index_entry {
+        const data_unit *op;
+        int32_t value;
+    } *known_index;
+    int n_known_index;
+    // Per local allocation site, read by the scalar-replacement walks (which delete the
+    // allocations): an array's opcode, element type code and constant length (-1: none).
+    struct array_site {
+        int32_t length;
+        uint16_t opc, elem;
+    } *array_sites;
 };
 
 // The analysed variable an operand names, or -1.
@@ -149,9 +162,12 @@ inline int fsea_var_of(const fsescape_analysis *fsea, const data_unit *du)
 
 // What the scalar-replacement walk makes of one quadruple.
 struct fsea_sr_rewrite {
-    enum Kind { NONE, DELETE, LOAD, STORE } kind = NONE;
-    int local = -1;       // the scalar local of the field
+    enum Kind { NONE, DELETE, LOAD, STORE, LENGTH } kind = NONE;
+    int local = -1;       // the scalar local of the field or element
     unsigned type = 0;    // its type (TP_*)
+    unsigned narrow = 0;  // a store into a byte, short or char element: its narrowing (OPU_2*)
+    bool low_byte = false;   // a load of a byte element as unsigned: the local's value & 255
+    int length = 0;       // LENGTH: the array's length
 };
 
 // Node ranges.
@@ -252,6 +268,13 @@ int fsea_find_reused_sites(fsescape_analysis *fsea, MinfoT *minfo);
 // object, become the constant 1; returns how many.
 int prove_instanceofs(fsescape_analysis *fsea, MinfoT *minfo);
 int try_scalar_replacement(fsescape_analysis *fsea, int index);
+// Finds the element indices held in variables set to a constant earlier in their block.
+void fsea_find_known_indices(fsescape_analysis *fsea, MinfoT *minfo);
+// The value of an element index: a raw immediate, or a variable known to hold a constant; -1
+// when not known or negative.
+int fsea_known_index(const fsescape_analysis *fsea, const data_unit *du);
+// Bounds checks of two constants in range go (after arrays were dissolved into locals).
+int fsea_remove_constant_checks(fsescape_analysis *fsea, MinfoT *minfo);
 fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data *set, CattrT inst);
 void apply_scalar_rewrite(const fsea_sr_rewrite &r, CattrT inst);
 

@@ -4,8 +4,10 @@ package vj;
 // whose fields are written before they are read, objects read before any write, long and double
 // fields, an object read in a handler, and sites whose earlier objects are still in use when the
 // next one is made (a previous object kept in a variable, a chain of objects linked through a
-// field), and a small array whose elements are written before they are read. Helpers named i_*
-// stay interpreted.
+// field), and small arrays of constant length: int, long, double, byte, char, short and reference
+// elements, read and written at constant indices in loops, an array made before its loop, a
+// constant index past either end (the exception still comes), a variable index, and arrays
+// handed to a method that keeps them. Helpers named i_* stay interpreted.
 public class Scalars {
     static final class Point {
         int x, y;
@@ -122,6 +124,117 @@ public class Scalars {
         return s;
     }
 
+    static long longs(int n) {
+        long s = 0;
+        for (int i = 0; i < n; i++) {
+            long[] w = {0x100000001L * i, -i};
+            w[1] += w[0] >>> 3;
+            s += (w[0] ^ w[1]) + w.length;
+            if ((i & 127) == 0)
+                i_gc();
+        }
+        return s;
+    }
+
+    static double doubles(int n) {
+        double s = 0;
+        for (int i = 0; i < n; i++) {
+            double[] d = new double[3];
+            d[0] = i * 0.25;
+            d[2] = d[0] + 1.5;
+            s += d[0] * d[2] - d[1] + d.length;
+        }
+        return s;
+    }
+
+    static int narrow(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            byte[] b = new byte[2];
+            char[] c = {'a', (char) (40000 + i)};
+            short[] h = new short[1];
+            boolean[] z = {true, (i & 1) == 0};
+            b[0] = (byte) (i * 7);
+            b[1] = (byte) 200;
+            h[0] = (short) (i * 1000);
+            s += b[0] + (b[1] & 0xff) + c[1] + c[0] + h[0] + (z[1] ? 5 : 3);
+        }
+        return s;
+    }
+
+    static String refs(int n) {
+        int s = 0;
+        String last = "";
+        for (int i = 0; i < n; i++) {
+            String[] r = new String[2];
+            r[0] = (i & 1) == 0 ? "even" : "odd";
+            if (r[1] == null)
+                s += r[0].length();
+            Object[] o = {r[0], null};
+            if (o[1] == null && o[0] == r[0])
+                last = r[0];
+            if ((i & 127) == 0)
+                i_gc();
+        }
+        return last + s;
+    }
+
+    static int outer(int n) {
+        int[] acc = new int[2];
+        for (int i = 0; i < n; i++) {
+            acc[0] += i;
+            acc[1] ^= i * 31;
+        }
+        return acc[0] * 3 + acc[1] + acc.length;
+    }
+
+    static int outside(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            int[] a = {i, i + 1};
+            try {
+                s += a[2];
+            } catch (ArrayIndexOutOfBoundsException e) {
+                s += a[0] + a[1];
+            }
+            try {
+                s += a[-1];
+            } catch (ArrayIndexOutOfBoundsException e) {
+                s += 3;
+            }
+        }
+        return s;
+    }
+
+    static int varIndex(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            int[] a = {i, i * 5, 7};
+            s += a[i % 3] + a.length;
+        }
+        return s;
+    }
+
+    static int[] kept;
+
+    static void keep(int[] a) { kept = a; }
+    static void i_keep(int[] a) { kept = a; }
+
+    static int handed(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            int[] a = {i, 2 * i};
+            if ((i & 15) == 0)
+                keep(a);
+            a[0] += 1;
+            s += a[0] + a[1];
+        }
+        int[] b = {n, 1};
+        i_keep(b);
+        b[1] = 9;
+        return s + kept[0] * 100 + kept[1];
+    }
+
     static int locked(int n) {
         int s = 0;
         for (int i = 0; i < n; i++) {
@@ -143,6 +256,14 @@ public class Scalars {
             System.out.println("guarded " + guarded(n));
             System.out.println("locked " + locked(n));
             System.out.println("pairs " + pairs(n));
+            System.out.println("longs " + longs(n));
+            System.out.println("doubles " + doubles(n));
+            System.out.println("narrow " + narrow(n));
+            System.out.println("refs " + refs(n));
+            System.out.println("outer " + outer(n));
+            System.out.println("outside " + outside(n));
+            System.out.println("varIndex " + varIndex(n));
+            System.out.println("handed " + handed(n));
         }
     }
 }
