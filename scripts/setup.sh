@@ -17,7 +17,11 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     apt_updated=0
 fi
 
-for p in g++ g++-multilib cmake make binutils qemu-user zlib1g-dev:i386 zlib1g:i386 \
+# qemu-user-static: the statically linked emulator, which the build and scripts/jvm32 take when it
+# is there (it starts without loading some twenty host libraries: a fifth less processor time per
+# short run, and the suite starts thousands); its scripts leave the kernel's binary formats alone
+# inside a container and register no i386 format on an x86-64 host.
+for p in g++ g++-multilib cmake make binutils qemu-user qemu-user-static zlib1g-dev:i386 zlib1g:i386 \
          openjdk-17-jdk-headless jasmin-sable python3 file ccache; do
     have_pkg "$p" || need_pkgs+=("$p")
 done

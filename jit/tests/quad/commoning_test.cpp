@@ -1233,7 +1233,7 @@ TEST_F(Commoning, SpecialisationUnderTheNoImpactOption)
     param._location_type = LOC_param;
     stat._location_type = LOC_staticfield;
     stat_unused._location_type = LOC_staticfield;
-    stat_unused._spec_attr = 0x8000;
+    stat_unused._spec_attr = SPEC_ATTR_UNUSED;
     field._location_type = LOC_instancefield;
     field._location_data._instance_field = &inst;
     struct Case {
@@ -1271,8 +1271,8 @@ TEST_F(Commoning, SpecialisationUnderTheNoImpactOption)
         EntryValues v;
         v.cr._compileOptionMask[1] |= 1u << (34 - 32);
         if (unused) {
-            v.on_s._spec_attr = 0x8000;
-            v.on_f._spec_attr = 0x8000;
+            v.on_s._spec_attr = SPEC_ATTR_UNUSED;
+            v.on_f._spec_attr = SPEC_ATTR_UNUSED;
         }
         QMethod q(1, 4);
         q.q1(1, OPC_APARAM, 0, A(1), ARG(TP_OBJECT, 0, 1));

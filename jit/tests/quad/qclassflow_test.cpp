@@ -1048,8 +1048,8 @@ TEST_F(QClassFlow, ArgumentsAssumedTheSameObjectFoldTheirCompare)
     const Case cases[] = {
         {"the same object", 0, 0, 1, 3},
         {"the pair the other way round", 0, 1, 0, 3},
-        {"reversed: different objects", 0x4000, 0, 1, 2},
-        {"ignored", 0x8000, 0, 1, 0},
+        {"reversed: different objects", SPEC_ATTR_REVERSED, 0, 1, 2},
+        {"ignored", SPEC_ATTR_UNUSED, 0, 1, 0},
         {"another pair", 0, 0, 2, 0},
     };
     for (const Case &c : cases) {

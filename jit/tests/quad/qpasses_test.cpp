@@ -741,7 +741,7 @@ TEST_F(QPasses, SpecialisedParametersSeedTheCopyTable)
     fresh._spec_data._f = 2.5f;
     unused = zero;
     unused._location_data._param_index = 3;
-    unused._spec_attr = 0x8000;
+    unused._spec_attr = SPEC_ATTR_UNUSED;
     zero._next = &null_obj;
     null_obj._next = &in_pool;
     in_pool._next = &fresh;

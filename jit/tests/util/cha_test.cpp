@@ -867,7 +867,7 @@ TEST_F(Cha, SpecialisedFieldLoadsBecomeMovesOrConstants)
         {"double in the constant table", true, 2, "D", SPEC_value, 0, 2.5, 0, OPC_DMOVE, 0x45, 0xFFFF, true, -1},
         {"double not in the constant table", true, 2, "D", SPEC_value, 0, 3.5, 0, 0, 0, 0, false, 0},
         {"reference value: no rewrite", true, 2, "Ljava/lang/Object;", SPEC_value, 0, 0, 0, 0, 0, 0, false, 0},
-        {"condition marked to skip", true, 2, "I", SPEC_value, 4, 0, 0x8000, 0, 0, 0, false, 0},
+        {"condition marked to skip", true, 2, "I", SPEC_value, 4, 0, SPEC_ATTR_UNUSED, 0, 0, 0, false, 0},
         {"positive only: no value", true, 2, "I", SPEC_positive, 4, 0, 0, 0, 0, 0, false, 0},
         {"bytecode form static: constant", false, 2, "I", SPEC_value, 70000, 0, 0, OPC_ICONST, 0, 0, true, 70000},
         {"bytecode form static zero double", false, 2, "D", SPEC_zero, 0, 0, 0, OPC_DCONST, 0, 0, true, 0},

@@ -1,38 +1,27 @@
 #!/usr/bin/env bash
 # The allocation sites of compiled code as objdump reads them (debug option codegen prints each
 # method's bytes):
-#   alloc_code_check.sh "[EMULATOR] VMRUN" CLASSES OBJDUMP
+#   alloc_code_check.sh "[EMULATOR] VMRUN" CLASSES OBJDUMP [KEPT]
 # vj.Trees.held under NALL with in-line allocation on (NINLINENEW given again for no method): its
 # objects and its long[3] (constant sizes below the cache's limit) each call the collector's cache
 # allocator (call through its link vector) followed by add esp, 16; test eax, eax; je to a stub
 # placed after the method's last ret. Each stub calls the run time's helper once and jumps back to
 # the instruction behind its je: the in-line path has no helper call. Arrays whose length is a
 # local (under NALL even a constant one) keep their in-line fallback.
-# The program prints what it prints interpreted.
-set -u
-vm=$1 cp=$2 objdump=$3
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/alloccode.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-export VARDEN_MIXED_MODE_THRESHOLD=2
+# The program prints what it prints interpreted (the run a baseline entry kept in the folder KEPT,
+# when given).
+vm=$1 cp=$2 objdump=$3 kept=${4:-}
+. "$(dirname "$0")/dump_lib.sh" alloccode
 copt='NALL;NINLINENEW{none}{none}'
 # shellcheck disable=SC2086 # the emulator and the runner are separate words
 LUMORA_COMPILEOPT=$copt LUMORA_DEBUGOPT='codegen{vj/Trees}{held}' timeout -k 5 500 $vm -cp "$cp" vj.Trees \
     >"$tmp/out" 2>"$tmp/err" </dev/null || fail "compiled run: $(head -5 "$tmp/err")"
-# shellcheck disable=SC2086
-timeout -k 5 500 $vm -Djava.compiler=NONE -cp "$cp" vj.Trees >"$tmp/int" 2>/dev/null </dev/null ||
-    fail "interpreted run"
-grep -v -e '^---- code ' -e '^[0-9a-f][0-9a-f] ' -e '^[0-9a-f][0-9a-f]$' "$tmp/out" | cmp -s - "$tmp/int" ||
-    fail "output differs from the interpreter's"
-awk '/^---- code /{f = index($0, "{vj/Trees}{held(") > 0; n += f; next} f' "$tmp/out" |
-    perl -ne 'print pack("H*", join("", split))' >"$tmp/held.bin"
-[ -s "$tmp/held.bin" ] || fail "no code dumped for held"
+interpreted_output "$vm" "$cp" vj.Trees "$tmp/int" "$kept" || fail "interpreted run"
+program_output "$tmp/out" code | cmp -s - "$tmp/int" || fail "output differs from the interpreter's"
+code_listing "$tmp/out" '{vj/Trees}{held(' "$tmp/held.listing"
 # "address mnemonic operands" a line, addresses in decimal.
-"$objdump" -D -b binary -mi386 -M intel "$tmp/held.bin" |
-    awk -F'\t' 'function hex(h,   v, i) { for (i = 1; i <= length(h); i++) v = v * 16 + index("0123456789abcdef", substr(h, i, 1)) - 1; return v }
-        NF >= 3 { a = $1; sub(/:.*/, "", a); gsub(/ /, "", a); gsub(/ +/, " ", $3); print hex(a), $3 }' \
-    >"$tmp/held.s"
-[ -s "$tmp/held.s" ] || fail "objdump read nothing"
+awk -F'\t' 'function hex(h,   v, i) { for (i = 1; i <= length(h); i++) v = v * 16 + index("0123456789abcdef", substr(h, i, 1)) - 1; return v }
+    { print hex($1), $2 }' "$tmp/held.listing" >"$tmp/held.s"
 awk '
     function hex(h,   v, i) { for (i = 1; i <= length(h); i++) v = v * 16 + index("0123456789abcdef", substr(h, i, 1)) - 1; return v }
     function target(s) { sub(/.* 0x/, "", s); return hex(s) }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Commoning seen in the IR dump and in the machine code of vj.Commons.sumFields, a loop summing
 # this.f and a static:
-#   commoning_dump_check.sh "[EMULATOR] VMRUN_G" CLASSES OBJDUMP
+#   commoning_dump_check.sh "[EMULATOR] VMRUN_G" CLASSES OBJDUMP [KEPT]
 # Under commoning with the loop structure built (debug options phases(il) and codegen for the
 # method), the program prints what the interpreter prints; after the last commoning run the IR
 # holds one IGETFIELD and one IGETSTATIC, both in a block before the loop's first block (the
@@ -10,16 +10,11 @@
 # loop. The same checks fail with commoning off (the loads stay in the loop). And the store of
 # the static in vj.Commons.sinkThis's loop leaves the loop: after the last commoning run no
 # IPUTSTATIC is in a block of the loop and one is after it; with the put side off it stays in.
-set -u
-vm=$1 cp=$2 objdump=$3
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/commondump.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-export VARDEN_MIXED_MODE_THRESHOLD=2
+# The interpreter's output is the run a baseline entry kept in the folder KEPT, when given.
+vm=$1 cp=$2 objdump=$3 kept=${4:-}
+. "$(dirname "$0")/dump_lib.sh" commondump
 base='NALL;NQCLASSFLOW;NBCOPT{none}{none};NQCOMMONING_PUT{none}{none};NIPA{none}{none};NIPA_ST{none}{none};NBBDFSSORT{none}{none};NLOOPINFO{none}{none};NDUPLPCNTR{none}{none}'
-# shellcheck disable=SC2086 # the emulator and the runner are separate words
-timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.Commons >"$tmp/int.out" 2>/dev/null </dev/null ||
-    fail "the interpreted run failed"
+interpreted_output "$vm" "$cp" vj.Commons "$tmp/int.out" "$kept" || fail "the interpreted run failed"
 
 # check <name> <options>: 0 when the loads of sumFields are out of its loop in the IR and the code.
 check() {
@@ -27,7 +22,7 @@ check() {
     # shellcheck disable=SC2086
     LUMORA_COMPILEOPT="$copt" LUMORA_DEBUGOPT='phases(il){vj/Commons}{sumFields};codegen{vj/Commons}{sumFields}' \
         timeout -k 5 300 $vm -cp "$cp" vj.Commons >"$out.out" 2>"$out.err" </dev/null || fail "$name: the run failed"
-    grep -v -e '^---- ' -e '^  ' -e '^[0-9a-f][0-9a-f]\( [0-9a-f][0-9a-f]\)*$' "$out.out" | cmp -s - "$tmp/int.out" ||
+    program_output "$out.out" both | cmp -s - "$tmp/int.out" ||
         fail "$name: output differs from the interpreter's"
     # The last dump after commoning (after the arithmetic transforms when commoning is off).
     awk '/^---- IR .*\{vj\/Commons\}\{sumFields\(/ { if ($0 ~ / after dataflow_Q_(commoning|arraycheck)$/) { n++; buf = "" ; on = 1 } else on = 0; next }
@@ -44,11 +39,7 @@ check() {
     local ir_ok=1
     { [ "$nf" -eq 1 ] && [ "$ng" -eq 1 ] && [ "$fb" -lt "$head" ] && [ "$gb" -lt "$head" ]; } || ir_ok=0
     # The code.
-    awk -v pat="{vj/Commons}{sumFields(" '/^---- code /{f = index($0, pat) > 0; next} f && /^[0-9a-f][0-9a-f]( [0-9a-f][0-9a-f])*$/' \
-        "$out.out" | perl -ne 'print pack("H*", join("", split))' >"$out.bin"
-    [ -s "$out.bin" ] || fail "$name: no code dumped for sumFields"
-    "$objdump" -D -b binary -mi386 -M intel "$out.bin" |
-        awk -F'\t' 'NF >= 3 { a = $1; gsub(/[ :]/, "", a); gsub(/ +/, " ", $3); print a "\t" $3 }' >"$out.s"
+    code_listing "$out.out" '{vj/Commons}{sumFields(' "$out.s"
     # the loop: the lowest target of a backward jump, and that jump
     awk -F'\t' '
         function hex(s,   v, i) { v = 0; s = tolower(s); sub(/^0x/, "", s)

@@ -13,12 +13,8 @@
 #    that may fail after a[i] stored): the store of a[i] stays in the loop.
 # With the put side off the output is the same and addAll's store stays in the loop, so that the
 # check of addAll fails.
-set -u
 vm=$1 cp=$2 objdump=$3 java=$4
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/elemdump.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-export VARDEN_MIXED_MODE_THRESHOLD=2
+. "$(dirname "$0")/dump_lib.sh" elemdump
 base='NALL;NQCLASSFLOW;NBCOPT{none}{none};NIPA{none}{none};NIPA_ST{none}{none};NBBDFSSORT{none}{none};NLOOPINFO{none}{none};NDUPLPCNTR{none}{none}'
 base="$base;NQCOMMONING{none}{none};NQCOPYPROPA{none}{none};NQDEADSTORE{none}{none};NQARRAYCHECK{none}{none};NQNULLCHECK{none}{none}"
 timeout -k 5 300 "$java" -cp "$cp" vj.ElementSinks >"$tmp/ref.out" 2>/dev/null </dev/null
@@ -28,15 +24,14 @@ run() { # run <tag> <options>
     # shellcheck disable=SC2086 # the emulator and the runner are separate words
     LUMORA_COMPILEOPT="$2" LUMORA_DEBUGOPT='phases(il){vj/ElementSinks}{*};codegen{vj/ElementSinks}{addAll}' \
         timeout -k 5 300 $vm -cp "$cp" vj.ElementSinks >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "$1: the run failed"
-    grep -v -e '^---- ' -e '^  ' -e '^[0-9a-f][0-9a-f]\( [0-9a-f][0-9a-f]\)*$' "$tmp/$1.out" | cmp -s - "$tmp/ref.out" ||
+    program_output "$tmp/$1.out" both | cmp -s - "$tmp/ref.out" ||
         fail "$1: output differs from the host's"
 }
 # ir <tag> <method> <load> <store>: "loads-before loads-inside stores-inside stores-after loops" in
 # the method's IR after the last commoning run; the loop runs from the lowest target of an edge
 # going back to the block of that edge.
 ir() {
-    awk -v m="{$2(" '/^---- / { on = 0 } /^---- IR / { if (index($0, m) > 0 && $NF == "dataflow_Q_commoning") { n++; on = 1 } next }
-         on { sect[n] = sect[n] $0 "\n" } END { printf "%s", sect[n] }' "$tmp/$1.out" >"$tmp/$1.$2.ir"
+    ir_dump "$tmp/$1.out" "{$2(" dataflow_Q_commoning last >"$tmp/$1.$2.ir"
     [ -s "$tmp/$1.$2.ir" ] || fail "$1: no IR dump of $2 after commoning"
     awk -v ld="$3" -v st="$4" '
         /^  BB / { b = $2 + 0; if ($0 ~ /succ=\{/) { s = $0; sub(/.*succ=\{/, "", s); sub(/\}.*/, "", s)
@@ -62,11 +57,7 @@ sunk() {
 # a scaled index) in addAll's code around its loop (from the lowest target of a backward jump to
 # that jump).
 code() {
-    awk -v pat="{vj/ElementSinks}{addAll(" '/^---- code /{f = index($0, pat) > 0; next} f && /^[0-9a-f][0-9a-f]( [0-9a-f][0-9a-f])*$/' \
-        "$tmp/$1.out" | perl -ne 'print pack("H*", join("", split))' >"$tmp/$1.bin"
-    [ -s "$tmp/$1.bin" ] || fail "$1: no code dumped for addAll"
-    "$objdump" -D -b binary -mi386 -M intel "$tmp/$1.bin" |
-        awk -F'\t' 'NF >= 3 { a = $1; gsub(/[ :]/, "", a); gsub(/ +/, " ", $3); print a "\t" $3 }' >"$tmp/$1.s"
+    code_listing "$tmp/$1.out" '{vj/ElementSinks}{addAll(' "$tmp/$1.s"
     awk -F'\t' '
         function hex(s,   v, i) { v = 0; s = tolower(s); sub(/^0x/, "", s)
             for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1; return v }

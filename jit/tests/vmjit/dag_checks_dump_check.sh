@@ -15,25 +15,19 @@
 #    against null, the length against n) lead to the rare copy.
 #  - rows, the same store loop inside a loop over the rows of a matrix: the inner loop versioned
 #    inside the outer one (a row shorter than n taking the rare copy).
-set -u
 vm=$1 cp=$2 java=$3 opts=$4
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/dagchecks.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-export VARDEN_MIXED_MODE_THRESHOLD=2
+. "$(dirname "$0")/dump_lib.sh" dagchecks
 timeout -k 5 300 "$java" -cp "$cp" vj.DagChecks >"$tmp/ref.out" 2>/dev/null </dev/null
 [ -s "$tmp/ref.out" ] || fail "the host's Java runtime printed nothing"
 run() { # run <tag> <options>
     # shellcheck disable=SC2086 # the emulator and the runner are separate words
     LUMORA_COMPILEOPT="$2" LUMORA_DEBUGOPT='phases(il){vj/DagChecks}{*}' \
         timeout -k 5 300 $vm -cp "$cp" vj.DagChecks >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "$1: the run failed"
-    grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out" | cmp -s - "$tmp/ref.out" ||
-        { diff <(grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out") "$tmp/ref.out"; fail "$1: output differs from the host's"; }
+    program_output "$tmp/$1.out" | cmp -s - "$tmp/ref.out" ||
+        { diff <(program_output "$tmp/$1.out") "$tmp/ref.out"; fail "$1: output differs from the host's"; }
 }
 # dump <tag> <method>: the method's IR right after the DAG step
-dump() {
-    awk -v m="{$2(" '/^---- IR / { cur = index($0, m) > 0 && $NF == "dag_optimization_driver"; next } cur' "$tmp/$1.out"
-}
+dump() { ir_dump "$tmp/$1.out" "{$2(" dag_optimization_driver all; }
 # loops <tag> <method>: one line per loop, "<rare blocks> <size checks> <null checks>", then
 # "total <size checks> <null checks> <rare blocks>" for the whole method
 loops() {

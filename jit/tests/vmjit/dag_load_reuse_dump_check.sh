@@ -9,25 +9,19 @@
 #  - reused, the same with a class initialised before: fewer loads with reuse on.
 #  - called, x = a[3]; bump(a); y = a[3] with bump writing a[3]: as many loads with reuse on as
 #    off.
-set -u
 vm=$1 cp=$2 java=$3 opts=$4
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/dagloadreuse.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-export VARDEN_MIXED_MODE_THRESHOLD=2
+. "$(dirname "$0")/dump_lib.sh" dagloadreuse
 timeout -k 5 300 "$java" -cp "$cp" vj.DagLoadReuse >"$tmp/ref.out" 2>/dev/null </dev/null
 [ -s "$tmp/ref.out" ] || fail "the host's Java runtime printed nothing"
 run() { # run <tag> <options>
     # shellcheck disable=SC2086 # the emulator and the runner are separate words
     LUMORA_COMPILEOPT="$2" LUMORA_DEBUGOPT='phases(il){vj/DagLoadReuse}{*}' \
         timeout -k 5 300 $vm -cp "$cp" vj.DagLoadReuse >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "$1: the run failed"
-    grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out" | cmp -s - "$tmp/ref.out" ||
-        { diff <(grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out") "$tmp/ref.out"; fail "$1: output differs from the host's"; }
+    program_output "$tmp/$1.out" | cmp -s - "$tmp/ref.out" ||
+        { diff <(program_output "$tmp/$1.out") "$tmp/ref.out"; fail "$1: output differs from the host's"; }
 }
 # dump <tag> <method>: the method's IR right after the DAG step
-dump() {
-    awk -v m="{$2(" '/^---- IR / { cur = index($0, m) > 0 && $NF == "dag_optimization_driver"; next } cur' "$tmp/$1.out"
-}
+dump() { ir_dump "$tmp/$1.out" "{$2(" dag_optimization_driver all; }
 loads() { dump "$1" "$2" | awk '/^    \[/ && $2 ~ /^IALOAD/ { n++ } END { print n + 0 }'; }
 run off "$opts;NDOPT_COMMON"
 run on "$opts"

@@ -7,12 +7,8 @@
 # scheduled (the longer path first), and x + 1, as written, when they are not; in above and sum
 # every array-length load is followed straight by the compare or size check that reads it. Both
 # runs print what the interpreter prints.
-set -u
 vm=$1 cp=$2 seq=$3
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/dagsched.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-export VARDEN_MIXED_MODE_THRESHOLD=2
+. "$(dirname "$0")/dump_lib.sh" dagsched
 # shellcheck disable=SC2086 # the emulator and the runner are separate words
 timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.DagSched >"$tmp/int.out" 2>/dev/null </dev/null
 [ -s "$tmp/int.out" ] || fail "the interpreted run printed nothing"
@@ -20,12 +16,10 @@ run() { # run <tag> <options>
     # shellcheck disable=SC2086
     LUMORA_COMPILEOPT="$2" LUMORA_DEBUGOPT='phases(il){vj/DagSched}{*}' \
         timeout -k 5 300 $vm -cp "$cp" vj.DagSched >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "$1: the run failed"
-    grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out" | cmp -s - "$tmp/int.out" || fail "$1: output differs from the interpreter's"
+    program_output "$tmp/$1.out" | cmp -s - "$tmp/int.out" || fail "$1: output differs from the interpreter's"
 }
 # dump <tag> <method>: the method's IR right after the DAG step
-dump() {
-    awk -v m="{$2(" '/^---- IR / { cur = index($0, m) > 0 && $NF == "dag_optimization_driver"; next } cur' "$tmp/$1.out"
-}
+dump() { ir_dump "$tmp/$1.out" "{$2(" dag_optimization_driver all; }
 first_op() { dump "$1" chain | awk '$2 ~ /^IOP2/ { print $2; exit }'; }
 run on "$seq"
 run off "$seq;NDOPT_SCHEDULE"

@@ -1,28 +1,21 @@
 #!/usr/bin/env bash
 # Escape analysis in the pipeline, seen in the IR dumps of vj.Escapes.cellOnce (a final class's
 # synchronized methods inlined on an object that never leaves the method):
-#   fsescape_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS
+#   fsescape_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS [KEPT]
 # Before the pass the method enters three monitors on the cell; after it no monitor quadruple is
 # left, the allocation carries the frame mark (0x400 in its second tag word) and the inlined
-# frames no longer say "synchronized". The program prints what the interpreter prints.
-set -u
-vm=$1 cp=$2 copt=$3
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/fseadump.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-export VARDEN_MIXED_MODE_THRESHOLD=2
-# shellcheck disable=SC2086 # the emulator and the runner are separate words
-timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.Escapes >"$tmp/int.out" 2>/dev/null </dev/null
+# frames no longer say "synchronized". The program prints what the interpreter prints (the run
+# a baseline entry kept in the folder KEPT, when given).
+vm=$1 cp=$2 copt=$3 kept=${4:-}
+. "$(dirname "$0")/dump_lib.sh" fseadump
+interpreted_output "$vm" "$cp" vj.Escapes "$tmp/int.out" "$kept"
 # shellcheck disable=SC2086
 LUMORA_COMPILING="$tmp/hist" LUMORA_COMPILEOPT="$copt;SKIP(quiet){vj/*}{i_*}" \
     LUMORA_DEBUGOPT='phases(il){vj/Escapes}{cellOnce}' \
     timeout -k 5 300 $vm -cp "$cp" vj.Escapes >"$tmp/run.out" 2>"$tmp/run.err" </dev/null || fail "the run failed"
-grep -v -e '^---- IR ' -e '^  ' "$tmp/run.out" | cmp -s - "$tmp/int.out" || fail "output differs from the interpreter's"
+program_output "$tmp/run.out" | cmp -s - "$tmp/int.out" || fail "output differs from the interpreter's"
 # dump <pass>: the dump after the first run of that pass.
-dump() {
-    awk -v want="after $1" 'index($0, "---- IR {vj/Escapes}{cellOnce(I)I} " want) == 1 && !done {p = 1; next}
-        p && /^---- IR / {p = 0; done = 1} p' "$tmp/run.out"
-}
+dump() { ir_dump "$tmp/run.out" '{vj/Escapes}{cellOnce(I)I}' "$1"; }
 dump dataflow_Q_nullcheck >"$tmp/before"
 dump dataflow_Q_fsescape >"$tmp/after"
 [ -s "$tmp/before" ] && [ -s "$tmp/after" ] || fail "no dump around the escape analysis"

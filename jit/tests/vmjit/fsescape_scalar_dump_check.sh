@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Objects dissolved into locals, seen in the IR dumps of vj.Scalars:
-#   fsescape_scalar_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS
+#   fsescape_scalar_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS [KEPT]
 # points: before the escape analysis the loop makes two points (two allocations, their fields
 # stored and read); after it no allocation and no field access is left, the fields are new locals
 # (the method's local count grows), and with "NQFSEA_SCALAR_REPLACE" the allocations stay and are
@@ -8,27 +8,20 @@
 # the pass: no allocation, no element load or store, no length and no bounds check is left (its
 # elements are two new locals); with "NQFSEA_SCALAR_REPLACE" the allocation stays. previous: the point kept from the round before is still read
 # after the next one is made, so its site keeps its allocation and is not given a place in the
-# frame. Every run prints what the interpreter prints.
-set -u
-vm=$1 cp=$2 copt=$3
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/fseasr.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-export VARDEN_MIXED_MODE_THRESHOLD=2
-# shellcheck disable=SC2086 # the emulator and the runner are separate words
-timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.Scalars >"$tmp/int.out" 2>/dev/null </dev/null
+# frame. Every run prints what the interpreter prints (the run a baseline entry kept in the folder
+# KEPT, when given).
+vm=$1 cp=$2 copt=$3 kept=${4:-}
+. "$(dirname "$0")/dump_lib.sh" fseasr
+interpreted_output "$vm" "$cp" vj.Scalars "$tmp/int.out" "$kept"
 run() { # run <name> <options>
     # shellcheck disable=SC2086
     LUMORA_COMPILEOPT="$2;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='phases(il){vj/Scalars}{p*}' \
         timeout -k 5 300 $vm -cp "$cp" vj.Scalars >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null ||
         fail "the run $1 failed"
-    grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out" | cmp -s - "$tmp/int.out" || fail "$1: output differs from the interpreter's"
+    program_output "$tmp/$1.out" | cmp -s - "$tmp/int.out" || fail "$1: output differs from the interpreter's"
 }
 # dump <run> <method> <pass>: the dump after the first run of that pass.
-dump() {
-    awk -v want="---- IR {vj/Scalars}{$2} after $3" 'index($0, want) == 1 && !done {p = 1; next}
-        p && /^---- IR / {p = 0; done = 1} p' "$tmp/$1.out"
-}
+dump() { ir_dump "$tmp/$1.out" "{vj/Scalars}{$2}" "$3"; }
 nlocals() { sed -n 's/.* nlocals=\([0-9]*\).*/\1/p' | head -1; }
 run on "$copt"
 run off "$copt;NQFSEA_SCALAR_REPLACE"

@@ -1,33 +1,26 @@
 #!/usr/bin/env bash
 # Objects handed to callees that are not inlined, seen in the IR dumps of vj.Summaries:
-#   fsescape_summary_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS
+#   fsescape_summary_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS [KEPT]
 # Without inlining, stays: the box goes to its constructor and twice to a callee that only reads it; with the
 # summaries the callees left, it is marked for the frame (0x400 in its second tag word); with
 # "NQFSEA_SAVE" (no summaries kept) it stays on the heap. published: the callee stores the box
 # into a static, so it stays on the heap either way. halfEscapes: of the two boxes handed to one
 # callee, the one it only updates takes the frame, the one it publishes does not. coldCallee: its
 # callee is compiled only after it, so it finds no summary and the box stays on the heap, unless
-# "QFSEA_IPA" has the callee analysed on its bytecode. Every run prints what the interpreter prints.
-set -u
-vm=$1 cp=$2 copt=$3
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/fseasum.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-export VARDEN_MIXED_MODE_THRESHOLD=2
-# shellcheck disable=SC2086 # the emulator and the runner are separate words
-timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.Summaries >"$tmp/int.out" 2>/dev/null </dev/null
+# "QFSEA_IPA" has the callee analysed on its bytecode. Every run prints what the interpreter prints
+# (the run a baseline entry kept in the folder KEPT, when given).
+vm=$1 cp=$2 copt=$3 kept=${4:-}
+. "$(dirname "$0")/dump_lib.sh" fseasum
+interpreted_output "$vm" "$cp" vj.Summaries "$tmp/int.out" "$kept"
 run() { # run <name> <options>
     # shellcheck disable=SC2086
     LUMORA_COMPILEOPT="$2;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='phases(il){vj/Summaries}{*}' \
         timeout -k 5 300 $vm -cp "$cp" vj.Summaries >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null ||
         fail "the run $1 failed"
-    grep -v -e '^---- IR ' -e '^  ' "$tmp/$1.out" | cmp -s - "$tmp/int.out" || fail "$1: output differs from the interpreter's"
+    program_output "$tmp/$1.out" | cmp -s - "$tmp/int.out" || fail "$1: output differs from the interpreter's"
 }
 # dump <run> <method> <pass>: the dump after the first run of that pass.
-dump() {
-    awk -v want="---- IR {vj/Summaries}{$2} after $3" 'index($0, want) == 1 && !done {p = 1; next}
-        p && /^---- IR / {p = 0; done = 1} p' "$tmp/$1.out"
-}
+dump() { ir_dump "$tmp/$1.out" "{vj/Summaries}{$2}" "$3"; }
 marked() { # marked <run> <method>: 1 when its allocation carries the frame mark
     local new t2
     new=$(dump "$1" "$2" dataflow_Q_fsescape | grep -m1 ' NEW/') || fail "$1 $2: no allocation in the dump"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The machine code of compiled methods, as objdump reads it (debug option codegen prints each
 # method's bytes):
-#   memop_code_check.sh "[EMULATOR] VMRUN" CLASSES OBJDUMP
+#   memop_code_check.sh "[EMULATOR] VMRUN" CLASSES OBJDUMP [KEPT]
 # vj.LongFields under NALL: a long field, static or array element consumed by add, sub, and,
 # or, xor or a compare is read in place, word by word, from the field's address: op lo, [m]
 # then adc/sbb/op hi, [m+4], or cmp [m+4], hi and cmp [m], lo. A consumer that has no memory
@@ -10,21 +10,16 @@
 # add, subtract, multiply or divide is its x87 instruction's memory operand (fadd dword [m],
 # fdiv qword [m]); one applied first, or compared, is not. Each run prints what the program
 # prints interpreted.
-set -u
-vm=$1 cp=$2 objdump=$3
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/memopcode.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-export VARDEN_MIXED_MODE_THRESHOLD=2
-# run <program>: its compiled run with the code of its methods dumped, against its interpreted run.
+vm=$1 cp=$2 objdump=$3 kept=${4:-}
+. "$(dirname "$0")/dump_lib.sh" memopcode
+# run <program>: its compiled run with the code of its methods dumped, against its interpreted run
+# (the one a baseline entry kept in KEPT/<program>, when KEPT is given).
 run() {
     # shellcheck disable=SC2086 # the emulator and the runner are separate words
     LUMORA_COMPILEOPT=NALL LUMORA_DEBUGOPT="codegen{vj/$1}{*}" timeout -k 5 500 $vm -cp "$cp" vj.$1 \
         >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "$1: compiled run: $(head -5 "$tmp/$1.err")"
-    # shellcheck disable=SC2086
-    timeout -k 5 500 $vm -Djava.compiler=NONE -cp "$cp" vj.$1 >"$tmp/$1.int" 2>/dev/null </dev/null ||
-        fail "$1: interpreted run"
-    grep -v -e '^---- code ' -e '^[0-9a-f][0-9a-f] ' -e '^[0-9a-f][0-9a-f]$' "$tmp/$1.out" | cmp -s - "$tmp/$1.int" ||
+    interpreted_output "$vm" "$cp" "vj.$1" "$tmp/$1.int" "${kept:+$kept/$1}" || fail "$1: interpreted run"
+    program_output "$tmp/$1.out" code | cmp -s - "$tmp/$1.int" ||
         fail "$1: output differs from the interpreter's"
 }
 run LongFields
@@ -33,11 +28,8 @@ run FloatFields
 # code <program> <method>: the method's instructions in Intel syntax, "mnemonic operands" a line,
 # in $tmp/<method>.s.
 code() {
-    awk -v pat="{vj/$1}{$2(" '/^---- code /{f = index($0, pat) > 0; n += f; next} f' "$tmp/$1.out" |
-        perl -ne 'print pack("H*", join("", split))' >"$tmp/$2.bin"
-    [ -s "$tmp/$2.bin" ] || fail "no code dumped for $1.$2"
-    "$objdump" -D -b binary -mi386 -M intel "$tmp/$2.bin" |
-        awk -F'\t' 'NF >= 3 { gsub(/ +/, " ", $3); print $3 }' >"$tmp/$2.s"
+    code_listing "$tmp/$1.out" "{vj/$1}{$2(" "$tmp/$2.listing"
+    cut -f2 "$tmp/$2.listing" >"$tmp/$2.s"
 }
 # pair <method> <low op> <high op> <memory>: a line "<low op> R,DWORD PTR [<memory>+D]" followed
 # by "<high op> R,DWORD PTR [<memory>+D+4]" (memory a base register pattern or ds: for a static).

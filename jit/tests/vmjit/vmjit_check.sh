@@ -15,6 +15,9 @@
 #       the interpreted run, kept in DIR, and every reference Java runtime give the same standard
 #       output, standard error and exit status.
 #   --baseline DIR (same, compiled): the interpreted run is the one a baseline check kept in DIR.
+#   --listed-copt OPTIONS (same): a compiled run like --copt whose compile history alone passes the
+#       compiled check of --list (without it, every run's history does): one run then serves both
+#       the output and the history of those options.
 #   --history FILE (compiled): the compile history also holds the lines of FILE (the lines that are
 #       neither empty nor comments), whole and in that order, other lines between them.
 #   --against DIR (baseline): the interpreted run kept in DIR by another baseline check (of another
@@ -31,6 +34,7 @@ shift
 vm= cp= list= transfer= baseline= history= against= threshold=2
 refs=()
 copts=()
+listed=()
 while [ $# -gt 0 ]; do
     case $1 in
     --vm) vm=$2; shift 2 ;;
@@ -42,7 +46,8 @@ while [ $# -gt 0 ]; do
     --history) history=$2; shift 2 ;;
     --baseline) baseline=$2; shift 2 ;;
     --against) against=$2; shift 2 ;;
-    --copt) copts+=("$2"); shift 2 ;;
+    --copt) copts+=("$2"); listed+=(0); shift 2 ;;
+    --listed-copt) copts+=("$2"); listed+=(1); shift 2 ;;
     -*) echo "vmjit_check.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
@@ -56,7 +61,9 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/vmjit.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-[ ${#copts[@]} -gt 0 ] || copts=(NALL)
+[ ${#copts[@]} -gt 0 ] || { copts=(NALL); listed=(0); }
+# --list checks every run's history unless some runs were named with --listed-copt
+case " ${listed[*]} " in *" 1 "*) ;; *) [ -z "$list" ] || listed=("${listed[@]/0/1}") ;; esac
 export VARDEN_MIXED_MODE_THRESHOLD=$threshold
 [ -z "$transfer" ] || export VARDEN_TRANSFER_THRESHOLD=$transfer
 keep_interpreted='SKIP(quiet){vj/*}{i_*}'
@@ -191,16 +198,17 @@ same|baseline)
         echo "$main: interpreted run kept ($(wc -l <"$int.out") lines, exit status $rc), $n reference runtime(s) agree"
         exit 0
     fi
+    [ -n "$list" ] || [ "${listed[*]}" = "${listed[*]/1/}" ] || fail "--listed-copt without --list"
     k=0
     for o in "${copts[@]}"; do
         k=$((k + 1))
-        if [ -n "$list" ]; then
+        if [ "${listed[k - 1]}" = 1 ]; then
             LUMORA_COMPILEOPT="$o;$keep_interpreted" LUMORA_COMPILING="$tmp/history$k.txt" run jit $vm -cp "$cp" "$main"
         else
             LUMORA_COMPILEOPT="$o;$keep_interpreted" run jit $vm -cp "$cp" "$main"
         fi
         same "$int" "$tmp/jit" "compiled ($o) against interpreted"
-        [ -z "$list" ] || check_list "$tmp/history$k.txt" "$o"
+        [ "${listed[k - 1]}" != 1 ] || check_list "$tmp/history$k.txt" "$o"
     done
     read -r rc <"$int.rc"
     echo "$main: same output ($(wc -l <"$int.out") lines), same errors, exit status $rc," \

@@ -1,36 +1,28 @@
 #!/usr/bin/env bash
 # The x87 precision of compiled methods, as objdump reads it (debug option codegen prints each
 # method's bytes):
-#   x87_code_check.sh "[EMULATOR] VMRUN" CLASSES OBJDUMP
+#   x87_code_check.sh "[EMULATOR] VMRUN" CLASSES OBJDUMP [KEPT]
 # vj.FloatPrecision under NALL: float-only, strictfp and mixed float/double methods all load the
 # run time's double-precision control word, and only it (24 bits would round a subnormal float
 # result twice; 53 bits cannot change a float result that its store rounds again).
 # The program prints what it prints interpreted.
-set -u
-vm=$1 cp=$2 objdump=$3
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/x87code.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-export VARDEN_MIXED_MODE_THRESHOLD=2
-# run <program>: its compiled run with the code of its methods dumped, against its interpreted run.
+vm=$1 cp=$2 objdump=$3 kept=${4:-}
+. "$(dirname "$0")/dump_lib.sh" x87code
+# run <program>: its compiled run with the code of its methods dumped, against its interpreted run
+# (the one a baseline entry kept in KEPT/<program>, when KEPT is given).
 run() {
     # shellcheck disable=SC2086 # the emulator and the runner are separate words
     LUMORA_COMPILEOPT=${COPT-NALL} LUMORA_DEBUGOPT="codegen{vj/$1}{*}" timeout -k 5 500 $vm -cp "$cp" vj.$1 \
         >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "$1: compiled run: $(head -5 "$tmp/$1.err")"
-    # shellcheck disable=SC2086
-    timeout -k 5 500 $vm -Djava.compiler=NONE -cp "$cp" vj.$1 >"$tmp/$1.int" 2>/dev/null </dev/null ||
-        fail "$1: interpreted run"
-    grep -v -e '^---- code ' -e '^[0-9a-f][0-9a-f] ' -e '^[0-9a-f][0-9a-f]$' "$tmp/$1.out" | cmp -s - "$tmp/$1.int" ||
+    interpreted_output "$vm" "$cp" "vj.$1" "$tmp/$1.int" "${kept:+$kept/$1}" || fail "$1: interpreted run"
+    program_output "$tmp/$1.out" code | cmp -s - "$tmp/$1.int" ||
         fail "$1: output differs from the interpreter's"
 }
 run FloatPrecision
 # code <method> [program]: its instructions, "mnemonic operands" a line, in $tmp/<method>.s.
 code() {
-    awk -v pat="{vj/${2:-FloatPrecision}}{$1(" '/^---- code /{f = index($0, pat) > 0; n += f; next} f' "$tmp/${2:-FloatPrecision}.out" |
-        perl -ne 'print pack("H*", join("", split))' >"$tmp/$1.bin"
-    [ -s "$tmp/$1.bin" ] || fail "no code dumped for $1"
-    "$objdump" -D -b binary -mi386 -M intel "$tmp/$1.bin" |
-        awk -F'\t' 'NF >= 3 { gsub(/ +/, " ", $3); print $3 }' >"$tmp/$1.s"
+    code_listing "$tmp/${2:-FloatPrecision}.out" "{vj/${2:-FloatPrecision}}{$1(" "$tmp/$1.listing"
+    cut -f2 "$tmp/$1.listing" >"$tmp/$1.s"
 }
 # words <method>: the distinct addresses of its fldcw loads from a fixed address, in decimal.
 words() {

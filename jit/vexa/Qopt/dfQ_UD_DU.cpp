@@ -29,7 +29,6 @@ constexpr uint32_t OPCQ_EFFECT = 0x80078u;       // store, leave, branch, argume
 constexpr uint32_t OPCQ_LOOP_EFFECT = 0x80058u;  // the same but branches
 constexpr int OPC_ALWAYS_LIVE = OPC_CSTORE;      // 154
 constexpr int OPU_01 = 46;                      // an operation that leaves 0 and 1 as they are
-constexpr uint16_t SPEC_ATTR_DISABLED = 0x8000;
 
 struct ud_du_run {
     MinfoT *m;
@@ -180,7 +179,7 @@ void specialized_arraylength(ud_du_run &r, int b, int i)
     if (D == nullptr)
         return;
     for (const specinfoT *p = cr->_spec_info; p != nullptr; p = p->_next) {
-        if (!(p->_spec_type & SPEC_arraylength) || (p->_spec_attr & SPEC_ATTR_DISABLED) || !spec_matches(r.m, p, D))
+        if (!(p->_spec_type & SPEC_arraylength) || (p->_spec_attr & SPEC_ATTR_UNUSED) || !spec_matches(r.m, p, D))
             continue;
         int32_t v = p->_spec_data._i;
         assert(v >= 0);

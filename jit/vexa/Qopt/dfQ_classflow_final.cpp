@@ -16,10 +16,6 @@ namespace qclassflow {
 namespace {
 
 constexpr int ICMP_EQ = 2, ICMP_NE = 3;
-// A specialisation record's attribute bits: left out of this compilation, and its condition
-// reversed.
-constexpr uint16_t SPEC_ATTR_IGNORED = 0x8000u;
-constexpr uint16_t SPEC_ATTR_REVERSED = 0x4000u;
 
 Name entry_name(const CLASSTABLE *e)
 {
@@ -365,7 +361,7 @@ void final_acmp2(Walk &w, int idx)
         return;
     const int a1 = (int)(e1->clattr & CLATTR_ARG_SLOT), a2 = (int)(e2->clattr & CLATTR_ARG_SLOT);
     for (const specinfoT *p = cr->_spec_info; p != nullptr; p = p->_next) {
-        if ((p->_spec_attr & SPEC_ATTR_IGNORED) || p->_location_type != LOC_param_pair || !(p->_spec_type & SPEC_obj_equal))
+        if ((p->_spec_attr & SPEC_ATTR_UNUSED) || p->_location_type != LOC_param_pair || !(p->_spec_type & SPEC_obj_equal))
             continue;
         const int f = p->_location_data._pair._first, g = p->_location_data._pair._second;
         if (!((f == a1 && g == a2) || (f == a2 && g == a1)))

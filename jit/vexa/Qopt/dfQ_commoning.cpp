@@ -16,7 +16,6 @@ namespace commoning {
 namespace {
 
 constexpr int CROPT_NQIMPACT = 34;
-constexpr uint16_t SPEC_ATTR_UNUSED = 0x8000u;   // _spec_attr: the condition is not to be used
 constexpr int OPC_SUBROUTINE_CALL_2 = 211;
 
 bool is_memory(const EXPRESSION *e)
@@ -673,6 +672,10 @@ void escape_object(EscapeWalk *w, int v)
 {
     if (v < 0 || v >= w->nlocals || !test_bit(w->inner, v))
         return;
+    if (!w->shared) {   // no other local holds its object
+        leave(w, v);
+        return;
+    }
     const int32_t o = w->object[v];
     for (int u = 0; u < w->nlocals && w->members > 0; u++)
         if (test_bit(w->inner, u) && w->object[u] == o)
@@ -712,6 +715,8 @@ bool is_allocation(int opc)
 // record of which locals share an object.
 void drop_shared(EscapeWalk *w)
 {
+    if (!w->shared)
+        return;
     for (int v = 0; v < w->nlocals && w->members > 0; v++) {
         if (!test_bit(w->inner, v))
             continue;
@@ -778,6 +783,7 @@ void escape_enter(const GLOBAL_INFO *g, EscapeWalk *w, int bbidx, const BBattrT 
 {
     const int words = (w->nlocals + 31) / 32;
     w->members = 0;
+    w->shared = false;
     w->in_try = (bb->attr & BBATTR_IN_TRY) != 0;
     if (g->nescapeinfo == nullptr) {
         memset(w->inner, 0, sizeof(uint32_t) * (size_t)words);
@@ -838,6 +844,7 @@ void escape_defs(EscapeWalk *w, CattrT ca)
             set_bit(w->inner, v);
             w->object[v] = w->object[s];
             w->members++;
+            w->shared = true;
         }
         return;
     }

@@ -125,6 +125,7 @@ struct EscapeWalk {
     int32_t nlocals;
     int32_t members;
     bool in_try;
+    bool shared;   // a copy gave a second local the object of another since the block began
 };
 
 struct GLOBAL_INFO {

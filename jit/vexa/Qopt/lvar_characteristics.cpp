@@ -128,7 +128,6 @@ unsigned param_type(char c)
     return 0;
 }
 
-constexpr uint16_t SPEC_ATTR_UNUSED = 0x8000;
 
 } // namespace
 

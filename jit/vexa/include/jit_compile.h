@@ -138,8 +138,11 @@ struct specinfoT {
     SPECdataT _spec_data;
     void *_spec_entry;
     float _spec_impact;
-    uint16_t _spec_attr;
+    uint16_t _spec_attr;   // SPEC_ATTR_* bits; the low three bits give the kind of value
 };
+// Bits of `_spec_attr`: the record is not to be used; its condition is reversed.
+#define SPEC_ATTR_UNUSED 0x8000u
+#define SPEC_ATTR_REVERSED 0x4000u
 
 typedef struct MCSinfoT {
     MethodBlock *_mb;

@@ -24,7 +24,6 @@ const char OBJECT_NAME[] = "java/lang/Object";
 const char CLASS_NAME[] = "java/lang/Class";
 
 constexpr size_t MAX_DISTRUSTED = 16;
-constexpr uint32_t SPEC_ATTR_UNUSED = 0x8000u;
 constexpr uint32_t ATTR_SPECIALIZED_READ = 0x08000000u;
 
 // Names the built-in final-class table lists although their loaded class is not final: the

@@ -393,8 +393,6 @@ namespace {
 constexpr uint32_t INVOKE_OP_OTHER = 0xC;
 constexpr uint32_t XSTORE_REFERENCE = 2;
 constexpr uint32_t ATTR_SPECIALIZED_READ = 0x08000000u;
-constexpr uint16_t SPEC_ATTR_UNUSED = 0x8000u;
-constexpr uint16_t SPEC_ATTR_REVERSED = 0x4000u;
 constexpr uint16_t TAG2_CONST = 0x0008u;
 constexpr int32_t INCREMENT_LIMIT = 32767;
 
@@ -1238,10 +1236,10 @@ void set_specialized_info(MinfoT *minfo, CLASSFLOW_COMMON *comm)
     if (cr == nullptr)
         return;
     for (specinfoT *p = cr->_spec_info; p != nullptr; p = p->_next) {
-        if (p->_location_type != LOC_param || (p->_spec_attr & 0x8000u) || !(p->_spec_type & SPEC_exacttype) ||
+        if (p->_location_type != LOC_param || (p->_spec_attr & SPEC_ATTR_UNUSED) || !(p->_spec_type & SPEC_exacttype) ||
             p->_spec_data._mtable == nullptr)
             continue;
-        assert((p->_spec_type & SPEC_nonnull) && (p->_spec_type & SPEC_nonarray) && !(p->_spec_attr & 0x4000u));
+        assert((p->_spec_type & SPEC_nonnull) && (p->_spec_type & SPEC_nonarray) && !(p->_spec_attr & SPEC_ATTR_REVERSED));
         ClassClass *cb = static_cast<methodtable *>(p->_spec_data._mtable)->classdescriptor;
         uint32_t clattr = CLATTR_EXACT | CLATTR_INIT_ARG | ((p->_spec_type & SPEC_nonnull) ? CLATTR_NONNULL : 0);
         int slot = p->_location_data._param_index;

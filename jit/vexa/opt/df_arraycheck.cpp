@@ -675,7 +675,7 @@ void for_each_fixed_length(MinfoT *minfo, F f)
     if (minfo->_crinfo == nullptr)
         return;
     for (specinfoT *s = minfo->_crinfo->_spec_info; s != nullptr; s = s->_next) {
-        if (s->_location_type != LOC_param || (s->_spec_attr & 0x8000u) || !(s->_spec_type & SPEC_arraylength))
+        if (s->_location_type != LOC_param || (s->_spec_attr & SPEC_ATTR_UNUSED) || !(s->_spec_type & SPEC_arraylength))
             continue;
         const int p = s->_location_data._param_index;
         assert(p >= 0 && p < (int)minfo->mb->args_size);

@@ -429,7 +429,6 @@ namespace {
 
 constexpr uint32_t METHOD_ATTRIB_QUADRUPLE = 0x400000u;   // the IR is in quadruple form
 constexpr uint32_t DFA_COPYPROPA_AGAIN = 0x800u;           // a later copy-propagation round
-constexpr uint16_t SPEC_ATTR_SKIP = 0x8000u;
 constexpr uint16_t TAG_OPC2_IMMEDIATE = 0x100u;           // the value is in the quadruple's imm
 
 bool condition_applies(const specinfoT *p, FieldBlock *fb, int argnum)
@@ -524,7 +523,7 @@ void process_specialized_info_classvar(MinfoT *minfo, CattrT *cattr, int argnum,
     FieldBlock *fb = ca->u2.fb;
     bool is_quadruple = (minfo->method_attrib & METHOD_ATTRIB_QUADRUPLE) != 0;
     for (specinfoT *p = cr->_spec_info; p != nullptr; p = p->_next) {
-        if ((p->_spec_attr & SPEC_ATTR_SKIP) || !condition_applies(p, fb, argnum))
+        if ((p->_spec_attr & SPEC_ATTR_UNUSED) || !condition_applies(p, fb, argnum))
             continue;
         int t = type_index(fb->signature);
         if (t == 0)
