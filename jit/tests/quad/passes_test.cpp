@@ -587,13 +587,24 @@ CattrT patch_to(QuadMethod &q, int b, int target)
 // Two guarded calls in a row. 1: patch (assumption on the jump path) to the fast path 3, target
 // 2; 2 (rare) and 3 (an element load into l3) join at 4, which copies l3 to l4 and ends in the
 // second patch: fast path 6, target 5 (rare); both join at 7, which returns.
+// With `in_loop`, 7 branches on l4 back to 1 or falls through to 8, which returns: 1-7 are a
+// loop headed by 1 whose exit is 7.
 struct GuardChain {
     QuadMethod q{NL, MI, MF};
-    int b1, b2, b3, b4, b5, b6, b7;
-    GuardChain()
+    int b1, b2, b3, b4, b5, b6, b7, b8 = 0;
+    LinfoT linfo{};
+    LattrT level{};
+    LattrT *levels[1] = {&level};
+    LinfoT *loops[1] = {&linfo};
+    BBattrT *members[16]{};
+    BBattrT *exits[1]{};
+    BBlistT from_entry{};
+    explicit GuardChain(bool in_loop = false)
     {
         b1 = q.block(), b2 = q.block(), b3 = q.block(), b4 = q.block();
         b5 = q.block(), b6 = q.block(), b7 = q.block();
+        if (in_loop)
+            b8 = q.block();
         patch_to(q, b1, b2);
         q.add(b2, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
         with_u(q.add(b3, OPC_ALOAD, -1, 0), 0);
@@ -605,7 +616,13 @@ struct GuardChain {
         patch_to(q, b4, b5);
         q.add(b5, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
         q.add(b6, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
-        q.add(b7, OPC_OTHER | (OTHERS_OP_RETURN << 16), -1, -1);
+        if (in_loop) {
+            with_u(q.add(b7, OPC_ILOAD, -1, 0), 4);
+            branch(q.add(b7, OPC_ICMP1, 0, -1), JMP_NE, b1);
+            q.add(b8, OPC_OTHER | (OTHERS_OP_RETURN << 16), -1, -1);
+        } else {
+            q.add(b7, OPC_OTHER | (OTHERS_OP_RETURN << 16), -1, -1);
+        }
         q.finish();
         two_way(q, b1, b2, b3);
         q.succ[b2][0] = b4;
@@ -616,6 +633,28 @@ struct GuardChain {
         q.succ[b7][0] = q.m.n_bb - 1;
         q.terminal_preds[0] = b7;
         preds(q, {{b4, 2}, {b7, 2}});
+        if (in_loop) {
+            two_way(q, b7, b8, b1);
+            q.succ[b8][0] = q.m.n_bb - 1;
+            q.terminal_preds[0] = b8;
+            preds(q, {{b1, 2}});
+            int n = 0;
+            for (int b : {b1, b2, b3, b4, b5, b6, b7}) {
+                q.bbs[b].attr |= BBATTR_WITHIN_LOOP;
+                members[n++] = &q.bbs[b];
+            }
+            q.bbs[b1].attr |= BBATTR_LOOP_ENTRY_POINT;
+            q.bbs[b7].attr |= BBATTR_LOOP_EXIT_POINT;
+            exits[0] = &q.bbs[b7];
+            from_entry.bbattr = &q.bbs[0];
+            level = LattrT{&from_entry, (BBidxT)b1, (BBidxT)b1, 0, (BBidxT)b1, (BBidxT)b7, n, 16, members, 0, 1, exits};
+            linfo.nest_level = 1;
+            linfo.outer = &level;
+            linfo.inner = levels;
+            q.m.n_loops = 1;
+            q.m.loop_table_size = 1;
+            q.m.loop_table = loops;
+        }
         for (int b : {b2, b5})
             q.bbs[b].ext_attr |= BBEXT_RARE_PATH;
         for (int b : {b4, b7})
@@ -692,6 +731,39 @@ TEST_F(quad_passes, GuardedCallsInARowMergeIntoOneHotChain)
     EXPECT_EQ(succ_of(m, own, 0), slow2);
     EXPECT_TRUE(Is_rare_path_bbattr(own));
     EXPECT_TRUE(second->attr & BBATTR_PRIOR_JUMP_PATH) << "the assumption path stays the likely one";
+}
+
+// Worked by hand: the same chain inside a loop. The copies of the join code and the second guard's
+// patch-target block lie in the loop, which lists them (ten blocks, its one exit still 7), and
+// the loop table passes the loop check.
+TEST_F(quad_passes, GuardedCallsInARowMergeInsideALoop)
+{
+    GuardChain g(true);
+    ASSERT_EQ(generate_quadruple(&g.q.m), JIT_SUCCESS_RETURN);
+    g.q.m.method_attrib |= MATTR_NO_UDCHAIN;
+    MinfoT *m = &g.q.m;
+    jit_verify_loop_table(m, FALSE);
+    BBattrT *exit_block = &g.q.bbs[g.b7];
+    ASSERT_EQ(cha_opt(m), FALSE);
+    jit_verify_loop_table(m, FALSE);
+
+    BBattrT *first = m->bb_table[1];
+    BBattrT *slow1 = succ_of(m, first, 0), *fast1 = succ_of(m, first, 1);
+    BBattrT *fast_copy = succ_of(m, fast1, 0);
+    BBattrT *second = succ_of(m, fast_copy, 0);
+    ASSERT_EQ(second->n_code, 1u) << "the second guard still holds the join code";
+    BBattrT *slow_copy = succ_of(m, slow1, 0);
+    BBattrT *own = succ_of(m, second, 0);
+    EXPECT_TRUE(Is_rare_path_bbattr(slow_copy));
+    EXPECT_EQ(own->n_code, 1u);
+    for (BBattrT *b : {fast_copy, slow_copy, own}) {
+        EXPECT_TRUE(Is_inloop_bbattr(b)) << "BB " << b->bb_id;
+        EXPECT_EQ(b->loop_id, 0);
+    }
+    LattrT *level = m->loop_table[0]->outer;
+    EXPECT_EQ(level->n_bb, 10);
+    ASSERT_EQ(level->n_loop_exit_bb, 1);
+    EXPECT_EQ(level->loop_exit_bb[0], exit_block);
 }
 
 namespace {
