@@ -587,13 +587,24 @@ CattrT patch_to(QuadMethod &q, int b, int target)
 // Two guarded calls in a row. 1: patch (assumption on the jump path) to the fast path 3, target
 // 2; 2 (rare) and 3 (an element load into l3) join at 4, which copies l3 to l4 and ends in the
 // second patch: fast path 6, target 5 (rare); both join at 7, which returns.
+// With `in_loop`, 7 branches on l4 back to 1 or falls through to 8, which returns: 1-7 are a
+// loop headed by 1 whose exit is 7.
 struct GuardChain {
     QuadMethod q{NL, MI, MF};
-    int b1, b2, b3, b4, b5, b6, b7;
-    GuardChain()
+    int b1, b2, b3, b4, b5, b6, b7, b8 = 0;
+    LinfoT linfo{};
+    LattrT level{};
+    LattrT *levels[1] = {&level};
+    LinfoT *loops[1] = {&linfo};
+    BBattrT *members[16]{};
+    BBattrT *exits[1]{};
+    BBlistT from_entry{};
+    explicit GuardChain(bool in_loop = false)
     {
         b1 = q.block(), b2 = q.block(), b3 = q.block(), b4 = q.block();
         b5 = q.block(), b6 = q.block(), b7 = q.block();
+        if (in_loop)
+            b8 = q.block();
         patch_to(q, b1, b2);
         q.add(b2, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
         with_u(q.add(b3, OPC_ALOAD, -1, 0), 0);
@@ -605,7 +616,13 @@ struct GuardChain {
         patch_to(q, b4, b5);
         q.add(b5, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
         q.add(b6, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
-        q.add(b7, OPC_OTHER | (OTHERS_OP_RETURN << 16), -1, -1);
+        if (in_loop) {
+            with_u(q.add(b7, OPC_ILOAD, -1, 0), 4);
+            branch(q.add(b7, OPC_ICMP1, 0, -1), JMP_NE, b1);
+            q.add(b8, OPC_OTHER | (OTHERS_OP_RETURN << 16), -1, -1);
+        } else {
+            q.add(b7, OPC_OTHER | (OTHERS_OP_RETURN << 16), -1, -1);
+        }
         q.finish();
         two_way(q, b1, b2, b3);
         q.succ[b2][0] = b4;
@@ -616,6 +633,28 @@ struct GuardChain {
         q.succ[b7][0] = q.m.n_bb - 1;
         q.terminal_preds[0] = b7;
         preds(q, {{b4, 2}, {b7, 2}});
+        if (in_loop) {
+            two_way(q, b7, b8, b1);
+            q.succ[b8][0] = q.m.n_bb - 1;
+            q.terminal_preds[0] = b8;
+            preds(q, {{b1, 2}});
+            int n = 0;
+            for (int b : {b1, b2, b3, b4, b5, b6, b7}) {
+                q.bbs[b].attr |= BBATTR_WITHIN_LOOP;
+                members[n++] = &q.bbs[b];
+            }
+            q.bbs[b1].attr |= BBATTR_LOOP_ENTRY_POINT;
+            q.bbs[b7].attr |= BBATTR_LOOP_EXIT_POINT;
+            exits[0] = &q.bbs[b7];
+            from_entry.bbattr = &q.bbs[0];
+            level = LattrT{&from_entry, (BBidxT)b1, (BBidxT)b1, 0, (BBidxT)b1, (BBidxT)b7, n, 16, members, 0, 1, exits};
+            linfo.nest_level = 1;
+            linfo.outer = &level;
+            linfo.inner = levels;
+            q.m.n_loops = 1;
+            q.m.loop_table_size = 1;
+            q.m.loop_table = loops;
+        }
         for (int b : {b2, b5})
             q.bbs[b].ext_attr |= BBEXT_RARE_PATH;
         for (int b : {b4, b7})
@@ -694,16 +733,51 @@ TEST_F(quad_passes, GuardedCallsInARowMergeIntoOneHotChain)
     EXPECT_TRUE(second->attr & BBATTR_PRIOR_JUMP_PATH) << "the assumption path stays the likely one";
 }
 
+// Worked by hand: the same chain inside a loop. The copies of the join code and the second guard's
+// patch-target block lie in the loop, which lists them (ten blocks, its one exit still 7), and
+// the loop table passes the loop check.
+TEST_F(quad_passes, GuardedCallsInARowMergeInsideALoop)
+{
+    GuardChain g(true);
+    ASSERT_EQ(generate_quadruple(&g.q.m), JIT_SUCCESS_RETURN);
+    g.q.m.method_attrib |= MATTR_NO_UDCHAIN;
+    MinfoT *m = &g.q.m;
+    jit_verify_loop_table(m, FALSE);
+    BBattrT *exit_block = &g.q.bbs[g.b7];
+    ASSERT_EQ(cha_opt(m), FALSE);
+    jit_verify_loop_table(m, FALSE);
+
+    BBattrT *first = m->bb_table[1];
+    BBattrT *slow1 = succ_of(m, first, 0), *fast1 = succ_of(m, first, 1);
+    BBattrT *fast_copy = succ_of(m, fast1, 0);
+    BBattrT *second = succ_of(m, fast_copy, 0);
+    ASSERT_EQ(second->n_code, 1u) << "the second guard still holds the join code";
+    BBattrT *slow_copy = succ_of(m, slow1, 0);
+    BBattrT *own = succ_of(m, second, 0);
+    EXPECT_TRUE(Is_rare_path_bbattr(slow_copy));
+    EXPECT_EQ(own->n_code, 1u);
+    for (BBattrT *b : {fast_copy, slow_copy, own}) {
+        EXPECT_TRUE(Is_inloop_bbattr(b)) << "BB " << b->bb_id;
+        EXPECT_EQ(b->loop_id, 0);
+    }
+    LattrT *level = m->loop_table[0]->outer;
+    EXPECT_EQ(level->n_bb, 10);
+    ASSERT_EQ(level->n_loop_exit_bb, 1);
+    EXPECT_EQ(level->loop_exit_bb[0], exit_block);
+}
+
 namespace {
 
 // A guarded call whose join ends in a branch to a second guarded call. 1: patch to the fast path
 // 3 (an element load into l3), target 2 (rare); both join at 4, which branches on l3: falls
 // through to 5, which copies l2 to l4 and ends in the second patch (fast path 8, target 6, rare),
 // or jumps to 7; 6 and 7 lead to 8, the second join, which returns.
+// With `call_in_join`, 4 passes l3 to a static call and branches on its result.
 struct GuardIf {
     QuadMethod q{NL, MI, MF};
     int b1, b2, b3, b4, b5, b6, b7, b8;
-    GuardIf()
+    stackmap call_words[2]{};
+    explicit GuardIf(bool call_in_join = false)
     {
         b1 = q.block(), b2 = q.block(), b3 = q.block(), b4 = q.block();
         b5 = q.block(), b6 = q.block(), b7 = q.block(), b8 = q.block();
@@ -714,6 +788,14 @@ struct GuardIf {
         q.add(b3, OPC_IALOAD, 1, 0);
         with_u(q.add(b3, OPC_ISTORE, 0, -1), 3);
         with_u(q.add(b4, OPC_ILOAD, -1, 0), 3);
+        if (call_in_join) {
+            CattrT call = q.add(b4, OPC_IINVOKE | ((uint32_t)INVOKE_OP_NONVIRTUAL_QUICK << 16), 0, 0);
+            call->u.h.idx2 = 1;   // one argument word, an int
+            call_words[0].u.n = 1;
+            call_words[1].type = LREG_INT_TYPE;
+            call->e.ext_attr = (uintptr_t)call_words;
+            q.bbs[b4].attr |= BBATTR_HAS_INVOCATIONS;
+        }
         branch(q.add(b4, OPC_ICMP1, 0, -1), JMP_NE, b7);
         with_u(q.add(b5, OPC_ILOAD, -1, 0), 2);
         with_u(q.add(b5, OPC_ISTORE, 0, -1), 4);
@@ -813,6 +895,281 @@ TEST_F(quad_passes, SlowPathIntoAJoinEndingInABranchRunsStraightIntoTheNextSlowP
         for (int i = 0; i < bb->n_fwd_entry; i++)
             EXPECT_NE(succ_of(m, bb, i), second) << "the rare BB " << b << " enters the second guard";
     }
+}
+
+namespace {
+
+// The guarded call and the branch at its join of GuardIf, inside a loop or a try region.
+// 1: patch to the fast path 3 (an element load into l3), target 2 (rare); both join at 4, which
+// branches on l3: falls through to 5 (l4 = l2, then the second patch: fast path 8, target 6,
+// rare) or jumps to 7 (l4 = 5); 6 and 5's fast path join at 8, which branches on l4 to 1 or falls
+// through to 9, which returns. In the loop form 1 heads a loop of 1-6 and 8, and 7 leaves it
+// (then runs into 9), so 4 and 8 are the loop's exits; in the try form 1-9 lie in one try region
+// whose handler 10 returns, and 7 goes on to 8.
+struct GuardIfAround {
+    QuadMethod q{NL, MI, MF};
+    int b1, b2, b3, b4, b5, b6, b7, b8, b9, b10 = 0;
+    LinfoT linfo{};
+    LattrT level{};
+    LattrT *levels[1] = {&level};
+    LinfoT *loops[1] = {&linfo};
+    BBattrT *members[16]{};
+    BBattrT *exits[2]{};
+    BBlistT from_entry{};
+    CatchFrameJIT handler{};
+    BBidxT entries[2]{};
+
+    explicit GuardIfAround(bool in_loop)
+    {
+        b1 = q.block(), b2 = q.block(), b3 = q.block(), b4 = q.block(), b5 = q.block();
+        b6 = q.block(), b7 = q.block(), b8 = q.block(), b9 = q.block();
+        if (!in_loop)
+            b10 = q.block();
+        patch_to(q, b1, b2);
+        q.add(b2, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
+        with_u(q.add(b3, OPC_ALOAD, -1, 0), 0);
+        with_u(q.add(b3, OPC_ILOAD, 0, 1), 1);
+        q.add(b3, OPC_IALOAD, 1, 0);
+        with_u(q.add(b3, OPC_ISTORE, 0, -1), 3);
+        with_u(q.add(b4, OPC_ILOAD, -1, 0), 3);
+        branch(q.add(b4, OPC_ICMP1, 0, -1), JMP_NE, b7);
+        with_u(q.add(b5, OPC_ILOAD, -1, 0), 2);
+        with_u(q.add(b5, OPC_ISTORE, 0, -1), 4);
+        patch_to(q, b5, b6);
+        q.add(b6, OPC_OTHER | (OTHERS_OP_NOP << 16), -1, -1);
+        with_u(q.add(b7, OPC_ICONST, -1, 0), 5);
+        with_u(q.add(b7, OPC_ISTORE, 0, -1), 4);
+        with_u(q.add(b8, OPC_ILOAD, -1, 0), 4);
+        branch(q.add(b8, OPC_ICMP1, 0, -1), JMP_NE, b1);
+        q.add(b9, OPC_OTHER | (OTHERS_OP_RETURN << 16), -1, -1);
+        if (b10 != 0)
+            q.add(b10, OPC_OTHER | (OTHERS_OP_RETURN << 16), -1, -1);
+        q.finish();
+        const int term = q.m.n_bb - 1;
+        two_way(q, b1, b2, b3);
+        q.succ[b2][0] = b4;
+        q.succ[b3][0] = b4;
+        two_way(q, b4, b5, b7);
+        two_way(q, b5, b6, b8);
+        q.succ[b6][0] = b8;
+        q.succ[b7][0] = in_loop ? b9 : b8;
+        two_way(q, b8, b9, b1);
+        q.succ[b9][0] = term;
+        q.terminal_preds[0] = b9;
+        q.bbs[term].n_bwd_entry = 1;
+        preds(q, {{b1, 2}, {b4, 2}, {b8, in_loop ? 2 : 3}, {b9, in_loop ? 2 : 1}});
+        if (b10 != 0) {
+            q.succ[b10][0] = term;
+            q.terminal_preds[1] = b10;
+            q.bbs[term].n_bwd_entry = 2;
+            // The handler is a second entry of the method.
+            entries[0] = b1;
+            entries[1] = b10;
+            q.bbs[0].fwd_entry = entries;
+            q.bbs[0].n_fwd_entry = 2;
+            q.bbs[b10].attr |= BBATTR_IN_HANDLER | BBATTR_HANDLER_ENTRY_POINT;
+        }
+        for (int b : {b2, b6})
+            q.bbs[b].ext_attr |= BBEXT_RARE_PATH;
+        for (int b : {b4, b8})
+            q.bbs[b].ext_attr |= BBEXT_JOIN_AFTER_GUARD;
+        for (int b = 0; b < q.m.n_bb; b++)
+            q.bbs[b].try_region_no = -1;
+        if (in_loop)
+            make_loop();
+        else
+            make_try();
+        q.m.method_attrib |= MATTR_QUADRUPLE;
+        q.m.bb_table_size = QuadMethod::MAX_BB;
+    }
+
+    void make_loop()
+    {
+        int n = 0;
+        for (int b : {b1, b2, b3, b4, b5, b6, b8}) {
+            q.bbs[b].attr |= BBATTR_WITHIN_LOOP;
+            q.bbs[b].loop_id = 0;
+            q.bbs[b].nest_level = 0;
+            members[n++] = &q.bbs[b];
+        }
+        q.bbs[b1].attr |= BBATTR_LOOP_ENTRY_POINT;
+        q.bbs[b4].attr |= BBATTR_LOOP_EXIT_POINT;
+        q.bbs[b8].attr |= BBATTR_LOOP_EXIT_POINT;
+        exits[0] = &q.bbs[b4];
+        exits[1] = &q.bbs[b8];
+        from_entry.bbattr = &q.bbs[0];
+        level.pre_entry = &from_entry;
+        level.top_index = (BBidxT)b1;
+        level.ent_index = (BBidxT)b1;
+        level.bwd_entry = (BBidxT)b1;
+        level.bot_index = (BBidxT)b8;
+        level.n_bb = n;
+        level.bb_table_size = 16;
+        level.bb_table = members;
+        level.nest = 0;
+        level.n_loop_exit_bb = 2;
+        level.loop_exit_bb = exits;
+        linfo.loop_id = 0;
+        linfo.nest_level = 1;
+        linfo.outer = &level;
+        linfo.inner = levels;
+        q.m.n_loops = 1;
+        q.m.loop_table_size = 1;
+        q.m.loop_table = loops;
+    }
+
+    void make_try()
+    {
+        for (int b : {b1, b2, b3, b4, b5, b6, b7, b8, b9}) {
+            q.bbs[b].attr |= BBATTR_IN_TRY;
+            q.bbs[b].try_region_no = 0;
+        }
+        handler.handler_pc = (uint16_t)b10;
+        q.m.exception_handler_table = &handler;
+        q.m.n_exception_handler_entry = 1;
+        q.m.exception_handler_table_size = 1;
+        q.m.n_try_region = 1;
+    }
+};
+
+// The blocks around the merge, found along the edges after it: the first guard, its slow path,
+// the join, the second guard, its patch-target block and slow path, the join's copy NM and the copy
+// NC of the second guard's code, the join's other successor.
+struct MergedIf {
+    BBattrT *first = nullptr, *slow1 = nullptr, *M = nullptr, *second = nullptr, *own = nullptr, *slow2 = nullptr,
+            *NM = nullptr, *NC = nullptr, *other = nullptr;
+};
+
+MergedIf walk_merged_if(MinfoT *m)
+{
+    MergedIf r;
+    r.first = m->bb_table[1];
+    r.slow1 = succ_of(m, r.first, 0);
+    BBattrT *fast1 = succ_of(m, r.first, 1);
+    r.M = succ_of(m, fast1, 0);
+    r.second = succ_of(m, r.M, 0);
+    r.other = succ_of(m, r.M, 1);
+    r.own = succ_of(m, r.second, 0);
+    r.slow2 = succ_of(m, r.own, 0);
+    r.NM = succ_of(m, r.slow1, 0);
+    if (r.NM->n_fwd_entry == 2)
+        r.NC = succ_of(m, r.NM, 0);
+    return r;
+}
+
+} // namespace
+
+// Worked by hand: the merge at a branch inside a loop. The slow path 2 runs into a rare copy NM
+// of the join 4 and its branch: its fall-through is a rare copy NC of 5's code ahead of the patch
+// leading to 5's slow path 6, its jump leaves the loop for 7 as 4's does. NM, NC and 5's own
+// patch-target block lie in the loop: the loop lists them, NM's jump is a third exit edge (the
+// exit list names 4, 8 and NM), and the table passes the loop check.
+TEST_F(quad_passes, MergeAtABranchInsideALoopKeepsTheLoopTable)
+{
+    GuardIfAround g(true);
+    ASSERT_EQ(generate_quadruple(&g.q.m), JIT_SUCCESS_RETURN);
+    g.q.m.method_attrib |= MATTR_NO_UDCHAIN;
+    MinfoT *m = &g.q.m;
+    jit_verify_loop_table(m, FALSE);
+    std::vector<std::string> join = live_code(&g.q.bbs[g.b4]);
+    std::vector<std::string> before_patch = live_code(&g.q.bbs[g.b5]);
+    before_patch.pop_back();
+    BBattrT *exit_block = &g.q.bbs[g.b7];
+    ASSERT_EQ(cha_opt(m), FALSE);
+    jit_verify_loop_table(m, FALSE);
+
+    MergedIf r = walk_merged_if(m);
+    EXPECT_EQ(live_code(r.M), join);
+    EXPECT_EQ(r.M->n_bwd_entry, 1) << "only the fast path enters the join";
+    ASSERT_NE(r.NM, r.M) << "the slow path still enters the join";
+    EXPECT_EQ(live_code(r.NM), join);
+    EXPECT_TRUE(Is_rare_path_bbattr(r.NM));
+    ASSERT_NE(r.NC, nullptr);
+    EXPECT_EQ(live_code(r.NC), before_patch);
+    EXPECT_EQ(succ_of(m, r.NC, 0), r.slow2);
+    EXPECT_EQ(succ_of(m, r.NM, 1), exit_block);
+    EXPECT_EQ(r.other, exit_block);
+    EXPECT_EQ(exit_block->n_bwd_entry, 2);
+    for (BBattrT *b : {r.NM, r.NC, r.own}) {
+        EXPECT_TRUE(Is_inloop_bbattr(b)) << "BB " << b->bb_id;
+        EXPECT_EQ(b->loop_id, 0);
+        EXPECT_EQ(b->nest_level, 0);
+    }
+    EXPECT_FALSE(Is_inloop_bbattr(exit_block));
+    LattrT *level = m->loop_table[0]->outer;
+    EXPECT_EQ(level->n_bb, 10) << "the loop's seven blocks and the three copies";
+    ASSERT_EQ(level->n_loop_exit_bb, 3);
+    std::set<int> exit_sources;
+    for (int i = 0; i < level->n_loop_exit_bb; i++)
+        exit_sources.insert(level->loop_exit_bb[i]->bb_id);
+    EXPECT_EQ(exit_sources, (std::set<int>{r.M->bb_id, r.NM->bb_id, succ_of(m, r.second, 1)->bb_id}));
+    EXPECT_TRUE(r.NM->attr & BBATTR_LOOP_EXIT_POINT);
+    EXPECT_FALSE(r.NC->attr & BBATTR_LOOP_EXIT_POINT);
+}
+
+// Worked by hand: the same merge inside a try region. The copies lie in the region (its handler
+// covers them): NM, NC and the patch-target block carry the region's number and mark.
+TEST_F(quad_passes, MergeAtABranchInsideATryRegionKeepsTheCopiesCovered)
+{
+    GuardIfAround g(false);
+    ASSERT_EQ(generate_quadruple(&g.q.m), JIT_SUCCESS_RETURN);
+    g.q.m.method_attrib |= MATTR_NO_UDCHAIN;
+    MinfoT *m = &g.q.m;
+    std::vector<std::string> join = live_code(&g.q.bbs[g.b4]);
+    ASSERT_EQ(cha_opt(m), FALSE);
+
+    MergedIf r = walk_merged_if(m);
+    ASSERT_NE(r.NM, r.M) << "the slow path still enters the join";
+    EXPECT_EQ(live_code(r.NM), join);
+    ASSERT_NE(r.NC, nullptr);
+    EXPECT_EQ(succ_of(m, r.NC, 0), r.slow2);
+    EXPECT_EQ(succ_of(m, r.NM, 1), r.other);
+    for (BBattrT *b : {r.NM, r.NC, r.own}) {
+        EXPECT_TRUE(Is_intry_bbattr(b)) << "BB " << b->bb_id;
+        EXPECT_EQ(b->try_region_no, 0) << "BB " << b->bb_id;
+        EXPECT_FALSE(b->attr & BBATTR_IN_HANDLER);
+        EXPECT_TRUE(Is_rare_path_bbattr(b));
+    }
+    EXPECT_EQ((int)m->exception_handler_table[0].handler_pc, (int)m->bb_table[0]->fwd_entry[1]);
+}
+
+// Worked by hand: a join whose code calls. The slow path's copy NM of the join makes the call too
+// (one more call site: the method's count grows by one), on an argument list of its own that
+// names the same operands; the fast path still makes the original call in the join.
+TEST_F(quad_passes, MergeAtABranchCarriesACallInTheJoin)
+{
+    GuardIf g(true);
+    ASSERT_EQ(generate_quadruple(&g.q.m), JIT_SUCCESS_RETURN);
+    g.q.m.method_attrib |= MATTR_NO_UDCHAIN;
+    MinfoT *m = &g.q.m;
+    std::vector<std::string> join = live_code(&g.q.bbs[g.b4]);
+    ASSERT_EQ(join.size(), 3u);
+    CattrT call = g.q.bbs[g.b4].ca_table[1];
+    ASSERT_EQ(Get_OPC(call), (uint32_t)OPC_IINVOKE);
+    ASSERT_NE(oplist_cattr(call), nullptr) << "the call takes an argument list";
+    m->n_invoke = 1;
+    ASSERT_EQ(cha_opt(m), FALSE);
+
+    MergedIf r = walk_merged_if(m);
+    ASSERT_NE(r.NM, r.M) << "the slow path still enters the join";
+    EXPECT_EQ(live_code(r.M), join);
+    EXPECT_EQ(live_code(r.NM), join);
+    CattrT copy = nullptr;
+    for (uint32_t i = 0; i < r.NM->n_code; i++)
+        if (Get_OPC(r.NM->ca_table[i]) == OPC_IINVOKE)
+            copy = r.NM->ca_table[i];
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, call);
+    ASSERT_NE(oplist_cattr(copy), nullptr);
+    EXPECT_NE(oplist_cattr(copy), oplist_cattr(call)) << "the copy shares the original's argument list";
+    EXPECT_EQ(memcmp(&oplist_cattr(copy)->source.unit, &oplist_cattr(call)->source.unit,
+                     sizeof oplist_cattr(call)->source.unit),
+              0);
+    EXPECT_EQ(m->n_invoke, 2);
+    EXPECT_TRUE(r.NM->attr & BBATTR_HAS_INVOCATIONS);
+    EXPECT_TRUE(Is_rare_path_bbattr(r.NM));
+    ASSERT_NE(r.NC, nullptr);
+    EXPECT_EQ(succ_of(m, r.NC, 0), r.slow2);
 }
 
 // Under NCHAOPT the chain is left as it is.

@@ -19,7 +19,7 @@
 #include "jit_wmem.h"
 
 struct QuadMethod {
-    static constexpr int MAX_BB = 10;
+    static constexpr int MAX_BB = 12;
     static constexpr int MAX_CODE = 24;
 
     MinfoT m{};

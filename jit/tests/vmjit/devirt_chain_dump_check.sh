@@ -28,7 +28,7 @@ export VARDEN_MIXED_MODE_THRESHOLD=2
 timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.DevirtChain > "$tmp/int.out" 2>&1 || fail "interpreted run"
 # shellcheck disable=SC2086
 LUMORA_COMPILEOPT="$copt;SKIP(quiet){vj/*}{i_*}" \
-    LUMORA_DEBUGOPT='bopt{vj/DevirtChain}{blend};phases(il){vj/DevirtChain}{chain};qopt{vj/DevirtChain}{chain};phases(il){vj/DevirtChain}{pick};qopt{vj/DevirtChain}{pick};bopt{vj/DevirtChain}{build};bopt{vj/DevirtChain}{produce}' \
+    LUMORA_DEBUGOPT='bopt{vj/DevirtChain}{blend};phases(il){vj/DevirtChain}{chain};qopt{vj/DevirtChain}{chain};phases(il){vj/DevirtChain}{pick};qopt{vj/DevirtChain}{pick};phases(il){vj/DevirtChain}{pickLoop};phases(il){vj/DevirtChain}{pickTry};phases(il){vj/DevirtChain}{pickCall};bopt{vj/DevirtChain}{build};bopt{vj/DevirtChain}{produce}' \
     LUMORA_COMPILING="$tmp/history.txt" timeout -k 5 300 $vm -cp "$cp" vj.DevirtChain > "$tmp/jit.out" 2>&1 ||
     fail "compiled run"
 grep -v '^\(----\| \)' "$tmp/jit.out" > "$tmp/jit.prog"
@@ -149,6 +149,71 @@ for r in "${!pext[@]}"; do
     unset seen
 done
 
+# --- pick's shape in a loop whose join also leaves the loop (pickLoop), in a try region
+# (pickTry) and with a call in the join's code (pickCall): after the guard merging no guard is
+# reached from a rare block going forward (a loop's backward edge starts the next iteration on the
+# hot path); pickCall's slow path makes the call in a rare copy of the join.
+slow_paths_pass_no_guard() {
+    local name=$1 sig=$2 want=$3
+    dump "{vj/DevirtChain}{$name$sig} after cha_opt" > "$tmp/$name"
+    [ -s "$tmp/$name" ] || fail "no dump of $name after the guard merging"
+    awk '$1 == "BB" { b = $2; ext[b] = "0"; s[b] = ""; calls[b] = 0
+                      for (i = 3; i <= NF; i++) {
+                          if ($i ~ /^ext=/) ext[b] = substr($i, 5)
+                          if ($i ~ /^succ=/) { t = $i; while (t !~ /}$/ && i < NF) { i++; t = t " " $i }; s[b] = t } }
+                      order[++nb] = b; next }
+         /^    \[/ { last[b] = $2; if ($2 ~ /INVOKE/) calls[b]++ }
+         END { for (k = 1; k <= nb; k++) { b = order[k]; gsub(/succ=\{|\}/, "", s[b])
+                                          print b, ext[b], (last[b] ~ /^CHA_PATCH/ ? "G" : "-"), calls[b], s[b] } }' \
+        "$tmp/$name" > "$tmp/$name.blocks"
+    local -A gext gg gcalls gsucc
+    local b e g c s ng=0 r x
+    while read -r b e g c s; do gext[$b]=$e; gg[$b]=$g; gcalls[$b]=$c; gsucc[$b]=$s; done < "$tmp/$name.blocks"
+    for b in "${!gg[@]}"; do [ "${gg[$b]}" = G ] && ng=$((ng + 1)); done
+    [ "$ng" = "$want" ] || fail "$name has $ng guards after the merging, not $want"
+    rare_join_calls=0
+    for r in "${!gext[@]}"; do
+        (( 0x${gext[$r]} & 0x40 )) || continue
+        (( 0x${gext[$r]} & 0x800 )) && [ "${gcalls[$r]}" -gt 0 ] && rare_join_calls=$((rare_join_calls + 1))
+        local -A seen=()
+        local work=("$r")
+        while [ "${#work[@]}" -gt 0 ]; do
+            b=${work[-1]}; unset 'work[-1]'
+            for x in ${gsucc[$b]}; do
+                (( x > b )) || continue
+                [ -n "${seen[$x]:-}" ] && continue
+                seen[$x]=1
+                [ "${gg[$x]:--}" = G ] && fail "$name: the guard BB $x is reached from the rare BB $r"
+                work+=("$x")
+            done
+        done
+        unset seen
+    done
+}
+slow_paths_pass_no_guard pickLoop '([Lvj/DevirtChain$Cell;I)I' 2
+slow_paths_pass_no_guard pickTry '([Lvj/DevirtChain$Cell;)I' 3
+slow_paths_pass_no_guard pickCall '([Lvj/DevirtChain$Cell;)I' 3
+[ "$rare_join_calls" -gt 0 ] || fail "pickCall: no rare copy of the join makes the call"
+
+# pickLoop once more with the loop tables built (the options without NLOOPINFO, NBBDFSSORT and
+# NDUPLPCNTR): the slow path's copy of the join lies in the loop, whose level lists it (the debug
+# build checks the loop tables after the merging), and the output is still the interpreter's.
+lcopt=$(tr ';' '\n' <<< "$copt" | grep -vx 'NLOOPINFO\|NBBDFSSORT\|NDUPLPCNTR' | paste -sd';')
+# shellcheck disable=SC2086
+LUMORA_COMPILEOPT="$lcopt;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='phases(il){vj/DevirtChain}{pickLoop}' \
+    timeout -k 5 300 $vm -cp "$cp" vj.DevirtChain > "$tmp/loops.out" 2>&1 || fail "compiled run with loops"
+grep -v '^\(----\| \)' "$tmp/loops.out" | diff -u "$tmp/int.out" - > "$tmp/ldiff" ||
+    { head -30 "$tmp/ldiff"; fail "output differs with loops"; }
+mv "$tmp/jit.out" "$tmp/jit.keep" && cp "$tmp/loops.out" "$tmp/jit.out"
+slow_paths_pass_no_guard pickLoop '([Lvj/DevirtChain$Cell;I)I' 2
+levels=" $(sed -n 's/^ *LEVEL .* blocks={\([0-9 ]*\)}.*/\1/p' "$tmp/pickLoop" | tr '\n' ' ') "
+in_loop=0
+while read -r b a e; do
+    (( (0x$e & 0x840) == 0x840 && (0x$a & 1) )) && [[ $levels == *" $b "* ]] && in_loop=$((in_loop + 1))
+done < <(sed -n 's/^  BB \([0-9]*\) attr=\([0-9a-f]*\) ext=\([0-9a-f]*\) .*/\1 \2 \3/p' "$tmp/pickLoop")
+[ "$in_loop" -gt 0 ] || fail "pickLoop: no rare copy of the join is listed by its loop"
+mv "$tmp/jit.keep" "$tmp/jit.out"
+
 # --- produce after the bytecode optimizer: Factory.make is too large to inline, its call is made
 # direct behind the guard. The shape meets at the join in a local of its own: the join block
 # starts with its load, and each of the join's two predecessors ends in a call (the direct one,
@@ -222,7 +287,7 @@ done
 
 # One patch record per guard: every guard of these methods is withdrawn in the run, and each
 # prints one line when patched (a slow path's dispatched call is not bound directly as well).
-for m in chain pick build produce; do
+for m in chain pick pickLoop pickTry pickCall build produce; do
     g=$(grep -ac "^Guarded	{vj/DevirtChain}{$m} " "$tmp/history.txt")
     p=$(grep -ac "^Patched	{vj/DevirtChain}{$m}\$" "$tmp/history.txt")
     [ "$g" -gt 0 ] && [ "$g" = "$p" ] || fail "$m: $g guards, $p patched sites"
@@ -235,4 +300,4 @@ miss=$(awk 'FNR == NR { if ($0 !~ /^#/ && $0 != "") want[++n] = $0; next }
             k < n && $0 == want[k + 1] { k++ }
             END { if (k < n) print want[k + 1] }' "$lines" "$tmp/history.txt")
 [ -z "$miss" ] || { grep -a 'DevirtChain' "$tmp/history.txt" | head -40; fail "the history lacks, in order: $miss"; }
-echo "vj.DevirtChain: output the interpreter's; blend's guards read the receiver from its local; chain's guards merged (${guards[*]}), rare blocks last; build's area inlined behind an interlocking patch; pick's slow path passes no guard; produce's direct call hands its result over in a local; one patch record per guard; the history as expected"
+echo "vj.DevirtChain: output the interpreter's; blend's guards read the receiver from its local; chain's guards merged (${guards[*]}), rare blocks last; build's area inlined behind an interlocking patch; pick's slow path passes no guard, in a loop (listed by its loop), a try region and over a call too; produce's direct call hands its result over in a local; one patch record per guard; the history as expected"

@@ -11,6 +11,7 @@
 #include "jit_cha.h"
 #include "jit_compile.h"
 #include "jit_frontend.h"
+#include "jit_loop.h"
 #include "jit_qopt.h"
 #include "jit_wmem.h"
 
@@ -411,17 +412,134 @@ bool check_effective_instr(const EffectiveInstr &e, const FastPathEntry *list)
     return false;
 }
 
-// The first n codes of H can be copied onto another path.
+bool is_invoke(uint32_t opc)
+{
+    return opc >= OPC_IINVOKE && opc <= OPC_ANYINVOKE;
+}
+
+// The first n codes of H can be copied onto another path. A call is copied whole (each path
+// makes it once). Monitor codes are not copied: the method's monitor table and the records of
+// inlined synchronized frames count each enter and exit once. A subroutine jump ends its block,
+// so it is never among the codes ahead of a block's last one.
 bool join_codes_copyable(const BBattrT *H, uint32_t n)
 {
     for (uint32_t k = 0; k < n; k++) {
         CattrT ca = H->ca_table[k];
         uint32_t opc = Get_OPC(ca);
-        if ((opc >= OPC_IINVOKE && opc <= OPC_ANYINVOKE) || opc == OPC_MONITOR || opc == OPC_SYNCENTER ||
-            opc == OPC_SYNCEXIT || opc == OPC_JSR)
+        if (opc == OPC_MONITOR || opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT || opc == OPC_JSR)
             return false;
     }
     return true;
+}
+
+// A block holding copies of `like`'s codes calls when a copy is a call: it then keeps the call
+// records of `like`.
+void mark_invocations(BBattrT *X, const BBattrT *like)
+{
+    X->attr &= ~BBATTR_HAS_INVOCATIONS;
+    X->invocation_info = nullptr;
+    for (uint32_t k = 0; k < X->n_code; k++) {
+        if (is_invoke(Get_OPC(X->ca_table[k]))) {
+            X->attr |= BBATTR_HAS_INVOCATIONS;
+            X->invocation_info = like->invocation_info;
+            return;
+        }
+    }
+}
+
+// Whether b lies where `like` does: the same level of the same loop (an irreducible region
+// never), the same try region and handler. A block made after `like` then belongs where b does.
+bool same_region(const BBattrT *b, const BBattrT *like)
+{
+    constexpr uint32_t LOOP_BITS = BBATTR_WITHIN_LOOP | BBATTR_WITHIN_INVALID_LOOP;
+    constexpr uint32_t TRY_BITS = BBATTR_IN_TRY | BBATTR_IN_HANDLER;
+    if ((b->attr & LOOP_BITS) != (like->attr & LOOP_BITS) || (b->attr & BBATTR_WITHIN_INVALID_LOOP))
+        return false;
+    if ((b->attr & BBATTR_WITHIN_LOOP) && (b->loop_id != like->loop_id || b->nest_level != like->nest_level))
+        return false;
+    return (b->attr & TRY_BITS) == (like->attr & TRY_BITS) && b->try_region_no == like->try_region_no;
+}
+
+// Whether level k of loop l holds block b.
+bool level_holds(const LinfoT *l, int32_t k, const BBattrT *b)
+{
+    return (b->attr & BBATTR_WITHIN_LOOP) && !(b->attr & BBATTR_WITHIN_INVALID_LOOP) && b->loop_id == l->loop_id &&
+           b->nest_level <= k;
+}
+
+bool valid_loop_block(MinfoT *minfo, const BBattrT *b)
+{
+    return (b->attr & BBATTR_WITHIN_LOOP) && !(b->attr & BBATTR_WITHIN_INVALID_LOOP) && b->loop_id >= 0 &&
+           b->loop_id < minfo->n_loops && !(minfo->loop_table[b->loop_id]->attr & LINFO_INVALID_LOOP) &&
+           minfo->loop_table[b->loop_id]->inner != nullptr;
+}
+
+// Whether an edge from a block lying where `from` does to s would enter a level of s's loop
+// at its entry block from inside that level: a backward edge, which a copy must not add.
+bool closes_a_loop(MinfoT *minfo, const BBattrT *from, int32_t s)
+{
+    const BBattrT *S = minfo->bb_table[s];
+    if (!valid_loop_block(minfo, S))
+        return false;
+    const LinfoT *l = minfo->loop_table[S->loop_id];
+    for (int32_t k = S->nest_level; k < l->nest_level; k++)
+        if (l->inner[k]->ent_index == s && level_holds(l, k, from))
+            return true;
+    return false;
+}
+
+// A new block made where `like` lies, its successors set, joins the loop tables as `like`'s
+// twin: it is listed by every level that holds `like`, its edges out of a level count as that
+// level's exits (the outermost level lists them), and it enters the pre-entry list of every
+// level it enters from outside (only at a level's entry block, as `like` does).
+void enter_loop_tables(MinfoT *minfo, BBattrT *X, const BBattrT *like)
+{
+    X->attr &= ~(BBATTR_LOOP_EXIT_POINT | BBATTR_LOOP_INNER_EXIT_POINT | BBATTR_LOOP_INNERMOST_EXIT_POINT);
+    if (valid_loop_block(minfo, X)) {
+        LinfoT *l = minfo->loop_table[X->loop_id];
+        for (int32_t k = X->nest_level; k < l->nest_level; k++) {
+            LattrT *a = l->inner[k];
+            if (a->n_bb >= a->bb_table_size) {
+                int32_t size = a->bb_table_size * 2 + 4;
+                auto **t = static_cast<BBattrT **>(jit_wmem_alloc(TRUE, minfo->wsid, (size_t)size * sizeof(BBattrT *)));
+                for (int32_t i = 0; i < a->n_bb; i++)
+                    t[i] = a->bb_table[i];
+                a->bb_table = t;
+                a->bb_table_size = size;
+            }
+            a->bb_table[a->n_bb++] = X;
+            bool outermost = k == l->nest_level - 1;
+            for (int32_t i = 0; i < X->n_fwd_entry; i++) {
+                if (level_holds(l, k, minfo->bb_table[X->fwd_entry[i]]))
+                    continue;
+                a->n_loop_exit_bb++;
+                if (outermost) {
+                    auto **t = static_cast<BBattrT **>(
+                        jit_wmem_alloc(TRUE, minfo->wsid, (size_t)a->n_loop_exit_bb * sizeof(BBattrT *)));
+                    for (int32_t j = 0; j + 1 < a->n_loop_exit_bb; j++)
+                        t[j] = a->loop_exit_bb[j];
+                    t[a->n_loop_exit_bb - 1] = X;
+                    a->loop_exit_bb = t;
+                    X->attr |= BBATTR_LOOP_EXIT_POINT;
+                } else {
+                    X->attr |= like->attr & (BBATTR_LOOP_INNER_EXIT_POINT | BBATTR_LOOP_INNERMOST_EXIT_POINT);
+                }
+            }
+        }
+        if (X->attr & BBATTR_HAS_INVOCATIONS)
+            l->attr |= LINFO_HAS_INVOCATIONS;
+    }
+    for (int32_t i = 0; i < X->n_fwd_entry; i++) {
+        BBattrT *S = minfo->bb_table[X->fwd_entry[i]];
+        if (!valid_loop_block(minfo, S))
+            continue;
+        LinfoT *l = minfo->loop_table[S->loop_id];
+        for (int32_t k = S->nest_level; k < l->nest_level; k++) {
+            LattrT *a = l->inner[k];
+            if (!level_holds(l, k, X) && a->ent_index == S->bb_id)
+                a->pre_entry = append_a_bbattr_to_bblist(a->pre_entry, X, minfo->wsid);
+        }
+    }
 }
 
 // Whether the merge of the chain link G -> H (entered from PF and PS) is one the rearrangement
@@ -444,11 +562,14 @@ bool candidate_fits(MinfoT *minfo, const BBattrT *G, const BBattrT *H, const BBa
     const BBattrT *T2 = minfo->bb_table[target_succ(H, hp)];
     if (T2->bb_id != Get_CHAPATCH_PATCH_TARGET(hp))
         return false;
-    // The new blocks join no loop and no try region.
-    for (const BBattrT *b : {G, H, PF, PS, T2})
-        if ((b->attr & (BBATTR_WITHIN_LOOP | BBATTR_WITHIN_INVALID_LOOP | BBATTR_IN_TRY | BBATTR_IN_HANDLER)) ||
-            b->try_region_no >= 0)
+    // The new blocks lie where H does: in its loop level and try region, as the blocks around do.
+    for (const BBattrT *b : {G, PF, PS, T2})
+        if (!same_region(b, H))
             return false;
+    if (!same_region(H, H) || (H->attr & (BBATTR_LOOP_ENTRY_POINT | BBATTR_LOOP_INNER_ENTRY_POINT |
+                                          BBATTR_LOOP_INNERMOST_ENTRY_POINT)) ||
+        closes_a_loop(minfo, H, H->bb_id) || closes_a_loop(minfo, H, T2->bb_id))
+        return false;
     if (PF->n_fwd_entry != 1 || PS->n_fwd_entry != 1 || PF->fwd_entry[0] != H->bb_id || PS->fwd_entry[0] != H->bb_id)
         return false;
     if (!(PS->ext_attr & BBEXT_RARE_PATH) || !(T2->ext_attr & BBEXT_RARE_PATH))
@@ -544,6 +665,12 @@ void copy_code_for_new_bb(MinfoT *minfo, uint32_t n, const BBattrT *src, BBattrT
     for (uint32_t k = 0; k < n; k++) {
         CattrT ca = alloc_a_cattr_single(minfo);
         memcpy(ca, src->ca_table[k], sizeof *ca);
+        if (own_lists && is_invoke(Get_OPC(ca))) {
+            // One more call site in the method.
+            minfo->n_invoke++;
+            if (Get_INVOKE_OP(ca) == INVOKE_OP_INTERFACE || Get_INVOKE_OP(ca) == INVOKE_OP_INTERFACE_QUICK)
+                minfo->n_invokeinterf++;
+        }
         if (own_lists && Get_UD_MULTIPLEOPRND(ca)) {
             oprnd_list **link = &QUAD(ca).source.op_list;
             for (const oprnd_list *o = oplist_cattr(src->ca_table[k]); o != nullptr; o = o->next) {
@@ -613,6 +740,7 @@ bool rearrange_code_for_cha_optimization(MinfoT *minfo, const CandCha *list)
             if (F == nullptr || S == nullptr)
                 return false;
             copy_code_for_new_bb(minfo, k, H, F, false);
+            mark_invocations(F, H);
             F->ext_attr = H->ext_attr & ~(BBEXT_JOIN_AFTER_GUARD | BBEXT_ONE_WAY | BBEXT_PRIOR_FALL_PATH |
                                           BBEXT_GUARD_TO_PATCH);
             F->fwd_entry[0] = H->bb_id;
@@ -620,6 +748,7 @@ bool rearrange_code_for_cha_optimization(MinfoT *minfo, const CandCha *list)
             if (!gen_cins_info(minfo, PF->bb_id, F->bb_id, F->bb_id, FALSE))
                 return false;
             copy_code_for_new_bb(minfo, k, H, S, true);
+            mark_invocations(S, H);
             S->ext_attr = BBEXT_RARE_PATH;
             S->fwd_entry[0] = t2;
             retarget(PS, H->bb_id, S->bb_id);
@@ -627,6 +756,8 @@ bool rearrange_code_for_cha_optimization(MinfoT *minfo, const CandCha *list)
                 return false;
             for (uint32_t i = 0; i < k; i++)
                 make_removed_nop(H->ca_table[i]);
+            enter_loop_tables(minfo, F, H);
+            enter_loop_tables(minfo, S, H);
         }
         H->n_bwd_entry--;
         minfo->bb_table[t2]->n_bwd_entry++;
@@ -640,17 +771,11 @@ bool rearrange_code_for_cha_optimization(MinfoT *minfo, const CandCha *list)
         G2->fwd_entry[0] = t2;
         H->fwd_entry[1 - assumption_index(hp)] = G2->bb_id;
         hp->u.h.idx2 = (uint16_t)G2->bb_id;
+        enter_loop_tables(minfo, G2, minfo->bb_table[t2]);
         if (!gen_cins_info(minfo, t2, G2->bb_id, G2->bb_id, TRUE))
             return false;
     }
     return true;
-}
-
-// A block the merging at an `if` may copy or enter: in no loop, try region or handler.
-bool outside_loops_and_tries(const BBattrT *b)
-{
-    return !(b->attr & (BBATTR_WITHIN_LOOP | BBATTR_WITHIN_INVALID_LOOP | BBATTR_IN_TRY | BBATTR_IN_HANDLER)) &&
-           b->try_region_no < 0;
 }
 
 // The slow path of guard P ends at a join that ends in an `if` whose successors are guards: the
@@ -663,8 +788,10 @@ int rearrange_code_for_merge_if(MinfoT *minfo, BBattrT *P, BBattrT *M)
     constexpr uint32_t MAX_COPIED_CODES = 20;
     if (M->n_code == 0 || !is_if_code(Get_OPC(M->ca_table[M->n_code - 1])) || M->n_fwd_entry != 2)
         return 0;
-    if (M->n_bwd_entry >= 3 || Is_intry_bbattr(P) != Is_intry_bbattr(M) || !outside_loops_and_tries(M) ||
-        !outside_loops_and_tries(P))
+    // The copies lie where M does: in its loop level and try region.
+    if (M->n_bwd_entry >= 3 || !same_region(M, M) || !same_region(P, M) ||
+        (M->attr & (BBATTR_LOOP_ENTRY_POINT | BBATTR_LOOP_INNER_ENTRY_POINT | BBATTR_LOOP_INNERMOST_ENTRY_POINT)) ||
+        (M->ext_attr & BBEXT_TRANSFER_GLUE_LAST))
         return 0;
     if (M->bb_id > 1 && (minfo->bb_table[M->bb_id - 1]->attr & BBATTR_LOOP_ENTRY_POINT))
         return 0;
@@ -682,8 +809,8 @@ int rearrange_code_for_merge_if(MinfoT *minfo, BBattrT *P, BBattrT *M)
         target[i] = target_succ(C, patch[i]);
         const BBattrT *T = minfo->bb_table[target[i]];
         if (Is_intry_bbattr(C) != Is_intry_bbattr(M) || C->n_bwd_entry > 1 ||
-            M->n_code + (C->n_code - 1) > MAX_COPIED_CODES || !outside_loops_and_tries(C) ||
-            !outside_loops_and_tries(T) || !(T->ext_attr & BBEXT_RARE_PATH) ||
+            M->n_code + (C->n_code - 1) > MAX_COPIED_CODES || !same_region(C, M) || !same_region(T, M) ||
+            !(T->ext_attr & BBEXT_RARE_PATH) || closes_a_loop(minfo, M, target[i]) ||
             T->bb_id != Get_CHAPATCH_PATCH_TARGET(patch[i]) || !join_codes_copyable(C, C->n_code - 1))
             continue;
         merged[i] = true;
@@ -699,10 +826,10 @@ int rearrange_code_for_merge_if(MinfoT *minfo, BBattrT *P, BBattrT *M)
     bool found = dfs_search_cha_merge_along_slow_path(minfo, target_succ(P, pp), &J, &PS);
     clear_visited(minfo);
     if (!found || J != M || PS->n_fwd_entry != 1 || PS->fwd_entry[0] != M->bb_id || !(PS->ext_attr & BBEXT_RARE_PATH) ||
-        !outside_loops_and_tries(PS))
+        !same_region(PS, M))
         return 0;
     for (int i = 0; i < 2; i++)
-        if (!merged[i] && !outside_loops_and_tries(minfo->bb_table[M->fwd_entry[i]]))
+        if (!merged[i] && closes_a_loop(minfo, M, M->fwd_entry[i]))
             return 0;
 
     BBattrT *NM = new_merge_block(minfo, M, 2, (int32_t)M->n_code);
@@ -710,10 +837,7 @@ int rearrange_code_for_merge_if(MinfoT *minfo, BBattrT *P, BBattrT *M)
         return -1;
     copy_code_for_new_bb(minfo, M->n_code, M, NM, true);
     NM->ext_attr = BBEXT_RARE_PATH | BBEXT_JOIN_AFTER_GUARD;
-    if (M->attr & BBATTR_HAS_INVOCATIONS)
-        NM->invocation_info = M->invocation_info;
-    else
-        NM->attr &= ~BBATTR_HAS_INVOCATIONS;
+    mark_invocations(NM, M);
     retarget(PS, M->bb_id, NM->bb_id);
     M->n_bwd_entry--;
     CattrT nbranch = NM->ca_table[NM->n_code - 1];
@@ -729,11 +853,9 @@ int rearrange_code_for_merge_if(MinfoT *minfo, BBattrT *P, BBattrT *M)
                     return -1;
                 copy_code_for_new_bb(minfo, C->n_code - 1, C, NC, true);
                 NC->ext_attr = BBEXT_RARE_PATH;
-                if (C->attr & BBATTR_HAS_INVOCATIONS)
-                    NC->invocation_info = C->invocation_info;
-                else
-                    NC->attr &= ~BBATTR_HAS_INVOCATIONS;
+                mark_invocations(NC, C);
                 NC->fwd_entry[0] = target[i];
+                enter_loop_tables(minfo, NC, C);
                 last = NC->bb_id;
                 to = NC->bb_id;
             }
@@ -745,6 +867,7 @@ int rearrange_code_for_merge_if(MinfoT *minfo, BBattrT *P, BBattrT *M)
         if (i == 1 && (int32_t)branch->e.ext_attr == M->fwd_entry[1])
             nbranch->e.ext_attr = (uintptr_t)to;
     }
+    enter_loop_tables(minfo, NM, M);
     if (!gen_cins_info(minfo, PS->bb_id, first, last, FALSE))
         return -1;
     // Each merged guard's patch target: a block of its own.
@@ -762,6 +885,7 @@ int rearrange_code_for_merge_if(MinfoT *minfo, BBattrT *P, BBattrT *M)
         G2->fwd_entry[0] = target[i];
         C->fwd_entry[1 - assumption_index(patch[i])] = G2->bb_id;
         patch[i]->u.h.idx2 = (uint16_t)G2->bb_id;
+        enter_loop_tables(minfo, G2, minfo->bb_table[target[i]]);
         if (!gen_cins_info(minfo, target[i], G2->bb_id, G2->bb_id, TRUE))
             return -1;
     }
@@ -874,6 +998,11 @@ bool_t cha_opt(MinfoT *minfo)
         remove_nop(minfo);
         if (!regenerate_dfs_list(minfo))
             return TRUE;
+#if defined(VEXA_DEBUG)
+        // Blocks made inside loops are in the loop tables.
+        if (merged > 0 && minfo->n_loops > 0)
+            jit_verify_loop_table(minfo, FALSE);
+#endif
     }
     set_prioritized_flag(minfo);
     return FALSE;

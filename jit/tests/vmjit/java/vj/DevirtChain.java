@@ -116,6 +116,64 @@ public class DevirtChain {
         return r + a;
     }
 
+    // A guarded call in a loop whose join branches to a second guarded call or out of the loop.
+    static int pickLoop(Cell[] cs, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            int a = cs[0].weight() + 3 - i;
+            if (a > 6)
+                s += cs[2].scale();
+            else
+                break;
+            s += i;
+        }
+        return s;
+    }
+
+    // pick's shape in a try region whose handler catches a null receiver.
+    static int pickTry(Cell[] cs) {
+        try {
+            int a = cs[0].weight();
+            int r;
+            if (a > 6)
+                r = cs[1].scale();
+            else
+                r = cs[2].weight() * 5;
+            return r + a;
+        } catch (NullPointerException e) {
+            return -1;
+        }
+    }
+
+    // Too large to inline: a call that stays in the join's code.
+    static int spread(int a) {
+        int k = a;
+        for (int i = 0; i < 3; i++) {
+            k = k * 31 + i;
+            k ^= k >>> 7;
+            k += (k << 3) - i;
+            k ^= k >>> 11;
+            k = k * 17 + (k >>> 5);
+            k ^= k << 9;
+            k -= k >>> 13;
+            k = k * 29 + 7;
+            k ^= k >>> 3;
+            k = k * 13 + (k >>> 17);
+        }
+        return (k & 15) + a;
+    }
+
+    // pick's shape with a call in the join's code: the slow path's copy of the join makes it too.
+    static int pickCall(Cell[] cs) {
+        int a = cs[0].weight();
+        int r;
+        if (spread(a) - a > 5)
+            r = cs[1].scale();
+        else
+            r = cs[2].weight() * 5;
+        return r + a;
+    }
+
     static int counter;
 
     // Two guarded calls on a receiver held in a local: the first one's arguments store to a
@@ -155,6 +213,11 @@ public class DevirtChain {
             System.out.println("chain " + chain(abc));
         for (int i = 0; i < 4; i++)
             System.out.println("pick " + pick(abc) + " " + pick(new Cell[] {b, a, c}));
+        Cell[] bac = {b, a, c}, cab = {c, a, b}, nac = {null, a, c};
+        for (int i = 0; i < 4; i++)
+            System.out.println("pickLoop " + pickLoop(abc, 5) + " " + pickLoop(bac, 3) + " " + pickLoop(abc, 400)
+                               + " pickTry " + pickTry(abc) + " " + pickTry(bac) + " " + pickTry(nac)
+                               + " pickCall " + pickCall(abc) + " " + pickCall(bac) + " " + pickCall(cab));
         Cell heavy = (Cell) i_make("vj.DevirtChain$HeavyCell");
         Cell[] hbc = {heavy, b, c}, ahc = {a, heavy, c}, abh = {a, b, heavy};
         System.out.println("chain heavy " + chain(hbc) + " " + chain(ahc) + " " + chain(abh) + " " + chain(abc));
@@ -163,6 +226,11 @@ public class DevirtChain {
         System.out.println("chain light " + chain(lbc) + " " + chain(alc) + " " + chain(abl) + " " + chain(abc));
         System.out.println("pick " + pick(hbc) + " " + pick(new Cell[] {b, heavy, c}) + " " + pick(lbc) + " "
                            + pick(new Cell[] {b, light, c}) + " " + pick(abl) + " " + pick(abc));
+        Cell[] bhc = {b, heavy, c}, blc = {b, light, c}, chl = {c, heavy, light};
+        for (Cell[] cs : new Cell[][] {hbc, bhc, abh, lbc, blc, abl, abc, chl})
+            System.out.println("pickLoop " + pickLoop(cs, 4) + " " + pickLoop(cs, 300) + " pickTry " + pickTry(cs)
+                               + " pickCall " + pickCall(cs));
+        System.out.println("pickTry null " + pickTry(new Cell[] {null, heavy, light}));
 
         Maker[] m = {new Maker()};
         int t = 0;
