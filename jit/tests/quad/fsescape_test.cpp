@@ -14,6 +14,7 @@
 #include "jit_options.h"
 #include "jit_vm.h"
 #include "jit_wmem.h"
+#include "mem_check.h"
 #include "qmethod.h"
 #include "quad_fixture.h"
 
@@ -1312,6 +1313,30 @@ TEST_F(FseaSummary, CalleesWithoutSummaryAreAnalysedOnTheirBytecode)
     for (MethodBlock *mb : {&keeper.mb, &publisher.mb})
         free_pdata(mb);
     jit_options_discard();
+}
+
+// A callee with subroutines gets no summary from its bytecode, and its analysis gives back
+// every block of its control-flow graph, the lists of the subroutines' return edges included.
+TEST_F(FseaSummary, CalleesWithSubroutinesLeaveNoMemoryBehind)
+{
+    // 0: jsr 6; 3: iconst_0; 4: ireturn; 5: nop; 6: astore_1; 7: iload_0; 8: ifeq 14; 11: jsr 16;
+    // 14: ret 1; 16: astore_2; 17: ret 2 -- and the same with one subroutine.
+    const std::vector<std::vector<unsigned char>> codes = {
+        {168, 0, 6, 3, 172, 0, 76, 26, 153, 0, 6, 168, 0, 5, 169, 1, 77, 169, 2},
+        {168, 0, 6, 3, 172, 0, 76, 169, 1},
+    };
+    setCompileOptions("QFSEA_IPA");
+    for (const auto &code : codes) {
+        SCOPED_TRACE(code.size());
+        BcCallee t(code, 2);
+        t.mb.nlocals = 3;
+        const int before = check_memory_invariants().reserved_blocks;
+        EXPECT_EQ(dataflow_bc_fsescape(nullptr, nullptr, &t.mb, nullptr, 0), 0);
+        EXPECT_EQ(check_memory_invariants().reserved_blocks, before);
+        const fsescape_summary *s = nullptr;
+        EXPECT_FALSE(fsea_summary_record(&t.mb, &s));
+        free_pdata(&t.mb);
+    }
 }
 
 } // namespace

@@ -1179,7 +1179,10 @@ TEST_F(QClassFlow, UnseenStackTraceIsNotFilledIn)
 // after the check of the array. A reference array allocates through the method's constant-pool
 // entry of its element class. A result nobody uses, a count held in the result's local, an
 // array of unknown class or a call in a try region (a handler would see the result's local
-// written when the copy's bound test throws) leave the call.
+// written when the copy's bound test throws) leave the call; so does an array of t/Shape read
+// from a field declared so, which may hold an array of a subclass whose class the new array must
+// take. The null check is made by a compare of its own: the allocation between it and the copy
+// throws for a negative size, and a null array must throw first.
 TEST_F(QClassFlow, ResizedArraysInLine)
 {
     MethodBlock resize{};
@@ -1192,7 +1195,10 @@ TEST_F(QClassFlow, ResizedArraysInLine)
     FieldBlock fb{};
     fb.signature = const_cast<char *>("Ljava/lang/Object;");
     fb.clazz = &classes.other;
-    enum Kind { INTS, SHAPES, UNKNOWN };
+    FieldBlock shapes_fb{};
+    shapes_fb.signature = const_cast<char *>("[Lt/Shape;");
+    shapes_fb.clazz = &classes.other;
+    enum Kind { INTS, SHAPES, UNKNOWN, DECLARED_SHAPES };
     struct Case {
         const char *what;
         Kind kind;
@@ -1207,6 +1213,7 @@ TEST_F(QClassFlow, ResizedArraysInLine)
         {"count in the result's local", INTS, 2, true, false},
         {"array of unknown class", UNKNOWN, 2, false, false},
         {"inside a try region", INTS, 2, false, false},
+        {"shapes of a field declared so", DECLARED_SHAPES, 2, false, false},
     };
     for (const Case &c : cases) {
         QCF f(1, 8, &classes);
@@ -1217,7 +1224,7 @@ TEST_F(QClassFlow, ResizedArraysInLine)
             f.q(1, OPC_ANEWARRAY, 2, A(1), K(8), NONE(), UD_SINGLEOPRND);
         } else {
             CattrT get = f.q(1, OPC_AGETFIELD, 0, A(1), A(0), NONE(), UD_SINGLEOPRND);
-            get->u2.fb = &fb;
+            get->u2.fb = c.kind == DECLARED_SHAPES ? &shapes_fb : &fb;
         }
         const int first = (int)f.code[1].size();
         f.q(1, OPC_IARGCOPY, 0, unit(MC_ARGUMENT, TP_INT, 3 << 8), c.count_in_result ? I(2) : K(4), NONE(), UD_SINGLEOPRND);
@@ -1247,6 +1254,7 @@ TEST_F(QClassFlow, ResizedArraysInLine)
         CattrT check = bb->ca_table[first], keep = bb->ca_table[first + 1], alloc = bb->ca_table[first + 2];
         ASSERT_EQ(Get_OPC(check), (unsigned)OPC_NULLCHECK) << c.what;
         EXPECT_EQ(GET_SRC1(check), 1) << c.what;
+        EXPECT_EQ(QUAD(check).tag_opc2 & 0x1u, 0x1u) << c.what;
         if (own) {
             ASSERT_EQ(Get_OPC(keep), (unsigned)OPC_AMOVE) << c.what;
             EXPECT_EQ(GET_DEST(keep), 8);

@@ -12,6 +12,7 @@
 #include "jit_execenv.h"
 #include "jit_mem.h"
 #include "jit_wmem.h"
+#include "mem_check.h"
 
 namespace {
 
@@ -153,6 +154,28 @@ TEST_F(BcCfg, EachRetReturnsToItsOwnCallers)
     EXPECT_EQ(c.bb[at(6)].stackDepth, 1);
     EXPECT_EQ(c.bb[at(16)].stackDepth, 1);
     EXPECT_EQ(c.bb[at(14)].stackDepth, 0);
+}
+
+// Freeing a graph gives back every block the memory manager handed out for it, the lists that
+// the return edges of subroutines added included (one subroutine, two nested ones, and none).
+TEST_F(BcCfg, FreeingAGraphReleasesEveryList)
+{
+    const std::vector<std::vector<unsigned char>> codes = {
+        {168, 0, 6, 26, 172, 0, 76, 169, 1},
+        {168, 0, 6, 3, 172, 0, 76, 26, 153, 0, 6, 168, 0, 5, 169, 1, 77, 169, 2},
+        {26, 153, 0, 5, 4, 172, 3, 172},
+    };
+    for (const auto &code : codes) {
+        SCOPED_TRACE(code.size());
+        Method m(code, 2);
+        const int before = check_memory_invariants().reserved_blocks;
+        bc_cfg c;
+        ASSERT_EQ(m.run(c), 0);
+        EXPECT_GT(check_memory_invariants().reserved_blocks, before);
+        free_bc_cfg(&c);
+        EXPECT_EQ(c.bb, nullptr);
+        EXPECT_EQ(check_memory_invariants().reserved_blocks, before);
+    }
 }
 
 // Two catch frames share one handler; the second range nests in the first.

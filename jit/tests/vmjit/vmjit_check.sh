@@ -22,6 +22,9 @@
 #       neither empty nor comments), whole and in that order, other lines between them.
 #   --against DIR (baseline): the interpreted run kept in DIR by another baseline check (of another
 #       build of vmrun, checked against the reference runtimes) stands for the reference runtimes.
+#   --expect FILE (same): the interpreted run prints FILE, written by hand, on standard output,
+#       nothing on standard error, and exits with status 0 (for programs that use classes of the
+#       machine's own library, which no reference runtime has).
 #   --transfer N (either mode): the compiled runs let a loop that jumps back N times go on in
 #       compiled code (VARDEN_TRANSFER_THRESHOLD); the compiled check then also wants each
 #       method of FILE compiled for such a transfer (an "X" compile line).
@@ -31,7 +34,7 @@
 set -u
 mode=$1
 shift
-vm= cp= list= transfer= baseline= history= against= threshold=2
+vm= cp= list= transfer= baseline= history= against= expect= threshold=2
 refs=()
 copts=()
 listed=()
@@ -46,6 +49,7 @@ while [ $# -gt 0 ]; do
     --history) history=$2; shift 2 ;;
     --baseline) baseline=$2; shift 2 ;;
     --against) against=$2; shift 2 ;;
+    --expect) expect=$2; shift 2 ;;
     --copt) copts+=("$2"); listed+=(0); shift 2 ;;
     --listed-copt) copts+=("$2"); listed+=(1); shift 2 ;;
     -*) echo "vmjit_check.sh: unknown option $1" >&2; exit 2 ;;
@@ -183,6 +187,14 @@ same|baseline)
         (cd "$tmp" && run ref$n $r -XX:-ShowCodeDetailsInExceptionMessages -XX:-OmitStackTraceInFastThrow -cp "${abscp%:}" "$main")
         same "$tmp/ref$n" "$int" "interpreted against the reference $r"
     done
+    if [ -n "$expect" ]; then
+        [ -r "$expect" ] || fail "no expected output $expect"
+        printf '0\n' >"$tmp/expect.rc"
+        : >"$tmp/expect.err"
+        cp "$expect" "$tmp/expect.out"
+        same "$tmp/expect" "$int" "interpreted against the expected output $expect"
+        n=$((n + 1))
+    fi
     if [ -n "$against" ]; then
         for s in out err rc; do
             cp "$against/int.$s" "$tmp/against.$s" 2>/dev/null || fail "no interpreted run kept in $against"

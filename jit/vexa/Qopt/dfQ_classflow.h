@@ -23,6 +23,8 @@ constexpr uint32_t ATTR_OPERAND_CHECKED = 0x00800000u;
 constexpr uint32_t ATTR_CALL_UNBOUND = 0x08000000u;
 // On a field load: the compile request's specialisation may give its value's class.
 constexpr uint32_t ATTR_SPECIALIZED_READ = 0x08000000u;
+// On a null check: the check is made by a compare of its own, not by the dereference behind it.
+constexpr uint16_t TAG_OPC2_EXPLICIT_NULLCHECK = 0x1u;
 
 struct GLOBAL_INFO {
     CLASSFLOW_COMMON *comm_info;

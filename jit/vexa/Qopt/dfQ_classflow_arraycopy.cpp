@@ -147,6 +147,13 @@ bool_t TransformRESIZEARRAY(MinfoT *minfo, CLASSFLOW_COMMON *comm, GLOBAL_INFO *
         if (ca->sig_len < 4 || ca->sig[ca->sig_len - 1] != ';')
             return FALSE;
         element = SearchClass(minfo, ca->sig + 2, (size_t)(ca->sig_len - 3));
+        // The new array takes the class of the array passed in: an array declared of a class that
+        // is not final may be one of a subclass, unless the set knows its class exactly.
+        CLASSTABLE *exact = IsOnlyOneClass(minfo, comm, BB->bb_id, a, TRUE, FALSE);
+        const bool is_exact = exact != nullptr && (exact->clattr & CLATTR_EXACT) && !(exact->clattr & CLATTR_UNRESOLVED) &&
+                              exact->sig_len == ca->sig_len && memcmp(exact->sig, ca->sig, (size_t)ca->sig_len) == 0;
+        if (element == nullptr || !(is_exact || cbIsFinal(element)))
+            return FALSE;
         MethodBlock *origin = QUAD(call).mb != nullptr ? QUAD(call).mb : minfo->mb;
         cpindex = element != nullptr ? SearchCPindex(origin->member.clazz, element) : 0;
         if (cpindex <= 0 || cpindex > 0xFFFF)
@@ -187,7 +194,8 @@ bool_t TransformRESIZEARRAY(MinfoT *minfo, CLASSFLOW_COMMON *comm, GLOBAL_INFO *
         QUAD(rec).mb = QUAD(call).mb;
     };
 
-    // the array is checked first, before the allocation can overwrite its local
+    // The array is checked first, before the allocation can overwrite its local, and by a
+    // compare of its own: a null array throws before a negative size would, as in the call.
     CattrT check = move[3];
     rebuild(check);
     check->attr = OPC_NULLCHECK;
@@ -195,6 +203,7 @@ bool_t TransformRESIZEARRAY(MinfoT *minfo, CLASSFLOW_COMMON *comm, GLOBAL_INFO *
     QUAD(check).destination.unit.d.data = DU_DATA_NONE;
     QUAD(check).source.s.second.unit.d.data = DU_DATA_NONE;
     QUAD(check).tag_opc = (uint16_t)(0x1000u | UD_SINGLEOPRND);
+    QUAD(check).tag_opc2 |= TAG_OPC2_EXPLICIT_NULLCHECK;
 
     CattrT keep = move[2];
     if (must_copy) {

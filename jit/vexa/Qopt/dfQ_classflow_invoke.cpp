@@ -18,8 +18,6 @@ namespace qclassflow {
 namespace {
 
 constexpr int CMOVE_EQUAL = 2;
-// On a null check: the check is made by a compare of its own, not by the dereference behind it.
-constexpr uint16_t TAG_OPC2_EXPLICIT_NULLCHECK = 0x1u;
 
 // The identity comparisons of an equals(Object) body: if_acmpeq / if_acmpne forms.
 const unsigned char EQUALS1[] = {0x2A, 0x2B, 0xA5, 0x00, 0x07, 0x03, 0xA7, 0x00, 0x04, 0x04, 0xAC};

@@ -24,6 +24,8 @@ typedef int32_t try_index_t;
 #define BC_BB_ENDS_RET 0x2u
 #define BC_BB_ENDS_JSR 0x4u
 #define BC_BB_HANDLER 0x8u      // entry of an exception handler
+#define BC_BB_OWN_SUCC 0x10u    // the successor list is a block of its own (a ret's return edges)
+#define BC_BB_OWN_PRED 0x20u    // the predecessor list is a block of its own (it gained a return edge)
 
 typedef struct bc_basicblock {
     bb_index_t id;
@@ -72,8 +74,8 @@ extern const int8_t java_operand_stack_depth_change[256];
 // 0: the graph is built; 1: malformed bytecode (or no work pool). out_info may be null.
 int compute_bc_cfg(MethodBlock *mb, bc_cfg *out_cfg, bc_info *out_info);
 
-// Releases what compute_bc_cfg allocated (the return edges of subroutines' predecessor lists
-// excepted) and clears the record.
+// Releases everything compute_bc_cfg allocated, the lists that return edges of subroutines
+// added included, and clears the record.
 void free_bc_cfg(bc_cfg *cfg);
 
 // One instruction of a block whose last byte is `end`, entered at operand-stack depth `depth`

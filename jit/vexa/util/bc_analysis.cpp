@@ -766,6 +766,7 @@ bool add_return_edge(bc_cfg *cfg, bb_index_t exit, bb_index_t entry, bb_index_t 
         x.succ = static_cast<bb_index_t *>(jit_mem_alloc(sizeof(bb_index_t) * (size_t)room, Work1));
         if (x.succ == nullptr)
             return false;
+        x.flags |= BC_BB_OWN_SUCC;
     }
     assert(x.n_succ < cfg->bb[entry].n_pred && "ret_bb->n_succ <= jsr_bb->n_pred");
     x.succ[x.n_succ++] = ret_point;
@@ -775,8 +776,12 @@ bool add_return_edge(bc_cfg *cfg, bb_index_t exit, bb_index_t entry, bb_index_t 
         return false;
     if (r.n_pred)
         memcpy(pred, r.pred, sizeof(bb_index_t) * (size_t)r.n_pred);
+    // A list an earlier return edge made goes; the first list lies in the shared edge array.
+    if (r.flags & BC_BB_OWN_PRED)
+        jit_mem_free(r.pred);
     pred[r.n_pred++] = exit;
     r.pred = pred;
+    r.flags |= BC_BB_OWN_PRED;
     return true;
 }
 
@@ -1076,10 +1081,14 @@ bool bc_instruction_step(MethodBlock *mb, bc_index_t pc, bc_index_t end, int dep
 void free_bc_cfg(bc_cfg *cfg)
 {
     if (cfg->bb != nullptr) {
-        // The successor and predecessor lists share one array, whose first list is the entry's.
-        for (bb_index_t b = 0; b < cfg->n_bb; b++)
-            if ((cfg->bb[b].flags & BC_BB_ENDS_RET) && cfg->bb[b].succ != nullptr)
+        // The successor and predecessor lists share one array, whose first list is the entry's;
+        // the lists that return edges made are blocks of their own.
+        for (bb_index_t b = 0; b < cfg->n_bb; b++) {
+            if ((cfg->bb[b].flags & BC_BB_OWN_SUCC) && cfg->bb[b].succ != nullptr)
                 jit_mem_free(cfg->bb[b].succ);
+            if ((cfg->bb[b].flags & BC_BB_OWN_PRED) && cfg->bb[b].pred != nullptr)
+                jit_mem_free(cfg->bb[b].pred);
+        }
         if (cfg->bb[BC_BB_ENTRY].succ != nullptr)
             jit_mem_free(cfg->bb[BC_BB_ENTRY].succ);
         jit_mem_free(cfg->bb);
