@@ -249,6 +249,12 @@ void *dyno_link(MethodBlock *mb, uint32_t *kind) {
 void blocking_enter(void *) { vm_leave(current_ee()); }
 void blocking_exit(void *) { vm_enter(current_ee()); }
 
+// Compiled code polls at its loop heads as the interpreter does at backward jumps: it reads
+// the count of threads waiting for the machine lock and, when it is not zero, comes here.
+static_assert(sizeof(vm_lock_waiters) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
+              "compiled code reads the waiters' count as a plain word");
+void thread_switch_point() { vm_poll(current_ee()); }
+
 // Runs a Java method for native code: the receiver (unless static) and the argument words.
 int64_t execute_vararg(ExecEnv *ee, HObject *obj, const char *name, const char *sig, MethodBlock *mb,
                        bool_t is_static, const uint32_t *args, int32_t *other_bits, bool_t) {
@@ -448,6 +454,8 @@ void fill_link_vector() {
     vv.sysMonitorInit = mon_init;
     vv.sysThreadEnterBlockingSection = blocking_enter;
     vv.sysThreadExitBlockingSection = blocking_exit;
+    vv.threadSwitchRequest = reinterpret_cast<const volatile uint32_t *>(&vm_lock_waiters);
+    vv.threadSwitchPoint = thread_switch_point;
     vv.monitorFlatExitForJIT = monitor_flat_exit_for_jit;
     vv.globalMonitorEnter = global_monitor_enter;
     vv.globalMonitorExit = global_monitor_exit;

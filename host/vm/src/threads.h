@@ -3,7 +3,8 @@
 //
 // One thread at a time holds the machine lock. A thread gives it up where it may wait (a
 // contended monitor, Object.wait, sleep, a native method of a library, a machine monitor) and at
-// polls (method entry and backward branches) when another thread asks for it. The collector runs
+// polls (method entry and backward branches in the interpreter, loop heads in compiled code)
+// when another thread asks for it. The collector runs
 // with the lock held, so every other thread is stopped where it gave the lock up, its registers
 // spilled to its stack: their stacks are scanned from that point up.
 #pragma once

@@ -943,6 +943,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
 {
     (void)fp_mode;
     MinfoT *m = ia->minfo;
+    const SwitchHeads heads = find_switch_heads(ia);
     for (int i = 0; i < n_dfs; i++) {
         int b = dfs_list[i];
         int next = i + 1 < n_dfs ? dfs_list[i + 1] : 0;
@@ -979,6 +980,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         if (has_handlers(ia) && jit_unwind_stack && ia->pass == 2)
             regist_try_region(m, ia->ccp, bb->try_region_no);
 
+        gen_thread_switch_at_head(ia, heads, b);
         register_cha_patch_list(ia, ia->BB_tbl, b);
         open_window(ia);
         for (uint32_t k = 0; k < bb->n_code; k++) {

@@ -403,6 +403,9 @@ JIT_Result_type size_pass(Emission &e)
                     e.code_length += 192u;
             }
         }
+        // A loop head's thread-switch test and call (any block may be one).
+        if (lumora_threadSwitchRequest != nullptr)
+            e.code_length += 16u * static_cast<uint32_t>(minfo->n_bb);
         int a = minfo->mb->args_size < 3 ? minfo->mb->args_size : 3;
         e.glue = 3 * a + 25;
         // Interface calls have their stubs and guess cells beside the estimate.

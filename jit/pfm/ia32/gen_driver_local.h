@@ -4,6 +4,8 @@
 // between blocks, linkage code and back-patching).
 #pragma once
 
+#include <vector>
+
 #include "gen_driver.h"
 
 namespace gen_driver_local {
@@ -51,5 +53,20 @@ void jump_to_block(INSTATTR *ia, int target);
 void jump_cond(INSTATTR *ia, int cond, int target, int curr_bb);
 // The pending branch of src lands at dest's head: its moves go here, the branch comes here.
 void gen_single_bb_linkage(INSTATTR *ia, int src_bb, int dest_bb, int delete_linkage);
+
+// Thread switches at loop heads (gen_linkage.cpp). A block that a block emitted after it (or
+// the block itself) branches to is a loop head; when the machine has a thread-switch request
+// word, the head reads it and calls the thread-switch helper when it is not zero. The helper
+// keeps every register, the flags and the x87 state, so the block's register state holds.
+struct SwitchHeads {
+    std::vector<int> first;   // the predecessors of block b: from[first[b]] .. from[first[b + 1] - 1]
+    std::vector<int> from;
+};
+// The predecessors of every block (the pseudo entry block left out); empty when the machine
+// asks for no thread switches.
+SwitchHeads find_switch_heads(INSTATTR *ia);
+// At the head of block b, before its first quadruple: the test and the call when b is a loop
+// head by the blocks emitted so far.
+void gen_thread_switch_at_head(INSTATTR *ia, const SwitchHeads &heads, int b);
 
 }  // namespace gen_driver_local

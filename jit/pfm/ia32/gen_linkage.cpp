@@ -18,7 +18,9 @@
 #include "gen_native_code.h"
 #include "inst_sched.h"
 #include "jit_bytecode.h"
+#include "jit_compile.h"
 #include "jit_quad.h"
+#include "jit_resolve.h"
 
 using namespace gen_driver_local;
 
@@ -118,6 +120,57 @@ void jump_cond_edge(INSTATTR *ia, int cond, int target, int curr_bb);
 }  // namespace
 
 namespace gen_driver_local {
+
+SwitchHeads find_switch_heads(INSTATTR *ia)
+{
+    SwitchHeads h;
+    if (lumora_threadSwitchRequest == nullptr)
+        return h;
+    const MinfoT *m = ia->minfo;
+    int n = m->n_bb;
+    h.first.assign(static_cast<size_t>(n) + 1, 0);
+    for (int b = 1; b < n; b++) {
+        const BBattrT *bb = m->bb_table[b];
+        for (int k = 0; k < bb->n_fwd_entry; k++) {
+            int s = bb->fwd_entry[k];
+            if (s >= 0 && s < n)
+                h.first[static_cast<size_t>(s) + 1]++;
+        }
+    }
+    for (int b = 0; b < n; b++)
+        h.first[static_cast<size_t>(b) + 1] += h.first[static_cast<size_t>(b)];
+    h.from.resize(static_cast<size_t>(h.first[static_cast<size_t>(n)]));
+    std::vector<int> fill(h.first.begin(), h.first.end() - 1);
+    for (int b = 1; b < n; b++) {
+        const BBattrT *bb = m->bb_table[b];
+        for (int k = 0; k < bb->n_fwd_entry; k++) {
+            int s = bb->fwd_entry[k];
+            if (s >= 0 && s < n)
+                h.from[static_cast<size_t>(fill[static_cast<size_t>(s)]++)] = b;
+        }
+    }
+    return h;
+}
+
+void gen_thread_switch_at_head(INSTATTR *ia, const SwitchHeads &heads, int b)
+{
+    if (heads.first.empty())
+        return;
+    bool head = false;
+    for (int i = heads.first[static_cast<size_t>(b)]; i < heads.first[static_cast<size_t>(b) + 1] && !head; i++) {
+        int p = heads.from[static_cast<size_t>(i)];
+        head = p == b || !(BB(ia, p)->attr & BBATTR_EMITTED);
+    }
+    if (!head)
+        return;
+    // cmp dword [request], 0; je over the call; call the helper.
+    close_window(ia);
+    uint32_t request = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(lumora_threadSwitchRequest));
+    _gen_ARITHMETIC_xmm_i4(ia, gen_cmp, 0, 0, 0, static_cast<int32_t>(request), 0, SZ_DWORD);
+    _gen_jmpcc(ia, JMP_EQ, ia->ccp + 2 + 5, JMP_SHORT);
+    _gen_call(ia, RT_HELPER_THREAD_SWITCH);
+    check_onepass_room(ia);
+}
 
 // The registers brought into the state the target of an unconditional jump expects.
 void reconcile_for_jump(INSTATTR *ia, int target, int curr_bb, int end_of_bb)

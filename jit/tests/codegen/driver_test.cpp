@@ -1731,3 +1731,77 @@ TEST(ChaGuard, PatchWhileAnotherThreadRunsThroughTheSite)
     EXPECT_FALSE(bad);
     EXPECT_EQ(call(entry, {7}), 109);
 }
+
+namespace {
+
+uint32_t switch_request;
+int switch_calls;
+
+// The machine's thread switch as compiled code meets it: counts the calls and leaves the
+// caller-saved registers and the x87 unit as any C function may (the helper must keep them).
+void count_switch()
+{
+    switch_calls++;
+    __asm__ volatile("fninit\n\tmovl $0x11111111, %%eax\n\tmovl $0x22222222, %%ecx\n\tmovl $0x33333333, %%edx" ::
+                         : "eax", "ecx", "edx", "memory");
+}
+
+// s = a + b; i = 0; while (i < a) { s += b; i++; } return s;
+std::unique_ptr<QuadMethod> counting_loop()
+{
+    auto m = std::make_unique<QuadMethod>(2, 4, 4);
+    m->quad(1, OPC_IOP2, OPB_ADD, local(2), local(0), local(1));
+    m->quad(1, OPC_IMOVE, 0, local(3), konst(0), none());
+    m->edges(1, {2});
+    m->quad(2, OPC_ICMP2, JMP_GE, none(), local(3), local(0), 4);
+    m->edges(2, {3, 4});
+    m->quad(3, OPC_IOP2, OPB_ADD, local(2), local(2), local(1));
+    m->quad(3, OPC_IOP2, OPB_ADD, local(3), local(3), konst(1));
+    m->quad(3, OPC_GOTO, 0, none(), none(), none(), 2);
+    m->edges(3, {2});
+    m->quad(4, OPC_IRETURN, 0, none(), local(2), none());
+    m->edges(0, {1});
+    return m;
+}
+
+}  // namespace
+
+// With the machine's request word set, the loop's head calls the thread switch once per entry
+// (the first entry and every turn), and the loop's values survive the calls; with the word
+// clear it never calls. Expected sums and counts come from the loop run here in C++.
+TEST(ThreadSwitch, LoopHeadCallsTheSwitchWhileTheMachineAsks)
+{
+    start_vm();
+    const volatile uint32_t *saved_request = lumora_threadSwitchRequest;
+    void (*saved_point)(void) = lumora_threadSwitchPoint;
+    lumora_threadSwitchRequest = &switch_request;
+    lumora_threadSwitchPoint = count_switch;
+    std::unique_ptr<QuadMethod> m = counting_loop();
+    bool installed = m->install();
+    lumora_threadSwitchRequest = saved_request;   // the code holds the word's address
+    if (!installed)
+        lumora_threadSwitchPoint = saved_point;
+    ASSERT_TRUE(installed) << m->given_up;
+    void *entry = gen_last_emitted.entry;
+    struct Case {
+        int32_t a, b;
+    } cases[] = {{0, 5}, {1, 7}, {10, 3}, {37, -11}, {-4, 9}, {1000, 123457}};
+    for (uint32_t request : {0u, 1u}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "request " << request << " a " << c.a << " b " << c.b);
+            uint32_t s = static_cast<uint32_t>(c.a) + static_cast<uint32_t>(c.b);
+            int turns = 0;
+            for (int32_t i = 0; i < c.a; i++, turns++)
+                s += static_cast<uint32_t>(c.b);
+            switch_request = request;
+            switch_calls = 0;
+            EXPECT_EQ(call(entry, {c.a, c.b}), static_cast<int32_t>(s)) << disasm_method();
+            if (request == 0)
+                EXPECT_EQ(switch_calls, 0);
+            else
+                EXPECT_EQ(switch_calls, turns + 1) << disasm_method();
+        }
+    }
+    switch_request = 0;
+    lumora_threadSwitchPoint = saved_point;
+}

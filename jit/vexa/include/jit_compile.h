@@ -608,6 +608,10 @@ extern int32_t lumora_mmijVersion;
 extern uint32_t lumora_mmipIARLow, lumora_mmipIARHigh;
 extern FrameInterface *lumora_FrameIntf;
 extern int (*lumora_xeGetState)(ExecEnv *ee, int state);
+// The machine's request word for a thread switch and its switch point (null: compiled code
+// never asks; see VARDEN_JITInterface).
+extern const volatile uint32_t *lumora_threadSwitchRequest;
+extern void (*lumora_threadSwitchPoint)(void);
 extern void (*lumora_EnumerateOverLoaderCache)(ExecEnv *ee,
                                                int (*callback)(ExecEnv *, ClassClass *, HObject *, ClassClass *),
                                                void *arg);

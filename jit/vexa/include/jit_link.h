@@ -236,6 +236,11 @@ typedef struct VARDEN_JITInterface {
     FrameInterface *FrameIntf;
     void *jitRas;                    /* written by the compiler: its serviceability block */
     XeMmiJitInterface mmi;
+    /* A machine whose threads take turns at running Java code: compiled code reads
+     * *threadSwitchRequest at the head of every loop and, when it is not zero, calls
+     * threadSwitchPoint, which may let the waiting threads run first. Null: no such reads. */
+    const volatile uint32_t *threadSwitchRequest;
+    void (*threadSwitchPoint)(void);
 } VARDEN_JITInterface;
 
 /* ---------------------------------------------------------------- link vector ------------ */

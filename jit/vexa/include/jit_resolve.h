@@ -36,6 +36,8 @@ constexpr int RT_HELPER_PUTFIELD = 5;
 constexpr int RT_HELPER_EXECUTE_CLINIT = 196;
 constexpr int RT_HELPER_RESOLVE_INVOKE = 197;
 constexpr int RT_HELPER_RESOLVE_DISPATCH = 198;
+// The thread switch at a loop head: keeps every register, the flags and the x87 state.
+constexpr int RT_HELPER_THREAD_SWITCH = 199;
 
 // p_index of an invocation site: constant-pool index in bits 0-15, the invocation kind
 // (INVOKE_OP_*) in bits 16-23.

@@ -133,6 +133,8 @@ VV_TYPE(sysThreadStackTop) lumora_sysThreadStackTop;
 VV_TYPE(sysThreadEnterBlockingSection) lumora_sysThreadEnterBlockingSection;
 VV_TYPE(sysThreadExitBlockingSection) lumora_sysThreadExitBlockingSection;
 VV_TYPE(sysThreadStackLimits) lumora_sysThreadStackLimits;
+const volatile uint32_t *lumora_threadSwitchRequest;
+VV_TYPE(threadSwitchPoint) lumora_threadSwitchPoint;
 int (*lumora_xeGetState)(ExecEnv *ee, int state);
 VV_TYPE(xeSetState) lumora_xeSetState;
 VV_TYPE(sysTimeMillis) lumora_sysTimeMillis;
@@ -286,6 +288,8 @@ JIT_Result_type jit_get_varden_link_vector(VARDEN_JITInterface *vv)
     lumora_sysThreadEnterBlockingSection = vv->sysThreadEnterBlockingSection;
     lumora_sysThreadExitBlockingSection = vv->sysThreadExitBlockingSection;
     lumora_sysThreadStackLimits = vv->sysThreadStackLimits;
+    lumora_threadSwitchRequest = vv->threadSwitchRequest;
+    lumora_threadSwitchPoint = vv->threadSwitchPoint;
     lumora_xeGetState = vv->xeGetState;
     lumora_xeSetState = vv->xeSetState;
     lumora_sysTimeMillis = vv->sysTimeMillis;

@@ -576,6 +576,28 @@ HELPER(__resolve_invoke_dispatch)
 END(__resolve_invoke_dispatch)
 
 /*
+ * 199 _jit_thread_switch: called at the head of a loop when the machine's thread-switch
+ * request word is not zero. The C part lets the machine hand its lock to the threads waiting
+ * for it (and take it back). Every register, the flags and the x87 state are kept; the general
+ * registers lie on this thread's stack meanwhile, where the collector finds them.
+ */
+HELPER(_jit_thread_switch)
+    pushfd
+    pushad
+    mov ebp, esp
+    sub esp, 108
+    and esp, -16
+    fnsave [esp]
+    cld
+    call jit_rt_thread_switch
+    frstor [esp]
+    mov esp, ebp
+    popad
+    popfd
+    ret
+END(_jit_thread_switch)
+
+/*
  * Allocation and type-test helpers. Each keeps EBX, EBP, ESI and EDI (and what its line
  * says); the C side runs on a 16-aligned stack and gets the thunk's frame pointer last (the
  * return address into compiled code is the word above it: stack walks made while the C side

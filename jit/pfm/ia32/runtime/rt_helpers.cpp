@@ -65,6 +65,7 @@ void jit_rt_missing_helper(void);
 void __execute_clinit(void);
 void __resolve_invoke(void);
 void __resolve_invoke_dispatch(void);
+void _jit_thread_switch(void);
 void _jit_new_object(void);
 void _jit_new_array(void);
 void __new(void);
@@ -186,6 +187,13 @@ RT_HIDDEN int jit_rt_acos(double *v)
 {
     v[0] = std::acos(v[0]);
     return 1;
+}
+
+// The thread switch of a loop head (helper 199): the machine may run its other threads first.
+RT_HIDDEN void jit_rt_thread_switch(void)
+{
+    if (lumora_threadSwitchPoint != nullptr)
+        lumora_threadSwitchPoint();
 }
 
 // Monitors of synchronized methods beyond the in-line thin lock.
@@ -1216,6 +1224,7 @@ struct TableInit {
         decode_table[196] = addr(__execute_clinit);
         decode_table[197] = addr(__resolve_invoke);
         decode_table[198] = addr(__resolve_invoke_dispatch);
+        decode_table[RT_HELPER_THREAD_SWITCH] = addr(_jit_thread_switch);
         decode_table[186] = addr(__lumora_system_arraycopy_1byte_r);
         decode_table[187] = addr(__lumora_system_arraycopy_2byte_r);
         decode_table[188] = addr(__lumora_system_arraycopy_4byte_r);

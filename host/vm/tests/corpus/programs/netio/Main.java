@@ -54,6 +54,9 @@ public class Main {
                 while (!(line = r.readLine()).equals("big")) {
                     out.write(("echo " + line.toUpperCase() + "\n").getBytes("UTF-8"));
                 }
+                // The reader has the line and nothing behind it: the block comes only after
+                // this answer, so no part of it goes into the reader's buffer.
+                out.write("ready\n".getBytes("UTF-8"));
                 byte[] big = new byte[BIG];
                 InputStream in = s.getInputStream();
                 readFully(in, big);
@@ -99,6 +102,12 @@ public class Main {
         for (int i = 0; i < BIG; i++) {
             big[i] = (byte) (i ^ (i >> 9));
         }
+        StringBuilder ready = new StringBuilder();
+        int rc;
+        while ((rc = in.read()) != '\n') {
+            ready.append((char) rc);
+        }
+        System.out.println("server " + ready);
         out.write(big);
         byte[] back = new byte[BIG];
         readFully(in, back);
