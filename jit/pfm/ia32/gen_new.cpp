@@ -311,7 +311,7 @@ void resolve_new(INSTATTR *ia, CattrT ca, OPINFO *t)
 }
 
 // The allocation is split from its initialisation: later quadruples write every field.
-constexpr uint16_t SPLIT_INITIALISATION = TAG_OPC2_SPLIT_INITIALISATION;
+constexpr uint16_t SPLIT_INITIALISATION = 0x0100u;
 
 bool on_stack(INSTATTR *ia, CattrT ca) { return Get_NOT_ESCAPED(ca) && ia->minfo->local_object_size != 0; }
 

@@ -133,8 +133,8 @@ TEST(HeapAllocation, ObjectsSplitFromTheirInitialisation)
         auto m = std::make_unique<QuadMethod>(1, 5, 1);
         codeattribute &nw = m->quad(1, OPC_NEW, 0, local(1), none(), none());
         nw.e.ext_attr = reinterpret_cast<uintptr_t>(&cb);
-        if (split)
-            nw.q.quadruple.tag_opc2 |= TAG_OPC2_SPLIT_INITIALISATION;
+        if (split)   // the mark of a preceding length on an array, of a split initialisation on an object
+            nw.q.quadruple.tag_opc2 |= TAG_OPC2_PRECEDING_LENGTH;
         int written = split ? 4 : 2;
         for (int i = 0; i < written; i++) {
             m->quad(1, OPC_IOP2, OPB_ADD, local(2), local(0), konst(i));

@@ -156,9 +156,6 @@ static_assert(offsetof(Quadruple, imm) == 4 && offsetof(Quadruple, destination) 
 #define TAG_OPC2_LAST_CALL 0x0020u        // the last call of its block
 #define TAG_OPC2_PRESET 0x0080u
 #define TAG_OPC2_PRECEDING_LENGTH 0x0100u
-// On an object's allocation, the same bit: later quadruples write every field, so its body need
-// not be zeroed.
-#define TAG_OPC2_SPLIT_INITIALISATION 0x0100u
 // An int operation absorbed by the memory operand of a later access; on an element access: its
 // index is such an add or subtract of a constant, folded into the displacement.
 #define TAG_OPC2_ABSORBED 0x0200u
