@@ -180,10 +180,7 @@ void gen_I2F(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
         gen_give_up(ia, "an int source of this kind");
         return;
     }
-    // An operand-stack source is in a register: it goes through the frame's spill slot, which
-    // the saved control word of a precision run occupies, so the run ends first.
-    if (!in_local)
-        x87_end_run(ia);
+    // An operand-stack source is in a register: it goes through the frame's spill slot.
     // fild is exact; the store into the target rounds once, and the reloaded value caches it.
     bool closed = close_fp_scope(ia);
     x87_make_room(ia, 1, nullptr, nullptr);

@@ -403,6 +403,7 @@ bool dispatch_control(INSTATTR *ia, int b, CattrT *slot, int next_bb)
             gen_load_exception_object(ia, &t);
         if (has_handlers(ia) && !jit_unwind_stack)
             gen_init_try_region(ia);
+        x87_handler_entry(ia);
         break;
     }
     case OPC_SWITCH:
@@ -860,6 +861,8 @@ void gen_transfer_entry(INSTATTR *ia, BBattrT *bb)
     if (tp != nullptr && ia->pass == 2)
         tp->entry_code_address = ia->ccp;
     gen_change_execmode(ia, 1);
+    // The interpreter's control word is the caller's from here on.
+    x87_enter_method_word(ia);
     // Arguments that arrive in registers are taken into locals of their own by the first
     // block's receipts, which the transfer does not pass: their values go from the argument
     // slots (which the run time filled) into those locals. Each receipt names its argument word;
@@ -972,6 +975,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         bb->cumulative_native_code_size = ia->native_code_size;
         BB_reg_initialize(ia, b);
         init_search_reg(ia);
+        x87_block_start(ia);
         // Entering a try region, or leaving one: the frame's try-region word follows, or,
         // without registration records, the code ranges of the regions.
         if (has_handlers(ia) && !jit_unwind_stack &&
@@ -996,6 +1000,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             x87_before_quadruple(ia, slot);
             if (!gen_inline_math_call(ia, slot))
                 dispatch(ia, b, slot, next_slot, next);
+            x87_after_quadruple(ia, slot);
             if (closed)
                 open_window(ia);
             check_onepass_room(ia);
@@ -1004,7 +1009,6 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
         }
 
         // Block end.
-        x87_end_run(ia);
         CattrT last = bb->ca_table[bb->n_code - 1];
         int opc = Get_OPC(last);
         bool falls_through = false;

@@ -260,22 +260,31 @@ void x87_flush(INSTATTR *ia)
 
 namespace {
 
-// The thread's control word is kept for the code the method calls (native code may want the
-// full 64-bit precision): a stretch of float quadruples runs under the word of the method's
-// precision (gen_fp_decide_precision), and the thread's word, saved in the float spill slot when
-// the stretch starts, is loaded again where it ends (before any other quadruple and at the
-// block's end).
+// The method's arithmetic runs under the control word of its precision (gen_fp_decide_precision),
+// loaded once where the method is entered; the caller's word is kept in a frame word of its own
+// and loaded again for the calls the method makes and where it returns.
+void emit_control_word_access(INSTATTR *ia, uint8_t modrm)
+{
+    // fnstcw (modrm 0xBC) or fldcw (0xAC) of [esp + disp32]
+    _gen_addr1(ia, 0xD9);
+    _gen_addr1(ia, modrm);
+    _gen_addr1(ia, 0x24);
+    _gen_addr(ia, static_cast<uint32_t>(caller_control_word_disp(ia)));
+}
+
+int method_mode(INSTATTR *ia) { return ia->status & SINGLE_PRECISION_METHOD ? FLOAT_PRECISION_OP : DOUBLE_PRECISION_OP; }
+
+bool method_word_in_force(INSTATTR *ia) { return (ia->status & (DOUBLE_PRECISION_OP | FLOAT_PRECISION_OP)) != 0; }
+
 void enter_precision_run(INSTATTR *ia)
 {
-    if (ia->status & (DOUBLE_PRECISION_OP | FLOAT_PRECISION_OP))
+    if (method_word_in_force(ia))
         return;
-    int32_t disp = get_fp_spillarea_offset(ia, SZ_DWORD) - ia->md->current_sp_offset;
-    // fnstcw [esp + disp32]
-    _gen_addr1(ia, 0xD9);
-    _gen_addr1(ia, 0xBC);
-    _gen_addr1(ia, 0x24);
-    _gen_addr(ia, static_cast<uint32_t>(disp));
-    gen_fp_set_mode(ia, ia->status & SINGLE_PRECISION_METHOD ? FLOAT_PRECISION_OP : DOUBLE_PRECISION_OP);
+    if (!(ia->status & SAVES_CONTROL_WORD)) {
+        gen_give_up(ia, "float arithmetic in a method that keeps no control word");
+        return;
+    }
+    x87_set_method_word(ia);
 }
 
 bool is_compare_branch_or_goto(int opc)
@@ -414,20 +423,101 @@ bool keeps_x87_values(INSTATTR *ia, CattrT *slot)
 
 }  // namespace
 
-void x87_end_run(INSTATTR *ia)
+void x87_enter_method_word(INSTATTR *ia)
 {
-    if (!(ia->status & (DOUBLE_PRECISION_OP | FLOAT_PRECISION_OP)))
+    if (!(ia->status & SAVES_CONTROL_WORD))
         return;
     bool closed = close_fp_scope(ia);
-    int32_t disp = get_fp_spillarea_offset(ia, SZ_DWORD) - ia->md->current_sp_offset;
-    // fldcw [esp + disp32]
-    _gen_addr1(ia, 0xD9);
-    _gen_addr1(ia, 0xAC);
-    _gen_addr1(ia, 0x24);
-    _gen_addr(ia, static_cast<uint32_t>(disp));
-    ia->status &= ~static_cast<INST_STATUS>(DOUBLE_PRECISION_OP | FLOAT_PRECISION_OP);
+    emit_control_word_access(ia, 0xBC);   // fnstcw: the caller's word
+    ia->status &= ~static_cast<INST_STATUS>(FLOAT_PRECISION_OP | EXTENDED_PRECISION_OP | DOUBLE_PRECISION_OP);
+    gen_fp_set_mode(ia, method_mode(ia));
     reopen_fp_scope(ia, closed);
 }
+
+void x87_restore_caller_word(INSTATTR *ia)
+{
+    if (!(ia->status & SAVES_CONTROL_WORD) || !method_word_in_force(ia))
+        return;
+    bool closed = close_fp_scope(ia);
+    emit_control_word_access(ia, 0xAC);   // fldcw: the caller's word
+    ia->status &= ~static_cast<INST_STATUS>(FLOAT_PRECISION_OP | EXTENDED_PRECISION_OP | DOUBLE_PRECISION_OP);
+    reopen_fp_scope(ia, closed);
+}
+
+void x87_set_method_word(INSTATTR *ia)
+{
+    if (!(ia->status & SAVES_CONTROL_WORD) || method_word_in_force(ia))
+        return;
+    bool closed = close_fp_scope(ia);
+    // Whatever word is in force (a callee's, the dispatch's) is replaced.
+    ia->status &= ~static_cast<INST_STATUS>(FLOAT_PRECISION_OP | EXTENDED_PRECISION_OP | DOUBLE_PRECISION_OP);
+    ia->status |= EXTENDED_PRECISION_OP;
+    gen_fp_set_mode(ia, method_mode(ia));
+    reopen_fp_scope(ia, closed);
+}
+
+void x87_block_start(INSTATTR *ia)
+{
+    ia->status &= ~static_cast<INST_STATUS>(FLOAT_PRECISION_OP | EXTENDED_PRECISION_OP | DOUBLE_PRECISION_OP);
+    if (ia->status & SAVES_CONTROL_WORD)
+        ia->status |= static_cast<INST_STATUS>(method_mode(ia));
+}
+
+void x87_handler_entry(INSTATTR *ia)
+{
+    ia->status &= ~static_cast<INST_STATUS>(FLOAT_PRECISION_OP | EXTENDED_PRECISION_OP | DOUBLE_PRECISION_OP);
+    x87_set_method_word(ia);
+}
+
+namespace {
+
+// Quadruples during which code outside the method runs with the caller's control word: the
+// invocations that are not computed inline, class initialisation and a throw (which may leave
+// the method).
+bool runs_foreign_code(INSTATTR *ia, CattrT *slot)
+{
+    switch (Get_OPC(*slot)) {
+    case OPC_IINVOKE: case OPC_LINVOKE: case OPC_FINVOKE: case OPC_DINVOKE: case OPC_AINVOKE: case OPC_VINVOKE:
+    case OPC_ANYINVOKE: {
+        CattrT *copies[2], *call;
+        return inline_math_site(ia, slot, copies, &call) == nullptr;
+    }
+    case OPC_CLSINIT: case OPC_ATHROW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether quadruple `ca` computes under the method's control word.
+bool uses_method_word(CattrT *slot)
+{
+    switch (Get_OPC(*slot)) {
+    case OPC_FOP1: case OPC_DOP1: case OPC_FOP2: case OPC_DOP2:
+        return true;
+    default:
+        return inlined_math_call(*slot) != nullptr;
+    }
+}
+
+// Whether some quadruple of the method computes under the method's control word.
+bool method_uses_own_word(INSTATTR *ia)
+{
+    MinfoT *m = ia->minfo;
+    if (m == nullptr || ia->BB_tbl == nullptr)
+        return false;
+    for (int b = 0; b < m->n_bb; b++) {
+        BBattrT *bb = ia->BB_tbl[b];
+        if (bb == nullptr || bb->ca_table == nullptr)
+            continue;
+        for (uint32_t k = 0; k < bb->n_code; k++)
+            if (!Get_REMOVED(bb->ca_table[k]) && uses_method_word(&bb->ca_table[k]))
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void add_impact_fp_precision(INSTATTR *) {}
 
@@ -437,8 +527,10 @@ void add_impact_fp_precision(INSTATTR *) {}
 // does, which cannot change it (53 >= 2 * 24 + 2). Every method's runs are double precision.
 int gen_fp_decide_precision(INSTATTR *ia)
 {
-    ia->status &= ~static_cast<INST_STATUS>(IS_STRICT_FP | FLOAT_PRECISION_OP | DOUBLE_PRECISION_OP |
-                                            SINGLE_PRECISION_METHOD);
+    ia->status &= ~static_cast<INST_STATUS>(IS_STRICT_FP | FLOAT_PRECISION_OP | EXTENDED_PRECISION_OP |
+                                            DOUBLE_PRECISION_OP | SINGLE_PRECISION_METHOD | SAVES_CONTROL_WORD);
+    if (method_uses_own_word(ia))
+        ia->status |= SAVES_CONTROL_WORD;
     if (is_strict_method(ia))
         ia->status |= IS_STRICT_FP;
     else
@@ -464,13 +556,17 @@ void gen_fp_set_mode(INSTATTR *ia, int new_mode)
 
 void x87_before_quadruple(INSTATTR *ia, CattrT *slot)
 {
-    if (keeps_x87_values(ia, slot)) {
-        if (is_compare_branch_or_goto(Get_OPC(*slot)))
-            x87_end_run(ia);
+    if (keeps_x87_values(ia, slot))
         return;
-    }
     x87_flush(ia);
-    x87_end_run(ia);
+    if (runs_foreign_code(ia, slot))
+        x87_restore_caller_word(ia);
+}
+
+void x87_after_quadruple(INSTATTR *ia, CattrT *slot)
+{
+    if (runs_foreign_code(ia, slot) && Get_OPC(*slot) != OPC_ATHROW)
+        x87_set_method_word(ia);
 }
 
 bool gen_inline_math_call(INSTATTR *ia, CattrT *slot)
@@ -789,12 +885,12 @@ void (*library_fop(int op, bool two))(void)
 
 // The operation computed by its routine: the operands alone on the x87 stack, the first at st(0)
 // and the second below it, the routine called with EAX, ECX and EDX free (it may change them)
-// and the default precision control, its result bound to the target.
+// and the caller's control word, its result bound to the target.
 void gen_library_fop(INSTATTR *ia, void (*routine)(void), OPINFO *toperand, OPINFO *soperand1,
                      OPINFO *soperand2)
 {
     int is_double = toperand->dtype == DATA_DOUBLE;
-    x87_end_run(ia);
+    x87_restore_caller_word(ia);
     bool closed = close_fp_scope(ia);
     x87_flush(ia);
     x87_make_room(ia, soperand2 != nullptr ? 2 : 1, soperand1, soperand2);
@@ -806,6 +902,7 @@ void gen_library_fop(INSTATTR *ia, void (*routine)(void), OPINFO *toperand, OPIN
         push_value(ia, soperand2, source_width(soperand2));
     push_value(ia, soperand1, source_width(soperand1));
     _gen_call_(ia, reinterpret_cast<CODEPTR>(routine), nullptr);
+    x87_set_method_word(ia);
     if (soperand2 != nullptr) {
         ia->hw_fp_stack_top--;   // the routine takes both operands and leaves its result
         clear_position(ia, ia->hw_fp_stack_top);

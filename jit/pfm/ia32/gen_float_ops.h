@@ -58,17 +58,28 @@ int gen_special_JNI_math_call(INSTATTR *ia, const char *clname, const char *name
 
 // Before quadruple `ca` is emitted: the x87 stack is emptied unless the quadruple keeps its
 // values (float arithmetic, compares, moves, int to float conversions, square roots computed
-// inline, int arithmetic that cannot fault, moves, compare-branches and gotos); the stretch's
-// precision ends before a branch or goto and before any other quadruple.
+// inline, int arithmetic that cannot fault, moves, compare-branches and gotos); a quadruple that
+// runs code outside the method (an invocation not computed inline, class initialisation, a
+// throw) loads the caller's control word first, and x87_after_quadruple the method's again.
 void x87_before_quadruple(INSTATTR *ia, CattrT *slot);
+void x87_after_quadruple(INSTATTR *ia, CattrT *slot);
 // A call of Math.sqrt, abs, floor, ceil, sin, cos, tan or round (and of StrictMath's where its
 // result is exact) resolved at compile time whose argument copy comes directly before it is
 // computed inline into the call's target; answers whether the quadruple in `slot` (the copy,
 // which then emits nothing, or the call) was taken here.
 bool gen_inline_math_call(INSTATTR *ia, CattrT *slot);
-// Ends the stretch of the method's precision, if one is running: the thread's control word is
-// loaded again (at a block's end and before quadruples that call or leave).
-void x87_end_run(INSTATTR *ia);
+// The control word of a method with float arithmetic (status SAVES_CONTROL_WORD; the others
+// leave the caller's word alone). Where the method is entered (its prolog, a transfer point from
+// the interpreter) the caller's word is saved in the frame and the method's word loaded once; it
+// stays in force at every quadruple boundary (x87_block_start records that at a block's head),
+// except that the caller's word is loaded again for calls (x87_restore_caller_word, also before
+// the method returns) and the method's after them (x87_set_method_word) and at the head of an
+// exception handler, which is entered under the word of whatever threw (x87_handler_entry).
+void x87_enter_method_word(INSTATTR *ia);
+void x87_restore_caller_word(INSTATTR *ia);
+void x87_set_method_word(INSTATTR *ia);
+void x87_block_start(INSTATTR *ia);
+void x87_handler_entry(INSTATTR *ia);
 // The precision of the method's float runs, decided once per pass before its first block (it
 // also marks a strictfp method): 53 bits (DOUBLE_PRECISION_OP) for every method, float-only
 // ones too, whose subnormal results 24 bits would round twice. add_impact_fp_precision weighs

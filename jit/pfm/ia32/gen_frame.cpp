@@ -26,6 +26,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gen_float_ops.h"
 #include "gen_frame.h"
 #include "gen_invoke.h"
 #include "gen_monitor.h"
@@ -248,9 +249,19 @@ static int float_spill_area(INSTATTR *ia)
     return (ia->status & IS_FLOAT_SPILL_NEEDED) ? 4 : 0;
 }
 
-int getFrameSizeWithoutLocals(INSTATTR *ia)
+// The word that keeps the caller's x87 control word while the method runs under its own.
+static int control_word_area(INSTATTR *ia) { return (ia->status & SAVES_CONTROL_WORD) ? 4 : 0; }
+
+// The frame's top area: the synchronisation or unwind area, the caller's control word and the
+// float spill slot, from the top down; the callee-saved registers are pushed below it.
+static int top_area(INSTATTR *ia) { return sync_unwind_area(ia) + control_word_area(ia) + float_spill_area(ia); }
+
+int getFrameSizeWithoutLocals(INSTATTR *ia) { return top_area(ia) + 4 * n_this_callee_saved_regs(ia); }
+
+int32_t caller_control_word_disp(INSTATTR *ia)
 {
-    return sync_unwind_area(ia) + float_spill_area(ia) + 4 * n_this_callee_saved_regs(ia);
+    assert((ia->status & SAVES_CONTROL_WORD) && "the frame keeps the caller's control word");
+    return -(sync_unwind_area(ia) + 4) - ia->md->current_sp_offset;
 }
 
 // Bytes of the local object area and of the locals that are not arguments: every local in the
@@ -284,7 +295,7 @@ void gen_method_prolog(INSTATTR *ia, int *glue_size)
         *glue_size = n;
     gen_method_pre_header(ia, ia->minfo, *glue_size);
 
-    int top = sync_unwind_area(ia) + float_spill_area(ia);
+    int top = top_area(ia);
     if (top > 0)
         _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, top, 4);
     for (int r : callee_saved)
@@ -320,6 +331,7 @@ void gen_method_prolog(INSTATTR *ia, int *glue_size)
     // while the arguments are still in their registers.
     if (use_monitor_lib && is_synchronized(ia))
         gen_monitor_enter(ia);
+    x87_enter_method_word(ia);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -333,11 +345,12 @@ static void gen_epilog(INSTATTR *ia)
 {
     instgenattribute_md *md = ia->md;
     int16_t body_offset = md->current_sp_offset;
+    x87_restore_caller_word(ia);
     if (has_handlers(ia) && !jit_unwind_stack) {
         _gen_move_gr_mem(ia, EBX, ESP, 0, 0, frame_disp(ia, -16), 4, no_override);
         _gen_move_fs_gr(ia, EBX);
     }
-    int top = sync_unwind_area(ia) + float_spill_area(ia);
+    int top = top_area(ia);
     int saved_base = -top - 4 * md->n_saved_regs;   // entry offset of the last pushed register
     int drop = saved_base - md->current_sp_offset;
     if (drop > 0)
@@ -649,7 +662,7 @@ void set_rmmi_info(INSTATTR *ia)
     auto *r = static_cast<runtime_mmi_info *>(mem);
     instgenattribute_md *md = ia->md;
     int frame = getFrameSizeWithoutLocals(ia) + locals_area(ia);
-    int top = sync_unwind_area(ia) + float_spill_area(ia);
+    int top = top_area(ia);
     r->bwdj_addr_tpentry = tp->bwd_jump_address;
     r->entry_code_address = tp->entry_code_address;
     r->frame_size = frame;

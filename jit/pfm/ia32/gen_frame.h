@@ -52,6 +52,9 @@ void init_use_regs(INSTATTR *ia);
 void init_search_reg(INSTATTR *ia);
 int n_this_callee_saved_regs(INSTATTR *ia);
 int getFrameSizeWithoutLocals(INSTATTR *ia);
+// ESP-relative displacement of the frame word that keeps the caller's x87 control word (a
+// method whose status has SAVES_CONTROL_WORD).
+int32_t caller_control_word_disp(INSTATTR *ia);
 
 // current_sp_offset 0, the glue (its size stored at *glue_size when that is 0), the header,
 // the frame with the callee-saved registers of md saved_regs, the registration record of a

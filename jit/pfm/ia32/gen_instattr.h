@@ -35,12 +35,13 @@ enum : INST_STATUS {
     IS_CS_SCOPE = 0x1,                 // scheduling scope open
     IS_NO_SCHEDULING = 0x10,           // no scheduling in this pass
     IS_STRICT_FP = 0x100,
-    FLOAT_PRECISION_OP = 0x200,        // a run under the single-precision control word
+    FLOAT_PRECISION_OP = 0x200,        // the single-precision control word is in force
     SINGLE_PRECISION_METHOD = 0x800,   // runs under the single-precision word; never set: float-only methods keep double precision, which cannot change a float result its store rounds again
     EXTENDED_PRECISION_OP = 0x1000,
-    DOUBLE_PRECISION_OP = 0x2000,      // a run under the double-precision control word
+    DOUBLE_PRECISION_OP = 0x2000,      // the method's double-precision control word is in force
     IS_FLOAT_SPILL_NEEDED = 0x4000,
     IS_DOUBLE_SPILL_NEEDED = 0x8000,
+    SAVES_CONTROL_WORD = 0x40000,      // the frame keeps the caller's x87 control word; the method runs under its own
     ONE_PASS_CODEGEN = 0x80000,
     KEEP_CONDITION_FLAGS = 0x20000000,
 };

@@ -78,6 +78,7 @@ struct Site {
     bool length_imm = true;
     int32_t length = 0;              // a constant length
     int length_reg = REG_NONE;       // or the callee-saved register holding it
+    bool split = false;              // object: later quadruples write every field
 };
 
 int element_size(int type) { return type == T_CLASS ? 4 : 1 << (type & 3); }
@@ -179,9 +180,12 @@ void register_allocation_slow_path(INSTATTR *ia, CODEPTR cp_patch, REGINFO *save
 
 // The cache allocator's call: the chunk size pushed (constant, or in EAX), the lock-and-flags
 // word in ECX, the first word in EDX (constant, or in the length register), the environment
-// in EAX.
+// in EAX. An object whose fields later quadruples write is taken from the allocator that leaves
+// its body as it finds it, when the collector has one.
 void gen_call_cacheAlloc(INSTATTR *ia, const Site &s, uint32_t size)
 {
+    bool split = s.split && lumora_GCLinkVector->p_cacheAllocWithoutInitialization != nullptr;
+    assert((!split || (s.kind == Site::OBJECT && s.length_imm)) && "p->is_size_imm && p->is_mptr_imm");
     if (s.length_imm)
         _gen_push_imm(ia, static_cast<int32_t>(size));
     else
@@ -193,7 +197,8 @@ void gen_call_cacheAlloc(INSTATTR *ia, const Site &s, uint32_t size)
         length_to_edx(ia, s);
     _gen_get_ee(ia, EAX);
     _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, 12, 4);
-    _gen_call_indirect_mm(ia, static_cast<uint32_t>(imm(&lumora_GCLinkVector->p_cacheAllocWithInitialization)));
+    _gen_call_indirect_mm(ia, static_cast<uint32_t>(split ? imm(&lumora_GCLinkVector->p_cacheAllocWithoutInitialization)
+                                                          : imm(&lumora_GCLinkVector->p_cacheAllocWithInitialization)));
     _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, 16, 4);
 }
 
@@ -376,6 +381,7 @@ void gen_new(INSTATTR *ia, CattrT *slot)
                              : reinterpret_cast<ClassClass *>(ca->e.ext_attr);
     if (is_op_vacant(&t) && s.cb->finalizer == nullptr && cbIsInitialized(s.cb))
         return;   // nothing to see of an object nobody keeps
+    s.split = (QUAD(ca).tag_opc2 & SPLIT_INITIALISATION) != 0;
     write_back_scratch_registers(ia, 0);
     allocate(ia, s);
     take_result(ia, &t);

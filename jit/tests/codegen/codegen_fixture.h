@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "encoder_test_support.h"
+#include "gen_float_ops.h"
 #include "gen_frame.h"
 #include "gen_int_ops.h"
 #include "gen_mem_ops.h"
@@ -103,6 +104,12 @@ struct Frame {
         a->md->current_sp_offset = 0;
         a->md->n_saved_regs = 4;
         initialize_reg_alloc(a, nullptr);
+        // A frame with the fixed area keeps the caller's control word there, as a compiled
+        // method with float arithmetic does.
+        if (with_fixed_area)
+            a->status |= SAVES_CONTROL_WORD;
+        else
+            a->status &= ~static_cast<INST_STATUS>(SAVES_CONTROL_WORD);
         // The locals lie below the frame's fixed area (larger in the size pass) in a compiled
         // method's frame, whose callee-saved registers are at its bottom, below the float spill
         // slot; bodies that address only locals may ask for it.
@@ -115,10 +122,13 @@ struct Frame {
         int frame = 4 * (nl - mb.args_size);
         if (frame > 0)
             _gen_ARITHMETIC_xgr_i4(a, gen_sub, ESP, frame, 4);
+        x87_block_start(a);
+        x87_enter_method_word(a);
         body(a, ops);
         _TICK(a, nullptr, 3);
         BB_reg_finalize(a, 1, -1, 1);
         gen_move_gr_mem(a, EAX, ESP, 0, 0, local_disp(a, result_local), 4, MEMCLASS_LOCAL_READ);
+        x87_restore_caller_word(a);
         if (frame > 0)
             _gen_ARITHMETIC_xgr_i4(a, gen_add, ESP, frame, 4);
         for (int r : {EBP, EDI, ESI, EBX})

@@ -164,8 +164,7 @@ TEST(FloatOps, DeepChainKeepsTheModelEqualToTheX87Stack)
                     depth[k] = a->hw_fp_stack_top - a->hw_fp_stack_bottom;
                     emit_tag_record(a, &tags[k]);
                 }
-                // The block's end: the thread's control word back, the values popped.
-                x87_end_run(a);
+                // The block's end: the values popped.
                 x87_flush(a);
             },
             V(0) + word);
@@ -209,7 +208,6 @@ TEST(FloatOps, ChainOfDoubleOperationsReadsTheX87Stack)
                 OPINFO t = dlocal(c.t), x = dlocal(c.s1), y = dlocal(c.s2);
                 gen_op2_FFF(a, c.op, &t, &x, &y, nullptr);
             }
-            x87_end_run(a);
             x87_flush(a);
         },
         V);
@@ -460,7 +458,6 @@ TEST(FloatOps, TrigonometricFunctionsInsideAndBeyondTheDirectRange)
                     init_invalid_fop_exception(a->minfo);
                     OPINFO s = dlocal(0), t = dlocal(2);
                     gen_op1_FF(a, op, &t, &s, nullptr);
-                    x87_end_run(a);
                     x87_flush(a);
                     emit_stubs(a);
                 },
@@ -622,7 +619,6 @@ TEST(FloatOps, ProductsByOneAndTwoAndQuotientsByOneLeaveTheirConstant)
                             gen_op2_FFF(a, c.op, &t, &k, &x, nullptr);
                         else
                             gen_op2_FFF(a, c.op, &t, &x, &k, nullptr);
-                        x87_end_run(a);
                         x87_flush(a);
                     },
                     4 + w);
@@ -716,7 +712,6 @@ TEST(FloatOps, FloatSourcesOfDoubleOperationsAreReadAsFloats)
                                 gen_op2_FFF(a, o.op, &t, &fl, &d, nullptr);
                             else
                                 gen_op2_FFF(a, o.op, &t, &d, &fl, nullptr);
-                            x87_end_run(a);
                             x87_flush(a);
                         },
                         4 + w);
@@ -814,7 +809,6 @@ TEST(FloatOps, ConstantsAreMemoryOperandsOfTheArithmetic)
                         k.otype = static_cast<OPTYPE>(kind);
                         k.data.offset = dbl ? reinterpret_cast<intptr_t>(&kd) : reinterpret_cast<intptr_t>(&kf);
                         gen_op2_FFF(a, op, &t, &x, &k, nullptr);
-                        x87_end_run(a);
                         x87_flush(a);
                     };
                     f.pass(body, 2 + word);
@@ -922,7 +916,6 @@ TEST(FloatOps, FloatResultsOfAFloatOnlyMethodAreRoundedOnceEach)
                 OPINFO la = flocal(0), lb = flocal(1), lc = flocal(2), t = flocal(3), u = flocal(4);
                 gen_op2_FFF(a, c.op1, &t, &la, &lb, nullptr);
                 gen_op2_FFF(a, c.op2, &u, &t, &lc, nullptr);
-                x87_end_run(a);
                 x87_flush(a);
             },
             4);

@@ -5,7 +5,12 @@
 # vj.FloatPrecision under NALL: float-only, strictfp and mixed float/double methods all load the
 # run time's double-precision control word, and only it (24 bits would round a subnormal float
 # result twice; 53 bits cannot change a float result that its store rounds again).
-# The program prints what it prints interpreted.
+# vj.FloatWord under NALL: a method with float arithmetic saves the caller's control word once
+# where it is entered and loads the method's word then, after each call and at each handler head,
+# and only there; the caller's word goes back before each call and each return (counts worked out
+# by hand from the source). vj.TransferWideSlots: a loop entered from the interpreter saves the
+# caller's word at its transfer entry too.
+# The programs print what they print interpreted.
 vm=$1 cp=$2 objdump=$3 kept=${4:-}
 . "$(dirname "$0")/dump_lib.sh" x87code
 # run <program>: its compiled run with the code of its methods dumped, against its interpreted run
@@ -55,3 +60,42 @@ for spec in fstore:DWORD dstore:QWORD dnarrow:QWORD; do
     echo "$m: no reload after the $size rounding store"
 done
 echo "vj.FloatStores: results stored without a reload, output the interpreter's"
+# control <program> <method> <saves> <method words> <caller words>: the counts of fnstcw into the
+# frame, of fldcw from the run time's word and of fldcw from the frame in the method's code.
+control() {
+    code "$2" "$1"
+    local saves words restores
+    saves=$(grep -c '^fnstcw WORD PTR \[esp' "$tmp/$2.s")
+    words=$(grep -c '^fldcw WORD PTR ds:0x' "$tmp/$2.s")
+    restores=$(grep -c '^fldcw WORD PTR \[esp' "$tmp/$2.s")
+    [ "$saves $words $restores" = "$3 $4 $5" ] ||
+        fail "$2: $saves saves, $words method-word loads, $restores caller-word loads; wants $3 $4 $5: $(cat "$tmp/$2.s")"
+    [ "$(grep -c '^fldcw\|^fnstcw' "$tmp/$2.s")" = $(($3 + $4 + $5)) ] || fail "$2: another control-word access"
+    echo "$2: control word saved $3, method's loaded $4, caller's loaded $5"
+}
+run FloatWord
+# loopSum: no call, one return: the loop loads no word.
+control FloatWord loopSum 1 1 1
+# withCalls: one call in its loop (Math.sqrt is inline), one return.
+control FloatWord withCalls 1 2 2
+# library: two calls (Math.sqrt and Math.abs inline), one return.
+control FloatWord library 1 3 3
+# through: one call, one return; catcher: one call, one handler, two returns.
+control FloatWord through 1 2 2
+control FloatWord catcher 1 3 3
+# caughtInLoop: one call and one handler in its loop, one return.
+control FloatWord caughtInLoop 1 3 2
+echo "vj.FloatWord: the control word set once per entry, around calls and at handlers"
+tw=TransferWideSlots
+# shellcheck disable=SC2086
+VARDEN_TRANSFER_THRESHOLD=100 LUMORA_COMPILEOPT="NALL;NMMI2JIT{none}{none}" LUMORA_DEBUGOPT="codegen{vj/$tw}{*}" \
+    timeout -k 5 500 $vm -cp "$cp" vj.$tw >"$tmp/$tw.out" 2>"$tmp/$tw.err" </dev/null ||
+    fail "$tw: compiled run: $(head -5 "$tmp/$tw.err")"
+# shellcheck disable=SC2086
+timeout -k 5 500 $vm -Djava.compiler=NONE -cp "$cp" vj.$tw >"$tmp/$tw.int" 2>/dev/null </dev/null || fail "$tw: interpreted run"
+grep -v -e '^---- code ' -e '^[0-9a-f][0-9a-f] ' -e '^[0-9a-f][0-9a-f]$' "$tmp/$tw.out" | cmp -s - "$tmp/$tw.int" ||
+    fail "$tw: output differs from the interpreter's"
+# doubleAfterReference: entered by its prolog and by the transfer of its loop; one call (the
+# interpreted report) and two returns.
+control $tw doubleAfterReference 2 3 3
+echo "vj.$tw: the control word saved at the transfer entry too"
