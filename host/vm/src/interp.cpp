@@ -325,12 +325,33 @@ static inline bool jit_invoke(ExecEnv *ee, MethodBlock *mb, invoker_t invoker, u
 // With a compiler started, a method whose invoker is not a plain one is called through it. A
 // method that is never to be compiled (every method without a compiler, the compiler's refusals)
 // is interpreted at once: its countdown alone tells it, which costs its calls no more than
-// the interpreter's calls without a compiler.
+// the interpreter's calls without a compiler. A compiled method's invoker is told by one compare.
 static inline bool invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
-    if (__builtin_expect(mb->xe.before_compile != XE_NEVER_COMPILE, 0) && jit_loaded) {
+    if (__builtin_expect(mb->xe.before_compile != XE_NEVER_COMPILE, 0)) {
         invoker_t invoker = mb->invoker;
-        if (!jit_plain_invoker(invoker)) {
+        if (invoker == jit_compiled_invoker || (jit_loaded && !jit_plain_invoker(invoker))) {
             return jit_invoke(ee, mb, invoker, args);
+        }
+    }
+    return invoke_interpreted(ee, mb, args);
+}
+
+// The interpreter's own calls: the same choice, with the caller the frame the interpreter runs
+// (no need to look it up).
+static inline bool invoke_from(ExecEnv *ee, Frame *caller, MethodBlock *mb, uint32_t *args) {
+    if (__builtin_expect(mb->xe.before_compile != XE_NEVER_COMPILE, 0)) {
+        invoker_t invoker = mb->invoker;
+        if (invoker == jit_compiled_invoker || (jit_loaded && !jit_plain_invoker(invoker))) {
+            uint32_t *saved = caller->sp;
+            caller->sp = args + mb->args_size;
+            HObject *o = (mb->member.access & ACC_STATIC) ? mb->member.clazz->mirrored_data.classobject
+                                                          : reinterpret_cast<HObject *>(args[0]);
+            bool_t ok = invoker(o, mb, mb->args_size, ee);
+            if (__builtin_expect(ee->current_frame != caller, 0)) {
+                invoker_changed_frames(mb);
+            }
+            caller->sp = saved;
+            return ok != FALSE;
         }
     }
     return invoke_interpreted(ee, mb, args);
@@ -1387,7 +1408,7 @@ op_invokedynamic: {
 do_invoke: {
     uint32_t *args = sp - target->args_size;
     frame.pc = pc;
-    if (!invoke(ee, target, args)) goto exception;
+    if (!invoke_from(ee, &frame, target, args)) goto exception;
     sp = args + target->return_words;
     NEXT(len);
 }

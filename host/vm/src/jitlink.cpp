@@ -27,6 +27,10 @@ extern "C" char __stop_vexa_interp[] __attribute__((weak));
 namespace vm {
 
 bool jit_loaded;
+namespace {
+bool_t no_compiled_invoker(HObject *, MethodBlock *, int, ExecEnv *) { return FALSE; }
+} // namespace
+invoker_t jit_compiled_invoker = no_compiled_invoker;
 uint32_t jit_transfer_threshold;
 void (*jit_gc_lock)(ExecEnv *ee);
 void (*jit_gc_unlock)(ExecEnv *ee);
@@ -653,6 +657,9 @@ void jit_start(ExecEnv *ee) {
     }
     started = true;
     jit_loaded = true;
+    if (vv.mmi.jit_compile.Java != nullptr) {
+        jit_compiled_invoker = vv.mmi.jit_compile.Java;
+    }
 }
 
 bool jit_stack_frames(ExecEnv *ee, const std::function<bool(MethodBlock *, uint32_t)> &visit) {

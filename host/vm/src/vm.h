@@ -186,6 +186,9 @@ std::string java_fp_to_string(double v, bool isFloat); // Double.toString / Floa
 
 // ----- the compiler link (jitlink.cpp) -------------------------------------------------------
 extern bool jit_loaded;                        // a compiler was started: calls go through mb->invoker
+// The compiler's invoker of the methods it compiled (its compile hook); until a compiler has
+// started, a function that no method block holds.
+extern invoker_t jit_compiled_invoker;
 extern void (*jit_gc_lock)(ExecEnv *ee);       // the compiler's lock pair around every collection
 extern void (*jit_gc_unlock)(ExecEnv *ee);
 extern Jvm the_jvm;

@@ -482,6 +482,9 @@ JIT_Result_type write_pass(Emission &e)
     init_invokeinterface_before_2nd_pass(&ia, &e.interf_base);
     if (JITGenNativeCode_core(&ia, minfo, 2, &e.codebuf, &e.glue) < 0)
         return JIT_FAIL_RETURN;
+    // A callee-saved register the prolog leaves unsaved would reach the caller changed.
+    if (!saved_regs_cover_uses(&ia))
+        return JIT_FAIL_RETURN;
     e.end = ia.ccp;
     assert(!is_CS_scope(&ia) && "the scheduling window is closed after the method");
     if (e.schedule)

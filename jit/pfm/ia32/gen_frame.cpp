@@ -206,6 +206,14 @@ void init_use_regs(INSTATTR *ia)
     else
         md->saved_regs = md->used_regs & CALLEE_SAVED_MASK;
     md->n_saved_regs = (uint8_t)count_bits(md->saved_regs);
+    // The write pass records its own uses, which saved_regs_cover_uses checks against these.
+    md->used_regs = 0;
+}
+
+bool saved_regs_cover_uses(INSTATTR *ia)
+{
+    const instgenattribute_md *md = ia->md;
+    return (md->used_regs & CALLEE_SAVED_MASK & ~md->saved_regs) == 0;
 }
 
 constexpr uint32_t METHOD_NO_LIVENESS = 0x40000u;
@@ -298,9 +306,13 @@ void gen_method_prolog(INSTATTR *ia, int *glue_size)
     int top = top_area(ia);
     if (top > 0)
         _gen_ARITHMETIC_xgr_i4(ia, gen_sub, ESP, top, 4);
+    // Saving a register is no use of it: the size pass's pushes of all four would otherwise
+    // make every method save all four.
+    uint8_t used = md->used_regs;
     for (int r : callee_saved)
         if (md->saved_regs & reg_bit[r])
             _gen_push(ia, r);
+    md->used_regs = used;
 
     if (has_handlers(ia) && !jit_unwind_stack) {
         // The frame's registration record; EBX is saved and free here (the argument
@@ -355,9 +367,11 @@ static void gen_epilog(INSTATTR *ia)
     int drop = saved_base - md->current_sp_offset;
     if (drop > 0)
         _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, drop, 4);
+    uint8_t used = md->used_regs;
     for (int i = 3; i >= 0; i--)
         if (md->saved_regs & reg_bit[callee_saved[i]])
             _gen_pop(ia, callee_saved[i]);
+    md->used_regs = used;
     if (top > 0)
         _gen_ARITHMETIC_xgr_i4(ia, gen_add, ESP, top, 4);
     _gen_ret(ia);

@@ -47,6 +47,8 @@ static inline void *jit_interpreter_entry(void *entry)
 }
 
 void init_use_regs(INSTATTR *ia);
+// After the write pass: every callee-saved register its code changes is one the prolog saves.
+bool saved_regs_cover_uses(INSTATTR *ia);
 // At a block's start: the register-search state of md (search_reg_flag off for a block whose
 // every path reaches a call outside loops and no throw, otherwise on; search_reg_pos 0).
 void init_search_reg(INSTATTR *ia);

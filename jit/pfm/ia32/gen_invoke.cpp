@@ -584,19 +584,41 @@ void gen_mtaddresscheck(INSTATTR *ia, OPINFO *soperand, CattrT cattr)
     compare_with_expected(ia, soperand, reinterpret_cast<uintptr_t>(cbMethodTable(mb->member.clazz)));
 }
 
+// The register the check may take at the entry: ECX or EDX when no argument arrives in it,
+// else 0 (every argument register is taken).
+static int free_entry_register(INSTATTR *ia)
+{
+    const MethodBlock *mb = ia->mb;
+    if (mb == nullptr || mb->member.signature == nullptr)
+        return 0;
+    uint8_t regs[256];
+    int n = jit_regcall_args(mb->member.signature, (mb->member.access & ACC_STATIC) == 0, regs, 256);
+    bool taken_ecx = false, taken_edx = false;
+    for (int i = 0; i < n && i < 256; i++) {
+        taken_ecx |= regs[i] == ECX;
+        taken_edx |= regs[i] == EDX;
+    }
+    return !taken_ecx ? ECX : !taken_edx ? EDX : 0;
+}
+
 void gen_stack_limit_check(INSTATTR *ia)
 {
-    // push eax; eax = the execution environment (in front of the innermost registration
-    // record); cmp esp, [eax + native_stack_limit]; pop eax; jb -> StackOverflowError. The
-    // arguments in EAX, EDX and ECX stay as they are. Code made without throw-site records
-    // (outside the emission driver) has no check.
+    // reg = the execution environment (in front of the innermost registration record);
+    // cmp esp, [reg + native_stack_limit]; jb -> StackOverflowError. The register is one no
+    // argument arrives in, else EAX kept on the stack around the load: the arguments in EAX,
+    // EDX and ECX stay as they are. Code made without throw-site records (outside the emission
+    // driver) has no check.
     if (ia->md->throw_next == nullptr)
         return;
-    _gen_push(ia, EAX);
-    _gen_move_gr_fs(ia, EAX, 0);
-    _gen_move_gr_mem(ia, EAX, EAX, 0, 0, -4, 4, no_override);
-    _gen_ARITHMETIC_gr_xmm(ia, gen_cmp, ESP, EAX, 0, 0, static_cast<int32_t>(offsetof(ExecEnv, native_stack_limit)), 4);
-    _gen_pop(ia, EAX);
+    int reg = free_entry_register(ia);
+    if (reg == 0)
+        _gen_push(ia, EAX);
+    int r = reg != 0 ? reg : EAX;
+    _gen_move_gr_fs(ia, r, 0);
+    _gen_move_gr_mem(ia, r, r, 0, 0, -4, 4, no_override);
+    _gen_ARITHMETIC_gr_xmm(ia, gen_cmp, ESP, r, 0, 0, static_cast<int32_t>(offsetof(ExecEnv, native_stack_limit)), 4);
+    if (reg == 0)
+        _gen_pop(ia, EAX);
     gen_test_and_throw_exception(ia, JMP_BL, CMP_NONE, 0, 0, 0, 4, EXCEPTION_STACK_OVERFLOW, 0, 0);
 }
 

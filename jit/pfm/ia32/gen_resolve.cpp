@@ -231,6 +231,8 @@ void gen_call_runtime_resolver(INSTATTR *ia)
         assert(md->current_sp_offset <= 4 && "current_sp_offset_ia_md(inst_attr) <= 4");
         if (ia->minfo->n_exception_handler_entry > 0 && jit_unwind_stack)
             regist_try_region(ia->minfo, ia->ccp, try_region_of(ia, p->p_bbidx));
+        // The stub keeps EBX itself: its use asks nothing of the method's prolog.
+        const uint8_t ebx_used = md->used_regs & reg_bit[EBX];
         _gen_push(ia, EAX);
         _gen_push(ia, ECX);
         if (p->p_mb != nullptr)
@@ -242,6 +244,7 @@ void gen_call_runtime_resolver(INSTATTR *ia)
         _gen_call(ia, helper_of(p));
         if (p->p_mb != nullptr)
             _gen_pop(ia, EBX);
+        md->used_regs = static_cast<uint8_t>((md->used_regs & ~reg_bit[EBX]) | ebx_used);
         _gen_pop(ia, ECX);
         _gen_pop(ia, EAX);
         _gen_ret(ia);

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -218,6 +220,87 @@ TEST(Driver, CountedLoopRunsAndBranchesAreBackPatched)
     EXPECT_EQ(d.find("idiv"), std::string::npos) << d;
     size_t tail = d.rfind("int3");
     EXPECT_NE(tail, std::string::npos) << "trailer 0xCCCCCCCC\n" << d;
+}
+
+// The callee-saved registers a method's code writes, read off objdump's listing: the
+// destination of every instruction but the prolog's pushes and the epilog's pops.
+static std::set<std::string> callee_saved_written(const std::vector<enc_test::DisasmLine> &lines)
+{
+    static const std::map<std::string, std::string> owner = {
+        {"ebx", "ebx"}, {"bx", "ebx"}, {"bl", "ebx"}, {"bh", "ebx"}, {"esi", "esi"}, {"si", "esi"},
+        {"edi", "edi"}, {"di", "edi"},  {"ebp", "ebp"}, {"bp", "ebp"}};
+    std::set<std::string> written;
+    for (auto &l : lines) {
+        std::string t = l.text;
+        size_t sp = t.find(' ');
+        if (sp == std::string::npos)
+            continue;
+        std::string op = t.substr(0, sp);
+        if (op == "push" || op == "pop" || op == "cmp" || op == "test" || op.rfind("j", 0) == 0 || op == "call")
+            continue;
+        std::string dst = t.substr(sp + 1, t.find(',') == std::string::npos ? std::string::npos : t.find(',') - sp - 1);
+        dst.erase(0, dst.find_first_not_of(' '));
+        if (auto it = owner.find(dst); it != owner.end())
+            written.insert(it->second);
+    }
+    return written;
+}
+
+// The registers the prolog pushes ahead of its first other instruction.
+static std::set<std::string> prolog_pushes(const std::vector<enc_test::DisasmLine> &lines)
+{
+    std::set<std::string> pushed;
+    bool past_header = false;
+    for (auto &l : lines) {
+        if (l.text.rfind("nop", 0) == 0) {
+            past_header = true;
+            continue;
+        }
+        if (!past_header)
+            continue;   // the glue
+        if (l.text.rfind("sub esp", 0) == 0 && pushed.empty())
+            continue;   // the frame's top area comes first
+        if (l.text.rfind("push ", 0) != 0)
+            break;
+        pushed.insert(l.text.substr(5));
+    }
+    return pushed;
+}
+
+// The prolog saves the callee-saved registers the method's code writes, and no others: a method
+// that writes none of them saves none (the size pass's own pushes once made every method save
+// all four), one that needs more registers saves those it writes; both keep the caller's
+// registers (the C caller here holds its own values in them) and compute what the host does.
+TEST(Driver, PrologSavesTheCalleeSavedRegistersItsCodeWrites)
+{
+    // int f(int a, int b) { return (a ^ b) + 1; }
+    QuadMethod small(2, 3, 1);
+    small.quad(1, OPC_IOP2, OPB_XOR, local(2), local(0), local(1));
+    small.quad(1, OPC_IOP2, OPB_ADD, local(2), local(2), konst(1));
+    small.quad(1, OPC_IRETURN, 0, none(), local(2), none());
+    void *entry = emit(small);
+    ASSERT_NE(entry, nullptr) << given_up;
+    for (int32_t a : {0, 1, -1, 0x1234567, INT_MIN})
+        for (int32_t b : {0, 7, -9, INT_MAX})
+            ASSERT_EQ(call(entry, {a, b}), static_cast<int32_t>(static_cast<uint32_t>(a ^ b) + 1u)) << a << " " << b;
+    auto lines = listing();
+    EXPECT_TRUE(callee_saved_written(lines).empty()) << disasm_method();
+    // Without a size pass nobody knows the registers ahead of the body: all four are saved.
+    if (!gen_onepass_codegen())
+        EXPECT_TRUE(prolog_pushes(lines).empty()) << disasm_method();
+
+    std::unique_ptr<QuadMethod> loop(counted_loop());
+    entry = emit(*loop);
+    ASSERT_NE(entry, nullptr) << given_up;
+    for (int32_t n : {0, 1, 10, 100})
+        for (int32_t k : {0, -3, 1000003})
+            ASSERT_EQ(call(entry, {n, k}), counted_loop_model(n, k)) << n << " " << k;
+    lines = listing();
+    std::set<std::string> written = callee_saved_written(lines), pushed = prolog_pushes(lines);
+    for (const std::string &r : written)
+        EXPECT_TRUE(pushed.count(r)) << r << " written, not saved\n" << disasm_method();
+    for (const std::string &r : pushed)
+        EXPECT_TRUE(gen_onepass_codegen() || written.count(r)) << r << " saved, never written\n" << disasm_method();
 }
 
 // A branch to the next block is inverted once and the write pass agrees with the size pass.

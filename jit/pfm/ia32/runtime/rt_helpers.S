@@ -1105,7 +1105,7 @@ END(_lumora_ExceptionHandler)
  * handler's address comes from the table pointer in register `got` when one is given (EDX
  * changes), else from the code position (ECX changes).
  */
-.macro COMPILED_ENTRY_PROLOG handler, ee_arg=32, ee=eax, got=
+.macro COMPILED_ENTRY_PROLOG handler, ee_arg=32, ee=eax, got=, tmp=edx
     push ebp
     mov ebp, esp
     push ebx
@@ -1122,8 +1122,8 @@ END(_lumora_ExceptionHandler)
     lea ecx, [ecx+(\handler-7b)]
     push ecx                    /* handler */
     .else
-    lea edx, [\got+\handler@gotoff]
-    push edx                    /* handler */
+    lea \tmp, [\got+\handler@gotoff]
+    push \tmp                   /* handler */
     .endif
     push dword ptr fs:[0]       /* prev */
     mov fs:[0], esp
@@ -1218,10 +1218,8 @@ jit_invokeCompiledEntryMethod:
     cmp byte ptr gs:[eax], 0
     je 8f
     mov eax, [ecx+jit_tls_block@gotntpoff]
-    mov edx, [esp+16]                           /* ee */
-    mov gs:[eax+4], edx                         /* the environment of the thread's block */
-    COMPILED_ENTRY_PROLOG .Linvoke_unwound, 20, edi, ecx
-    mov edx, [ebp+12]                           /* mb */
+    COMPILED_ENTRY_PROLOG .Linvoke_unwound, 20, edi, ecx, esi   /* EDX keeps mb */
+    mov gs:[eax+4], edi                         /* the environment of the thread's block */
     mov ebx, [edi+EE_CURRENT_FRAME]             /* the interpreted caller */
     /* The glue in front of the entry (jit_interpreter_entry): the header nopl [eax+d]; nopl [eax]. */
     /* The distance's top byte is zero whenever it is in range: the last word is 00 0F 1F 00. */
@@ -1278,11 +1276,10 @@ jit_invoke_compiled_return:     /* where the outermost compiled frame returns to
     add esi, 4
 9:  mov [ebx+FRAME_OPTOP], esi
     mov eax, 1
-10: lea esp, [ebp-12]
-    pop edi
-    pop esi
-    pop ebx
-    pop ebp
+10: mov edi, [ebp-12]
+    mov esi, [ebp-8]
+    mov ebx, [ebp-4]
+    leave
     ret
 5:  test ecx, ecx                               /* void */
     jz 9b
@@ -1366,13 +1363,11 @@ HELPER(_lumora_gate_interpret)
     push dword ptr [edi+EE_JIT_LAST_FRAME]      /* prv */
     mov [edi+EE_JIT_LAST_FRAME], esp
     mov dword ptr [edi+EE_JIT_MODE], 0          /* EXECMODE_INTERPRETER */
-    test ecx, ecx
-    jz 3f
+    jecxz 3f
 2:  push dword ptr [ebp+8+ecx*4]                /* the first argument highest */
     pop dword ptr [edx]
     add edx, 4
-    dec ecx
-    jnz 2b
+    loop 2b
 3:  mov eax, [ebp-12]
     mov [eax+FRAME_OPTOP], edx
     test word ptr [esi+MB_ACCESS], ACC_STATIC_BIT
@@ -1405,10 +1400,9 @@ HELPER(_lumora_gate_interpret)
     jmp 6f
 51: fld qword ptr [eax]
 6:  mov eax, [eax]
-    lea esp, [ebp-8]
-    pop edi
-    pop esi
-    pop ebp
+    mov edi, [ebp-8]
+    mov esi, [ebp-4]
+    leave
     add esp, 4
     ret
 4:  mov eax, [ebp-16]
