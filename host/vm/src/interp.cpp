@@ -325,12 +325,23 @@ static inline bool jit_invoke(ExecEnv *ee, MethodBlock *mb, invoker_t invoker, u
 // With a compiler started, a method whose invoker is not a plain one is called through it. A
 // method that is never to be compiled (every method without a compiler, the compiler's refusals)
 // is interpreted at once: its countdown alone tells it, which costs its calls no more than
-// the interpreter's calls without a compiler.
+// the interpreter's calls without a compiler. While the compiler's start is deferred the
+// interpreter counts the calls down itself; the call that finds a count run out starts the
+// compiler and goes on through the method's invoker, which asks for the compilation.
 static inline bool invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
-    if (__builtin_expect(mb->xe.before_compile != XE_NEVER_COMPILE, 0) && jit_loaded) {
-        invoker_t invoker = mb->invoker;
-        if (!jit_plain_invoker(invoker)) {
-            return jit_invoke(ee, mb, invoker, args);
+    if (__builtin_expect(mb->xe.before_compile != XE_NEVER_COMPILE, 0)) {
+        if (__builtin_expect(jit_deferred, 0)) {
+            if (mb->xe.before_compile > 0) {
+                mb->xe.before_compile--;
+                return invoke_interpreted(ee, mb, args);
+            }
+            jit_start_deferred(ee);
+        }
+        if (jit_loaded) {
+            invoker_t invoker = mb->invoker;
+            if (!jit_plain_invoker(invoker)) {
+                return jit_invoke(ee, mb, invoker, args);
+            }
         }
     }
     return invoke_interpreted(ee, mb, args);
