@@ -335,6 +335,11 @@ static inline bool invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
                 mb->xe.before_compile--;
                 return invoke_interpreted(ee, mb, args);
             }
+            if (!jit_compilable(mb)) {
+                // the compiler would refuse it (and so leave it to the interpreter): no start
+                mb->xe.before_compile = XE_NEVER_COMPILE;
+                return invoke_interpreted(ee, mb, args);
+            }
             jit_start_deferred(ee);
         }
         if (jit_loaded) {

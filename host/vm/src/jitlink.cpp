@@ -485,8 +485,7 @@ void prepare_methods(ClassClass *cb) {
 void mark_not_compilable(ClassClass *cb) {
     for (int i = 0; i < cb->methods_count; i++) {
         MethodBlock *mb = &cb->methods[i];
-        if ((mb->flags & MB_FLAG_CALLER_SENSITIVE) ||
-            ((mb->member.access & ACC_NATIVE) && lookup_native(cb, mb) != nullptr)) {
+        if (!jit_compilable(mb)) {
             mb->xe.jit_data.CompiledCodeFlags |= CCF_DO_NOT_COMPILE;
         }
     }
@@ -656,6 +655,11 @@ void link_compiler(ExecEnv *ee, void *h, const std::string &name, bool counting)
 }
 
 } // namespace
+
+bool jit_compilable(MethodBlock *mb) {
+    return !(mb->flags & MB_FLAG_CALLER_SENSITIVE) &&
+           !((mb->member.access & ACC_NATIVE) && lookup_native(mb->member.clazz, mb) != nullptr);
+}
 
 bool jit_deferred;
 uint16_t jit_initial_countdown = XE_NEVER_COMPILE;

@@ -194,6 +194,7 @@ extern uint16_t jit_initial_countdown;         // before_compile of a method as 
 void jit_configure(bool may_defer);            // the compiler's name, counts, and whether its start waits
 void jit_start(ExecEnv *ee);                   // loads and starts the compiler named by java.compiler
 void jit_start_deferred(ExecEnv *ee);          // starts a deferred compiler now (nothing when none is)
+bool jit_compilable(MethodBlock *mb);          // false: a method the machine never offers to compile
 void jit_class_linked(ClassClass *cb);         // the class link hook, once per linked class
 // A compiler linked into the program instead of loaded (the compiler's own tests) takes the class
 // link hook: every class linked from now on reaches link_class; calls stay interpreted.
