@@ -9,8 +9,8 @@
 # elements are two new locals); with "NQFSEA_SCALAR_REPLACE" the allocation stays. previous: the point kept from the round before is still read
 # after the next one is made, so its site keeps its allocation and is not given a place in the
 # frame. pristine: a reference array whose length is a constant held in a variable and whose element
-# is read without a write, and a long array read at an element never written, are gone after the
-# pass (the reads are moves of zero). Every run prints what the interpreter prints.
+# is read without a write (the read becomes a move of null), and a long array beside it, are gone
+# after the pass. Every run prints what the interpreter prints.
 set -u
 vm=$1 cp=$2 copt=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/fseasr.XXXXXX")
