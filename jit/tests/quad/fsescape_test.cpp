@@ -671,21 +671,19 @@ TEST_F(FseaArrays, ElementsOfEachKind)
 
 // What keeps the array whole: an index in a variable not known here (set in another block, or a
 // parameter), a constant index past either end (the access must throw on a real array), a length
-// above what is dissolved, the array stored into a static, and a read of an element never
-// written (no explicit zeros). The accesses stay.
+// above what is dissolved, and the array stored into a static. The accesses stay.
 TEST_F(FseaArrays, ArrayStaysWholeWhenAnAccessIsNotCovered)
 {
-    enum { UNKNOWN_INDEX, INDEX_FROM_OTHER_BLOCK, PAST_END, NEGATIVE, LONG_ARRAY, PUBLISHED, UNWRITTEN, OK };
-    for (int c : {UNKNOWN_INDEX, INDEX_FROM_OTHER_BLOCK, PAST_END, NEGATIVE, LONG_ARRAY, PUBLISHED, UNWRITTEN, OK}) {
+    enum { UNKNOWN_INDEX, INDEX_FROM_OTHER_BLOCK, PAST_END, NEGATIVE, LONG_ARRAY, PUBLISHED, OK };
+    for (int c : {UNKNOWN_INDEX, INDEX_FROM_OTHER_BLOCK, PAST_END, NEGATIVE, LONG_ARRAY, PUBLISHED, OK}) {
         SCOPED_TRACE(c);
         QMethod q(2, 8);
         prepare(q);
         q.q1(1, OPC_IMOVE, 0, I(2), K(1));
         const int len = c == LONG_ARRAY ? 65 : 2;
         CattrT site = new_array(q, 2, 0, T_INT, len);
-        if (c != UNWRITTEN)
-            for (int i = 0; i < 2; i++)
-                q.list(2, OPC_IASTORE, 1, NONE(), {A(0), K(i), K(0)});
+        for (int i = 0; i < 2; i++)
+            q.list(2, OPC_IASTORE, 1, NONE(), {A(0), K(i), K(0)});
         if (c == PUBLISHED)
             q.q1(2, OPC_APUTSTATIC, 1, NONE(), A(0));
         data_unit index = c == UNKNOWN_INDEX ? I(1) : c == INDEX_FROM_OTHER_BLOCK ? I(2) : c == PAST_END ? K(2)
@@ -697,6 +695,111 @@ TEST_F(FseaArrays, ArrayStaysWholeWhenAnAccessIsNotCovered)
         const bool replaced = c == OK;
         EXPECT_EQ(Get_REMOVED(site), replaced);
         EXPECT_EQ(Get_OPC(load), replaced ? (unsigned)OPC_IMOVE : (unsigned)OPC_IALOAD);
+        EXPECT_EQ(q.m.nlocals, replaced ? 10 : 8);
+    }
+}
+
+// Elements read where no write since the allocation reaches them on any path read zero: int
+// (no explicit zeros), long (two words) and reference elements; an element read before its
+// write and again after it reads zero first and its local then. The array dissolves.
+TEST_F(FseaArrays, ElementNeverWrittenReadsZero)
+{
+    QMethod q(1, 12);
+    prepare(q);
+    CattrT ints = new_array(q, 1, 0, T_INT, 2);
+    CattrT longs = new_array(q, 1, 1, T_LONG, 2);
+    CattrT refs = q.q1(1, OPC_ANEWARRAY, 0, A(2), K(2), 0x3);
+    CattrT i1 = q.q2(1, OPC_IALOAD, 1, I(3), A(0), K(1));
+    CattrT l0 = q.q2(1, OPC_LALOAD, 0, Lg(4), A(1), K(0));
+    CattrT r1 = q.q2(1, OPC_AALOAD, 2, A(6), A(2), K(1));
+    CattrT rs = q.list(1, OPC_AASTORE, 2, NONE(), {A(2), K(1), A(7)});
+    CattrT r1b = q.q2(1, OPC_AALOAD, 2, A(8), A(2), K(1));
+    q.q1(1, OPC_IRETURN, 0, NONE(), I(3));
+    q.finish();
+    ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+    for (CattrT site : {ints, longs, refs})
+        EXPECT_TRUE(Get_REMOVED(site));
+    // ints: 12-13, longs: 14-17, refs: 18-19.
+    EXPECT_EQ(q.m.nlocals, 20);
+    EXPECT_TRUE(is_move(i1, OPC_IMOVE, I(3), K(0)));
+    EXPECT_TRUE(is_move(l0, OPC_LMOVE, Lg(4), unit(MC_POS_LITERAL, TP_LONG, 0)));
+    EXPECT_TRUE(is_move(r1, OPC_AMOVE, A(6), unit(MC_POS_LITERAL, TP_OBJECT, 0)));
+    EXPECT_TRUE(is_move(rs, OPC_AMOVE, A(19), A(7)));
+    EXPECT_TRUE(is_move(r1b, OPC_AMOVE, A(8), A(19)));
+}
+
+// n = 2; Object[] a = new Object[n]; a[0] = x; y = a[0]: a length in a variable set to a constant
+// earlier in the block dissolves like a raw one. Set in the block before, it is not known there
+// and the array stays.
+TEST_F(FseaArrays, LengthInAVariableSetEarlierInTheBlock)
+{
+    for (bool same_block : {true, false}) {
+        SCOPED_TRACE(same_block);
+        QMethod q(2, 8);
+        prepare(q);
+        q.q1(same_block ? 2 : 1, OPC_IMOVE, 0, I(1), K(2));
+        CattrT site = q.q1(2, OPC_ANEWARRAY, 0, A(0), I(1), 0x3);
+        CattrT store = q.list(2, OPC_AASTORE, 2, NONE(), {A(0), K(0), A(2)});
+        CattrT load = q.q2(2, OPC_AALOAD, 2, A(3), A(0), K(0));
+        q.q1(2, OPC_ARETURN, 0, NONE(), A(3));
+        q.finish();
+        ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+        EXPECT_EQ(Get_REMOVED(site), same_block);
+        EXPECT_EQ(q.m.nlocals, same_block ? 10 : 8);
+        if (same_block) {
+            EXPECT_TRUE(is_move(store, OPC_AMOVE, A(8), A(2)));
+            EXPECT_TRUE(is_move(load, OPC_AMOVE, A(3), A(8)));
+        } else {
+            EXPECT_EQ(Get_OPC(load), (unsigned)OPC_AALOAD);
+        }
+    }
+}
+
+// Reads that are neither written on every path nor on none keep the array whole: a write on one
+// branch only, a write in a loop around the read (the array made before the loop), and a float
+// element never written (its zero is not a raw immediate). The control writes both branches.
+TEST_F(FseaArrays, ElementWrittenOnSomePathsKeepsTheArray)
+{
+    enum { ONE_BRANCH, LOOP, FLOAT_ELEMENT, BOTH_BRANCHES };
+    for (int c : {ONE_BRANCH, LOOP, FLOAT_ELEMENT, BOTH_BRANCHES}) {
+        SCOPED_TRACE(c);
+        QMethod q(4, 8);
+        prepare(q);
+        CattrT site = new_array(q, 1, 0, c == FLOAT_ELEMENT ? T_FLOAT : T_INT, 2);
+        CattrT load = nullptr;
+        switch (c) {
+        case ONE_BRANCH:
+        case BOTH_BRANCHES:
+            // 1 -> 2 | 3 -> 4; block 2 writes a[0], block 3 only when both branches write.
+            q.edges(1, {2, 3});
+            q.list(2, OPC_IASTORE, 1, NONE(), {A(0), K(0), I(1)});
+            q.edges(2, {4});
+            if (c == BOTH_BRANCHES)
+                q.list(3, OPC_IASTORE, 1, NONE(), {A(0), K(0), K(5)});
+            else
+                q.q2(3, OPC_IOP2, OPB_ADD, I(1), I(1), K(1));
+            load = q.q2(4, OPC_IALOAD, 1, I(2), A(0), K(0));
+            break;
+        case LOOP:
+            // 1 -> 2; 2: v += a[0]; a[0] = v; 2 -> 2 | 3 -> 4.
+            q.edges(1, {2});
+            load = q.q2(2, OPC_IALOAD, 1, I(2), A(0), K(0));
+            q.q2(2, OPC_IOP2, OPB_ADD, I(1), I(1), I(2));
+            q.list(2, OPC_IASTORE, 1, NONE(), {A(0), K(0), I(1)});
+            q.edges(2, {2, 3});
+            q.q2(3, OPC_IOP2, OPB_ADD, I(1), I(1), K(1));
+            break;
+        case FLOAT_ELEMENT:
+            load = q.q2(2, OPC_FALOAD, 0, F(2), A(0), K(0));
+            break;
+        }
+        q.q1(4, OPC_IRETURN, 0, NONE(), I(2));
+        q.finish();
+        ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+        const bool replaced = c == BOTH_BRANCHES;
+        EXPECT_EQ(Get_REMOVED(site), replaced);
+        EXPECT_EQ(Get_OPC(load), replaced ? (unsigned)OPC_IMOVE : c == FLOAT_ELEMENT ? (unsigned)OPC_FALOAD
+                                                                                  : (unsigned)OPC_IALOAD);
         EXPECT_EQ(q.m.nlocals, replaced ? 10 : 8);
     }
 }

@@ -8,8 +8,10 @@
 # the pass: no allocation, no element load or store, no length and no bounds check is left (its
 # elements are two new locals); with "NQFSEA_SCALAR_REPLACE" the allocation stays. previous: the point kept from the round before is still read
 # after the next one is made, so its site keeps its allocation and is not given a place in the
-# frame. Every run prints what the interpreter prints (the run a baseline entry kept in the folder
-# KEPT, when given).
+# frame. pristine: a reference array whose length is a constant held in a variable and whose element
+# is read without a write (the read becomes a move of null), and a long array beside it, are gone
+# after the pass. Every run prints what the interpreter prints (the run a
+# baseline entry kept in the folder KEPT, when given).
 vm=$1 cp=$2 copt=$3 kept=${4:-}
 . "$(dirname "$0")/dump_lib.sh" fseasr
 interpreted_output "$vm" "$cp" vj.Scalars "$tmp/int.out" "$kept"
@@ -50,7 +52,14 @@ grep -q -e ' NEWARRAY' -e ' IALOAD' -e ' IASTORE' -e ' ARRAYLENGTH' -e ' SIZECHE
 n0=$(nlocals <"$tmp/pbefore") n1=$(nlocals <"$tmp/pafter")
 [ "$n1" -eq $((n0 + 2)) ] || fail "pairs: the two elements should be 2 new locals: $n0 -> $n1"
 [ "$(grep -c ' NEWARRAY/' "$tmp/pkept")" -eq 1 ] || { cat "$tmp/pkept"; fail "pairs: with the option off the allocation stays"; }
+dump on 'pristine(I)I' dataflow_Q_nullcheck >"$tmp/bbefore"
+dump on 'pristine(I)I' dataflow_Q_fsescape >"$tmp/bafter"
+[ -s "$tmp/bbefore" ] && [ -s "$tmp/bafter" ] || fail "pristine: no dump around the escape analysis"
+[ "$(grep -c -e ' ANEWARRAY/' -e ' NEWARRAY/' "$tmp/bbefore")" -eq 2 ] && grep -q ' AALOAD' "$tmp/bbefore" ||
+    { cat "$tmp/bbefore"; fail "pristine: two array allocations and an element load expected before the pass"; }
+grep -q -e 'NEWARRAY' -e ' AALOAD' -e ' LALOAD' -e ' ARRAYLENGTH' "$tmp/bafter" &&
+    { cat "$tmp/bafter"; fail "pristine: an allocation, element load or length of the arrays is left"; }
 prev=$(dump on 'previous(I)I' dataflow_Q_fsescape | grep ' NEW/') || fail "previous: the allocation is gone"
 t2=$(sed -n 's/.* t2=\([0-9a-f]*\).*/\1/p' <<<"$prev")
 [ $((0x${t2:-0} & 0x400)) -eq 0 ] || fail "previous: an object still in use shares its place in the frame: $prev"
-echo "points: 2 allocations dissolved into 4 locals; pairs: the array into 2 locals; previous: kept on the heap"
+echo "points: 2 allocations dissolved into 4 locals; pairs: the array into 2 locals; pristine: both arrays dissolved; previous: kept on the heap"

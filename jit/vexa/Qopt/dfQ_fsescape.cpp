@@ -770,10 +770,9 @@ void check_local_for_multiple_objects_and_array_bounds(fsescape_analysis *fsea, 
     if (w < first_local || w >= end_local)
         return;
     CattrT site = fsea->ocsnodes_quads[w - first_local];
-    const data_unit *len = src1_cattr(site);
-    if (Get_OPC(site) != OPC_MULTIANEWARRAY && Get_UD_SHAPE(site) == UD_SINGLEOPRND &&
-        Get_memclass_dunit(len) == MC_POS_LITERAL) {
-        if (index < 0 || index >= (int)data_dunit(len))
+    const int len = fsea_known_length(fsea, site);
+    if (len >= 0) {
+        if (index < 0 || index >= len)
             BV_SET(fsea->require_ref, w);
         return;
     }

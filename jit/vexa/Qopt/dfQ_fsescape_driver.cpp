@@ -111,7 +111,9 @@ void allocation_site(fsescape_analysis *fsea, BBattrT *bb, CattrT ca, uint32_t *
             fsea_delete_quad(ca);
             return;
         }
-        heap = !(raw && isSmallConstant(ca));
+        // A length known to be a small constant, also through a variable set to one.
+        const int known = fsea_known_length(fsea, ca);
+        heap = !(raw ? isSmallConstant(ca) : known >= 0 && known <= 256);
     }
     if (op == OPC_NEW) {
         if (Is_UnResolve(ca)) {
@@ -480,9 +482,9 @@ int analyse(fsescape_analysis *fsea, MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
     if (alloc_mappings(fsea) != 0)
         return -1;
     parseMethodSignature(fsea);
+    fsea_find_known_indices(fsea, minfo);
     if (prepass(fsea, minfo, minfo->bb_table, minfo->n_bb) != 0)
         return -1;
-    fsea_find_known_indices(fsea, minfo);
     if (alloc_sets(fsea, minfo->bb_table) != 0)
         return -1;
     // Monitor objects are read at exits only after their enter has written them.

@@ -129,13 +129,6 @@ bool is_array_site(CattrT ca)
     return Get_OPC(ca) == OPC_NEWARRAY || Get_OPC(ca) == OPC_ANEWARRAY;
 }
 
-// The length of an array allocation when it is a raw immediate, else -1.
-int constant_length(CattrT ca)
-{
-    if (!is_array_site(ca) || !Get_UD_SINGLEOPRND(ca) || Get_memclass_dunit(src1_cattr(ca)) != MC_POS_LITERAL)
-        return -1;
-    return data_dunit(src1_cattr(ca));
-}
 
 bool is_element_load(unsigned op)
 {
@@ -273,6 +266,10 @@ struct Walk {
     int nsites;
     uint64_t *written;      // per site: the words written since its allocation (this point)
     uint64_t **written_in;  // per block and site: the same at the block's entry
+    uint64_t *maybe;        // per site: the words some path may have written since its allocation
+    uint64_t **maybe_in;    // per block and site: the same at the block's entry
+    CattrT *zero_loads;     // loads no write reaches, found in this walk
+    int n_zero, cap_zero;
     bool *handler;          // per block: entered by an exception
     BV *live_in;            // per block: variables live at entry
     BV live_handlers;       // variables live at the entry of any handler
@@ -472,6 +469,36 @@ bool element_access_ok(Walk &w, CattrT ca, const ElementAccess &e, int arr, int 
     return *word + *words <= try_scalar_replacement(w.fsea, i);
 }
 
+// Whether the scalar-replacement check found that no write reaches load ca.
+bool reads_zero(const fsescape_analysis *fsea, CattrT ca)
+{
+    return fsea->n_zero_loads > 0 &&
+           std::binary_search(fsea->zero_loads, fsea->zero_loads + fsea->n_zero_loads, ca, std::less<CattrT>());
+}
+
+void note_store(Walk &w, int i, uint64_t bits)
+{
+    w.written[i] |= bits;
+    w.maybe[i] |= bits;
+}
+
+// A load of words `bits` of site i: it reads its locals when every path has written them since
+// the allocation; an array element no path has written reads the type's zero (for the types
+// whose zero is a raw immediate); otherwise the object stays whole.
+void check_load(Walk &w, CattrT ca, int node, int i, uint64_t bits, unsigned type)
+{
+    if ((w.written[i] & bits) == bits)
+        return;
+    const unsigned opc = w.fsea->array_sites[i].opc;
+    const bool zero = (opc == OPC_NEWARRAY || opc == OPC_ANEWARRAY) &&
+                      (type == TP_INT || type == TP_OBJECT || type == TP_LONG);
+    if ((w.maybe[i] & bits) != 0 || !zero || w.n_zero >= w.cap_zero) {
+        drop(w, node);
+        return;
+    }
+    w.zero_loads[w.n_zero++] = ca;
+}
+
 void check_new(Walk &w, CattrT ca)
 {
     fsescape_analysis *fsea = w.fsea;
@@ -480,6 +507,7 @@ void check_new(Walk &w, CattrT ca)
     if (i < 0)
         return;
     w.written[i] = 0;
+    w.maybe[i] = 0;
     if (in_sr(w, node) && fsea_var_of(fsea, dest_cattr(ca)) < 0)
         drop(w, node);
 }
@@ -567,12 +595,10 @@ void check_quad(Walk &w, const fsescape_data *set, CattrT ca)
         field_kind(ca, &type, &words);
         int i = site_of(fsea, node);
         uint64_t bits = word_bits((int)(ca->u2.fb->offset / 4), words);
-        if (is_field_store(op)) {
-            w.written[i] |= bits;
-        } else {
-            if ((w.written[i] & bits) != bits)
-                drop(w, node);
-        }
+        if (is_field_store(op))
+            note_store(w, i, bits);
+        else
+            check_load(w, ca, node, i, bits, type);
         return;
     }
     ElementAccess e;
@@ -590,10 +616,13 @@ void check_quad(Walk &w, const fsescape_data *set, CattrT ca)
         int i = site_of(fsea, node);
         uint64_t bits = word_bits(word, words);
         if (!e.load) {
-            w.written[i] |= bits;
+            note_store(w, i, bits);
         } else {
-            if ((w.written[i] & bits) != bits)
-                drop(w, node);
+            unsigned type, narrow;
+            int n_words;
+            bool low_byte;
+            element_kind(ca, fsea->array_sites[i], &type, &n_words, &narrow, &low_byte);
+            check_load(w, ca, node, i, bits, type);
         }
         return;
     }
@@ -666,6 +695,7 @@ int check_walk(Walk &w)
             continue;
         copy_set(fsea, temp, &fsea->bb_in_sets[b]);
         memcpy(w.written, w.written_in[b], sizeof(uint64_t) * (size_t)w.nsites);
+        memcpy(w.maybe, w.maybe_in[b], sizeof(uint64_t) * (size_t)w.nsites);
         const int vwords = BV_NWORDS(fsea->nLocalVars);
         memcpy(w.nonnull, w.nonnull_in[b], sizeof(uint32_t) * (size_t)vwords);
         for (uint32_t k = 0; k < bb->n_code; k++) {
@@ -692,6 +722,11 @@ int check_walk(Walk &w)
                 uint64_t x = w.written_in[t][i] & w.written[i];
                 if (x != w.written_in[t][i]) {
                     w.written_in[t][i] = x;
+                    w.changed = true;
+                }
+                uint64_t y = w.maybe_in[t][i] | w.maybe[i];
+                if (y != w.maybe_in[t][i]) {
+                    w.maybe_in[t][i] = y;
                     w.changed = true;
                 }
             }
@@ -751,7 +786,7 @@ int try_scalar_replacement(fsescape_analysis *fsea, int index)
     CattrT ca = fsea->ocsnodes_quads[index];
     if (is_array_site(ca)) {
         // Dropping the allocation of an array of an unresolved class would drop its resolution.
-        int len = constant_length(ca);
+        int len = fsea_known_length(fsea, ca);
         if (len < 0 || (Get_OPC(ca) == OPC_ANEWARRAY && Is_UnResolve(ca)))
             return -1;
         const unsigned elem = ca->u.h.idx1;
@@ -782,9 +817,18 @@ bool setup_walk(Walk &w, fsescape_analysis *fsea, MinfoT *minfo)
     auto alloc = [&](size_t bytes) { return jit_wmem_alloc(FALSE, fsea->wsid_local, bytes); };
     w.written = static_cast<uint64_t *>(alloc(sizeof(uint64_t) * (size_t)(w.nsites + 1)));
     w.written_in = static_cast<uint64_t **>(alloc(sizeof(uint64_t *) * (size_t)fsea->n_bb));
+    w.maybe = static_cast<uint64_t *>(alloc(sizeof(uint64_t) * (size_t)(w.nsites + 1)));
+    w.maybe_in = static_cast<uint64_t **>(alloc(sizeof(uint64_t *) * (size_t)fsea->n_bb));
     w.handler = static_cast<bool *>(alloc(sizeof(bool) * (size_t)fsea->n_bb));
     w.bad = fsea_new_set(fsea);
-    if (w.written == nullptr || w.written_in == nullptr || w.handler == nullptr || w.bad == nullptr)
+    if (w.written == nullptr || w.written_in == nullptr || w.maybe == nullptr || w.maybe_in == nullptr ||
+        w.handler == nullptr || w.bad == nullptr)
+        return false;
+    w.cap_zero = 0;
+    for (int b = 1; b < fsea->n_bb - 1; b++)
+        w.cap_zero += (int)minfo->bb_table[b]->n_code;
+    w.zero_loads = static_cast<CattrT *>(alloc(sizeof(CattrT) * (size_t)(w.cap_zero + 1)));
+    if (w.zero_loads == nullptr)
         return false;
     memset(w.handler, 0, sizeof(bool) * (size_t)fsea->n_bb);
     for (int b = 1; b < fsea->n_bb - 1; b++) {
@@ -801,6 +845,11 @@ bool setup_walk(Walk &w, fsescape_analysis *fsea, MinfoT *minfo)
             return false;
         // Nothing is known written at a handler; elsewhere the walk narrows from everything.
         memset(w.written_in[b], w.handler[b] ? 0 : 0xFF, sizeof(uint64_t) * (size_t)(w.nsites + 1));
+        // Anything may have been written at a handler; elsewhere the walk widens from nothing.
+        w.maybe_in[b] = static_cast<uint64_t *>(alloc(sizeof(uint64_t) * (size_t)(w.nsites + 1)));
+        if (w.maybe_in[b] == nullptr)
+            return false;
+        memset(w.maybe_in[b], w.handler[b] ? 0xFF : 0, sizeof(uint64_t) * (size_t)(w.nsites + 1));
     }
     // Nothing is known to hold an object at the entry and at a handler.
     w.nonnull = BV_alloc_array(fsea->wsid_local, fsea->nLocalVars, 1)[0];
@@ -926,7 +975,7 @@ int scalar_replacement(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *e
         return 0;
     for (int i = 0; i < nsites; i++) {
         CattrT ca = fsea->ocsnodes_quads[i];
-        fsea->array_sites[i] = {constant_length(ca), (uint16_t)Get_OPC(ca), ca->u.h.idx1};
+        fsea->array_sites[i] = {fsea_known_length(fsea, ca), (uint16_t)Get_OPC(ca), ca->u.h.idx1};
     }
     bool any = false;
     for (int i = 0; i < nsites; i++) {
@@ -952,6 +1001,7 @@ int scalar_replacement(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *e
     for (;;) {
         BV_CLEAR_ALL(w.bad, fsea->nNodes);
         w.changed = false;
+        w.n_zero = 0;
         if (check_walk(w) != 0) {
             BV_CLEAR_ALL(fsea->scalar_replace, fsea->nNodes);
             return 0;
@@ -967,6 +1017,11 @@ int scalar_replacement(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *e
         if (!dropped && !w.changed)
             break;
     }
+
+    // The loads found reading zero in the last walk, on stable masks.
+    std::sort(w.zero_loads, w.zero_loads + w.n_zero, std::less<CattrT>());
+    fsea->zero_loads = w.zero_loads;
+    fsea->n_zero_loads = w.n_zero;
 
     fsea->regOffset = static_cast<int *>(alloc(sizeof(int) * (size_t)nsites));
     if (fsea->regOffset == nullptr) {
@@ -1053,7 +1108,8 @@ fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data
         if (idx < 0 || idx >= site.length ||
             !element_kind(ca, site, &r.type, &words, &r.narrow, &r.low_byte))
             return fsea_sr_rewrite{};
-        r.kind = e.load ? fsea_sr_rewrite::LOAD : fsea_sr_rewrite::STORE;
+        r.kind = e.load ? (reads_zero(fsea, ca) ? fsea_sr_rewrite::ZERO : fsea_sr_rewrite::LOAD)
+                        : fsea_sr_rewrite::STORE;
         r.local = fsea->regOffset[i] + idx * words;
         return r;
     }
@@ -1077,7 +1133,7 @@ fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data
     int words;
     if (i < 0 || i >= fsea->nLocalOCSNodes || fsea->regOffset[i] < 0 || !field_kind(ca, &type, &words))
         return r;
-    r.kind = load ? fsea_sr_rewrite::LOAD : fsea_sr_rewrite::STORE;
+    r.kind = !load ? fsea_sr_rewrite::STORE : reads_zero(fsea, ca) ? fsea_sr_rewrite::ZERO : fsea_sr_rewrite::LOAD;
     r.local = fsea->regOffset[i] + (int)(ca->u2.fb->offset / 4);
     r.type = type;
     return r;
@@ -1127,6 +1183,19 @@ void apply_scalar_rewrite(const fsea_sr_rewrite &r, CattrT ca)
         }
         break;
     }
+    case fsea_sr_rewrite::ZERO: {
+        // A field or element no write has reached: a move of the type's zero.
+        data_unit d = *dest_cattr(ca);
+        if (Get_memclass_dunit(&d) == MC_NOT_USE) {
+            fsea_delete_quad(ca);
+            break;
+        }
+        data_unit k{};
+        k.unit.tag = (uint16_t)(MC_POS_LITERAL | (r.type << 4));
+        k.unit.d.data = 0;
+        make_move(ca, move_opcode(r.type), d, k);
+        break;
+    }
     case fsea_sr_rewrite::LENGTH: {
         data_unit d = *dest_cattr(ca);
         if (Get_memclass_dunit(&d) == MC_NOT_USE) {
@@ -1153,7 +1222,7 @@ void fsea_find_known_indices(fsescape_analysis *fsea, MinfoT *minfo)
         for (uint32_t k = 0; k < bb->n_code; k++) {
             ElementAccess e;
             CattrT ca = bb->ca_table[k];
-            if (ca != nullptr && !Get_REMOVED(ca) && element_access(ca, &e))
+            if (ca != nullptr && !Get_REMOVED(ca) && (element_access(ca, &e) || is_array_site(ca)))
                 cap++;
         }
     }
@@ -1177,6 +1246,10 @@ void fsea_find_known_indices(fsescape_analysis *fsea, MinfoT *minfo)
             if (element_access(ca, &e) && Get_memclass_dunit(e.index) == MC_LOCAL && known.value(e.index, &v) &&
                 n < cap)
                 entries[n++] = Entry{e.index, v};
+            // An array length set the same way.
+            if (is_array_site(ca) && Get_UD_SINGLEOPRND(ca) && Get_memclass_dunit(src1_cattr(ca)) == MC_LOCAL &&
+                known.value(src1_cattr(ca), &v) && n < cap)
+                entries[n++] = Entry{src1_cattr(ca), v};
             known.step(ca);
         }
     }
@@ -1200,6 +1273,13 @@ int fsea_known_index(const fsescape_analysis *fsea, const data_unit *du)
         return std::less<const data_unit *>()(a.op, op);
     });
     return e != end && e->op == du && e->value >= 0 ? e->value : -1;
+}
+
+int fsea_known_length(const fsescape_analysis *fsea, CattrT site)
+{
+    if (!is_array_site(site) || !Get_UD_SINGLEOPRND(site))
+        return -1;
+    return fsea_known_index(fsea, src1_cattr(site));
 }
 
 int fsea_remove_constant_checks(fsescape_analysis *fsea, MinfoT *minfo)

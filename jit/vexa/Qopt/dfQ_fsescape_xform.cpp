@@ -158,6 +158,11 @@ int stack_allocation(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *esc
         CattrT ca = fsea->ocsnodes_quads[i];
         if (Get_REMOVED(ca))
             continue;
+        // An array whose constant length is in a variable stays a plain allocation.
+        const unsigned op = Get_OPC(ca);
+        if ((op == OPC_NEWARRAY || op == OPC_ANEWARRAY) && Get_memclass_dunit(src1_cattr(ca)) != MC_POS_LITERAL &&
+            fsea_known_length(fsea, ca) >= 0)
+            continue;
         int s = try_stack_allocation(fsea, minfo, i);
         if (s < 0) {
             failed = true;

@@ -149,6 +149,10 @@ struct fsescape_analysis {
         int32_t length;
         uint16_t opc, elem;
     } *array_sites;
+    // Loads of dissolved objects' fields or elements that no write since the allocation reaches
+    // on any path: they read the type's zero. Sorted by address (`fsea_reads_zero`).
+    CattrT *zero_loads;
+    int n_zero_loads;
 };
 
 // The analysed variable an operand names, or -1.
@@ -162,7 +166,7 @@ inline int fsea_var_of(const fsescape_analysis *fsea, const data_unit *du)
 
 // What the scalar-replacement walk makes of one quadruple.
 struct fsea_sr_rewrite {
-    enum Kind { NONE, DELETE, LOAD, STORE, LENGTH } kind = NONE;
+    enum Kind { NONE, DELETE, LOAD, STORE, LENGTH, ZERO } kind = NONE;
     int local = -1;       // the scalar local of the field or element
     unsigned type = 0;    // its type (TP_*)
     unsigned narrow = 0;  // a store into a byte, short or char element: its narrowing (OPU_2*)
@@ -268,8 +272,12 @@ int fsea_find_reused_sites(fsescape_analysis *fsea, MinfoT *minfo);
 // object, become the constant 1; returns how many.
 int prove_instanceofs(fsescape_analysis *fsea, MinfoT *minfo);
 int try_scalar_replacement(fsescape_analysis *fsea, int index);
-// Finds the element indices held in variables set to a constant earlier in their block.
+// Finds the element indices and array lengths held in variables set to a constant earlier in
+// their block.
 void fsea_find_known_indices(fsescape_analysis *fsea, MinfoT *minfo);
+// The length of an array allocation when it is a known constant (a raw immediate, or a variable
+// set to one earlier in its block), else -1.
+int fsea_known_length(const fsescape_analysis *fsea, CattrT site);
 // The value of an element index: a raw immediate, or a variable known to hold a constant; -1
 // when not known or negative.
 int fsea_known_index(const fsescape_analysis *fsea, const data_unit *du);

@@ -5,9 +5,9 @@ package vj;
 // fields, an object read in a handler, and sites whose earlier objects are still in use when the
 // next one is made (a previous object kept in a variable, a chain of objects linked through a
 // field), and small arrays of constant length: int, long, double, byte, char, short and reference
-// elements, read and written at constant indices in loops, an array made before its loop, a
-// constant index past either end (the exception still comes), a variable index, and arrays
-// handed to a method that keeps them. Helpers named i_* stay interpreted.
+// elements, read and written at constant indices in loops, elements read without a write, an
+// array made before its loop, a constant index past either end (the exception still comes), a
+// variable index, and arrays handed to a method that keeps them. Helpers named i_* stay interpreted.
 public class Scalars {
     static final class Point {
         int x, y;
@@ -179,6 +179,18 @@ public class Scalars {
         return last + s;
     }
 
+    static int pristine(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            Object[] t = new Object[2];
+            long[] w = new long[2];
+            w[0] = i;
+            if (t[1] == null && t.length == 2)
+                s += (int) (w[0] + w[1]) & 7;
+        }
+        return s;
+    }
+
     static int outer(int n) {
         int[] acc = new int[2];
         for (int i = 0; i < n; i++) {
@@ -260,6 +272,7 @@ public class Scalars {
             System.out.println("doubles " + doubles(n));
             System.out.println("narrow " + narrow(n));
             System.out.println("refs " + refs(n));
+            System.out.println("pristine " + pristine(n));
             System.out.println("outer " + outer(n));
             System.out.println("outside " + outside(n));
             System.out.println("varIndex " + varIndex(n));
