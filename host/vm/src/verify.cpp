@@ -3,8 +3,10 @@
 // is refused with VerifyError instead of reaching the interpreter.
 #include "vm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -315,10 +317,14 @@ struct VType {
     bool operator==(const VType &o) const { return kind == o.kind && (kind != K_REF || ref == o.ref); }
 };
 
+// A method's frames at every instruction are kept until its check ends: they take their
+// storage from one arena per method (see check_types), the working frames from the heap.
 struct VFrame {
-    std::vector<VType> locals;
-    std::vector<VType> stack;
+    std::pmr::vector<VType> locals;
+    std::pmr::vector<VType> stack;
     bool set = false;
+    VFrame() = default;
+    explicit VFrame(std::pmr::memory_resource *r) : locals(r), stack(r) {}
 };
 
 inline VType ref_of(const char *name) { return VType{K_REF, name}; }
@@ -635,13 +641,14 @@ void TypeCheck::step(uint32_t pc) {
         unsigned i = op - 89;
         whole(pc, take[i]);
         if (copy[i]) whole(pc, copy[i]);
-        std::vector<VType> &st = cur.stack;
+        auto &st = cur.stack;
         if (op == 95) {
             std::swap(st[st.size() - 1], st[st.size() - 2]);
             return;
         }
-        std::vector<VType> top(st.end() - copy[i], st.end());
-        st.insert(st.end() - take[i], top.begin(), top.end());
+        VType top[2];
+        std::copy(st.end() - copy[i], st.end(), top);
+        st.insert(st.end() - take[i], top, top + copy[i]);
         return;
     }
     case 132: load(pc, code[pc + 1], K_INT); cur.stack.pop_back(); return;
@@ -733,7 +740,12 @@ void check_types(ClassClass *cb, MethodBlock *mb) {
         if (op == 168 || op == 169 || op == 201 || (op == 196 && code[pc + 1] == 169)) return;
     }
     TypeCheck t{cb, mb, code, len, cb->constantpool, {}};
-    std::vector<VFrame> at(len);
+    // every instruction's frame is set once and then only joined in place: a bump arena
+    // spares the allocator a call per frame
+    std::pmr::monotonic_buffer_resource arena;
+    std::vector<VFrame> at;
+    at.reserve(len);
+    for (uint32_t i = 0; i < len; i++) at.emplace_back(&arena);
     std::vector<uint32_t> work;
     auto flow = [&](int64_t target, const VFrame &f) {
         VFrame &d = at[size_t(target)];
@@ -766,12 +778,13 @@ void check_types(ClassClass *cb, MethodBlock *mb) {
         if (width(a.kind) == 2) entry.locals[n++] = VType{upper(a.kind)};
     }
     flow(0, entry);
+    VFrame h; // the frame a handler starts with, reused
     auto handlers = [&](uint32_t pc, const VFrame &f) {
         for (int i = 0; i < mb->exception_table_length; i++) {
             CatchFrame &cf = mb->exception_table[i];
             if (pc < cf.start_pc || pc >= cf.end_pc) continue;
-            VFrame h;
             h.locals = f.locals;
+            h.stack.clear();
             h.stack.push_back(class_type(cf.catchType ? t.class_name(cf.catchType) : "java/lang/Throwable"));
             flow(cf.handler_pc, h);
         }

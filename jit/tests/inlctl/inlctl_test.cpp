@@ -199,6 +199,26 @@ TEST_F(Control, KeywordStrings)
     }
 }
 
+// Every saved option is read from its own bit of the compilation's mask, whichever bit is set;
+// names outside the list (near misses included) and a missing compilation read as off.
+TEST_F(Control, SavedOptionsAreReadFromTheirOwnBit)
+{
+    for (int set = 0; set < CR_SAVE_OPTIONS; set++) {
+        CRinfoT crinfo{};
+        crinfo._compileOptionMask[set / 32] |= 1u << (set % 32);
+        for (int asked = 0; asked < CR_SAVE_OPTIONS; asked++)
+            EXPECT_EQ(cr_option(&crinfo, crSaveOptions[asked]) != 0, asked == set)
+                << crSaveOptions[asked] << " with " << crSaveOptions[set] << " set";
+    }
+    CRinfoT all{};
+    for (int i = 0; i < CR_SAVE_OPTIONS; i++)
+        all._compileOptionMask[i / 32] |= 1u << (i % 32);
+    for (const char *name : {"", "N", "NMI_", "NINLININGX", "ninlining", "NQFSESCAP", "ZZZ", "NMI_TRYX"})
+        EXPECT_FALSE(cr_option(&all, name)) << name;
+    EXPECT_TRUE(cr_option(&all, std::string("NQFSESCAPE").c_str()));
+    EXPECT_FALSE(cr_option(nullptr, "NINLINING"));
+}
+
 TEST_F(Control, ReportOfTheSettings)
 {
     jit_intialize_method_inlining();

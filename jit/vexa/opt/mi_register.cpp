@@ -2,6 +2,8 @@
 // may be inlined: at registration (kind, special targets, tiny and trivial callees, the common
 // restrictions), in a calling context, and against the callee's summary; the test that
 // pre-resolution applies before it walks into a callee.
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -142,14 +144,48 @@ void check_direct_target(MIilistT *mp, MethodBlock *target, MIsinfoT *misinfo, M
 
 } // namespace
 
+namespace {
+
+// The saved option names in strcmp order with their places in crSaveOptions: the inliner asks for
+// options by name many times per compiled method, so a name is found by binary search.
+struct SavedOptionPlaces {
+    std::array<int, CR_SAVE_OPTIONS> place;
+    SavedOptionPlaces()
+    {
+        for (int i = 0; i < CR_SAVE_OPTIONS; i++)
+            place[i] = i;
+        std::sort(place.begin(), place.end(),
+                  [](int a, int b) { return strcmp(crSaveOptions[a], crSaveOptions[b]) < 0; });
+    }
+};
+
+int saved_option_place(const char *name)
+{
+    static const SavedOptionPlaces sorted;
+    int lo = 0, hi = CR_SAVE_OPTIONS;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        int c = strcmp(crSaveOptions[sorted.place[mid]], name);
+        if (c == 0)
+            return sorted.place[mid];
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool_t cr_option(CRinfoT *crinfo, const char *name)
 {
     if (crinfo == nullptr)
         return FALSE;
-    for (int i = 0; i < CR_SAVE_OPTIONS; i++)
-        if (strcmp(crSaveOptions[i], name) == 0)
-            return (crinfo->_compileOptionMask[i / 32] >> (i % 32)) & 1u;
-    return FALSE;
+    int i = saved_option_place(name);
+    if (i < 0)
+        return FALSE;
+    return (crinfo->_compileOptionMask[i / 32] >> (i % 32)) & 1u;
 }
 
 MIilistT *check_and_register_invocation_common_info(MinfoT *minfo, MIsinfoT *misinfo, bool_t resolve_status,
