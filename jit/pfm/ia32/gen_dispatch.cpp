@@ -486,7 +486,7 @@ bool dispatch_int(INSTATTR *ia, CattrT *slot, CattrT *next_slot)
         int type = static_cast<int>((ca->attr >> 16) & 0xFu);
         OPINFO t_hi{};
         t_hi.otype = OPTYPE_VACANT;
-        if (type == T_INT) {
+        if (type == T_INT || type == T_CLASS) {
             set_3ioperands(ia, slot, &t, &s1, nullptr);
         } else {
             if (type == T_LONG)

@@ -325,10 +325,12 @@ int gen_lookupswitch(INSTATTR *ia, OPINFO *soperand, CattrT *cattr, int next_dfs
 namespace {
 
 // Bytes of one element of a constant table of `type` (0 for a type the tables do not have).
+// A reference element is the address of its constant object (a string or a class object),
+// which the non-moving heap keeps in place while its pool keeps it alive.
 int const_table_entry_size(int type)
 {
     switch (type) {
-    case T_INT: case T_FLOAT: return 4;
+    case T_INT: case T_CLASS: case T_FLOAT: return 4;
     case T_LONG: case T_DOUBLE: return 8;
     default: return 0;
     }
@@ -380,7 +382,7 @@ void gen_ldctable(INSTATTR *ia, int type, OPINFO *toperand1, OPINFO *toperand2, 
     int b = _alloc_int_reg(ia, 0x7F & ~(1 << i), 0);
     _gen_move_gr_i4(ia, reg_num[b], static_cast<int32_t>(JIT_PLACEHOLDER));
     auto *table_field = reinterpret_cast<uint8_t *>(here(ia) - 4);
-    if (type == T_INT) {
+    if (type == T_INT || type == T_CLASS) {
         int t = dynamic_reg_propa_if(ia, _get_rd_int_oprnd(ia, toperand1, 1, -1), toperand1);
         _gen_move_gr_mem(ia, reg_num[t], reg_num[b], reg_num[i], 4, 0, 4, no_override);
         if (i != t)

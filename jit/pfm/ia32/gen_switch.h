@@ -16,10 +16,11 @@ int gen_tableswitch(INSTATTR *ia, struct OPINFO *soperand, CattrT *cattr, int ne
 int gen_lookupswitch(INSTATTR *ia, struct OPINFO *soperand, CattrT *cattr, int next_dfs);
 
 // toperand1 := the element `soperand` of the quadruple's constant table (u.h.idx1 elements of
-// `type` at e.ext_attr), read from a copy placed after the method's code. An int table loads
-// into toperand1; a long one into toperand1 (low word) and toperand2 (high word); a float or
-// double one copies the element's bits into the floating local toperand1. The compiler makes
-// int tables (the conversion of a switch that only selects constants); a table of another type
+// `type` at e.ext_attr), read from a copy placed after the method's code. An int table, or a
+// reference table (one word per element: the address of a constant object), loads into
+// toperand1; a long one into toperand1 (low word) and toperand2 (high word); a float or double
+// one copies the element's bits into the floating local toperand1. The compiler makes int
+// tables (the conversion of a switch that only selects constants); a table of another type
 // gives up.
 void gen_ldctable(INSTATTR *ia, int type, struct OPINFO *toperand1, struct OPINFO *toperand2,
                   struct OPINFO *soperand, CattrT *cattr);

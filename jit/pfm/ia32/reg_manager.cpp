@@ -779,8 +779,9 @@ bool fp_position_kept(INSTATTR *ia, const REGINFO *want, int p)
 }
 
 // Turns the x87 stack into the one `want` describes: the values both have from the bottom up
-// stay, the rest is popped (dirty locals stored) and the wanted values are loaded.
-void change_fp_registers(INSTATTR *ia, const REGINFO *want)
+// stay, the rest is popped (dirty locals stored) and the wanted values are loaded, the model
+// following each load. False when the emission was given up.
+bool change_fp_registers(INSTATTR *ia, const REGINFO *want)
 {
     int cb = ia->hw_fp_stack_bottom, wb = want->hw_fp_stack_bottom, wt = want->hw_fp_stack_top;
     int keep = 0;
@@ -795,15 +796,21 @@ void change_fp_registers(INSTATTR *ia, const REGINFO *want)
         uint8_t b = fbit(p);
         const OPINFO &w = want->fp_reg[p & 7];
         ia->hw_fp_stack_top++;
+        fempty(ia, p);
         if ((want->fp_status[3] & b) && is_fp_local(w)) {
             gen_move_freg_local(ia, p, (int)w.data.offset, w.dtype == DATA_DOUBLE);
+            fent(ia, p) = w;   // loaded from its frame slot: valid and clean
+            fst(ia).valid |= b;
         } else if (!(want->fp_status[3] & b)) {
             gen_move_fr_imm(ia, p, 0);   // a dead value: anything
         } else {
             gen_give_up(ia, "an x87 value other than a local at a block edge");
-            return;
+            return false;
         }
+        fst(ia).used |= b;
+        fst(ia).in_use |= b;
     }
+    return true;
 }
 
 }  // namespace
@@ -934,7 +941,7 @@ void swap_entries(INSTATTR *ia, int a, int b)
 
 
 void change_registers(INSTATTR *ia, REGINFO *want, bool defer_loads);
-void change_fp_registers(INSTATTR *ia, const REGINFO *want);
+bool change_fp_registers(INSTATTR *ia, const REGINFO *want);
 
 REGINFO *empty_snapshot(INSTATTR *ia)
 {
@@ -946,6 +953,26 @@ REGINFO *empty_snapshot(INSTATTR *ia)
 }  // namespace
 
 REGINFO *create_default_register_info(INSTATTR *ia) { return empty_snapshot(ia); }
+
+void check_fp_edge_state(INSTATTR *ia, const REGINFO *want)
+{
+    assert(ia->hw_fp_stack_top == want->hw_fp_stack_top && ia->hw_fp_stack_bottom == want->hw_fp_stack_bottom &&
+           "x87 stack depth at a block edge differs from the target's state");
+    for (int p = want->hw_fp_stack_bottom; p < want->hw_fp_stack_top; p++) {
+        uint8_t b = fbit(p);
+        assert(f_in_use(ia, p) && "x87 position at a block edge empty where the target's state has a value");
+        if (!(want->fp_status[1] & b) || !(want->fp_status[3] & b))
+            continue;
+        const OPINFO &c = fent(ia, p), &w = want->fp_reg[p & 7];
+        assert(f_valid(ia, p) && c.otype == w.otype && c.dtype == w.dtype && c.data.offset == w.data.offset &&
+               "x87 value at a block edge not where the target's state keeps it");
+        assert((!f_dirty(ia, p) || (want->fp_status[5] & b)) &&
+               "x87 value at a block edge newer than the frame slot the target's state reads");
+        (void)c;
+        (void)w;
+        (void)b;
+    }
+}
 
 void gen_change_registers(INSTATTR *ia, REGINFO *want, int bb_boundary, int curr_bbidx, int succ_bbidx,
                           int no_force_spill_iregs, int no_force_spill_fregs)
@@ -970,7 +997,7 @@ void change_registers(INSTATTR *ia, REGINFO *want, bool defer_loads)
     for (int i = 0; i < N_INT_REGS; i++)
         if (in_use(ia, i) && lazy(ia, i))
             empty(ia, i);
-    change_fp_registers(ia, want);
+    bool fp_reached = change_fp_registers(ia, want);
     // 1. Values the snapshot does not keep go to memory; so do all but valid locals.
     for (int i = 0; i < N_INT_REGS; i++) {
         if (!in_use(ia, i))
@@ -1018,6 +1045,14 @@ void change_registers(INSTATTR *ia, REGINFO *want, bool defer_loads)
             write_back(ia, j);
         }
     }
+#ifndef NDEBUG
+    // The x87 values the edge keeps must already be where the target's state says: the model
+    // is replaced by that state below, which would hide a value left elsewhere.
+    if (fp_reached)
+        check_fp_edge_state(ia, want);
+#else
+    (void)fp_reached;
+#endif
     restore_register_info(ia, want);
     // A deferred register holds nothing yet; memory holds its local (so it is not dirty).
     STATUSWORD &s = st(ia);

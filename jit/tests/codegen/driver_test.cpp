@@ -1255,7 +1255,7 @@ struct LongWords {
 //     long f(int k)  { L1:2 = ldctable<long>[k]; return L1:2 }
 //     int f(int k)   { L1 = ldctable<float>[k]; return L1 as int bits }
 //     int f(int k)   { L1:2 = ldctable<double>[k]; return word w of L1:2 }   (w = high, low)
-// A table of a type the tables do not have (here a reference table, type 2) still gives up.
+// A table of a type the tables do not have (here a byte table, type 8) still gives up.
 static data_unit typed_local(int i, int tp)
 {
     data_unit u = local(i);
@@ -1325,15 +1325,64 @@ TEST(Driver, ConstantTablesOfLongFloatAndDoubleElements)
                 << k << (high ? " high word" : " low word");
     }
     {
-        static const int32_t refs[] = {0, 0};
+        static const int32_t bytes[] = {0, 0};
         QuadMethod m(1, 3, 1);
         codeattribute &ld = m.quad(1, OPC_LDCTABLE, 2, local(1), local(0), none());
-        ld.attr |= 2u << 16;
-        ld.e.ext_attr = reinterpret_cast<uintptr_t>(refs);
+        ld.attr |= static_cast<uint32_t>(T_BYTE) << 16;
+        ld.e.ext_attr = reinterpret_cast<uintptr_t>(bytes);
         m.quad(1, OPC_IRETURN, 0, none(), local(0), none());
         EXPECT_EQ(emit(m), nullptr);
-        EXPECT_EQ(given_up, "a constant table of type 2");
+        EXPECT_EQ(given_up, "a constant table of type 8");
     }
+}
+
+// A table of reference elements: one word per element, the address of its constant object
+// (two strings, a class's Class object, the null constant), placed after the code like the
+// other tables and read into a reference local.
+//     Object f(int k) { A1 = ldctable<reference>[k]; return A1 }
+// The expected words are the objects' own addresses; the table is found through the immediate
+// of the instruction that loads its address.
+TEST(Driver, ConstantTableOfReferenceElements)
+{
+    // Constant objects as the heap lays them out: a header of two words, then the fields.
+    alignas(8) static uint32_t hello[4] = {0x11, 0, 5, 0};
+    alignas(8) static uint32_t world[4] = {0x11, 0, 5, 0};
+    alignas(8) static uint32_t class_object[4] = {0x22, 0, 0, 0};
+    const uint32_t objects[] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hello)),
+                                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(world)),
+                                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(class_object)), 0u};
+    static uint32_t refs[6];
+    const int picks[6] = {0, 2, 1, 3, 0, 2};   // repeated objects keep their own elements
+    for (int k = 0; k < 6; k++)
+        refs[k] = objects[picks[k]];
+    QuadMethod m(1, 2, 1);
+    codeattribute &ld = m.quad(1, OPC_LDCTABLE, 6, typed_local(1, TP_OBJECT), local(0), none());
+    ld.attr |= static_cast<uint32_t>(T_CLASS) << 16;
+    ld.e.ext_attr = reinterpret_cast<uintptr_t>(refs);
+    m.quad(1, OPC_ARETURN, 0, none(), typed_local(1, TP_OBJECT), none());
+    void *entry = emit(m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(static_cast<uint32_t>(call(entry, {k})), objects[picks[k]]) << k << "\n" << disasm_method();
+    // The table's words: the mov of a 32-bit immediate that names an address past the
+    // instruction itself, on a 32-byte boundary, where the six object addresses lie in order.
+    std::string d = disasm_method();
+    EXPECT_FALSE(has(d, "0xcafebabe")) << d;
+    EXPECT_TRUE(has(d, "*4]")) << d;
+    auto body = reinterpret_cast<uintptr_t>(gen_last_emitted.body);
+    const uint32_t *table = nullptr;
+    for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body)) {
+        size_t at = l.text.find(",0x");
+        if (l.text.rfind("mov ", 0) != 0 || at == std::string::npos || l.text.find('[') != std::string::npos)
+            continue;
+        uintptr_t imm = std::strtoul(l.text.c_str() + at + 1, nullptr, 16);
+        if (imm > body + l.offset && imm < body + 0x10000)
+            table = reinterpret_cast<const uint32_t *>(imm);
+    }
+    ASSERT_NE(table, nullptr) << d;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(table) % 32, 0u) << d;
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(table[k], objects[picks[k]]) << k;
 }
 
 // A long compare-and-branch compares the words themselves (no three-way result): equality the

@@ -164,3 +164,65 @@ TEST(X87Edges, TheTargetsStackIsReached)
             }
         }
 }
+
+// The debug check at a block edge: after the change, every value the target keeps in an x87
+// register must be where the target's state says; the model is replaced by that state next, so
+// a value left elsewhere would otherwise go unnoticed. Hand-corrupted models stop the program,
+// the matching one passes.
+TEST(X87EdgesDeathTest, AValueNotWhereTheTargetKeepsItStops)
+{
+    static INSTATTR a;
+    static OPINFO int_regs[8], fp_regs[8];
+    const std::vector<Pos> target = {{D0, X, true}, {D1, Y, false}};
+    auto model = [](const std::vector<Pos> &now) {
+        std::memset(static_cast<void *>(&a), 0, sizeof a);
+        std::memset(static_cast<void *>(fp_regs), 0, sizeof fp_regs);
+        a.curr_int_reg = int_regs;
+        a.curr_fp_reg = fp_regs;
+        for (size_t p = 0; p < now.size(); p++)
+            bind(a.curr_fp_reg, a.curr_fp_reg_status, static_cast<int>(p), now[p]);
+        a.hw_fp_stack_bottom = 0;
+        a.hw_fp_stack_top = static_cast<int>(now.size());
+    };
+    model(target);
+    REGINFO want = wanted(&a, target);
+    check_fp_edge_state(&a, &want);   // the same state: no stop
+    model({{D0, X, false}, {D1, Y, false}});
+    check_fp_edge_state(&a, &want);   // clean where the target has it dirty: memory is current too
+    struct Corruption {
+        const char *name;
+        std::vector<Pos> now;
+        void (*touch)(INSTATTR *);
+        const char *message;
+    };
+    const Corruption corruptions[] = {
+        {"the two values exchanged", {{D1, Y, false}, {D0, X, true}}, nullptr, "not where the target's state keeps it"},
+        {"another local at the top", {{D0, X, true}, {D1, D1, false}}, nullptr, "not where the target's state keeps it"},
+        {"a dead value where the target has a local", {{D0, X, true}, {D1, -1, false}}, nullptr,
+         "not where the target's state keeps it"},
+        {"the local as a float", {{D0, X, true}, {D1, Y, false}},
+         [](INSTATTR *m) { m->curr_fp_reg[1].dtype = DATA_FLOAT; }, "not where the target's state keeps it"},
+        {"one value short", {{D0, X, true}}, nullptr, "x87 stack depth"},
+        {"one value more", {{D0, X, true}, {D1, Y, false}, {D1, -1, false}}, nullptr, "x87 stack depth"},
+        {"the same stack renumbered", {{D0, X, true}, {D1, Y, false}},
+         [](INSTATTR *m) {
+             m->hw_fp_stack_bottom = 1;
+             m->hw_fp_stack_top = 3;
+         },
+         "x87 stack depth"},
+        {"newer than the slot the target reads", {{D0, X, true}, {D1, Y, true}}, nullptr, "newer than the frame slot"},
+        {"a position not in use", {{D0, X, true}, {D1, Y, false}},
+         [](INSTATTR *m) { m->curr_fp_reg_status.in_use &= static_cast<uint8_t>(~2u); }, "empty where"},
+    };
+    for (const Corruption &c : corruptions) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(
+            {
+                model(c.now);
+                if (c.touch != nullptr)
+                    c.touch(&a);
+                check_fp_edge_state(&a, &want);
+            },
+            c.message);
+    }
+}

@@ -92,6 +92,10 @@ void BB_change_register_info(INSTATTR *ia, int src_bb, int target_bb, int emit);
 // makes the model equal to it.
 void gen_change_registers(INSTATTR *ia, REGINFO *want, int bb_boundary, int curr_bbidx, int succ_bbidx,
                           int no_force_spill_iregs, int no_force_spill_fregs);
+// Debug check at a block edge: every x87 value that `want` keeps in a register is at the
+// position `want` names in the current model (same local, same type, and not dirty where `want`
+// expects memory current), and the stack depth matches. Stops the program otherwise.
+void check_fp_edge_state(INSTATTR *ia, const REGINFO *want);
 REGINFO *create_default_register_info(INSTATTR *ia);
 int is_same_register_info(INSTATTR *ia, REGINFO *saved);
 void free_saved_register_info(INSTATTR *ia);
