@@ -497,7 +497,8 @@ void prepare_methods(ClassClass *cb) {
 void mark_not_compilable(ClassClass *cb) {
     for (int i = 0; i < cb->methods_count; i++) {
         MethodBlock *mb = &cb->methods[i];
-        if (!jit_compilable(mb)) {
+        if ((mb->flags & MB_FLAG_CALLER_SENSITIVE) ||
+            ((mb->member.access & ACC_NATIVE) && lookup_native(cb, mb) != nullptr)) {
             mb->xe.jit_data.CompiledCodeFlags |= CCF_DO_NOT_COMPILE;
         }
     }
@@ -520,35 +521,29 @@ std::string library_dir() {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-std::string compiler_file(const std::string &name) {
-#if defined(VEXA_DEBUG) && VEXA_DEBUG
-    return "lib" + name + "_g.so";
-#else
-    return "lib" + name + ".so";
-#endif
-}
-
-// The compiler library beside the machine, or in the library folder above it (the lib/classic
-// layout of the machine as a shared library, the bin/lib layout of the runner); empty when it is
-// none of them (then only the loader's search path may know it).
-std::string compiler_path(const std::string &name) {
-    std::string file = compiler_file(name);
-    std::string dir = library_dir();
-    for (const std::string &candidate : {dir + "/" + file, dir + "/../" + file, dir + "/../lib/" + file}) {
-        if (access(candidate.c_str(), F_OK) == 0) {
-            return candidate;
-        }
-    }
-    return std::string();
-}
-
 void *open_compiler(const std::string &name, std::string &tried) {
+#if defined(VEXA_DEBUG) && VEXA_DEBUG
+    std::string file = "lib" + name + "_g.so";
+#else
+    std::string file = "lib" + name + ".so";
+#endif
+    std::string dir = library_dir();
     // Its functions are bound at their first call: binding all of the compiler's calls at load
     // time cost more than the rest of the compiler's start-up together, for functions most runs
     // never call. (Every symbol the library needs is defined by the libraries it names.)
     const int mode = RTLD_LAZY | RTLD_LOCAL;
-    std::string path = compiler_path(name);
-    void *h = dlopen(path.empty() ? compiler_file(name).c_str() : path.c_str(), mode);
+    // Beside the machine, or in the library folder above it (the lib/classic layout of the
+    // machine as a shared library, the bin/lib layout of the runner).
+    for (const std::string &candidate : {dir + "/" + file, dir + "/../" + file, dir + "/../lib/" + file}) {
+        if (access(candidate.c_str(), F_OK) == 0) {
+            void *h = dlopen(candidate.c_str(), mode);
+            if (h == nullptr) {
+                tried = dlerror();
+            }
+            return h;
+        }
+    }
+    void *h = dlopen(file.c_str(), mode);
     if (h == nullptr) {
         tried = dlerror();
     }
@@ -588,37 +583,42 @@ void jit_link_classes_to(void (*link_class)(ClassClass *)) {
     started = link_class != nullptr;
 }
 
-namespace {
-
-// Whether the compiler must start with the machine: when anything asks it for output or work
-// at its start (options, debug options, the compile history, a debugger trap, the compiler's
-// properties) or asks for transfers at backward jumps, which no call count would lead to.
-bool compiler_start_wanted() {
-    if (jit_transfer_threshold != 0) {
-        return true;
+void jit_start(ExecEnv *ee) {
+    bool found = false;
+    std::string name = property("java.compiler", &found);
+    if (!found) {
+        name = "Lumora";
     }
-    for (char **e = environ; e != nullptr && *e != nullptr; e++) {
-        const char *v = *e;
-        if (v[0] != 'L' || strncmp(v, "LUMORA_", 7) != 0) {
-            continue;
-        }
-        for (const char *n : {"COMPILEOPT=", "DEBUGOPT=", "COMPILING=", "INT_3="}) {
-            if (strncmp(v + 7, n, strlen(n)) == 0) {
-                return true;
-            }
-        }
+    if (name.empty() || name == "NONE") {
+        return;
     }
-    for (const auto &p : options.properties) {
-        if (p.first.compare(0, 15, "com.varden.jit.") == 0) {
-            return true;
+    if (const char *t = getenv("VARDEN_MIXED_MODE_THRESHOLD"); t != nullptr && *t != '\0') {
+        char *end = nullptr;
+        long v = strtol(t, &end, 10);
+        if (end == t || *end != '\0' || v < 0 || v >= XE_NEVER_COMPILE) {
+            fprintf(stderr, "Warning: VARDEN_MIXED_MODE_THRESHOLD=%s is not a count from 0 to %d; using %d\n", t,
+                    XE_NEVER_COMPILE - 1, kDefaultThreshold);
+        } else {
+            threshold = uint16_t(v);
         }
     }
-    return false;
-}
-
-// Hands the machine to the loaded compiler `h`: the link vector, the classes loaded so far, the
-// compiler's start. With `counting` the methods keep the countdowns they ran down meanwhile.
-void link_compiler(ExecEnv *ee, void *h, const std::string &name, bool counting) {
+    if (const char *t = getenv("VARDEN_TRANSFER_THRESHOLD"); t != nullptr && *t != '\0') {
+        char *end = nullptr;
+        long v = strtol(t, &end, 10);
+        if (end == t || *end != '\0' || v < 1 || v > INT32_MAX) {
+            fprintf(stderr, "Warning: VARDEN_TRANSFER_THRESHOLD=%s is not a count from 1 to %d; no transfers\n", t,
+                    INT32_MAX);
+        } else {
+            jit_transfer_threshold = uint32_t(v);
+        }
+    }
+    std::string why;
+    void *h = open_compiler(name, why);
+    if (h == nullptr) {
+        fprintf(stderr, "Warning: JIT compiler \"%s\" not found (%s); the methods will be interpreted.\n",
+                name.c_str(), why.c_str());
+        return;
+    }
     auto start = reinterpret_cast<void (*)(JITInterface6 *)>(dlsym(h, "java_lang_Compiler_start"));
     if (start == nullptr) {
         fprintf(stderr, "Warning: \"%s\" is not a JIT compiler (no java_lang_Compiler_start); the methods will be "
@@ -640,13 +640,7 @@ void link_compiler(ExecEnv *ee, void *h, const std::string &name, bool counting)
     for_each_class([](ClassClass *cb, void *v) { static_cast<std::vector<ClassClass *> *>(v)->push_back(cb); },
                    &before);
     for (ClassClass *cb : before) {
-        if (counting) {
-            for (int i = 0; i < cb->methods_count; i++) {
-                cb->methods[i].invoker = plain_invoker_for(&cb->methods[i]);
-            }
-        } else {
-            prepare_methods(cb);
-        }
+        prepare_methods(cb);
     }
     start(&lv);
     if (CompilerLinkClass == nullptr) {
@@ -654,7 +648,6 @@ void link_compiler(ExecEnv *ee, void *h, const std::string &name, bool counting)
         for (ClassClass *cb : before) {
             for (int i = 0; i < cb->methods_count; i++) {
                 cb->methods[i].invoker = nullptr;
-                cb->methods[i].xe.before_compile = XE_NEVER_COMPILE;
             }
         }
         return;
@@ -666,116 +659,6 @@ void link_compiler(ExecEnv *ee, void *h, const std::string &name, bool counting)
     jit_loaded = true;
     if (vv.mmi.jit_compile.Java != nullptr) {
         jit_compiled_invoker = vv.mmi.jit_compile.Java;
-    }
-}
-
-} // namespace
-
-bool jit_compilable(MethodBlock *mb) {
-    return !(mb->flags & MB_FLAG_CALLER_SENSITIVE) &&
-           !((mb->member.access & ACC_NATIVE) && lookup_native(mb->member.clazz, mb) != nullptr);
-}
-
-bool jit_deferred;
-uint16_t jit_initial_countdown = XE_NEVER_COMPILE;
-
-namespace {
-std::string compiler_name; // empty: no compiler
-} // namespace
-
-// Reads the compiler's name and the counts before the first class is read. With `may_defer`
-// and nothing that wants the compiler at once, its start waits: the methods count their calls
-// down in the interpreter from the moment their class is read, and the first method whose count
-// runs out, or the first thread started or attached besides the first one, loads and starts the
-// compiler (jit_start_deferred). A program that compiles nothing never pays for it. While one
-// Java thread runs, the compiler's start (which enters the monitor of every loaded class) can
-// wait for no other thread; a thread that attaches starts it before it runs Java code, holding
-// no monitor another thread may wait for.
-void jit_configure(bool may_defer) {
-    bool found = false;
-    std::string name = property("java.compiler", &found);
-    if (!found) {
-        name = "Lumora";
-    }
-    if (name.empty() || name == "NONE") {
-        return;
-    }
-    compiler_name = name;
-    if (const char *t = getenv("VARDEN_MIXED_MODE_THRESHOLD"); t != nullptr && *t != '\0') {
-        char *end = nullptr;
-        long v = strtol(t, &end, 10);
-        if (end == t || *end != '\0' || v < 0 || v >= XE_NEVER_COMPILE) {
-            fprintf(stderr, "Warning: VARDEN_MIXED_MODE_THRESHOLD=%s is not a count from 0 to %d; using %d\n", t,
-                    XE_NEVER_COMPILE - 1, kDefaultThreshold);
-        } else {
-            threshold = uint16_t(v);
-        }
-    }
-    if (const char *t = getenv("VARDEN_TRANSFER_THRESHOLD"); t != nullptr && *t != '\0') {
-        char *end = nullptr;
-        long v = strtol(t, &end, 10);
-        if (end == t || *end != '\0' || v < 1 || v > INT32_MAX) {
-            fprintf(stderr, "Warning: VARDEN_TRANSFER_THRESHOLD=%s is not a count from 1 to %d; no transfers\n", t,
-                    INT32_MAX);
-        } else {
-            jit_transfer_threshold = uint32_t(v);
-        }
-    }
-    // A compiler named on the command line is looked for (and missed) at once.
-    if (may_defer && !found && !compiler_start_wanted()) {
-        jit_deferred = true;
-        jit_initial_countdown = threshold;
-    }
-}
-
-void jit_start(ExecEnv *ee) {
-    if (compiler_name.empty()) {
-        return;
-    }
-    if (jit_deferred) {
-        // Classes read before jit_configure (none, as the machine boots today) count as well.
-        for_each_class([](ClassClass *cb, void *) {
-            for (int i = 0; i < cb->methods_count; i++) {
-                if (cb->methods[i].xe.before_compile == XE_NEVER_COMPILE) {
-                    cb->methods[i].xe.before_compile = threshold;
-                }
-            }
-        }, nullptr);
-        return;
-    }
-    std::string why;
-    void *h = open_compiler(compiler_name, why);
-    if (h == nullptr) {
-        fprintf(stderr, "Warning: JIT compiler \"%s\" not found (%s); the methods will be interpreted.\n",
-                compiler_name.c_str(), why.c_str());
-        return;
-    }
-    link_compiler(ee, h, compiler_name, false);
-}
-
-void jit_start_deferred(ExecEnv *ee) {
-    if (!jit_deferred) {
-        return;
-    }
-    // From here on calls are interpreted until the compiler has started (a class the start
-    // reads, or another thread, does not start it again), and classes read meanwhile are left
-    // to the interpreter, as classes read during a start with the machine are.
-    jit_deferred = false;
-    jit_initial_countdown = XE_NEVER_COMPILE;
-    std::string why;
-    void *h = open_compiler(compiler_name, why);
-    if (h == nullptr) {
-        fprintf(stderr, "Warning: JIT compiler \"%s\" not found (%s); the methods will be interpreted.\n",
-                compiler_name.c_str(), why.c_str());
-    } else {
-        link_compiler(ee, h, compiler_name, true);
-    }
-    if (!jit_loaded) {
-        for_each_class([](ClassClass *cb, void *) {
-            for (int i = 0; i < cb->methods_count; i++) {
-                cb->methods[i].xe.before_compile = XE_NEVER_COMPILE;
-            }
-        }, nullptr);
     }
 }
 
