@@ -5,11 +5,13 @@
 # with its optimising compiler only (-XX:-TieredCompilation), all under the IA-32 emulator;
 # checks that every run prints what the interpreting JVM prints, and prints one table.
 #
-#   bench/run.sh [-B build-dir] [-j jobs] [name ...]
+#   bench/run.sh [-B build-dir] [-j jobs] [-t seconds] [name ...]
 #
 # Every benchmark of the list below runs unless names are given; -j runs that many benchmarks at
 # once (1 by default; the runs of one benchmark stay one after another), the table keeps the
 # order of the list. Builds what is missing first (cmake --build). Without vmrun only the JVM columns are filled.
+# -t (or BENCH_LIMIT) bounds each run to that many seconds (1800 by default, 0 for no bound): a run
+# that takes longer is stopped, its cell reads TIMEOUT and its output is not compared.
 # The rest of the environment goes to every vmrun run (VARDEN_MIXED_MODE_THRESHOLD, ...), e.g.
 #   VARDEN_MIXED_MODE_THRESHOLD=2 bench/run.sh ICallLoop
 # BENCH_TIME=cpu times the processor time of each run instead of the wall time; BENCH_TIME=insns
@@ -21,11 +23,14 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 jobs=1
-usage() { echo "usage: bench/run.sh [-B build-dir] [-j jobs] [name ...]" >&2; exit 2; }
-while getopts "B:j:" o; do
+limit=${BENCH_LIMIT:-1800}
+usage() { echo "usage: bench/run.sh [-B build-dir] [-j jobs] [-t seconds] [name ...]" >&2; exit 2; }
+[[ $limit =~ ^[0-9]+$ ]] || { echo "BENCH_LIMIT=$limit is not a number of seconds" >&2; exit 2; }
+while getopts "B:j:t:" o; do
     case $o in
     B) build=$(realpath -m "$OPTARG") ;;
     j) [[ $OPTARG =~ ^[1-9][0-9]*$ ]] || usage; jobs=$OPTARG ;;
+    t) [[ $OPTARG =~ ^[0-9]+$ ]] || usage; limit=$OPTARG ;;
     *) usage ;;
     esac
 done
@@ -82,6 +87,10 @@ fi
 run() {
     local out=$1 s e rc TIMEFORMAT='%U %S'
     shift
+    if [ "$limit" -gt 0 ]; then
+        # the whole process group of the run goes when the time is up (SIGKILL 10 s later)
+        set -- timeout -k 10 "$limit" "$@"
+    fi
     s=$(now)
     if [ -n "$icount" ]; then
         rm -f "$out.insns"
@@ -91,6 +100,7 @@ run() {
     fi
     rc=$?
     e=$(now)
+    if [ "$limit" -gt 0 ] && { [ $rc = 124 ] || [ $rc = 137 ]; }; then echo TIMEOUT; return; fi
     if [ $rc != 0 ]; then echo "FAIL($rc)"; return; fi
     if [ -n "$icount" ]; then
         if [ -s "$out.insns" ]; then awk '/^insns / { printf "%.1f", $2 / 1e6 }' "$out.insns"; else echo "FAIL(count)"; fi
@@ -125,7 +135,16 @@ bench_row() {
     # shellcheck disable=SC2086
     tc=$(run "$out.c2" "$root/scripts/jvm32" -XX:-TieredCompilation $heap -cp "$classes" "$name" $args)
     tv=- td=- tn=- same=same rd=- rj=- rc2=- rn=- cv=- cdf=- rc=-
-    cmp -s "$out.jvm" "$out.c2" || same=DIFFERENT
+    # same_as RESULT FILE: compares a run's output with the interpreting JVM's, unless one of
+    # them timed out (then the row says so)
+    same_as() {
+        if [ "$1" = TIMEOUT ] || [ "$tj" = TIMEOUT ]; then
+            [ "$same" = DIFFERENT ] || same=TIMEOUT
+        elif ! cmp -s "$out.jvm" "$2"; then
+            same=DIFFERENT
+        fi
+    }
+    same_as "$tc" "$out.c2"
     if [ -n "$vmrun" ]; then
         # shellcheck disable=SC2086
         tv=$(run "$out.vm" $emu "$vmrun" -Djava.compiler=NONE $heap -cp "$classes" "$name" $args)
@@ -133,9 +152,9 @@ bench_row() {
         td=$(run "$out.dflt" env -u LUMORA_COMPILEOPT $emu "$vmrun" $heap -cp "$classes" "$name" $args)
         # shellcheck disable=SC2086
         tn=$(run "$out.nall" env LUMORA_COMPILEOPT=NALL $emu "$vmrun" $heap -cp "$classes" "$name" $args)
-        for o in vm dflt nall; do
-            cmp -s "$out.jvm" "$out.$o" || same=DIFFERENT
-        done
+        same_as "$tv" "$out.vm"
+        same_as "$td" "$out.dflt"
+        same_as "$tn" "$out.nall"
         if number "$tv" && number "$td"; then rd=$(ratio_of "$td" "$tv"); fi
         if number "$tv" && number "$tj"; then rj=$(ratio_of "$tv" "$tj"); fi
         if number "$td" && number "$tc"; then rc2=$(ratio_of "$td" "$tc"); fi
@@ -176,5 +195,5 @@ echo "transfers into a running method off: a loop in main, or in a method called
 echo "machine's countdown, stays interpreted);"
 echo "NALL = our VM compiling with LUMORA_COMPILEOPT=NALL; jvm C2 = the i386 JVM with -XX:-TieredCompilation;"
 echo "dflt/vm, vm/jvm, dflt/C2, dflt/NALL are ratios of those columns;"
-echo "result: whether every run printed what jvm -Xint printed; call ns = the cost of one call a"
+echo "result: whether every run printed what jvm -Xint printed (TIMEOUT: a run ran past the limit); call ns = the cost of one call a"
 echo "benchmark measured itself (vmrun, then default), ratio = dflt ns / call ns"
