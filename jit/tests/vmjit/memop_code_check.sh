@@ -89,9 +89,10 @@ inplace staticsD "fmul QWORD PTR ds:0x[0-9a-f]+"
 inplace staticsF "fdiv DWORD PTR ds:0x[0-9a-f]+"
 inplace elementD "fmul QWORD PTR $element"
 inplace elementF "fdiv DWORD PTR $element"
-# Applied first or compared: loaded (fld) from the frame slot its load filled.
+# Applied first or compared: loaded (fld) from the frame slot its load filled. (Only the code
+# before the padding: what follows it is data, which objdump decodes as whatever it resembles.)
 for m in firstF cmpD; do
-    grep -q -E "^f(add|sub|subr|mul|div|divr|com|comp) (DWORD|QWORD) PTR $field\$" "$tmp/$m.s" &&
+    sed '/^int3$/,$d' "$tmp/$m.s" | grep -q -E "^f(add|sub|subr|mul|div|divr|com|comp) (DWORD|QWORD) PTR $field\$" &&
         fail "$m: a field read in place"
     echo "$m: not in place"
 done
