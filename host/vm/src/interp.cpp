@@ -303,13 +303,10 @@ PLAIN_INVOKER bool_t invoke_sync_java_catch(HObject *, MethodBlock *mb, int n, E
           mb->member.signature);
 }
 
-// A call through mb->invoker: the arguments are the top words of the innermost frame's operand
-// stack, which the invoker replaces by the result.
-static inline bool jit_invoke(ExecEnv *ee, MethodBlock *mb, invoker_t invoker, uint32_t *args) {
-    Frame *caller = static_cast<Frame *>(ee->current_frame);
-    if (caller == nullptr) {
-        return invoke_interpreted(ee, mb, args);
-    }
+// A call through mb->invoker from the frame `caller`: the arguments are the top words of its
+// operand stack, which the invoker replaces by the result.
+static inline bool invoke_through(ExecEnv *ee, Frame *caller, MethodBlock *mb, invoker_t invoker,
+                                  uint32_t *args) {
     uint32_t *saved = caller->sp;
     caller->sp = args + mb->args_size;
     HObject *o = (mb->member.access & ACC_STATIC) ? mb->member.clazz->mirrored_data.classobject
@@ -320,6 +317,15 @@ static inline bool jit_invoke(ExecEnv *ee, MethodBlock *mb, invoker_t invoker, u
     }
     caller->sp = saved;
     return ok != FALSE;
+}
+
+// The same from the innermost frame, looked up.
+static inline bool jit_invoke(ExecEnv *ee, MethodBlock *mb, invoker_t invoker, uint32_t *args) {
+    Frame *caller = static_cast<Frame *>(ee->current_frame);
+    if (caller == nullptr) {
+        return invoke_interpreted(ee, mb, args);
+    }
+    return invoke_through(ee, caller, mb, invoker, args);
 }
 
 // With a compiler started, a method whose invoker is not a plain one is called through it. A
@@ -342,16 +348,7 @@ static inline bool invoke_from(ExecEnv *ee, Frame *caller, MethodBlock *mb, uint
     if (__builtin_expect(mb->xe.before_compile != XE_NEVER_COMPILE, 0)) {
         invoker_t invoker = mb->invoker;
         if (invoker == jit_compiled_invoker || (jit_loaded && !jit_plain_invoker(invoker))) {
-            uint32_t *saved = caller->sp;
-            caller->sp = args + mb->args_size;
-            HObject *o = (mb->member.access & ACC_STATIC) ? mb->member.clazz->mirrored_data.classobject
-                                                          : reinterpret_cast<HObject *>(args[0]);
-            bool_t ok = invoker(o, mb, mb->args_size, ee);
-            if (__builtin_expect(ee->current_frame != caller, 0)) {
-                invoker_changed_frames(mb);
-            }
-            caller->sp = saved;
-            return ok != FALSE;
+            return invoke_through(ee, caller, mb, invoker, args);
         }
     }
     return invoke_interpreted(ee, mb, args);
