@@ -57,6 +57,9 @@ else()
 endif()
 
 find_program(VEXA_OBJDUMP objdump REQUIRED)
+# The check that a library's objects define no weak symbol of their own (weak_definitions.py).
+find_program(VEXA_READELF readelf REQUIRED)
+set(VEXA_WEAK_DEFINITIONS ${CMAKE_CURRENT_LIST_DIR}/weak_definitions.py)
 
 # JNI headers: the ones of the machine's JDK (the JNI types are the same on IA-32).
 find_program(VEXA_JAVAC javac REQUIRED)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fake_vm.h"
+#include "jit_cattr_gen.h"
 #include "jit_frontend.h"
 #include "jit_ipa.h"
 #include "jit_loop.h"
@@ -297,6 +298,108 @@ TEST_F(Inlrec, PatchesOfAnInterlockingGuard)
     mp->_attr2 = MIIATTR2_INTERLOCKING_GUARD;
     mp->_m[2]._ilg_info = &ilg;
     EXPECT_EQ(calc_num_of_interlock_cha(mp, nullptr), 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// The position of a call site once its instruction exists
+
+// A site at pc 10, the call's instruction 5 of block 3; its receiver loaded at `receiver_pc` and
+// one more argument at pc 9. The bytecode-offset map, worked by hand: pcs 0-4 lie in block 2
+// (instructions 0-4), pcs 5-12 in block 3 (instructions 0-7).
+struct PlacedSite {
+    codeposT pc2bb[13];
+    MIposT pos[2];
+    uint16_t attrs[2] = {};
+    MIpinfoT pi{};
+    std::vector<char> raw = std::vector<char>(sizeof(MIilistT) + 2 * sizeof(MImethodT), 0);
+    MIilistT *mp = reinterpret_cast<MIilistT *>(raw.data());
+    PlacedSite(uint32_t attr, int32_t receiver_pc)
+    {
+        for (uint32_t pc = 0; pc < 13; pc++)
+            pc2bb[pc] = pc < 5 ? codeposT{2, pc} : codeposT{3, pc - 5};
+        pos[0] = MIposT{receiver_pc, {7, 7}};
+        pos[1] = MIposT{9, {7, 7}};
+        pi._n_param = 2;
+        pi._parameter_attr = attrs;
+        pi._parameter_pos = pos;
+        mp->_attr = attr | MIIATTR_POS_BY_PC;
+        mp->_pos._pc = 10;
+        mp->_param_info = &pi;
+    }
+};
+
+// Block and instruction of the site and of each argument's load; a site not to be carried out
+// keeps its argument positions as they were.
+TEST_F(Inlrec, CallPositionAndArgumentLoads)
+{
+    constexpr uint32_t CARRY_OUT = MIIATTR_DO_EXECUTION | MIIATTR_ENABLE_INLINING;
+    struct Case {
+        uint32_t attr;
+        int32_t receiver_pc;
+        int16_t receiver_index, argument_index;   // -2: left as it was (7)
+    } cases[] = {
+        {CARRY_OUT, 7, 2, 4},    // both loads in the call's block
+        {CARRY_OUT, 3, -1, 4},   // the receiver in an earlier block
+        {CARRY_OUT, -1, -1, 4},  // the receiver has no load of its own
+        {0, 7, -2, -2},          // not carried out
+    };
+    MinfoT minfo{};
+    CRinfoT crinfo{};
+    minfo._crinfo = &crinfo;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << k.attr << std::dec << " receiver at " << k.receiver_pc);
+        PlacedSite s(k.attr, k.receiver_pc);
+        update_location_info_of_method_invocation_info(s.mp, s.pc2bb, &minfo);
+        EXPECT_EQ(s.mp->_pos._cfg._bb_idx, 3);
+        EXPECT_EQ(s.mp->_pos._cfg._ca_idx, 5);
+        EXPECT_EQ(s.mp->_attr, k.attr);   // only the by-offset bit goes
+        EXPECT_EQ(s.pos[0]._cfg._ca_idx, k.receiver_index == -2 ? 7 : k.receiver_index);
+        EXPECT_EQ(s.pos[1]._cfg._ca_idx, k.argument_index == -2 ? 7 : k.argument_index);
+        if (k.receiver_index != -2) {
+            EXPECT_EQ(s.pos[0]._cfg._bb_idx, 3);
+            EXPECT_EQ(s.pos[1]._cfg._bb_idx, 3);
+        }
+    }
+}
+
+// A dispatched site whose guard can only test the receiver's class (no class-hierarchy patches:
+// option NCHA, or NMI_CHAPATCH for the method; or a target decided half-way) is not carried out
+// when its receiver is loaded outside the call's block. Expected bits worked by hand.
+TEST_F(Inlrec, DispatchedSiteWithoutItsReceiverInTheBlock)
+{
+    MethodBlock *mb = vm_host_method("ir/Self", "two");
+    ASSERT_NE(mb, nullptr);
+    constexpr uint32_t CARRY_OUT = MIIATTR_DO_EXECUTION | MIIATTR_ENABLE_INLINING;
+    constexpr uint32_t VIRTUAL = 3u << MIIATTR_CALL_KIND_SHIFT, INTERFACE = 7u << MIIATTR_CALL_KIND_SHIFT;
+    constexpr uint32_t NONVIRTUAL = 1u << MIIATTR_CALL_KIND_SHIFT, HALF = MIIATTR_HALF_DEVIRTUALIZATION;
+    struct Case {
+        const char *options;
+        uint32_t attr;
+        int32_t receiver_pc;   // 3: earlier block, 7: the call's block, -1: no load
+        bool carried_out;
+    } cases[] = {
+        {"", VIRTUAL, 3, true},                  // patches guard it
+        {"NCHA", VIRTUAL, 3, false},
+        {"NMI_CHAPATCH", VIRTUAL, 3, false},
+        {"NMI_CHAPATCH", INTERFACE, 3, false},
+        {"", VIRTUAL | HALF, 3, false},
+        {"", INTERFACE | HALF, -1, false},
+        {"NCHA", VIRTUAL | HALF, 7, true},       // the receiver beside the call
+        {"NCHA", NONVIRTUAL, 3, true},           // not dispatched
+        {"NCHA", HALF, 3, true},                 // static
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(::testing::Message() << "options \"" << k.options << "\" attr " << std::hex << k.attr
+                                          << std::dec << " receiver at " << k.receiver_pc);
+        MinfoT minfo{};
+        CRinfoT crinfo{};
+        vm_host_use_options(k.options, mb, &crinfo);
+        minfo._crinfo = &crinfo;
+        PlacedSite s(k.attr | CARRY_OUT, k.receiver_pc);
+        update_location_info_of_method_invocation_info(s.mp, s.pc2bb, &minfo);
+        EXPECT_EQ(s.mp->_attr, k.attr | (k.carried_out ? CARRY_OUT : 0u));
+        jit_options_discard();
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -476,7 +476,7 @@ typedef enum jit_stage_id {
 
 typedef struct jit_stage {
     jit_stage_id id;
-    int number;                     // the driver's step; a stand-in exits with -number
+    int number;                     // the driver's step number
     const char *name;
     jit_stage_fn run;
     bool_t under_cha_lock;          // runs in the emission section (class-hierarchy lock held)
@@ -663,7 +663,7 @@ static inline bool_t copt(const char *name)
     return jit_copt_query(name);
 }
 
-// Stages of other subsystems that are not in this library yet (their stand-ins).
+// Start-up and per-class services of other subsystems that compile control calls.
 void jit_intialize_method_inlining(void);
 void *allocate_miainfo(MinfoT *minfo, ExecEnv *ee);
 void trivJudgeTrivialInvokers(ClassClass *cb);

@@ -184,7 +184,7 @@ int dataflow_athrow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 int CheckThisFromNew(MinfoT *minfo, BBattrT *BB, CattrT *cattr);
 
 // ---------------------------------------------------------------------------------------
-// Passes of later parts, called by the driver (their stand-ins are in pending_parts.cpp)
+// Passes of the quadruple optimizer's other modules, called by its driver
 
 int dataflow_Q_copypropa(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, bool_t is_first);
 int dataflow_Q_deadstore(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, bool_t is_shrink);

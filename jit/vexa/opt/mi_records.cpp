@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "jit_bytecode.h"
+#include "jit_cattr_gen.h"
+#include "jit_compile.h"
+#include "jit_frontend.h"
 
 // The record lives in the compilation's main pool and allocates there: it dies with the
 // compilation, whatever way the compilation ends.
@@ -110,6 +113,45 @@ MIilistT *duplicate_milist(MIilistT *mp, MIilistT *end_mp, MCTnodeT *node, MIain
 MIilistT *duplicate_callee_list_to_milist(MIsinfoT *misinfo, MCTnodeT *node, MIainfoT *miainfo)
 {
     return duplicate_milist(misinfo->_callee_list, nullptr, node, miainfo);
+}
+
+// ---------------------------------------------------------------------------------------
+// The position of a call site once the front end has placed its instruction
+
+void update_location_info_of_method_invocation_info(MIilistT *mp, codeposT *pc2bb_table, MinfoT *minfo)
+{
+    const codeposT &at = pc2bb_table[mp->_pos._pc];
+    mp->_pos._cfg._bb_idx = (int16_t)at.bb_no;
+    mp->_pos._cfg._ca_idx = (int16_t)at.offset;
+    mp->_attr &= ~MIIATTR_POS_BY_PC;
+    if (!Is_do_execution_milist(mp))
+        return;
+    MIpinfoT *pi = mp->_param_info;
+    assert(pi != nullptr && "a site to carry out has its parameter information");
+    if (pi == nullptr || pi->_parameter_pos == nullptr)
+        return;
+    // Each argument's load: its index when it lies in the call's block, -1 when it has no
+    // offset or lies in an earlier block (blocks are numbered in bytecode order, and the load
+    // comes before the call).
+    for (int k = 0; k < pi->_n_param; k++) {
+        MIposT *pp = &pi->_parameter_pos[k];
+        pp->_cfg._bb_idx = (int16_t)at.bb_no;
+        pp->_cfg._ca_idx = -1;
+        if (pp->_pc < 0)
+            continue;
+        const codeposT &load = pc2bb_table[pp->_pc];
+        assert(load.bb_no <= at.bb_no && "an argument is loaded before its call");
+        if (load.bb_no == at.bb_no)
+            pp->_cfg._ca_idx = (int16_t)load.offset;
+    }
+    // A dispatched site that can be guarded only by testing its receiver's class needs the
+    // receiver's load beside the call: without class-hierarchy patches, or when its target is
+    // decided half-way, a receiver loaded in another block leaves the call as it is.
+    if (!Is_specialized_milist(mp) || pi->_n_param == 0)
+        return;
+    const bool_t no_patches = copt("NCHA") || cr_option(minfo->_crinfo, "NMI_CHAPATCH");
+    if ((no_patches || Is_half_devirtualization_milist(mp)) && pi->_parameter_pos[0]._cfg._ca_idx == -1)
+        mp->_attr &= ~(MIIATTR_DO_EXECUTION | MIIATTR_ENABLE_INLINING);
 }
 
 // ---------------------------------------------------------------------------------------

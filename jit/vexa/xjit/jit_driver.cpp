@@ -3,8 +3,7 @@
 // The order lives in one place, the table `jit_pipeline` below: the stages of the other
 // subsystems (front end, optimizers, allocators, code emission) and the driver's own steps
 // between them. A stage goes on (0), fails the attempt by return (non-zero), or leaves through
-// the compile loop's exit point with a negative value. Stages not yet in the library are
-// stand-ins that leave that way with their step number, so the method stays interpreted.
+// the compile loop's exit point with a negative value.
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -50,7 +49,7 @@ void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage) = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
-// Stand-ins of the stages that later parts of the compiler bring
+// The stages of the other subsystems, as the table calls them
 
 // The front end: blocks, code attributes, exception and subroutine tables, depth-first list.
 // Debug option "bctraverse" (with its method filter) dumps what it built.
