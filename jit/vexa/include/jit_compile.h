@@ -483,7 +483,7 @@ typedef struct jit_stage {
 } jit_stage;
 
 extern jit_stage jit_pipeline[JIT_STAGE_COUNT];
-// Replaces the stage `id` (tests, and later modules while they are brought in); returns the old one.
+// Replaces the stage `id` (for tests); returns the old one.
 jit_stage_fn jit_set_stage(jit_stage_id id, jit_stage_fn fn);
 // Leaves the compile attempt through the compile loop's exit point with `value` (negative).
 [[noreturn]] void jit_stage_exit(int value);
