@@ -5,7 +5,8 @@
 #   devirt_sync_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS(comma-separated) KEPT
 # Its callers' join code holds the monitor enter of an inlined synchronized method (Box.put), in
 # straight-line code (chain), at a branch (pick), in loops (pickLoop, chainLoop, run again with the
-# loop tables built) and in a try region (chainTry). After the guard merging, the monitor enter went
+# loop tables built) and in a try region (chainTry); vj.SyncJoin.block's join code holds a block-
+# level monitor enter and exit (no handler). After the guard merging, the monitor enter went
 # onto both paths: a rare block (a slow path's copy of the join code) and a block off the rare
 # paths each hold an enter of the same sync id, no guard is reached from a rare block going
 # forward, and in the straight-line shapes the second guard holds its patch alone. The program
@@ -16,7 +17,7 @@
 vm=$1 cp=$2 copt=${3//,/;} kept=$4
 . "$(dirname "$0")/dump_lib.sh" devirtsync
 interpreted_output "$vm" "$cp" vj.DevirtSync "$tmp/int.out" "$kept" || fail "interpreted run"
-debug='phases(il){vj/DevirtSync}{chain};phases(il){vj/DevirtSync}{pick};phases(il){vj/DevirtSync}{pickLoop};phases(il){vj/DevirtSync}{chainLoop};phases(il){vj/DevirtSync}{chainTry}'
+debug='phases(il){vj/DevirtSync}{chain};phases(il){vj/DevirtSync}{pick};phases(il){vj/DevirtSync}{pickLoop};phases(il){vj/DevirtSync}{chainLoop};phases(il){vj/DevirtSync}{chainTry};phases(il){vj/SyncJoin}{block}'
 # shellcheck disable=SC2086 # the emulator and the runner are separate words
 LUMORA_COMPILEOPT="$copt;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT=$debug LUMORA_COMPILING="$tmp/history.txt" \
     timeout -k 5 300 $vm -cp "$cp" vj.DevirtSync >"$tmp/jit.out" 2>"$tmp/jit.err" </dev/null ||
@@ -28,17 +29,19 @@ grep -q '^heavy chain threw false chainLoop threw false taken' "$tmp/jit.out" ||
 # merged NAME SIG GUARDS ALONE: the checks of one method's dump after the guard merging, ALONE the
 # number of guards that must hold their patch alone (or - for no such count).
 merged() {
-    local name=$1 sig=$2 want=$3 alone=$4
-    ir_dump "$tmp/jit.out" "{vj/DevirtSync}{$name$sig}" cha_opt >"$tmp/$name"
+    local name=$1 sig=$2 want=$3 alone=$4 class=${5:-vj/DevirtSync}
+    ir_dump "$tmp/jit.out" "{$class}{$name$sig}" cha_opt >"$tmp/$name"
     [ -s "$tmp/$name" ] || fail "no dump of $name after the guard merging"
-    # Per block: ext word, guard or not, code count, the sync ids it enters, successors.
+    # Per block: ext word, guard or not, code count, the sync ids it enters ("block" for a block-level
+# monitor enter), successors.
     awk '$1 == "BB" { b = $2; ext[b] = "0"; s[b] = ""; e[b] = ""
                       for (i = 3; i <= NF; i++) {
                           if ($i ~ /^ext=/) ext[b] = substr($i, 5)
                           if ($i ~ /^ncode=/) n[b] = substr($i, 7)
                           if ($i ~ /^succ=/) { t = $i; while (t !~ /}$/ && i < NF) { i++; t = t " " $i }; s[b] = t } }
                       order[++nb] = b; next }
-         /^    \[/ { last[b] = $2; if ($2 ~ /^SYNCENTER/) { id = $2; sub(/.*\//, "", id); e[b] = e[b] "," id } }
+         /^    \[/ { last[b] = $2; if ($2 ~ /^SYNCENTER/) { id = $2; sub(/.*\//, "", id); e[b] = e[b] "," id }
+                    if ($2 == "MONITOR") e[b] = e[b] ",block" }
          END { for (k = 1; k <= nb; k++) { b = order[k]; gsub(/succ=\{|\}/, "", s[b])
                                           print b, ext[b], (last[b] ~ /^CHA_PATCH/ ? "G" : "-"), n[b], (e[b] == "" ? "-" : e[b]), s[b] } }' \
         "$tmp/$name" >"$tmp/$name.blocks"
@@ -85,11 +88,12 @@ merged pick '([Lvj/DevirtSync$Cell;Lvj/DevirtSync$Box;)I' 3 -
 merged pickLoop '([Lvj/DevirtSync$Cell;Lvj/DevirtSync$Box;I)I' 2 -
 merged chainLoop '([Lvj/DevirtSync$Cell;Lvj/DevirtSync$Box;II)I' 2 1
 merged chainTry '([Lvj/DevirtSync$Cell;Lvj/DevirtSync$Box;I)I' 2 1
+merged block '([Lvj/DevirtSync$Cell;Ljava/lang/Object;)I' 2 1 vj/SyncJoin
 
 # One patch record per guard: every guard is withdrawn when the overriding class arrives.
-for m in chain pick pickLoop chainLoop chainTry; do
-    g=$(grep -ac "^Guarded	{vj/DevirtSync}{$m} " "$tmp/history.txt")
-    p=$(grep -ac "^Patched	{vj/DevirtSync}{$m}\$" "$tmp/history.txt")
+for m in DevirtSync}{chain DevirtSync}{pick DevirtSync}{pickLoop DevirtSync}{chainLoop DevirtSync}{chainTry SyncJoin}{block; do
+    g=$(grep -ac "^Guarded	{vj/$m} " "$tmp/history.txt")
+    p=$(grep -ac "^Patched	{vj/$m}\$" "$tmp/history.txt")
     [ "$g" -gt 0 ] && [ "$g" = "$p" ] || fail "$m: $g guards, $p patched sites"
 done
 
@@ -116,4 +120,4 @@ for name in pickLoop chainLoop; do
                       <(sort -k1,1 "$tmp/$name.blocks"))
     [ "$in_loop" -gt 0 ] || fail "$name: no rare copy of the monitor enter is listed by its loop"
 done
-echo "vj.DevirtSync: output the interpreter's; the monitor enter in the join code of chain, pick, pickLoop and chainLoop (listed by their loops) and chainTry went onto both paths under one sync id, no guard reached from a rare block; the slow paths gave the monitor back, also when the array index threw; one patch record per guard"
+echo "vj.DevirtSync: output the interpreter's; the monitor enter in the join code of chain, pick, pickLoop and chainLoop (listed by their loops), chainTry and SyncJoin.block went onto both paths under one sync id, no guard reached from a rare block; the slow paths gave the monitor back, also when the array index threw; one patch record per guard"

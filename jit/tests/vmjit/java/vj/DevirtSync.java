@@ -2,11 +2,12 @@ package vj;
 
 // Guarded calls whose join holds a monitor: a synchronized method of a final class, bound and
 // inlined between the guarded calls, in straight-line code, at a branch, in loops and in a try
-// region; and a synchronized block between guarded calls. The monitor's method indexes an array,
-// so an exception leaves it while its monitor is held. A class that overrides the guarded targets
-// arrives later (by Class.forName): the calls then take the slow paths, and the monitor must
-// still be taken and given back once per call, also when the exception passes: the caller no
-// longer holds it afterwards and another thread takes it.
+// region; a synchronized block between guarded calls, and (vj.SyncJoin) a block-level monitor
+// pair in the join code. The monitor's method indexes an array, so an exception leaves it while
+// its monitor is held. A class that overrides the guarded targets arrives later (by
+// Class.forName): the calls then take the slow paths, and the monitor must still be taken and
+// given back once per call, also when the exception passes: the caller no longer holds it
+// afterwards and another thread takes it.
 public class DevirtSync {
     static class Cell {
         int v;
@@ -142,7 +143,7 @@ public class DevirtSync {
         sb.append(" chainLoop ").append(chainLoop(cs, b, 5, 1)).append(' ').append(chainLoop(cs, b, 3, 2));
         sb.append(" chainTry ").append(chainTry(cs, b, 2)).append(' ').append(chainTry(cs, b, 9));
         sb.append(" held ").append(Thread.holdsLock(b));
-        sb.append(" block ").append(block(cs, b));
+        sb.append(" block ").append(block(cs, b)).append(' ').append(SyncJoin.block(cs, b));
         sb.append(" total ").append(b.total).append(" counter ").append(counter);
         System.out.println(sb);
     }
