@@ -9,8 +9,11 @@
 #include "jit_bcopt.h"
 #include "jit_cha.h"
 #include "jit_jump_conditions.h"
+#include "jit_frontend.h"
 #include "jit_qopt.h"
+#include "jit_syncopt.h"
 #include "jump_model.h"
+#include "qmethod.h"
 
 namespace {
 
@@ -1183,4 +1186,254 @@ TEST_F(quad_passes, GuardChainsStayUnderTheOptionThatKeepsThem)
     ASSERT_EQ(cha_opt(&g.q.m), FALSE);
     EXPECT_EQ(g.q.m.n_bb, n_bb);
     EXPECT_EQ(g.q.bbs[g.b2].fwd_entry[0], g.b4);
+}
+
+namespace {
+
+// Guarded calls with a monitor of an inlined synchronized method (frame record 1, sync id 1) in
+// their join code, made in quadruple form. Locals: 0 the receiver of the guarded calls, 1 the
+// monitor's object, 2, 3 and 6 ints, 4-5 the pair that saves the lock state.
+struct MonitorJoin : qtest::QMethod {
+    SFsuppT frames[2]{};
+    MEM_CTR_ID_T pool = jit_wmem_init(0, FALSE);
+
+    explicit MonitorJoin(int n_real) : QMethod(n_real, 8)
+    {
+        m.wsid_dataflow = jit_wmem_init(0, FALSE);
+        dfa.size_big_room = 0x10000;
+        dfa.big_room = jit_wmem_alloc(TRUE, m.wsid_dataflow, 0x10000);
+        dfa.size_perm_big_room = 0x10000;
+        frames[0].mb = &mb;
+        frames[1].mb = &mb;
+        frames[1].parent = &frames[0];
+        frames[1].u.sync.syncentered = 1;
+        frames[1].u.sync.n_syncentered = 1;
+        m.sf_supplement_info = frames;
+        m.n_sf_supplement_info = 2;
+        m.method_attrib |= MATTR_SYNCHRONIZED_FRAMES;
+        m.n_syncpairs = 2;
+        m.n_syncpairs_exact = 1;
+    }
+    ~MonitorJoin() { jit_wmem_free(pool); }
+    CattrT framed(CattrT ca)
+    {
+        ca->info_offset = 1;
+        return ca;
+    }
+    CattrT enter(int b) { return framed(q1(b, OPC_SYNCENTER | (1 << 16), 1, qtest::Lg(4), qtest::A(1))); }
+    CattrT exit(int b) { return framed(q1(b, OPC_SYNCEXIT | (1 << 16), 1, qtest::NONE(), qtest::Lg(4))); }
+    CattrT patch(int b, int target)
+    {
+        CattrT p = q1(b, OPC_CHA_PATCH, CHAPATCH_OP_JUMP_PATH | CHAPATCH_KIND_VIRTUAL | CHAPATCH_RECEIVER_LOCAL,
+                      qtest::NONE(), qtest::A(0));
+        p->u.h.idx2 = (uint16_t)target;
+        p->ext_attr2 = (uintptr_t)&mb;
+        p->u2.cb = &cb;
+        return p;
+    }
+    void marks(std::initializer_list<int> rare, std::initializer_list<int> joins)
+    {
+        for (int b : rare)
+            table[b]->ext_attr |= BBEXT_RARE_PATH;
+        for (int b : joins)
+            table[b]->ext_attr |= BBEXT_JOIN_AFTER_GUARD;
+    }
+
+    // The live monitor codes of a block, "E<id>@<frame>" or "X<id>@<frame>".
+    std::vector<std::string> monitors(const BBattrT *bb) const
+    {
+        std::vector<std::string> out;
+        for (uint32_t k = 0; k < bb->n_code; k++) {
+            CattrT ca = bb->ca_table[k];
+            if (Get_REMOVED(ca) || (Get_OPC(ca) != OPC_SYNCENTER && Get_OPC(ca) != OPC_SYNCEXIT))
+                continue;
+            out.push_back(std::string(Get_OPC(ca) == OPC_SYNCENTER ? "E" : "X") + std::to_string(ca->u.h.idx1) + "@" +
+                          std::to_string(ca->info_offset));
+        }
+        return out;
+    }
+
+    // The sync table as the monitor passes and class flow build it from the code: the number of
+    // enter positions, and the single-enter and single-exit marks of id 1.
+    struct Table {
+        int enters;
+        bool enter_single, exit_single, removed;
+    };
+    Table table_of_id1(SYNC_GLOBAL_INFO *g)
+    {
+        dfa.dfa_attr |= DFA_BIG_ROOM_USED;
+        EXPECT_EQ(init_sync_global_info(&m, g, &dfa, nullptr, 0), 0);
+        int n = create_sync_table(&m, g);
+        const SYNC_TABLE &e = g->sync_table[1];
+        return {n, (e.sync_attr & SYNC_ATTR_ENTER_SINGLE) != 0, (e.sync_attr & SYNC_ATTR_EXIT_SINGLE) != 0,
+                (e.sync_attr & SYNC_ATTR_REMOVED) != 0};
+    }
+};
+
+// A position "block:code".
+std::string pos(int b, int k)
+{
+    return std::to_string(b) + ":" + std::to_string(k);
+}
+
+} // namespace
+
+// Worked by hand: 1 guards the first call (fast path 3, patch target 2, rare); both join at 4,
+// which enters the monitor of an inlined synchronized method, reads a field of its object and
+// ends in the second guard (fast path 6, patch target 5, rare); both join at 7, which exits the
+// monitor and returns. The merge copies 4's monitor enter onto both paths: each copy keeps sync
+// id 1 and frame record 1, the slow copy enters the monitor once on its way into 5. The region is
+// then id 1 with two enter positions (one per path) and one exit: the sync table built from the
+// code lists both enters (so a thread-local mark no longer removes the region, which would take
+// the frame record's monitor away from the other path), the frame record and the method's region
+// counts are as before (each path enters the one frame's monitor once), and at a throw in either
+// second call's path the enter of that path is the one still held.
+TEST_F(quad_passes, MergeCarriesAMonitorEnterInTheJoin)
+{
+    using namespace qtest;
+    MonitorJoin q(7);
+    q.patch(1, 2);
+    q.edges(1, {2, 3});
+    q.q0(2, OPC_OTHER | (OTHERS_OP_NOP << 16));
+    q.edges(2, {4});
+    q.q1(3, OPC_IGETFIELD, 0, I(2), A(0));
+    q.edges(3, {4});
+    CattrT enter = q.enter(4);
+    QUAD(enter).tag_opc2 |= TAG2_SYNC_THREAD_LOCAL;
+    q.framed(q.q1(4, OPC_IGETFIELD, 0, I(3), A(1)));
+    q.patch(4, 5);
+    q.edges(4, {5, 6});
+    q.q1(5, OPC_IMOVE, 0, I(6), K(1));
+    q.edges(5, {7});
+    q.q1(6, OPC_IGETFIELD, 0, I(6), A(0));
+    q.edges(6, {7});
+    q.exit(7);
+    q.q1(7, OPC_IRETURN, 0, NONE(), I(6));
+    q.finish();
+    q.marks({2, 5}, {4, 7});
+    q.table[4]->rsfs_idx = 1;
+    MinfoT *m = &q.m;
+    ASSERT_EQ(cha_opt(m), FALSE);
+
+    BBattrT *first = m->bb_table[1];
+    BBattrT *slow1 = succ_of(m, first, 0), *fast1 = succ_of(m, first, 1);
+    BBattrT *fast_copy = succ_of(m, fast1, 0);
+    BBattrT *second = succ_of(m, fast_copy, 0);
+    BBattrT *slow_copy = succ_of(m, slow1, 0);
+    ASSERT_NE(slow_copy, second) << "the slow path still enters the second guard";
+    ASSERT_EQ(Get_OPC(second->ca_table[second->n_code - 1]), (uint32_t)OPC_CHA_PATCH);
+    EXPECT_EQ(q.monitors(second), Lines{});
+    EXPECT_EQ(q.monitors(fast_copy), Lines{"E1@1"});
+    EXPECT_EQ(q.monitors(slow_copy), Lines{"E1@1"});
+    ASSERT_EQ(slow_copy->n_code, 2u);
+    ASSERT_EQ(fast_copy->n_code, 2u);
+    CattrT slow_enter = slow_copy->ca_table[0], fast_enter = fast_copy->ca_table[0];
+    EXPECT_NE(slow_enter, fast_enter);
+    EXPECT_EQ(memcmp(&QUAD(slow_enter).destination, &QUAD(fast_enter).destination, sizeof(data_unit)), 0)
+        << "both copies save the lock state in the same pair";
+    EXPECT_EQ(memcmp(&QUAD(slow_enter).source.s.first, &QUAD(fast_enter).source.s.first, sizeof(data_unit)), 0);
+    EXPECT_EQ(slow_copy->ca_table[1]->info_offset, 1) << "the monitor's body stays in its frame";
+    EXPECT_EQ(slow_copy->rsfs_idx, 1);
+    EXPECT_EQ(fast_copy->rsfs_idx, 1);
+    EXPECT_TRUE(Is_rare_path_bbattr(slow_copy));
+    BBattrT *slow2 = succ_of(m, slow_copy, 0);
+    BBattrT *fast2 = succ_of(m, second, 1);
+    ASSERT_EQ(slow2->n_code, 1u);
+    EXPECT_EQ(Get_OPC(slow2->ca_table[0]), (uint32_t)OPC_IMOVE);
+    BBattrT *last = succ_of(m, fast2, 0);
+    EXPECT_EQ(q.monitors(last), Lines{"X1@1"});
+
+    // The records of the frame and the method are those of one region on one frame.
+    EXPECT_EQ(q.frames[1].u.sync.syncentered, 1u);
+    EXPECT_EQ(q.frames[1].u.sync.n_syncentered, 1u);
+    EXPECT_EQ(m->n_syncpairs, 2);
+    EXPECT_EQ(m->n_syncpairs_exact, 1);
+
+    std::vector<char> room(sizeof_sync_global_info());
+    auto *g = reinterpret_cast<SYNC_GLOBAL_INFO *>(room.data());
+    MonitorJoin::Table t = q.table_of_id1(g);
+    EXPECT_EQ(t.enters, 2) << "one enter position per path";
+    EXPECT_FALSE(t.enter_single);
+    EXPECT_TRUE(t.exit_single);
+    EXPECT_FALSE(t.removed) << "a thread-local mark removes a region of one enter only";
+    EXPECT_EQ(q.monitors(fast_copy), Lines{"E1@1"});
+    EXPECT_EQ(q.monitors(slow_copy), Lines{"E1@1"});
+    EXPECT_EQ(q.frames[1].u.sync.syncentered, 1u);
+
+    ASSERT_EQ(init_bb_sync_info(m, g, &q.dfa, q.pool, t.enters), 0);
+    std::set<std::string> listed;
+    for (int i = 0; i < g->n_syncenter; i++)
+        listed.insert(pos(g->syncenters[i].bbidx, g->syncenters[i].caidx));
+    EXPECT_EQ(listed, (std::set<std::string>{pos(fast_copy->bb_id, 0), pos(slow_copy->bb_id, 0)}));
+    auto held = [&](const BBattrT *bb) {
+        std::vector<dominance> a(get_n_sync_table(g));
+        int c = search_for_unexited_syncenter(m, g, 0, (uint16_t)bb->bb_id, a.data());
+        Lines out;
+        for (int i = 0; i < c; i++)
+            out.push_back(pos(a[i].bbidx, a[i].caidx));
+        return out;
+    };
+    EXPECT_EQ(held(slow2), Lines{pos(slow_copy->bb_id, 0)});
+    EXPECT_EQ(held(fast2), Lines{pos(fast_copy->bb_id, 0)});
+    q.dfa.dfa_attr &= ~DFA_BIG_ROOM_USED;
+}
+
+// Worked by hand: the first guarded call's join 4 holds a whole monitor region (enter, a field
+// read, exit) and branches on the field to the second guard 5 (patch target 6, rare) or to 7;
+// 6, 5's fast path 8 and 7 join at 9. The slow path's copy of the join holds the region too, with
+// the same id and frame record: the sync table sees id 1 with two enters and two exits, and no
+// monitor is held where the copy's branch leads.
+TEST_F(quad_passes, MergeAtABranchCarriesAMonitorRegionInTheJoin)
+{
+    using namespace qtest;
+    MonitorJoin q(9);
+    q.patch(1, 2);
+    q.edges(1, {2, 3});
+    q.q0(2, OPC_OTHER | (OTHERS_OP_NOP << 16));
+    q.edges(2, {4});
+    q.q1(3, OPC_IGETFIELD, 0, I(2), A(0));
+    q.edges(3, {4});
+    q.enter(4);
+    q.framed(q.q1(4, OPC_IGETFIELD, 0, I(3), A(1)));
+    q.exit(4);
+    CattrT branch = q.q1(4, OPC_ICMP1, JMP_NE, NONE(), I(3));
+    branch->e.ext_attr = 7;
+    q.edges(4, {5, 7});
+    q.q1(5, OPC_IMOVE, 0, I(6), I(2));
+    q.patch(5, 6);
+    q.edges(5, {6, 8});
+    q.q1(6, OPC_IMOVE, 0, I(6), K(1));
+    q.edges(6, {9});
+    q.q1(7, OPC_IMOVE, 0, I(6), K(5));
+    q.edges(7, {9});
+    q.q1(8, OPC_IGETFIELD, 0, I(6), A(0));
+    q.edges(8, {9});
+    q.q1(9, OPC_IRETURN, 0, NONE(), I(6));
+    q.finish();
+    q.marks({2, 6}, {4, 9});
+    MinfoT *m = &q.m;
+    ASSERT_EQ(cha_opt(m), FALSE);
+
+    MergedIf r = walk_merged_if(m);
+    ASSERT_NE(r.NM, r.M) << "the slow path still enters the join";
+    EXPECT_EQ(q.monitors(r.M), (Lines{"E1@1", "X1@1"}));
+    EXPECT_EQ(q.monitors(r.NM), (Lines{"E1@1", "X1@1"}));
+    EXPECT_TRUE(Is_rare_path_bbattr(r.NM));
+    ASSERT_NE(r.NC, nullptr);
+    EXPECT_EQ(succ_of(m, r.NC, 0), r.slow2);
+    EXPECT_EQ(q.frames[1].u.sync.n_syncentered, 1u);
+    EXPECT_EQ(m->n_syncpairs, 2);
+
+    std::vector<char> room(sizeof_sync_global_info());
+    auto *g = reinterpret_cast<SYNC_GLOBAL_INFO *>(room.data());
+    MonitorJoin::Table t = q.table_of_id1(g);
+    EXPECT_EQ(t.enters, 2);
+    EXPECT_FALSE(t.enter_single);
+    EXPECT_FALSE(t.exit_single);
+    ASSERT_EQ(init_bb_sync_info(m, g, &q.dfa, q.pool, t.enters), 0);
+    for (const BBattrT *bb : {r.NC, r.slow2, r.other, r.second}) {
+        std::vector<dominance> a(get_n_sync_table(g));
+        EXPECT_EQ(search_for_unexited_syncenter(m, g, 0, (uint16_t)bb->bb_id, a.data()), 0) << "BB " << bb->bb_id;
+    }
+    q.dfa.dfa_attr &= ~DFA_BIG_ROOM_USED;
 }

@@ -418,17 +418,21 @@ bool is_invoke(uint32_t opc)
 }
 
 // The first n codes of H can be copied onto another path. A call is copied whole (each path
-// makes it once). Monitor codes are not copied: the method's monitor table and the records of
-// inlined synchronized frames count each enter and exit once. A subroutine jump ends its block,
-// so it is never among the codes ahead of a block's last one.
+// makes it once). So is a monitor enter or exit: the copy keeps its sync id, its inlined frame
+// (`info_offset`) and its block's `rsfs_idx`, so it is one more position of the same region,
+// on a path of its own. Nothing counts a region's positions: the sync table is built from the
+// code, with a list where an id has more than one enter or exit (and a region is then neither
+// removed as nested or thread-local nor hoisted, since those want one of each); the frame
+// records count monitors by nesting level, which a copy on another path shares; the code
+// generator keeps an inlined monitor's object in its level's slot or node, which the run time
+// reads when an exception leaves the frame, whichever copy took it; a block-level monitor is
+// given back by its own handler, whose try region the copies keep. A subroutine jump ends its
+// block, so it is never among the codes ahead of a block's last one.
 bool join_codes_copyable(const BBattrT *H, uint32_t n)
 {
-    for (uint32_t k = 0; k < n; k++) {
-        CattrT ca = H->ca_table[k];
-        uint32_t opc = Get_OPC(ca);
-        if (opc == OPC_MONITOR || opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT || opc == OPC_JSR)
+    for (uint32_t k = 0; k < n; k++)
+        if (Get_OPC(H->ca_table[k]) == OPC_JSR)
             return false;
-    }
     return true;
 }
 
