@@ -28,7 +28,7 @@ export VARDEN_MIXED_MODE_THRESHOLD=2
 timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.DevirtChain > "$tmp/int.out" 2>&1 || fail "interpreted run"
 # shellcheck disable=SC2086
 LUMORA_COMPILEOPT="$copt;SKIP(quiet){vj/*}{i_*}" \
-    LUMORA_DEBUGOPT='bopt{vj/DevirtChain}{blend};phases(il){vj/DevirtChain}{chain};qopt{vj/DevirtChain}{chain};phases(il){vj/DevirtChain}{pick};qopt{vj/DevirtChain}{pick};phases(il){vj/DevirtChain}{pickLoop};phases(il){vj/DevirtChain}{pickTry};phases(il){vj/DevirtChain}{pickCall};bopt{vj/DevirtChain}{build};bopt{vj/DevirtChain}{produce}' \
+    LUMORA_DEBUGOPT='bopt{vj/DevirtChain}{blend};phases(il){vj/DevirtChain}{chain};qopt{vj/DevirtChain}{chain};phases(il){vj/DevirtChain}{pick};qopt{vj/DevirtChain}{pick};phases(il){vj/DevirtChain}{pickLoop};phases(il){vj/DevirtChain}{pickTry};phases(il){vj/DevirtChain}{pickCall};bopt{vj/DevirtChain}{build};bopt{vj/DevirtChain}{hold};bopt{vj/DevirtChain}{produce}' \
     LUMORA_COMPILING="$tmp/history.txt" timeout -k 5 300 $vm -cp "$cp" vj.DevirtChain > "$tmp/jit.out" 2>&1 ||
     fail "compiled run"
 grep -v '^\(----\| \)' "$tmp/jit.out" > "$tmp/jit.prog"
@@ -285,9 +285,49 @@ done
 [ "$nb" = 2 ] && [ "$kept" = 1 ] && [ "$repeated" = 1 ] ||
     fail "blend: $nb guards, $kept with the arguments kept on the stack, $repeated with the pushes repeated"
 
+# --- hold after the bytecode optimizer: three guarded calls. Two receivers are made in the call
+# block (an array element, a field of an object): their guard blocks copy the receiver into a new
+# local right after making it (opcode 115 into the local the patch names, above hold's own locals
+# cs, h, c, k, a, b, d, e: 0-7), store no argument just before the patch, keep the arguments on
+# the stack, and their patch targets start with the dispatched call itself. The call's result,
+# which enters the call block on the stack, keeps the arguments in locals of their own.
+dump '{vj/DevirtChain}{hold([Lvj/DevirtChain$Cell;Lvj/DevirtChain$Holder;Lvj/DevirtChain$Cell;I)I} after the bytecode optimizer' > "$tmp/hold"
+[ -s "$tmp/hold" ] || fail "no dump of hold"
+awk '$1 == "BB" { b = $2; s[b] = ""; for (i = 3; i <= NF; i++) if ($i ~ /^succ=/) {
+                      t = $i; while (t !~ /}$/ && i < NF) { i++; t = t " " $i }; s[b] = t }; n[b] = 0; next }
+     /^    \[/ { k = n[b]++; opc[b, k] = substr($3, 5); ext[b, k] = substr($5, 5); idx[b, k] = substr($6, 5) }
+     END { for (b in n) { gsub(/succ=\{|\}/, "", s[b]); line = b " " n[b] " " s[b]
+                          for (k = 0; k < n[b]; k++) line = line " |" opc[b, k] ":" ext[b, k] ":" idx[b, k]
+                          print line } }' "$tmp/hold" > "$tmp/hblocks"
+declare -A hsucc hcodes
+while read -r b _ rest; do hcodes[$b]="|${rest#*|}"; hsucc[$b]=${rest%% |*}; done < "$tmp/hblocks"
+nh=0 nheld=0
+for b in "${!hcodes[@]}"; do
+    [[ ${hcodes[$b]} == *"|155:"* ]] || continue
+    nh=$((nh + 1))
+    patch=${hcodes[$b]##*|}
+    IFS=: read -r _ pext pidx <<< "$patch"
+    (( (0x$pidx & 0x3000) == 0x1000 )) || fail "hold: the patch of BB $b names no receiver local ($patch)"
+    # The spill form stores the arguments right before the patch.
+    held=0 stores=0 before=${hcodes[$b]%|*}; before=${before##*|}
+    case ${before%%:*} in 3|12|21|30|37) stores=1 ;; esac
+    for code in ${hcodes[$b]//|/ }; do
+        [ "${code%%:*}" = 115 ] && (( (0x${code##*:} & 0xffff) == 0x$pext )) && held=$((held + 1))
+    done
+    [ "$held" = 0 ] && continue
+    nheld=$((nheld + 1))
+    [ "$held" = 1 ] && [ "$stores" = 0 ] && (( 0x$pext >= 8 )) ||
+        fail "hold: the guard BB $b copies its receiver into local $pext $held times, stores before its patch: $stores"
+    read -r s0 s1 <<< "${hsucc[$b]}"
+    if (( (0x$pidx & 15) == 1 )); then t=$s1; else t=$s0; fi
+    first=${hcodes[$t]#|}; first=${first%%|*}; first=${first// /}
+    (( ${first%%:*} >= 53 && ${first%%:*} <= 59 )) || fail "hold: the patch target BB $t of BB $b starts with $first"
+done
+[ "$nh" = 3 ] && [ "$nheld" = 2 ] || fail "hold has $nh guards, $nheld with the receiver copied into a local, not 3 and 2"
+
 # One patch record per guard: every guard of these methods is withdrawn in the run, and each
 # prints one line when patched (a slow path's dispatched call is not bound directly as well).
-for m in chain pick pickLoop pickTry pickCall build produce; do
+for m in chain pick pickLoop pickTry pickCall build produce hold; do
     g=$(grep -ac "^Guarded	{vj/DevirtChain}{$m} " "$tmp/history.txt")
     p=$(grep -ac "^Patched	{vj/DevirtChain}{$m}\$" "$tmp/history.txt")
     [ "$g" -gt 0 ] && [ "$g" = "$p" ] || fail "$m: $g guards, $p patched sites"
@@ -300,4 +340,4 @@ miss=$(awk 'FNR == NR { if ($0 !~ /^#/ && $0 != "") want[++n] = $0; next }
             k < n && $0 == want[k + 1] { k++ }
             END { if (k < n) print want[k + 1] }' "$lines" "$tmp/history.txt")
 [ -z "$miss" ] || { grep -a 'DevirtChain' "$tmp/history.txt" | head -40; fail "the history lacks, in order: $miss"; }
-echo "vj.DevirtChain: output the interpreter's; blend's guards read the receiver from its local; chain's guards merged (${guards[*]}), rare blocks last; build's area inlined behind an interlocking patch; pick's slow path passes no guard, in a loop (listed by its loop), a try region and over a call too; produce's direct call hands its result over in a local; one patch record per guard; the history as expected"
+echo "vj.DevirtChain: output the interpreter's; blend's guards read the receiver from its local; hold's receivers made in the call block are copied once into a local the guard reads; chain's guards merged (${guards[*]}), rare blocks last; build's area inlined behind an interlocking patch; pick's slow path passes no guard, in a loop (listed by its loop), a try region and over a call too; produce's direct call hands its result over in a local; one patch record per guard; the history as expected"

@@ -203,6 +203,43 @@ public class DevirtChain {
         }
     }
 
+    static class Holder {
+        Cell cell;
+        Holder(Cell c) { cell = c; }
+        // A receiver read from a field of this.
+        int viaField(int k) { return this.cell.mix(k, counter++); }
+    }
+
+    static int fetches;
+
+    // Too large to inline: its result is the receiver of a guarded call.
+    static Cell fetch(Cell[] cs, int i) {
+        fetches++;
+        int k = i;
+        for (int j = 0; j < 3; j++) {
+            k = k * 31 + j;
+            k ^= k >>> 7;
+            k += (k << 3) - j;
+            k ^= k >>> 11;
+            k = k * 17 + (k >>> 5);
+            k ^= k << 9;
+            k -= k >>> 13;
+            k = k * 29 + 7;
+        }
+        return cs[k & 1];
+    }
+
+    // Guarded calls whose receivers are computed (an array element, a call's result, a field)
+    // or loaded from a local the arguments assign: each receiver is made once, and the argument
+    // code, which bumps a counter, runs once.
+    static int hold(Cell[] cs, Holder h, Cell c, int k) {
+        int a = cs[k & 1].mix(k, counter++);
+        int b = fetch(cs, k).tilt(a, counter++);
+        int d = h.cell.mix(b, counter++);
+        int e = c.tilt(k, (c = cs[0]).v + counter++);
+        return a + b * 3 + d * 5 + e * 7 + c.v;
+    }
+
     // Typed Object, so that verifying this class loads none of the overriding classes.
     static Object i_light(int v) { return new LightCell(v); }
 
@@ -257,7 +294,30 @@ public class DevirtChain {
         } catch (NullPointerException e) {
             System.out.println("blend null " + counter);
         }
+        Holder ha = new Holder(a), hb = new Holder(b);
+        int z = 0;
+        for (int i = 0; i < 4; i++) {
+            for (int j = 0; j < 50; j++)
+                z += hold(abc, (j & 1) == 0 ? ha : hb, c, j) + ha.viaField(j);
+            System.out.println("hold " + z + " " + counter + " " + fetches);
+        }
+        for (Cell[] cs : new Cell[][] {{null, b}, {a, null}}) {
+            try {
+                hold(cs, ha, c, 0);
+            } catch (NullPointerException e) {
+                System.out.println("hold null " + counter + " " + fetches);
+            }
+        }
+        try {
+            hold(abc, new Holder(null), c, 1);
+        } catch (NullPointerException e) {
+            System.out.println("hold null field " + counter + " " + fetches);
+        }
         Cell twist = (Cell) i_make("vj.DevirtChain$TwistCell");
+        Holder ht = new Holder(twist);
+        Cell[] ta = {twist, a}, at = {a, twist};
+        System.out.println("hold twist " + hold(ta, ha, c, 2) + " " + hold(at, ht, twist, 3) + " " + hold(ta, ht, c, 4)
+                           + " " + ht.viaField(5) + " " + hold(abc, ha, c, 6) + " " + counter + " " + fetches);
         System.out.println("blend twist " + blend(twist, 4) + " " + blend(b, 4) + " " + counter);
 
         Factory[] f = {new Factory()};
