@@ -285,12 +285,23 @@ done
 [ "$nb" = 2 ] && [ "$kept" = 1 ] && [ "$repeated" = 1 ] ||
     fail "blend: $nb guards, $kept with the arguments kept on the stack, $repeated with the pushes repeated"
 
-# --- hold after the bytecode optimizer: three guarded calls. Two receivers are made in the call
-# block (an array element, a field of an object): their guard blocks copy the receiver into a new
-# local right after making it (opcode 115 into the local the patch names, above hold's own locals
-# cs, h, c, k, a, b, d, e: 0-7), store no argument just before the patch, keep the arguments on
-# the stack, and their patch targets start with the dispatched call itself. The call's result,
-# which enters the call block on the stack, keeps the arguments in locals of their own.
+# --- hold after the bytecode optimizer. Counted by hand from the source: hold makes four
+# dispatched calls, Cell.mix twice and Cell.tilt twice; when hold is compiled the loaded
+# subclasses (HeavyCell, LightCell) override neither, so each call gets one virtual patch guard:
+# four guards. Their receivers:
+#   cs[k & 1].mix(..)  an array element made in the call block: copied (opcode 115) right after
+#                      its AALOAD (40) into a new local;
+#   fetch(cs, k).tilt  the result of a call, which ends the block before: its push is not in the
+#                      call block, so every argument is stored (last first: ISTORE b, ISTORE a,
+#                      ASTORE receiver) into new locals and reloaded on both paths;
+#   h.cell.mix(..)     a field read in the call block: copied right after its AGETFIELD (64);
+#   c.tilt(k, (c = cs[0]).v + ..)  loaded from the local c (ALOAD 35), which the arguments then
+#                      assign: the guard cannot read c, so the value pushed is copied right after
+#                      its ALOAD.
+# So 4 guards, 3 copying their receiver (producers 35, 40, 64) and 1 storing the arguments. A copy
+# goes into a local above hold's own cs, h, c, k, a, b, d, e (0-7), once, with no store of an
+# argument before the patch (the arguments stay on the stack), and the patch target starts with
+# the dispatched call itself.
 dump '{vj/DevirtChain}{hold([Lvj/DevirtChain$Cell;Lvj/DevirtChain$Holder;Lvj/DevirtChain$Cell;I)I} after the bytecode optimizer' > "$tmp/hold"
 [ -s "$tmp/hold" ] || fail "no dump of hold"
 awk '$1 == "BB" { b = $2; s[b] = ""; for (i = 3; i <= NF; i++) if ($i ~ /^succ=/) {
@@ -301,29 +312,45 @@ awk '$1 == "BB" { b = $2; s[b] = ""; for (i = 3; i <= NF; i++) if ($i ~ /^succ=/
                           print line } }' "$tmp/hold" > "$tmp/hblocks"
 declare -A hsucc hcodes
 while read -r b _ rest; do hcodes[$b]="|${rest#*|}"; hsucc[$b]=${rest%% |*}; done < "$tmp/hblocks"
-nh=0 nheld=0
+nh=0 nheld=0 nspill=0 producers=()
 for b in "${!hcodes[@]}"; do
     [[ ${hcodes[$b]} == *"|155:"* ]] || continue
     nh=$((nh + 1))
     patch=${hcodes[$b]##*|}
     IFS=: read -r _ pext pidx <<< "$patch"
     (( (0x$pidx & 0x3000) == 0x1000 )) || fail "hold: the patch of BB $b names no receiver local ($patch)"
+    read -ra codes <<< "${hcodes[$b]//|/ }"
+    nc=${#codes[@]}
     # The spill form stores the arguments right before the patch.
-    held=0 stores=0 before=${hcodes[$b]%|*}; before=${before##*|}
+    held=0 stores=0 before=${codes[nc - 2]}
     case ${before%%:*} in 3|12|21|30|37) stores=1 ;; esac
-    for code in ${hcodes[$b]//|/ }; do
-        [ "${code%%:*}" = 115 ] && (( (0x${code##*:} & 0xffff) == 0x$pext )) && held=$((held + 1))
+    for ((i = 1; i < nc; i++)); do
+        code=${codes[i]}
+        if [ "${code%%:*}" = 115 ] && (( (0x${code##*:} & 0xffff) == 0x$pext )); then
+            held=$((held + 1)) producers+=("${codes[i - 1]%%:*}")
+        fi
     done
-    [ "$held" = 0 ] && continue
-    nheld=$((nheld + 1))
-    [ "$held" = 1 ] && [ "$stores" = 0 ] && (( 0x$pext >= 8 )) ||
-        fail "hold: the guard BB $b copies its receiver into local $pext $held times, stores before its patch: $stores"
     read -r s0 s1 <<< "${hsucc[$b]}"
     if (( (0x$pidx & 15) == 1 )); then t=$s1; else t=$s0; fi
     first=${hcodes[$t]#|}; first=${first%%|*}; first=${first// /}
+    if [ "$held" = 0 ]; then
+        # tilt(int, int) on a call's result: b, a and the receiver stored from local pext on.
+        nspill=$((nspill + 1))
+        want="3:0:$(printf %x $((0x$pext + 2))) 3:0:$(printf %x $((0x$pext + 1))) 37:0:$pext"
+        [ "${codes[*]:nc-4:3}" = "$want" ] && (( 0x$pext >= 8 )) ||
+            fail "hold: the guard BB $b stores ${codes[*]:nc-4:3} before its patch, not $want"
+        [ "${first%%:*}" = 35 ] || fail "hold: the slow path BB $t of the spilling guard BB $b starts with $first"
+        continue
+    fi
+    nheld=$((nheld + 1))
+    [ "$held" = 1 ] && [ "$stores" = 0 ] && (( 0x$pext >= 8 )) ||
+        fail "hold: the guard BB $b copies its receiver into local $pext $held times, stores before its patch: $stores"
     (( ${first%%:*} >= 53 && ${first%%:*} <= 59 )) || fail "hold: the patch target BB $t of BB $b starts with $first"
 done
-[ "$nh" = 3 ] && [ "$nheld" = 2 ] || fail "hold has $nh guards, $nheld with the receiver copied into a local, not 3 and 2"
+[ "$nh" = 4 ] && [ "$nheld" = 3 ] && [ "$nspill" = 1 ] ||
+    fail "hold has $nh guards, $nheld with the receiver copied into a local, $nspill storing the arguments, not 4, 3 and 1"
+read -ra producers <<< "$(printf '%s\n' "${producers[@]}" | sort -n | tr '\n' ' ')"
+[ "${producers[*]}" = "35 40 64" ] || fail "hold copies receivers made by opcodes ${producers[*]}, not 35 40 64"
 
 # One patch record per guard: every guard of these methods is withdrawn in the run, and each
 # prints one line when patched (a slow path's dispatched call is not bound directly as well).

@@ -313,11 +313,23 @@ public class DevirtChain {
         } catch (NullPointerException e) {
             System.out.println("hold null field " + counter + " " + fetches);
         }
+        // A null receiver loaded from a local that its own arguments assign: the arguments run
+        // (counter bumped, c assigned a cell) before the call throws.
+        try {
+            hold(abc, ha, null, 1);
+        } catch (NullPointerException e) {
+            System.out.println("hold null receiver " + counter + " " + fetches);
+        }
         Cell twist = (Cell) i_make("vj.DevirtChain$TwistCell");
         Holder ht = new Holder(twist);
         Cell[] ta = {twist, a}, at = {a, twist};
         System.out.println("hold twist " + hold(ta, ha, c, 2) + " " + hold(at, ht, twist, 3) + " " + hold(ta, ht, c, 4)
                            + " " + ht.viaField(5) + " " + hold(abc, ha, c, 6) + " " + counter + " " + fetches);
+        try {
+            hold(ta, ht, null, 7);
+        } catch (NullPointerException e) {
+            System.out.println("hold twist null receiver " + counter + " " + fetches);
+        }
         System.out.println("blend twist " + blend(twist, 4) + " " + blend(b, 4) + " " + counter);
 
         Factory[] f = {new Factory()};
