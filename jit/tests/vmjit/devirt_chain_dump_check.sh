@@ -28,7 +28,7 @@ export VARDEN_MIXED_MODE_THRESHOLD=2
 timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.DevirtChain > "$tmp/int.out" 2>&1 || fail "interpreted run"
 # shellcheck disable=SC2086
 LUMORA_COMPILEOPT="$copt;SKIP(quiet){vj/*}{i_*}" \
-    LUMORA_DEBUGOPT='bopt{vj/DevirtChain}{blend};phases(il){vj/DevirtChain}{chain};qopt{vj/DevirtChain}{chain};phases(il){vj/DevirtChain}{pick};qopt{vj/DevirtChain}{pick};phases(il){vj/DevirtChain}{pickLoop};phases(il){vj/DevirtChain}{pickTry};phases(il){vj/DevirtChain}{pickCall};bopt{vj/DevirtChain}{build};bopt{vj/DevirtChain}{hold};bopt{vj/DevirtChain}{produce}' \
+    LUMORA_DEBUGOPT='bopt{vj/DevirtChain}{blend};phases(il){vj/DevirtChain}{chain};qopt{vj/DevirtChain}{chain};phases(il){vj/DevirtChain}{pick};qopt{vj/DevirtChain}{pick};phases(il){vj/DevirtChain}{pickLoop};phases(il){vj/DevirtChain}{pickTry};phases(il){vj/DevirtChain}{pickCall};bopt{vj/DevirtChain}{build};bopt{vj/DevirtChain}{hold};bopt{vj/DevirtChain}{nest};bopt{vj/DevirtChain}{produce}' \
     LUMORA_COMPILING="$tmp/history.txt" timeout -k 5 300 $vm -cp "$cp" vj.DevirtChain > "$tmp/jit.out" 2>&1 ||
     fail "compiled run"
 grep -v '^\(----\| \)' "$tmp/jit.out" > "$tmp/jit.prog"
@@ -354,7 +354,7 @@ read -ra producers <<< "$(printf '%s\n' "${producers[@]}" | sort -n | tr '\n' ' 
 
 # One patch record per guard: every guard of these methods is withdrawn in the run, and each
 # prints one line when patched (a slow path's dispatched call is not bound directly as well).
-for m in chain pick pickLoop pickTry pickCall build produce hold; do
+for m in chain pick pickLoop pickTry pickCall build produce hold nest; do
     g=$(grep -ac "^Guarded	{vj/DevirtChain}{$m} " "$tmp/history.txt")
     p=$(grep -ac "^Patched	{vj/DevirtChain}{$m}\$" "$tmp/history.txt")
     [ "$g" -gt 0 ] && [ "$g" = "$p" ] || fail "$m: $g guards, $p patched sites"

@@ -240,6 +240,12 @@ public class DevirtChain {
         return a + b * 3 + d * 5 + e * 7 + c.v;
     }
 
+    // A guarded call among the arguments of another whose receiver is an array element: the inner
+    // call's code must leave the outer receiver alone.
+    static int nest(Cell[] cs, Holder h, int k) {
+        return cs[k & 1].mix(h.cell.tilt(k, counter++), counter++);
+    }
+
     // Typed Object, so that verifying this class loads none of the overriding classes.
     static Object i_light(int v) { return new LightCell(v); }
 
@@ -320,6 +326,24 @@ public class DevirtChain {
         } catch (NullPointerException e) {
             System.out.println("hold null receiver " + counter + " " + fetches);
         }
+        int q = 0;
+        for (int i = 0; i < 4; i++) {
+            for (int j = 0; j < 50; j++)
+                q += nest(abc, (j & 1) == 0 ? ha : hb, j);
+            System.out.println("nest " + q + " " + counter);
+        }
+        for (Cell[] cs : new Cell[][] {{null, b}, {a, null}}) {
+            try {
+                nest(cs, hb, 0);
+            } catch (NullPointerException e) {
+                System.out.println("nest null " + counter);
+            }
+        }
+        try {
+            nest(abc, new Holder(null), 1);
+        } catch (NullPointerException e) {
+            System.out.println("nest null field " + counter);
+        }
         Cell twist = (Cell) i_make("vj.DevirtChain$TwistCell");
         Holder ht = new Holder(twist);
         Cell[] ta = {twist, a}, at = {a, twist};
@@ -330,6 +354,7 @@ public class DevirtChain {
         } catch (NullPointerException e) {
             System.out.println("hold twist null receiver " + counter + " " + fetches);
         }
+        System.out.println("nest twist " + nest(ta, ha, 2) + " " + nest(at, ht, 3) + " " + nest(ta, ht, 4) + " " + counter);
         System.out.println("blend twist " + blend(twist, 4) + " " + blend(b, 4) + " " + counter);
 
         Factory[] f = {new Factory()};
