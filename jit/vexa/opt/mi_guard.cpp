@@ -3,13 +3,13 @@
 // redirected to the slow path when a loaded class breaks their assumption) or a compare of the
 // receiver's method-table entry with the target. A receiver held in a caller local is read from
 // there: the call block keeps the codes up to its push and both paths repeat the argument pushes,
-// or it keeps every code before the call and the arguments stay on the stack. A receiver computed
-// in the call block (an array element, a field, a local the arguments assign) is copied into a new local right
-// after it is made, the arguments staying on the stack; any other receiver has the arguments
-// stored into locals of their own and reloaded on both paths. The slow path
-// keeps the dispatched call; the fast path inlines the target's body, calls the target directly,
-// or (for an empty target) only checks the receiver. Both paths meet in a join block after the
-// call.
+// or it keeps every code before the call and the arguments stay on the stack. A receiver made in
+// the call block (an array element, a field, a call's result, a local the arguments assign) is
+// copied into a new local right after it is made, the arguments staying on the stack; any other
+// receiver has the arguments stored into locals of their own and reloaded on both paths. The
+// slow path keeps the dispatched call; the fast path inlines the target's body, calls the target
+// directly, or (for an empty target) only checks the receiver. Both paths meet in a join block
+// after the call.
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -206,8 +206,8 @@ bool writes_local_from(CattrT ca, int32_t from)
 
 // The index in the call block of the last code of the receiver's producer, when the receiver is
 // made there by one code pushing one reference (a load of a local that is stored to before the
-// call counts too) and the argument codes after it leave the locals from `from` on alone; else
-// -1.
+// call counts too) and the argument codes after it make no call and leave the locals from `from`
+// on alone; else -1.
 int32_t computed_receiver(const BBattrT *B, const MIilistT *mp, int32_t k, int32_t from)
 {
     const MIpinfoT *pi = mp->_param_info;
@@ -225,9 +225,13 @@ int32_t computed_receiver(const BBattrT *B, const MIilistT *mp, int32_t k, int32
         p++;
     if (!makes_reference(B->ca_table[p]))
         return -1;
-    for (int32_t i = p + 1; i < k; i++)
-        if (writes_local_from(B->ca_table[i], from))
+    // A call among the arguments may yet be inlined or guarded itself, with locals from the same
+    // offset as the copy: such a receiver is stored with the arguments instead.
+    for (int32_t i = p + 1; i < k; i++) {
+        const uint32_t opc = Get_OPC(B->ca_table[i]);
+        if (writes_local_from(B->ca_table[i], from) || (opc >= OPC_IINVOKE && opc <= OPC_ANYINVOKE))
             return -1;
+    }
     return p;
 }
 
