@@ -326,6 +326,12 @@ public class DevirtChain {
         } catch (NullPointerException e) {
             System.out.println("hold null receiver " + counter + " " + fetches);
         }
+        // fetch picks the other element for k = 1: the receiver made by a call is null.
+        try {
+            hold(new Cell[] {null, b}, ha, c, 1);
+        } catch (NullPointerException e) {
+            System.out.println("hold null result " + counter + " " + fetches);
+        }
         int q = 0;
         for (int i = 0; i < 4; i++) {
             for (int j = 0; j < 50; j++)
