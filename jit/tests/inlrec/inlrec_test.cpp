@@ -1,8 +1,9 @@
 // Calls of a method to itself and the store summaries of callees, on methods of real classes
 // loaded by the host virtual machine: the treatment the inliner gives each self-call (a loop, a
 // loop with accumulators, a copy of the body, or a call kept) and the calls left in the IR
-// afterwards; the frame records that copies of code get; the kinds of locations a callee may store
-// into, against the layout of the summaries (10 x place + type, bit 30 may throw).
+// afterwards; the frame records that copies of code get; how the guard of a devirtualized call
+// reaches its receiver; the kinds of locations a callee may store into, against the layout of the
+// summaries (10 x place + type, bit 30 may throw).
 #include <gtest/gtest.h>
 
 #include <algorithm>
