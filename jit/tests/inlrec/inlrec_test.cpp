@@ -1,8 +1,9 @@
 // Calls of a method to itself and the store summaries of callees, on methods of real classes
 // loaded by the host virtual machine: the treatment the inliner gives each self-call (a loop, a
 // loop with accumulators, a copy of the body, or a call kept) and the calls left in the IR
-// afterwards; the frame records that copies of code get; the kinds of locations a callee may store
-// into, against the layout of the summaries (10 x place + type, bit 30 may throw).
+// afterwards; the frame records that copies of code get; how the guard of a devirtualized call
+// reaches its receiver; the kinds of locations a callee may store into, against the layout of the
+// summaries (10 x place + type, bit 30 may throw).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@ struct Inlrec : VmHostTest<Inlrec> {
         jit_quadruple_initialize();
         vm_host_run_static(vm_host_method("ir/Self", "warm"), 3);
         vm_host_run_static(vm_host_method("ir/Stores", "warm"), 2);
+        vm_host_run_static(vm_host_method("ir/Held", "warm"), 3);
     }
     void TearDown() override
     {
@@ -399,6 +401,78 @@ TEST_F(Inlrec, DispatchedSiteWithoutItsReceiverInTheBlock)
         update_location_info_of_method_invocation_info(s.mp, s.pc2bb, &minfo);
         EXPECT_EQ(s.mp->_attr, k.attr | (k.carried_out ? CARRY_OUT : 0u));
         jit_options_discard();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Receivers of guarded calls
+
+// How each guard of the compiled method reaches its receiver, in block order: "copy <opcode> <local>"
+// when the call block copies the value made by <opcode> into <local> (the local the patch names)
+// right after making it and stores no argument before the patch; "spill <local>" when the
+// arguments are stored before the patch, the receiver last into <local>; "local <local>" when the
+// patch names a local that the call block does not write.
+std::vector<std::string> guard_receivers(Compilation &c)
+{
+    std::vector<std::string> out;
+    for (int32_t b = 1; b < c.minfo.n_bb - 1; b++) {
+        BBattrT *bb = c.minfo.bb_table[b];
+        if (bb == nullptr || bb->n_code == 0 || Get_OPC(bb->ca_table[bb->n_code - 1]) != OPC_CHA_PATCH)
+            continue;
+        CattrT patch = bb->ca_table[bb->n_code - 1];
+        if ((patch->u.h.idx1 & 0x3000) != 0x1000) {
+            out.push_back("no receiver");
+            continue;
+        }
+        const uint32_t local = (uint32_t)patch->e.ext_attr;
+        std::string d = "local " + std::to_string(local);
+        for (uint32_t i = 1; i + 1 < bb->n_code; i++)
+            if (Get_OPC(bb->ca_table[i]) == OPC_XSTORE && bb->ca_table[i]->u.h.idx1 == local)
+                d = "copy " + std::to_string(Get_OPC(bb->ca_table[i - 1])) + " " + std::to_string(local);
+        if (bb->n_code >= 2) {
+            CattrT before = bb->ca_table[bb->n_code - 2];
+            if (Get_OPC(before) == OPC_ASTORE && before->u.h.idx1 == local)
+                d = (d.rfind("local", 0) == 0 ? "spill " : "spill after " + d + " ") + std::to_string(local);
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
+// Worked from the bytecode, a local offset being the method's own number of locals: a receiver
+// made in the call block by an array element load (AALOAD, opcode 40), a field load (AGETFIELD,
+// 64) or a load of a local that the arguments then assign (ALOAD, 35) is copied into the new
+// local right after it is made, the arguments staying on the stack; a receiver in a local left
+// alone is read there; in nested the inner call (h.cell.mix) is guarded first and splits the
+// block, so the outer receiver, made before the split, is stored with the arguments, and so is
+// viaGet's receiver of mix, the result of get's guarded call.
+TEST_F(Inlrec, ReceiversOfGuardedCalls)
+{
+    struct Case {
+        const char *cls;
+        const char *method;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"ir/Held", "elem", {"copy 40 2"}},
+        {"ir/Held", "field", {"copy 64 2"}},
+        {"ir/Held$Holder", "via", {"copy 64 2"}},
+        {"ir/Held", "reassign", {"copy 35 3"}},
+        {"ir/Held", "local", {"local 0"}},
+        {"ir/Held", "nested", {"copy 64 3", "spill 3"}},
+        // get's receiver is the local h; its result reaches mix's call block from get's join
+        {"ir/Held", "viaGet", {"local 0", "spill 2"}},
+    };
+    std::string options = INLREC_DEVIRT_OPTIONS;
+    std::replace(options.begin(), options.end(), ',', ';');
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.method);
+        MethodBlock *mb = vm_host_method(k.cls, k.method);
+        ASSERT_NE(mb, nullptr);
+        Compilation c(mb, options.c_str());
+        ASSERT_TRUE(c.inline_calls());
+        std::vector<std::string> got = guard_receivers(c);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, k.want);
     }
 }
 

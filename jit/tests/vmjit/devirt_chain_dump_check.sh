@@ -28,7 +28,7 @@ export VARDEN_MIXED_MODE_THRESHOLD=2
 timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.DevirtChain > "$tmp/int.out" 2>&1 || fail "interpreted run"
 # shellcheck disable=SC2086
 LUMORA_COMPILEOPT="$copt;SKIP(quiet){vj/*}{i_*}" \
-    LUMORA_DEBUGOPT='bopt{vj/DevirtChain}{blend};phases(il){vj/DevirtChain}{chain};qopt{vj/DevirtChain}{chain};phases(il){vj/DevirtChain}{pick};qopt{vj/DevirtChain}{pick};phases(il){vj/DevirtChain}{pickLoop};phases(il){vj/DevirtChain}{pickTry};phases(il){vj/DevirtChain}{pickCall};bopt{vj/DevirtChain}{build};bopt{vj/DevirtChain}{produce}' \
+    LUMORA_DEBUGOPT='bopt{vj/DevirtChain}{blend};phases(il){vj/DevirtChain}{chain};qopt{vj/DevirtChain}{chain};phases(il){vj/DevirtChain}{pick};qopt{vj/DevirtChain}{pick};phases(il){vj/DevirtChain}{pickLoop};phases(il){vj/DevirtChain}{pickTry};phases(il){vj/DevirtChain}{pickCall};bopt{vj/DevirtChain}{build};bopt{vj/DevirtChain}{hold};bopt{vj/DevirtChain}{nest};bopt{vj/DevirtChain}{produce}' \
     LUMORA_COMPILING="$tmp/history.txt" timeout -k 5 300 $vm -cp "$cp" vj.DevirtChain > "$tmp/jit.out" 2>&1 ||
     fail "compiled run"
 grep -v '^\(----\| \)' "$tmp/jit.out" > "$tmp/jit.prog"
@@ -285,9 +285,76 @@ done
 [ "$nb" = 2 ] && [ "$kept" = 1 ] && [ "$repeated" = 1 ] ||
     fail "blend: $nb guards, $kept with the arguments kept on the stack, $repeated with the pushes repeated"
 
+# --- hold after the bytecode optimizer. Counted by hand from the source: hold makes four
+# dispatched calls, Cell.mix twice and Cell.tilt twice; when hold is compiled the loaded
+# subclasses (HeavyCell, LightCell) override neither, so each call gets one virtual patch guard:
+# four guards. Their receivers:
+#   cs[k & 1].mix(..)  an array element made in the call block: copied (opcode 115) right after
+#                      its AALOAD (40) into a new local;
+#   fetch(cs, k).tilt  the result of a call, which ends the block before: its push is not in the
+#                      call block, so every argument is stored (last first: ISTORE b, ISTORE a,
+#                      ASTORE receiver) into new locals and reloaded on both paths;
+#   h.cell.mix(..)     a field read in the call block: copied right after its AGETFIELD (64);
+#   c.tilt(k, (c = cs[0]).v + ..)  loaded from the local c (ALOAD 35), which the arguments then
+#                      assign: the guard cannot read c, so the value pushed is copied right after
+#                      its ALOAD.
+# So 4 guards, 3 copying their receiver (producers 35, 40, 64) and 1 storing the arguments. A copy
+# goes into a local above hold's own cs, h, c, k, a, b, d, e (0-7), once, with no store of an
+# argument before the patch (the arguments stay on the stack), and the patch target starts with
+# the dispatched call itself.
+dump '{vj/DevirtChain}{hold([Lvj/DevirtChain$Cell;Lvj/DevirtChain$Holder;Lvj/DevirtChain$Cell;I)I} after the bytecode optimizer' > "$tmp/hold"
+[ -s "$tmp/hold" ] || fail "no dump of hold"
+awk '$1 == "BB" { b = $2; s[b] = ""; for (i = 3; i <= NF; i++) if ($i ~ /^succ=/) {
+                      t = $i; while (t !~ /}$/ && i < NF) { i++; t = t " " $i }; s[b] = t }; n[b] = 0; next }
+     /^    \[/ { k = n[b]++; opc[b, k] = substr($3, 5); ext[b, k] = substr($5, 5); idx[b, k] = substr($6, 5) }
+     END { for (b in n) { gsub(/succ=\{|\}/, "", s[b]); line = b " " n[b] " " s[b]
+                          for (k = 0; k < n[b]; k++) line = line " |" opc[b, k] ":" ext[b, k] ":" idx[b, k]
+                          print line } }' "$tmp/hold" > "$tmp/hblocks"
+declare -A hsucc hcodes
+while read -r b _ rest; do hcodes[$b]="|${rest#*|}"; hsucc[$b]=${rest%% |*}; done < "$tmp/hblocks"
+nh=0 nheld=0 nspill=0 producers=()
+for b in "${!hcodes[@]}"; do
+    [[ ${hcodes[$b]} == *"|155:"* ]] || continue
+    nh=$((nh + 1))
+    patch=${hcodes[$b]##*|}
+    IFS=: read -r _ pext pidx <<< "$patch"
+    (( (0x$pidx & 0x3000) == 0x1000 )) || fail "hold: the patch of BB $b names no receiver local ($patch)"
+    read -ra codes <<< "${hcodes[$b]//|/ }"
+    nc=${#codes[@]}
+    # The spill form stores the arguments right before the patch.
+    held=0 stores=0 before=${codes[nc - 2]}
+    case ${before%%:*} in 3|12|21|30|37) stores=1 ;; esac
+    for ((i = 1; i < nc; i++)); do
+        code=${codes[i]}
+        if [ "${code%%:*}" = 115 ] && (( (0x${code##*:} & 0xffff) == 0x$pext )); then
+            held=$((held + 1)) producers+=("${codes[i - 1]%%:*}")
+        fi
+    done
+    read -r s0 s1 <<< "${hsucc[$b]}"
+    if (( (0x$pidx & 15) == 1 )); then t=$s1; else t=$s0; fi
+    first=${hcodes[$t]#|}; first=${first%%|*}; first=${first// /}
+    if [ "$held" = 0 ]; then
+        # tilt(int, int) on a call's result: b, a and the receiver stored from local pext on.
+        nspill=$((nspill + 1))
+        want="3:0:$(printf %x $((0x$pext + 2))) 3:0:$(printf %x $((0x$pext + 1))) 37:0:$pext"
+        [ "${codes[*]:nc-4:3}" = "$want" ] && (( 0x$pext >= 8 )) ||
+            fail "hold: the guard BB $b stores ${codes[*]:nc-4:3} before its patch, not $want"
+        [ "${first%%:*}" = 35 ] || fail "hold: the slow path BB $t of the spilling guard BB $b starts with $first"
+        continue
+    fi
+    nheld=$((nheld + 1))
+    [ "$held" = 1 ] && [ "$stores" = 0 ] && (( 0x$pext >= 8 )) ||
+        fail "hold: the guard BB $b copies its receiver into local $pext $held times, stores before its patch: $stores"
+    (( ${first%%:*} >= 53 && ${first%%:*} <= 59 )) || fail "hold: the patch target BB $t of BB $b starts with $first"
+done
+[ "$nh" = 4 ] && [ "$nheld" = 3 ] && [ "$nspill" = 1 ] ||
+    fail "hold has $nh guards, $nheld with the receiver copied into a local, $nspill storing the arguments, not 4, 3 and 1"
+read -ra producers <<< "$(printf '%s\n' "${producers[@]}" | sort -n | tr '\n' ' ')"
+[ "${producers[*]}" = "35 40 64" ] || fail "hold copies receivers made by opcodes ${producers[*]}, not 35 40 64"
+
 # One patch record per guard: every guard of these methods is withdrawn in the run, and each
 # prints one line when patched (a slow path's dispatched call is not bound directly as well).
-for m in chain pick pickLoop pickTry pickCall build produce; do
+for m in chain pick pickLoop pickTry pickCall build produce hold nest; do
     g=$(grep -ac "^Guarded	{vj/DevirtChain}{$m} " "$tmp/history.txt")
     p=$(grep -ac "^Patched	{vj/DevirtChain}{$m}\$" "$tmp/history.txt")
     [ "$g" -gt 0 ] && [ "$g" = "$p" ] || fail "$m: $g guards, $p patched sites"
@@ -300,4 +367,4 @@ miss=$(awk 'FNR == NR { if ($0 !~ /^#/ && $0 != "") want[++n] = $0; next }
             k < n && $0 == want[k + 1] { k++ }
             END { if (k < n) print want[k + 1] }' "$lines" "$tmp/history.txt")
 [ -z "$miss" ] || { grep -a 'DevirtChain' "$tmp/history.txt" | head -40; fail "the history lacks, in order: $miss"; }
-echo "vj.DevirtChain: output the interpreter's; blend's guards read the receiver from its local; chain's guards merged (${guards[*]}), rare blocks last; build's area inlined behind an interlocking patch; pick's slow path passes no guard, in a loop (listed by its loop), a try region and over a call too; produce's direct call hands its result over in a local; one patch record per guard; the history as expected"
+echo "vj.DevirtChain: output the interpreter's; blend's guards read the receiver from its local; hold's receivers made in the call block are copied once into a local the guard reads; chain's guards merged (${guards[*]}), rare blocks last; build's area inlined behind an interlocking patch; pick's slow path passes no guard, in a loop (listed by its loop), a try region and over a call too; produce's direct call hands its result over in a local; one patch record per guard; the history as expected"

@@ -3,11 +3,13 @@
 // redirected to the slow path when a loaded class breaks their assumption) or a compare of the
 // receiver's method-table entry with the target. A receiver held in a caller local is read from
 // there: the call block keeps the codes up to its push and both paths repeat the argument pushes,
-// or it keeps every code before the call and the arguments stay on the stack; any other receiver
-// has the arguments stored into locals of their own and reloaded on both paths. The slow path
-// keeps the dispatched call; the fast path inlines the target's body, calls the target directly,
-// or (for an empty target) only checks the receiver. Both paths meet in a join block after the
-// call.
+// or it keeps every code before the call and the arguments stay on the stack. A receiver made in
+// the call block (an array element, a field, a call's result, a local the arguments assign) is
+// copied into a new local right after it is made, the arguments staying on the stack; any other
+// receiver has the arguments stored into locals of their own and reloaded on both paths. The
+// slow path keeps the dispatched call; the fast path inlines the target's body, calls the target
+// directly, or (for an empty target) only checks the receiver. Both paths meet in a join block
+// after the call.
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -132,9 +134,10 @@ CattrT guard_code(MinfoT *minfo, const GUARDdataT &g, int32_t receiver_local, Me
 // How the guard reaches the receiver. Copy: the receiver is a caller local; the call block keeps
 // the codes up to its push (then drops it) and both paths load it again and repeat the argument
 // pushes. Known: the call block keeps every code before the call, the arguments stay on the
-// stack and the guard reads the receiver from its local. Spill: the arguments go into locals of
-// their own and both paths reload them.
-enum class receiver_form { spill, copy, known };
+// stack and the guard reads the receiver from its local. Held: as known, but the receiver is
+// computed in the call block and copied into a new local right after its push. Spill: the
+// arguments go into locals of their own and both paths reload them.
+enum class receiver_form { spill, copy, known, held };
 
 // Codes that may run on both paths instead of the call block: they push values and change no
 // local and no record outside themselves.
@@ -176,13 +179,71 @@ int32_t receiver_push(const BBattrT *B, const MIilistT *mp, int32_t k)
     return p;
 }
 
+// Codes that push one reference made in the call block and may be followed by a copy of it.
+bool makes_reference(CattrT ca)
+{
+    switch (Get_OPC(ca)) {
+    case OPC_ALOAD: case OPC_AALOAD: case OPC_AGETFIELD: case OPC_AGETSTATIC: case OPC_AINVOKE: case OPC_CHECKCAST:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a code may write local `from` or above, which would lose a receiver held there.
+bool writes_local_from(CattrT ca, int32_t from)
+{
+    switch (Get_OPC(ca)) {
+    case OPC_ISTORE: case OPC_LSTORE: case OPC_FSTORE: case OPC_DSTORE: case OPC_ASTORE: case OPC_XSTORE:
+    case OPC_ESTORE: case OPC_CSTORE: case OPC_IINC:
+        return ca->u.h.idx1 >= from;
+    case OPC_MONITOR: case OPC_SYNCENTER: case OPC_SYNCEXIT: case OPC_JSR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The index in the call block of the last code of the receiver's producer, when the receiver is
+// made there by one code pushing one reference (a load of a local that is stored to before the
+// call counts too) and the argument codes after it make no call and leave the locals from `from`
+// on alone; else -1.
+int32_t computed_receiver(const BBattrT *B, const MIilistT *mp, int32_t k, int32_t from)
+{
+    const MIpinfoT *pi = mp->_param_info;
+    if (pi == nullptr || pi->_n_param == 0 || pi->_parameter_pos == nullptr || !Is_do_execution_milist(mp) ||
+        (mp->_attr & MIIATTR_NO_SINGLE_PRODUCERS))
+        return -1;
+    const MIposT &pp = pi->_parameter_pos[0];
+    int32_t p = pp._cfg._ca_idx;
+    if (pp._pc < 0 || pp._cfg._bb_idx != B->bb_id || p < 0 || p >= k || k >= (int32_t)B->n_code)
+        return -1;
+    const uint16_t at = (uint16_t)(pp._pc + 1);
+    if (B->ca_table[p]->bc_pos != at || B->ca_table[k]->bc_pos != (uint16_t)(mp->_pos._pc + 1))
+        return -1;
+    while (p + 1 < k && B->ca_table[p + 1]->bc_pos == at)
+        p++;
+    if (!makes_reference(B->ca_table[p]))
+        return -1;
+    // A call among the arguments may yet be inlined or guarded itself, with locals from the same
+    // offset as the copy: such a receiver is stored with the arguments instead.
+    for (int32_t i = p + 1; i < k; i++) {
+        const uint32_t opc = Get_OPC(B->ca_table[i]);
+        if (writes_local_from(B->ca_table[i], from) || (opc >= OPC_IINVOKE && opc <= OPC_ANYINVOKE))
+            return -1;
+    }
+    return p;
+}
+
 receiver_form pick_receiver_form(const BBattrT *B, const MIilistT *mp, bool_t copy, int32_t *p_out)
 {
     const int32_t k = mp->_pos._cfg._ca_idx;
     int32_t p = receiver_push(B, mp, k);
     *p_out = p;
-    if (p < 0)
-        return receiver_form::spill;
+    if (p < 0) {
+        *p_out = computed_receiver(B, mp, k, B->entry_fp_stack_index);
+        return *p_out < 0 ? receiver_form::spill : receiver_form::held;
+    }
     if (!copy)
         return receiver_form::known;
     if (k - p >= micntr_info.mi_duplicable_args_ncode)
@@ -319,6 +380,16 @@ int32_t generate_versioned_compare_and_orig_invoke(MinfoT *minfo, BBattrT *B, in
             tbl[c++] = B->ca_table[i];
         if (form == receiver_form::known) {
             receiver = B->ca_table[p]->u.h.idx1;
+        } else if (form == receiver_form::held) {
+            // The receiver is copied into the new local right after its push.
+            c = p + 1;
+            CattrT keep = new_code(minfo, OPC_XSTORE, T_CLASS);
+            keep->u.h.idx1 = (uint16_t)lvar_offset;
+            keep->u.h.idx2 &= ~1u;
+            tbl[c++] = keep;
+            for (int32_t i = p + 1; i < k; i++)
+                tbl[c++] = B->ca_table[i];
+            words = 1;
         } else {
             words = param_slot(pi, pi->_n_param);
             c += spill_arguments(minfo, pi, &tbl[c], lvar_offset);
@@ -551,7 +622,8 @@ guarded_call build_guarded_call(MIilistT *mp, MIainfoT *ai, bool result_local, b
 
 // The fast-path block of a guarded call with its arguments on the stack, then `n_more` free
 // slots: the arguments reloaded (spill form), the receiver loaded and the call block's argument
-// pushes moved here (copy form), or nothing (known form: they are on the stack already).
+// pushes moved here (copy form), or nothing (known and held forms: they are on the stack
+// already).
 BBattrT *make_fast_block(MinfoT *minfo, const guarded_call &g, const MIpinfoT *pi, size_t n_more, int32_t *n_codes)
 {
     size_t args = (size_t)pi->_n_param + (size_t)(g.k - std::max(g.p, 0)) + 1;
@@ -562,7 +634,8 @@ BBattrT *make_fast_block(MinfoT *minfo, const guarded_call &g, const MIpinfoT *p
         V->entry_int_stack_index = (int16_t)param_slot(pi, pi->_n_param);
         n = reload_arguments(minfo, pi, V->ca_table, g.lvar_offset);
     } else {
-        V->entry_int_stack_index = 0;
+        // A held receiver's local stays below the fast path's own.
+        V->entry_int_stack_index = g.form == receiver_form::held ? 1 : 0;
         if (g.form == receiver_form::copy) {
             CattrT ld = new_code(minfo, OPC_ALOAD, 0);
             ld->u.h.idx1 = (uint16_t)g.receiver;

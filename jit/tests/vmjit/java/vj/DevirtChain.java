@@ -203,6 +203,49 @@ public class DevirtChain {
         }
     }
 
+    static class Holder {
+        Cell cell;
+        Holder(Cell c) { cell = c; }
+        // A receiver read from a field of this.
+        int viaField(int k) { return this.cell.mix(k, counter++); }
+    }
+
+    static int fetches;
+
+    // Too large to inline: its result is the receiver of a guarded call.
+    static Cell fetch(Cell[] cs, int i) {
+        fetches++;
+        int k = i;
+        for (int j = 0; j < 3; j++) {
+            k = k * 31 + j;
+            k ^= k >>> 7;
+            k += (k << 3) - j;
+            k ^= k >>> 11;
+            k = k * 17 + (k >>> 5);
+            k ^= k << 9;
+            k -= k >>> 13;
+            k = k * 29 + 7;
+        }
+        return cs[k & 1];
+    }
+
+    // Guarded calls whose receivers are computed (an array element, a call's result, a field)
+    // or loaded from a local the arguments assign: each receiver is made once, and the argument
+    // code, which bumps a counter, runs once.
+    static int hold(Cell[] cs, Holder h, Cell c, int k) {
+        int a = cs[k & 1].mix(k, counter++);
+        int b = fetch(cs, k).tilt(a, counter++);
+        int d = h.cell.mix(b, counter++);
+        int e = c.tilt(k, (c = cs[0]).v + counter++);
+        return a + b * 3 + d * 5 + e * 7 + c.v;
+    }
+
+    // A guarded call among the arguments of another whose receiver is an array element: the inner
+    // call's code must leave the outer receiver alone.
+    static int nest(Cell[] cs, Holder h, int k) {
+        return cs[k & 1].mix(h.cell.tilt(k, counter++), counter++);
+    }
+
     // Typed Object, so that verifying this class loads none of the overriding classes.
     static Object i_light(int v) { return new LightCell(v); }
 
@@ -257,7 +300,67 @@ public class DevirtChain {
         } catch (NullPointerException e) {
             System.out.println("blend null " + counter);
         }
+        Holder ha = new Holder(a), hb = new Holder(b);
+        int z = 0;
+        for (int i = 0; i < 4; i++) {
+            for (int j = 0; j < 50; j++)
+                z += hold(abc, (j & 1) == 0 ? ha : hb, c, j) + ha.viaField(j);
+            System.out.println("hold " + z + " " + counter + " " + fetches);
+        }
+        for (Cell[] cs : new Cell[][] {{null, b}, {a, null}}) {
+            try {
+                hold(cs, ha, c, 0);
+            } catch (NullPointerException e) {
+                System.out.println("hold null " + counter + " " + fetches);
+            }
+        }
+        try {
+            hold(abc, new Holder(null), c, 1);
+        } catch (NullPointerException e) {
+            System.out.println("hold null field " + counter + " " + fetches);
+        }
+        // A null receiver loaded from a local that its own arguments assign: the arguments run
+        // (counter bumped, c assigned a cell) before the call throws.
+        try {
+            hold(abc, ha, null, 1);
+        } catch (NullPointerException e) {
+            System.out.println("hold null receiver " + counter + " " + fetches);
+        }
+        // fetch picks the other element for k = 1: the receiver made by a call is null.
+        try {
+            hold(new Cell[] {null, b}, ha, c, 1);
+        } catch (NullPointerException e) {
+            System.out.println("hold null result " + counter + " " + fetches);
+        }
+        int q = 0;
+        for (int i = 0; i < 4; i++) {
+            for (int j = 0; j < 50; j++)
+                q += nest(abc, (j & 1) == 0 ? ha : hb, j);
+            System.out.println("nest " + q + " " + counter);
+        }
+        for (Cell[] cs : new Cell[][] {{null, b}, {a, null}}) {
+            try {
+                nest(cs, hb, 0);
+            } catch (NullPointerException e) {
+                System.out.println("nest null " + counter);
+            }
+        }
+        try {
+            nest(abc, new Holder(null), 1);
+        } catch (NullPointerException e) {
+            System.out.println("nest null field " + counter);
+        }
         Cell twist = (Cell) i_make("vj.DevirtChain$TwistCell");
+        Holder ht = new Holder(twist);
+        Cell[] ta = {twist, a}, at = {a, twist};
+        System.out.println("hold twist " + hold(ta, ha, c, 2) + " " + hold(at, ht, twist, 3) + " " + hold(ta, ht, c, 4)
+                           + " " + ht.viaField(5) + " " + hold(abc, ha, c, 6) + " " + counter + " " + fetches);
+        try {
+            hold(ta, ht, null, 7);
+        } catch (NullPointerException e) {
+            System.out.println("hold twist null receiver " + counter + " " + fetches);
+        }
+        System.out.println("nest twist " + nest(ta, ha, 2) + " " + nest(at, ht, 3) + " " + nest(ta, ht, 4) + " " + counter);
         System.out.println("blend twist " + blend(twist, 4) + " " + blend(b, 4) + " " + counter);
 
         Factory[] f = {new Factory()};
