@@ -212,7 +212,9 @@ void gen_JNInativemethod_glue(INSTATTR *ia, int estimate)
     _gen_move_gr_mem(ia, EAX, EBP, 0, 0, rec(offsetof(jit_native_frame, fn)), 4, no_override);
     _gen_call_indirect(ia, EAX, 0);
 
-    // The result into the record, then back to the machine.
+    // The result into the record, then back to the machine. A float or double result comes
+    // and goes in st(0) (the C convention and the compiled one): a signalling NaN may come
+    // back quiet, as returned values may.
     char rk = result_kind(mb->member.signature);
     if (rk == 'F' || rk == 'D') {
         _gen_move_mm_fr8(ia, EBP, 0, 0, rec(offsetof(jit_native_frame, result)), 1);

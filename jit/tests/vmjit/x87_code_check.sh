@@ -9,7 +9,8 @@
 # where it is entered and loads the method's word then, after each call and at each handler head,
 # and only there; the caller's word goes back before each call and each return (counts worked out
 # by hand from the source). vj.TransferWideSlots: a loop entered from the interpreter saves the
-# caller's word at its transfer entry too.
+# caller's word at its transfer entry too. vj.FloatCalls with transfers on: values that only move
+# never pass through the x87.
 # The programs print what they print interpreted.
 vm=$1 cp=$2 objdump=$3 kept=${4:-}
 . "$(dirname "$0")/dump_lib.sh" x87code
@@ -99,3 +100,35 @@ grep -v -e '^---- code ' -e '^[0-9a-f][0-9a-f] ' -e '^[0-9a-f][0-9a-f]$' "$tmp/$
 # interpreted report) and two returns.
 control $tw doubleAfterReference 2 3 3
 echo "vj.$tw: the control word saved at the transfer entry too"
+# vj.FloatCalls under NALL with loops going on in compiled code after two backward jumps (main's
+# and acrossLoop's): a float or double value that only moves keeps its bits, a signalling NaN
+# too, because it never passes through the x87 (whose load makes a signalling NaN quiet). The
+# methods that only move such values (through locals, arguments, fields, array elements and the
+# transfer entry) hold no x87 instruction; a method returning one loads it once, for the return
+# on the x87 stack; main's only x87 instructions store the results its calls return there (each
+# right after its call, or after the call's argument release).
+fc=FloatCalls
+# shellcheck disable=SC2086
+VARDEN_TRANSFER_THRESHOLD=2 LUMORA_COMPILEOPT="NALL;NMMI2JIT{none}{none};SKIP(quiet){vj/*}{i_*}" \
+    LUMORA_DEBUGOPT="codegen{vj/$fc}{*}" timeout -k 5 500 $vm -cp "$cp" vj.$fc >"$tmp/$fc.out" 2>"$tmp/$fc.err" </dev/null ||
+    fail "$fc: compiled run: $(head -5 "$tmp/$fc.err")"
+interpreted_output "$vm" "$cp" "vj.$fc" "$tmp/$fc.int" "${kept:+$kept/$fc}" || fail "$fc: interpreted run"
+program_output "$tmp/$fc.out" code | cmp -s - "$tmp/$fc.int" || fail "$fc: output differs from the interpreter's"
+for m in moveThroughMemory acrossLoop toInterpretedBits bitsViaLocals bitsViaLocalsD; do
+    code $m $fc
+    [ "$(grep -c '^f' "$tmp/$m.s")" = 0 ] || fail "$m: x87 instructions: $(grep '^f' "$tmp/$m.s")"
+    echo "$m: no x87 instruction"
+done
+for spec in fid:DWORD pickD:QWORD swapLocals:DWORD rotateLocals:QWORD; do
+    m=${spec%%:*} size=${spec#*:}
+    code $m $fc
+    x87=$(grep '^f' "$tmp/$m.s")
+    [ "$x87" = "fld $size PTR [esp]" ] || fail "$m: x87 instructions '$x87', wants only the result's fld $size"
+    echo "$m: the result's load alone"
+done
+code main $fc
+n=$(awk '/^f/ { if (!/^fstp (DWORD|QWORD) PTR \[esp/ || !(p1 ~ /^call/ || (p1 ~ /^add esp,/ && p2 ~ /^call/))) print }
+         { p2 = p1; p1 = $0 }' "$tmp/main.s" | head -5)
+[ -z "$n" ] || fail "main: x87 instructions other than stores of call results: $n"
+[ "$(grep -c '^fstp' "$tmp/main.s")" -gt 0 ] || fail "main: no store of a call's result"
+echo "vj.$fc: moves keep every bit; the x87 holds only results"

@@ -1393,10 +1393,10 @@ HELPER(_lumora_gate_interpret)
     jne 7f
 9:  and ecx, SHAPE_RESULT
     mov edx, [eax+4]                            /* the result's words where the arguments were */
-    cmp ecx, 3
-    jb 6f
-    ja 51f
-    fld dword ptr [eax]
+    cmp ecx, 3                                  /* a float or double result goes back in */
+    jb 6f                                       /* st(0), the compiled convention (a */
+    ja 51f                                      /* signalling NaN comes back quiet, as */
+    fld dword ptr [eax]                         /* returned values may) */
     jmp 6f
 51: fld qword ptr [eax]
 6:  mov eax, [eax]

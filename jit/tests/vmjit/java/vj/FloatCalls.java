@@ -4,6 +4,15 @@ package vj;
 // test keeps interpreted (those named i_*) and natives, both ways; the callers print raw bits,
 // so a changed bit, a swapped word or a lost argument shows. The methods only move, pass and
 // return their values (no float arithmetic).
+//
+// Signalling NaNs keep their bits wherever a value only moves: through locals, arguments (both
+// ways between compiled and interpreted code), fields, statics, array elements and the copy of
+// the interpreter's locals when a loop goes on in compiled code. A float or double result
+// comes back on the x87 stack, whose load makes a signalling NaN quiet; the platform may do
+// that (the documentation of Float.intBitsToFloat and Double.longBitsToDouble says a copy made
+// to return a value may quieten it), so the results are checked against that contract alone
+// (signallingReturns), and the signalling NaNs the other lines use are made before main's
+// first loop, which runs interpreted in every mode: no result on the x87 stack carries them.
 public class FloatCalls {
     // Identities and the pick of one argument among int, long, float and double words.
     static float fid(float x) { return x; }
@@ -170,12 +179,82 @@ public class FloatCalls {
         return x;
     }
 
+    // Signalling NaNs through memory: a static, an instance field and array elements, each
+    // stored from a value just loaded.
+    static float sField;
+    static double sdField;
+    float fField;
+    double dField;
+    static void moveThroughMemory(FloatCalls o, float f, double d, float[] fa, double[] da) {
+        sField = f;
+        o.fField = sField;
+        fa[1] = o.fField;
+        fa[2] = fa[1];
+        sdField = d;
+        o.dField = sdField;
+        da[1] = o.dField;
+        da[2] = da[1];
+    }
+    // Between compiled and interpreted code, both ways.
+    static int i_bitsF(float x) { return Float.floatToRawIntBits(x); }
+    static long i_bitsD(double x) { return Double.doubleToRawLongBits(x); }
+    static String toInterpretedBits(float f, double d) {
+        return Integer.toHexString(i_bitsF(f)) + " " + Long.toHexString(i_bitsD(d));
+    }
+    static String i_toCompiledBits(float f, double d, int n) {
+        return Integer.toHexString(bitsF(f)) + " " + Long.toHexString(bitsD(d)) + " | " + acrossLoop(f, d, n);
+    }
+    // Arguments and locals kept across a loop that goes on in compiled code after a few turns
+    // (called from an interpreted method, whose callee's loop may do so).
+    static String acrossLoop(float f, double d, int n) {
+        float x = f;
+        double y = d;
+        int s = 0;
+        for (int i = 0; i < n; i++)
+            s += i;
+        return s + " " + Integer.toHexString(Float.floatToRawIntBits(x)) + " " + Long.toHexString(Double.doubleToRawLongBits(y))
+            + " " + Integer.toHexString(Float.floatToRawIntBits(f)) + " " + Long.toHexString(Double.doubleToRawLongBits(d));
+    }
+
+    // Signalling NaNs as results: each comes back with its bits, or quiet (the quiet bit, bit 22
+    // of a float and bit 51 of a double, set and nothing else changed). The line is the same on
+    // every runtime that keeps that contract; a value that breaks it is printed.
+    static String contract(String what, int bits, int signalling) {
+        return bits == signalling || bits == (signalling | 0x00400000) ? "" : " " + what + "=" + Integer.toHexString(bits);
+    }
+    static String contract(String what, long bits, long signalling) {
+        return bits == signalling || bits == (signalling | 0x0008000000000000L) ? "" : " " + what + "=" + Long.toHexString(bits);
+    }
+    static String signallingReturns(float f, double d, int fbits, long dbits) {
+        return "results" + contract("fid", Float.floatToRawIntBits(fid(f)), fbits)
+            + contract("did", Double.doubleToRawLongBits(did(d)), dbits)
+            + contract("i_fid", Float.floatToRawIntBits(i_fid(f)), fbits)
+            + contract("i_did", Double.doubleToRawLongBits(i_did(d)), dbits)
+            + contract("fromBitsF", Float.floatToRawIntBits(fromBitsF(fbits)), fbits)
+            + contract("fromBitsD", Double.doubleToRawLongBits(fromBitsD(dbits)), dbits)
+            + contract("intBitsToFloat", Float.floatToRawIntBits(Float.intBitsToFloat(fbits)), fbits)
+            + contract("longBitsToDouble", Double.doubleToRawLongBits(Double.longBitsToDouble(dbits)), dbits)
+            + contract("pickE", Float.floatToRawIntBits(pickE(0, 0.0f, 0L, 0.0, f, 1)), fbits)
+            + contract("pickD", Double.doubleToRawLongBits(pickD(0, f, 0L, d, 0.0f, 1)), dbits)
+            + " as allowed";
+    }
+
     static String hf(float f) { return Integer.toHexString(Float.floatToRawIntBits(f)); }
     static String hd(double d) { return Long.toHexString(Double.doubleToRawLongBits(d)); }
 
     public static void main(String[] args) {
-        // Bit patterns of floats and doubles; no signalling NaN among them (a result comes back
-        // on the x87 stack, which makes a signalling NaN quiet).
+        // Signalling NaNs, one per round, and one kept in a local across every loop of main
+        // (copied from the interpreter's frame where main goes on compiled). Made here, before
+        // the first loop: this part of main runs interpreted in every mode.
+        int[] sfbits = {0x7f800001, 0x7f800002, 0xffbfffff};
+        long[] sdbits = {0xfff0000000000001L, 0x7ff0000000000002L, 0x7ff7ffffffffffffL};
+        float[] sfs = {Float.intBitsToFloat(sfbits[0]), Float.intBitsToFloat(sfbits[1]), Float.intBitsToFloat(sfbits[2])};
+        double[] sds = {Double.longBitsToDouble(sdbits[0]), Double.longBitsToDouble(sdbits[1]),
+                        Double.longBitsToDouble(sdbits[2])};
+        float keptF = Float.intBitsToFloat(0x7fa00005);
+        double keptD = Double.longBitsToDouble(0xfff4000000000005L);
+        // Bit patterns of floats and doubles; no signalling NaN among them (these go through
+        // results, which may make a signalling NaN quiet).
         int[] fbits = {0, 0x80000000, 0x3f800000, 0x7fc00000, 0x7fc00001, 0xffc12345, 0x7f800000, 0xff800000,
                        1, 0x807fffff, 0x00800000, 0x7f7fffff, 0x3dcccccd, 0xc0490fdb};
         long[] dbits = {0L, 0x8000000000000000L, 0x3ff0000000000000L, 0x7ff8000000000000L, 0x7ff8000000000001L,
@@ -208,10 +287,18 @@ public class FloatCalls {
                 + hd(dNegInf()) + " " + hd(dMin()) + " " + hd(dMax()) + " " + hd(dNormal()) + " " + hd(dDenormal()) + " "
                 + hd(dTenth()) + " " + hd(dThird()) + " " + hd(constArgD()) + " " + hd(dLocalConst(round - 1)));
             // A signalling NaN passed as an argument or moved between locals keeps its bits.
-            float sf = Float.intBitsToFloat(0x7f800001 + round);
-            double sd = Double.longBitsToDouble(0xfff0000000000001L + round);
+            float sf = sfs[round];
+            double sd = sds[round];
             System.out.println(Integer.toHexString(bitsF(sf)) + " " + Long.toHexString(bitsD(sd)) + " "
                 + Integer.toHexString(bitsViaLocals(sf, round + 1)) + " " + Long.toHexString(bitsViaLocalsD(round, sd)));
+            float[] fa = new float[3];
+            double[] da = new double[3];
+            moveThroughMemory(o, sf, sd, fa, da);
+            System.out.println(hf(sField) + " " + hf(o.fField) + " " + hf(fa[1]) + " " + hf(fa[2]) + " | " + hd(sdField) + " "
+                + hd(o.dField) + " " + hd(da[1]) + " " + hd(da[2]));
+            System.out.println(toInterpretedBits(sf, sd) + " | " + i_toCompiledBits(sf, sd, 5 + round)
+                + " | " + hf(keptF) + " " + hd(keptD));
+            System.out.println(signallingReturns(sf, sd, sfbits[round], sdbits[round]));
             System.out.println(root(4.0) + " " + root(0.25) + " " + root(-0.0) + " " + root(-1.0) + " " + root(Double.POSITIVE_INFINITY));
         }
     }
