@@ -857,28 +857,40 @@ TEST_F(FseaArrays, FloatAndDoubleElementsNeverWrittenReadPositiveZero)
 // with its element-class load and its check, for: a null held in a variable, a null literal, a
 // string constant into String[], an object made here of the element class, and any value into
 // Object[]. The array stays whole, its load and check in place (the check must throw), for: a
-// string into P[], an object of another class, a value of unknown class, and an element class
-// still read after the check.
+// string into P[], a class literal into String[] (loaded by the same quadruple as a string, its
+// pool entry a class), an object of another class, a value of unknown class, and an element
+// class still read after the check.
 TEST_F(FseaArrays, ReferenceStoreChecksGoWithTheArrayWhenTheyCannotFail)
 {
     ClassClass string_class{}, object_class{};
     string_class.name = const_cast<char *>("java/lang/String");
     object_class.name = const_cast<char *>("java/lang/Object");
+    // The pool: entry 1 a string, entry 2 a class.
+    unsigned char types[3] = {0, CONSTANT_String, CONSTANT_Class};
+    cp_item_type pool[3]{};
+    pool[0].type = types;
     enum { NULL_VARIABLE, NULL_LITERAL, STRING, SAME_CLASS, INTO_OBJECTS,
-           STRING_INTO_P, OTHER_CLASS, UNKNOWN, CLASS_READ_LATER };
-    for (int c : {NULL_VARIABLE, NULL_LITERAL, STRING, SAME_CLASS, INTO_OBJECTS, STRING_INTO_P, OTHER_CLASS, UNKNOWN,
-                  CLASS_READ_LATER}) {
+           STRING_INTO_P, CLASS_LITERAL, OTHER_CLASS, UNKNOWN, CLASS_READ_LATER };
+    for (int c : {NULL_VARIABLE, NULL_LITERAL, STRING, SAME_CLASS, INTO_OBJECTS, STRING_INTO_P, CLASS_LITERAL,
+                  OTHER_CLASS, UNKNOWN, CLASS_READ_LATER}) {
         SCOPED_TRACE(c);
         QMethod q(1, 12);
         prepare(q);
-        ClassClass *elem = c == STRING ? &string_class : c == INTO_OBJECTS ? &object_class : &small;
+        q.cb.constantpool = pool;
+        q.cb.constantpool_count = 3;
+        ClassClass *elem = c == STRING || c == CLASS_LITERAL ? &string_class : c == INTO_OBJECTS ? &object_class : &small;
         CattrT site = q.q1(1, OPC_ANEWARRAY, 0, A(0), K(2), 0x3);
         site->e.ext_attr = reinterpret_cast<uintptr_t>(elem);
         data_unit value = A(5);
         switch (c) {
         case NULL_VARIABLE: q.q1(1, OPC_AMOVE, 0, A(5), unit(MC_POS_LITERAL, TP_OBJECT, 0)); break;
         case NULL_LITERAL: value = unit(MC_POS_LITERAL, TP_OBJECT, 0); break;
-        case STRING: case STRING_INTO_P: q.add(1, OPC_SCONST, 0, A(5), NONE(), NONE(), UD_NOOPRND); break;
+        case STRING: case STRING_INTO_P: case CLASS_LITERAL: {
+            CattrT k = q.add(1, OPC_SCONST, 0, A(5), NONE(), NONE(), UD_NOOPRND);
+            k->e.ext_attr = c == CLASS_LITERAL ? 2 : 1;
+            QUAD(k).mb = &q.mb;
+            break;
+        }
         case SAME_CLASS: alloc(q, 1, 5); break;
         case OTHER_CLASS: new_object(q, 1, 5); break;
         case INTO_OBJECTS: case UNKNOWN: case CLASS_READ_LATER:

@@ -264,6 +264,19 @@ struct KnownInts {
     }
 };
 
+// A string constant: the constant-pool entry of the quadruple is a string (the same quadruple
+// also loads a class literal whose object is not made yet).
+bool is_string_constant(CattrT ca)
+{
+    const MethodBlock *mb = QUAD(ca).mb;
+    const ClassClass *cb = mb != nullptr ? mb->member.clazz : nullptr;
+    const uintptr_t idx = ca->e.ext_attr;
+    if (cb == nullptr || cb->constantpool == nullptr || idx == 0 || idx >= cb->constantpool_count ||
+        CONSTANT_POOL_TYPE_TABLE(cb->constantpool) == nullptr)
+        return false;
+    return CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx) == CONSTANT_String;
+}
+
 // What one block knows of the reference each variable holds: null, a string constant, or an
 // object of a known class (made by an allocation of the block); set by those and by copies,
 // forgotten at any other write.
@@ -306,7 +319,7 @@ struct KnownRefs {
         if (t == TP_OBJECT) {
             if ((op == OPC_AMOVE || op == OPC_ALOAD || op == OPC_ASTORE) && Get_UD_SINGLEOPRND(ca))
                 k = of(src1_cattr(ca), &c);
-            else if (op == OPC_SCONST)
+            else if (op == OPC_SCONST && is_string_constant(ca))
                 k = STRING;
             else if (op == OPC_NEW && (c = class_of_site(ca)) != nullptr)
                 k = OBJECT;
