@@ -756,8 +756,8 @@ TEST_F(FseaArrays, LengthInAVariableSetEarlierInTheBlock)
 }
 
 // Reads that are neither written on every path nor on none keep the array whole: a write on one
-// branch only, a write in a loop around the read (the array made before the loop), and a float
-// element never written (its zero is not a raw immediate). The control writes both branches.
+// branch only (of an int and of a float element), and a write in a loop around the read (the
+// array made before the loop). The control writes both branches.
 TEST_F(FseaArrays, ElementWrittenOnSomePathsKeepsTheArray)
 {
     enum { ONE_BRANCH, LOOP, FLOAT_ELEMENT, BOTH_BRANCHES };
@@ -790,7 +790,10 @@ TEST_F(FseaArrays, ElementWrittenOnSomePathsKeepsTheArray)
             q.q2(3, OPC_IOP2, OPB_ADD, I(1), I(1), K(1));
             break;
         case FLOAT_ELEMENT:
-            load = q.q2(2, OPC_FALOAD, 0, F(2), A(0), K(0));
+            q.edges(1, {2, 3});
+            q.list(2, OPC_FASTORE, 0, NONE(), {A(0), K(0), F(1)});
+            q.edges(2, {4});
+            load = q.q2(4, OPC_FALOAD, 0, F(2), A(0), K(0));
             break;
         }
         q.q1(4, OPC_IRETURN, 0, NONE(), I(2));
@@ -801,6 +804,123 @@ TEST_F(FseaArrays, ElementWrittenOnSomePathsKeepsTheArray)
         EXPECT_EQ(Get_OPC(load), replaced ? (unsigned)OPC_IMOVE : c == FLOAT_ELEMENT ? (unsigned)OPC_FALOAD
                                                                                   : (unsigned)OPC_IALOAD);
         EXPECT_EQ(q.m.nlocals, replaced ? 10 : 8);
+    }
+}
+
+// float[] f = new float[2]; double[] d = new double[2], no explicit zeros; x = f[1]; y = d[0];
+// then f[1] = x; z = f[1]: the unwritten elements read positive zero (all bits clear, so 1/x is
+// +Infinity) from the constant table, the written one its local. Both arrays dissolve.
+TEST_F(FseaArrays, FloatAndDoubleElementsNeverWrittenReadPositiveZero)
+{
+    QMethod q(1, 12);
+    prepare(q);
+    CattrT floats = new_array(q, 1, 0, T_FLOAT, 2);
+    CattrT doubles = new_array(q, 1, 1, T_DOUBLE, 2);
+    CattrT f1 = q.q2(1, OPC_FALOAD, 0, F(2), A(0), K(1));
+    CattrT d0 = q.q2(1, OPC_DALOAD, 0, unit(MC_LOCAL, TP_DOUBLE, 4), A(1), K(0));
+    CattrT fs = q.list(1, OPC_FASTORE, 0, NONE(), {A(0), K(1), F(2)});
+    CattrT f1b = q.q2(1, OPC_FALOAD, 0, F(6), A(0), K(1));
+    q.q1(1, OPC_FRETURN, 0, NONE(), F(6));
+    q.finish();
+    ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+    EXPECT_TRUE(Get_REMOVED(floats));
+    EXPECT_TRUE(Get_REMOVED(doubles));
+    // floats: 12-13, doubles: 14-17.
+    EXPECT_EQ(q.m.nlocals, 18);
+    struct Zero {
+        CattrT ca;
+        unsigned opc, type;
+        int dest, words;
+    };
+    for (const Zero &z : {Zero{f1, OPC_FMOVE, TP_FLOAT, 2, 1}, Zero{d0, OPC_DMOVE, TP_DOUBLE, 4, 2}}) {
+        SCOPED_TRACE(z.type);
+        ASSERT_FALSE(Get_REMOVED(z.ca));
+        EXPECT_EQ(Get_OPC(z.ca), z.opc);
+        EXPECT_TRUE(Get_UD_SINGLEOPRND(z.ca));
+        EXPECT_EQ(data_dunit(dest_cattr(z.ca)), z.dest);
+        const data_unit *src = src1_cattr(z.ca);
+        EXPECT_TRUE(Is_MC_IDXIMMEDIATE_dunit(src));
+        EXPECT_EQ(Get_type_dunit(src), z.type);
+        ASSERT_NE(QUAD(z.ca).tag_opc2 & TAG_OPC2_IMM_OPERAND, 0u);
+        const uint32_t *words = static_cast<const uint32_t *>(QUAD(z.ca).imm.ptr);
+        ASSERT_NE(words, nullptr);
+        for (int i = 0; i < z.words; i++)
+            EXPECT_EQ(words[i], 0u) << i;   // +0.0, not -0.0 (sign bit set)
+    }
+    EXPECT_TRUE(is_move(fs, OPC_FMOVE, F(13), F(2)));
+    EXPECT_TRUE(is_move(f1b, OPC_FMOVE, F(6), F(13)));
+}
+
+// E[] a = new E[2] (its exact class known from the allocation here); v = ...; the store
+// a[0] = v as the quadruple generator makes it (the element-class load of the array, the store
+// check of v against it, the store); r = a[0]. The check cannot fail, and the array dissolves
+// with its element-class load and its check, for: a null held in a variable, a null literal, a
+// string constant into String[], an object made here of the element class, and any value into
+// Object[]. The array stays whole, its load and check in place (the check must throw), for: a
+// string into P[], a class literal into String[] (loaded by the same quadruple as a string, its
+// pool entry a class), an object of another class, a value of unknown class, and an element
+// class still read after the check.
+TEST_F(FseaArrays, ReferenceStoreChecksGoWithTheArrayWhenTheyCannotFail)
+{
+    ClassClass string_class{}, object_class{};
+    string_class.name = const_cast<char *>("java/lang/String");
+    object_class.name = const_cast<char *>("java/lang/Object");
+    // The pool: entry 1 a string, entry 2 a class.
+    unsigned char types[3] = {0, CONSTANT_String, CONSTANT_Class};
+    cp_item_type pool[3]{};
+    pool[0].type = types;
+    enum { NULL_VARIABLE, NULL_LITERAL, STRING, SAME_CLASS, INTO_OBJECTS,
+           STRING_INTO_P, CLASS_LITERAL, OTHER_CLASS, UNKNOWN, CLASS_READ_LATER };
+    for (int c : {NULL_VARIABLE, NULL_LITERAL, STRING, SAME_CLASS, INTO_OBJECTS, STRING_INTO_P, CLASS_LITERAL,
+                  OTHER_CLASS, UNKNOWN, CLASS_READ_LATER}) {
+        SCOPED_TRACE(c);
+        QMethod q(1, 12);
+        prepare(q);
+        q.cb.constantpool = pool;
+        q.cb.constantpool_count = 3;
+        ClassClass *elem = c == STRING || c == CLASS_LITERAL ? &string_class : c == INTO_OBJECTS ? &object_class : &small;
+        CattrT site = q.q1(1, OPC_ANEWARRAY, 0, A(0), K(2), 0x3);
+        site->e.ext_attr = reinterpret_cast<uintptr_t>(elem);
+        data_unit value = A(5);
+        switch (c) {
+        case NULL_VARIABLE: q.q1(1, OPC_AMOVE, 0, A(5), unit(MC_POS_LITERAL, TP_OBJECT, 0)); break;
+        case NULL_LITERAL: value = unit(MC_POS_LITERAL, TP_OBJECT, 0); break;
+        case STRING: case STRING_INTO_P: case CLASS_LITERAL: {
+            CattrT k = q.add(1, OPC_SCONST, 0, A(5), NONE(), NONE(), UD_NOOPRND);
+            k->e.ext_attr = c == CLASS_LITERAL ? 2 : 1;
+            QUAD(k).mb = &q.mb;
+            break;
+        }
+        case SAME_CLASS: alloc(q, 1, 5); break;
+        case OTHER_CLASS: new_object(q, 1, 5); break;
+        case INTO_OBJECTS: case UNKNOWN: case CLASS_READ_LATER:
+            q.q1(1, OPC_AGETFIELD, 0, A(5), A(7))->u2.fb = &fa;   // of unknown class
+            break;
+        }
+        q.q1(1, OPC_ARRAYLENGTH, 0, I(4), A(0));
+        CattrT ecl = q.q2(1, OPC_ELEMCLASSLOAD, 0, unit(MC_LOCAL, TP_SADDRESS, 3), A(0), I(4));
+        CattrT chk = q.q2(1, OPC_AASTORE_INSTANCEOF, 0, NONE(), unit(MC_LOCAL, TP_SADDRESS, 3), value, 0x3);
+        CattrT store = q.list(1, OPC_AASTORE, 2, NONE(), {A(0), K(0), value});
+        if (c == CLASS_READ_LATER)
+            q.q1(1, OPC_APUTSTATIC, 1, NONE(), unit(MC_LOCAL, TP_SADDRESS, 3));
+        CattrT load = q.q2(1, OPC_AALOAD, 2, A(6), A(0), K(0));
+        q.q1(1, OPC_ARETURN, 0, NONE(), A(6));
+        q.finish();
+        ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+        const bool replaced = c == NULL_VARIABLE || c == NULL_LITERAL || c == STRING || c == SAME_CLASS ||
+                              c == INTO_OBJECTS;
+        EXPECT_EQ(Get_REMOVED(site), replaced);
+        EXPECT_EQ(Get_REMOVED(ecl), replaced);
+        EXPECT_EQ(Get_REMOVED(chk), replaced);
+        EXPECT_EQ(q.m.nlocals, replaced ? 14 : 12);
+        if (replaced) {
+            EXPECT_TRUE(is_move(store, OPC_AMOVE, A(12), value));
+            EXPECT_TRUE(is_move(load, OPC_AMOVE, A(6), A(12)));
+        } else {
+            EXPECT_EQ(Get_OPC(ecl), (unsigned)OPC_ELEMCLASSLOAD);
+            EXPECT_EQ(Get_OPC(chk), (unsigned)OPC_AASTORE_INSTANCEOF);
+            EXPECT_EQ(Get_OPC(store), (unsigned)OPC_AASTORE);
+        }
     }
 }
 

@@ -389,6 +389,19 @@ void cast_quad(fsescape_analysis *fsea, fsescape_data *set, CattrT ca, const Ope
     require(fsea, set, v);
 }
 
+// Whether variable v holds exactly one object, made by an allocation of a reference array of
+// this method.
+bool sole_new_reference_array(const fsescape_analysis *fsea, const fsescape_data *set, int v)
+{
+    if (v < 0 || BV_IS_SET(set->locals[v], 0) || !BV_ONLY_ONE_BIT_SET(set->locals[v], fsea->nNodes))
+        return false;
+    int n = -1;
+    BV_FOR_EACH(set->locals[v], fsea->nNodes, [&](int x) { n = x; });
+    int i = n - fsea_ocs_start(fsea);
+    return i >= 0 && i < fsea->nLocalOCSNodes && Get_OPC(fsea->ocsnodes_quads[i]) == OPC_ANEWARRAY &&
+           !Is_UnResolve(fsea->ocsnodes_quads[i]);
+}
+
 // One quadruple; 0, or -1 when the method cannot be analysed.
 int transfer(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, CattrT ca, int post_process)
 {
@@ -661,7 +674,13 @@ int transfer(fsescape_analysis *fsea, MinfoT *minfo, fsescape_data *set, CattrT 
     case OPC_NULLCHECK:
         // The scalar-replacement walk decides on the null checks of objects it dissolves.
         return 0;
-    case OPC_ACMP1: case OPC_MONITOR: case OPC_ELEMCLASSLOAD: case OPC_LOAD_METHODTABLE:
+    case OPC_ELEMCLASSLOAD:
+        // The element class of an array made here is its allocation's: the scalar-replacement
+        // check decides whether the store check it feeds can go with the array.
+        if (o.s1 != nullptr && !is_const(o.s1) && !sole_new_reference_array(fsea, set, var(o.s1)))
+            require(fsea, set, var(o.s1));
+        return 0;
+    case OPC_ACMP1: case OPC_MONITOR: case OPC_LOAD_METHODTABLE:
     case 171:
         if (o.s1 != nullptr && !is_const(o.s1))
             require(fsea, set, var(o.s1));
@@ -724,7 +743,7 @@ int fsescape_local(fsescape_analysis *fsea, MinfoT *minfo, BBattrT *bb, fsescape
         if (transfer(fsea, minfo, set, ca, post_process) != 0)
             return -1;
         if (r.kind != fsea_sr_rewrite::NONE && !Get_REMOVED(ca))
-            apply_scalar_rewrite(r, ca);
+            apply_scalar_rewrite(minfo, r, ca);
         if (!Get_REMOVED(ca))
             throw_point(fsea, minfo, bb, set, ca, rc);
         if (rc != 0)

@@ -6,7 +6,11 @@
 // within its bounds (a raw immediate, or a variable set to a constant earlier in its block): one
 // local per element (two for long and double), element accesses become moves (stores into byte,
 // short and char elements narrow the value), its length a constant, and the bounds checks of
-// constant indices go.
+// constant indices go. An element no write reaches reads its type's zero (positive zero for
+// float and double). A store into a reference array comes with a load of the array's element
+// class and a store check: the array's exact class is its allocation's, so both go with the
+// array when the stored value is null or of a class assignable to the element class; otherwise
+// the array stays whole and the check throws as before.
 //
 // The choice is checked on the fixed-point states before anything is rewritten: a candidate is
 // dropped when any quadruple uses its reference in a way the rewrite does not cover, when a field
@@ -20,12 +24,15 @@
 #include <functional>
 #include <initializer_list>
 
+#include "jit_bcopt.h"
+#include "jit_cha.h"
 #include "jit_frontend.h"
 #include "dfQ_util.h"
 #include "jit_fsescape.h"
 #include "jit_quad.h"
 #include "jit_vm.h"
 #include "jit_wmem.h"
+#include "lumora_services.h"
 
 namespace {
 
@@ -257,6 +264,75 @@ struct KnownInts {
     }
 };
 
+// A string constant: the constant-pool entry of the quadruple is a string (the same quadruple
+// also loads a class literal whose object is not made yet).
+bool is_string_constant(CattrT ca)
+{
+    const MethodBlock *mb = QUAD(ca).mb;
+    const ClassClass *cb = mb != nullptr ? mb->member.clazz : nullptr;
+    const uintptr_t idx = ca->e.ext_attr;
+    if (cb == nullptr || cb->constantpool == nullptr || idx == 0 || idx >= cb->constantpool_count ||
+        CONSTANT_POOL_TYPE_TABLE(cb->constantpool) == nullptr)
+        return false;
+    return CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx) == CONSTANT_String;
+}
+
+// What one block knows of the reference each variable holds: null, a string constant, or an
+// object of a known class (made by an allocation of the block); set by those and by copies,
+// forgotten at any other write.
+struct KnownRefs {
+    enum Kind : uint8_t { UNKNOWN, NUL, STRING, OBJECT };
+    uint8_t *kind = nullptr;
+    ClassClass **cls = nullptr;
+    int n = 0;
+
+    bool init(MEM_CTR_ID_T pool, int nvars)
+    {
+        n = nvars;
+        kind = static_cast<uint8_t *>(jit_wmem_alloc(FALSE, pool, (size_t)(n + 1)));
+        cls = static_cast<ClassClass **>(jit_wmem_alloc(FALSE, pool, sizeof(ClassClass *) * (size_t)(n + 1)));
+        return kind != nullptr && cls != nullptr;
+    }
+    void reset() { memset(kind, UNKNOWN, (size_t)(n + 1)); }
+    Kind of(const data_unit *du, ClassClass **c) const
+    {
+        *c = nullptr;
+        if (du == nullptr)
+            return UNKNOWN;
+        if (Get_memclass_dunit(du) == MC_POS_LITERAL && data_dunit(du) == 0)
+            return NUL;
+        if (Get_memclass_dunit(du) != MC_LOCAL || Get_type_dunit(du) != TP_OBJECT || data_dunit(du) >= n)
+            return UNKNOWN;
+        *c = cls[data_dunit(du)];
+        return static_cast<Kind>(kind[data_dunit(du)]);
+    }
+    void step(CattrT ca)
+    {
+        const data_unit *d = dest_cattr(ca);
+        if (Get_memclass_dunit(d) != MC_LOCAL)
+            return;
+        const int v = data_dunit(d);
+        const unsigned t = Get_type_dunit(d);
+        const unsigned op = Get_OPC(ca);
+        Kind k = UNKNOWN;
+        ClassClass *c = nullptr;
+        if (t == TP_OBJECT) {
+            if ((op == OPC_AMOVE || op == OPC_ALOAD || op == OPC_ASTORE) && Get_UD_SINGLEOPRND(ca))
+                k = of(src1_cattr(ca), &c);
+            else if (op == OPC_SCONST && is_string_constant(ca))
+                k = STRING;
+            else if (op == OPC_NEW && (c = class_of_site(ca)) != nullptr)
+                k = OBJECT;
+        }
+        if (v < n) {
+            kind[v] = k;
+            cls[v] = c;
+        }
+        if ((t == TP_LONG || t == TP_DOUBLE) && v + 1 < n)
+            kind[v + 1] = UNKNOWN;
+    }
+};
+
 // The scalar-replacement walk: the fixed-point state of each block advanced quadruple by
 // quadruple, the fields written since each candidate's allocation, and the candidates found
 // wrong.
@@ -277,6 +353,9 @@ struct Walk {
     BV *nonnull_in;         // per block: the same at the block's entry
     BV bad;                 // candidates found wrong in this walk
     bool changed;           // a mask at a block entry shrank
+    KnownRefs refs;         // what the block knows of the references its variables hold
+    fsescape_analysis::proven_store_check *checks;   // store checks that cannot fail, found in this walk
+    int n_checks;
 };
 
 bool in_sr(const Walk &w, int node) { return BV_IS_SET(w.fsea->scalar_replace, node) != 0; }
@@ -483,15 +562,16 @@ void note_store(Walk &w, int i, uint64_t bits)
 }
 
 // A load of words `bits` of site i: it reads its locals when every path has written them since
-// the allocation; an array element no path has written reads the type's zero (for the types
-// whose zero is a raw immediate); otherwise the object stays whole.
+// the allocation; an array element no path has written reads the type's zero; otherwise the
+// object stays whole.
 void check_load(Walk &w, CattrT ca, int node, int i, uint64_t bits, unsigned type)
 {
     if ((w.written[i] & bits) == bits)
         return;
     const unsigned opc = w.fsea->array_sites[i].opc;
     const bool zero = (opc == OPC_NEWARRAY || opc == OPC_ANEWARRAY) &&
-                      (type == TP_INT || type == TP_OBJECT || type == TP_LONG);
+                      (type == TP_INT || type == TP_OBJECT || type == TP_LONG || type == TP_FLOAT ||
+                       type == TP_DOUBLE);
     if ((w.maybe[i] & bits) != 0 || !zero || w.n_zero >= w.cap_zero) {
         drop(w, node);
         return;
@@ -563,6 +643,83 @@ void check_reuse(Walk &w, const fsescape_data *set, int b, uint32_t k, CattrT ca
         for (int f = 0; f < fsea->nFields[m]; f++)
             if (fsea->nodes[m] != nullptr && fsea->nodes[m][f] != nullptr && BV_IS_SET(fsea->nodes[m][f], node))
                 BV_SET(overlap, node);
+}
+
+bool assignable(ClassClass *cls, ClassClass *to)
+{
+    if (cls == nullptr || to == nullptr)
+        return false;
+    return cls == to || (lumora_is_subclass_of != nullptr && lumora_EE != nullptr &&
+                         lumora_is_subclass_of(cls, to, lumora_EE()));
+}
+
+bool named(const ClassClass *cb, const char *name)
+{
+    return cb != nullptr && cb->name != nullptr && strcmp(cb->name, name) == 0;
+}
+
+// Whether store check `chk` (element class, value) of a value into an array whose exact element
+// class is `elem` cannot fail: the value is null, or of a class assignable to `elem` (known in
+// the block, or every object it may be is made here of such a class).
+bool store_cannot_fail(const Walk &w, const fsescape_data *set, CattrT chk, ClassClass *elem)
+{
+    if (named(elem, "java/lang/Object"))
+        return true;
+    const data_unit *value = src2_cattr(chk);
+    ClassClass *c;
+    switch (w.refs.of(value, &c)) {
+    case KnownRefs::NUL: return true;
+    case KnownRefs::STRING: return named(elem, "java/lang/String");
+    case KnownRefs::OBJECT: return assignable(c, elem);
+    default: break;
+    }
+    int v = fsea_var_of(w.fsea, value);
+    if (v < 0 || Get_type_dunit(value) != TP_OBJECT || BV_IS_ZERO(set->locals[v], w.fsea->nNodes))
+        return false;
+    bool ok = true;
+    BV_FOR_EACH(set->locals[v], w.fsea->nNodes, [&](int n) {
+        int i = site_of(w.fsea, n);
+        CattrT site = i < 0 ? nullptr : w.fsea->ocsnodes_quads[i];
+        ok = ok && site != nullptr && Get_OPC(site) == OPC_NEW && assignable(class_of_site(site), elem);
+    });
+    return ok;
+}
+
+// The element-class load at quadruple k of block b, made for the store check right after it:
+// on a candidate array both go with the array when the array's exact class is known from its
+// allocation here and the check cannot fail; otherwise the array stays whole (the check must
+// throw on a real array).
+void check_element_class(Walk &w, const fsescape_data *set, int b, uint32_t k)
+{
+    fsescape_analysis *fsea = w.fsea;
+    BBattrT *bb = w.minfo->bb_table[b];
+    CattrT ca = bb->ca_table[k];
+    int arr = fsea_var_of(fsea, src1_cattr(ca));
+    if (!meets_sr(w, set, arr))
+        return;
+    int node = sole_candidate(w, set, arr);
+    int i = node < 0 ? -1 : site_of(fsea, node);
+    uint32_t kc = k + 1;
+    while (kc < bb->n_code && (bb->ca_table[kc] == nullptr || Get_REMOVED(bb->ca_table[kc])))
+        kc++;
+    CattrT chk = kc < bb->n_code ? bb->ca_table[kc] : nullptr;
+    const int d = fsea_var_of(fsea, dest_cattr(ca));
+    bool ok = i >= 0 && d >= 0 && Get_type_dunit(src1_cattr(ca)) == TP_OBJECT && BV_IS_SET(w.nonnull, arr) &&
+              fsea->array_sites[i].opc == OPC_ANEWARRAY && chk != nullptr &&
+              Get_OPC(chk) == OPC_AASTORE_INSTANCEOF && Get_UD_DOUBLEOPRND(chk) &&
+              fsea_var_of(fsea, src1_cattr(chk)) == d && fsea_var_of(fsea, src2_cattr(chk)) != d &&
+              store_cannot_fail(w, set, chk, class_of_site(fsea->ocsnodes_quads[i])) && w.n_checks < w.cap_zero;
+    if (ok) {
+        // The element class is read by the check alone.
+        BV live = BV_alloc_array(fsea->wsid_local, fsea->nLocalVars, 1)[0];
+        live_after(w, b, kc, live);
+        ok = !BV_IS_SET(live, d);
+    }
+    if (!ok) {
+        drop_var(w, set, arr);
+        return;
+    }
+    w.checks[w.n_checks++] = fsescape_analysis::proven_store_check{chk, node};
 }
 
 void check_quad(Walk &w, const fsescape_data *set, CattrT ca)
@@ -637,6 +794,14 @@ void check_quad(Walk &w, const fsescape_data *set, CattrT ca)
             drop_var(w, set, v);
         return;
     }
+    if (op == OPC_ELEMCLASSLOAD)
+        return;   // check_element_class
+    if (op == OPC_AASTORE_INSTANCEOF && Get_UD_DOUBLEOPRND(ca)) {
+        // Its first operand is the element class, not a reference; a candidate stored keeps
+        // its reference.
+        drop_var(w, set, ref_var_of(fsea, src2_cattr(ca)));
+        return;
+    }
     if (op == OPC_NULLCHECK && Get_UD_SINGLEOPRND(ca)) {
         // Goes with the object when it checks what is already known to be an object.
         int v = fsea_var_of(fsea, src1_cattr(ca));
@@ -698,12 +863,16 @@ int check_walk(Walk &w)
         memcpy(w.maybe, w.maybe_in[b], sizeof(uint64_t) * (size_t)w.nsites);
         const int vwords = BV_NWORDS(fsea->nLocalVars);
         memcpy(w.nonnull, w.nonnull_in[b], sizeof(uint32_t) * (size_t)vwords);
+        w.refs.reset();
         for (uint32_t k = 0; k < bb->n_code; k++) {
             CattrT ca = bb->ca_table[k];
             if (ca == nullptr || Get_REMOVED(ca))
                 continue;
             check_quad(w, temp, ca);
+            if (Get_OPC(ca) == OPC_ELEMCLASSLOAD)
+                check_element_class(w, temp, b, k);
             step_nonnull(w, ca);
+            w.refs.step(ca);
             if (fsescape_local_quad(fsea, w.minfo, temp, ca, 4) != 0)
                 return -1;
         }
@@ -828,7 +997,9 @@ bool setup_walk(Walk &w, fsescape_analysis *fsea, MinfoT *minfo)
     for (int b = 1; b < fsea->n_bb - 1; b++)
         w.cap_zero += (int)minfo->bb_table[b]->n_code;
     w.zero_loads = static_cast<CattrT *>(alloc(sizeof(CattrT) * (size_t)(w.cap_zero + 1)));
-    if (w.zero_loads == nullptr)
+    w.checks = static_cast<fsescape_analysis::proven_store_check *>(
+        alloc(sizeof(fsescape_analysis::proven_store_check) * (size_t)(w.cap_zero + 1)));
+    if (w.zero_loads == nullptr || w.checks == nullptr || !w.refs.init(fsea->wsid_local, fsea->nLocalVars))
         return false;
     memset(w.handler, 0, sizeof(bool) * (size_t)fsea->n_bb);
     for (int b = 1; b < fsea->n_bb - 1; b++) {
@@ -1002,6 +1173,7 @@ int scalar_replacement(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *e
         BV_CLEAR_ALL(w.bad, fsea->nNodes);
         w.changed = false;
         w.n_zero = 0;
+        w.n_checks = 0;
         if (check_walk(w) != 0) {
             BV_CLEAR_ALL(fsea->scalar_replace, fsea->nNodes);
             return 0;
@@ -1022,6 +1194,11 @@ int scalar_replacement(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *e
     std::sort(w.zero_loads, w.zero_loads + w.n_zero, std::less<CattrT>());
     fsea->zero_loads = w.zero_loads;
     fsea->n_zero_loads = w.n_zero;
+    using Check = fsescape_analysis::proven_store_check;
+    std::sort(w.checks, w.checks + w.n_checks,
+              [](const Check &a, const Check &b) { return std::less<CattrT>()(a.check, b.check); });
+    fsea->proven_checks = w.checks;
+    fsea->n_proven_checks = w.n_checks;
 
     fsea->regOffset = static_cast<int *>(alloc(sizeof(int) * (size_t)nsites));
     if (fsea->regOffset == nullptr) {
@@ -1098,6 +1275,21 @@ fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data
         int i = n < 0 ? -1 : n - fsea_ocs_start(fsea);
         return i >= 0 && i < fsea->nLocalOCSNodes && fsea->regOffset[i] >= 0 ? i : -1;
     };
+    if (op == OPC_ELEMCLASSLOAD) {
+        // Only its store check reads it, and that goes too (the scalar-replacement check).
+        if (site_index(sole(fsea_var_of(fsea, src1_cattr(ca)))) >= 0)
+            r.kind = fsea_sr_rewrite::DELETE;
+        return r;
+    }
+    if (op == OPC_AASTORE_INSTANCEOF) {
+        using Check = fsescape_analysis::proven_store_check;
+        const Check *end = fsea->proven_checks + fsea->n_proven_checks;
+        const Check *c = std::lower_bound(static_cast<const Check *>(fsea->proven_checks), end, ca,
+                                          [](const Check &a, CattrT x) { return std::less<CattrT>()(a.check, x); });
+        if (c != end && c->check == ca && site_index(BV_IS_SET(fsea->scalar_replace, c->node) ? c->node : -1) >= 0)
+            r.kind = fsea_sr_rewrite::DELETE;
+        return r;
+    }
     ElementAccess e;
     if (element_access(ca, &e)) {
         int i = site_index(sole(fsea_var_of(fsea, e.array)));
@@ -1139,7 +1331,7 @@ fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data
     return r;
 }
 
-void apply_scalar_rewrite(const fsea_sr_rewrite &r, CattrT ca)
+void apply_scalar_rewrite(MinfoT *minfo, const fsea_sr_rewrite &r, CattrT ca)
 {
     switch (r.kind) {
     case fsea_sr_rewrite::DELETE:
@@ -1193,6 +1385,23 @@ void apply_scalar_rewrite(const fsea_sr_rewrite &r, CattrT ca)
         data_unit k{};
         k.unit.tag = (uint16_t)(MC_POS_LITERAL | (r.type << 4));
         k.unit.d.data = 0;
+        if (r.type == TP_FLOAT || r.type == TP_DOUBLE) {
+            // Positive zero, from the constant table.
+            const uint32_t zero[2] = {0, 0};
+            const int32_t cp_tag = r.type == TP_FLOAT ? CONSTANT_Float : CONSTANT_Double;
+            unsigned mc = MC_IdxLITERAL;
+            uint32_t *at = SearchConstTable(minfo, &minfo->const_table.cp, cp_tag, zero);
+            if (at == nullptr) {
+                at = AddConstTable(minfo, &minfo->const_table.new_, cp_tag, zero);
+                mc = MC_IdxLITERAL_NEW;
+            }
+            k.unit.tag = (uint16_t)(mc | (r.type << 4));
+            k.unit.d.data = DU_DATA_NONE;
+            make_move(ca, move_opcode(r.type), d, k);
+            QUAD(ca).imm.ptr = at;
+            QUAD(ca).tag_opc2 |= TAG_OPC2_IMM_OPERAND;
+            break;
+        }
         make_move(ca, move_opcode(r.type), d, k);
         break;
     }

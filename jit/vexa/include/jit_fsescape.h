@@ -153,6 +153,14 @@ struct fsescape_analysis {
     // on any path: they read the type's zero. Sorted by address (`fsea_reads_zero`).
     CattrT *zero_loads;
     int n_zero_loads;
+    // Store checks of reference elements into dissolved arrays that cannot fail (the array's
+    // exact class is its allocation's, and the value is null or of a class assignable to its
+    // element class), with the node of their array. Sorted by address.
+    struct proven_store_check {
+        CattrT check;
+        int node;
+    } *proven_checks;
+    int n_proven_checks;
 };
 
 // The analysed variable an operand names, or -1.
@@ -284,7 +292,7 @@ int fsea_known_index(const fsescape_analysis *fsea, const data_unit *du);
 // Bounds checks of two constants in range go (after arrays were dissolved into locals).
 int fsea_remove_constant_checks(fsescape_analysis *fsea, MinfoT *minfo);
 fsea_sr_rewrite plan_scalar_rewrite(fsescape_analysis *fsea, const fsescape_data *set, CattrT inst);
-void apply_scalar_rewrite(const fsea_sr_rewrite &r, CattrT inst);
+void apply_scalar_rewrite(MinfoT *minfo, const fsea_sr_rewrite &r, CattrT inst);
 
 // Summaries (dfQ_fsescape_summary.cpp).
 uint32_t fsea_database_key(const char *name, uint32_t len);

@@ -5,7 +5,9 @@ package vj;
 // fields, an object read in a handler, and sites whose earlier objects are still in use when the
 // next one is made (a previous object kept in a variable, a chain of objects linked through a
 // field), and small arrays of constant length: int, long, double, byte, char, short and reference
-// elements, read and written at constant indices in loops, elements read without a write, an
+// elements, read and written at constant indices in loops, elements read without a write (float
+// and double ones read positive zero), reference arrays given values of known classes and values
+// the store check must refuse (the exception still comes), an
 // array made before its loop, a constant index past either end (the exception still comes), a
 // variable index, and arrays handed to a method that keeps them. Helpers named i_* stay interpreted.
 public class Scalars {
@@ -191,6 +193,71 @@ public class Scalars {
         return s;
     }
 
+    static int typed(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            String[] r = new String[2];
+            r[0] = "even";
+            r[1] = null;
+            Object[] o = {Integer.valueOf(i & 7), r[0], new Point(i, 1)};
+            Point[] p = {new Point(i, 2), null};
+            s += r[0].length() + (r[1] == null ? 1 : 0) + ((Integer) o[0]).intValue() + p[0].x + p.length;
+            if (o[1] == r[0] && ((Point) o[2]).y == 1)
+                s += 3;
+            if ((i & 127) == 0)
+                i_gc();
+        }
+        return s;
+    }
+
+    static int mismatch(int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            Object[] a = new String[1];
+            Number[] b = new Integer[1];
+            try {
+                a[0] = (i & 1) == 0 ? "ok" : new Point(i, i);
+                s += 1;
+            } catch (ArrayStoreException e) {
+                s += 100;
+            }
+            try {
+                if ((i & 3) == 0)
+                    b[0] = Long.valueOf(i);
+                else
+                    b[0] = Integer.valueOf(i);
+                s += b[0].intValue() & 1;
+            } catch (ArrayStoreException e) {
+                s += 1000;
+            }
+            a = new String[1];
+            try {
+                a[0] = new Object();
+            } catch (ArrayStoreException e) {
+                s += 7;
+            }
+            s += a.length;
+        }
+        return s;
+    }
+
+    static String floats(int n) {
+        float fs = 0;
+        double ds = 0;
+        String z = "";
+        for (int i = 0; i < n; i++) {
+            float[] f = new float[10];
+            double[] d = new double[9];
+            f[1] = i * 0.5f;
+            d[1] = i * 0.25;
+            fs += f[1] - f[0];
+            ds += d[1] - d[0];
+            if (i == n - 1)
+                z = (1 / f[0]) + " " + (1 / d[0]) + " " + f.length + d.length;
+        }
+        return fs + " " + ds + " " + z;
+    }
+
     static int outer(int n) {
         int[] acc = new int[2];
         for (int i = 0; i < n; i++) {
@@ -273,6 +340,9 @@ public class Scalars {
             System.out.println("narrow " + narrow(n));
             System.out.println("refs " + refs(n));
             System.out.println("pristine " + pristine(n));
+            System.out.println("typed " + typed(n));
+            System.out.println("mismatch " + mismatch(n));
+            System.out.println("floats " + floats(n));
             System.out.println("outer " + outer(n));
             System.out.println("outside " + outside(n));
             System.out.println("varIndex " + varIndex(n));
