@@ -876,7 +876,7 @@ void parse_class(ClassClass *cb, const uint8_t *data, size_t len, const char *ex
             mb->member.access |= ACC_STATIC;
             cb->clinit = mb;
         }
-        mb->xe.before_compile = XE_NEVER_COMPILE;
+        mb->xe.before_compile = jit_initial_countdown;
     }
     unsigned nattr = r.u2();
     check();

@@ -332,8 +332,29 @@ static inline bool jit_invoke(ExecEnv *ee, MethodBlock *mb, invoker_t invoker, u
 // method that is never to be compiled (every method without a compiler, the compiler's refusals)
 // is interpreted at once: its countdown alone tells it, which costs its calls no more than
 // the interpreter's calls without a compiler. A compiled method's invoker is told by one compare.
+// While the compiler's start is deferred the interpreter counts the calls down itself; the call
+// that finds a count run out starts the compiler and goes on through the method's invoker, which
+// asks for the compilation.
+// deferred_interpreted: true when the call goes on interpreted without starting the compiler.
+static inline bool deferred_interpreted(ExecEnv *ee, MethodBlock *mb) {
+    if (mb->xe.before_compile > 0) {
+        mb->xe.before_compile--;
+        return true;
+    }
+    if (!jit_compilable(mb)) {
+        // the compiler would refuse it (and so leave it to the interpreter): no start
+        mb->xe.before_compile = XE_NEVER_COMPILE;
+        return true;
+    }
+    jit_start_deferred(ee);
+    return false;
+}
+
 static inline bool invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
     if (__builtin_expect(mb->xe.before_compile != XE_NEVER_COMPILE, 0)) {
+        if (__builtin_expect(jit_deferred, 0) && deferred_interpreted(ee, mb)) {
+            return invoke_interpreted(ee, mb, args);
+        }
         invoker_t invoker = mb->invoker;
         if (invoker == jit_compiled_invoker || (jit_loaded && !jit_plain_invoker(invoker))) {
             return jit_invoke(ee, mb, invoker, args);
@@ -346,6 +367,9 @@ static inline bool invoke(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
 // (no need to look it up).
 static inline bool invoke_from(ExecEnv *ee, Frame *caller, MethodBlock *mb, uint32_t *args) {
     if (__builtin_expect(mb->xe.before_compile != XE_NEVER_COMPILE, 0)) {
+        if (__builtin_expect(jit_deferred, 0) && deferred_interpreted(ee, mb)) {
+            return invoke_interpreted(ee, mb, args);
+        }
         invoker_t invoker = mb->invoker;
         if (invoker == jit_compiled_invoker || (jit_loaded && !jit_plain_invoker(invoker))) {
             return invoke_through(ee, caller, mb, invoker, args);

@@ -384,7 +384,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM **pvm, void **penv, vo
     set_native_stack(ee);
     threads_init(ee);
     jni_attach(ee);
-    boot_core();
+    boot_core(true);
     if (!start_java(ee)) {
         if (exception_pending(ee)) {
             jni_env(ee)->functions->ExceptionDescribe(jni_env(ee));

@@ -205,8 +205,37 @@ bool_t resolve_cp_entry(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, boo
 // One loader here: every class may reach every other public one it names.
 bool_t verify_class_access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
 
-bool_t monitor_enter2(ExecEnv *ee, void *o) { return monitor_enter(ee, static_cast<HObject *>(o)) ? TRUE : FALSE; }
-bool_t monitor_exit2(ExecEnv *ee, void *o) { return monitor_exit(ee, static_cast<HObject *>(o)) ? TRUE : FALSE; }
+// The compiler enters the monitor of a class around its set-up of the class's methods, and names
+// the class by its record, which is no object: entering it as one would write the lock word over
+// the record's second word (the thread initialising the class, which then waits for itself).
+// Nor is the Java monitor of the class's Class object fit: any thread may hold it (a synchronized
+// static method, a block on the class literal, perhaps waiting on the thread whose compiler start
+// sets the class up). The set-up takes a monitor of the machine's own instead, which Java code
+// never holds and whose holder runs no Java code.
+struct sys_mon *class_setup_monitor() {
+    static struct sys_mon *m = [] {
+        auto *mon = static_cast<struct sys_mon *>(malloc(sys_monitor_size()));
+        if (mon == nullptr) {
+            fatal("out of memory for the monitor of the compiler's class set-up");
+        }
+        sys_monitor_init(mon);
+        return mon;
+    }();
+    return m;
+}
+
+bool_t monitor_enter2(ExecEnv *ee, void *o) {
+    if (!is_heap_object(o)) {
+        return sys_monitor_enter(ee->sys_thr, class_setup_monitor()) == 0 ? TRUE : FALSE;
+    }
+    return monitor_enter(ee, static_cast<HObject *>(o)) ? TRUE : FALSE;
+}
+bool_t monitor_exit2(ExecEnv *ee, void *o) {
+    if (!is_heap_object(o)) {
+        return sys_monitor_exit(ee->sys_thr, class_setup_monitor()) == 0 ? TRUE : FALSE;
+    }
+    return monitor_exit(ee, static_cast<HObject *>(o)) ? TRUE : FALSE;
+}
 bool_t monitor_wait2(ExecEnv *ee, void *o, int64_t millis) {
     return monitor_wait(ee, static_cast<HObject *>(o), millis) ? TRUE : FALSE;
 }
@@ -497,8 +526,7 @@ void prepare_methods(ClassClass *cb) {
 void mark_not_compilable(ClassClass *cb) {
     for (int i = 0; i < cb->methods_count; i++) {
         MethodBlock *mb = &cb->methods[i];
-        if ((mb->flags & MB_FLAG_CALLER_SENSITIVE) ||
-            ((mb->member.access & ACC_NATIVE) && lookup_native(cb, mb) != nullptr)) {
+        if (!jit_compilable(mb)) {
             mb->xe.jit_data.CompiledCodeFlags |= CCF_DO_NOT_COMPILE;
         }
     }
@@ -521,29 +549,35 @@ std::string library_dir() {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-void *open_compiler(const std::string &name, std::string &tried) {
+std::string compiler_file(const std::string &name) {
 #if defined(VEXA_DEBUG) && VEXA_DEBUG
-    std::string file = "lib" + name + "_g.so";
+    return "lib" + name + "_g.so";
 #else
-    std::string file = "lib" + name + ".so";
+    return "lib" + name + ".so";
 #endif
+}
+
+// The compiler library beside the machine, or in the library folder above it (the lib/classic
+// layout of the machine as a shared library, the bin/lib layout of the runner); empty when it is
+// none of them (then only the loader's search path may know it).
+std::string compiler_path(const std::string &name) {
+    std::string file = compiler_file(name);
     std::string dir = library_dir();
+    for (const std::string &candidate : {dir + "/" + file, dir + "/../" + file, dir + "/../lib/" + file}) {
+        if (access(candidate.c_str(), F_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::string();
+}
+
+void *open_compiler(const std::string &name, std::string &tried) {
     // Its functions are bound at their first call: binding all of the compiler's calls at load
     // time cost more than the rest of the compiler's start-up together, for functions most runs
     // never call. (Every symbol the library needs is defined by the libraries it names.)
     const int mode = RTLD_LAZY | RTLD_LOCAL;
-    // Beside the machine, or in the library folder above it (the lib/classic layout of the
-    // machine as a shared library, the bin/lib layout of the runner).
-    for (const std::string &candidate : {dir + "/" + file, dir + "/../" + file, dir + "/../lib/" + file}) {
-        if (access(candidate.c_str(), F_OK) == 0) {
-            void *h = dlopen(candidate.c_str(), mode);
-            if (h == nullptr) {
-                tried = dlerror();
-            }
-            return h;
-        }
-    }
-    void *h = dlopen(file.c_str(), mode);
+    std::string path = compiler_path(name);
+    void *h = dlopen(path.empty() ? compiler_file(name).c_str() : path.c_str(), mode);
     if (h == nullptr) {
         tried = dlerror();
     }
@@ -583,42 +617,37 @@ void jit_link_classes_to(void (*link_class)(ClassClass *)) {
     started = link_class != nullptr;
 }
 
-void jit_start(ExecEnv *ee) {
-    bool found = false;
-    std::string name = property("java.compiler", &found);
-    if (!found) {
-        name = "Lumora";
+namespace {
+
+// Whether the compiler must start with the machine: when anything asks it for output or work
+// at its start (options, debug options, the compile history, a debugger trap, the compiler's
+// properties) or asks for transfers at backward jumps, which no call count would lead to.
+bool compiler_start_wanted() {
+    if (jit_transfer_threshold != 0) {
+        return true;
     }
-    if (name.empty() || name == "NONE") {
-        return;
-    }
-    if (const char *t = getenv("VARDEN_MIXED_MODE_THRESHOLD"); t != nullptr && *t != '\0') {
-        char *end = nullptr;
-        long v = strtol(t, &end, 10);
-        if (end == t || *end != '\0' || v < 0 || v >= XE_NEVER_COMPILE) {
-            fprintf(stderr, "Warning: VARDEN_MIXED_MODE_THRESHOLD=%s is not a count from 0 to %d; using %d\n", t,
-                    XE_NEVER_COMPILE - 1, kDefaultThreshold);
-        } else {
-            threshold = uint16_t(v);
+    for (char **e = environ; e != nullptr && *e != nullptr; e++) {
+        const char *v = *e;
+        if (v[0] != 'L' || strncmp(v, "LUMORA_", 7) != 0) {
+            continue;
+        }
+        for (const char *n : {"COMPILEOPT=", "DEBUGOPT=", "COMPILING=", "INT_3="}) {
+            if (strncmp(v + 7, n, strlen(n)) == 0) {
+                return true;
+            }
         }
     }
-    if (const char *t = getenv("VARDEN_TRANSFER_THRESHOLD"); t != nullptr && *t != '\0') {
-        char *end = nullptr;
-        long v = strtol(t, &end, 10);
-        if (end == t || *end != '\0' || v < 1 || v > INT32_MAX) {
-            fprintf(stderr, "Warning: VARDEN_TRANSFER_THRESHOLD=%s is not a count from 1 to %d; no transfers\n", t,
-                    INT32_MAX);
-        } else {
-            jit_transfer_threshold = uint32_t(v);
+    for (const auto &p : options.properties) {
+        if (p.first.compare(0, 15, "com.varden.jit.") == 0) {
+            return true;
         }
     }
-    std::string why;
-    void *h = open_compiler(name, why);
-    if (h == nullptr) {
-        fprintf(stderr, "Warning: JIT compiler \"%s\" not found (%s); the methods will be interpreted.\n",
-                name.c_str(), why.c_str());
-        return;
-    }
+    return false;
+}
+
+// Hands the machine to the loaded compiler `h`: the link vector, the classes loaded so far, the
+// compiler's start. With `counting` the methods keep the countdowns they ran down meanwhile.
+void link_compiler(ExecEnv *ee, void *h, const std::string &name, bool counting) {
     auto start = reinterpret_cast<void (*)(JITInterface6 *)>(dlsym(h, "java_lang_Compiler_start"));
     if (start == nullptr) {
         fprintf(stderr, "Warning: \"%s\" is not a JIT compiler (no java_lang_Compiler_start); the methods will be "
@@ -640,7 +669,13 @@ void jit_start(ExecEnv *ee) {
     for_each_class([](ClassClass *cb, void *v) { static_cast<std::vector<ClassClass *> *>(v)->push_back(cb); },
                    &before);
     for (ClassClass *cb : before) {
-        prepare_methods(cb);
+        if (counting) {
+            for (int i = 0; i < cb->methods_count; i++) {
+                cb->methods[i].invoker = plain_invoker_for(&cb->methods[i]);
+            }
+        } else {
+            prepare_methods(cb);
+        }
     }
     start(&lv);
     if (CompilerLinkClass == nullptr) {
@@ -648,6 +683,7 @@ void jit_start(ExecEnv *ee) {
         for (ClassClass *cb : before) {
             for (int i = 0; i < cb->methods_count; i++) {
                 cb->methods[i].invoker = nullptr;
+                cb->methods[i].xe.before_compile = XE_NEVER_COMPILE;
             }
         }
         return;
@@ -659,6 +695,117 @@ void jit_start(ExecEnv *ee) {
     jit_loaded = true;
     if (vv.mmi.jit_compile.Java != nullptr) {
         jit_compiled_invoker = vv.mmi.jit_compile.Java;
+    }
+}
+
+} // namespace
+
+bool jit_compilable(MethodBlock *mb) {
+    return !(mb->flags & MB_FLAG_CALLER_SENSITIVE) &&
+           !((mb->member.access & ACC_NATIVE) && lookup_native(mb->member.clazz, mb) != nullptr);
+}
+
+bool jit_deferred;
+uint16_t jit_initial_countdown = XE_NEVER_COMPILE;
+
+namespace {
+std::string compiler_name; // empty: no compiler
+} // namespace
+
+// Reads the compiler's name and the counts before the first class is read. With `may_defer`
+// and nothing that wants the compiler at once, its start waits: the methods count their calls
+// down in the interpreter from the moment their class is read, and the first method whose count
+// runs out, or the first thread started or attached besides the first one, loads and starts the
+// compiler (jit_start_deferred). A program that compiles nothing never pays for it. The start
+// may fall anywhere a call is made (inside a static initialiser, a synchronized method, a native's
+// call back): it enters no Java monitor, only monitors of the machine's own whose holders run no
+// Java code (the class table's, the class set-up's: see monitor_enter2), so it waits for no
+// thread that waits for Java code; a thread that attaches starts it before it runs Java code.
+void jit_configure(bool may_defer) {
+    bool found = false;
+    std::string name = property("java.compiler", &found);
+    if (!found) {
+        name = "Lumora";
+    }
+    if (name.empty() || name == "NONE") {
+        return;
+    }
+    compiler_name = name;
+    if (const char *t = getenv("VARDEN_MIXED_MODE_THRESHOLD"); t != nullptr && *t != '\0') {
+        char *end = nullptr;
+        long v = strtol(t, &end, 10);
+        if (end == t || *end != '\0' || v < 0 || v >= XE_NEVER_COMPILE) {
+            fprintf(stderr, "Warning: VARDEN_MIXED_MODE_THRESHOLD=%s is not a count from 0 to %d; using %d\n", t,
+                    XE_NEVER_COMPILE - 1, kDefaultThreshold);
+        } else {
+            threshold = uint16_t(v);
+        }
+    }
+    if (const char *t = getenv("VARDEN_TRANSFER_THRESHOLD"); t != nullptr && *t != '\0') {
+        char *end = nullptr;
+        long v = strtol(t, &end, 10);
+        if (end == t || *end != '\0' || v < 1 || v > INT32_MAX) {
+            fprintf(stderr, "Warning: VARDEN_TRANSFER_THRESHOLD=%s is not a count from 1 to %d; no transfers\n", t,
+                    INT32_MAX);
+        } else {
+            jit_transfer_threshold = uint32_t(v);
+        }
+    }
+    // A compiler named on the command line is looked for (and missed) at once.
+    if (may_defer && !found && !compiler_start_wanted()) {
+        jit_deferred = true;
+        jit_initial_countdown = threshold;
+    }
+}
+
+void jit_start(ExecEnv *ee) {
+    if (compiler_name.empty()) {
+        return;
+    }
+    if (jit_deferred) {
+        // Classes read before jit_configure (none, as the machine boots today) count as well.
+        for_each_class([](ClassClass *cb, void *) {
+            for (int i = 0; i < cb->methods_count; i++) {
+                if (cb->methods[i].xe.before_compile == XE_NEVER_COMPILE) {
+                    cb->methods[i].xe.before_compile = threshold;
+                }
+            }
+        }, nullptr);
+        return;
+    }
+    std::string why;
+    void *h = open_compiler(compiler_name, why);
+    if (h == nullptr) {
+        fprintf(stderr, "Warning: JIT compiler \"%s\" not found (%s); the methods will be interpreted.\n",
+                compiler_name.c_str(), why.c_str());
+        return;
+    }
+    link_compiler(ee, h, compiler_name, false);
+}
+
+void jit_start_deferred(ExecEnv *ee) {
+    if (!jit_deferred) {
+        return;
+    }
+    // From here on calls are interpreted until the compiler has started (a class the start
+    // reads, or another thread, does not start it again), and classes read meanwhile are left
+    // to the interpreter, as classes read during a start with the machine are.
+    jit_deferred = false;
+    jit_initial_countdown = XE_NEVER_COMPILE;
+    std::string why;
+    void *h = open_compiler(compiler_name, why);
+    if (h == nullptr) {
+        fprintf(stderr, "Warning: JIT compiler \"%s\" not found (%s); the methods will be interpreted.\n",
+                compiler_name.c_str(), why.c_str());
+    } else {
+        link_compiler(ee, h, compiler_name, true);
+    }
+    if (!jit_loaded) {
+        for_each_class([](ClassClass *cb, void *) {
+            for (int i = 0; i < cb->methods_count; i++) {
+                cb->methods[i].xe.before_compile = XE_NEVER_COMPILE;
+            }
+        }, nullptr);
     }
 }
 

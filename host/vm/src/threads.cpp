@@ -519,6 +519,8 @@ ExecEnv *attach_native_thread(size_t javaStack, const char *name, bool daemon, H
 #ifdef VEXAVM_HAVE_JNI
     jni_attach(ee);
 #endif
+    // Before it runs any Java code this thread holds no monitor another thread may wait for.
+    if (ee->lock_id) jit_start_deferred(ee);
     if (!ee->lock_id || (tiravo::on() && !t->tid) || !make_thread_object(ee, name, daemon, group)) {
         retire_thread(ee);
         return nullptr;
@@ -874,6 +876,7 @@ inline int64_t arg_l(const uint32_t *a) {
 } // namespace
 
 uint64_t Thread_start0(ExecEnv *ee, uint32_t *a) {
+    jit_start_deferred(ee); // while this is the only thread, nobody else holds a monitor
     HObject *thread = obj(a[0]);
     find_thread_fields(ee);
     ExecEnv *nee = new_thread_env(options.java_stack);

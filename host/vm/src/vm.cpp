@@ -56,7 +56,7 @@ void *run_thread(void *p) {
         pthread_attr_destroy(&attr);
     }
     threads_init(ee);
-    boot_core();
+    boot_core(true);
     uint64_t r = 0;
     ClassClass *threadClass = find_class(ee, "java/lang/Thread");
     if (!threadClass || !call_static(ee, threadClass, "makeMainThread", "()Ljava/lang/Thread;", nullptr, &r)) {
@@ -141,9 +141,10 @@ ExecEnv *new_thread_env(size_t javaStack) {
     return ee;
 }
 
-void boot_core() {
+void boot_core(bool defer_compiler) {
     heap_init(options.heap_initial, options.heap_max);
     natives_init();
+    jit_configure(defer_compiler);
     classes_init();
     jit_start(main_ee);
 }

@@ -192,7 +192,12 @@ extern invoker_t jit_compiled_invoker;
 extern void (*jit_gc_lock)(ExecEnv *ee);       // the compiler's lock pair around every collection
 extern void (*jit_gc_unlock)(ExecEnv *ee);
 extern Jvm the_jvm;
+extern bool jit_deferred;                      // the compiler is started at the first compile request
+extern uint16_t jit_initial_countdown;         // before_compile of a method as its class is read
+void jit_configure(bool may_defer);            // the compiler's name, counts, and whether its start waits
 void jit_start(ExecEnv *ee);                   // loads and starts the compiler named by java.compiler
+void jit_start_deferred(ExecEnv *ee);          // starts a deferred compiler now (nothing when none is)
+bool jit_compilable(MethodBlock *mb);          // false: a method the machine never offers to compile
 void jit_class_linked(ClassClass *cb);         // the class link hook, once per linked class
 // A compiler linked into the program instead of loaded (the compiler's own tests) takes the class
 // link hook: every class linked from now on reaches link_class; calls stay interpreted.
@@ -236,7 +241,7 @@ bool jit_stack_frames(ExecEnv *ee, const std::function<bool(MethodBlock *, uint3
 
 // ----- start-up -----------------------------------------------------------------------------
 ExecEnv *new_thread_env(size_t javaStack);
-void boot_core(); // heap, natives and the core classes, on the calling thread (main_ee must be set)
+void boot_core(bool defer_compiler = false); // heap, natives and the core classes, on the calling thread (main_ee must be set)
 int run_main(const Options &opts, const std::string &mainClass, const std::vector<std::string> &args);
 extern int exit_status;
 
