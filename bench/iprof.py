@@ -111,7 +111,7 @@ def main():
     print(f'{sum(ran.values()) / 1e6:.3f} M guest instructions run; {translations} blocks, '
           f'{sum(translated.values()) / 1e3:.1f} K instructions translated '
           f'({len(translated)} block addresses)')
-    if total == 0:
+    if total == 0 or args.n <= 0:
         return
     rows = by_file.most_common(args.n) if args.files else by_function.most_common()
     pattern = re.compile(args.grep) if args.grep and not args.files else None
