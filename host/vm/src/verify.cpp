@@ -827,14 +827,18 @@ void check_types(ClassClass *cb, MethodBlock *mb) {
 
 } // namespace
 
-// Returns an empty string when every method of cb is well formed, else the reason.
+// Returns an empty string when every method of cb is well formed, else the reason. The classes
+// of the boot class path (the machine's own library, trusted like the system classes of other
+// runtimes) get the structural check only: their operand types are not followed by flow, which
+// was about a third of the instructions a short program's start ran.
 std::string verify_class(ClassClass *cb) {
+    const bool trusted = (cb->vm_flags & VMF_BOOT) != 0;
     for (int i = 0; i < cb->methods_count; i++) {
         MethodBlock *mb = &cb->methods[i];
         if (!mb->code) continue;
         try {
             check_method(cb, mb);
-            check_types(cb, mb);
+            if (!trusted) check_types(cb, mb);
         } catch (const Bad &b) {
             return "(class: " + std::string(cb->name) + ", method: " + mb->member.name + " signature: " +
                    mb->member.signature + ") " + b.msg;
