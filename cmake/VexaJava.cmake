@@ -15,6 +15,15 @@ set(VEXA_JAVA_TOOL_OPTIONS -XX:TieredStopAtLevel=1 -XX:+UseSerialGC)
 list(TRANSFORM VEXA_JAVA_TOOL_OPTIONS PREPEND -J OUTPUT_VARIABLE VEXA_JAVAC_OPTIONS)
 list(JOIN VEXA_JAVA_TOOL_OPTIONS " " _tool_options)
 set(VEXA_JASMIN_ENV "JDK_JAVA_OPTIONS=${_tool_options}")
+# The machine's own Java runtime as the tests run it (VEXA_HOST_JAVA, one command word): with the
+# same options, which change no program's output and cost a half to two thirds of the processor
+# time of its defaults (a garbage-collecting program the most). javap lies beside it in the JDK.
+set(VEXA_HOST_JAVA ${CMAKE_BINARY_DIR}/tools/hostjava)
+set(VEXA_HOST_JAVAP ${VEXA_HOST_JDK}/bin/javap)
+file(CONFIGURE OUTPUT ${VEXA_HOST_JAVA}
+    CONTENT "#!/bin/sh\nexec \"${VEXA_HOST_JDK}/bin/java\" ${_tool_options} \"$@\"\n")
+file(CHMOD ${VEXA_HOST_JAVA} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
 
 # vexa_add_java(TARGET SOURCE_DIR OUTPUT_DIR [BOOTCLASSPATH path] [CLASSPATH path] [DEPENDS ...])
 # Compiles every .java below SOURCE_DIR to class file version 52 into OUTPUT_DIR.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The quadruple analyses in the pipeline, seen in the IR dump of one compiled method:
-#   analysis_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS
+#   analysis_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS [KEPT]
+# KEPT: the folder where the program's baseline entry kept its interpreted run, read instead of
+# running the program interpreted again.
 # vj.IntOps runs with the compile OPTIONS (which leave the live-variable analysis and the colour
 # constraints on) and debug option qopt for divBoth(II)I, whose blocks are: the parameters, the
 # division and compare, the two arms of the conditional, and the join that returns. The dump must
@@ -9,7 +11,7 @@
 # colours; the compile history must name the analyses divBoth went through; and the program's
 # output must be the interpreter's.
 set -u
-vm=$1 cp=$2 opts=$3
+vm=$1 cp=$2 opts=$3 kept=${4:-}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/anadump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -18,7 +20,12 @@ export VARDEN_MIXED_MODE_THRESHOLD=2
 LUMORA_COMPILING=stderr LUMORA_COMPILEOPT="$opts;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='qopt{vj/IntOps}{divBoth}' \
     timeout -k 5 300 $vm -cp "$cp" vj.IntOps >"$tmp/run.out" 2>"$tmp/run.err" </dev/null || fail "the run failed"
 # shellcheck disable=SC2086
-timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.IntOps >"$tmp/int.out" 2>/dev/null </dev/null
+# the interpreted run kept by the program's baseline entry when one is named, else run here
+if [ -n "$kept" ]; then
+    cp "$kept/int.out" "$tmp/int.out" 2>/dev/null || fail "no interpreted run kept in $kept"
+else
+    timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.IntOps >"$tmp/int.out" 2>/dev/null </dev/null
+fi
 sed -n '/^---- IR {vj\/IntOps}{divBoth(II)I} after the quadruple optimizer/,/^  dfs=/p' "$tmp/run.out" >"$tmp/dump.txt"
 grep -v -e '^---- IR ' -e '^  BB ' -e '^    ' -e '^  method_attrib' -e '^  n_' -e '^  dfa_attr' -e '^  dfs=' -e '^  shrink_table=' "$tmp/run.out" \
     | cmp -s - "$tmp/int.out" || fail "output differs from the interpreter's"

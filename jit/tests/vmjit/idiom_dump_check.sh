@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The bytecode idioms, seen in the IR dump of every method of vj.Idioms:
-#   idiom_dump_check.sh "[EMULATOR] VMRUN_G" CLASSES OPTIONS
+#   idiom_dump_check.sh "[EMULATOR] VMRUN_G" CLASSES OPTIONS [KEPT]
+# KEPT: the folder where the program's baseline entry kept its interpreted run, read instead of
+# running the program interpreted again.
 # vj.Idioms runs with the compile OPTIONS (which leave the idiom pass on) and debug option qopt
 # for all its methods. The table below says, method by method, what the diamond of its
 # conditional must have become by the rules of the pass: one NOT (IOP1/24), MAX or MIN
@@ -12,7 +14,7 @@
 # block has a third predecessor: its compare becomes the NOT in place, and the compare before it
 # stays. The program's output must be the interpreter's.
 set -u
-vm=$1 cp=$2 opts=$3
+vm=$1 cp=$2 opts=$3 kept=${4:-}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/idiomdump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -64,7 +66,12 @@ export VARDEN_MIXED_MODE_THRESHOLD=2
 LUMORA_COMPILEOPT="$opts;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='qopt{vj/*}{*}' \
     timeout -k 5 300 $vm -cp "$cp" vj.Idioms >"$tmp/run.out" 2>"$tmp/run.err" </dev/null || fail "the run failed"
 # shellcheck disable=SC2086
-timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.Idioms >"$tmp/int.out" 2>/dev/null </dev/null
+# the interpreted run kept by the program's baseline entry when one is named, else run here
+if [ -n "$kept" ]; then
+    cp "$kept/int.out" "$tmp/int.out" 2>/dev/null || fail "no interpreted run kept in $kept"
+else
+    timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.Idioms >"$tmp/int.out" 2>/dev/null </dev/null
+fi
 grep -v -e '^---- IR ' -e '^  BB ' -e '^    ' -e '^  method_attrib' -e '^  n_' -e '^  dfa_attr' -e '^  dfs=' -e '^  shrink_table=' \
     -e '^  code ' "$tmp/run.out" | cmp -s - "$tmp/int.out" || fail "output differs from the interpreter's"
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Null checks of the quadruple optimizer in the IR dump of one compiled method:
-#   qnull_dump_check.sh "[EMULATOR] VMRUN" CLASSES BASE_OPTIONS
+#   qnull_dump_check.sh "[EMULATOR] VMRUN" CLASSES BASE_OPTIONS [KEPT]
+# KEPT: the folder where the program's baseline entry kept its interpreted run, read instead of
+# running the program interpreted again.
 # vj.QNulls runs with debug option phases(il) for doSum (a loop run at least once that reads its
 # parameter on every iteration) under BASE_OPTIONS with null-check elimination and copy
 # propagation back on: before the pass the explicit check of the parameter's local stands in the
@@ -8,13 +10,18 @@
 # received) and the loop holds none. Under BASE_OPTIONS alone the check stays in the loop. The
 # program prints what the interpreter prints either way.
 set -u
-vm=$1 cp=$2 base=$3
+vm=$1 cp=$2 base=$3 kept=${4:-}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/qnulldump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 export VARDEN_MIXED_MODE_THRESHOLD=2
 # shellcheck disable=SC2086 # the emulator and the runner are separate words
-timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.QNulls >"$tmp/int.out" 2>/dev/null </dev/null
+# the interpreted run kept by the program's baseline entry when one is named, else run here
+if [ -n "$kept" ]; then
+    cp "$kept/int.out" "$tmp/int.out" 2>/dev/null || fail "no interpreted run kept in $kept"
+else
+    timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.QNulls >"$tmp/int.out" 2>/dev/null </dev/null
+fi
 run() { # run <tag> <options>
     # shellcheck disable=SC2086
     LUMORA_COMPILEOPT="$2" LUMORA_DEBUGOPT='phases(il){vj/QNulls}{doSum}' \

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # The quadruple optimizer's passes in the pipeline, seen in the IR dumps of one compiled method:
-#   quad_dump_check.sh "[EMULATOR] VMRUN" CLASSES
+#   quad_dump_check.sh "[EMULATOR] VMRUN" CLASSES [KEPT]
+# KEPT: the folder where the program's baseline entry kept its interpreted run, read instead of
+# running the program interpreted again.
 # vj.QuadShapes runs with debug option phases(il) for tryDivide, under NALL (the minimal path)
 # and under NALL with the bytecode-level passes back on (NBCOPT{none}{none}, with NQCLASSFLOW):
 # the dumps name the passes in the driver's order, the middle steps only in the second run, and
 # the program prints what the interpreter prints; the compile history lists tryDivide compiled.
 set -u
-vm=$1 cp=$2
+vm=$1 cp=$2 kept=${3:-}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quaddump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 export VARDEN_MIXED_MODE_THRESHOLD=2
 # shellcheck disable=SC2086 # the emulator and the runner are separate words
-timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.QuadShapes >"$tmp/int.out" 2>/dev/null </dev/null
+# the interpreted run kept by the program's baseline entry when one is named, else run here
+if [ -n "$kept" ]; then
+    cp "$kept/int.out" "$tmp/int.out" 2>/dev/null || fail "no interpreted run kept in $kept"
+else
+    timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.QuadShapes >"$tmp/int.out" 2>/dev/null </dev/null
+fi
 run() { # run <tag> <options>
     # shellcheck disable=SC2086
     LUMORA_COMPILING="$tmp/$1.hist" LUMORA_COMPILEOPT="$2;SKIP(quiet){vj/*}{i_*}" \

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Calls of a method to itself, compiled with the bytecode optimizer and inlining on (NALL less
 # NBCOPT and NINLINING, the quadruple class flow left out as in every NALL-based string):
-#   recursion_check.sh "[EMULATOR] VMRUN" CLASSES JAVA OBJDUMP
+#   recursion_check.sh "[EMULATOR] VMRUN" CLASSES JAVAP OBJDUMP
 # vj.DeepRecursion: acc(1000000, 0) (a tail call) and sum(1000000) (n + sum(n - 1)) on a thread
 # of a machine whose stack is too small for them interpreted (both end with StackOverflowError
 # there) return what a loop computes, 1784293664.
@@ -13,8 +13,7 @@
 # their machine code, read by objdump, no call of a Java method is left; with every optimisation
 # off (NALL) the same methods do call themselves there.
 set -u
-vm=$1 cp=$2 java=$3 objdump=$4
-javap=$(dirname "$java")/javap
+vm=$1 cp=$2 javap=$3 objdump=$4
 opts='NALL;NQCLASSFLOW;NBCOPT{none}{none};NINLINING{none}{none}'
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/recursion.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Monitor regions taken out of loops, in the IR dump of one compiled method:
-#   sync_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS
+#   sync_dump_check.sh "[EMULATOR] VMRUN" CLASSES OPTIONS [KEPT]
+# KEPT: the folder where the program's baseline entry kept its interpreted run, read instead of
+# running the program interpreted again.
 # vj.QSyncLoops runs with debug option phases(il) for sum (a loop calling an inlined synchronized
 # method once per iteration) under OPTIONS, the host reporting one processor through the host
 # layer (ORX_NUMPROCESSORS): before the monitor pass the enter and the exit stand in the loop's
@@ -10,13 +12,18 @@
 # on one object, inlined) takes three monitors before the pass and one after it. grid and gridCall
 # (two nested loops) are checked below. The program prints what the interpreter prints either way.
 set -u
-vm=$1 cp=$2 opts=$3
+vm=$1 cp=$2 opts=$3 kept=${4:-}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/syncdump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 export VARDEN_MIXED_MODE_THRESHOLD=2
 # shellcheck disable=SC2086 # the emulator and the runner are separate words
-timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.QSyncLoops >"$tmp/int.out" 2>/dev/null </dev/null
+# the interpreted run kept by the program's baseline entry when one is named, else run here
+if [ -n "$kept" ]; then
+    cp "$kept/int.out" "$tmp/int.out" 2>/dev/null || fail "no interpreted run kept in $kept"
+else
+    timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.QSyncLoops >"$tmp/int.out" 2>/dev/null </dev/null
+fi
 [ -s "$tmp/int.out" ] || fail "the interpreted run printed nothing"
 run() { # run <cpus> [method filter]
     # shellcheck disable=SC2086

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Trivial callees and Math methods, seen in the IR that the front end makes of vj.Trivial:
-#   triv_dump_check.sh "[EMULATOR] VMRUN_G" CLASSES OPTIONS
+#   triv_dump_check.sh "[EMULATOR] VMRUN_G" CLASSES OPTIONS [KEPT]
+# KEPT: the folder where the program's baseline entry kept its interpreted run, read instead of
+# running the program interpreted again.
 # vj.Trivial runs with the compile OPTIONS (which leave the trivial-callee expansion and the Math
 # replacement on, and here let synchronized callees be expanded too: the method that calls one
 # is then given up by a later stage, after this dump) and debug option bctraverse. The instructions that stand for a replaced call
@@ -14,7 +16,7 @@
 # static is not resolved while Lazy is not initialised) has no line here.
 # The program's output must be the interpreter's.
 set -u
-vm=$1 cp=$2 opts=$3
+vm=$1 cp=$2 opts=$3 kept=${4:-}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/trivdump.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -42,7 +44,12 @@ LUMORA_COMPILEOPT="$opts;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='bctraverse{vj/
     timeout -k 5 300 $vm -cp "$cp" vj.Trivial >"$tmp/run.out" 2>"$tmp/run.err" </dev/null || fail "the run failed"
 [ -s "$tmp/run.err" ] && { cat "$tmp/run.err"; fail "the run wrote errors"; }
 # shellcheck disable=SC2086
-timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.Trivial >"$tmp/int.out" 2>/dev/null </dev/null
+# the interpreted run kept by the program's baseline entry when one is named, else run here
+if [ -n "$kept" ]; then
+    cp "$kept/int.out" "$tmp/int.out" 2>/dev/null || fail "no interpreted run kept in $kept"
+else
+    timeout -k 5 300 $vm -Djava.compiler=NONE -cp "$cp" vj.Trivial >"$tmp/int.out" 2>/dev/null </dev/null
+fi
 grep -v -e '^---- IR ' -e '^  ' "$tmp/run.out" | cmp -s - "$tmp/int.out" || fail "output differs from the interpreter's"
 
 # The replacement instructions of one method's dump, named as in the table.
