@@ -3,7 +3,8 @@
  * that ran them: a plugin of the emulator (dynamically linked build only), loaded with
  *   qemu-i386 -plugin iprof.so,out=FILE PROGRAM ...   (or QEMU_PLUGIN=iprof.so,out=FILE)
  * It counts the runs of every translated block and, when the program ends, writes one line per
- * translation (a block translated again, its code rewritten or the cache flushed, has another),
+ * translation in the order they were made (a block translated again, its code rewritten or the
+ * cache flushed, has another),
  *   tb GUEST_ADDRESS INSTRUCTIONS_RUN INSTRUCTIONS_IN_BLOCK
  * followed by the emulator's own memory map ("map" lines, /proc/self/maps), in which a guest
  * file mapping appears at the guest address plus the guest base; "base" gives that offset.
@@ -89,6 +90,15 @@ static void at_end(plugin_id id, void *userdata)
     if (f == NULL)
         f = stderr;
     fprintf(f, "base %lld\n", (long long)guest_base);
+    /* in the order of translation: the list holds the newest chunk first */
+    struct chunk *oldest_first = NULL;
+    while (chunks != NULL) {
+        struct chunk *next = chunks->next;
+        chunks->next = oldest_first;
+        oldest_first = chunks;
+        chunks = next;
+    }
+    chunks = oldest_first;
     for (struct chunk *c = chunks; c != NULL; c = c->next)
         for (size_t i = 0; i < c->used; i++)
             fprintf(f, "tb %llx %llu %u\n", (unsigned long long)c->blocks[i].vaddr,
