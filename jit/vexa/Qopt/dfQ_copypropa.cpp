@@ -301,7 +301,7 @@ void final_rewrite(MinfoT *minfo, GLOBAL_INFO *g)
         prev = b;
         if (Is_transfer_point_bbattr(bb))
             forget_at_transfer(w, all_at_transfer);
-        if (in_debug_range(b))
+        if (in_debug_range(g, b))
             continue;
         w.is_copy = false;
         for (int32_t i = 0; i < (int32_t)bb->n_code; i++)
@@ -336,11 +336,18 @@ bool continues_region(MinfoT *minfo, int32_t prev, const BBattrT *bb)
            (p->n_fwd_entry >= 2 && p->fwd_entry[1] == bb->bb_id);
 }
 
-bool in_debug_range(int32_t b)
+void read_debug_range(GLOBAL_INFO *g)
 {
     int from, to;
-    return optionsSet.compile && querySubOptionInt("NQCOPYPROPA_FROM_BB", &from) &&
-           querySubOptionInt("NQCOPYPROPA_TO_BB", &to) && from <= b && b <= to;
+    g->has_debug_range = optionsSet.compile && querySubOptionInt("NQCOPYPROPA_FROM_BB", &from) &&
+                         querySubOptionInt("NQCOPYPROPA_TO_BB", &to);
+    g->debug_from_bb = g->has_debug_range ? from : 0;
+    g->debug_to_bb = g->has_debug_range ? to : -1;
+}
+
+bool in_debug_range(const GLOBAL_INFO *g, int32_t b)
+{
+    return g->has_debug_range && g->debug_from_bb <= b && b <= g->debug_to_bb;
 }
 
 void read_disable_switches()
@@ -404,7 +411,7 @@ bool_t Copypropa_Init_Dataflow(MinfoT *minfo, GLOBAL_INFO *g)
                         g->copy_tbl[l].bbidx = (uint16_t)b;
             }
         }
-        if (!in_debug_range(b))
+        if (!in_debug_range(g, b))
             for (int32_t i = 0; i < (int32_t)bb->n_code; i++)
                 i = copypropa_quadruple(w, bb, i);
         if (!publish_block_facts(minfo, g, w, b, kill_bytes))
@@ -460,6 +467,7 @@ int dataflow_Q_copypropa(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, bool_t is_first
     memset(g.src_tbl, 0, (size_t)g.src_tbl_size);
     g.arraylen_nlocals = extra;
     g.ndfs = CreateDFSforDFQuadruple(minfo, dfa_attr, &g.dfs_list);
+    read_debug_range(&g);
     if (Copypropa_Init_Dataflow(minfo, &g)) {
         minfo->method_attrib |= MATTR_NO_UDCHAIN;
         assert(g.num_gcopy_tbl > 0);

@@ -63,6 +63,11 @@ struct GLOBAL_INFO {
     void *top_classvar_list;
     int32_t ndfs;
     int32_t *dfs_list;
+    // The blocks the debugging options NQCOPYPROPA_FROM_BB/NQCOPYPROPA_TO_BB leave alone, read
+    // once per run of the pass (read_debug_range).
+    bool_t has_debug_range;
+    int32_t debug_from_bb;
+    int32_t debug_to_bb;
 };
 
 // A float or double folds only as a normal number or +0.0 (NaN, infinities, denormals and -0.0
@@ -151,7 +156,8 @@ int32_t arraylen_locals(int32_t n);
 // Whether a region continues into block `bb` from the previous block `prev`.
 bool continues_region(MinfoT *minfo, int32_t prev, const BBattrT *bb);
 // The debug range of "NQCOPYPROPA_FROM_BB" and "NQCOPYPROPA_TO_BB" holds block b.
-bool in_debug_range(int32_t b);
+void read_debug_range(GLOBAL_INFO *g);
+bool in_debug_range(const GLOBAL_INFO *g, int32_t b);
 
 } // namespace copypropa
 

@@ -498,7 +498,7 @@ int dataflow_Q_deadstore(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, bool_t is_shrin
         if (g.df_data == nullptr)
             return 1;
     }
-    memset(g.df_data, 0, sizeof(DF_DEADSTORE) * (size_t)(minfo->n_bb <= 256 ? 256 : minfo->n_bb));
+    memset(g.df_data, 0, sizeof(DF_DEADSTORE) * (size_t)minfo->n_bb);
     g.ndfs = CreateDFSforDFQuadruple(minfo, dfa_attr, &g.dfs_list);
     jit_dataflow_open_room(dfa_attr);
     uint64_t *area = nullptr;

@@ -391,8 +391,9 @@ int union_set(fsescape_analysis *fsea, fsescape_data *dest, const fsescape_data 
     const int n = fsea_words(fsea);
     bool grew = set_union(dest->g_escape, source->g_escape, n);
     grew |= set_union(dest->l_escape, source->l_escape, n);
-    for (int v = 0; v < fsea->nLocalVars; v++)
-        grew |= set_union(dest->locals[v], source->locals[v], n);
+    // The sets of the locals lie one after the other (alloc_sets): one pass over all their words.
+    if (fsea->nLocalVars > 0)
+        grew |= set_union(dest->locals[0], source->locals[0], n * fsea->nLocalVars);
     if (source->nargs > 0 && dest->nargs == 0) {
         dest->args = BV_alloc_array(fsea->wsid_local, fsea->nNodes, source->nargs);
         for (int a = 0; a < source->nargs; a++)
@@ -441,8 +442,8 @@ int copy_set(fsescape_analysis *fsea, fsescape_data *dest, const fsescape_data *
     const int n = fsea_words(fsea);
     set_copy(dest->g_escape, sour->g_escape, n);
     set_copy(dest->l_escape, sour->l_escape, n);
-    for (int v = 0; v < fsea->nLocalVars; v++)
-        set_copy(dest->locals[v], sour->locals[v], n);
+    if (fsea->nLocalVars > 0)
+        memcpy(dest->locals[0], sour->locals[0], sizeof(uint32_t) * (size_t)n * (size_t)fsea->nLocalVars);
     if (sour->nargs == 0 || sour->args == nullptr) {
         dest->args = nullptr;
         dest->nargs = 0;
