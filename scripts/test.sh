@@ -7,7 +7,12 @@ bash scripts/setup.sh
 # hashed relative to it and the build folder's own path is left out, so a fresh clone compiles
 # from the cache that other checkouts of the same sources filled.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-jobs=$(nproc)
+# Jobs: the processors, but half of them past four. The tests are short emulated processes, and
+# side by side on every processor of a larger machine each takes far more processor time for the
+# same work (all jitlink.nall entries, 8 processors: -j8 207 processor-seconds in 28 s, -j4 151 in
+# 39 s, -j2 138 in 70 s). VEXA_TEST_JOBS chooses another number.
+cpus=$(nproc)
+jobs=${VEXA_TEST_JOBS:-$((cpus > 4 ? cpus / 2 : cpus))}
 cmake -S . -B build -G "Unix Makefiles" >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
