@@ -30,6 +30,6 @@ ir bump | grep -q 'GETSTATIC\|PUTSTATIC' && fail "bump still loads or stores the
 awk '/^---- code /{f = index($0, "{vj/ChainOps}{bump(") > 0; next} f' "$tmp/run.out" |
     perl -ne 'print pack("H*", join("", split))' >"$tmp/bump.bin"
 [ -s "$tmp/bump.bin" ] || fail "no code dumped for bump"
-"$objdump" -D -b binary -mi386 -M intel "$tmp/bump.bin" | awk -F'\t' 'NF >= 3 { print $3 }' >"$tmp/bump.s"
+"$objdump" -D -b binary -mi386 -M intel "$tmp/bump.bin" | awk -F'\t' 'NF >= 3 { if ($3 ~ /^int3 *$/) exit; print $3 }' >"$tmp/bump.s"
 grep -Eq '^(add|inc) +DWORD PTR ds:0x[0-9a-f]+' "$tmp/bump.s" || fail "no add to memory in bump: $(tr '\n' ';' <"$tmp/bump.s")"
 echo "ChainOps: output as the reference's; MEMCOPY in copies, quadruple 150 and an add to memory in bump"

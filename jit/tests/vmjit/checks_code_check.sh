@@ -36,7 +36,7 @@ for run in on off; do
     awk '/^---- code /{f = index($0, "{vj/BoundChecks}{neighbours(") > 0; next} /^---- /{f = 0} f' "$tmp/$run.out" |
         perl -ne 'print pack("H*", join("", split))' >"$tmp/$run.bin"
     [ -s "$tmp/$run.bin" ] || fail "no code dumped for neighbours ($run)"
-    "$objdump" -D -b binary -mi386 -M intel "$tmp/$run.bin" | awk -F'\t' 'NF >= 3 { print $3 }' >"$tmp/$run.s"
+    "$objdump" -D -b binary -mi386 -M intel "$tmp/$run.bin" | awk -F'\t' 'NF >= 3 { if ($3 ~ /^int3 *$/) exit; print $3 }' >"$tmp/$run.s"
 done
 mon=$(grep -c '^cmp ' "$tmp/on.s") moff=$(grep -c '^cmp ' "$tmp/off.s")
 [ "$mon" -lt "$moff" ] || fail "neighbours: $mon compares with the elimination, $moff without"

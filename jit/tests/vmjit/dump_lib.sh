@@ -44,15 +44,27 @@ ir_dump() {
 }
 
 # code_listing FILE METHOD OUT: the machine code dumped for the method whose header holds the
-# text METHOD (every dump of it, in order), as objdump reads it: one line per instruction,
+# text METHOD (every dump of it, in order, each up to its padding), as objdump reads it: one line per instruction,
 # its address in hex, a tab, the instruction in Intel syntax with single spaces. Fails when
 # nothing was dumped or objdump read nothing. The objdump to use is $objdump.
 code_listing() {
-    awk -v m="$2" '/^---- / { f = /^---- code / && index($0, m) > 0; next }
-                   f && /^[0-9a-f][0-9a-f]( [0-9a-f][0-9a-f])*$/' "$1" |
-        perl -ne 'print pack("H*", join("", split))' >"$3.bin"
+    rm -f "$3".part.*
+    awk -v m="$2" -v out="$3.part." '/^---- / { f = /^---- code / && index($0, m) > 0; n += f; next }
+                   f && /^[0-9a-f][0-9a-f]( [0-9a-f][0-9a-f])*$/ { print > (out sprintf("%04d", n)) }' "$1"
+    : >"$3.bin"
+    : >"$3"
+    local part base=0
+    for part in "$3".part.*; do
+        [ -e "$part" ] || break
+        perl -ne 'print pack("H*", join("", split))' "$part" >"$part.bin"
+        # Each dump on its own, read up to its int3 padding: what follows is data (constant
+        # tables, addresses), which objdump decodes as whatever it resembles.
+        "${objdump:?the caller names its objdump}" -D -b binary -mi386 -M intel --adjust-vma="$base" "$part.bin" |
+            awk -F'\t' 'NF >= 3 { a = $1; gsub(/[ :]/, "", a); gsub(/ +/, " ", $3); if ($3 ~ /^int3 ?$/) exit; print a "\t" $3 }' >>"$3"
+        cat "$part.bin" >>"$3.bin"
+        base=$((base + $(stat -c %s "$part.bin")))
+        rm -f "$part" "$part.bin"
+    done
     [ -s "$3.bin" ] || fail "no code dumped for $2"
-    "${objdump:?the caller names its objdump}" -D -b binary -mi386 -M intel "$3.bin" |
-        awk -F'\t' 'NF >= 3 { a = $1; gsub(/[ :]/, "", a); gsub(/ +/, " ", $3); print a "\t" $3 }' >"$3"
     [ -s "$3" ] || fail "objdump read nothing of $2"
 }

@@ -83,7 +83,8 @@ code_calls() { # code_calls <tag> <method>: calls of Java methods (through a met
     awk -v pat="{vj/Recursion}{$2(" '/^---- code /{f = index($0, pat) > 0; n += f; next} f' "$tmp/$1.out" |
         perl -ne 'print pack("H*", join("", split))' >"$tmp/$2.bin"
     [ -s "$tmp/$2.bin" ] || fail "no code dumped for $2 ($1)"
-    "$objdump" -D -b binary -mi386 -M intel "$tmp/$2.bin" | grep -c -E '	call +DWORD PTR ds:0x[0-9a-f]+$'
+    "$objdump" -D -b binary -mi386 -M intel "$tmp/$2.bin" | awk -F'\t' 'NF >= 3 { if ($3 ~ /^int3 *$/) exit; print $3 }' |
+        grep -c -E '^call +DWORD PTR ds:0x[0-9a-f]+ *$'
 }
 for m in $loops; do
     dump on "$m" | grep -q . || fail "no IR of $m"
