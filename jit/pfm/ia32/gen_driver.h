@@ -33,7 +33,6 @@ struct bblink {
 
 #define CATTR_BRANCH_INVERTED 0x80000000u
 
-JIT_Result_type JITGenNativeCode_state(MinfoT *minfo);
 int JITGenNativeCode_core(INSTATTR *ia, MinfoT *mip, int pass, CODEPTR *codebuf, int *GlueSize4Interpreter);
 int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode);
 void gen_spset(INSTATTR *ia, CattrT cattr);

@@ -14,6 +14,10 @@ struct methodinformation;
 typedef struct instgenattribute INSTATTR;
 typedef unsigned char *CODEPTR;
 
+// Emits the machine code of a method whose quadruples are final (size pass, write pass and
+// finish); answers JIT_SUCCESS_RETURN or JIT_FAIL_RETURN. The pipeline driver's code-emission
+// stage.
+int JITGenNativeCode_state(struct methodinformation *minfo);
 // The method record the emission state `ia` was made for.
 struct methodinformation *gen_method_info(INSTATTR *ia);
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <utility>
 
-#include "gen_driver.h"
 #include "jit_bcopt.h"
 #include "jit_bytecode.h"
 #include "jit_frontend.h"
@@ -24,6 +23,7 @@
 #include "jit_qopt.h"
 #include "jit_quad.h"
 #include "jit_regmgr.h"
+#include "jit_target.h"
 #include "jit_stack.h"
 
 bool_t jit_copt_query(const char *name)
