@@ -3,6 +3,7 @@
 #include "vm.h"
 #include "threads.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -892,18 +893,30 @@ void parse_class(ClassClass *cb, const uint8_t *data, size_t len, const char *ex
         } else if (!strcmp(an, "InnerClasses")) {
             Reader q{ab, ab + alen};
             unsigned n = q.u2();
+            std::vector<uint16_t> members;
             for (unsigned k = 0; k < n && !q.bad; k++) {
                 unsigned inner = q.u2();
                 unsigned outer = q.u2();
                 q.u2();
                 unsigned acc = q.u2();
-                if (!q.bad && inner && inner < cpcount && types[inner] == CONSTANT_Class &&
-                    !strcmp(cp_class_name(cb, inner), cb->name)) {
+                if (q.bad || !inner || inner >= cpcount || types[inner] != CONSTANT_Class) {
+                    continue;
+                }
+                bool has_outer = outer && outer < cpcount && types[outer] == CONSTANT_Class;
+                if (!strcmp(cp_class_name(cb, inner), cb->name)) {
                     cb->inner_access = uint16_t(acc);
-                    if (outer && outer < cpcount && types[outer] == CONSTANT_Class) {
+                    if (has_outer) {
                         set_class_nesting(cb, uint16_t(outer), class_nesting(cb).enclosing);
                     }
+                } else if (has_outer && !strcmp(cp_class_name(cb, outer), cb->name)) {
+                    members.push_back(uint16_t(inner));
                 }
+            }
+            if (!members.empty() && cb->vm_reserved[2] == nullptr) {
+                auto *list = static_cast<uint16_t *>(zalloc(sizeof(uint16_t) * (members.size() + 1)));
+                list[0] = uint16_t(members.size());
+                std::copy(members.begin(), members.end(), list + 1);
+                cb->vm_reserved[2] = list;
             }
         } else if (!strcmp(an, "EnclosingMethod") && alen == 4) {
             unsigned c = (ab[0] << 8) | ab[1];

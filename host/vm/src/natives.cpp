@@ -191,6 +191,20 @@ uint64_t Class_enclosingClass0(ExecEnv *ee, uint32_t *a) {
     ClassClass *cb = cls(a[0]);
     return nesting_class(ee, cb, class_nesting(cb).enclosing);
 }
+uint64_t Class_memberClasses0(ExecEnv *ee, uint32_t *a) {
+    ClassClass *cb = cls(a[0]);
+    const uint16_t *members = member_classes(cb);
+    int32_t n = members ? members[0] : 0;
+    HArray *arr = alloc_array(ee, T_CLASS, n, classJavaLangClass);
+    if (!arr) return 0;
+    for (int32_t i = 0; i < n; i++) {
+        ClassClass *c = resolve_class(ee, cb, members[i + 1]);
+        HObject *co = c ? class_object(ee, c) : nullptr;
+        if (!co) return 0;
+        array_body<HObject *>(arr)[i] = co;
+    }
+    return ref(arr);
+}
 
 // ----- reflection: methods and constructors -----
 // A reflective method or constructor names its method record by address (an int on this
@@ -1166,6 +1180,7 @@ const NativeEntry native_table[] = {
     {"java/lang/Class", "getPrimitiveClass", "(Ljava/lang/String;)Ljava/lang/Class;", Class_getPrimitiveClass},
     {"java/lang/Class", "declaringClass0", "()Ljava/lang/Class;", Class_declaringClass0},
     {"java/lang/Class", "enclosingClass0", "()Ljava/lang/Class;", Class_enclosingClass0},
+    {"java/lang/Class", "memberClasses0", "()[Ljava/lang/Class;", Class_memberClasses0},
     {"java/lang/Class", "method0", "(Ljava/lang/String;Ljava/lang/String;Z)I", Class_method0},
     {"java/lang/Class", "modifiers0", "(I)I", reflect_modifiers0},
     {"java/lang/Class", "newConstructor", "(I[Ljava/lang/Class;)Ljava/lang/reflect/Constructor;", Class_newConstructor},

@@ -89,7 +89,8 @@ ClassClass *find_class(ExecEnv *ee, const char *name, HObject *loader = nullptr)
 ClassClass *find_class_nothrow(ExecEnv *ee, const char *name);
 // Where a class is nested, as constant-pool indices of class entries (0: none): the class it is
 // a member of (InnerClasses) and the class of the method that encloses it (EnclosingMethod).
-// Kept in the class's vm_reserved[1] (vm_reserved[0] holds its bootstrap methods).
+// Kept in the class's vm_reserved[1] (vm_reserved[0] holds its bootstrap methods, vm_reserved[2]
+// its member classes).
 struct ClassNesting {
     uint16_t declaring;
     uint16_t enclosing;
@@ -100,6 +101,12 @@ inline ClassNesting class_nesting(const ClassClass *cb) {
 }
 inline void set_class_nesting(ClassClass *cb, uint16_t declaring, uint16_t enclosing) {
     cb->vm_reserved[1] = reinterpret_cast<void *>((uintptr_t(declaring) << 16) | enclosing);
+}
+// The member classes a class declares: the class entries its InnerClasses attribute lists with
+// this class as their outer class, in the attribute's order, as a count followed by the
+// constant-pool indices; null when there are none. Kept in the class's vm_reserved[2].
+inline const uint16_t *member_classes(const ClassClass *cb) {
+    return static_cast<const uint16_t *>(cb->vm_reserved[2]);
 }
 // vm_flags of a class: loaded from the boot class path; still being loaded (its superclass and
 // tables may not be set)

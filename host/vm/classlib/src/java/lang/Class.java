@@ -185,7 +185,15 @@ public final class Class<T> implements java.io.Serializable {
         return c != null ? c : declaringClass0();
     }
 
+    // The member classes this class declares, public or not, in the order its InnerClasses
+    // attribute lists them; none for an array or a primitive type.
+    public Class<?>[] getDeclaredClasses() {
+        return isArray() || isPrimitive() ? new Class<?>[0] : memberClasses0();
+    }
+
     private native Class<?> declaringClass0();
+
+    private native Class<?>[] memberClasses0();
 
     private native Class<?> enclosingClass0();
 
