@@ -1,6 +1,9 @@
 package java.io;
 
-public abstract class Reader implements Closeable {
+import java.nio.CharBuffer;
+import java.nio.ReadOnlyBufferException;
+
+public abstract class Reader implements Readable, Closeable {
     private static final int MAX_SKIP_BUFFER_SIZE = 8192;
     private char[] skipBuffer = null;
     protected Object lock;
@@ -29,6 +32,29 @@ public abstract class Reader implements Closeable {
     }
 
     public abstract int read(char[] cbuf, int off, int len) throws IOException;
+
+    // Reads into the buffer from its position up to its limit: straight into its array when it
+    // has one, else through a scratch array put into it. The position moves past what was read.
+    public int read(CharBuffer target) throws IOException {
+        if (target.isReadOnly()) {
+            throw new ReadOnlyBufferException();
+        }
+        int pos = target.position();
+        int room = Math.max(target.limit() - pos, 0);
+        if (target.hasArray()) {
+            int n = read(target.array(), target.arrayOffset() + pos, room);
+            if (n > 0) {
+                target.position(pos + n);
+            }
+            return n;
+        }
+        char[] scratch = new char[room];
+        int n = read(scratch, 0, room);
+        if (n > 0) {
+            target.put(scratch, 0, n);
+        }
+        return n;
+    }
 
     public long skip(long n) throws IOException {
         if (n < 0L) {
