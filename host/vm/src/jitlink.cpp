@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "jit_link.h"
@@ -705,6 +706,73 @@ bool jit_compilable(MethodBlock *mb) {
            !((mb->member.access & ACC_NATIVE) && lookup_native(mb->member.clazz, mb) != nullptr);
 }
 
+namespace {
+
+// How far a compile option reaches in the option strings read so far: not given, every method,
+// or only the methods its class and method filters name.
+enum class OptionReach { absent, everywhere, filtered };
+
+// Follows NMMI2JIT and NALL (which implies it) through one option string as the compiler reads
+// it: names separated by ";", each with an optional sub-option in parentheses (which may hold
+// ";") and filters in braces. A name first given without filters reaches every method; filters
+// given with it, then or later, narrow it to theirs. At the end of the string NALL lends its
+// reach to NMMI2JIT if NMMI2JIT is still not given.
+void follow_transfer_options(const char *p, OptionReach &mmi2jit, OptionReach &nall) {
+    while (*p != '\0') {
+        const char *name = p;
+        while (*p != '\0' && *p != ';' && *p != '(' && *p != '{') {
+            p++;
+        }
+        std::string_view n(name, size_t(p - name));
+        if (*p == '(') {
+            while (*p != '\0' && *p != ')') {
+                p++;
+            }
+            if (*p == ')') {
+                p++;
+            }
+        }
+        bool filtered = *p == '{';
+        if (filtered) {
+            // the filters end at the first "}" that no "{" follows
+            for (p++; *p != '\0' && !(*p == '}' && p[1] != '{'); p++) {
+            }
+            if (*p == '}') {
+                p++;
+            }
+        }
+        OptionReach *reach = n == "NMMI2JIT" ? &mmi2jit : n == "NALL" ? &nall : nullptr;
+        if (reach != nullptr && (*reach == OptionReach::absent || filtered)) {
+            *reach = filtered ? OptionReach::filtered : OptionReach::everywhere;
+        }
+        if (*p == ';') {
+            p++;
+        }
+    }
+    if (mmi2jit == OptionReach::absent) {
+        mmi2jit = nall;
+    }
+}
+
+} // namespace
+
+bool jit_options_keep_transfers_off(const char *compileopt,
+                                    const std::vector<std::pair<std::string, std::string>> &properties) {
+    OptionReach mmi2jit = OptionReach::absent, nall = OptionReach::absent;
+    if (compileopt == nullptr || *compileopt == '\0') {
+        mmi2jit = OptionReach::everywhere; // the compiler's default string holds NMMI2JIT
+    } else {
+        follow_transfer_options(compileopt, mmi2jit, nall);
+    }
+    static constexpr std::string_view key = "com.varden.jit.compileopt";
+    for (const auto &p : properties) {
+        if (p.first.starts_with(key)) {
+            follow_transfer_options(p.second.c_str(), mmi2jit, nall);
+        }
+    }
+    return mmi2jit == OptionReach::everywhere;
+}
+
 bool jit_deferred;
 uint16_t jit_initial_countdown = XE_NEVER_COMPILE;
 
@@ -750,6 +818,14 @@ void jit_configure(bool may_defer) {
         } else {
             jit_transfer_threshold = uint32_t(v);
         }
+    }
+    // The compiler refuses a transfer under NMMI2JIT and never compiles that method again: with
+    // transfers off for every method, the methods are left to their call counts.
+    if (jit_transfer_threshold != 0 &&
+        jit_options_keep_transfers_off(getenv("LUMORA_COMPILEOPT"), options.properties)) {
+        fprintf(stderr, "Warning: VARDEN_TRANSFER_THRESHOLD is ignored: the compile options keep transfers off "
+                        "(NMMI2JIT)\n");
+        jit_transfer_threshold = 0;
     }
     // A compiler named on the command line is looked for (and missed) at once.
     if (may_defer && !found && !compiler_start_wanted()) {

@@ -231,8 +231,14 @@ bool_t invoke_sync_java(HObject *o, MethodBlock *mb, int n, ExecEnv *ee);
 bool_t invoke_java_catch(HObject *o, MethodBlock *mb, int n, ExecEnv *ee);
 bool_t invoke_sync_java_catch(HObject *o, MethodBlock *mb, int n, ExecEnv *ee);
 // Transfers from a running interpreted loop into compiled code: a frame asks after this many
-// taken backward jumps (0: never; VARDEN_TRANSFER_THRESHOLD, unset by default).
+// taken backward jumps (0: never; VARDEN_TRANSFER_THRESHOLD, unset by default, and ignored while
+// the compile options keep transfers off).
 extern uint32_t jit_transfer_threshold;
+// Whether the compile options the compiler will read keep transfers off for every method:
+// `compileopt` (LUMORA_COMPILEOPT; null or empty for the compiler's default string) and then the
+// value of every property named com.varden.jit.compileopt, in their order.
+bool jit_options_keep_transfers_off(const char *compileopt,
+                                    const std::vector<std::pair<std::string, std::string>> &properties);
 // At a taken backward jump with an empty operand stack (`pc` the jump, frame innermost): the
 // compiler may take the frame over and run the rest of the method compiled. Answers 0 when it
 // did not (the interpreter goes on), 1 when the method returned (its result in the frame's
