@@ -1077,6 +1077,19 @@ std::vector<int32_t> spread(int n, uint32_t seed)
 }
 
 bool has(const std::string &d, const std::string &what) { return d.find(what) != std::string::npos; }
+// The table address of an indexed jump, `[reg*4+0x...]`. objdump prints an absolute displacement
+// of 2 GB or more as a negative one (`[reg*4-0x...]`), as it is where the code lies high.
+bool scaled_table_address(const std::string &d, uint32_t &table) {
+    for (const char *form : {"*4+0x", "*4-0x"}) {
+        size_t at = d.find(form);
+        if (at == std::string::npos)
+            continue;
+        uint32_t v = static_cast<uint32_t>(std::stoul(d.substr(at + 5), nullptr, 16));
+        table = form[2] == '-' ? 0u - v : v;
+        return true;
+    }
+    return false;
+}
 int count_of(const std::string &d, const std::string &what)
 {
     int n = 0;
@@ -1126,12 +1139,12 @@ TEST(Driver, SwitchFormsDispatchEveryKey)
                      [r, body, first_pair](const std::vector<enc_test::DisasmLine> &l) {
                          std::string d = enc_test::text_of(l);
                          EXPECT_FALSE(has(d, "0xcafebabe")) << "every placeholder patched\n" << d;
-                         EXPECT_EQ(has(d, "*4+0x"), r.jump_table) << d;
+                         uint32_t table = 0;
+                         bool indexed = scaled_table_address(d, table);
+                         EXPECT_EQ(indexed, r.jump_table) << d;
                          // The instructions in front of the data that follows them (the jump table,
                          // whose addresses objdump decodes as instructions too, and the trailer).
-                         uintptr_t data_at = UINTPTR_MAX;
-                         if (size_t at = d.find("*4+0x"); at != std::string::npos)
-                             data_at = std::stoul(d.substr(at + 5), nullptr, 16);
+                         uintptr_t data_at = indexed ? table : UINTPTR_MAX;
                          std::string code;
                          for (auto &x : without_trailer(l))
                              if (body + x.offset < data_at)
@@ -1152,9 +1165,7 @@ TEST(Driver, SwitchFormsDispatchEveryKey)
                              std::snprintf(cmp, sizeof cmp, ",0x%x\n", span);
                              EXPECT_TRUE(has(d, cmp)) << d;
                              EXPECT_TRUE(has(d, "ja ")) << d;
-                             size_t at = d.find("*4+0x");
-                             ASSERT_NE(at, std::string::npos) << d;
-                             uint32_t table = static_cast<uint32_t>(std::stoul(d.substr(at + 5), nullptr, 16));
+                             ASSERT_TRUE(indexed) << d;
                              EXPECT_EQ(table % 32, 0u) << "the table area starts on a 32-byte boundary";
                              EXPECT_GT(table, body);
                          }

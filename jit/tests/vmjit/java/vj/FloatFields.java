@@ -62,13 +62,22 @@ public class FloatFields {
         return c;
     }
 
-    static String i_f(float v) { return Integer.toHexString(Float.floatToRawIntBits(v)); }
+    // A NaN prints without its sign: from two NaN operands the x87 and SSE units propagate
+    // different ones (here the default NaN, whose sign is set, or a quiet one, whose sign is
+    // clear), and Java leaves the choice open. Every other bit pattern prints raw.
+    static String i_f(float v) {
+        int bits = Float.floatToRawIntBits(v);
+        return Integer.toHexString(v != v ? bits & 0x7fffffff : bits);
+    }
     static String i_d(double v) {
         if (v != 0 && Math.abs(v) < Double.MIN_NORMAL)
             return v < 0 ? "-sub" : "sub";
         return i_ds(v);
     }
-    static String i_ds(double v) { return Long.toHexString(Double.doubleToRawLongBits(v)); }
+    static String i_ds(double v) {
+        long bits = Double.doubleToRawLongBits(v);
+        return Long.toHexString(v != v ? bits & 0x7fffffffffffffffL : bits);
+    }
 
     public static void main(String[] args) {
         int n = VALUES.length;
