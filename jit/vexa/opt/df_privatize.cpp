@@ -8,6 +8,7 @@
 // follow the method's own locals.
 //
 // All walks interpret the operand stack abstractly, to learn which local an object came from.
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -1788,9 +1789,12 @@ bool ExecutePRIV_COMMAND(MinfoT *minfo, GLOBAL_INFO *g, int b)
         return retry;
     }
 
-    if (g->max_codeattr_work < g->max_codeidx) {
+    // The estimate of the walk, and what the commands can add at most (three instructions each),
+    // so that the buffer holds the block whatever the estimate missed.
+    const int need = std::max(g->max_codeidx, n_old + 3 * g->n_privcom);
+    if (g->max_codeattr_work < need) {
         int cap = g->max_codeattr_work;
-        while (cap < g->max_codeidx)
+        while (cap < need)
             cap *= 2;
         g->codeattr_work = static_cast<CattrT *>(jit_wmem_alloc(TRUE, minfo->wsid_local, cap * (int32_t)sizeof(CattrT)));
         g->max_codeattr_work = cap;
