@@ -328,6 +328,10 @@ void jit_verify_quadruple(MinfoT *minfo)
             continue;
         for (uint32_t i = 0; i < bb->n_code; i++) {
             CattrT ca = bb->ca_table[i];
+            // A removed quadruple keeps the operands it had; the passes that renumber locals
+            // after its removal (renaming, shrinking) leave it alone, as does the code generator.
+            if (Get_REMOVED(ca))
+                continue;
             data_unit *d = dest_cattr(ca);
             if (Get_memclass_dunit(d) == MC_LOCAL) {
                 JIT_VERIFY(GET_DEST(ca) < nlocal, "GET_DEST(cattr) < nlocal");
