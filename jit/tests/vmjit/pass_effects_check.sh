@@ -133,6 +133,22 @@ row "escape analysis, frame allocation" frameArrays "five arrays in the frame"
 marked=$(grep -E '^A?NEWARRAY' "$tmp/q" | sed -n 's/.* t2=\([0-9a-f]*\).*/\1/p' |
     while read -r t; do [ $((0x$t & 0x400)) -ne 0 ] && echo x; done | wc -l)
 expect "5 5" "$(count '^A?NEWARRAY' "$tmp/q") $marked"
+# Register allocation with handlers: the loop of copyAfterTry, outside its try region, stores into
+# no frame slot and has as many instructions as copyPlain's, the same method without the region
+# (a loop: the run from the target of the last backward conditional jump up to that jump).
+loop() {
+    code_listing "$tmp/out" "{vj/PassEffects}{$1(" "$tmp/$1.listing"
+    awk -F'\t' 'function hex(h,   v, i) { for (i = 1; i <= length(h); i++) v = v * 16 + index("0123456789abcdef", substr(h, i, 1)) - 1; return v }
+        { a[NR] = hex($1); ins[NR] = $2 }
+        $2 ~ /^j(l|le|g|ge|b|be|a|ae|e|ne) 0x[0-9a-f]+$/ { t = $2; sub(/.* 0x/, "", t); if (hex(t) < a[NR]) { head = hex(t); back = NR } }
+        END { for (i = 1; i <= back; i++) if (a[i] >= head) print ins[i] }' "$tmp/$1.listing" >"$tmp/$1.loop"
+}
+loop copyAfterTry
+loop copyPlain
+row "register allocation, handler uses" copyAfterTry "the loop after the try region: no frame store, as long as without the region"
+with=$(wc -l <"$tmp/copyAfterTry.loop") without=$(wc -l <"$tmp/copyPlain.loop")
+stores=$(count '^mov DWORD PTR \[e[sb]p(\+0x[0-9a-f]+)?\],' "$tmp/copyAfterTry.loop")
+if [ "$without" -gt 0 ]; then expect "0 $without" "$stores $with"; else bad "$label" "copyPlain has no loop"; fi
 
 [ "$failed" = 0 ] || fail "rows above failed"
 echo "vj.PassEffects: every pass's effect shown under the default options, output the reference runtime's"

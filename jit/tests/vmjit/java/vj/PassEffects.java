@@ -169,6 +169,33 @@ public class PassEffects {
         return h;
     }
 
+    // Recursive, so that neither copy method has it in line.
+    static int probe(int k) {
+        if (k < 0)
+            throw new IllegalArgumentException("negative " + k);
+        return k > 1 ? probe(k - 2) + 2 : k;
+    }
+
+    // A try region around a call, then a loop outside it; copyPlain is the same without the region.
+    static int copyAfterTry(int[] src, int[] dst, int k) {
+        int n;
+        try {
+            n = probe(k);
+        } catch (IllegalArgumentException e) {
+            n = -1;
+        }
+        for (int i = 0; i < src.length; i++)
+            dst[i] = src[i];
+        return n;
+    }
+
+    static int copyPlain(int[] src, int[] dst, int k) {
+        int n = probe(k);
+        for (int i = 0; i < src.length; i++)
+            dst[i] = src[i];
+        return n;
+    }
+
     public static void main(String[] args) {
         PassEffects pe = new PassEffects();
         int[] v = {3, 1, 4, 1, 5, 9};
@@ -193,6 +220,9 @@ public class PassEffects {
             h = h * 31 + lockRemoval(i);
             h = h * 31 + frameObjects(i, i * 7 - 5);
             h = h * 31 + frameArrays(i);
+            int[] dst = new int[v.length];
+            h = h * 31 + copyAfterTry(v, dst, i == 2 ? -1 : i) + dst[i];
+            h = h * 31 + copyPlain(v, dst, i) + dst[5 - i];
             System.out.println(i + " " + h + " " + sink);
         }
         try {
