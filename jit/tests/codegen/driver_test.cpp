@@ -1933,7 +1933,62 @@ std::unique_ptr<QuadMethod> counting_loop()
     return m;
 }
 
+// s = a < 0 ? a - 1 : a + 1; return s + b; with the block of a < 0 laid out last: the join
+// meets a predecessor emitted after it, and still heads no loop.
+std::unique_ptr<QuadMethod> join_after_late_block()
+{
+    auto m = std::make_unique<QuadMethod>(2, 3, 4);
+    m->quad(1, OPC_ICMP2, JMP_LT, none(), local(0), konst(0), 3);
+    m->edges(1, {2, 3});
+    m->quad(2, OPC_IOP2, OPB_ADD, local(2), local(0), konst(1));
+    m->quad(2, OPC_GOTO, 0, none(), none(), none(), 4);
+    m->edges(2, {4});
+    m->quad(3, OPC_IOP2, OPB_SUB, local(2), local(0), konst(1));
+    m->quad(3, OPC_GOTO, 0, none(), none(), none(), 4);
+    m->edges(3, {4});
+    m->quad(4, OPC_IOP2, OPB_ADD, local(2), local(2), local(1));
+    m->quad(4, OPC_IRETURN, 0, none(), local(2), none());
+    m->edges(0, {1});
+    m->dfs = {0, 1, 2, 4, 3, 5};
+    return m;
+}
+
+// Installs m with the machine's request word at switch_request and count_switch as its helper.
+bool install_with_switches(QuadMethod &m, const volatile uint32_t *&saved_request, void (*&saved_point)(void))
+{
+    start_vm();
+    saved_request = lumora_threadSwitchRequest;
+    saved_point = lumora_threadSwitchPoint;
+    lumora_threadSwitchRequest = &switch_request;
+    lumora_threadSwitchPoint = count_switch;
+    bool installed = m.install();
+    lumora_threadSwitchRequest = saved_request;   // the code holds the word's address
+    if (!installed)
+        lumora_threadSwitchPoint = saved_point;
+    return installed;
+}
+
 }  // namespace
+
+// A join reached from a block laid out after it (out-of-line code) is no loop head: with the
+// request word set the method never calls the thread switch, on either path. Expected values
+// from the expression evaluated here.
+TEST(ThreadSwitch, JoinAfterALateBlockHasNoSwitch)
+{
+    const volatile uint32_t *saved_request = nullptr;
+    void (*saved_point)(void) = nullptr;
+    std::unique_ptr<QuadMethod> m = join_after_late_block();
+    ASSERT_TRUE(install_with_switches(*m, saved_request, saved_point)) << m->given_up;
+    switch_request = 1;
+    for (int32_t a : {5, 0, -1, -77}) {
+        switch_calls = 0;
+        int32_t want = (a < 0 ? a - 1 : a + 1) + 9;
+        EXPECT_EQ(call(gen_last_emitted.entry, {a, 9}), want) << a << "\n" << disasm_method();
+        EXPECT_EQ(switch_calls, 0) << a << "\n" << disasm_method();
+    }
+    switch_request = 0;
+    lumora_threadSwitchPoint = saved_point;
+}
 
 // With the machine's request word set, the loop's head calls the thread switch once per entry
 // (the first entry and every turn), and the loop's values survive the calls; with the word
