@@ -54,7 +54,9 @@ bool_t normalized_compare(uint32_t op, DAGexpT *a, DAGexpT *b, DAGexpT **out, Do
     return dopt_normalize_compare_exp(c, out, ltbl, d);
 }
 
-// The fact a compare-and-branch states on its taken branch, and the variables it is about.
+// The fact a compare-and-branch states on its taken branch, and the variables it is about. The
+// branch compares the operands' machine values: an operand computed by arithmetic that may wrap
+// stands as the variable it defines (the sum over the integers may lie on the other side).
 bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, DAGexpT **var_int, uint32_t *n_var_int, uint32_t room,
                                        DAGexpT **note_int, DoptT *d)
 {
@@ -72,16 +74,16 @@ bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, DAGexpT **var_int, uint32
         // one operand against zero (or null); a compare carrying two operands is not of this form
         if (dagn->n_src != 1 || !has_flow_def(&dagn->src[0]))
             return FALSE;
-        if (!dopt_darg_to_exp(&dagn->src[0], &e1, ltbl, d) || !dopt_zero_exp(&e2, ltbl, d))
+        if (!dopt_exact_darg_exp(&dagn->src[0], &e1, ltbl, d) || !dopt_zero_exp(&e2, ltbl, d))
             return FALSE;
     } else if (opc == OPC_ICMP2) {
         if (dagn->n_src < 2)
             return FALSE;
         if (has_flow_def(&dagn->src[0])) {
-            if (!dopt_darg_to_exp(&dagn->src[0], &e1, ltbl, d) || !dopt_darg_to_exp(&dagn->src[1], &e2, ltbl, d))
+            if (!dopt_exact_darg_exp(&dagn->src[0], &e1, ltbl, d) || !dopt_exact_darg_exp(&dagn->src[1], &e2, ltbl, d))
                 return FALSE;
         } else if (has_flow_def(&dagn->src[1])) {
-            if (!dopt_darg_to_exp(&dagn->src[1], &e1, ltbl, d) || !dopt_darg_to_exp(&dagn->src[0], &e2, ltbl, d))
+            if (!dopt_exact_darg_exp(&dagn->src[1], &e1, ltbl, d) || !dopt_exact_darg_exp(&dagn->src[0], &e2, ltbl, d))
                 return FALSE;
             op = dopt_exchange_cmp_op(op);
         } else {
