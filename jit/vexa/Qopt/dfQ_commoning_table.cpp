@@ -724,9 +724,16 @@ void insert_list(MinfoT *minfo, GLOBAL_INFO *g, LIST_EXPRESSION *head, EXPRESSIO
 
 int Commoning_Create_Table(MinfoT *minfo, GLOBAL_INFO *g)
 {
-    // Position map.
-    g->size_cached = minfo->n_code;
-    g->top_cached = static_cast<int8_t *>(room(minfo, g, (size_t)(minfo->n_code > 0 ? minfo->n_code : 1)));
+    // Position map, one entry per instruction of the blocks walked, counted here: the method's
+    // running instruction count is kept by every pass that edits blocks and is only an estimate.
+    int32_t n_code = 0;
+    for (int b = 0; b < minfo->n_bb; b++) {
+        BBattrT *bb = minfo->bb_table[b];
+        if (bb->n_code != 0 && !(bb->attr & BBATTR_UNREACHABLE_CODE))
+            n_code += (int32_t)bb->n_code;
+    }
+    g->size_cached = n_code > 0 ? n_code : 1;
+    g->top_cached = static_cast<int8_t *>(room(minfo, g, (size_t)g->size_cached));
     g->cached_bitnum = static_cast<int8_t **>(room(minfo, g, sizeof(int8_t *) * (size_t)minfo->n_bb));
     int8_t *next = g->top_cached;
     for (int b = 0; b < minfo->n_bb; b++) {
@@ -738,7 +745,7 @@ int Commoning_Create_Table(MinfoT *minfo, GLOBAL_INFO *g)
         g->cached_bitnum[b] = next;
         next += bb->n_code;
     }
-    assert(next <= g->top_cached + (minfo->n_code > 0 ? minfo->n_code : 1));
+    assert(next <= g->top_cached + g->size_cached);
 
     // Null-check sets.
     Scan s{};
@@ -796,7 +803,7 @@ int Commoning_Create_Table(MinfoT *minfo, GLOBAL_INFO *g)
         return 0;
 
     // Position map and lists.
-    memset(g->top_cached, 0xFF, (size_t)(minfo->n_code > 0 ? minfo->n_code : 1));
+    memset(g->top_cached, 0xFF, (size_t)g->size_cached);
     for (int i = g->n_exprtable - 1; i >= 0; i--)
         for (Occurrence *o = g->exprtable[i].pos; o != nullptr; o = o->next) {
             assert(g->cached_bitnum[o->bb] != nullptr);

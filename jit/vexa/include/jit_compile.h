@@ -487,6 +487,10 @@ extern jit_stage jit_pipeline[JIT_STAGE_COUNT];
 jit_stage_fn jit_set_stage(jit_stage_id id, jit_stage_fn fn);
 // Leaves the compile attempt through the compile loop's exit point with `value` (negative).
 [[noreturn]] void jit_stage_exit(int value);
+// A table of the compilation, sized from a count before the current pass, cannot take what the
+// pass makes: the attempt fails, the history naming the table ("the compiler's table of <what>
+// is full"), and nothing is written past the table.
+[[noreturn]] void jit_table_full(MinfoT *minfo, const char *what);
 
 // Called after every stage that went on; the debug build checks the IR there
 // (jit_verify_after_stage), the optimised one calls nothing (null).

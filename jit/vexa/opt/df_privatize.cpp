@@ -8,6 +8,7 @@
 // follow the method's own locals.
 //
 // All walks interpret the operand stack abstractly, to learn which local an object came from.
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +38,6 @@ constexpr uint64_t ALL = ~0ull;
 
 enum TositemTag { ti_none = 0, ti_reg = 1, ti_lvar = 2, ti_const = 3, ti_newarray = 4 };
 enum TositemType { tt_single = 0, tt_double = 1 };
-enum BlockState { NO_INC_BB = 0, KILL = 1 };
 enum { PRIV_LOAD = 0, PRIV_USECACHE = 1, PRIV_PUT = 2, PRIV_SETCACHE = 3 };
 
 struct TosItem {
@@ -760,8 +760,7 @@ struct TableWalk {
     GLOBAL_INFO *g;
     uint64_t entry_known;
     uint64_t known;
-    int state;
-    int n_incbb;
+    int n_walked;   // blocks the walks visit: each may take a second flow node
 };
 
 void copy_record(CattrT dst, CattrT src) { memcpy(dst, src, sizeof(codeattribute)); }
@@ -843,26 +842,15 @@ void record_access(TableWalk &w, BBattrT *bb, int b, int i, CattrT ca, const Eff
     const bool wr = is_write(opc);
     FieldBlock *fb = field_block(bb, ca, st);
     if (st) {
-        if (fb == nullptr || !class_initialized(fb->clazz)) {
-            w.state = KILL;
+        if (fb == nullptr || !class_initialized(fb->clazz))
             return;
-        }
-        if (wr && !is_volatile(fb))
-            w.state = KILL;
         if (!is_volatile(fb))
             Add_field_info(w.minfo, w.g, STATIC_OBJREF, cp_index(ca, true), wr, fb, b, kind_fattr(access_kind(opc)));
         return;
     }
-    if (fb == nullptr) {
-        if (wr)
-            w.state = KILL;
-        return;
-    }
-    if (is_volatile(fb))
+    if (fb == nullptr || is_volatile(fb))
         return;
     const bool local_obj = e.has_obj && is_lvar(e.obj);
-    if (wr || (local_obj && !object_tested(bb, i)))
-        w.state = KILL;
     int objref;
     if (local_obj)
         objref = e.obj.ival;
@@ -903,16 +891,6 @@ void table_instruction(TableWalk &w, BBattrT *bb, int b, int i)
             w.known &= ~bit(ca->u.h.idx2);
     }
 
-    switch (opc) {
-    case OPC_ISTORE: case OPC_LSTORE: case OPC_FSTORE: case OPC_DSTORE: case OPC_ASTORE: case OPC_ESTORE:
-    case OPC_XSTORE:
-        w.state = KILL;
-        break;
-    default:
-        if (is_monitor_or_call(opc))
-            w.state = KILL;
-        break;
-    }
     if (is_field_access(opc) || is_static_access(opc))
         record_access(w, bb, b, i, ca, e);
 
@@ -932,7 +910,7 @@ int Privatize_Create_Table(MinfoT *minfo, GLOBAL_INFO *g)
     g->fieldtable = nullptr;
     Ccb *c = g->ccb;
     empty_stack(c);
-    TableWalk w{minfo, g, 0, 0, NO_INC_BB, 0};
+    TableWalk w{minfo, g, 0, 0, 0};
     if (!(minfo->mb->member.access & ACC_STATIC) && !(minfo->method_attrib & MATTR_RECEIVER_UNTRACKED))
         w.entry_known = bit(0);
     w.known = w.entry_known;
@@ -948,17 +926,16 @@ int Privatize_Create_Table(MinfoT *minfo, GLOBAL_INFO *g)
         }
         prev = b;
         c->cur_bbidx = b;
-        w.state = NO_INC_BB;
-        if (bb->ext_attr & BBEXT_TRANSFER_POINT) {
+        if (bb->ext_attr & BBEXT_TRANSFER_POINT)
             empty_stack(c);
-            w.state = KILL;
-        }
         for (int i = 0; i < (int)bb->n_code; i++)
             table_instruction(w, bb, b, i);
-        if (w.state == KILL)
-            w.n_incbb++;
+        w.n_walked++;
     }
-    g->max_nbb = g->nbb + w.n_incbb;
+    // The local-set walk splits every block in which some tracked field is invalidated, which
+    // besides the kill events above takes dereferences that may throw, flush points and alias
+    // writes: any block it visits may take a second node.
+    g->max_nbb = g->nbb + w.n_walked;
     if (g->n_fieldtable == 0)
         return 0;
     return select_fields(g);
@@ -1138,7 +1115,8 @@ bool Privatize_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             init_instruction(w, bb, i);
         DF_PRIVATIZE *d = w.d;
         if (d->kill_ant.b != 0) {
-            assert(g->nbb < g->max_nbb);
+            if (g->nbb >= g->max_nbb)
+                return false;   // no room for the second node: the round gives up
             const int n = g->nbb++;
             g->BB[b].another_bb = n;
             g->BB[n].another_bb = b;
@@ -1811,9 +1789,12 @@ bool ExecutePRIV_COMMAND(MinfoT *minfo, GLOBAL_INFO *g, int b)
         return retry;
     }
 
-    if (g->max_codeattr_work < g->max_codeidx) {
+    // The estimate of the walk, and what the commands can add at most (three instructions each),
+    // so that the buffer holds the block whatever the estimate missed.
+    const int need = std::max(g->max_codeidx, n_old + 3 * g->n_privcom);
+    if (g->max_codeattr_work < need) {
         int cap = g->max_codeattr_work;
-        while (cap < g->max_codeidx)
+        while (cap < need)
             cap *= 2;
         g->codeattr_work = static_cast<CattrT *>(jit_wmem_alloc(TRUE, minfo->wsid_local, cap * (int32_t)sizeof(CattrT)));
         g->max_codeattr_work = cap;

@@ -8,6 +8,7 @@
 
 #include "jit_bytecode.h"
 #include "jit_cattr_gen.h"
+#include "jit_compile.h"
 #include "jit_frontend.h"
 
 namespace {
@@ -173,6 +174,8 @@ JIT_Result_type do_normal_method_inlining_without_devirtualization(MIilistT *mp,
     int32_t e = pi->_lvar_conv_table[imb->args_size]._lvidx;
     int32_t own = (imb->nlocals > imb->args_size ? imb->nlocals : imb->args_size) + e + 1;
     assert(e < 0 && e >= -0x8000 && own >= 0);
+    if (bb_start + callee->_n_bb > minfo->bb_table_size)
+        jit_table_full(minfo, "blocks");
     BBattrT *blocks = static_cast<BBattrT *>(jit_wmem_alloc(TRUE, minfo->wsid, (size_t)callee->_n_bb * sizeof(BBattrT)));
     memset(blocks, 0, (size_t)callee->_n_bb * sizeof(BBattrT));
     for (int32_t i = 0; i < callee->_n_bb; i++) {

@@ -204,6 +204,10 @@ void add_a_misinfo_to_caller_list(MinfoT *minfo, MIsinfoT *parent, MIsinfoT *chi
 BBattrT *allocate_a_bbattr(MinfoT *minfo, int32_t bb_idx, MethodBlock *belonging_mb, uint32_t attr,
                            int32_t n_fwd_entry, int32_t n_code)
 {
+    // Every new block goes into the method's table at its index, which the table expansion
+    // before the pass must have made room for.
+    if (bb_idx < 0 || bb_idx >= minfo->bb_table_size)
+        jit_table_full(minfo, "blocks");
     BBattrT *bb = static_cast<BBattrT *>(jit_wmem_alloc(TRUE, minfo->wsid, sizeof(BBattrT)));
     memset(bb, 0, sizeof *bb);
     bb->attr = attr & 0x3a203u;

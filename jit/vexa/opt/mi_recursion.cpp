@@ -309,6 +309,8 @@ void do_a_self_recursive_method_unfolding(MIilistT *mp, int32_t last_bb, int32_t
     A->n_code = (uint32_t)n;
 
     bool_t transfer = (minfo->method_attrib & MATTR_TRANSFER_POINT) != 0;
+    if (bb_offset + last_bb >= minfo->bb_table_size)
+        jit_table_full(minfo, "blocks");
     for (int32_t k = 1; k <= last_bb; k++) {
         BBattrT *copy = duplicate_a_bbattr_for_inlining(bb_offset + k, minfo->bb_table[k], bb_offset, lvar_offset,
                                                         jsr_offset, sync_offset, sf_offset, B, R, T, T->bb_id, minfo);

@@ -117,7 +117,9 @@ void execute_method_specialization_by_this(MIainfoT *ai)
     const bool patch = (ai->_misinfo->_attr & MISATTR_GUARD_BY_PATCH) != 0;
     BBattrT *T = ai->_terminal_bb;
     BBattrT *entry = minfo->bb_table[0];
-    assert(o != nullptr && o->n_jsr_entry == 0 && minfo->bb_table_size >= b + o->n_bb);
+    assert(o != nullptr && o->n_jsr_entry == 0);
+    if (minfo->bb_table_size < b + o->n_bb)
+        jit_table_full(minfo, "blocks");
 
     // The guard at the entry: the specialized version on the fall path, the general one (b + 1)
     // on the other.

@@ -48,6 +48,13 @@ void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage) = nullptr;
     longjmp(*rec->p_env, value);
 }
 
+[[noreturn]] void jit_table_full(MinfoT *minfo, const char *what)
+{
+    const std::string reason = std::string("the compiler's table of ") + what + " is full";
+    jit_history_gave_up(minfo != nullptr ? minfo->mb : nullptr, reason.c_str());
+    jit_stage_exit(-1);
+}
+
 // ---------------------------------------------------------------------------------------
 // The stages of the other subsystems, as the table calls them
 
