@@ -99,9 +99,13 @@ bool_t dopt_guard_fast_itvl(DAGexpT *guard, PDGitvlT *fast, DoptT *d)
     }
     if (d->exp_dagn_tbl != nullptr && !dopt_clear_hash_table(d->exp_dagn_tbl, d))
         return FALSE;
-    DAGexpT *reformed = nullptr, *tests = nullptr;
+    // the tests compute in 32 bits: the sums they compare are kept from wrapping by range tests
+    // of their terms (a guard that holds only through a wrapped sum would run the loop unchecked
+    // with indexes far outside the array)
+    DAGexpT *reformed = nullptr, *exact = nullptr, *tests = nullptr;
     if (!dopt_reform_exp(guard, &reformed, EXP_TBL_TYPE_LOCAL, d) || reformed == nullptr ||
-        !dopt_unsigned_sizecheck_exp(reformed, &tests, EXP_TBL_TYPE_LOCAL, d) || tests == nullptr)
+        !dopt_exclude_wrap_exp(reformed, &exact, EXP_TBL_TYPE_LOCAL, d) || exact == nullptr ||
+        !dopt_unsigned_sizecheck_exp(exact, &tests, EXP_TBL_TYPE_LOCAL, d) || tests == nullptr)
         return FALSE;
     PDGnodeT *list = nullptr;
     if (!dopt_conditional_exp_to_pdgn(tests, H, H->clone, &list, d))

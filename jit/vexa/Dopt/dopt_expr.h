@@ -213,4 +213,11 @@ bool_t dopt_is_loop_variable_exp(DAGexpT *jexp, PDGitvlT *itvl, DoptT *dopt);
 bool_t dopt_classify_additive_exp(DAGexpT *jexp, DAGexpT **positive, DAGexpT **negative, unsigned tbl_type,
                                   DoptT *dopt);
 bool_t dopt_reform_exp(DAGexpT *jexp, DAGexpT **result, unsigned tbl_type, DoptT *dopt);
+// The comparisons of `jexp` as the machine evaluates them, in 32-bit arithmetic: every value that
+// a side sums up (a variable, an array length, an operation the algebra does not look into) is
+// required to lie within a magnitude that keeps the side's partial sums inside the int range, so
+// that the tests compute what the expression says. `*result` is `jexp` and those range tests, or
+// the constant 0 (never holds) when no magnitude does.
+#define EXP_WRAP_ATOM_LIMIT ((int64_t)1 << 29)
+bool_t dopt_exclude_wrap_exp(DAGexpT *jexp, DAGexpT **result, unsigned tbl_type, DoptT *dopt);
 bool_t dopt_unsigned_sizecheck_exp(DAGexpT *jexp, DAGexpT **result, unsigned tbl_type, DoptT *dopt);

@@ -2,7 +2,9 @@
 // variable from a conjunction of inequalities, invariance in an interval and derivation from a
 // loop variable, comparisons rewritten without negated terms, and lower-and-upper bound pairs
 // folded into one unsigned comparison.
+#include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <vector>
 
 #include "dopt_expr.h"
@@ -310,3 +312,138 @@ bool_t dopt_unsigned_sizecheck_exp(DAGexpT *e, DAGexpT **result, unsigned tbl_ty
     assert(term_stack_top_dopt(d) == top_orig);
     return TRUE;
 }
+
+// ---------------------------------------------------------------------------------------
+// Comparisons evaluated without wrapping
+
+namespace {
+
+// One term of a sum as the machine computes it: `coef` times the value of `atom` (a variable, an
+// array length or an operation the linear algebra does not look into). Constants are no atoms.
+struct scaled_atom {
+    DAGexpT *atom;
+    int64_t coef;
+};
+
+bool split_term(DAGexpT *t, scaled_atom *out, DoptT *d)
+{
+    int64_t sign = 1;
+    if (is_negative_operation_exp(t)) {
+        sign = -1;
+        t = a_term_exp(t, 0);
+    }
+    if (is_constant_exp(t))
+        return false;
+    *out = {t, sign};
+    if (!is_opr_exp(t) || op_exp(t) != EXP_OP_MUL)
+        return true;
+    DAGexpT *single = nullptr;
+    int64_t c = sign;
+    for (unsigned k = 0; k < nterm_exp(t); k++) {
+        DAGexpT *f = a_term_exp(t, k);
+        if (is_constant_exp(f)) {
+            c *= get_constant_exp_value(f, d);
+            if (c > INT32_MAX || c < -(int64_t)INT32_MAX)
+                return true; // the whole product stays one atom
+        } else if (single == nullptr) {
+            single = f;
+        } else {
+            return true; // a product of several values is one atom
+        }
+    }
+    if (single != nullptr)
+        *out = {single, c};
+    return true;
+}
+
+struct atom_bound {
+    DAGexpT *atom;
+    int64_t limit;
+};
+
+// The atoms of one side of a comparison, each with the magnitude that keeps every partial sum
+// of the side inside the int range. FALSE when no such magnitude exists.
+bool bound_side(DAGexpT *side, std::vector<atom_bound> &bounds, DoptT *d)
+{
+    if (!is_opr_exp(side) || (op_exp(side) != EXP_OP_ADD && op_exp(side) != EXP_OP_SUB))
+        return true; // one value, no addition that could wrap
+    std::vector<scaled_atom> atoms;
+    int64_t weight = 0, konst = 0;
+    for (unsigned k = 0; k < nterm_exp(side); k++) {
+        DAGexpT *t = a_term_exp(side, k);
+        scaled_atom a;
+        if (!split_term(t, &a, d)) {
+            konst += std::abs((int64_t)get_constant_exp_value(t, d));
+            continue;
+        }
+        atoms.push_back(a);
+        weight += std::abs(a.coef);
+    }
+    if (atoms.empty())
+        return true;
+    int64_t limit = (INT32_MAX - konst) / weight;
+    if (limit > EXP_WRAP_ATOM_LIMIT)
+        limit = EXP_WRAP_ATOM_LIMIT;
+    if (limit < 1)
+        return false;
+    for (const scaled_atom &a : atoms) {
+        bool seen = false;
+        for (atom_bound &b : bounds)
+            if (b.atom == a.atom) {
+                b.limit = std::min(b.limit, limit);
+                seen = true;
+            }
+        if (!seen)
+            bounds.push_back({a.atom, limit});
+    }
+    return true;
+}
+
+bool collect_bounds(DAGexpT *e, std::vector<atom_bound> &bounds, DoptT *d)
+{
+    if (!is_opr_exp(e))
+        return true;
+    unsigned op = op_exp(e);
+    if (op == EXP_OP_CAND || op == EXP_OP_LOGAND) {
+        for (unsigned k = 0; k < nterm_exp(e); k++)
+            if (!collect_bounds(a_term_exp(e, k), bounds, d))
+                return false;
+        return true;
+    }
+    if (!is_compare_op(op) || nterm_exp(e) != 2)
+        return true;
+    return bound_side(a_term_exp(e, 0), bounds, d) && bound_side(a_term_exp(e, 1), bounds, d);
+}
+
+// The test that `atom` lies in -limit .. limit: one unsigned comparison of atom + limit with
+// 2 * limit, exact under wrapping; an array length (never negative) is compared with limit.
+bool_t atom_in_range(const atom_bound &b, DAGexpT **result, unsigned tbl_type, DoptT *d)
+{
+    DAGexpT *lim = nullptr, *twice = nullptr, *shifted = nullptr;
+    if (is_opr_exp(b.atom) && op_exp(b.atom) == EXP_OP_ARRAYLENGTH)
+        return dopt_integer_exp((uint32_t)b.limit, &lim, tbl_type, d) &&
+               dopt_compare_exp(EXP_OP_BE, b.atom, lim, result, tbl_type, d);
+    return dopt_integer_exp((uint32_t)b.limit, &lim, tbl_type, d) &&
+           dopt_integer_exp((uint32_t)(2 * b.limit), &twice, tbl_type, d) &&
+           dopt_add_exp(b.atom, lim, &shifted, tbl_type, d) &&
+           dopt_compare_exp(EXP_OP_BE, shifted, twice, result, tbl_type, d);
+}
+
+} // namespace
+
+bool_t dopt_exclude_wrap_exp(DAGexpT *e, DAGexpT **result, unsigned tbl_type, DoptT *d)
+{
+    *result = e;
+    std::vector<atom_bound> bounds;
+    if (!collect_bounds(e, bounds, d))
+        return dopt_zero_exp(result, tbl_type, d);
+    DAGexpT *all = e;
+    for (const atom_bound &b : bounds) {
+        DAGexpT *test = nullptr;
+        if (!atom_in_range(b, &test, tbl_type, d) || !dopt_cand_exp(all, test, &all, tbl_type, d))
+            return FALSE;
+    }
+    *result = all;
+    return TRUE;
+}
+
