@@ -68,6 +68,7 @@ bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, DAGexpT **var_int, uint32
     if (op == 0)
         return FALSE;
     DAGexpT *e1 = nullptr, *e2 = nullptr, *fact = nullptr;
+    bool other_side = false; // source 1 is a value of the method too
     if (opc == OPC_ICMP1 || opc == OPC_ACMP1) {
         // one operand against zero (or null); a compare carrying two operands is not of this form
         if (dagn->n_src != 1 || !has_flow_def(&dagn->src[0]))
@@ -78,6 +79,7 @@ bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, DAGexpT **var_int, uint32
         if (dagn->n_src < 2)
             return FALSE;
         if (has_flow_def(&dagn->src[0])) {
+            other_side = has_flow_def(&dagn->src[1]);
             if (!dopt_darg_to_exp(&dagn->src[0], &e1, ltbl, d) || !dopt_darg_to_exp(&dagn->src[1], &e2, ltbl, d))
                 return FALSE;
         } else if (has_flow_def(&dagn->src[1])) {
@@ -93,6 +95,11 @@ bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, DAGexpT **var_int, uint32
     if (!normalized_compare(op, e1, e2, &fact, d))
         return FALSE;
     enum_interesting_dest_trav(e1, var_int, n_var_int, room);
+    // A test of a loop-invariant value against one that varies in the loop (n > i + 1) is a fact
+    // about the varying side as well: list its variables too.
+    PDGitvlT *I = dagn->pdgn != nullptr ? dagn->pdgn->itvl : nullptr;
+    if (other_side && I != nullptr && dopt_is_invariant_exp(e1, I, d) && !dopt_is_invariant_exp(e2, I, d))
+        enum_interesting_dest_trav(e2, var_int, n_var_int, room);
     *note_int = fact;
     return TRUE;
 }
