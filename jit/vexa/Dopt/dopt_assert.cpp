@@ -278,7 +278,14 @@ uint32_t get_dopt_cmp_op_from_jmp_op(uint32_t op)
     }
 }
 
-bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, PDGnodeT *dom, DoptT *d)
+namespace {
+
+// Records a fact unless an equivalent one is recorded: the same variable and condition, along the
+// same branch outcome or below the same dereference when those are given, and needing nothing
+// or the same condition in front of the same loop. A fact that needs nothing is not covered by
+// one that needs a condition.
+bool_t assoc_assertion(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, PDGnodeT *dom, DAGexpT *need,
+                       PDGitvlT *need_itvl, DoptT *d)
 {
     assert(get_type_exp(var) == EXP_TYPE_VAR);
     HashtblT *t = d->asrt_tbl;
@@ -296,6 +303,8 @@ bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pre
         }
         if (dom != nullptr && a->dom != dom)
             continue;
+        if (a->need != nullptr && (a->need != need || a->need_itvl != need_itvl))
+            continue;
         return TRUE;
     }
     DAGasrtT *a = static_cast<DAGasrtT *>(dopt_alloc_perm(d, sizeof(DAGasrtT)));
@@ -306,10 +315,24 @@ bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pre
     a->cond = cond;
     a->cd_pred = cd_pred;
     a->dom = dom;
+    a->need = need;
+    a->need_itvl = need != nullptr ? need_itvl : nullptr;
     it->entry = a;
     it->next = t->items[b];
     t->items[b] = it;
     return TRUE;
+}
+
+} // namespace
+
+bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, PDGnodeT *dom, DoptT *d)
+{
+    return assoc_assertion(var, cond, cd_pred, dom, nullptr, nullptr, d);
+}
+
+bool_t dopt_assoc_needing_assertion_to_def(DAGexpT *var, DAGexpT *cond, DAGexpT *need, PDGitvlT *itvl, DoptT *d)
+{
+    return assoc_assertion(var, cond, nullptr, nullptr, need, itvl, d);
 }
 
 bool_t dopt_insert_assertion(DoptT *d)

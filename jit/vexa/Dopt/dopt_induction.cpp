@@ -429,10 +429,13 @@ PDGnodeT *entry_predecessor(const PDGitvlT *I)
 // value var + 1 is representable; var + c itself wraps only when it already did on the first
 // trip, so the initial value must leave room for c: a constant with ini + c representable, or
 // for c = 1 an initial value proved below the bound where the loop is entered (the entry test of
-// a loop turned upside down, ini < j, leaves room for one). FALSE only when memory failed.
-bool_t counter_cannot_wrap(LVinfoT *k, PDGitvlT *I, bool *steady, DoptT *d)
+// a loop turned upside down, ini < j, leaves room for one). Where that is not proved (a do-loop),
+// *need is that condition: the counter cannot wrap where it holds, which a test in front of the
+// loop can establish. FALSE only when memory failed.
+bool_t counter_cannot_wrap(LVinfoT *k, PDGitvlT *I, bool *steady, DAGexpT **need, DoptT *d)
 {
     *steady = false;
+    *need = nullptr;
     if (!(k->attr & LVINFO_ATTR_SINGLE_EXIT) || k->ini == nullptr || k->var == nullptr || k->cmp == nullptr ||
         k->lim == nullptr)
         return TRUE;
@@ -478,6 +481,8 @@ bool_t counter_cannot_wrap(LVinfoT *k, PDGitvlT *I, bool *steady, DoptT *d)
         !dopt_confirm_condition(cond, &hold, pre, nullptr, nullptr, FALSE, &guard, d))
         return FALSE;
     *steady = hold && guard == nullptr;
+    if (!*steady && !is_constant_exp(cond) && dopt_is_invariant_exp(cond, I, d))
+        *need = cond;
     return TRUE;
 }
 
@@ -503,12 +508,14 @@ bool_t dopt_analyze_loop_variable_itvl(PDGitvlT *I, DoptT *d)
     }
     // facts: the variable stays on its side of the initial value, and a linear variable follows
     // the counter. They are stated only where the counter cannot wrap around: it is tested on
-    // every trip against a bound it moves towards one step at a time, with room left at the start.
+    // every trip against a bound it moves towards one step at a time, with room left at the start
+    // (or where a condition tested in front of the loop leaves it).
     bool_t ok = TRUE;
     bool steady = false;
-    if (counter != nullptr && !counter_cannot_wrap(counter, I, &steady, d))
+    DAGexpT *need = nullptr;
+    if (counter != nullptr && !counter_cannot_wrap(counter, I, &steady, &need, d))
         return FALSE;
-    for (uint32_t k = 0; k < I->n_lvinfo && steady; k++) {
+    for (uint32_t k = 0; k < I->n_lvinfo && (steady || need != nullptr); k++) {
         LVinfoT *lv = I->lvinfo[k];
         DAGexpT *h = nullptr;
         if (lv->header->n_dst == 0 || !dopt_darg_to_exp(&lv->header->dst[0], &h, ltbl, d))
@@ -518,14 +525,14 @@ bool_t dopt_analyze_loop_variable_itvl(PDGitvlT *I, DoptT *d)
         if (lv == counter) {
             DAGexpT *c = nullptr;
             uint32_t op = get_type_exp(lv->strd) == EXP_TYPE_CONST ? EXP_OP_GE : EXP_OP_LE;
-            ok = dopt_compare_exp(op, h, lv->ini, &c, ltbl, d) && dopt_assoc_assertion_to_def(h, c, nullptr, nullptr, d);
+            ok = dopt_compare_exp(op, h, lv->ini, &c, ltbl, d) && dopt_assoc_needing_assertion_to_def(h, c, need, I, d);
         } else if ((lv->attr & LVINFO_ATTR_LINEAR) && !(lv->attr & LVINFO_ATTR_COUNTER) && lv->var != nullptr &&
                    counter->var != nullptr) {
             DAGexpT *a = nullptr, *b = nullptr, *c = nullptr, *e = nullptr, *f = nullptr;
             ok = dopt_subtract_exp(counter->var, counter->ini, &a, ltbl, d) &&
                  dopt_divide_exp(a, counter->strd, &b, ltbl, d) && dopt_multiply_exp(b, lv->strd, &c, ltbl, d) &&
                  dopt_add_exp(c, lv->ini, &e, ltbl, d) && dopt_compare_exp(EXP_OP_EQ, lv->var, e, &f, ltbl, d) &&
-                 dopt_assoc_assertion_to_def(h, f, nullptr, nullptr, d);
+                 dopt_assoc_needing_assertion_to_def(h, f, need, I, d);
         }
         if (!ok)
             return FALSE;
