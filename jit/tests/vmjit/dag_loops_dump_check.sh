@@ -66,6 +66,7 @@ sumTo      versioned 0 to a parameter
 sumOther   versioned 0 n > i
 squares    versioned 0 a[i] * a[i], the load reused
 store      versioned 0 stores from lo to n
+doStore    versioned 0 a do-loop from lo (its start kept below the bound and the top of the range)
 nested     versioned 1 the inner loop of a nest (the outer loop's m[r] stays)
 shared     versioned 0 two do-loops sharing a header
 filter3    versioned 0 a 3-trip inner loop, unrolled

@@ -182,7 +182,16 @@ bool_t confirm_need(const DAGasrtT *a, bool_t *hold, const ctx &c, DoptT *d)
     if (c.use_itvl == nullptr || c.use_itvl != a->need_itvl || c.guard_exp == nullptr)
         return TRUE;
     ctx at_header{c.use_itvl->header, nullptr, c.use_itvl, FALSE, c.guard_exp};
-    return confirm(a->need, hold, at_header, d);
+    DAGexpT *need = a->need;
+    bool conj = is_opr_exp(need) && (op_exp(need) == EXP_OP_CAND || op_exp(need) == EXP_OP_LOGAND);
+    uint32_t n = conj ? nterm_exp(need) : 1;
+    for (uint32_t k = 0; k < n; k++) {
+        if (!confirm(conj ? a_term_exp(need, k) : need, hold, at_header, d))
+            return FALSE;
+        if (!*hold)
+            return TRUE;
+    }
+    return TRUE;
 }
 
 bool_t confirm_cond_trav_by_def(DAGexpT *var, DAGexpT *cond, bool_t *hold, const ctx &c, DoptT *d)

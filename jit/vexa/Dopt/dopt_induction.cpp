@@ -430,8 +430,9 @@ PDGnodeT *entry_predecessor(const PDGitvlT *I)
 // trip, so the initial value must leave room for c: a constant with ini + c representable, or
 // for c = 1 an initial value proved below the bound where the loop is entered (the entry test of
 // a loop turned upside down, ini < j, leaves room for one). Where that is not proved (a do-loop),
-// *need is that condition: the counter cannot wrap where it holds, which a test in front of the
-// loop can establish. FALSE only when memory failed.
+// *need is that condition (with the start kept in the inner half of the range): the counter
+// cannot wrap where it holds, which a test in front of the loop can establish. FALSE only when
+// memory failed.
 bool_t counter_cannot_wrap(LVinfoT *k, PDGitvlT *I, bool *steady, DAGexpT **need, DoptT *d)
 {
     *steady = false;
@@ -481,8 +482,16 @@ bool_t counter_cannot_wrap(LVinfoT *k, PDGitvlT *I, bool *steady, DAGexpT **need
         !dopt_confirm_condition(cond, &hold, pre, nullptr, nullptr, FALSE, &guard, d))
         return FALSE;
     *steady = hold && guard == nullptr;
-    if (!*steady && !is_constant_exp(cond) && dopt_is_invariant_exp(cond, I, d))
-        *need = cond;
+    if (*steady || is_constant_exp(cond) || !dopt_is_invariant_exp(cond, I, d))
+        return TRUE;
+    // The test in front of the loop is computed as the program computes, in 32 bits: keep the
+    // start in the inner half of the range as well, where ini + 1 (the form the comparison takes)
+    // and the other offsets of the guards do not wrap.
+    DAGexpT *edge = nullptr, *inner = nullptr;
+    if (!dopt_signed_integer_exp(up ? 0x3FFFFFFF : -0x3FFFFFFF, &edge, ltbl, d) ||
+        !dopt_compare_exp(up ? EXP_OP_LE : EXP_OP_GE, k->ini, edge, &inner, ltbl, d) ||
+        !dopt_cand_exp(inner, cond, need, ltbl, d))
+        return FALSE;
     return TRUE;
 }
 

@@ -120,6 +120,14 @@ public class DagLoops {
         }
     }
 
+    static void doStore(int[] a, int lo, int n) {
+        int i = lo;
+        do {
+            a[i] = i * 3;
+            i++;
+        } while (i < n);
+    }
+
     static void show(String tag, int[] a) {
         StringBuilder b = new StringBuilder(tag);
         for (int i = 0; i < a.length; i++) {
@@ -135,6 +143,16 @@ public class DagLoops {
             show("store " + lo + ".." + n, a);
         } catch (ArrayIndexOutOfBoundsException e) {
             show("store " + lo + ".." + n + " threw", a);
+        }
+    }
+
+    static void tryDoStore(int[] a, int lo, int n) {
+        java.util.Arrays.fill(a, -1);
+        try {
+            doStore(a, lo, n);
+            show("do-store " + lo + ".." + n, a);
+        } catch (ArrayIndexOutOfBoundsException e) {
+            show("do-store " + lo + ".." + n + " threw", a);
         }
     }
 
@@ -164,6 +182,7 @@ public class DagLoops {
             t += shared(v, 1 + r % 4, 1 + r % 10);
             dt += sumDouble(dv);
             store(v, r % 4, n);
+            doStore(v, r % 5, n - r % 7);
         }
         System.out.println("total " + t + " " + dt);
         System.out.println("empty " + sumInt(new int[0]) + " " + sumDouble(new double[0]) + " " + sumTo(v, 0)
@@ -204,6 +223,15 @@ public class DagLoops {
         tryStore(s, -2, 4);
         tryStore(s, Integer.MAX_VALUE - 1, Integer.MAX_VALUE);
         tryStore(s, Integer.MIN_VALUE, Integer.MIN_VALUE + 2);
+        tryDoStore(s, 0, 7);
+        tryDoStore(s, 2, 5);
+        tryDoStore(s, 5, 2);
+        tryDoStore(s, 4, 10);
+        tryDoStore(s, Integer.MAX_VALUE, Integer.MIN_VALUE + 3);
+        tryDoStore(s, Integer.MAX_VALUE - 1, Integer.MIN_VALUE + 3);
+        tryDoStore(s, 1 << 30, 3);
+        tryDoStore(s, -1, 4);
+        tryDoStore(s, Integer.MIN_VALUE, Integer.MIN_VALUE + 2);
         tryNested(m, 9);
         tryNested(m, 10);
         m[2] = new int[3];
