@@ -205,6 +205,21 @@ int64_t table_count(const CountCase &c)
     }
 }
 
+// A constant load of v; a value beyond the 16 bits of a literal operand goes into the
+// quadruple's immediate (an indexed literal).
+void load_constant(Prog &p, int b, uint16_t slot, int32_t v)
+{
+    if (v >= -0xffff && v <= 0xffff) {
+        p.iconst(b, slot, v);
+        return;
+    }
+    data_unit u{};
+    u.unit.tag = (uint16_t)(MC_IdxLITERAL | (TP_INT << 4));
+    CattrT q = p.quad(OPC_ICONST, lv(slot), {u});
+    QUAD(q).imm.imm32 = (uint32_t)v;
+    p.put(b, q);
+}
+
 // Slots: 0 i, 1 n, 2 s, 3 x (the tested value when it is not i itself).
 //   top:    1: i=a n=.. s=0     2: [x=i+1] if !cont goto 4     3: s=s+3 i=i+step; goto 2    4: return s
 //   bottom: 1: i=a n=.. s=0     2: s=s+3 i=i+step [x=i+1]; if cont goto 2     3: return s
@@ -237,8 +252,8 @@ void counted_loop(Prog &p, const CountCase &c)
         p.op(1, 0, lit(c.a), OPB_AND, lit(0xffff));
         p.op(1, 1, lit(c.n), OPB_AND, lit(0xffff));
     } else {
-        p.iconst(1, 0, c.a);
-        p.iconst(1, 1, c.n);
+        load_constant(p, 1, 0, c.a);
+        load_constant(p, 1, 1, c.n);
     }
     p.iconst(1, 2, 0);
     int body = c.bottom ? 2 : 3;
@@ -499,6 +514,112 @@ void expect_means(const DAGexpT *cond, const DAGexpT *x, const DAGexpT *y, std::
                 continue;
             EXPECT_EQ(r != 0, truth(a, b)) << a << " " << b;
         }
+}
+
+// The header values a counted loop takes, run as the machine runs it (32-bit wrapping), up to
+// `room` trips.
+std::vector<int32_t> header_values(const CountCase &c, int room)
+{
+    auto step = [&](int32_t v) { return (int32_t)((uint32_t)v + (uint32_t)c.step); };
+    std::vector<int32_t> v;
+    int32_t h = c.a;
+    for (int k = 0; k < room; k++) {
+        v.push_back(h);
+        int32_t i = c.bottom ? step(h) : h;
+        int32_t x = c.form == Form::inc_lt ? (int32_t)((uint32_t)i + 1u) : i;
+        bool go = false;
+        switch (c.form) {
+        case Form::lt: case Form::gt_swap: case Form::inc_lt: go = x < c.n; break;
+        case Form::le: go = x <= c.n; break;
+        case Form::ne: go = x != c.n; break;
+        case Form::eq: go = x == c.n; break;
+        case Form::gt: go = x > c.n; break;
+        case Form::ge: go = x >= c.n; break;
+        }
+        if (!go)
+            break;
+        h = step(h);
+    }
+    return v;
+}
+
+// The counter's facts (its header value stays on the side of its start that it moves to) are
+// stated only where it cannot wrap around: outright when the test and the start leave room, under
+// the condition start < bound (tested in front of the loop) where only a do-loop's unknown start
+// could leave none, and not at all where it wraps. The oracle is the loop run as the machine runs
+// it: every fact stated outright holds for every header value the loop takes; a conditional one
+// holds for all of them wherever its condition holds; where the counter wraps, no fact is stated
+// outright and the condition of a conditional one is false.
+TEST_F(dopt_loopvar, CounterFactsOnlyWhereTheCounterCannotWrap)
+{
+    enum class Facts { outright, needing, none };
+    struct Case {
+        CountCase c;
+        Facts want;
+    };
+    const int32_t max = INT32_MAX, min = INT32_MIN;
+    const Case cases[] = {
+        {{"top i < n near the top", max - 3, max, 1, Form::lt, false, false, true}, Facts::outright},
+        {{"do-loop i < n from 0", 0, 10, 1, Form::lt, false, true, true}, Facts::outright},
+        {{"do-loop i + 1 < n from 0", 0, 10, 1, Form::inc_lt, false, true, true}, Facts::outright},
+        {{"do-loop i < n from INT_MAX", max, 5, 1, Form::lt, false, true, true}, Facts::none},
+        {{"do-loop i + 1 < n from INT_MAX - 1", max - 1, 5, 1, Form::inc_lt, false, true, true}, Facts::none},
+        {{"do-loop i < n from an unknown start", 4, 9, 1, Form::lt, true, true, true}, Facts::needing},
+        {{"top i + 1 < n from an unknown start", 4, 9, 1, Form::inc_lt, true, false, true}, Facts::needing},
+        {{"down do-loop i > n from INT_MIN", min, -5, -1, Form::gt, false, true, true}, Facts::none},
+        {{"down i >= 2", 9, 2, -1, Form::ge, false, false, true}, Facts::outright},
+        {{"down do-loop i >= n from INT_MIN", min, -5, -1, Form::ge, false, true, true}, Facts::none},
+        {{"top i <= INT_MAX", max - 2, max, 1, Form::le, false, false, true}, Facts::none},
+    };
+    for (const Case &k : cases) {
+        const CountCase &c = k.c;
+        SCOPED_TRACE(c.name);
+        Prog p(4, 4);
+        counted_loop(p, c);
+        DoptT d;
+        analyze(d, p);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(d.n_itvl_btmup, 1u);
+        PDGitvlT *I = d.itvl_btmup[0];
+        LVinfoT *counter = nullptr;
+        for (uint32_t j = 0; j < I->n_lvinfo; j++)
+            if (I->lvinfo[j]->attr & LVINFO_ATTR_COUNTER)
+                counter = I->lvinfo[j];
+        ASSERT_NE(counter, nullptr);
+        ASSERT_NE(counter->var, nullptr);
+        std::vector<int32_t> hs = header_values(c, 64);
+        bool wraps = false;
+        for (int32_t h : hs)
+            wraps = wraps || (c.step > 0 ? h < c.a : h > c.a);
+        int outright = 0, needing = 0;
+        for (DAGasrtT *a : assertions(d)) {
+            if (a->var != counter->var || a->cd_pred != nullptr || a->dom != nullptr)
+                continue;
+            bool ok = true, need = true;
+            if (a->need != nullptr) {
+                needing++;
+                EXPECT_EQ(a->need_itvl, I);
+                need = eval(a->need, Env{}, &ok) != 0;
+                ASSERT_TRUE(ok);
+                EXPECT_FALSE(need && wraps) << "the condition lets a wrapping counter through";
+            } else {
+                outright++;
+                EXPECT_FALSE(wraps) << "a fact of a wrapping counter";
+            }
+            for (int32_t h : hs) {
+                if (!need)
+                    break;
+                Env env;
+                env[def_exp(counter->var)] = h;
+                EXPECT_NE(eval(a->cond, env, &ok), 0) << "header value " << h;
+                ASSERT_TRUE(ok);
+            }
+        }
+        EXPECT_EQ(outright > 0, k.want == Facts::outright);
+        EXPECT_EQ(needing > 0, k.want == Facts::needing);
+        finish(d);
+    }
 }
 
 // 1: i=0 n=.. k=..     2: if i >= n goto 6     3: if <test> goto 5     4: (falls into 5)

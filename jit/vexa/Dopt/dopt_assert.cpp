@@ -104,6 +104,7 @@ bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, DAGexpT **var_int, uint32
     if (op == 0)
         return FALSE;
     DAGexpT *e1 = nullptr, *e2 = nullptr, *fact = nullptr;
+    bool other_side = false; // source 1 is a value of the method too
     if (opc == OPC_ICMP1 || opc == OPC_ACMP1) {
         // one operand against zero (or null); a compare carrying two operands is not of this form
         if (dagn->n_src != 1 || !has_flow_def(&dagn->src[0]))
@@ -114,6 +115,7 @@ bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, DAGexpT **var_int, uint32
         if (dagn->n_src < 2)
             return FALSE;
         if (has_flow_def(&dagn->src[0])) {
+            other_side = has_flow_def(&dagn->src[1]);
             if (!compared_operand_exp(&dagn->src[0], &e1, d) || !compared_operand_exp(&dagn->src[1], &e2, d))
                 return FALSE;
         } else if (has_flow_def(&dagn->src[1])) {
@@ -129,6 +131,11 @@ bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, DAGexpT **var_int, uint32
     if (!normalized_compare(op, e1, e2, &fact, d))
         return FALSE;
     enum_interesting_dest_trav(e1, var_int, n_var_int, room);
+    // A test of a loop-invariant value against one that varies in the loop (n > i + 1) is a fact
+    // about the varying side as well: list its variables too.
+    PDGitvlT *I = dagn->pdgn != nullptr ? dagn->pdgn->itvl : nullptr;
+    if (other_side && I != nullptr && dopt_is_invariant_exp(e1, I, d) && !dopt_is_invariant_exp(e2, I, d))
+        enum_interesting_dest_trav(e2, var_int, n_var_int, room);
     *note_int = fact;
     return TRUE;
 }
@@ -307,7 +314,14 @@ uint32_t get_dopt_cmp_op_from_jmp_op(uint32_t op)
     }
 }
 
-bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, PDGnodeT *dom, DoptT *d)
+namespace {
+
+// Records a fact unless an equivalent one is recorded: the same variable and condition, along the
+// same branch outcome or below the same dereference when those are given, and needing nothing
+// or the same condition in front of the same loop. A fact that needs nothing is not covered by
+// one that needs a condition.
+bool_t assoc_assertion(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, PDGnodeT *dom, DAGexpT *need,
+                       PDGitvlT *need_itvl, DoptT *d)
 {
     assert(get_type_exp(var) == EXP_TYPE_VAR);
     HashtblT *t = d->asrt_tbl;
@@ -325,6 +339,8 @@ bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pre
         }
         if (dom != nullptr && a->dom != dom)
             continue;
+        if (a->need != nullptr && (a->need != need || a->need_itvl != need_itvl))
+            continue;
         return TRUE;
     }
     DAGasrtT *a = static_cast<DAGasrtT *>(dopt_alloc_perm(d, sizeof(DAGasrtT)));
@@ -335,10 +351,24 @@ bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pre
     a->cond = cond;
     a->cd_pred = cd_pred;
     a->dom = dom;
+    a->need = need;
+    a->need_itvl = need != nullptr ? need_itvl : nullptr;
     it->entry = a;
     it->next = t->items[b];
     t->items[b] = it;
     return TRUE;
+}
+
+} // namespace
+
+bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, PDGnodeT *dom, DoptT *d)
+{
+    return assoc_assertion(var, cond, cd_pred, dom, nullptr, nullptr, d);
+}
+
+bool_t dopt_assoc_needing_assertion_to_def(DAGexpT *var, DAGexpT *cond, DAGexpT *need, PDGitvlT *itvl, DoptT *d)
+{
+    return assoc_assertion(var, cond, nullptr, nullptr, need, itvl, d);
 }
 
 bool_t dopt_insert_assertion(DoptT *d)
