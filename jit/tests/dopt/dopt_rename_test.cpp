@@ -399,9 +399,10 @@ TEST_F(dopt_rename, ShrinkKeepsWrittenArgumentSlotsAndPacksTheRestAboveThem)
     EXPECT_EQ(interpret(&p.g.m).value, 9);
 }
 
-TEST_F(dopt_rename, PackingReusesSlotsButNeverOneTheSameQuadrupleReads)
+TEST_F(dopt_rename, PackingLetsAChainShareOneSlot)
 {
-    // t1 = a + b; t2 = t1 * 4; t3 = a - t2: b dies at t1, t1 at t2, a and t2 at t3
+    // t1 = a + b; t2 = t1 * 4; t3 = a - t2: b dies at t1, t1 at t2, a and t2 at t3; each node's
+    // reads give their slots back before its definition takes one
     Prog p(1, 8);
     p.g.ret(1);
     p.g.finish();
@@ -418,24 +419,19 @@ TEST_F(dopt_rename, PackingReusesSlotsButNeverOneTheSameQuadrupleReads)
     ASSERT_TRUE(dopt_dessa_dag(&d));
     ASSERT_TRUE(dopt_shrink_dag(&d, TRUE, FALSE));
     std::vector<uint32_t> slot;   // a, b, t1, t2, t3
-    for (DAGnodeT *n : all_nodes(d)) {
-        if (n->n_dst == 0)
-            continue;
-        slot.push_back(n->dst[0].info.idx);
-        for (uint32_t k = 0; k < n->n_src; k++) {
-            if (is_local_var_darg(&n->src[k])) {
-                EXPECT_NE(n->src[k].info.idx, n->dst[0].info.idx) << "a quadruple writes a slot it reads";
-            }
-        }
-    }
+    for (DAGnodeT *n : all_nodes(d))
+        if (n->n_dst > 0)
+            slot.push_back(n->dst[0].info.idx);
     ASSERT_EQ(slot.size(), 5u);
-    // worked by hand: t2 takes the slot b left at t1, t3 the one t1 left at t2
-    EXPECT_EQ(slot[3], slot[1]);
-    EXPECT_EQ(slot[4], slot[2]);
-    EXPECT_NE(slot[2], slot[3]);
+    // worked by hand: t1 takes the slot b left at t1 itself, t2 the one t1 left, t3 the one t2
+    // left (the most recently freed slot, pushed after a's)
+    EXPECT_EQ(slot[2], slot[1]);
+    EXPECT_EQ(slot[3], slot[2]);
+    EXPECT_EQ(slot[4], slot[3]);
+    // a is read again by t3: its slot is not handed out before
     EXPECT_NE(slot[0], slot[2]);
     ASSERT_TRUE(dopt_shrink_dag(&d, FALSE, TRUE));
-    EXPECT_EQ(p.g.m.nlocals, 3);
+    EXPECT_EQ(p.g.m.nlocals, 2);
     ASSERT_TRUE(dopt_dag_to_quad(&d));
     finish(d);
     EXPECT_EQ(interpret(&p.g.m).value, 2 - (2 + 3) * 4);

@@ -5,6 +5,7 @@
 // The test mode (debug option "DOPT") converts each method to the graph and back without renaming;
 // "DOPT(regen)" runs the sequence with every method's graph regenerated once.
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 
 #include "dopt.h"
@@ -78,16 +79,46 @@ bool_t recover(DoptT *d, regen_list list)
     return FALSE;
 }
 
+// The merges that loop headers hold: one per loop variable (induction removal counts by them).
+uint32_t header_merges(const DoptT *d)
+{
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < d->n_cfgn; i++) {
+        const PDGnodeT *P = d->cfgn_rpo[i];
+        if (P->itvl == nullptr || P->itvl->header != P)
+            continue;
+        for (uint32_t k = 0; k < P->n_dagn; k++)
+            n += P->dagn_rpo[k]->type == DAGN_TYPE_MERGE;
+    }
+    return n;
+}
+
+// ", <n> <what>" for a count that is not zero, the plural for more than one.
+void effect_text(char *buf, size_t size, uint32_t n, const char *one, const char *many, const char *rest)
+{
+    size_t used = strlen(buf);
+    if (n == 0 || used >= size)
+        return;
+    snprintf(buf + used, size - used, ", %u %s %s", n, n == 1 ? one : many, rest);
+}
+
 // The history line of the sequence: the passes that ran and what they changed.
 void history_passes(const DoptT *d, bool dead, bool juggle)
 {
     const MinfoT *m = d->minfo;
     if (hist_fp == nullptr || m->mb == nullptr || m->mb->member.clazz == nullptr)
         return;
-    fprintf(hist_fp, "DAG passes\t{%s}{%s%s}%s%s relax%s%s\n", m->mb->member.clazz->name, m->mb->member.name,
+    const DoptEffectsT &e = d->effects;
+    char changed[256] = "";
+    effect_text(changed, sizeof changed, e.checks_removed, "check", "checks", "removed");
+    effect_text(changed, sizeof changed, e.guards_installed, "guard", "guards", "installed");
+    effect_text(changed, sizeof changed, e.loops_unrolled, "loop", "loops", "unrolled");
+    effect_text(changed, sizeof changed, e.inductions_removed, "induction", "inductions", "removed");
+    effect_text(changed, sizeof changed, e.loads_reused, "load", "loads", "reused");
+    fprintf(hist_fp, "DAG passes\t{%s}{%s%s}%s%s relax%s%s%s\n", m->mb->member.clazz->name, m->mb->member.name,
             m->mb->member.signature, dead ? " dead" : "", juggle ? " juggle" : "",
             (d->attr & DOPT_ATTR_DEAD_REMOVED) ? ", nodes removed" : "",
-            (d->attr & DOPT_ATTR_JUGGLED) ? ", copies bypassed" : "");
+            (d->attr & DOPT_ATTR_JUGGLED) ? ", copies bypassed" : "", changed);
     fflush(hist_fp);
 }
 
@@ -200,8 +231,13 @@ bool_t do_dag_optimization(DoptT *d)
     bool ran_dead = !global_option("NDOPT_DEADSTORE");
     if (ran_dead && !dopt_eliminate_deadstore(d))
         return FALSE;
-    if (!global_option("NDOPT_INDUCTION") && !dopt_remove_induction(d))
-        return FALSE;
+    if (!global_option("NDOPT_INDUCTION")) {
+        uint32_t before = header_merges(d);
+        if (!dopt_remove_induction(d))
+            return FALSE;
+        uint32_t after = header_merges(d);
+        d->effects.inductions_removed += before > after ? before - after : 0;
+    }
     if (!recover(d, regen_list::cfg_assert))
         return FALSE;
     bool ran_juggle = !global_option("NDOPT_JUGGLE");

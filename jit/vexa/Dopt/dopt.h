@@ -59,6 +59,15 @@ typedef struct dopt_cc_darg_t CCdargT;
 // small indices, or an index past its class's range): the method is left as it was.
 #define DOPT_ATTR_OUTSIDE_NUMBERING 0x00400000u
 
+// What the passes changed in the method, for the compile history's "DAG passes" line.
+typedef struct dopt_effects_t {
+    uint32_t checks_removed;      // size and null checks taken out (a rare copy keeps its own)
+    uint32_t guards_installed;    // loops versioned behind a guard
+    uint32_t loops_unrolled;      // loops of one to three trips unrolled in full
+    uint32_t inductions_removed;  // loop variables replaced by their closed form or dropped
+    uint32_t loads_reused;        // array loads replaced by an earlier load or store's value
+} DoptEffectsT;
+
 typedef struct dag_opt_info_t {
     uint32_t attr;
     MinfoT *minfo;
@@ -135,6 +144,7 @@ typedef struct dag_opt_info_t {
     struct dopt_hash_tbl_t *eaddr_dagn_tbl;
     // the condition prover's budget: the nesting of the proof under way and the steps it took
     uint32_t prove_depth, prove_steps;
+    DoptEffectsT effects;
 } DoptT;
 
 // ---------------------------------------------------------------------------------------

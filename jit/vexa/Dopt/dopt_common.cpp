@@ -218,6 +218,7 @@ bool_t replace_load(ACinfoT *a, DoptT *d)
         }
     }
     d->attr |= DOPT_ATTR_LOAD_REUSED;
+    d->effects.loads_reused++;
     return TRUE;
 }
 

@@ -672,6 +672,7 @@ bool_t apply_marks(PDGitvlT *I, DoptT *d)
                 n->attr &= (uint16_t)~DAGN_ATTR_CHECK_REMOVE;
                 if (!dopt_remove_dagn(n, d))
                     return FALSE;
+                d->effects.checks_removed++;
             } else if ((n->attr & DAGN_ATTR_CHECK_NOEXCP) && n->se != nullptr) {
                 n->se->info.se_attr &= ~(DARG_SE_ATTR_EXCP | DARG_SE_ATTR_CAUSE_ACCV);
                 if (n->se->info.se_attr == DARG_SE_ATTR_NONE) {
@@ -725,6 +726,7 @@ bool_t dopt_eliminate_check(bool_t inquiry, DoptT *d)
                 if (!dopt_guard_fast_itvl(g, I, d))
                     return FALSE;
                 d->attr |= DOPT_ATTR_GUARD_INSTALLED;
+                d->effects.guards_installed++;
             }
             d->attr |= DOPT_ATTR_REGENERATE;
         }

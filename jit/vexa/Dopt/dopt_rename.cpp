@@ -786,6 +786,22 @@ bool pack(DoptT *d)
     each_dagn(d, [&](DAGnodeT *n) {
         if (!ok || n->type != DAGN_TYPE_QUAD || is_local_copy(n))
             return;
+        // sources first: a value this node reads for the last time gives its slot back before
+        // the node's definitions take theirs, so a definition can land in the slot of an operand
+        // (the two-address form then needs no copy in front of the operation)
+        for (uint32_t k = 0; k < n->n_src; k++) {
+            DAGargT *a = &n->src[k];
+            if (!is_local_var_darg(a) || a->pred == nullptr)
+                continue;
+            DAGargT *def = a->pred->to;
+            uint32_t s = slot_of(def);
+            if (s < limit && lvar_all[s] != nullptr)
+                dopt_use_local_variable(a, lvar_all[s], d);
+            else if ((def->attr & DARG_ATTR_AUX) && s >= 1 && s - 1 < limit && lvar_all[s - 1] != nullptr)
+                dopt_use_local_variable(a, lvar_all[s - 1], d);
+            else
+                assert(slot_of(a) == s);
+        }
         for (uint32_t k = 0; k < n->n_dst; k++) {
             DAGargT *a = &n->dst[k];
             if (!is_local_var_darg(a) || (a->attr & DARG_ATTR_AUX) || is_used_by_merge_darg(a, d))
@@ -814,22 +830,6 @@ bool pack(DoptT *d)
             rename_def(a, lv->idx);
             if (pair)
                 rename_def(&n->dst[k + 1], lv->idx + 1);
-        }
-        // the reads release their slots only after the node's definitions took theirs: a
-        // definition never lands in a slot the same quadruple reads, a shape the code
-        // generator's operand forms do not all allow
-        for (uint32_t k = 0; k < n->n_src; k++) {
-            DAGargT *a = &n->src[k];
-            if (!is_local_var_darg(a) || a->pred == nullptr)
-                continue;
-            DAGargT *def = a->pred->to;
-            uint32_t s = slot_of(def);
-            if (s < limit && lvar_all[s] != nullptr)
-                dopt_use_local_variable(a, lvar_all[s], d);
-            else if ((def->attr & DARG_ATTR_AUX) && s >= 1 && s - 1 < limit && lvar_all[s - 1] != nullptr)
-                dopt_use_local_variable(a, lvar_all[s - 1], d);
-            else
-                assert(slot_of(a) == s);
         }
     });
     return ok;

@@ -356,6 +356,7 @@ bool_t dopt_do_simplification(DoptT *d, bool_t *simplified)
             continue;
         if (!dopt_unroll_itvl(I, 3, proven, d))
             return FALSE;
+        d->effects.loops_unrolled++;
         d->attr |= DOPT_ATTR_REGENERATE | DOPT_ATTR_SIMPLIFIED;
         *simplified = TRUE;
     }

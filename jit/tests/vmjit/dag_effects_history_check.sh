@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The compile history's "DAG passes" line names what the DAG optimizer changed in each method:
+#   dag_effects_history_check.sh "[EMULATOR] VMRUN" CLASSES HOST_JAVA OPTIONS
+# vj.DagEffects runs under OPTIONS (every DAG transformation on, loops kept tested at the top),
+# then with check elimination, full unrolling, induction removal and load reuse switched off;
+# both print what the host's Java runtime prints. With the passes on (worked out from the
+# sources): sum's size check goes (its null check stays, the array's first use), fill is
+# versioned behind one guard and its common copy loses its checks, three's loop of three trips
+# is unrolled, count's counter becomes its closed form, twice's second read of a[1] reuses the
+# first. With them off no line names a change of those kinds.
+vm=$1 cp=$2 java=$3 opts=$4
+. "$(dirname "$0")/dump_lib.sh" dageffects
+timeout -k 5 300 "$java" -cp "$cp" vj.DagEffects >"$tmp/ref.out" 2>/dev/null </dev/null
+[ -s "$tmp/ref.out" ] || fail "the host's Java runtime printed nothing"
+run() { # run <tag> <options>: the run's "DAG passes" lines of vj.DagEffects in $tmp/<tag>.lines
+    # shellcheck disable=SC2086 # the emulator and the runner are separate words
+    LUMORA_COMPILEOPT="$2" LUMORA_COMPILING="$tmp/$1.hist" timeout -k 5 300 $vm -cp "$cp" vj.DagEffects \
+        >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "$1: the run failed: $(head -5 "$tmp/$1.err")"
+    cmp -s "$tmp/$1.out" "$tmp/ref.out" || { diff "$tmp/$1.out" "$tmp/ref.out"; fail "$1: output differs from the host's"; }
+    grep "^DAG passes	{vj/DagEffects}" "$tmp/$1.hist" >"$tmp/$1.lines"
+}
+# line <tag> <method>: the method's line
+line() {
+    local l
+    l=$(grep -F "{vj/DagEffects}{$2(" "$tmp/$1.lines")
+    [ -n "$l" ] || fail "$1: no DAG passes line for $2"
+    echo "$l"
+}
+run on "$opts"
+run off "$opts;NDOPT_VERSION;NDOPT_SIMPLIFY;NDOPT_INDUCTION;NDOPT_COMMON"
+while IFS='|' read -r m want; do
+    l=$(line on "$m")
+    [[ $l =~ $want ]] || fail "on: $m: '$l' does not name '$want'"
+    echo "$m: $want"
+done <<'TABLE'
+sum|, 1 check removed($|,)
+fill|, [0-9]+ checks? removed, 1 guard installed($|,)
+three|, 1 loop unrolled($|,)
+count|, 1 induction removed($|,)
+twice|, 1 load reused($|,)
+TABLE
+for m in sum fill three count twice; do
+    l=$(line off $m)
+    if grep -Eq 'check|guard|loop|induction|load' <<<"$l"; then fail "off: $m: '$l' names a change"; fi
+done
+echo "vj.DagEffects: each change named in the history, none with the passes off; output the host's"

@@ -1,0 +1,70 @@
+package vj;
+
+// One method for each effect the DAG optimizer reports in the compile history: a loop to the
+// array's length (its size and null checks proved), a store loop to an unknown bound (versioned
+// behind a guard), a loop of three trips (unrolled in full), a counter only read after its loop
+// (replaced by its closed form) and an element read twice in one trip (the second read reuses
+// the first).
+public class DagEffects {
+    static int sum(int[] a) {
+        int s = 0;
+        for (int i = 0; i < a.length; i++) {
+            s += a[i];
+        }
+        return s;
+    }
+
+    static void fill(int[] a, int lo, int n) {
+        for (int i = lo; i < n; i++) {
+            a[i] = i;
+        }
+    }
+
+    // tested after the body: three trips
+    static int three(int x) {
+        int s = x;
+        int k = 0;
+        do {
+            s = s * 3 + k;
+            k++;
+        } while (k < 3);
+        return s;
+    }
+
+    // entered only with n >= 0: n trips
+    static int count(int n) {
+        if (n < 0) {
+            return -1;
+        }
+        int c = 7;
+        for (int i = 0; i < n; i++) {
+            c += 2;
+        }
+        return c;
+    }
+
+    static int twice(int[] a, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            int x = a[1];
+            s += x * 1000 + a[1];
+        }
+        return s;
+    }
+
+    public static void main(String[] args) {
+        int[] a = new int[40];
+        long h = 0;
+        for (int r = 0; r < 6; r++) {
+            fill(a, r, 40 - r);
+            h = h * 31 + sum(a) + three(r) + count(r * 5) + twice(a, r);
+        }
+        System.out.println(h);
+        int[] b = new int[40];
+        try {
+            fill(b, 30, 45);
+        } catch (ArrayIndexOutOfBoundsException e) {
+            System.out.println("out of bounds after " + b[29] + " " + b[30] + " " + b[39]);
+        }
+    }
+}
