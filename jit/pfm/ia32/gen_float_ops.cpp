@@ -1490,6 +1490,68 @@ void bind_rounded_result(INSTATTR *ia, OPINFO *toperand, int is_double, CattrT c
         reset_empty_x87(ia);
 }
 
+// Whether op's register may take a result: it caches the local and the quadruple reads its
+// value last (its last use, or the local is the target).
+bool consumable(INSTATTR *ia, const OPINFO *op, const OPINFO *toperand)
+{
+    if (!is_op_local(op) || cached_position(ia, const_cast<OPINFO *>(op)) < 0)
+        return false;
+    return is_op_lastuse(op) ||
+           (toperand != nullptr && is_op_local(toperand) && toperand->data.offset == op->data.offset &&
+            toperand->dtype == op->dtype);
+}
+
+// st(0) = st(0) g st(0).
+void arith_top_top(INSTATTR *ia, arithmetic_fop g)
+{
+    switch (g) {
+    case gen_fadd: _gen_add_fr_fr(ia, FPR0, FPR0, 0); break;
+    case gen_fsub: _gen_sub_fr_fr(ia, FPR0, FPR0, 0); break;
+    case gen_fmul: _gen_mul_fr_fr(ia, FPR0, FPR0, 0); break;
+    case gen_fdiv: _gen_div_fr_fr(ia, FPR0, FPR0, 0); break;
+    default: assert(0 && "an arithmetic operation");
+    }
+}
+
+// first g second computed in the register of an operand whose value dies here, without a copy:
+// both operands at the top two positions give st(1) = st(1) g st(0) with a pop; the first one
+// (or, for a commutative g, the second) is brought to the top and operated on there. The
+// result is left at the top as a work value; false when no operand may take it.
+bool compute_in_operand(INSTATTR *ia, arithmetic_fop g, OPINFO *first, OPINFO *second, OPINFO *toperand,
+                        int is_double, CattrT cattr)
+{
+    int top = ia->hw_fp_stack_top - 1;
+    bool commutative = g == gen_fadd || g == gen_fmul;
+    bool same = is_op_local(first) && is_op_local(second) && first->data.offset == second->data.offset &&
+                first->dtype == second->dtype;
+    bool c1 = consumable(ia, first, toperand), c2 = !same && consumable(ia, second, toperand);
+    int p1 = c1 ? cached_position(ia, first) : -1, p2 = c2 ? cached_position(ia, second) : -1;
+    if (c1 && c2 && ((p1 == top - 1 && p2 == top) || (commutative && p1 == top && p2 == top - 1))) {
+        arith_st1_st0(ia, g);
+        clear_position(ia, top);
+        ia->hw_fp_stack_top--;
+        x87_claim_top(ia, is_double);
+        return true;
+    }
+    if (!c1 && commutative && c2) {
+        std::swap(first, second);
+        std::swap(p1, p2);
+        c1 = true;
+    }
+    if (!c1)
+        return false;
+    if (p1 != top) {
+        _gen_xchg_fr_fr(ia, FPR0, st_index(ia, p1));
+        swap_positions(ia, p1, top);
+    }
+    x87_claim_top(ia, is_double);
+    if (same)
+        arith_top_top(ia, g);
+    else if (!apply_folded_second(ia, g, second, cattr))
+        apply_second(ia, g, second);
+    return true;
+}
+
 }  // namespace
 
 void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
@@ -1556,8 +1618,12 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
         if (factor == 2 && g != gen_fmul)
             factor = 0;
         enter_precision_run(ia);
-        push_value(ia, first, source_width(first));
-        if (factor == 2) {
+        bool in_operand = factor == 0 && !scaled && compute_in_operand(ia, g, first, second, toperand, is_double, cattr);
+        if (!in_operand)
+            push_value(ia, first, source_width(first));
+        if (in_operand) {
+            // the result is the work value at the top
+        } else if (factor == 2) {
             _gen_add_fr_fr(ia, FPR0, FPR0, 0);   // fadd st, st
         } else if (factor == 0) {
             if (scaled)
