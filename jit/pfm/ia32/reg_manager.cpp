@@ -1337,7 +1337,12 @@ void flush_cache_innermost_loop(INSTATTR *ia, int bbidx, int target_bb)
     for (int i = 0; i < N_INT_REGS; i++)
         if (in_use(ia, i) && !hot(ia, i) && !((keep & bit(i)) && valid(ia, i)))
             spill(ia, i);
-    _flush_fp_regs(ia, 0xFF, 0, 0, 0, 1, bbidx);
+    int fkeep = 0;
+    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++)
+        if (f_in_use(ia, p) && f_valid(ia, p) && is_fp_local(fent(ia, p)) &&
+            in_set(loop_locals, fent(ia, p).data.offset))
+            fkeep |= fbit(p);
+    _flush_fp_regs(ia, 0xFF & ~fkeep, 0, 0, 0, 1, bbidx);
 }
 
 void _exit_invalidate_dead_cache_regs(INSTATTR *ia, int is_last)
