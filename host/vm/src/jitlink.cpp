@@ -126,6 +126,15 @@ HObject *alloc_object_for_compiler(ExecEnv *ee, ClassClass *cb) { return alloc_o
 HObject *alloc_array_for_compiler(ExecEnv *ee, int type, int32_t length) {
     return reinterpret_cast<HObject *>(alloc_array(ee, type, length));
 }
+// The bytes of the elements of an array of that element type code and length (the component
+// word of a reference array not counted); a length no array can have gives -1.
+int32_t sizearray_for_compiler(int type, int32_t length) {
+    if (length < 0) {
+        return -1;
+    }
+    uint64_t bytes = uint64_t(length) * uint64_t(type_size(type));
+    return bytes > 0x7FFFFFF0u ? -1 : int32_t(bytes);
+}
 bool_t is_instance_for_compiler(HObject *o, ClassClass *cb, ExecEnv *) { return is_instance_of(o, cb); }
 bool_t is_subclass_for_compiler(ClassClass *cb, ClassClass *super, ExecEnv *) { return is_subclass_of(cb, super); }
 void class_cast_for_compiler(ExecEnv *ee, HObject *o, ClassClass *cb) { throw_class_cast(ee, object_class(o), cb); }
@@ -437,6 +446,7 @@ void fill_link_vector() {
     lv.InitClass = init_class_for_compiler;
     lv.allocObject = alloc_object_for_compiler;
     lv.allocArray = alloc_array_for_compiler;
+    lv.sizearray = sizearray_for_compiler;
     lv.is_instance_of = is_instance_for_compiler;
     lv.is_subclass_of = is_subclass_for_compiler;
     lv.SignalClassCast = class_cast_for_compiler;

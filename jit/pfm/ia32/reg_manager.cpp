@@ -582,12 +582,43 @@ void _invalidate_int_cache_regs(INSTATTR *ia, int keep_mask)
     }
 }
 
+namespace {
+
+// The front end marks a block of a try region both ways (the mark and the region's number).
+bool in_try_region(const BBattrT *bb) { return Is_intry_bbattr(bb) || try_region_no_bbattr(bb) >= 0; }
+
+// Whether a handler of the try region enclosing bb reads the local: the region's entry of the
+// handler-use table. A block outside every try region has no handler to feed; without the table
+// (no liveness for this method) every local of a try block counts as read.
+bool region_handlers_read(const MinfoT *m, const BBattrT *bb, int local)
+{
+    if (m == nullptr || m->n_exception_handler_entry == 0)
+        return false;
+    if (bb == nullptr)
+        return true;
+    if (!in_try_region(bb))
+        return false;
+    int r = try_region_no_bbattr(bb);
+    if (m->EH_Use_Table == nullptr || (m->method_attrib & MATTR_NO_LIVEVAR) || r < 0 || r >= m->n_try_region ||
+        local < 0 || local >= m->nlocals)
+        return true;
+    int nbits = LiveVar_Q_nbits(m);
+    const BitVec &uses = m->EH_Use_Table[r];
+    if (nbits > BITVEC_BASEBITS && uses.v == nullptr)
+        return true;
+    return BITVEC_IS_SET(uses, nbits, local);
+}
+
+BBattrT *block_at(INSTATTR *ia, int b)
+{
+    return ia->BB_tbl != nullptr && b >= 0 && ia->minfo != nullptr && b < ia->minfo->n_bb ? ia->BB_tbl[b] : nullptr;
+}
+
+}  // namespace
+
 int is_EH_Use(INSTATTR *ia, int local)
 {
-    (void)local;
-    // Without per-handler liveness every local of a method with handlers is kept current.
-    MinfoT *m = ia->minfo;
-    return m != nullptr && m->n_exception_handler_entry != 0;
+    return region_handlers_read(ia->minfo, block_at(ia, ia->BB_tbl_idx), local) ? 1 : 0;
 }
 
 void reorder_commutative_int_oprnds(OPINFO **op_wt, OPINFO **op_rd)
@@ -878,6 +909,20 @@ bool enters_from_memory(BBattrT *bb)
     return bb->n_code > 0 && bb->ca_table != nullptr && Get_OPC(bb->ca_table[0]) == OPC_OBJECTLINK;
 }
 
+// A try block's handlers read their locals from the frame: an edge into one first stores the
+// locals they read that a register holds newer (code outside the region does not write them
+// through). The target's entry snapshot is then clean for them, and every other edge into it
+// conforms to that.
+void store_for_handlers_of(INSTATTR *ia, const BBattrT *target)
+{
+    if (target == nullptr || !in_try_region(target))
+        return;
+    for (int i = 0; i < N_INT_REGS; i++)
+        if (in_use(ia, i) && !hot(ia, i) && dirty(ia, i) && ent(ia, i).otype == OPTYPE_LOCAL &&
+            region_handlers_read(ia->minfo, target, (int)ent(ia, i).data.offset))
+            write_back(ia, i);
+}
+
 // What a block's entry may keep of the current state: valid cached locals. Constants are
 // dropped (no code), anything else is written back and emptied. Emits only stores.
 void settle_for_edge(INSTATTR *ia)
@@ -1092,6 +1137,7 @@ void BB_reg_finalize(INSTATTR *ia, int bbidx, int target_bb, int end_of_bb)
                 spill(ia, i);
         return;
     }
+    store_for_handlers_of(ia, t);
     settle_for_edge(ia);
     if (t->reg_info == nullptr && enters_from_memory(t))
         t->reg_info = empty_snapshot(ia);
@@ -1105,8 +1151,9 @@ void BB_set_register_info(INSTATTR *ia, int bbidx, int target_bb, int end_of_bb)
 {
     (void)bbidx;
     (void)end_of_bb;
-    settle_for_edge(ia);
     BBattrT *t = block(ia, target_bb);
+    store_for_handlers_of(ia, t);
+    settle_for_edge(ia);
     if (t != nullptr && t->reg_info == nullptr)
         t->reg_info = enters_from_memory(t) ? empty_snapshot(ia) : save_register_info(ia);
 }
@@ -1123,6 +1170,7 @@ void BB_change_register_info(INSTATTR *ia, int src_bb, int target_bb, int emit)
         return;
     }
     assert(t->reg_info != nullptr && "REG_INFO(target_bb)");
+    store_for_handlers_of(ia, t);
     gen_change_registers(ia, t->reg_info, 1, src_bb, target_bb, 0, 0);
 }
 
@@ -1377,6 +1425,7 @@ void BB_change_register_info_before_branch(INSTATTR *ia, int bbidx, int fall_bb,
         return;
     // Only moves, exchanges, loads and stores go here: the compare's flags must survive.
     ia->status |= KEEP_CONDITION_FLAGS;
+    store_for_handlers_of(ia, f);
     settle_for_edge(ia);
     if (f->reg_info == nullptr && !enters_from_memory(f)) {
         f->reg_info = save_register_info(ia);

@@ -451,23 +451,46 @@ TEST_F(FseaScalar, ObjectWhoseFieldsAreWrittenFirstBecomesLocals)
     EXPECT_NE(q.dfa.dfa_attr & DFA_COPYPROPA_WANTED, 0u);
 }
 
-// The same object in a loop, a new one each round: p = new P(); p.i = v; v += p.i.
-TEST_F(FseaScalar, ObjectOfALoopBecomesLocals)
+// The same object in a loop, a new one each round: v = 1; loop { p = new P(); p.i = v; v += p.i; }
+// with the loop's block marked as loop construction marks it. A site within a loop lives on the
+// heap: the object stays whole (its allocation, store and load kept, no local added) and nothing
+// takes the frame. The same code outside any loop dissolves into a local.
+TEST_F(FseaScalar, ObjectOfALoopStaysOnTheHeap)
 {
-    QMethod q(2, 4);
-    prepare(q);
-    CattrT site = alloc(q, 1, 0);
-    CattrT s = put(q, 1, OPC_IPUTFIELD, fi, 0, I(1));
-    CattrT l = get(q, 1, OPC_IGETFIELD, fi, I(2), 0);
-    q.q2(1, OPC_IOP2, OPB_ADD, I(1), I(1), I(2));
-    q.edges(1, {1, 2});
-    q.q1(2, OPC_IRETURN, 0, NONE(), I(1));
-    q.finish();
-    ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
-    EXPECT_TRUE(Get_REMOVED(site));
-    EXPECT_TRUE(is_move(s, OPC_IMOVE, I(4), I(1)));
-    EXPECT_TRUE(is_move(l, OPC_IMOVE, I(2), I(4)));
-    EXPECT_EQ(q.m.nlocals, 8);
+    for (bool in_loop : {true, false}) {
+        SCOPED_TRACE(in_loop ? "in a loop" : "outside loops");
+        QMethod q(3, 4);
+        prepare(q);
+        q.q1(1, OPC_IMOVE, 0, I(1), K(1));
+        q.edges(1, {2});
+        CattrT site = alloc(q, 2, 0);
+        CattrT s = put(q, 2, OPC_IPUTFIELD, fi, 0, I(1));
+        CattrT l = get(q, 2, OPC_IGETFIELD, fi, I(2), 0);
+        q.q2(2, OPC_IOP2, OPB_ADD, I(1), I(1), I(2));
+        if (in_loop) {
+            q.table[2]->attr |= BBATTR_WITHIN_LOOP | BBATTR_WITHIN_INNERMOST_LOOP;
+            q.table[2]->nest_level = 1;
+            q.edges(2, {2, 3});
+        } else {
+            q.edges(2, {3});
+        }
+        q.q1(3, OPC_IRETURN, 0, NONE(), I(1));
+        q.finish();
+        ASSERT_EQ(dataflow_Q_fsescape(&q.m, &q.dfa), 0);
+        if (in_loop) {
+            EXPECT_FALSE(Get_REMOVED(site));
+            EXPECT_EQ(Get_OPC(site), (unsigned)OPC_NEW);
+            EXPECT_EQ(Get_OPC(s), (unsigned)OPC_IPUTFIELD);
+            EXPECT_EQ(Get_OPC(l), (unsigned)OPC_IGETFIELD);
+            EXPECT_EQ(q.m.nlocals, 4);
+            EXPECT_EQ(q.m.local_object_size, 0);
+        } else {
+            EXPECT_TRUE(Get_REMOVED(site));
+            EXPECT_TRUE(is_move(s, OPC_IMOVE, I(4), I(1)));
+            EXPECT_TRUE(is_move(l, OPC_IMOVE, I(2), I(4)));
+            EXPECT_EQ(q.m.nlocals, 8);
+        }
+    }
 }
 
 // What keeps the object whole (it then takes the frame: 16 bytes of fields and 12 of header,

@@ -55,6 +55,66 @@ public class Main {
         }
     }
 
+    static int divide(int a, int b) { return a / b; }
+
+    static int length(String s) { return s.length(); }
+
+    // Handlers that read the locals a loop changes: the loop inside the try region, or the try
+    // region inside the loop with a local changed ahead of it on every trip; the exceptions come
+    // from the loop's own division and element loads and from small callees.
+    static String scan(int[] a, int stopAt) {
+        int i = 0, sum = 0, last = -1;
+        try {
+            for (i = 0; i < a.length + 2; i++) {
+                last = 100 / a[i];
+                sum += last;
+                if (i == stopAt) throw new IllegalStateException("stop");
+            }
+        } catch (ArithmeticException e) {
+            return "div i=" + i + " sum=" + sum + " last=" + last;
+        } catch (ArrayIndexOutOfBoundsException e) {
+            return "bounds i=" + i + " sum=" + sum + " last=" + last;
+        } catch (IllegalStateException e) {
+            return "stop i=" + i + " sum=" + sum + " last=" + last;
+        }
+        return "none";
+    }
+
+    static int innerTry(int[] a) {
+        int caught = 0, acc = 0;
+        for (int i = 0; i < a.length; i++) {
+            int k = a[i];
+            acc += k * 3;
+            try {
+                acc += divide(60, k);
+            } catch (ArithmeticException e) {
+                caught += i + acc;
+            }
+        }
+        return caught * 1000 + acc;
+    }
+
+    static String lengths(String[] s) {
+        int total = 0, i = 0;
+        try {
+            for (; i < s.length; i++) total += length(s[i]);
+        } catch (NullPointerException e) {
+            return "null at " + i + " after " + total;
+        }
+        return "total " + total;
+    }
+
+    static void handlerLoops() {
+        int[] digits = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3};
+        int[] zeros = {4, 2, 0, 7, 0, 1};
+        String[] words = {"alpha", "be", "gamma", null, "delta"};
+        for (int round = 0; round < 4; round++) {
+            System.out.println(scan(zeros, 9) + " | " + scan(digits, round) + " | " + scan(digits, 99));
+            System.out.println("inner " + innerTry(zeros) + " " + innerTry(digits) + " " + lengths(words) + " | "
+                               + lengths(new String[]{"x", "yz"}));
+        }
+    }
+
     public static void main(String[] args) throws Exception {
         String[] keys = {"ok", "missing", "bad", "fatal", "npe"};
         for (String k : keys) {
@@ -134,5 +194,6 @@ public class Main {
             }
         }
         System.out.println("parsed " + parsed);
+        handlerLoops();
     }
 }
