@@ -31,12 +31,11 @@ void store16(CODEPTR at, const uint8_t *bytes)
 constexpr uint8_t JMP_REL32 = 0xE9;
 constexpr int JMP_LONG_LENGTH = 5;
 
-// The site of a guard is one instruction, a no-op as long as the jump it will hold: a thread
-// is then either in front of it or past it when the jump is written, never inside it.
-constexpr uint8_t NOP2[JMP_SHORT_LENGTH] = {0x66, 0x90};                    // xchg ax, ax
-constexpr uint8_t NOP5[JMP_LONG_LENGTH] = {0x0F, 0x1F, 0x44, 0x00, 0x00};   // nop [eax+eax*1+0]
-// What the size pass reserves for a site: one byte that puts it on an even address, and the
-// longer jump.
+// A guard's site is the fast path's own first bytes: nothing of its own runs there. Its first
+// two bytes are written with one 16-bit store, so they may not straddle a cache line.
+constexpr uintptr_t CACHE_LINE = 64;
+// What the size pass reserves for a site: a byte that keeps its head in one cache line, and the
+// padding of a fast path shorter than the longer jump.
 constexpr int SITE_RESERVE = 1 + JMP_LONG_LENGTH;
 // Bytes of a short jump's reach left for the alignment byte and the site's own length, which
 // the size pass does not know yet.
@@ -380,12 +379,15 @@ bool_t is_chained_cha_patch_target(INSTATTR *ia, int bbidx)
     return head != nullptr && head->_next != nullptr;
 }
 
-// The site: in the size pass its reserve, in the write pass one even-aligned no-op of the
-// length of the jump that the size pass chose (the longer one when the guards disagree).
+// The site: in the size pass its reserve; in the write pass the block's first byte, where
+// nothing is emitted (the records take the length of the jump the size pass chose, the longer
+// one when the guards disagree). The block's code covers the jump's bytes, padded at its end
+// when it is shorter (end_cha_patch_site).
 void register_cha_patch_list(INSTATTR *ia, BBattrT **BB_tbl, int bbidx)
 {
     BBattrT *bb = BB_tbl[bbidx];
     auto *links = static_cast<CHAPinfoT *>(bb->chapatch_info);
+    ia->md->cha_site_end = nullptr;
     if (links == nullptr)
         return;
     bool scope = close_scheduling_scope(ia);
@@ -397,7 +399,7 @@ void register_cha_patch_list(INSTATTR *ia, BBattrT **BB_tbl, int bbidx)
         reopen_scheduling_scope(ia, scope);
         return;
     }
-    if ((reinterpret_cast<uintptr_t>(ia->ccp) & 1u) != 0)
+    if ((reinterpret_cast<uintptr_t>(ia->ccp) & (CACHE_LINE - 1)) == CACHE_LINE - 1)
         _gen_nop(ia, 1);
     CODEPTR site = ia->ccp;
     // The records of this site follow one another in the list; they all take the site's jump length.
@@ -422,10 +424,34 @@ void register_cha_patch_list(INSTATTR *ia, BBattrT **BB_tbl, int bbidx)
     cha_patch *p = first;
     for (int i = 0; i < n; i++, p = p->next)
         p->is_short = is_short;
-    const uint8_t *nop = is_short ? NOP2 : NOP5;
-    int len = is_short ? JMP_SHORT_LENGTH : JMP_LONG_LENGTH;
-    for (int i = 0; i < len; i++)
-        _gen_addr1(ia, nop[i]);
+    ia->md->cha_site_end = site + (is_short ? JMP_SHORT_LENGTH : JMP_LONG_LENGTH);
+    reopen_scheduling_scope(ia, scope);
+}
+
+// At the end of a patched block (the scheduling window closed): padding up to the end of its
+// site, so that the jump written there never covers the code that follows.
+void end_cha_patch_site(INSTATTR *ia)
+{
+    CODEPTR end = ia->md->cha_site_end;
+    ia->md->cha_site_end = nullptr;
+    if (end != nullptr && ia->ccp < end)
+        _gen_nop(ia, static_cast<int>(end - ia->ccp));
+}
+
+// Before a self-patching site of the block being emitted: padding up to the end of the block's
+// class-hierarchy patch site when the position is inside it, so that the two never overlap.
+void _gen_nop_if_chapatch_target(INSTATTR *ia)
+{
+    if (ia->BB_tbl_idx <= 0 || ia->BB_tbl[ia->BB_tbl_idx]->chapatch_info == nullptr)
+        return;
+    bool scope = close_scheduling_scope(ia);
+    if (!writing_pass(ia)) {
+        _gen_nop(ia, JMP_LONG_LENGTH);
+    } else {
+        CODEPTR end = ia->md->cha_site_end;
+        if (end != nullptr && ia->ccp < end)
+            _gen_nop(ia, static_cast<int>(end - ia->ccp));
+    }
     reopen_scheduling_scope(ia, scope);
 }
 

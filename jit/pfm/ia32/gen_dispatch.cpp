@@ -1046,6 +1046,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             falls_through = target == next;
         }
         close_window(ia);
+        end_cha_patch_site(ia);
         bb->attr |= BBATTR_EMITTED;
         // Pending linkage stubs go between blocks, near their branches (not into a loop).
         if (!falls_through && next != 0 && !(BB(ia, next)->ext_attr & BBEXT_CHA_PATCH) &&

@@ -54,19 +54,17 @@ void jump_cond(INSTATTR *ia, int cond, int target, int curr_bb);
 // The pending branch of src lands at dest's head: its moves go here, the branch comes here.
 void gen_single_bb_linkage(INSTATTR *ia, int src_bb, int dest_bb, int delete_linkage);
 
-// Thread switches at loop heads (gen_linkage.cpp). A block that a block emitted after it (or
-// the block itself) branches to is a loop head; when the machine has a thread-switch request
-// word, the head reads it and calls the thread-switch helper when it is not zero. The helper
-// keeps every register, the flags and the x87 state, so the block's register state holds.
+// Thread switches at loop heads (gen_linkage.cpp): the blocks that a depth-first walk of the
+// method's graph reaches again while they are on its stack (the heads of its loops), and those
+// that code entered only through exceptions goes back to. When the machine has a thread-switch
+// request word, a head reads it and calls the thread-switch helper when it is not zero; a join
+// reached from out-of-line code (a guard's slow path, a rare block) gets none. The helper keeps
+// every register, the flags and the x87 state, so the block's register state holds.
 struct SwitchHeads {
-    std::vector<int> first;   // the predecessors of block b: from[first[b]] .. from[first[b + 1] - 1]
-    std::vector<int> from;
+    std::vector<char> at;   // per block: a test at its head; empty when the machine asks for none
 };
-// The predecessors of every block (the pseudo entry block left out); empty when the machine
-// asks for no thread switches.
 SwitchHeads find_switch_heads(INSTATTR *ia);
-// At the head of block b, before its first quadruple: the test and the call when b is a loop
-// head by the blocks emitted so far.
+// At the head of block b, before its first quadruple: the test and the call when b is a head.
 void gen_thread_switch_at_head(INSTATTR *ia, const SwitchHeads &heads, int b);
 
 }  // namespace gen_driver_local

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "gen_cs_int.h"
 #include "gen_driver_local.h"
@@ -121,6 +122,40 @@ void jump_cond_edge(INSTATTR *ia, int cond, int target, int curr_bb);
 
 namespace gen_driver_local {
 
+namespace {
+
+// Depth-first walk from `root` over the successors: every block an edge reaches while it is on
+// the walk's stack (a retreating edge, a block's edge to itself included) is a loop head. Every
+// cycle of the graph holds such an edge, whatever the loop table says of irreducible regions.
+void mark_retreating_targets(const MinfoT *m, int root, std::vector<char> &state, std::vector<char> &head)
+{
+    enum : char { UNSEEN = 0, ON_STACK = 1, DONE = 2 };
+    std::vector<std::pair<int, int>> stack;   // block, next successor to follow
+    state[static_cast<size_t>(root)] = ON_STACK;
+    stack.emplace_back(root, 0);
+    int n = m->n_bb;
+    while (!stack.empty()) {
+        auto &top = stack.back();
+        const BBattrT *bb = m->bb_table[top.first];
+        if (top.second >= bb->n_fwd_entry) {
+            state[static_cast<size_t>(top.first)] = DONE;
+            stack.pop_back();
+            continue;
+        }
+        int s = bb->fwd_entry[top.second++];
+        if (s < 0 || s >= n)
+            continue;
+        if (state[static_cast<size_t>(s)] == ON_STACK) {
+            head[static_cast<size_t>(s)] = 1;
+        } else if (state[static_cast<size_t>(s)] == UNSEEN) {
+            state[static_cast<size_t>(s)] = ON_STACK;
+            stack.emplace_back(s, 0);
+        }
+    }
+}
+
+}  // namespace
+
 SwitchHeads find_switch_heads(INSTATTR *ia)
 {
     SwitchHeads h;
@@ -128,25 +163,29 @@ SwitchHeads find_switch_heads(INSTATTR *ia)
         return h;
     const MinfoT *m = ia->minfo;
     int n = m->n_bb;
-    h.first.assign(static_cast<size_t>(n) + 1, 0);
+    h.at.assign(static_cast<size_t>(n), 0);
+    std::vector<char> state(static_cast<size_t>(n), 0);
+    // From the method's first block (the pseudo entry block may also list the handlers).
+    const BBattrT *entry = m->bb_table[0];
+    int first = entry->n_fwd_entry > 0 ? entry->fwd_entry[0] : 1;
+    if (first > 0 && first < n)
+        mark_retreating_targets(m, first, state, h.at);
+    std::vector<char> from_entry(state);
+    // Blocks entered only through exceptions (handlers and what they reach): their own loops,
+    // and each edge of theirs back into the method's normal flow, which closes a cycle through
+    // a throw.
     for (int b = 1; b < n; b++) {
-        const BBattrT *bb = m->bb_table[b];
-        for (int k = 0; k < bb->n_fwd_entry; k++) {
-            int s = bb->fwd_entry[k];
-            if (s >= 0 && s < n)
-                h.first[static_cast<size_t>(s) + 1]++;
-        }
+        if (state[static_cast<size_t>(b)] == 0)
+            mark_retreating_targets(m, b, state, h.at);
     }
-    for (int b = 0; b < n; b++)
-        h.first[static_cast<size_t>(b) + 1] += h.first[static_cast<size_t>(b)];
-    h.from.resize(static_cast<size_t>(h.first[static_cast<size_t>(n)]));
-    std::vector<int> fill(h.first.begin(), h.first.end() - 1);
-    for (int b = 1; b < n; b++) {
-        const BBattrT *bb = m->bb_table[b];
+    for (int p = 1; p < n; p++) {
+        if (from_entry[static_cast<size_t>(p)])
+            continue;
+        const BBattrT *bb = m->bb_table[p];
         for (int k = 0; k < bb->n_fwd_entry; k++) {
             int s = bb->fwd_entry[k];
-            if (s >= 0 && s < n)
-                h.from[static_cast<size_t>(fill[static_cast<size_t>(s)]++)] = b;
+            if (s > 0 && s < n && from_entry[static_cast<size_t>(s)])
+                h.at[static_cast<size_t>(s)] = 1;
         }
     }
     return h;
@@ -154,14 +193,7 @@ SwitchHeads find_switch_heads(INSTATTR *ia)
 
 void gen_thread_switch_at_head(INSTATTR *ia, const SwitchHeads &heads, int b)
 {
-    if (heads.first.empty())
-        return;
-    bool head = false;
-    for (int i = heads.first[static_cast<size_t>(b)]; i < heads.first[static_cast<size_t>(b) + 1] && !head; i++) {
-        int p = heads.from[static_cast<size_t>(i)];
-        head = p == b || !(BB(ia, p)->attr & BBATTR_EMITTED);
-    }
-    if (!head)
+    if (heads.at.empty() || !heads.at[static_cast<size_t>(b)])
         return;
     // cmp dword [request], 0; je over the call; call the helper.
     close_window(ia);

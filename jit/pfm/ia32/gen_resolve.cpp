@@ -24,6 +24,7 @@
 #include "gen_invoke.h"
 #include "gen_native_code.h"
 #include "gen_services.h"
+#include "jit_cha.h"
 #include "gen_throw.h"
 #include "inst_sched.h"
 #include "jit_runtime.h"
@@ -55,6 +56,7 @@ int try_region_of(INSTATTR *ia, int bbidx)
 // placeholder. Answers the code position behind the call.
 CODEPTR emit_site_call(INSTATTR *ia, bool fault_site = false)
 {
+    _gen_nop_if_chapatch_target(ia);
     if (lumora_processor_num > 1)
         _prevent_DCU_splits_nbytes(ia, 0, 2);
     // The access the site becomes faults on a null object: NullPointerException there.

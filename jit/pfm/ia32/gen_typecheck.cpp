@@ -30,6 +30,7 @@
 #include "gen_services.h"
 #include "gen_throw.h"
 #include "jit_bytecode.h"
+#include "jit_cha.h"
 #include "jit_compile.h"
 #include "jit_regmgr.h"
 #include "jit_runtime.h"
@@ -700,6 +701,7 @@ void gen_string_constant(INSTATTR *ia, CattrT *slot)
         // EB 00 (patched to jump over the resolution once the string is in its pool slot), then
         // the helper call with its parameters in EAX, ECX and EBX: always 23 bytes from the end
         // of the jump to the call's return address.
+        _gen_nop_if_chapatch_target(ia);
         _gen_addr1(ia, 0xEB);
         _gen_addr1(ia, 0x00);
         _gen_push(ia, EAX);

@@ -1712,29 +1712,58 @@ std::unique_ptr<QuadMethod> guarded_method(GuardClass *recv, int op, bool chaine
     return m;
 }
 
+// The no-ops a site once was (two or five bytes): the site is now the fast path's own first
+// instruction, so none of them is in the code.
 bool is_site_nop(const std::string &text)
 {
     return text == "xchg ax,ax" || text.rfind("nop DWORD PTR [eax+eax*1+0x0]", 0) == 0;
 }
 
-// The offset of the site: the no-op (two or five bytes) at the start of the fast path. These
-// methods call nothing: the first call is the stack check's throw stub, behind which come the
-// patch records (whose saved bytes may hold the no-op).
-long site_offset(const std::vector<enc_test::DisasmLine> &l, int *count = nullptr)
+// The offset of the first call: the stack check's throw stub (these methods call nothing),
+// behind which come the patch records (whose saved bytes change when a site is patched).
+long first_call(const std::vector<enc_test::DisasmLine> &l)
 {
-    long first = -1;
-    int n = 0;
-    for (const auto &line : l) {
+    for (const auto &line : l)
         if (line.text.rfind("call ", 0) == 0)
-            break;
-        if (is_site_nop(line.text)) {
-            n++;
-            if (first < 0)
-                first = static_cast<long>(line.offset);
-        }
+            return static_cast<long>(line.offset);
+    return static_cast<long>(l.empty() ? 0 : l.back().offset);
+}
+
+int site_nops(const std::vector<enc_test::DisasmLine> &l)
+{
+    int n = 0;
+    long end = first_call(l);
+    for (const auto &line : l)
+        n += static_cast<long>(line.offset) < end && is_site_nop(line.text);
+    return n;
+}
+
+std::vector<uint8_t> body_bytes()
+{
+    return {gen_last_emitted.body, gen_last_emitted.code_end};
+}
+
+// The offset of the site: the first byte in front of the first call of `l` (the listing before)
+// that a withdrawal changed between the bytes `before` and `after`, or -1. `count` takes the
+// number of separate runs of changed bytes there, `length` the first run's length.
+long site_offset(const std::vector<enc_test::DisasmLine> &l, const std::vector<uint8_t> &before,
+                 const std::vector<uint8_t> &after, int *count = nullptr, long *length = nullptr)
+{
+    long end = std::min<long>(first_call(l), static_cast<long>(std::min(before.size(), after.size())));
+    long first = -1;
+    int runs = 0;
+    for (long i = 0; i < end; i++) {
+        if (before[static_cast<size_t>(i)] == after[static_cast<size_t>(i)])
+            continue;
+        if (i == 0 || before[static_cast<size_t>(i - 1)] == after[static_cast<size_t>(i - 1)])
+            runs++;
+        if (first < 0)
+            first = i;
+        if (runs == 1 && length != nullptr)
+            *length = i - first + 1;
     }
     if (count != nullptr)
-        *count = n;
+        *count = runs;
     return first;
 }
 
@@ -1747,8 +1776,9 @@ std::string text_at(const std::vector<enc_test::DisasmLine> &l, long offset)
 }  // namespace
 
 // Armed while the callee has one implementation; loading an overriding class patches the site,
-// and the method takes the general path from then on. The site is one no-op before, one jump to
-// the general path's code after.
+// and the method takes the general path from then on. The site is the fast path's own first
+// instruction (no no-op of its own), one jump to the general path's code after; the bytes behind
+// the jump are as they were.
 TEST(ChaGuard, ArmedSiteIsPatchedWhenAnOverridingClassLoads)
 {
     for (int op : {CHAPATCH_OP_FALL_PATH, CHAPATCH_OP_JUMP_PATH}) {
@@ -1758,12 +1788,17 @@ TEST(ChaGuard, ArmedSiteIsPatchedWhenAnOverridingClassLoads)
         ASSERT_TRUE(m->install()) << m->given_up;
         void *entry = gen_last_emitted.entry;
         auto before = listing();
-        long site = site_offset(before);
-        ASSERT_GE(site, 0) << disasm_method();
+        std::vector<uint8_t> before_bytes = body_bytes();
+        EXPECT_EQ(site_nops(before), 0) << disasm_method();
         for (int32_t a : {0, 5, -100, INT_MAX - 100})
             EXPECT_EQ(call(entry, {a}), a + 101) << a << "\n" << disasm_method();
         load_class("Square", shape);
         auto after = listing();
+        long changed = 0;
+        long site = site_offset(before, before_bytes, body_bytes(), nullptr, &changed);
+        ASSERT_GE(site, 0) << disasm_method();
+        ASSERT_LT(index_at(before, site), before.size()) << "the site starts an instruction";
+        EXPECT_FALSE(is_site_nop(text_at(before, site)));
         std::string jump = text_at(after, site);
         long target = jump_target(jump);
         EXPECT_EQ(jump.rfind("jmp ", 0), 0u) << jump << "\n" << disasm_method();
@@ -1771,10 +1806,10 @@ TEST(ChaGuard, ArmedSiteIsPatchedWhenAnOverridingClassLoads)
         EXPECT_LT(static_cast<size_t>(target), before.back().offset);
         for (int32_t a : {0, 5, -100, INT_MAX - 100})
             EXPECT_EQ(call(entry, {a}), a + 102) << a << "\n" << disasm_method();
-        // The fast path behind the site is as it was.
-        size_t i = index_at(before, site);
-        ASSERT_LT(i + 1, before.size());
-        EXPECT_EQ(text_at(after, static_cast<long>(before[i + 1].offset)), before[i + 1].text);
+        // Only the jump's bytes changed.
+        size_t k = index_at(after, site);
+        ASSERT_LT(k + 1, after.size());
+        EXPECT_LE(changed, static_cast<long>(after[k + 1].offset) - site);
     }
 }
 
@@ -1790,13 +1825,14 @@ TEST(ChaGuard, ShortAndLongPatches)
         ASSERT_TRUE(m->install()) << m->given_up;
         int32_t extra = far ? 40000 : 0;
         auto before = listing();
-        long site = site_offset(before);
-        ASSERT_GE(site, 0) << disasm_method();
+        std::vector<uint8_t> before_bytes = body_bytes();
+        EXPECT_EQ(site_nops(before), 0) << disasm_method();
         bool short_site = !far && !one_pass;
-        EXPECT_EQ(text_at(before, site), short_site ? "xchg ax,ax" : "nop DWORD PTR [eax+eax*1+0x0]");
         EXPECT_EQ(call(gen_last_emitted.entry, {3}), 104 + extra);
         load_class("Square", shape);
         auto after = listing();
+        long site = site_offset(before, before_bytes, body_bytes());
+        ASSERT_GE(site, 0) << disasm_method();
         size_t k = index_at(after, site);
         ASSERT_LT(k + 1, after.size());
         EXPECT_EQ(after[k + 1].offset - site, short_site ? 2u : 5u) << disasm_method();
@@ -1814,26 +1850,27 @@ TEST(ChaGuard, GuardThatNoLongerHoldsIsPatchedAtOnce)
     std::unique_ptr<QuadMethod> m = guarded_method(shape, CHAPATCH_OP_FALL_PATH, false);
     ASSERT_TRUE(m->install()) << m->given_up;
     auto l = listing();
-    EXPECT_EQ(site_offset(l), -1) << "no no-op left\n" << disasm_method();
+    EXPECT_EQ(site_nops(l), 0) << "no no-op in the code\n" << disasm_method();
     for (int32_t a : {0, 5, -100})
         EXPECT_EQ(call(gen_last_emitted.entry, {a}), a + 102) << disasm_method();
 }
 
-// Two guards in a row with the same patch target: one site in front of the second one's fast
-// path, two records; the first withdrawal writes the jump, the second writes the same jump.
+// Two guards in a row with the same patch target: one site at the second one's fast path, two
+// records; the first withdrawal writes the jump, the second writes the same jump.
 TEST(ChaGuard, ChainedGuardsShareOneSite)
 {
     GuardClass *shape = load_class("Shape", nullptr);
     std::unique_ptr<QuadMethod> m = guarded_method(shape, CHAPATCH_OP_FALL_PATH, true);
     ASSERT_TRUE(m->install()) << m->given_up;
     auto before = listing();
-    long site = site_offset(before);
-    ASSERT_GE(site, 0) << disasm_method();
-    int sites = 0;
-    site_offset(before, &sites);
-    EXPECT_EQ(sites, 1) << disasm_method();
+    std::vector<uint8_t> before_bytes = body_bytes();
+    EXPECT_EQ(site_nops(before), 0) << disasm_method();
     EXPECT_EQ(call(gen_last_emitted.entry, {1}), 102);
     load_class("Square", shape);
+    int sites = 0;
+    long site = site_offset(before, before_bytes, body_bytes(), &sites);
+    ASSERT_GE(site, 0) << disasm_method();
+    EXPECT_EQ(sites, 1) << disasm_method();
     EXPECT_EQ(text_at(listing(), site).rfind("jmp ", 0), 0u) << disasm_method();
     EXPECT_EQ(call(gen_last_emitted.entry, {1}), 103);
 }
@@ -1907,7 +1944,62 @@ std::unique_ptr<QuadMethod> counting_loop()
     return m;
 }
 
+// s = a < 0 ? a - 1 : a + 1; return s + b; with the block of a < 0 laid out last: the join
+// meets a predecessor emitted after it, and still heads no loop.
+std::unique_ptr<QuadMethod> join_after_late_block()
+{
+    auto m = std::make_unique<QuadMethod>(2, 3, 4);
+    m->quad(1, OPC_ICMP2, JMP_LT, none(), local(0), konst(0), 3);
+    m->edges(1, {2, 3});
+    m->quad(2, OPC_IOP2, OPB_ADD, local(2), local(0), konst(1));
+    m->quad(2, OPC_GOTO, 0, none(), none(), none(), 4);
+    m->edges(2, {4});
+    m->quad(3, OPC_IOP2, OPB_SUB, local(2), local(0), konst(1));
+    m->quad(3, OPC_GOTO, 0, none(), none(), none(), 4);
+    m->edges(3, {4});
+    m->quad(4, OPC_IOP2, OPB_ADD, local(2), local(2), local(1));
+    m->quad(4, OPC_IRETURN, 0, none(), local(2), none());
+    m->edges(0, {1});
+    m->dfs = {0, 1, 2, 4, 3, 5};
+    return m;
+}
+
+// Installs m with the machine's request word at switch_request and count_switch as its helper.
+bool install_with_switches(QuadMethod &m, const volatile uint32_t *&saved_request, void (*&saved_point)(void))
+{
+    start_vm();
+    saved_request = lumora_threadSwitchRequest;
+    saved_point = lumora_threadSwitchPoint;
+    lumora_threadSwitchRequest = &switch_request;
+    lumora_threadSwitchPoint = count_switch;
+    bool installed = m.install();
+    lumora_threadSwitchRequest = saved_request;   // the code holds the word's address
+    if (!installed)
+        lumora_threadSwitchPoint = saved_point;
+    return installed;
+}
+
 }  // namespace
+
+// A join reached from a block laid out after it (out-of-line code) is no loop head: with the
+// request word set the method never calls the thread switch, on either path. Expected values
+// from the expression evaluated here.
+TEST(ThreadSwitch, JoinAfterALateBlockHasNoSwitch)
+{
+    const volatile uint32_t *saved_request = nullptr;
+    void (*saved_point)(void) = nullptr;
+    std::unique_ptr<QuadMethod> m = join_after_late_block();
+    ASSERT_TRUE(install_with_switches(*m, saved_request, saved_point)) << m->given_up;
+    switch_request = 1;
+    for (int32_t a : {5, 0, -1, -77}) {
+        switch_calls = 0;
+        int32_t want = (a < 0 ? a - 1 : a + 1) + 9;
+        EXPECT_EQ(call(gen_last_emitted.entry, {a, 9}), want) << a << "\n" << disasm_method();
+        EXPECT_EQ(switch_calls, 0) << a << "\n" << disasm_method();
+    }
+    switch_request = 0;
+    lumora_threadSwitchPoint = saved_point;
+}
 
 // With the machine's request word set, the loop's head calls the thread switch once per entry
 // (the first entry and every turn), and the loop's values survive the calls; with the word

@@ -28,8 +28,9 @@ LUMORA_COMPILEOPT="$copt;SKIP(quiet){vj/*}{i_*}" LUMORA_DEBUGOPT='bopt{vj/Devirt
 grep -v '^\(----\| \)' "$tmp/jit.out" > "$tmp/jit.prog"
 diff -u "$tmp/int.out" "$tmp/jit.prog" > "$tmp/diff" || { head -30 "$tmp/diff"; fail "output differs"; }
 
-# The dump of one method after the bytecode optimizer.
-dump() { awk -v h="{vj/DevirtFlow}{$1(" 'index($0, "---- IR ") == 1 { on = index($0, h) > 0; next }
+# The dump of one method after the bytecode optimizer, at its first compilation (the methods whose
+# assumptions the later classes break are compiled again, with the dispatched calls).
+dump() { awk -v h="{vj/DevirtFlow}{$1(" 'index($0, "---- IR ") == 1 { on = index($0, h) > 0 && !n++; next }
                                           on && /^ / { print } !/^ / { on = 0 }' "$tmp/jit.out"; }
 for m in exact arrays siblings viaInterface weigh; do
     dump "$m" > "$tmp/$m"

@@ -207,6 +207,10 @@ JIT_Result_type register_chapatch_info_to_patched_bb(MinfoT *minfo);
 void init_cha_patch(INSTATTR *inst_attr);
 void register_cha_patch_list(INSTATTR *inst_attr, BBattrT **BB_tbl, int bbidx);
 void gen_cha_patch(INSTATTR *inst_attr, CODEPTR code_top);
+// The end of a patched block: padding up to the end of its site when the block is shorter.
+void end_cha_patch_site(INSTATTR *inst_attr);
+// Called before every self-patching site is emitted: keeps it out of a class-hierarchy site.
+void _gen_nop_if_chapatch_target(INSTATTR *inst_attr);
 // Whether `bbidx` is a patched block with more than one guard in front of it (a chain).
 bool_t is_chained_cha_patch_target(INSTATTR *inst_attr, int bbidx);
 

@@ -34,6 +34,9 @@ typedef uint32_t CMPattrT;
 #define CMPATTR_mmi2jit_transfer_point 4u
 #define CMPATTR_no_specialize_guard 8u
 #define CMPATTR_edo 16u
+// A version's own mark beside the request's attributes in `_cv_flags`: its code was sent back
+// to the compile gate (a broken assumption, a new calling context), so it answers no request.
+#define CVFLAG_withdrawn 0x4000
 
 typedef enum OPTlevelT {
     OPTLEVEL_not_set = 0,
@@ -580,6 +583,7 @@ void initialize_mcc_info_operation(void);
 int register_a_mcsinfo_list_to_mcc_pdata(MCSinfoT *mcs_table, int n_mb, uint16_t mcc_attr);
 JIT_Result_type register_a_version_info_to_manager(MinfoT *mip, CRinfoT *crinfo);
 bool_t has_existed_the_target_version(MethodBlock *mb, CRinfoT *crinfo);
+void withdraw_the_versions(MethodBlock *mb);
 void set_paraminfo_to_crinfo(MinfoT *mip);
 void setup_param_sig_type(MethodBlock *mb, char *buf);
 bool_t have_efficiency_for_the_current_compilation_request(MinfoT *mip);

@@ -122,6 +122,7 @@ void recompile_mb_invoker(ExecEnv *ee, MethodBlock *mb)
         ee = lumora_EE();
     mb->member.access &= ~ACC_MACHINE_COMPILED;
     mb->xe.jit_data.CompiledCodeFlags &= ~CCF_HAS_CODE;
+    withdraw_the_versions(mb);
     mb->xe.before_compile = 0;
     setup_invoker(ee, mb);
     PatchCompiledCodeToGate(mb);
@@ -465,7 +466,9 @@ JIT_Result_type jit_compiler_entry(MethodBlock *mb, ExecEnv *ee, CRinfoT *crinfo
             result = JIT_FAIL_RETURN;
         } else if ((mb->xe.jit_data.CompiledCodeFlags & CCF_DO_NOT_COMPILE) && !native_or_abstract(mb)) {
             result = JIT_FAIL_RETURN;
-        } else if ((compiled && native_or_abstract(mb)) || has_existed_the_target_version(mb, crinfo)) {
+        } else if (compiled && (native_or_abstract(mb) || has_existed_the_target_version(mb, crinfo))) {
+            // An existing version answers only while the method has code: a request that makes
+            // none never reports success.
             result = tp_success(mb, mmi2jit_tp_addr) ? JIT_SUCCESS_RETURN : JIT_FAIL_RETURN;
         } else {
             count_lumora++;

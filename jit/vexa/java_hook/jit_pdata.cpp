@@ -202,6 +202,8 @@ JIT_Result_type register_a_version_info_to_manager(MinfoT *mip, CRinfoT *crinfo)
 
 static bool_t is_connotative_condition(CVinfoT *cv, CRinfoT *cr)
 {
+    if (cv->_cv_flags & CVFLAG_withdrawn)
+        return FALSE;
     if (cr->_cmp_policy != CMPPOLICY_general_code || cv->_cv_cmp_policy != CMPPOLICY_general_code)
         return FALSE;
     if (cv->_cv_opt_level < cr->_opt_level || cv->_cv_mcc_age < cr->_current_mcc_age)
@@ -223,6 +225,15 @@ bool_t has_existed_the_target_version(MethodBlock *mb, CRinfoT *crinfo)
             return TRUE;
     }
     return FALSE;
+}
+
+// The method's code goes back to the compile gate: none of its versions covers a request any
+// more, so the next one compiles. The records stay (their code is freed with the method's data).
+void withdraw_the_versions(MethodBlock *mb)
+{
+    PData *pd = mb_pdata(mb);
+    for (CVinfoT *cv = pd != nullptr ? pd->_cvinfo : nullptr; cv != nullptr; cv = cv->_cv_next)
+        cv->_cv_flags = (int16_t)(cv->_cv_flags | CVFLAG_withdrawn);
 }
 
 bool_t have_efficiency_for_the_current_compilation_request(MinfoT *mip)

@@ -13,6 +13,14 @@ namespace {
 
 constexpr int32_t MIN_TEST_COUNT = 5;
 constexpr double MISPREDICTION = 20.0;
+// The code generator's own price of a remaining switch beside its compares: the block of many
+// successors leaves every live register in the state its targets expect (the moves and the jump
+// of a target's linkage), which a test with one fall-through does not.
+constexpr double SWITCH_LINKAGE = 4.0;
+// Remaining switches the code generator dispatches by compares (table entries, lookup pairs):
+// their keys cost no less there than as tests, and they leave the linkage behind.
+constexpr int32_t COMPARED_TABLESWITCH = 4;
+constexpr int32_t COMPARED_LOOKUPSWITCH = 8;
 
 // The work state of one switch's tree.
 struct TreeWork {
@@ -40,7 +48,27 @@ int32_t rest_cost(const TreeWork &w, int32_t npairs, int32_t low, int32_t high)
                    : get_default_cost_of_lookupswitch(npairs, low, high, w.key);
 }
 
-double gain_of(int32_t cost_orig, int32_t cost_cmp, int32_t cost_false, int32_t cost_true, double p)
+// What the code generator pays for a remaining table switch of `entries` entries: its compares
+// and its linkage, and, once it dispatches through its table (more than four entries), the
+// indirect jump's misprediction whenever the outcome is not the most frequent one among those
+// left to the switch: the outcomes (the default, index 0, among them) that no selected test
+// takes, less the key indices excl_lo to excl_hi, out of `total` executions.
+double table_rest_cost(const TreeWork &w, int32_t entries, int32_t excl_lo, int32_t excl_hi, int32_t total)
+{
+    if (entries <= 0)
+        return 0.0;
+    const double compares = get_default_cost_of_tableswitch(entries) + SWITCH_LINKAGE;
+    if (entries <= COMPARED_TABLESWITCH || total <= 0)
+        return compares;
+    uint32_t most = 0;
+    for (int32_t i = 0; i <= w.nkey; i++)
+        if ((i < excl_lo || i > excl_hi) && unselected_at(w, i))
+            most = std::max<uint32_t>(most, w.count[i]);
+    const double share = std::min(1.0, (double)most / total);
+    return compares + MISPREDICTION * (1.0 - share);
+}
+
+double gain_of(double cost_orig, int32_t cost_cmp, double cost_false, int32_t cost_true, double p)
 {
     return cost_orig - cost_cmp - cost_false + p * (cost_false - MISPREDICTION - cost_true) + MISPREDICTION * p * p;
 }
@@ -272,7 +300,7 @@ SWdtreeT *init_switch_dtree(TreeWork &w)
 
 // ---- selection ----
 
-void key_range_merge(TreeWork &w, SWdtreeT *e, int32_t cost_orig, int32_t &next_low, int32_t &next_high,
+void key_range_merge(TreeWork &w, SWdtreeT *e, double cost_orig, int32_t &next_low, int32_t &next_high,
                      int32_t &next_npairs)
 {
     const int32_t k = e->_value.key_value.key_index1;
@@ -297,7 +325,7 @@ void key_range_merge(TreeWork &w, SWdtreeT *e, int32_t cost_orig, int32_t &next_
         next_low = hi + 1;
     if (high_moved)
         next_high = lo - 1;
-    int32_t cost_false = 0;
+    double cost_false = 0;
     if (next_high >= next_low) {
         if (low_moved) {
             while (next_low <= w.nkey && selected_at(w, next_low))
@@ -309,7 +337,8 @@ void key_range_merge(TreeWork &w, SWdtreeT *e, int32_t cost_orig, int32_t &next_
         for (int32_t i = lo; i <= hi; i++)
             if (unselected_at(w, i))
                 next_npairs--;
-        cost_false = rest_cost(w, next_npairs, next_low, next_high);
+        cost_false = w.table ? table_rest_cost(w, next_high - next_low + 1, lo, hi, w.rest_total - merged)
+                             : rest_cost(w, next_npairs, next_low, next_high);
     }
     const double p = (double)merged / w.rest_total;
     if (!(gain_of(cost_orig, 2, cost_false, 0, p) > 0.0))
@@ -330,7 +359,7 @@ void key_range_merge(TreeWork &w, SWdtreeT *e, int32_t cost_orig, int32_t &next_
     w.rest_npairs = next_npairs;
 }
 
-void low_default_range_merge(TreeWork &w, SWdtreeT *e, int32_t cost_orig, int32_t next_low, int32_t next_npairs)
+void low_default_range_merge(TreeWork &w, SWdtreeT *e, double cost_orig, int32_t next_low, int32_t next_npairs)
 {
     assert(e->_value.key_value.key_index1 == 1);
     int32_t true_cost = 1, merged = e->_mmi_count, r = 0;
@@ -378,7 +407,7 @@ void low_default_range_merge(TreeWork &w, SWdtreeT *e, int32_t cost_orig, int32_
     w.rest_npairs = next_npairs;
 }
 
-void high_default_range_merge(TreeWork &w, SWdtreeT *e, int32_t cost_orig, int32_t next_high, int32_t next_npairs)
+void high_default_range_merge(TreeWork &w, SWdtreeT *e, double cost_orig, int32_t next_high, int32_t next_npairs)
 {
     assert(e->_value.key_value.key_index1 == w.nkey);
     int32_t true_cost = 1, merged = e->_mmi_count, r = w.nkey;
@@ -429,10 +458,12 @@ void high_default_range_merge(TreeWork &w, SWdtreeT *e, int32_t cost_orig, int32
 // Whether one test element pays; an accepted one narrows the remaining switch.
 bool select_element(TreeWork &w, SWdtreeT *e)
 {
+    // The switch as it stands, e's outcomes still among its own.
+    const double cost_orig = w.table ? table_rest_cost(w, w.rest_high - w.rest_low + 1, 1, 0, w.rest_total)
+                                     : rest_cost(w, w.rest_npairs, w.rest_low, w.rest_high);
     e->_attr |= SWDT_SELECTED;
     int32_t next_low = w.rest_low, next_high = w.rest_high, next_npairs = w.rest_npairs;
-    const int32_t cost_orig = rest_cost(w, w.rest_npairs, w.rest_low, w.rest_high);
-    int32_t cost_false = cost_orig;
+    double cost_false = cost_orig;
     const bool eq = kind(e) == SWDT_TYPE_EQ;
     const int32_t k = e->_value.key_value.key_index1;
     if (eq) {
@@ -447,19 +478,19 @@ bool select_element(TreeWork &w, SWdtreeT *e)
                 next_high--;
         }
         next_npairs = w.rest_npairs - 1;
-        cost_false = w.table ? get_default_cost_of_tableswitch(next_high - next_low + 1)
+        cost_false = w.table ? table_rest_cost(w, next_high - next_low + 1, k, k, w.rest_total - e->_mmi_count)
                              : get_default_cost_of_lookupswitch(next_npairs, w.rest_low, w.rest_high, w.key);
     }
-    if (e->_mmi_count < MIN_TEST_COUNT) {
+    // A test that does not pay goes back to the remaining switch: its key counts there again
+    // for the tests after it, so that no run of rejected keys seems to empty the switch.
+    const double p = (double)e->_mmi_count / w.rest_total;
+    if (e->_mmi_count < MIN_TEST_COUNT || !(gain_of(cost_orig, e->_cost_cmp, cost_false, e->_cost_true, p) > 0.0)) {
         e->_attr &= ~SWDT_SELECTED;
         if (eq)
             merge_a_test_to_default_switch(w.sw, k);
         e->_attr |= SWDT_INVALIDATED;
         return false;
     }
-    const double p = (double)e->_mmi_count / w.rest_total;
-    if (!(gain_of(cost_orig, e->_cost_cmp, cost_false, e->_cost_true, p) > 0.0))
-        return false;
     w.rest_low = next_low;
     w.rest_high = next_high;
     w.rest_npairs = next_npairs;
@@ -477,6 +508,37 @@ bool select_element(TreeWork &w, SWdtreeT *e)
     if (e->_probability > 0.95f)
         e->_attr |= SWDT_VERY_LIKELY;
     return true;
+}
+
+bool switch_has_key(const SWdtreeT *sw, int32_t k)
+{
+    const int32_t n = sw->_value.lup_info.n_pairs;
+    const int32_t *keys = sw->_value.lup_info.key_index_table;
+    for (int32_t p = 1; p <= n; p++)
+        if (keys[p] == k)
+            return true;
+    return false;
+}
+
+// After the selection: a remaining switch that the code generator dispatches by compares anyway
+// gives the keys that went back to it as tests (each still frequent enough for one): the same
+// compares, without the switch's linkage. True when it gave any.
+bool give_compared_rest_to_tests(TreeWork &w, SWdtreeT *root)
+{
+    const int32_t left = w.table ? w.rest_high - w.rest_low + 1 : w.rest_npairs;
+    if (left <= 0 || left > (w.table ? COMPARED_TABLESWITCH : COMPARED_LOOKUPSWITCH))
+        return false;
+    bool any = false;
+    for (SWdtreeT *e = root; e != nullptr && !has(e->_attr, SWDT_NO_TEST); e = false_next(e)) {
+        const int32_t k = e->_value.key_value.key_index1;
+        if (kind(e) != SWDT_TYPE_EQ || !has(e->_attr, SWDT_INVALIDATED) || e->_mmi_count < MIN_TEST_COUNT ||
+            w.idx2dte[k] != e || !switch_has_key(w.sw, k))
+            continue;
+        e->_attr = (e->_attr & ~SWDT_INVALIDATED) | SWDT_SELECTED;
+        drop_keys(w.sw, k, k);
+        any = true;
+    }
+    return any;
 }
 
 } // namespace
@@ -551,6 +613,8 @@ SWOPTinfoT *switch_decision_tree_creation(BBattrT *bb, CattrT *swp, MEM_CTR_ID_T
         if (select_element(w, e))
             accepted = true;
     }
+    if (give_compared_rest_to_tests(w, root))
+        accepted = true;
     if (!accepted)
         return nullptr;
     remove_invalidated_decision_tree_element(&root, bb->fwd_entry, w.sw);

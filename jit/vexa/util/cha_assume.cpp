@@ -256,6 +256,13 @@ void invalidate_applies2set_codeinfo(applies2set_p ap)
         } else if (code_still_there(ci->codeptr, mb, ci->mbstart)) {
             CallBackInvalidateCode(ci->codeptr, ci->code);
             history_acted("Patched", mb);
+            // Threads in the code go on through the general path; the method itself is compiled
+            // again, with the dispatched call the hierarchy now asks for.
+            if ((mb->member.access & ACC_MACHINE_COMPILED) &&
+                code_still_there(mb->xe.jit_data.CompiledCode, mb, ci->mbstart)) {
+                recompile_mb_invoker(nullptr, mb);
+                history_acted("Recompile", mb);
+            }
         }
         ci->codemb = nullptr;
     }

@@ -194,6 +194,9 @@ void *jit_gate_target(MethodBlock *mb)
 
 void PatchCompiledCodeToGate(MethodBlock *mb)
 {
+    // A method the machine never set up has no gate: its code stays where it is.
+    if (mb->xe.jit_data.CompiledCodeInfo == nullptr)
+        return;
     uint8_t *gate = static_cast<uint8_t *>(jit_gate_entry(mb));
     uint8_t *code = static_cast<uint8_t *>(mb->xe.jit_data.CompiledCode);
     write_jmp(gate + 5, reinterpret_cast<void *>(_lumora_gate_compile));
