@@ -134,7 +134,7 @@ void quad_operands(INSTATTR *ia, CattrT *slot, OPINFO *t, OPINFO *s1, OPINFO *s2
     }
 }
 
-// A quadruple whose emitter is not built yet: the compilation is given up.
+// A quadruple without an emitter: the compilation is given up.
 void not_built(INSTATTR *ia, int opc)
 {
     char what[64];

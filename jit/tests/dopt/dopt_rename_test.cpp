@@ -877,6 +877,59 @@ bool no_dummy_test_left(const MinfoT *m)
     return true;
 }
 
+// A regeneration that finds a value entering a loop elsewhere than at its header refuses the
+// graph: here the link into the inner loop's body (block 7) is marked as a back edge before the
+// merges are placed again, as a pass that left such a link behind would. The driver then takes
+// its unchanged exit: the method keeps its blocks and quadruples and computes what it did, where
+// the refusal used to fail the compilation.
+TEST_F(dopt_rename, RefusedRegenerationLeavesTheMethodAsItWas)
+{
+    Prog p(7, 4);
+    nested(p);
+    const int expected = (0 + 1 + 2 + 3) * (0 + 1 + 2);
+    ASSERT_EQ(interpret(&p.g.m).value, expected);
+    std::vector<std::vector<CattrT>> before;
+    for (int32_t b = 0; b < p.g.m.n_bb; b++)
+        before.emplace_back(p.g.m.bb_table[b]->ca_table, p.g.m.bb_table[b]->ca_table + p.g.m.bb_table[b]->n_code);
+    const int32_t n_bb = p.g.m.n_bb;
+    const uint16_t nlocals = p.g.m.nlocals;
+    static BBattrT *body;
+    static bool refused;
+    body = p.g.bb(7);
+    refused = false;
+    DoptStepsT keep = dopt_steps;
+    dopt_steps.sequence = [](DoptT *d) -> bool_t {
+        PDGnodeT *b = pdgn_of(*d, body);
+        EXPECT_NE(b, nullptr);
+        if (b == nullptr)
+            return FALSE;
+        EXPECT_FALSE(b->attr & PDGN_ATTR_ITVL_HEADER);
+        for (PDGlinkT *l = b->cf_pred; l != nullptr; l = l->next) {
+            l->attr |= PDGL_ATTR_BACKWARD;
+            for (PDGlinkT *t = l->to->cf_succ; t != nullptr; t = t->next)
+                if (t->to == b)
+                    t->attr |= PDGL_ATTR_BACKWARD;
+        }
+        bool_t ok = dopt_regenerate_dag(d);
+        refused = !ok && (d->attr & DOPT_ATTR_SSA_REFUSED);
+        return ok;
+    };
+    with_sequence_options(p.g);
+    bool_t done = dag_optimization_driver(&p.g.m);
+    dopt_steps = keep;
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(p.g.m.nlocals, nlocals);
+    ASSERT_EQ(p.g.m.n_bb, n_bb);
+    for (int32_t b = 0; b < n_bb; b++) {
+        std::vector<CattrT> now(p.g.m.bb_table[b]->ca_table, p.g.m.bb_table[b]->ca_table + p.g.m.bb_table[b]->n_code);
+        EXPECT_EQ(now, before[b]) << "block " << b;
+    }
+    Outcome after = interpret(&p.g.m, -77);
+    EXPECT_TRUE(after.returned);
+    EXPECT_EQ(after.value, expected);
+}
+
 TEST_F(dopt_rename, LoopsPreparedForVersioningKeepTheResults)
 {
     struct NestCase {

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "dopt.h"
 #include "loop_graph.h"
@@ -256,6 +257,171 @@ TEST_F(dopt, AnalysesAgreeWithBruteForceOnRandomGraphs)
     }
     EXPECT_GT(reducible_loops, 20);
     EXPECT_GT(irreducible, 0);
+}
+
+// Control dependence and the dominance-frontier domains of the intervals against their
+// definitions, worked by brute force over the same random graphs. Y depends on branch r of q when
+// Y post-dominates r's target (or is it) and does not strictly post-dominate q, post-dominance as
+// the post-dominator tree has it. A loop's domain is
+// its nodes, the nodes other than its entry dominator (the nearest node dominating all its
+// entries) that lie on a forward path from that node to an entry, and the domains of the loops
+// around such a node that do not hold the entry dominator.
+struct Facts {
+    std::map<const PDGnodeT *, uint32_t> first;   // positions in the first order
+    std::set<const PDGnodeT *> reach_bottom;
+    const PDGnodeT *top = nullptr, *bottom = nullptr;
+
+    // Every path from y to the bottom passes x; a node that cannot reach the bottom is
+    // post-dominated by itself alone (the tree's convention: paths into endless loops never
+    // reach the bottom and do not count for the others).
+    bool pdom(const PDGnodeT *x, const PDGnodeT *y) const
+    {
+        if (x == y)
+            return true;
+        return reach_bottom.count(y) && !reach(y, x, true).count(bottom);
+    }
+    bool dom(const PDGnodeT *x, const PDGnodeT *y) const { return x == y || !reach(top, x, true).count(y); }
+    // along links that go forward in the first order
+    bool fwd_reaches(const PDGnodeT *from, const PDGnodeT *to) const
+    {
+        auto fwd = [&](const PDGlinkT *l) {
+            auto a = first.find(l->from), b = first.find(l->to);
+            return a != first.end() && b != first.end() && b->second > a->second;
+        };
+        return reach(from, nullptr, true, fwd).count(to) == 1;
+    }
+};
+
+using Dep = std::tuple<const PDGnodeT *, const PDGnodeT *, uint32_t>;   // controller, dependent, label
+
+std::multiset<Dep> expected_dependences(const DoptT &d, const Facts &f)
+{
+    std::multiset<Dep> deps;
+    for (uint32_t i = 0; i < d.n_cfgn; i++) {
+        const PDGnodeT *q = d.cfgn_rpo[i];
+        for (const PDGlinkT *r = q->cf_succ; r != nullptr; r = r->next) {
+            if (r->to == nullptr)
+                continue;
+            for (uint32_t j = 0; j < d.n_cfgn; j++) {
+                const PDGnodeT *y = d.cfgn_rpo[j];
+                if (f.pdom(y, r->to) && !(y != q && f.pdom(y, q)))
+                    deps.insert({q, y, r->succ_idx});
+            }
+        }
+    }
+    return deps;
+}
+
+const PDGnodeT *nearest_common_dominator(const DoptT &d, const PDGitvlT *I, const Facts &f)
+{
+    const PDGnodeT *best = nullptr;
+    size_t best_depth = 0;
+    for (uint32_t j = 0; j < d.n_cfgn; j++) {
+        const PDGnodeT *x = d.cfgn_rpo[j];
+        bool all = true;
+        for (uint32_t e = 0; e < I->n_ent_pdgn; e++)
+            all = all && f.dom(x, I->ent_pdgn[e]);
+        if (!all)
+            continue;
+        size_t depth = 0;   // the nodes that dominate x
+        for (uint32_t k = 0; k < d.n_cfgn; k++)
+            depth += f.dom(d.cfgn_rpo[k], x);
+        if (depth > best_depth)
+            best = x, best_depth = depth;
+    }
+    return best;
+}
+
+void domain_of(const DoptT &d, const PDGitvlT *I, const Facts &f,
+               std::map<const PDGitvlT *, std::set<const PDGnodeT *>> &memo)
+{
+    if (memo.count(I))
+        return;
+    std::set<const PDGnodeT *> &dom = memo[I];   // empty while under way
+    std::set<const PDGnodeT *> body(I->cfgn_rpo, I->cfgn_rpo + I->n_cfgn), all = body;
+    const PDGnodeT *ed = nearest_common_dominator(d, I, f);
+    for (uint32_t j = 0; j < d.n_cfgn; j++) {
+        const PDGnodeT *p = d.cfgn_rpo[j];
+        if (p == ed || body.count(p) || !f.fwd_reaches(ed, p))
+            continue;
+        bool to_entry = false;
+        for (uint32_t e = 0; e < I->n_ent_pdgn; e++)
+            to_entry = to_entry || f.fwd_reaches(p, I->ent_pdgn[e]);
+        if (!to_entry)
+            continue;
+        all.insert(p);
+        for (const PDGitvlT *S = p->itvl; S != nullptr && S != I; S = S->parent) {
+            std::set<const PDGnodeT *> sbody(S->cfgn_rpo, S->cfgn_rpo + S->n_cfgn);
+            if (sbody.count(ed))
+                break;
+            domain_of(d, S, f, memo);
+            all.insert(memo[S].begin(), memo[S].end());
+        }
+    }
+    memo[I] = all;
+    (void)dom;
+}
+
+TEST_F(dopt, ControlDependenceAndDomainsAgreeWithTheirDefinitions)
+{
+    std::mt19937 rng(1105);
+    size_t dependences = 0, drawn_in = 0, irreducible = 0;
+    for (int round = 0; round < 160; round++) {
+        LoopGraph g(3 + round % 12);
+        random_graph(g, g.n_real, rng);
+        DoptT d;
+        start(d, &g.m);
+        ASSERT_TRUE(dopt_generate_cfg(&d));
+        ASSERT_TRUE(dopt_generate_cfgn_rpo(&d));
+        ASSERT_TRUE(dopt_generate_rcfgn_rpo(&d));
+        ASSERT_TRUE(dopt_generate_fwd_reach_table(&d));
+        ASSERT_TRUE(dopt_generate_dom_table(&d));
+        ASSERT_TRUE(dopt_generate_pdom_table(&d));
+        Facts f;
+        f.top = d.top_pdgn;
+        f.bottom = d.bottom_pdgn;
+        for (uint32_t i = 0; i < d.n_cfgn; i++)
+            f.first[d.cfgn_rpo[i]] = i;
+        f.reach_bottom = reach(d.bottom_pdgn, nullptr, false);
+
+        ASSERT_TRUE(dopt_generate_cdg(&d));
+        std::multiset<Dep> got, twins;
+        for (uint32_t i = 0; i < d.n_cfgn; i++) {
+            const PDGnodeT *n = d.cfgn_rpo[i];
+            for (const PDGlinkT *l = n->cd_succ; l != nullptr; l = l->next)
+                got.insert({n, l->to, l->succ_idx});
+            for (const PDGlinkT *l = n->cd_pred; l != nullptr; l = l->next)
+                twins.insert({l->to, n, l->succ_idx});
+        }
+        std::multiset<Dep> want = expected_dependences(d, f);
+        EXPECT_EQ(got, want) << "round " << round;
+        EXPECT_EQ(twins, want) << "round " << round;
+        dependences += want.size();
+
+        ASSERT_TRUE(dopt_generate_interval(&d));
+        ASSERT_TRUE(dopt_generate_cfgn_rpo(&d));
+        ASSERT_TRUE(dopt_sort_pdgn_in_itvl(&d));
+        ASSERT_TRUE(dopt_generate_fwd_itvl_list(&d));
+        ASSERT_TRUE(dopt_generate_df_domain(&d));
+        std::map<const PDGitvlT *, std::set<const PDGnodeT *>> memo;
+        for (uint32_t k = 0; k < d.n_itvl_btmup; k++) {
+            const PDGitvlT *I = d.itvl_btmup[k];
+            EXPECT_EQ(I->ent_dom, nearest_common_dominator(d, I, f)) << "round " << round;
+            domain_of(d, I, f, memo);
+            std::set<const PDGnodeT *> domain(I->df_domain, I->df_domain + I->n_df_domain);
+            EXPECT_EQ(domain.size(), I->n_df_domain) << "round " << round << ": a node twice";
+            EXPECT_EQ(domain, memo[I]) << "round " << round;
+            // the interval's own nodes first, in its order
+            for (uint32_t j = 0; j < I->n_cfgn && j < I->n_df_domain; j++)
+                EXPECT_EQ(I->df_domain[j], I->cfgn_rpo[j]) << "round " << round;
+            drawn_in += I->n_df_domain - I->n_cfgn;
+            irreducible += (I->attr & ITVL_ATTR_IRREDUCIBLE) != 0;
+        }
+    }
+    // the graphs hold dependences, irreducible loops and domains larger than their loops
+    EXPECT_GT(dependences, 500u);
+    EXPECT_GT(irreducible, 5u);
+    EXPECT_GT(drawn_in, 5u);
 }
 
 // An irreducible loop: 1 branches to 2 and 3, which jump to each other; 3 leaves for 4.

@@ -857,6 +857,33 @@ TEST_F(Machine, RecursionThroughTheCallTree)
     b->xe.jit_data.CompiledCodeFlags = 0;
 }
 
+// A call of a method of Object becomes an ordinary virtual call when its receiver is the
+// caller's own (its class is the caller's); on another object, or in Object itself, it stays.
+TEST_F(Machine, ObjectMethodOnTheOwnReceiver)
+{
+    struct Case {
+        const char *cls, *name;
+        int32_t op;
+    } cases[] = {
+        {"ic/Sites", "selfHash", INVOKE_OP_VIRTUAL_QUICK_W},
+        {"ic/Sites", "otherHash", INVOKE_OP_VIRTUALOBJECT_QUICK},
+        {"ic/Sites", "argHash", INVOKE_OP_VIRTUALOBJECT_QUICK},
+        {"java/lang/Object", "toString", INVOKE_OP_VIRTUALOBJECT_QUICK},
+    };
+    MethodBlock *hash = method("java/lang/Object", "hashCode");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Compilation comp(method(c.cls, c.name));
+        ASSERT_EQ(comp.analyze(), JIT_SUCCESS_RETURN);
+        const MIilistT *site = nullptr;
+        for (const MIilistT *p = comp.ai()->_misinfo->_callee_list; p != nullptr; p = p->_next)
+            if (target_mb_milist(p) == hash)
+                site = p;
+        ASSERT_NE(site, nullptr);
+        EXPECT_EQ(Get_invoke_op_milist(site), c.op);
+    }
+}
+
 TEST_F(Machine, RootAnalysisHandsTheFrontEndACopyOfTheCallList)
 {
     MethodBlock *mb = method("ic/Sites", "inLoop");

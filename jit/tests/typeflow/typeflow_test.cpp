@@ -107,6 +107,7 @@ struct Compiled {
     MIuresT unresolved{};
     CRinfoT crinfo{};
     int exit_value = 0;
+    int arraycheck_result = -1;   // of the bound-check pass when it ran
 
     Compiled(MethodBlock *mb, unsigned passes, const std::function<void(MinfoT *)> &edit = nullptr)
     {
@@ -148,7 +149,7 @@ struct Compiled {
                 EXPECT_EQ(dataflow_nullcheck(&minfo, dfa), 0);
             }
             if (passes & ARRAYCHECK)
-                dataflow_arraycheck(&minfo, dfa);
+                arraycheck_result = dataflow_arraycheck(&minfo, dfa);
         }
         exit_value = v;
         rec->p_env = nullptr;
@@ -553,6 +554,7 @@ TEST_F(TypeFlowTest, MoreThanSixtyFourArrayLocals)
         SCOPED_TRACE(n);
         Compiled c(method(n == 64 ? "arrays64" : "arrays65"), NULLCHECK | ARRAYCHECK);
         ASSERT_EQ(c.exit_value, 0);
+        EXPECT_EQ(c.arraycheck_result, 0);   // done in both forms
         auto stores = c.all({OPC_IASTORE});
         auto loads = c.all({OPC_IALOAD});
         ASSERT_EQ(stores.size(), 2u * n);

@@ -22,9 +22,9 @@ set(LUMORA_PASS_ldctable_OFF NLDCTABLE NPSEUDOOP NBCOPT)
 set(LUMORA_PASS_sceval_OFF NSCEVAL NPSEUDOOP NBCOPT)
 set(LUMORA_PASS_inlining_OFF NINLINING NBCOPT)
 set(LUMORA_PASS_inlining_ADD NMI_CLASSFLOW NMI_TAILREC{vj/Traces}{deepTrace})
-# With bytecode-level optimisation on (NBCOPT off) the quadruple optimizer runs its middle steps:
-# every quadruple pass not yet built declines under an option of NALL's but class flow on
-# quadruples, whose option NQCLASSFLOW is not among them.
+# With bytecode-level optimisation on (NBCOPT off) the quadruple optimizer runs its middle steps,
+# those that NALL's options leave on with them; class flow on quadruples, whose option
+# NQCLASSFLOW is not among NALL's, is switched off as well, so that it does not join the pass.
 foreach(pass IN LISTS LUMORA_PASSES)
     set(opts ${LUMORA_NALL_OPTIONS})
     list(REMOVE_ITEM opts ${LUMORA_PASS_${pass}_OFF})

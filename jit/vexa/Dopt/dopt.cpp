@@ -124,6 +124,15 @@ void history_passes(const DoptT *d, bool dead, bool juggle)
 
 } // namespace
 
+void dopt_history_passed_over(const MinfoT *m, const char *why)
+{
+    if (hist_fp == nullptr || m->mb == nullptr || m->mb->member.clazz == nullptr)
+        return;
+    fprintf(hist_fp, "DAG optimizer passed over (%s)\t{%s}{%s%s}\n", why, m->mb->member.clazz->name,
+            m->mb->member.name, m->mb->member.signature);
+    fflush(hist_fp);
+}
+
 bool_t init_dopt(DoptT *d, MinfoT *minfo)
 {
     memset(d, 0, sizeof(*d));
@@ -259,11 +268,7 @@ bool_t do_dag_optimization(DoptT *d)
     if (!dopt_check_order(d, &consistent))
         return FALSE;
     if (!consistent) {
-        if (hist_fp != nullptr && m->mb != nullptr && m->mb->member.clazz != nullptr) {
-            fprintf(hist_fp, "DAG optimizer passed over (block order does not follow its links)\t{%s}{%s%s}\n",
-                    m->mb->member.clazz->name, m->mb->member.name, m->mb->member.signature);
-            fflush(hist_fp);
-        }
+        dopt_history_passed_over(m, "block order does not follow its links");
         d->attr |= DOPT_ATTR_SSA_REFUSED;
         return TRUE;
     }
@@ -299,6 +304,20 @@ struct pool_swap {
 
 enum class exit_kind { common, unchanged };
 
+// Why the first construction left the graph unusable, or null.
+const char *graph_refusal(uint32_t attr)
+{
+    if (attr & DOPT_ATTR_NO_REACHING_DEF)
+        return "no reaching definitions";
+    if (attr & DOPT_ATTR_HAS_JSR)
+        return "subroutines";
+    if (attr & DOPT_ATTR_LONG_INT_CONFLICT)
+        return "a slot read as long and as int";
+    if (attr & DOPT_ATTR_OUTSIDE_NUMBERING)
+        return "an operand outside the variable numbering";
+    return nullptr;
+}
+
 // Steps 4 to 13 of the driver, with the private pool in place. `ret` is the result on the
 // common exit; the answer tells which exit to take.
 exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret, bool &rewrite_began)
@@ -319,8 +338,8 @@ exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret, bool &rewrit
         bool testing = test_mode();
         if (!dopt_steps.quad_to_dag(&d))
             return exit_kind::common;
-        if (d.attr & (DOPT_ATTR_NO_REACHING_DEF | DOPT_ATTR_HAS_JSR | DOPT_ATTR_LONG_INT_CONFLICT |
-                      DOPT_ATTR_OUTSIDE_NUMBERING)) {
+        if (const char *why = graph_refusal(d.attr)) {
+            dopt_history_passed_over(m, why);
             ret = TRUE;
             return exit_kind::unchanged;
         }
@@ -328,12 +347,15 @@ exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret, bool &rewrit
             if (!dopt_steps.enssa(&d))
                 return exit_kind::common;
             if (d.attr & DOPT_ATTR_SSA_REFUSED) {
+                dopt_history_passed_over(m, "single assignment refused");
                 ret = TRUE;
                 return exit_kind::unchanged;
             }
-            if (!dopt_steps.sequence(&d))
+            // a step that declines the method (it writes its own history line) leaves it as it
+            // was, also when it stopped the sequence: nothing was written back yet
+            bool_t done = dopt_steps.sequence(&d);
+            if (!done && !(d.attr & DOPT_ATTR_SSA_REFUSED))
                 return exit_kind::common;
-            // a step may still decline the method before anything was written back
             if (d.attr & DOPT_ATTR_SSA_REFUSED) {
                 ret = TRUE;
                 return exit_kind::unchanged;
@@ -381,6 +403,7 @@ bool_t dag_optimization_driver(MinfoT *minfo)
     pool_swap pool{minfo, minfo->wsid_local, nullptr, false};
     exit_kind how = exit_kind::unchanged;
     if (minfo->n_bb > max_blocks || minfo->n_code > max_quadruples) {
+        dopt_history_passed_over(minfo, minfo->n_bb > max_blocks ? "more than 1000 blocks" : "more than 2000 quadruples");
         ret = TRUE;
     } else {
         pool.own = jit_wmem_init(4096, FALSE);

@@ -584,6 +584,8 @@ typedef struct dopt_local_var_t {
     struct dopt_local_var_t *next;
 } LvarT;
 
+// The compile history's line for a method the optimizer leaves as it was, with the reason.
+void dopt_history_passed_over(const MinfoT *m, const char *why);
 // A slot per definition; sets DOPT_ATTR_SSA_REFUSED when the method cannot be renamed.
 bool_t dopt_enssa_dag(DoptT *dopt);
 // One slot per group of values meeting at merges, with copies and ordering links as needed.

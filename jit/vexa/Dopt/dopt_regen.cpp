@@ -852,8 +852,12 @@ bool_t dopt_regenerate_dag(DoptT *d)
     if (r.n_cc > 0) {
         if (!alloc_tables(r) || !liveness(r))
             return FALSE;
-        if (!entries_are_headers(r))
+        if (!entries_are_headers(r)) {
+            // nothing was relinked yet: the method is left as it was
+            dopt_history_passed_over(d->minfo, "regeneration: a value enters a loop elsewhere than at its header");
+            d->attr |= DOPT_ATTR_SSA_REFUSED;
             return FALSE;
+        }
         if (d->regen_dag_tbl != nullptr)
             dopt_clear_hash_table(d->regen_dag_tbl, d);
         else if (!dopt_create_hash_table(d->n_dagn, &d->regen_dag_tbl, d))

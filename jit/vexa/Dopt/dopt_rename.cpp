@@ -564,6 +564,8 @@ bool order_member(dessa_state &s, DAGargT *def)
         if (interferes(s, use, def)) {
             // a word of a long value read past its redefinition: the method is left as it was
             if (is_long_word(use) || two_slots(type_darg(use))) {
+                if (!(d->attr & DOPT_ATTR_SSA_REFUSED))
+                    dopt_history_passed_over(d->minfo, "leaving single assignment: a long word read past its redefinition");
                 d->attr |= DOPT_ATTR_SSA_REFUSED;
                 continue;
             }

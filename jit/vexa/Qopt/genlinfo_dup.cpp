@@ -584,6 +584,8 @@ bool_t duplicate_loop_controllers(MinfoT *minfo, LinfoT *linfo, LattrT *a, int *
 bool_t deploy_entry_pad(MinfoT *minfo, LinfoT *linfo, LattrT *a)
 {
     BBattrT **bbt = minfo->bb_table;
+    // both shapes reach here with the level entered at its top, before any change of the pad
+    assert(a->ent_index == a->top_index);
     if (a->ent_index != a->top_index)
         return FALSE;
     BBattrT *old = bbt[a->ent_index];
@@ -881,15 +883,21 @@ bool_t do_dup_a_loop_controller(MinfoT *minfo, LinfoT *linfo)
         return TRUE;
     bbt[outer->top_index]->attr &= ~BBATTR_LOOP_REGION_TOP;
     bbt[outer->bot_index]->attr &= ~BBATTR_LOOP_REGION_BOTTOM;
+    // the region marks go back on the nest's current ends, also when a level stopped
+    auto mark_region = [&](bool_t ok) {
+        bbt[outer->top_index]->attr |= BBATTR_LOOP_REGION_TOP;
+        bbt[outer->bot_index]->attr |= BBATTR_LOOP_REGION_BOTTOM;
+        return ok;
+    };
     for (int32_t k = linfo->nest_level - 1; k >= 0; k--) {
         LattrT *a = level_at(linfo, k);
         if (is_a_dowhile_style_loop(minfo, a)) {
             if (!transform_a_dowhile_style_loop(minfo, linfo, a))
-                return FALSE;
+                return mark_region(FALSE);
         } else if (bbt[a->ent_index]->nest_level == a->nest && a->ent_index == a->top_index &&
                    is_a_while_style_loop(minfo, a)) {
             if (!transform_a_while_style_loop(minfo, linfo, a, &peculiar))
-                return FALSE;
+                return mark_region(FALSE);
             if ((linfo->attr & (LINFO_W_MMI_TP | LINFO_OTHER_0x100)) == (LINFO_W_MMI_TP | LINFO_OTHER_0x100) &&
                 k != linfo->nest_level - 1 && Is_movable_MMI_TP_loop(linfo)) {
                 const TPinfoT &tpi = minfo->transfer_point_info;
@@ -901,9 +909,7 @@ bool_t do_dup_a_loop_controller(MinfoT *minfo, LinfoT *linfo)
             bbt[a->ent_index]->attr |= BBATTR_ALIGN_BLOCK;
         }
     }
-    bbt[outer->top_index]->attr |= BBATTR_LOOP_REGION_TOP;
-    bbt[outer->bot_index]->attr |= BBATTR_LOOP_REGION_BOTTOM;
-    return TRUE;
+    return mark_region(TRUE);
 }
 
 void calc_bb_table_size_for_dup_loop_controller(MinfoT *minfo, int32_t *n_inc_bb, int32_t *n_inc_terminal,

@@ -4,6 +4,7 @@
 // before the first, the third and the last of these steps.
 #include "genlinfo.h"
 #include "jit_bcopt.h"
+#include "jit_hist.h"
 #include "jit_options.h"
 
 namespace {
@@ -23,6 +24,17 @@ uint32_t done(MinfoT *minfo)
 {
     jit_wmem_clear(minfo->wsid_local);
     return 0;
+}
+
+// The compile history says which method kept its loops untransformed.
+void note_duplication_failed(const MinfoT *minfo)
+{
+    const MethodBlock *mb = minfo->mb;
+    if (hist_fp == nullptr || mb == nullptr || mb->member.clazz == nullptr)
+        return;
+    fprintf(hist_fp, "Loops kept as built (controller duplication failed)\t{%s}{%s%s}\n", mb->member.clazz->name,
+            mb->member.name, mb->member.signature);
+    fflush(hist_fp);
 }
 
 void query_debug_options(bool after)
@@ -52,10 +64,11 @@ uint32_t construct_loops_bare(MinfoT *minfo)
     generate_dfs_list(minfo);
     if (copt("NDUPLPCNTR") || minfo->n_loops == 0)
         return done(minfo);
-    // A nest left half transformed must not be compiled: the failure goes to the caller, which
-    // compiles the method without these optimisations.
+    // A failed duplication is not the method's failure: every nest is transformed whole or left
+    // as built (each step checks what it needs before its first change), so the loops that were
+    // not transformed simply keep their shape and the compilation goes on.
     if (!transform_loop_structure(minfo))
-        return 1;
+        note_duplication_failed(minfo);
     check_loops(minfo, FALSE);
     return done(minfo);
 }

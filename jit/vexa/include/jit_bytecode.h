@@ -905,6 +905,9 @@ void free_miqueue(MIqueueT *q, MIainfoT *miainfo);
 // Parameter analysis and local-index conversion (mi_param.cpp).
 void parameter_analysis_on_bytecode_for_common_information(MIsinfoT *misinfo, MIainfoT *miainfo);
 void analyze_an_invocation_parameter_type(MIilistT *mp, MIainfoT *miainfo);
+// A call of a method of Object whose receiver is the caller's receiver becomes an ordinary
+// virtual call when the caller's class is not Object.
+void analyze_invokevirtualobject(MIilistT *mp, const struct method_summarized_info_t *caller);
 void parameter_analysis_for_lvar_table(MIilistT *mp, MIsinfoT *caller, MIainfoT *miainfo);
 void analysis_read_only_argument(MIilistT *mp, MIainfoT *miainfo);
 void generate_lvar_index_convert_table_on_bytecode(MIilistT *mp, MIsinfoT *caller, MIainfoT *miainfo);

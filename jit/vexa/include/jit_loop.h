@@ -68,8 +68,9 @@ typedef enum lattr_nest_information {
 struct methodinformation;
 
 // Loop construction: straightening by loops and branch reversal, the loop table, then the
-// controller duplication and loop pads. 0 on success (also when an option stopped the chain),
-// 1 when a step failed and the method is to be compiled without it.
+// controller duplication and loop pads. 0 on success (also when an option stopped the chain, and
+// when the duplication failed: the nests it did not transform keep their shape), 1 when the
+// straightening or the loop table failed.
 uint32_t construct_loops_bare(struct methodinformation *minfo);
 // The loop table of the current block graph; FALSE only when the depth-first list cannot be
 // rebuilt.
@@ -78,7 +79,7 @@ bool_t construct_loop_structure(struct methodinformation *minfo);
 // when the graph or the order cannot be built (the blocks keep their numbers).
 JIT_Result_type bb_straightening_basedon_scc(struct methodinformation *minfo);
 // While loops become guarded do-while loops, every transformed level gets its pads; FALSE when a
-// nest could not be transformed.
+// nest could not be transformed (it is then left as it was built).
 bool_t transform_loop_structure(struct methodinformation *minfo);
 // Zero-filled memory of loop construction: the local pool (temporary records) and the main pool
 // (records that outlive it). Never null: an exhausted pool leaves the compilation.

@@ -198,9 +198,7 @@ int dataflow_Q_arraycheck(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 int dataflow_Q_commoning(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 int dataflow_Q_bwd_copypropa(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 bool_t dag_optimization_driver(MinfoT *minfo);
-// The quadruple optimizer's DAG step: the driver, or, for a method whose options ask for the DAG
-// optimizer's transformations (not in the library yet), the compilation's exit with the
-// quadruple optimizer's step number, as every unbuilt pass leaves it.
+// The quadruple optimizer's DAG step: the DAG optimizer's driver with its whole sequence.
 bool_t dag_optimization_step(MinfoT *minfo);
 int dataflow_Q_explicit_nullcheck(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);
 bool_t coloring_driver(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr);

@@ -667,6 +667,10 @@ JIT_Result_type jit_compile_a_method_locked(MethodBlock *mb, void *method_unreso
     jit_ee_tmp_ext_t *rec = jit_tmp_ext(ee);
     jmp_buf env;
     rec->p_env = &env;
+    // One attempt at level 2: a failure lowers the level to 1 and ends the loop, so a method
+    // whose attempt failed stays interpreted (only a retry at the same level, which leaves the
+    // level as it was, makes another attempt). Passes that the method's shape defeats therefore
+    // decline and leave it unchanged instead of failing.
     intfast_t level = 2;
     volatile JIT_Result_type result = JIT_FAIL_RETURN;
     volatile int exit_value = 0;   // of an attempt that left through the exit point

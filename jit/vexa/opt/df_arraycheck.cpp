@@ -990,7 +990,10 @@ int dataflow_arraycheck(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
         w.d = &df[b];
         walk_block(w);
     });
-    if (vector_form || !w.found_fact)
+    // Over 64 array locals the per-block walk alone runs: its marks stand, and the pass is done.
+    if (vector_form)
+        return 0;
+    if (!w.found_fact)
         return 1;
 
     iterate(minfo, df, &g);

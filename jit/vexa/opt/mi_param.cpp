@@ -106,9 +106,32 @@ void parameter_analysis_on_bytecode_for_common_information(MIsinfoT *misinfo, MI
             continue;
         if (mp->_param_info == nullptr)
             analyze_an_invocation_parameter_type(mp, miainfo);
-        if (mp->_param_info->_n_param > 0)
+        if (mp->_param_info->_n_param > 0) {
             analysis_a_invocation_parameter_loader_on_bytecode(mp, misinfo, miainfo);
+            if (Get_invoke_op_milist(mp) == INVOKE_OP_VIRTUALOBJECT_QUICK)
+                analyze_invokevirtualobject(mp, misinfo);
+        }
     }
+}
+
+// A call of a method of Object on the caller's own receiver: the receiver's class is the
+// caller's, so unless that is Object itself the call is an ordinary virtual one.
+void analyze_invokevirtualobject(MIilistT *mp, const MIsinfoT *caller)
+{
+    assert(Get_invoke_op_milist(mp) == INVOKE_OP_VIRTUALOBJECT_QUICK);
+    const MIpinfoT *pi = mp->_param_info;
+    const MethodBlock *cmb = caller->_mb;
+    if (pi == nullptr || pi->_n_param == 0 || cmb == nullptr)
+        return;
+    uint16_t a = pi->_parameter_attr[0];
+    if (!(a & MIPATTR_LOCAL_LOAD) || (a & MIPATTR_CONSTANT) || pi->_param0_info._lvidx != 0)
+        return;
+    // local 0 holds the receiver only while the caller never stores into it
+    if (cmb->args_size == 0 || (cmb->member.access & ACC_STATIC) || (caller->_attr & MISATTR_UPDATES_RECEIVER))
+        return;
+    if (strcmp(cmb->member.clazz->name, "java/lang/Object") == 0)
+        return;
+    mp->_attr = (mp->_attr & ~MIIATTR_INVOKE_OP_MASK) | INVOKE_OP_VIRTUAL_QUICK_W;
 }
 
 void analysis_read_only_argument(MIilistT *mp, MIainfoT *miainfo)

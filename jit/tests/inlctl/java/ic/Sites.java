@@ -83,4 +83,11 @@ public class Sites implements Runnable {
     static Object fresh() { return new Object(); }
 
     static int unresolved(int x) { return Later.value(x); }
+
+    // calls of a method of Object, on the receiver and on another object
+    int selfHash() { return hashCode(); }
+
+    static int otherHash(Object o) { return o.hashCode(); }
+
+    int argHash(Object o) { return o.hashCode() + f; }
 }
