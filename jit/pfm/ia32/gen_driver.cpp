@@ -2,6 +2,7 @@
 // then a write pass into code memory of the size counted) or, with "LUMORA_ONEPASS_CODEGEN",
 // in one pass into memory sized by an estimate; the method's frame tables and back-patching.
 // The walk over the blocks is gen_dispatch.cpp's, the jumps between them gen_linkage.cpp's.
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -339,8 +340,13 @@ JIT_Result_type set_up(Emission &e)
     // A block's branch, its end jump and its linkage code's jump; a long compare-and-branch
     // jumps to its linkage twice.
     int patch_size = 4 * n_bb + minfo->n_jmp_table;
-    // Throw sites: a few per quadruple at most (null, bounds and store checks) and the entry's.
-    int n_throw = 4 * minfo->n_code + 4;
+    // Throw sites: a few per quadruple at most (null, bounds and store checks) and the entry's,
+    // the quadruples counted in the blocks (the method's running count is kept by hand).
+    int n_quads = 0;
+    for (int b = 0; b < n_bb; b++)
+        if (minfo->bb_table[b] != nullptr)
+            n_quads += (int)minfo->bb_table[b]->n_code;
+    int n_throw = 4 * std::max(n_quads, (int)minfo->n_code) + 4;
     size_t total = sizeof(CODEPTR) * 2 * n_bb + sizeof(BpatchT) * patch_size + sizeof(bblink) * n_bb +
                    sizeof(local_spill_table) * (minfo->nlocals + 1) + sizeof(test_and_throw) * n_throw + 64;
     e.pool = jit_wmem_init(total, TRUE);

@@ -726,7 +726,15 @@ void set_up(ud_du_run &r)
     r.is_exceptional = m->n_exception_handler_entry > 0 || m->n_jsr_entry > 0;
     r.live_info = static_cast<LIVEINFO **>(scratch(m, r.d, sizeof(LIVEINFO *) * (size_t)m->n_bb));
     memset(r.live_info, 0, sizeof(LIVEINFO *) * (size_t)m->n_bb);
-    auto *bytes = static_cast<LIVEINFO *>(scratch(m, r.d, (size_t)m->n_code + 1));
+    // One entry per instruction of the blocks walked, counted here rather than taken from the
+    // method's running instruction count, which the passes that edit blocks keep by hand.
+    int32_t total = 0;
+    for (int32_t b = 0; b < m->n_bb; b++) {
+        BBattrT *bb = m->bb_table[b];
+        if (bb->n_code != 0 && !Is_unreach_bbattr(bb))
+            total += (int32_t)bb->n_code;
+    }
+    auto *bytes = static_cast<LIVEINFO *>(scratch(m, r.d, (size_t)total + 1));
     int32_t used = 0;
     for (int32_t b = m->n_bb - 1; b >= 0; b--) {
         BBattrT *bb = m->bb_table[b];
@@ -735,7 +743,7 @@ void set_up(ud_du_run &r)
         r.live_info[b] = bytes + used;
         used += (int32_t)bb->n_code;
     }
-    assert(used <= m->n_code);
+    assert(used == total);
     r.is_loop_delete = nullptr;
     if (m->n_loops > 0)
         r.is_loop_delete = static_cast<uint64_t *>(scratch(m, r.d, sizeof(uint64_t) * (size_t)m->n_loops));

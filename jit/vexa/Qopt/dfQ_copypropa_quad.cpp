@@ -68,11 +68,6 @@ Desc rewrite_local(Walk &w, CattrT ca, data_unit *du, bool imm_free, bool list, 
         // width, so a float local in its place would be read as eight bytes.
         if (etype == TP_FLOAT && optype == TP_DOUBLE)
             return d;
-        // Likewise an int widened to a long: a long operand stays a long, whose high word the
-        // widening made (an int local in its place leaves the high word to whatever the
-        // two-address rewrite later puts there).
-        if (etype == TP_INT && optype == TP_LONG)
-            return d;
         const uint32_t opc = Get_OPC(ca);
         bool copy_to_wide = IS_QUADRUPLE_SIMPLE_COPY(opc) && two_word(Get_type_dunit(dest_cattr(ca)));
         if (!two_word(etype) || two_word(optype))

@@ -493,6 +493,10 @@ Next two_address_state2(LastPass &p, unsigned type)
         lvar_set_has(da->short_lifetime_lvar, da->nlocal_short_lifetime_lvar, data_dunit(d)) ||
         !same_local(pd, &old_s1) || (pd->unit.tag & 0xFFu) != (old_s1.unit.tag & 0xFFu) || shares_memop(pd))
         return Next::END;
+    // The producer writes d directly only when d has its type: an int read by a long operation
+    // (which widens it) must not be produced into the long's slots.
+    if (Get_type_dunit(d) != Get_type_dunit(&old_s1))
+        return Next::END;
     pd->unit = d->unit;
     QUAD(move).destination = old_s1;
     QUAD(move).source.s.first = *d;

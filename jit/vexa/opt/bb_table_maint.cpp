@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "jit_compile.h"
 #include "jit_frontend.h"
 #include "jit_loop.h"
 
@@ -132,6 +133,10 @@ void table_expansion(MinfoT *minfo, int32_t n_inc_bb, int32_t n_inc_exception_ta
 
 void relink_terminal_link(MinfoT *minfo, BBattrT *term_bb, int32_t new_index)
 {
+    // The terminal goes above the blocks a pass made, in the room the table expansion before it
+    // gave.
+    if (new_index < 0 || new_index >= minfo->bb_table_size)
+        jit_table_full(minfo, "blocks");
     for (int32_t i = 0; i < term_bb->n_bwd_entry; i++) {
         BBattrT *p = minfo->bb_table[term_bb->fwd_entry[i]];
         assert(p->n_fwd_entry == 1 && p->fwd_entry[0] == term_bb->bb_id);
