@@ -54,43 +54,9 @@ bool_t normalized_compare(uint32_t op, DAGexpT *a, DAGexpT *b, DAGexpT **out, Do
     return dopt_normalize_compare_exp(c, out, ltbl, d);
 }
 
-// Whether the machine's value of `e` is what the expression says over the integers whatever the
-// values of its variables: no arithmetic, or an array length (0 .. MAX) less a constant.
-bool is_wrap_free_exp(const DAGexpT *e, DoptT *d)
-{
-    if (!is_opr_exp(e) || is_constant_exp(e) || op_exp(e) == EXP_OP_ARRAYLENGTH)
-        return true;
-    if (op_exp(e) != EXP_OP_ADD || nterm_exp(e) != 2)
-        return false;
-    const DAGexpT *len = nullptr;
-    int64_t c = 1;
-    for (unsigned k = 0; k < 2; k++) {
-        const DAGexpT *t = a_term_exp(e, k);
-        if (is_constant_exp(t))
-            c = get_constant_exp_value(t, d);
-        else if (is_opr_exp(t) && op_exp(t) == EXP_OP_ARRAYLENGTH)
-            len = t;
-    }
-    return len != nullptr && c <= 0;
-}
-
-// A compared operand as an expression. A branch compares the operands' machine values: an
-// operand computed by arithmetic that may wrap (i + 1, p + q) stands as the variable its
-// definition makes, an unknown value of its own, since the sum over the integers may lie on the
-// other side of the comparison.
-bool_t compared_operand_exp(DAGargT *src, DAGexpT **out, DoptT *d)
-{
-    if (!dopt_darg_to_exp(src, out, ltbl, d))
-        return FALSE;
-    if (*out == nullptr || is_wrap_free_exp(*out, d) || !has_flow_def(src))
-        return TRUE;
-    if (!dopt_intern_variable(src->pred->to, ltbl, d))
-        return FALSE;
-    *out = dopt_pop_term(d);
-    return TRUE;
-}
-
-// The fact a compare-and-branch states on its taken branch, and the variables it is about.
+// The fact a compare-and-branch states on its taken branch, and the variables it is about. The
+// branch compares the operands' machine values: an operand computed by arithmetic that may wrap
+// stands as the variable it defines (the sum over the integers may lie on the other side).
 bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, DAGexpT **var_int, uint32_t *n_var_int, uint32_t room,
                                        DAGexpT **note_int, DoptT *d)
 {
@@ -109,17 +75,17 @@ bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, DAGexpT **var_int, uint32
         // one operand against zero (or null); a compare carrying two operands is not of this form
         if (dagn->n_src != 1 || !has_flow_def(&dagn->src[0]))
             return FALSE;
-        if (!compared_operand_exp(&dagn->src[0], &e1, d) || !dopt_zero_exp(&e2, ltbl, d))
+        if (!dopt_exact_darg_exp(&dagn->src[0], &e1, ltbl, d) || !dopt_zero_exp(&e2, ltbl, d))
             return FALSE;
     } else if (opc == OPC_ICMP2) {
         if (dagn->n_src < 2)
             return FALSE;
         if (has_flow_def(&dagn->src[0])) {
             other_side = has_flow_def(&dagn->src[1]);
-            if (!compared_operand_exp(&dagn->src[0], &e1, d) || !compared_operand_exp(&dagn->src[1], &e2, d))
+            if (!dopt_exact_darg_exp(&dagn->src[0], &e1, ltbl, d) || !dopt_exact_darg_exp(&dagn->src[1], &e2, ltbl, d))
                 return FALSE;
         } else if (has_flow_def(&dagn->src[1])) {
-            if (!compared_operand_exp(&dagn->src[1], &e1, d) || !compared_operand_exp(&dagn->src[0], &e2, d))
+            if (!dopt_exact_darg_exp(&dagn->src[1], &e1, ltbl, d) || !dopt_exact_darg_exp(&dagn->src[0], &e2, ltbl, d))
                 return FALSE;
             op = dopt_exchange_cmp_op(op);
         } else {

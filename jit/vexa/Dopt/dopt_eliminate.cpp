@@ -298,8 +298,12 @@ bool_t confirm_cond_trav_by_merge(DAGexpT *var, DAGexpT *cond, bool_t *hold, con
             *c.guard_exp = saved_guard;
             return TRUE;
         }
+        // a value entering from outside is the machine's (a start p + 9 may have wrapped); the
+        // value coming around stays the step's sum, which the loop's own facts speak about
         DAGexpT *val = nullptr, *f = nullptr;
-        if (!dopt_darg_to_exp(src, &val, EXP_TBL_TYPE_LOCAL, d))
+        bool around = (in->attr & DAGL_ATTR_BACKWARD) != 0;
+        if (!(around ? dopt_darg_to_exp(src, &val, EXP_TBL_TYPE_LOCAL, d)
+                     : dopt_exact_darg_exp(src, &val, EXP_TBL_TYPE_LOCAL, d)))
             return FALSE;
         if (val == nullptr) {
             *c.guard_exp = saved_guard;
@@ -312,7 +316,7 @@ bool_t confirm_cond_trav_by_merge(DAGexpT *var, DAGexpT *cond, bool_t *hold, con
             return TRUE;
         }
         ctx c2 = c;
-        c2.backward = (in->attr & DAGL_ATTR_BACKWARD) != 0;
+        c2.backward = around;
         PDGlinkT *cd = nullptr;
         for (PDGlinkT *l = m->pdgn->cd_pred; l != nullptr && cd == nullptr; l = l->next)
             if (l->to == pred->to && l->succ_idx == pred->succ_idx)

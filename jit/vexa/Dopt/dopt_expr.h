@@ -218,6 +218,13 @@ bool_t dopt_reform_exp(DAGexpT *jexp, DAGexpT **result, unsigned tbl_type, DoptT
 // required to lie within a magnitude that keeps the side's partial sums inside the int range, so
 // that the tests compute what the expression says. `*result` is `jexp` and those range tests, or
 // the constant 0 (never holds) when no magnitude does.
+// Whether the machine's value of `jexp` is what the expression says over the integers, whatever
+// the values of its variables: no arithmetic, or an array length (0 .. MAX) less a constant.
+bool dopt_is_wrap_free_exp(const DAGexpT *jexp, DoptT *dopt);
+// The value of `darg` as an expression that states the machine's value: its expansion when that
+// cannot wrap, else the variable its definition makes, an unknown value of its own (a branch on
+// i + 1 or p + q compares the wrapped sum, a loop started at p + 9 starts at the wrapped one).
+bool_t dopt_exact_darg_exp(DAGargT *darg, DAGexpT **result, unsigned tbl_type, DoptT *dopt);
 #define EXP_WRAP_ATOM_LIMIT ((int64_t)1 << 29)
 bool_t dopt_exclude_wrap_exp(DAGexpT *jexp, DAGexpT **result, unsigned tbl_type, DoptT *dopt);
 bool_t dopt_unsigned_sizecheck_exp(DAGexpT *jexp, DAGexpT **result, unsigned tbl_type, DoptT *dopt);

@@ -447,3 +447,35 @@ bool_t dopt_exclude_wrap_exp(DAGexpT *e, DAGexpT **result, unsigned tbl_type, Do
     return TRUE;
 }
 
+bool dopt_is_wrap_free_exp(const DAGexpT *e, DoptT *d)
+{
+    if (!is_opr_exp(e) || is_constant_exp(e) || op_exp(e) == EXP_OP_ARRAYLENGTH)
+        return true;
+    if (op_exp(e) != EXP_OP_ADD || nterm_exp(e) != 2)
+        return false;
+    const DAGexpT *len = nullptr;
+    int64_t c = 1;
+    for (unsigned k = 0; k < 2; k++) {
+        const DAGexpT *t = a_term_exp(e, k);
+        if (is_constant_exp(t))
+            c = get_constant_exp_value(t, d);
+        else if (is_opr_exp(t) && op_exp(t) == EXP_OP_ARRAYLENGTH)
+            len = t;
+    }
+    return len != nullptr && c <= 0;
+}
+
+bool_t dopt_exact_darg_exp(DAGargT *darg, DAGexpT **result, unsigned tbl_type, DoptT *d)
+{
+    if (!dopt_darg_to_exp(darg, result, tbl_type, d))
+        return FALSE;
+    DAGlinkT *in = darg->pred;
+    if (*result == nullptr || dopt_is_wrap_free_exp(*result, d) || in == nullptr || in->type != DAGL_TYPE_FLOW ||
+        in->to == nullptr)
+        return TRUE;
+    if (!dopt_intern_variable(in->to, tbl_type, d))
+        return FALSE;
+    *result = dopt_pop_term(d);
+    return TRUE;
+}
+

@@ -495,6 +495,23 @@ bool_t counter_cannot_wrap(LVinfoT *k, PDGitvlT *I, bool *steady, DAGexpT **need
     return TRUE;
 }
 
+// The initial value of `lv` as the machine computed it: `ini` when its sum cannot wrap, else the
+// variable that the entering source's definition makes; null when there is none.
+bool_t exact_initial_exp(LVinfoT *lv, DAGexpT **out, DoptT *d)
+{
+    *out = lv->ini;
+    if (lv->ini == nullptr || dopt_is_wrap_free_exp(lv->ini, d))
+        return TRUE;
+    *out = nullptr;
+    DAGnodeT *h = lv->header;
+    for (uint32_t s = 0; s < h->n_src; s++) {
+        DAGlinkT *l = h->src[s].pred;
+        if (l != nullptr && l->next == nullptr && !(l->attr & DAGL_ATTR_BACKWARD))
+            return dopt_exact_darg_exp(&h->src[s], out, ltbl, d);
+    }
+    return TRUE;
+}
+
 } // namespace
 
 bool_t dopt_analyze_loop_variable_itvl(PDGitvlT *I, DoptT *d)
@@ -531,16 +548,22 @@ bool_t dopt_analyze_loop_variable_itvl(PDGitvlT *I, DoptT *d)
             return FALSE;
         if (h == nullptr || get_type_exp(h) != EXP_TYPE_VAR)
             continue;
+        // the facts speak of the initial values the machine computed
+        DAGexpT *ini = nullptr, *counter_ini = nullptr;
+        if (!exact_initial_exp(lv, &ini, d) || !exact_initial_exp(counter, &counter_ini, d))
+            return FALSE;
+        if (ini == nullptr || counter_ini == nullptr)
+            continue;
         if (lv == counter) {
             DAGexpT *c = nullptr;
             uint32_t op = get_type_exp(lv->strd) == EXP_TYPE_CONST ? EXP_OP_GE : EXP_OP_LE;
-            ok = dopt_compare_exp(op, h, lv->ini, &c, ltbl, d) && dopt_assoc_needing_assertion_to_def(h, c, need, I, d);
+            ok = dopt_compare_exp(op, h, ini, &c, ltbl, d) && dopt_assoc_needing_assertion_to_def(h, c, need, I, d);
         } else if ((lv->attr & LVINFO_ATTR_LINEAR) && !(lv->attr & LVINFO_ATTR_COUNTER) && lv->var != nullptr &&
                    counter->var != nullptr) {
             DAGexpT *a = nullptr, *b = nullptr, *c = nullptr, *e = nullptr, *f = nullptr;
-            ok = dopt_subtract_exp(counter->var, counter->ini, &a, ltbl, d) &&
+            ok = dopt_subtract_exp(counter->var, counter_ini, &a, ltbl, d) &&
                  dopt_divide_exp(a, counter->strd, &b, ltbl, d) && dopt_multiply_exp(b, lv->strd, &c, ltbl, d) &&
-                 dopt_add_exp(c, lv->ini, &e, ltbl, d) && dopt_compare_exp(EXP_OP_EQ, lv->var, e, &f, ltbl, d) &&
+                 dopt_add_exp(c, ini, &e, ltbl, d) && dopt_compare_exp(EXP_OP_EQ, lv->var, e, &f, ltbl, d) &&
                  dopt_assoc_needing_assertion_to_def(h, f, need, I, d);
         }
         if (!ok)

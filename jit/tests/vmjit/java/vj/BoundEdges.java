@@ -30,6 +30,7 @@ public class BoundEdges {
     static int mirrored(int[] a, int n, int unused) { int s = 0; for (int i = 0; i < n; i++) s += a[n - 1 - i]; return s; }
     static int shifted(int[] a, int lo, int base) { int s = 0; for (int i = lo; i < lo + 4; i++) s += a[i - base]; return s; }
     static int sumLimit(int[] a, int p, int q) { for (int i = -1; i < p + q; i++) a[q - i + 0x20000000] = i; return p; }
+    static int startWrap(int[] a, int p, int q) { for (int i = p + 9; i < a.length; i++) a[p - i - 1] = i + q; return p; }
     static int rows(int[] a, int off, int n) {
         int s = 0;
         for (int r = 0; r < 3; r++)
@@ -66,20 +67,21 @@ public class BoundEdges {
         case 19: return shifted(t, p, q);
         case 20: return rows(t, p, q);
         case 21: return rowsStore(t, p, q);
-        default: return sumLimit(t, p, q);
+        case 22: return sumLimit(t, p, q);
+        default: return startWrap(t, p, q);
         }
     }
 
     static final String[] NAMES = {"window", "fillWindow", "nearMax", "nearMin", "quarter", "quarterStore", "offset",
         "down", "downWindow", "downTo", "stride2", "stride3", "stride3Down", "scaled", "inclusive", "nextTest",
-        "nextStore", "toLength", "mirrored", "shifted", "rows", "rowsStore", "sumLimit"};
+        "nextStore", "toLength", "mirrored", "shifted", "rows", "rowsStore", "sumLimit", "startWrap"};
 
     // Ordinary values, each row in bounds: the kernel's warm-up.
     static final int[][] HOT = {
         {0, 2, 5}, {1, 3, 6}, {2, -2147483640, -2147483632}, {3, 2147483640, 2147483647}, {4, -0x20000000, -0x20000000 + 10},
         {5, 0x20000000, 0x20000000 + 10}, {6, 4, 6}, {7, 9, 0}, {8, 1, 9}, {9, 10, 0}, {10, 0, 10}, {11, 1, 10},
         {12, 9, 0}, {13, 1, 3}, {14, 0, 9}, {15, -1, 10}, {16, -2, 10}, {17, 0, 0}, {18, 10, 0}, {19, 5, 3},
-        {20, 1, 3}, {21, 2, 7}, {22, 0x20000000, -0x20000000 + 5},
+        {20, 1, 3}, {21, 2, 7}, {22, 0x20000000, -0x20000000 + 5}, {23, 3, 0},
     };
 
     // Values near the ends of the range: wrapping sums, bounds and strides.
@@ -108,6 +110,7 @@ public class BoundEdges {
         {21, MAX - 1, 3}, {21, 0, 9}, {21, -1, 2}, {21, 5, 5}, {21, MIN, 4},
         {22, MIN + 2, -0x20000000}, {22, MAX, -0x20000000 + 3}, {22, -0x20000000 - 7, -0x20000000 + 2},
         {22, 0x40000000, 0x40000000}, {22, MIN, MIN},
+        {23, MAX - 1, 0}, {23, MAX - 8, 5}, {23, MIN, 0}, {23, 1, 0}, {23, MAX, MIN},
     };
 
     static String show(int[] a) {
