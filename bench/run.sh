@@ -6,6 +6,7 @@
 # checks that every run prints what the interpreting JVM prints, and prints one table.
 #
 #   bench/run.sh [-B build-dir] [-j jobs] [-t seconds] [name ...]
+#   bench/run.sh -k [-B build-dir] [-j jobs] [-t seconds] [kernel ...]
 #
 # Every benchmark of the list below runs unless names are given; -j runs that many benchmarks at
 # once (1 by default; the runs of one benchmark stay one after another), the table keeps the
@@ -19,15 +20,24 @@
 # bench/icount.c, built for the host with cc), which the load of the machine does not disturb.
 # A benchmark that reports "ns per call: X" on standard error (Crossings) gets the cost of one
 # call in the interpreting and the default vmrun runs and their ratio in the last columns.
+#
+# -k measures the loop kernels of bench/java/Kernels.java instead, per loop trip: each kernel
+# runs at two sizes on our VM under the default options and with NDOPT added, on the i386 JVM's
+# optimising compiler with SSE and with its x87 code (-XX:UseSSE=0), both compiling in the
+# foreground (-Xbatch) under the emulator, and as its C twin (bench/c/kernels.c, gcc -O2 -m32);
+# a cell is the difference of the guest instructions of the two sizes over the difference of
+# their trips (BENCH_TIME=insns is implied), and the row says whether the Java runs agree.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 jobs=1
+kernels=
 limit=${BENCH_LIMIT:-1800}
-usage() { echo "usage: bench/run.sh [-B build-dir] [-j jobs] [-t seconds] [name ...]" >&2; exit 2; }
+usage() { echo "usage: bench/run.sh [-k] [-B build-dir] [-j jobs] [-t seconds] [name ...]" >&2; exit 2; }
 [[ $limit =~ ^[0-9]+$ ]] || { echo "BENCH_LIMIT=$limit is not a number of seconds" >&2; exit 2; }
-while getopts "B:j:t:" o; do
+while getopts "B:j:t:k" o; do
     case $o in
+    k) kernels=1 ;;
     B) build=$(realpath -m "$OPTARG") ;;
     j) [[ $OPTARG =~ ^[1-9][0-9]*$ ]] || usage; jobs=$OPTARG ;;
     t) [[ $OPTARG =~ ^[0-9]+$ ]] || usage; limit=$OPTARG ;;
@@ -75,6 +85,7 @@ emu=$(command -v qemu-i386 || true)
 [ -x "$vmrun" ] || vmrun=
 
 now() { date +%s%N; }
+[ -z "$kernels" ] || BENCH_TIME=insns
 icount=
 if [ "${BENCH_TIME:-wall}" = insns ]; then
     icount=$build/bench/icount.so
@@ -123,6 +134,79 @@ per_call() {
 }
 ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 number() { [[ $1 =~ ^-?[0-9]+(\.[0-9]+)?$ ]]; }
+
+# The loop kernels (-k): name and the two sizes in trips.
+kernel_list=(
+    "sumLength 1000 3000"
+    "sumTo 1000 3000"
+    "reused 1000 3000"
+    "filter3 1000 3000"
+    "squares 1000 3000"
+    "squaresFloat 1000 3000"
+    "dot 1000 3000"
+    "recurrence 1000 3000"
+    "nbody 100 300"
+)
+kernel_reps=200   # the measured calls of Kernels.java and kernels.c at each size
+# insns OUT: the raw instruction count of a run that run() measured, or nothing
+insns() { awk '/^insns / { print $2 }' "$1.insns" 2>/dev/null; }
+# per_trip N1 N2 OUT1 OUT2 R1 R2: (count2 - count1) / (reps * (N2 - N1)), or what failed
+per_trip() {
+    local a b
+    number "$5" || { echo "$5"; return; }
+    number "$6" || { echo "$6"; return; }
+    a=$(insns "$3") b=$(insns "$4")
+    awk -v a="$a" -v b="$b" -v n=$((kernel_reps * ($2 - $1))) 'BEGIN { printf "%.1f", (b - a) / n }'
+}
+# kernel_row N NAME N1 N2: one kernel on every runtime at both sizes, one row of the table
+kernel_row() {
+    local n=$1 name=$2 n1=$3 n2=$4 out cells=() same=same tag cmd r1 r2 first=
+    out=$work/$n
+    local -A cmds=(
+        [dflt]="env -u LUMORA_COMPILEOPT $emu $vmrun $heap -cp $classes Kernels"
+        [ndopt]="env LUMORA_COMPILEOPT=NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD;NDOPT $emu $vmrun $heap -cp $classes Kernels"
+        [c2]="env VEXA_JVM32_NATIVE=0 $root/scripts/jvm32 -XX:-TieredCompilation -Xbatch $heap -cp $classes Kernels"
+        [x87]="env VEXA_JVM32_NATIVE=0 $root/scripts/jvm32 -XX:-TieredCompilation -XX:UseSSE=0 -Xbatch $heap -cp $classes Kernels"
+        [gcc]="$emu $kernels_c"
+    )
+    for tag in dflt ndopt c2 x87 gcc; do
+        cmd=${cmds[$tag]}
+        if [ -z "$vmrun" ] && [[ $tag = dflt || $tag = ndopt ]]; then cells+=(-); continue; fi
+        # shellcheck disable=SC2086 # the command is words
+        r1=$(run "$out.$tag.1" $cmd "$name" "$n1")
+        # shellcheck disable=SC2086
+        r2=$(run "$out.$tag.2" $cmd "$name" "$n2")
+        cells+=("$(per_trip "$n1" "$n2" "$out.$tag.1" "$out.$tag.2" "$r1" "$r2")")
+        [ "$tag" = gcc ] && continue
+        # the Java runs print the same results
+        if [ -z "$first" ]; then first=$out.$tag; continue; fi
+        for i in 1 2; do cmp -s "$first.$i" "$out.$tag.$i" || same=DIFFERENT; done
+    done
+    printf '%-13s %6s %6s %9s %9s %9s %9s %8s  %s\n' "$name" "$n1" "$n2" "${cells[@]}" "$same"
+}
+if [ -n "$kernels" ]; then
+    kernels_c=$build/bench/kernels
+    gcc -O2 -m32 -o "$kernels_c" "$root/bench/c/kernels.c" -lm || { echo "bench/c/kernels.c does not build" >&2; exit 1; }
+    printf '%-13s %6s %6s %9s %9s %9s %9s %8s  %s\n' kernel trips1 trips2 default NDOPT "jvm C2" "C2 x87" "gcc -O2" result
+    n=0
+    for k in "${kernel_list[@]}"; do
+        read -r name n1 n2 <<< "$k"
+        n=$((n + 1))
+        if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
+        while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+        kernel_row "$n" "$name" "$n1" "$n2" > "$work/$n.row" &
+    done
+    wait
+    for ((i = 1; i <= n; i++)); do
+        [ -f "$work/$i.row" ] && cat "$work/$i.row"
+    done
+    echo "guest instructions per loop trip: the difference of two runs of $kernel_reps calls each, at trips1 and"
+    echo "trips2 trips a call, over the difference of their trips (start-up, warm-up and calls cancel out);"
+    echo "default = our VM under the default options, NDOPT = the same with NDOPT added; jvm C2 = the i386"
+    echo "JVM with -XX:-TieredCompilation (SSE), C2 x87 = with -XX:UseSSE=0 as well, both with -Xbatch;"
+    echo "gcc -O2 = the C twin, gcc -O2 -m32; result: whether every Java run printed the same"
+    exit 0
+fi
 
 # bench_row N NAME ARGS...: runs one benchmark on every runtime and prints its row of the table
 bench_row() {

@@ -399,7 +399,7 @@ TEST_F(dopt_rename, ShrinkKeepsWrittenArgumentSlotsAndPacksTheRestAboveThem)
     EXPECT_EQ(interpret(&p.g.m).value, 9);
 }
 
-TEST_F(dopt_rename, PackingLetsAChainShareOneSlot)
+TEST_F(dopt_rename, PackingGivesADefinitionTheSlotOfAnOperandItReadsLast)
 {
     // t1 = a + b; t2 = t1 * 4; t3 = a - t2: b dies at t1, t1 at t2, a and t2 at t3; each node's
     // reads give their slots back before its definition takes one
@@ -423,11 +423,11 @@ TEST_F(dopt_rename, PackingLetsAChainShareOneSlot)
         if (n->n_dst > 0)
             slot.push_back(n->dst[0].info.idx);
     ASSERT_EQ(slot.size(), 5u);
-    // worked by hand: t1 takes the slot b left at t1 itself, t2 the one t1 left, t3 the one t2
-    // left (the most recently freed slot, pushed after a's)
+    // worked by hand: t1 takes the slot b left at t1 itself, t2 the one t1 left; at t3 both a
+    // and t2 die, t2's slot given back first, so t3 takes the slot of its first operand a
     EXPECT_EQ(slot[2], slot[1]);
     EXPECT_EQ(slot[3], slot[2]);
-    EXPECT_EQ(slot[4], slot[3]);
+    EXPECT_EQ(slot[4], slot[0]);
     // a is read again by t3: its slot is not handed out before
     EXPECT_NE(slot[0], slot[2]);
     ASSERT_TRUE(dopt_shrink_dag(&d, FALSE, TRUE));

@@ -790,8 +790,11 @@ bool pack(DoptT *d)
             return;
         // sources first: a value this node reads for the last time gives its slot back before
         // the node's definitions take theirs, so a definition can land in the slot of an operand
-        // (the two-address form then needs no copy in front of the operation)
-        for (uint32_t k = 0; k < n->n_src; k++) {
+        // (the two-address form then needs no copy in front of the operation). The last source
+        // gives its slot back first: the pool hands out the most recent slot, so a definition
+        // takes its first operand's slot where that one dies, x = x op y, and the other operand
+        // stays free to be read from memory by the operation itself.
+        for (uint32_t k = n->n_src; k-- > 0;) {
             DAGargT *a = &n->src[k];
             if (!is_local_var_darg(a) || a->pred == nullptr)
                 continue;
