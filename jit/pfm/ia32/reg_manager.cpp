@@ -1339,6 +1339,35 @@ void add_locals_of(const BBattrT *bb, std::vector<uint8_t> &set)
 
 bool in_set(const std::vector<uint8_t> &set, intptr_t n) { return n >= 0 && static_cast<size_t>(n) < set.size() && set[n]; }
 
+// The float and double locals a block's quadruples read, in order of first reading, with their
+// types (DATA_FLOAT or DATA_DOUBLE).
+void add_fp_sources_of(const BBattrT *bb, std::vector<OPINFO> &list)
+{
+    auto note = [&list](const data_unit *du) {
+        unsigned type = Get_type_dunit(du);
+        if (Get_memclass_dunit(du) != MC_LOCAL || (type != TP_FLOAT && type != TP_DOUBLE))
+            return;
+        OPINFO o{};
+        o.otype = OPTYPE_LOCAL;
+        o.dtype = type == TP_FLOAT ? DATA_FLOAT : DATA_DOUBLE;
+        o.data.offset = static_cast<intptr_t>(data_dunit(du));
+        for (const OPINFO &e : list)
+            if (e.data.offset == o.data.offset)
+                return;
+        list.push_back(o);
+    };
+    for (uint32_t k = 0; k < bb->n_code; k++) {
+        CattrT ca = bb->ca_table[k];
+        if (Get_REMOVED(ca))
+            continue;
+        unsigned shape = Get_UD_SHAPE(ca);
+        if (shape == UD_SINGLEOPRND || shape == UD_DOUBLEOPRND)
+            note(&QUAD(ca).source.s.first);
+        if (shape == UD_DOUBLEOPRND)
+            note(&QUAD(ca).source.s.second);
+    }
+}
+
 std::vector<uint8_t> locals_of_block(INSTATTR *ia, int bbidx)
 {
     std::vector<uint8_t> set;
@@ -1422,6 +1451,39 @@ int used_fp_cache_regs(INSTATTR *ia, int bbidx)
     return m;
 }
 
+namespace {
+
+// At the entry of an innermost loop: the float and double locals the loop reads whose values
+// enter it (live at the end of the block entering it) are loaded onto the x87 stack, up to four
+// values in all, so that the loop's first turn finds them where its later turns keep them.
+void preload_loop_fp_locals(INSTATTR *ia, int bbidx, int loop_id)
+{
+    BBattrT *from = block(ia, bbidx);
+    if (from == nullptr || (ia->minfo->method_attrib & MATTR_NO_LIVEVAR))
+        return;
+    std::vector<OPINFO> reads;
+    for (int b = 1; b < ia->minfo->n_bb - 1; b++) {
+        BBattrT *bb = block(ia, b);
+        if (in_valid_innermost_loop(bb) && bb->loop_id == loop_id)
+            add_fp_sources_of(bb, reads);
+    }
+    for (OPINFO &o : reads) {
+        if (ia->hw_fp_stack_top - ia->hw_fp_stack_bottom >= 4)
+            break;
+        if (query_fp_oprnd(ia, &o) >= 0 || !live_at_exit(ia, from, o.data.offset))
+            continue;
+        int p = ia->hw_fp_stack_top++;
+        fempty(ia, p);
+        gen_move_freg_local(ia, p, (int)o.data.offset, o.dtype == DATA_DOUBLE);
+        fent(ia, p) = o;   // loaded from its frame slot: valid and clean
+        fst(ia).used |= fbit(p);
+        fst(ia).in_use |= fbit(p);
+        fst(ia).valid |= fbit(p);
+    }
+}
+
+}  // namespace
+
 void flush_cache_innermost_loop(INSTATTR *ia, int bbidx, int target_bb)
 {
     (void)bbidx;
@@ -1446,6 +1508,7 @@ void flush_cache_innermost_loop(INSTATTR *ia, int bbidx, int target_bb)
             in_set(loop_locals, fent(ia, p).data.offset))
             fkeep |= fbit(p);
     _flush_fp_regs(ia, 0xFF & ~fkeep, 0, 0, 0, 1, bbidx);
+    preload_loop_fp_locals(ia, bbidx, t->loop_id);
 }
 
 void _exit_invalidate_dead_cache_regs(INSTATTR *ia, int is_last)
