@@ -109,10 +109,20 @@ void pop_top(INSTATTR *ia)
         reset_empty_x87(ia);
 }
 
-// Drops position p: exchanged with the top first when it is below it.
+// Drops position p: a value below the top that needs no store is overwritten by the top value
+// with a pop (fstp st(i)); a dirty local is exchanged with the top and stored.
 void evict(INSTATTR *ia, int p)
 {
     int top = ia->hw_fp_stack_top - 1;
+    if (p != top && !(holds_value(ia, p) && (ia->curr_fp_reg_status.dirty & pbit(p)))) {
+        _gen_move_fr_fr(ia, st_index(ia, p), FPR0, 1);   // fstp st(i)
+        clear_position(ia, p);
+        swap_positions(ia, p, top);
+        ia->hw_fp_stack_top--;
+        if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
+            reset_empty_x87(ia);
+        return;
+    }
     if (p != top) {
         _gen_xchg_fr_fr(ia, FPR0, st_index(ia, p));
         swap_positions(ia, p, top);
@@ -351,10 +361,27 @@ bool x87_store_cached(INSTATTR *ia, const OPINFO *soperand, void (*emit_fst)(INS
     if (soperand == nullptr || !is_op_local(soperand))
         return false;
     int p = query_fp_oprnd(ia, const_cast<OPINFO *>(soperand));
-    if (p < 0)
-        return false;
+    if (p < 0 && soperand->dtype != DATA_DOUBLE)
+        return false;   // a float's word moves as it is
     bool closed = close_fp_scope(ia);
-    if (p == ia->hw_fp_stack_top - 1) {
+    if (p < 0) {
+        // A double from its frame slot: fld, then fstp (two instructions for its two words).
+        x87_make_room(ia, 1, nullptr, nullptr);
+        gen_load_fp_top(ia, const_cast<OPINFO *>(soperand), 1);
+        emit_fst(ia, arg, 1);
+        clear_position(ia, --ia->hw_fp_stack_top);
+        if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
+            reset_empty_x87(ia);
+        reopen_fp_scope(ia, closed);
+        return true;
+    }
+    if (p == ia->hw_fp_stack_top - 1 && is_op_lastuse(soperand)) {
+        emit_fst(ia, arg, 1);   // the value's last use: fstp
+        clear_position(ia, p);
+        ia->hw_fp_stack_top--;
+        if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
+            reset_empty_x87(ia);
+    } else if (p == ia->hw_fp_stack_top - 1) {
         emit_fst(ia, arg, 0);
     } else if (ia->hw_fp_stack_top - ia->hw_fp_stack_bottom < 8) {
         _gen_move_fr_fr(ia, FPR0, st_index(ia, p), 0);   // fld st(i), then fstp

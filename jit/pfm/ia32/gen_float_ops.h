@@ -116,7 +116,8 @@ void x87_bind_top_exact(INSTATTR *ia, struct OPINFO *toperand, int is_double);
 int x87_load_bound(INSTATTR *ia, struct OPINFO *toperand, int is_double, void (*emit_fld)(INSTATTR *, const void *),
                    const void *arg);
 // When local soperand is cached in an x87 register, its value is stored by `emit_fst(ia, arg,
-// pop)` (fst, or fstp of a copy) and true is answered; false leaves the frame slot, which then
+// pop)` (fst; fstp at its last use or of a copy), and a double held in its frame slot only is
+// loaded and stored with a pop; true is then answered. False leaves a float's frame slot, which
 // holds the value, to the caller.
 bool x87_store_cached(INSTATTR *ia, const struct OPINFO *soperand, void (*emit_fst)(INSTATTR *, const void *, int pop),
                       const void *arg);

@@ -63,6 +63,37 @@ for spec in fstore:DWORD:1 dstore:QWORD:1 dnarrow:QWORD:0; do
     echo "$m: $want reload(s) after the $size rounding stores"
 done
 echo "vj.FloatStores: results stored without a reload, output the interpreter's"
+# vj.FloatLoops under the default options: float and double values stay in x87 registers from
+# one turn of a loop to the next. Between the loop's label and its backward jump (the last
+# jump of the method to a lower address) of the sums of squares (double, float), the dot product
+# and the scalar recurrence, no integer mov touches a frame slot (no value goes word by word
+# through an integer register), no fstp st(0) drops a value and every store into a frame slot
+# is a result's rounding, loaded again at once (no value leaves the stack); the output is the
+# reference runtime printed, kept in expect/FloatLoops.out.
+LUMORA_COMPILEOPT= LUMORA_DEBUGOPT="codegen{vj/FloatLoops}{*}" timeout -k 5 500 $vm -cp "$cp" vj.FloatLoops \
+    >"$tmp/FloatLoops.out" 2>"$tmp/FloatLoops.err" </dev/null || fail "FloatLoops: compiled run: $(head -5 "$tmp/FloatLoops.err")"
+program_output "$tmp/FloatLoops.out" code | cmp -s - "$(dirname "$0")/expect/FloatLoops.out" ||
+    fail "FloatLoops: output differs from the reference runtime's"
+for m in sumSq sumSqF dot recurrence; do
+    code $m FloatLoops
+    loop=$(awk -F'\t' 'function hex(s,    i, n) { sub(/^0x/, "", s); n = 0
+                                                for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+                                                return n }
+                        $2 ~ /^j[a-z]* 0x[0-9a-f]+$/ { split($2, w, " "); t = hex(w[2]); a = hex($1)
+                                                       if (t < a) { from = t; to = a } }
+                        { addr[NR] = hex($1); text[NR] = $2 }
+                        END { for (i = 1; i <= NR; i++) if (to > 0 && addr[i] >= from && addr[i] <= to) print text[i] }' \
+        "$tmp/$m.listing")
+    [ -n "$loop" ] || fail "$m: no loop found: $(cat "$tmp/$m.s")"
+    bad=$(echo "$loop" | grep -E '^mov .*PTR \[esp|^fstp st\(0\)$' | head -3)
+    [ -z "$bad" ] || fail "$m: in the loop '$bad': $loop"
+    # every store into a frame slot is a result's rounding, the value loaded again at once
+    spilled=$(echo "$loop" | awk '/^fstp [DQ]WORD PTR \[esp/ { s = $0; sub(/^fstp/, "fld", s); want = s; at = $0; next }
+                                  want != "" && $0 != want { print at } { want = "" }' | head -3)
+    [ -z "$spilled" ] || fail "$m: in the loop '$spilled' stores a value that leaves the x87 stack: $loop"
+    echo "$m: the loop keeps its values in x87 registers"
+done
+echo "vj.FloatLoops: loops without integer copies of floating words or pops, output the reference runtime's"
 # control <program> <method> <saves> <method words> <caller words>: the counts of fnstcw into the
 # frame, of fldcw from the run time's word and of fldcw from the frame in the method's code.
 control() {
