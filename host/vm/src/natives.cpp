@@ -551,6 +551,7 @@ uint64_t System_getenv(ExecEnv *ee, uint32_t *a) {
 
 // ----- Runtime -----
 uint64_t Runtime_halt(ExecEnv *ee, uint32_t *a) {
+    join_ended_threads();
     fflush(stdout);
     fflush(stderr);
 #ifdef VEXAVM_HAVE_JNI

@@ -32,6 +32,7 @@ struct VmThread {
     void *tid = nullptr;       // started with Tiravo: the thread's record in the layer
     void *sleep_mon = nullptr; // and the layer's monitor its sleeps wait on
     bool layer_started = false; // started by the layer, which frees its record itself
+    bool joinable = false;     // a POSIX thread the machine started: joined once it has ended
 };
 
 std::atomic<uint32_t> vm_lock_waiters;
@@ -57,6 +58,10 @@ int live_nondaemon;                 // Java threads started or attached, not dae
 VmThread *nondaemon_waiter;         // DestroyJavaVM waiting for them
 std::vector<VmThread *> class_init_waiters;
 bool kept_forever;
+// Threads the machine started whose Java life is over, not yet joined (under sched_lock). The
+// process must not end while one of them is still tearing itself down: an emulator that runs the
+// machine can fail in the middle of ending the process so (a "double free" at exit).
+std::vector<pthread_t> ended_threads;
 
 // Fields of java.lang.Thread the machine reads and writes.
 uint32_t off_eetop, off_daemon, off_interrupted;
@@ -457,6 +462,8 @@ void retire_thread(ExecEnv *ee) {
     drop_lock_id(ee);
     self = nullptr;
     pthread_mutex_lock(&sched_lock);
+    // listed before the machine is given up: whoever takes it next may be ending the process
+    if (t->joinable) ended_threads.push_back(pthread_self());
     release_locked(t);
     pthread_mutex_unlock(&sched_lock);
     if (t->tid && !t->layer_started) tiravo::free_self();
@@ -541,6 +548,16 @@ void wait_for_nondaemon_threads(ExecEnv *ee) {
     nondaemon_waiter = t;
     while (live_nondaemon > 0) park(t, 0);
     nondaemon_waiter = nullptr;
+    join_ended_threads();
+}
+
+void join_ended_threads() {
+    std::vector<pthread_t> ended;
+    pthread_mutex_lock(&sched_lock);
+    ended.swap(ended_threads);
+    pthread_mutex_unlock(&sched_lock);
+    // each of them has given the machine up and only frees its own records before it ends
+    for (pthread_t p : ended) pthread_join(p, nullptr);
 }
 
 // ----- monitors on the porting layer (started with Tiravo) ------------------------------------
@@ -903,11 +920,13 @@ uint64_t Thread_start0(ExecEnv *ee, uint32_t *a) {
         rc = t->tid ? 0 : -1;
         if (rc != 0) delete sa;
     } else {
+        // the threads that ended before are joined now, so that they do not pile up
+        join_ended_threads();
         pthread_attr_t attr;
         pthread_attr_init(&attr);
         pthread_attr_setstacksize(&attr, 16u << 20);
-        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
         pthread_t pt;
+        t->joinable = true;
         rc = pthread_create(&pt, &attr, thread_main, new StartArgs{nee});
         pthread_attr_destroy(&attr);
     }

@@ -26,7 +26,10 @@ void thread_bind(ExecEnv *ee, HObject *thread); // ee runs the Java thread `thre
 ExecEnv *attach_native_thread(size_t javaStack, const char *name, bool daemon, HObject *group); // null: failed
 bool make_thread_object(ExecEnv *ee, const char *name, bool daemon, HObject *group); // Thread of an attached thread
 void detach_thread(ExecEnv *ee);             // the end of a thread's Java life (joiners woken)
-void wait_for_nondaemon_threads(ExecEnv *ee);
+void wait_for_nondaemon_threads(ExecEnv *ee); // and joins the threads that ended
+// Joins the threads the machine started whose Java life is over (each has given the machine up
+// and only frees its own records); the process may end once they are gone.
+void join_ended_threads();
 
 void vm_enter(ExecEnv *ee);                  // take the machine lock (a thread that does not hold it)
 void vm_leave(ExecEnv *ee);                  // give it up (a thread going back to native code)
