@@ -1077,16 +1077,26 @@ std::vector<int32_t> spread(int n, uint32_t seed)
 }
 
 bool has(const std::string &d, const std::string &what) { return d.find(what) != std::string::npos; }
-// The table address of an indexed jump, `[reg*4+0x...]`. objdump prints an absolute displacement
-// of 2 GB or more as a negative one (`[reg*4-0x...]`), as it is where the code lies high.
+// The table address of an indexed jump, `mov reg,[reg*4+0x...]` followed by `jmp reg`. objdump
+// prints an absolute displacement of 2 GB or more as a negative one (`[reg*4-0x...]`), as it is
+// where the code lies high.
 bool scaled_table_address(const std::string &d, uint32_t &table) {
-    for (const char *form : {"*4+0x", "*4-0x"}) {
-        size_t at = d.find(form);
-        if (at == std::string::npos)
+    for (size_t line = 0; line < d.size();) {
+        size_t end = d.find('\n', line);
+        if (end == std::string::npos)
+            end = d.size();
+        std::string text = d.substr(line, end - line);
+        line = end + 1;
+        if (text.rfind("mov ", 0) != 0 || line >= d.size() || d.compare(line, 4, "jmp ") != 0)
             continue;
-        uint32_t v = static_cast<uint32_t>(std::stoul(d.substr(at + 5), nullptr, 16));
-        table = form[2] == '-' ? 0u - v : v;
-        return true;
+        for (const char *form : {"*4+0x", "*4-0x"}) {
+            size_t at = text.find(form);
+            if (at == std::string::npos)
+                continue;
+            uint32_t v = static_cast<uint32_t>(std::stoul(text.substr(at + 5), nullptr, 16));
+            table = form[2] == '-' ? 0u - v : v;
+            return true;
+        }
     }
     return false;
 }
