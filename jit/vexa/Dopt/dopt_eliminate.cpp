@@ -237,12 +237,16 @@ bool_t confirm_cond_trav_by_cd(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, b
         if (l == nullptr || l->to != cd_pred->to || l->succ_idx != cd_pred->succ_idx ||
             (l->attr & 1u) != (cd_pred->attr & 1u))
             return TRUE;
-        if (dopt_is_condition_implied(cond, a->cond, d)) {
-            *hold = *stop = TRUE;
+        if (a->need != nullptr && (c.use_itvl == nullptr || c.use_itvl != a->need_itvl))
             return TRUE;
-        }
-        if (!confirm_cond_trav_by_fme(var, cond, a->cond, hold, c, d))
+        DAGexpT *saved_guard = c.guard_exp != nullptr ? *c.guard_exp : nullptr;
+        *hold = dopt_is_condition_implied(cond, a->cond, d);
+        if (!*hold && !confirm_cond_trav_by_fme(var, cond, a->cond, hold, c, d))
             return FALSE;
+        if (*hold && !confirm_need(a, hold, c, d))
+            return FALSE;
+        if (!*hold && c.guard_exp != nullptr)
+            *c.guard_exp = saved_guard;
         *stop = *hold;
         return TRUE;
     });

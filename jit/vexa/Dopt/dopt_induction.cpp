@@ -392,11 +392,13 @@ bool small_constant(const DAGexpT *e, int64_t *v, DoptT *d)
     return *v > -0x40000000LL && *v < 0x40000000LL;
 }
 
-// The offset c of the counter's exit test from the header value: the test reads var + c. False
-// when no side of the test is the header value plus a constant. FALSE only when memory failed.
-bool_t test_offset(const LVinfoT *k, bool *found, int64_t *c, DoptT *d)
+// The offset c of the counter's exit test from the header value: the test reads var + c, its
+// source *side. False when no side of the test is the header value plus a constant. FALSE only
+// when memory failed.
+bool_t test_offset(const LVinfoT *k, bool *found, int64_t *c, DAGargT **side, DoptT *d)
 {
     *found = false;
+    *side = nullptr;
     DAGnodeT *t = k->cmp;
     for (uint32_t s = 0; s < t->n_src && s < 2 && !*found; s++) {
         if (!local_with_def(&t->src[s]))
@@ -405,6 +407,8 @@ bool_t test_offset(const LVinfoT *k, bool *found, int64_t *c, DoptT *d)
         if (!dopt_darg_to_exp(&t->src[s], &x, ltbl, d) || !dopt_subtract_exp(x, k->var, &off, ltbl, d))
             return FALSE;
         *found = small_constant(off, c, d);
+        if (*found)
+            *side = &t->src[s];
     }
     return TRUE;
 }
@@ -431,12 +435,14 @@ PDGnodeT *entry_predecessor(const PDGitvlT *I)
 // for c = 1 an initial value proved below the bound where the loop is entered (the entry test of
 // a loop turned upside down, ini < j, leaves room for one). Where that is not proved (a do-loop),
 // *need is that condition (with the start kept in the inner half of the range): the counter
-// cannot wrap where it holds, which a test in front of the loop can establish. FALSE only when
-// memory failed.
-bool_t counter_cannot_wrap(LVinfoT *k, PDGitvlT *I, bool *steady, DAGexpT **need, DoptT *d)
+// cannot wrap where it holds, which a test in front of the loop can establish. Where it cannot
+// wrap, neither does the tested var + c (source *tested of the exit test): every header value
+// leaves room for c. FALSE only when memory failed.
+bool_t counter_cannot_wrap(LVinfoT *k, PDGitvlT *I, bool *steady, DAGexpT **need, DAGargT **tested, DoptT *d)
 {
     *steady = false;
     *need = nullptr;
+    *tested = nullptr;
     if (!(k->attr & LVINFO_ATTR_SINGLE_EXIT) || k->ini == nullptr || k->var == nullptr || k->cmp == nullptr ||
         k->lim == nullptr)
         return TRUE;
@@ -448,7 +454,7 @@ bool_t counter_cannot_wrap(LVinfoT *k, PDGitvlT *I, bool *steady, DAGexpT **need
         return TRUE;
     bool found = false;
     int64_t c = 0;
-    if (!test_offset(k, &found, &c, d))
+    if (!test_offset(k, &found, &c, tested, d))
         return FALSE;
     if (!found || (up && c < 0) || (down && c > 0))
         return TRUE;
@@ -539,7 +545,12 @@ bool_t dopt_analyze_loop_variable_itvl(PDGitvlT *I, DoptT *d)
     bool_t ok = TRUE;
     bool steady = false;
     DAGexpT *need = nullptr;
-    if (counter != nullptr && !counter_cannot_wrap(counter, I, &steady, &need, d))
+    DAGargT *tested = nullptr;
+    if (counter != nullptr && !counter_cannot_wrap(counter, I, &steady, &need, &tested, d))
+        return FALSE;
+    // the exit test compared var + c exactly: its facts speak of the sum itself
+    if ((steady || need != nullptr) && tested != nullptr &&
+        !dopt_assoc_exact_branch_assertion(counter->cmp, tested, need, I, d))
         return FALSE;
     for (uint32_t k = 0; k < I->n_lvinfo && (steady || need != nullptr); k++) {
         LVinfoT *lv = I->lvinfo[k];
