@@ -622,6 +622,102 @@ TEST_F(dopt_loopvar, CounterFactsOnlyWhereTheCounterCannotWrap)
     }
 }
 
+// An expression's value over the integers (no wrapping); *ok goes false on anything unknown or
+// on an operation this model does not know.
+int64_t eval_wide(const DAGexpT *e, const Env &env, bool *ok)
+{
+    if (get_type_exp(e) == EXP_TYPE_CONST || get_type_exp(e) == EXP_TYPE_VAR)
+        return eval(e, env, ok);
+    uint32_t n = nterm_exp(e);
+    std::vector<int64_t> t(n);
+    for (uint32_t i = 0; i < n; i++)
+        t[i] = eval_wide(a_term_exp(e, i), env, ok);
+    int64_t s = 0;
+    switch (op_exp(e)) {
+    case EXP_OP_ADD: for (int64_t x : t) s += x; return s;
+    case EXP_OP_SUB: s = t[0]; for (uint32_t i = 1; i < n; i++) s -= t[i]; return s;
+    case EXP_OP_NEG: return -t[0];
+    case EXP_OP_LOGAND: case EXP_OP_CAND: for (int64_t x : t) if (x == 0) return 0; return 1;
+    case EXP_OP_LOGNOT: return t[0] == 0;
+    case EXP_OP_EQ: return t[0] == t[1];
+    case EXP_OP_NE: return t[0] != t[1];
+    case EXP_OP_LT: return t[0] < t[1];
+    case EXP_OP_LE: return t[0] <= t[1];
+    case EXP_OP_GT: return t[0] > t[1];
+    case EXP_OP_GE: return t[0] >= t[1];
+    default: *ok = false; return 0;
+    }
+}
+
+// The exit test's facts read the tested sum i + c over the integers (not as the variable its
+// definition makes) only where the counter cannot wrap: outright, or under the condition tested
+// in front of the loop. The oracle is the loop run as the machine runs it: at every header value
+// it takes (where a fact's condition holds), the fact along the outcome the machine's 32-bit
+// compare chose holds over the integers.
+TEST_F(dopt_loopvar, ExitTestFactsReadTheSumOnlyWhereTheCounterCannotWrap)
+{
+    struct Case {
+        CountCase c;
+        bool sum_read; // some fact about the counter reads its tested sum
+    };
+    const int32_t max = INT32_MAX;
+    const Case cases[] = {
+        {{"top i + 1 < n from 0", 0, 10, 1, Form::inc_lt, false, false, true}, true},
+        {{"do-loop i + 1 < n from 0", 0, 10, 1, Form::inc_lt, false, true, true}, true},
+        {{"top i + 1 < n from an unknown start", 4, 9, 1, Form::inc_lt, true, false, true}, true},
+        // tested two past the header value: a start not known to leave room for two gives none
+        {{"do-loop i + 1 < n from an unknown start", 4, 9, 1, Form::inc_lt, true, true, true}, false},
+        {{"do-loop i < n from an unknown start", 4, 9, 1, Form::lt, true, true, true}, true},
+        {{"do-loop i + 1 < n from INT_MAX - 1", max - 1, 5, 1, Form::inc_lt, false, true, true}, false},
+        {{"do-loop i + 1 < n from INT_MAX", max, 5, 1, Form::inc_lt, false, true, true}, false},
+    };
+    for (const Case &k : cases) {
+        const CountCase &c = k.c;
+        SCOPED_TRACE(c.name);
+        Prog p(4, 4);
+        counted_loop(p, c);
+        DoptT d;
+        analyze(d, p);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(d.n_itvl_btmup, 1u);
+        PDGitvlT *I = d.itvl_btmup[0];
+        LVinfoT *counter = nullptr;
+        for (uint32_t j = 0; j < I->n_lvinfo; j++)
+            if (I->lvinfo[j]->attr & LVINFO_ATTR_COUNTER)
+                counter = I->lvinfo[j];
+        ASSERT_NE(counter, nullptr);
+        ASSERT_NE(counter->var, nullptr);
+        std::vector<int32_t> hs = header_values(c, 64);
+        int reading = 0;
+        for (DAGasrtT *a : assertions(d)) {
+            if (a->var != counter->var || a->cd_pred == nullptr)
+                continue;
+            bool ok = true;
+            Env env;
+            env[def_exp(counter->var)] = hs[0];
+            eval_wide(a->cond, env, &ok);
+            if (!ok)
+                continue; // a fact about the variable of the tested sum
+            reading++;
+            bool need = a->need == nullptr || eval(a->need, Env{}, &ok) != 0;
+            ASSERT_TRUE(ok);
+            for (size_t t = 0; t < hs.size() && need; t++) {
+                // the branch jumps out of a loop tested on top, back into one tested at the bottom
+                bool go = t + 1 < hs.size() || hs.size() == 64;
+                bool taken = c.bottom ? go : !go;
+                if (taken != (a->cd_pred->succ_idx == 1))
+                    continue;
+                env[def_exp(counter->var)] = hs[t];
+                EXPECT_NE(eval_wide(a->cond, env, &ok), 0) << "header value " << hs[t];
+                ASSERT_TRUE(ok);
+            }
+        }
+        EXPECT_EQ(reading > 0, k.sum_read);
+        finish(d);
+    }
+}
+
 // 1: i=0 n=.. k=..     2: if i >= n goto 6     3: if <test> goto 5     4: (falls into 5)
 // 5: i=i+1; goto 2     6: return i
 // The compare of block 3 controls block 4 (fall-through, label 0), which is in the loop.
