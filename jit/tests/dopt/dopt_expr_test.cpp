@@ -2,6 +2,7 @@
 // algebra, comparisons, substitution, variable elimination and reforms checked against an
 // evaluator of the expression records written here (32-bit wrapping arithmetic, truncating
 // division, signed and unsigned comparisons) over small and extreme integer values.
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -727,6 +728,73 @@ TEST_F(dopt_expr, BoundPairsBecomeOneUnsignedTest)
     EXPECT_EQ(fold(e2), e2);
     DAGexpT *e3 = cand(cmp(EXP_OP_AE, i, zero), cmp(EXP_OP_LT, i, len));
     EXPECT_EQ(fold(e3), e3);
+}
+
+// The value of an expression over the integers (no wrapping): sums, differences, negations,
+// products, signed comparisons and conjunctions of them.
+int64_t exact_value(const DAGexpT *e, const std::map<const DAGargT *, int32_t> &env)
+{
+    if (get_type_exp(e) == EXP_TYPE_CONST)
+        return e->info.val;
+    if (get_type_exp(e) == EXP_TYPE_VAR)
+        return env.at(e->info.var.def);
+    unsigned n = nterm_exp(e);
+    auto v = [&](unsigned k) { return exact_value(a_term_exp(e, k), env); };
+    int64_t r = 0;
+    switch (op_exp(e)) {
+    case EXP_OP_ADD: for (unsigned k = 0; k < n; k++) r += v(k); return r;
+    case EXP_OP_SUB: r = v(0); for (unsigned k = 1; k < n; k++) r -= v(k); return r;
+    case EXP_OP_MUL: r = 1; for (unsigned k = 0; k < n; k++) r *= v(k); return r;
+    case EXP_OP_NEG: return -v(0);
+    case EXP_OP_LOGAND:
+    case EXP_OP_CAND: for (unsigned k = 0; k < n; k++) if (!v(k)) return 0; return 1;
+    case EXP_OP_EQ: return v(0) == v(1);
+    case EXP_OP_NE: return v(0) != v(1);
+    case EXP_OP_LT: return v(0) < v(1);
+    case EXP_OP_LE: return v(0) <= v(1);
+    case EXP_OP_GT: return v(0) > v(1);
+    case EXP_OP_GE: return v(0) >= v(1);
+    default: ADD_FAILURE() << "operator " << op_exp(e); return 0;
+    }
+}
+
+TEST_F(dopt_expr, GuardTestsComputeTheirSumsWithoutWrapping)
+{
+    // guards over x, y, z as a versioned loop's would read; each with the range tests added is
+    // evaluated in 32 bits (the model) against the guard over the integers, on values at the
+    // ends of the range and on ordinary ones
+    struct Row { const char *what; DAGexpT *guard; };
+    const Row rows[] = {
+        {"x + y <= z", cmp(EXP_OP_LE, add(x, y), z)},
+        {"x + 5 >= 0", cmp(EXP_OP_GE, add(x, c(5)), c(0))},
+        {"x - y < z + 7", cmp(EXP_OP_LT, sub(x, y), add(z, c(7)))},
+        {"3x + y >= z", cmp(EXP_OP_GE, add(mul(c(3), x), y), z)},
+        {"x + y + z > 100 and x <= y", cand(cmp(EXP_OP_GT, add(add(x, y), z), c(100)), cmp(EXP_OP_LE, x, y))},
+        {"x <= y", cmp(EXP_OP_LE, x, y)},
+    };
+    const int32_t vals[] = {INT32_MIN, INT32_MIN + 1, -0x40000000, -0x20000001, -0x20000000, -5, -1, 0, 1, 5,
+                            0x20000000, 0x20000001, 0x40000000, INT32_MAX - 5, INT32_MAX};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        DAGexpT *tests = run([&](DAGexpT **r) { return dopt_exclude_wrap_exp(row.guard, r, L, &d); });
+        for (int32_t vx : vals)
+            for (int32_t vy : vals)
+                for (int32_t vz : vals) {
+                    Model m;
+                    m.env = {{&defs[0], vx}, {&defs[1], vy}, {&defs[2], vz}};
+                    bool exact = exact_value(row.guard, m.env) != 0;
+                    bool small = std::abs((int64_t)vx) <= 5 && std::abs((int64_t)vy) <= 5 && std::abs((int64_t)vz) <= 5;
+                    if (m.eval(tests) != 0) {
+                        ASSERT_TRUE(exact) << vx << " " << vy << " " << vz << ": the tests pass, the guard fails";
+                    } else if (small) {
+                        ASSERT_FALSE(exact) << vx << " " << vy << " " << vz << ": an ordinary value refused";
+                    }
+                }
+    }
+    // a comparison of single values needs no test; one whose constant leaves no room never holds
+    EXPECT_EQ(run([&](DAGexpT **r) { return dopt_exclude_wrap_exp(rows[5].guard, r, L, &d); }), rows[5].guard);
+    DAGexpT *tight = intern(EXP_OP_GE, {c(0), intern(EXP_OP_ADD, {x, c(INT32_MAX)})});
+    EXPECT_TRUE(is_const(run([&](DAGexpT **r) { return dopt_exclude_wrap_exp(tight, r, L, &d); }), 0));
 }
 
 // ---------------------------------------------------------------------------------------

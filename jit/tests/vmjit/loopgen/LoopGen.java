@@ -82,10 +82,15 @@ public class LoopGen {
         String step = up ? (stride == 1 ? "i++" : "i += " + stride) : (stride == 1 ? "i--" : "i -= " + stride);
         boolean nested = r.nextInt(5) == 0;
         String i = nested ? "(i + r)" : "i";
+        // sometimes a second variable j stepping along with the counter, which the second access
+        // reads (the first always moves with i, so every trip still moves an index)
+        boolean second = r.nextInt(4) == 0;
+        int jstride = new int[] {1, -1, 2, -2, 3}[r.nextInt(5)];
+        String jinit = start().replace("i", "0");
         List<String> body = new ArrayList<>();
-        int accesses = 1 + r.nextInt(2);
+        int accesses = second ? 2 : 1 + r.nextInt(2);
         for (int n = 0; n < accesses; n++) {
-            String x = index(i), arr = n == 0 ? "a" : "b";
+            String x = index(n == 1 && second ? "j" : i), arr = n == 0 ? "a" : "b";
             body.add(r.nextBoolean() ? "s += " + arr + "[" + x + "];" : arr + "[" + x + "] = i + " + n + ";");
         }
         out.append("    static int m").append(k).append("(int[] a, int[] b, int p, int q) {\n        int s = 0;\n");
@@ -94,8 +99,13 @@ public class LoopGen {
             out.append("        for (int r = 0; r < 2; r++)\n");
             indent = "            ";
         }
-        out.append(indent).append("for (int i = ").append(start()).append("; ").append(lhs).append(' ').append(test)
-           .append(' ').append(limit()).append("; ").append(step).append(") {\n");
+        out.append(indent).append("for (int i = ").append(start());
+        if (second)
+            out.append(", j = ").append(jinit);
+        out.append("; ").append(lhs).append(' ').append(test).append(' ').append(limit()).append("; ").append(step);
+        if (second)
+            out.append(", j += ").append(jstride);
+        out.append(") {\n");
         for (String b : body)
             out.append(indent).append("    ").append(b).append('\n');
         out.append(indent).append("}\n        return s;\n    }\n");
