@@ -261,7 +261,9 @@ TEST_F(dopt_check, ProofPastTheBudgetIsRefused)
 // an array of 3, and a loop tested at its bottom (do { a[i]; i++ } while (i < a.length)) whose
 // first trip runs with i = 10 over 10 elements: the test's fact does not cover the first trip.
 // The checks that cannot fail go without a guard: i running from 0 while below the array's
-// length, tested at the top (the facts, the loop variables and the prover all take part).
+// length, tested at the top (the facts, the loop variables and the prover all take part), and
+// the same loop tested at its bottom from 0 over 10 elements (the first trip reads a[0], every
+// later one an i whose i < a.length the test on the back edge states).
 TEST_F(dopt_check, ChecksThatCanFailStay)
 {
     struct Case {
@@ -277,7 +279,7 @@ TEST_F(dopt_check, ChecksThatCanFailStay)
         {"index 5 against 3 elements", 3, 4, 5, false},
         {"i < a.length against a", 10, 4, -1, true},
         {"do-while from 10 below a.length of 10", 10, 4, -1, false, 10, true},
-        {"do-while from 0 below a.length", 10, 4, -1, false, 0, true},
+        {"do-while from 0 below a.length", 10, 4, -1, true, 0, true},
         {"do { a[i] } while (i++ < a.length)", 10, 4, -1, false, 0, true, true},
     };
     for (const Case &c : cases) {

@@ -205,6 +205,21 @@ int64_t table_count(const CountCase &c)
     }
 }
 
+// A constant load of v; a value beyond the 16 bits of a literal operand goes into the
+// quadruple's immediate (an indexed literal).
+void load_constant(Prog &p, int b, uint16_t slot, int32_t v)
+{
+    if (v >= -0xffff && v <= 0xffff) {
+        p.iconst(b, slot, v);
+        return;
+    }
+    data_unit u{};
+    u.unit.tag = (uint16_t)(MC_IdxLITERAL | (TP_INT << 4));
+    CattrT q = p.quad(OPC_ICONST, lv(slot), {u});
+    QUAD(q).imm.imm32 = (uint32_t)v;
+    p.put(b, q);
+}
+
 // Slots: 0 i, 1 n, 2 s, 3 x (the tested value when it is not i itself).
 //   top:    1: i=a n=.. s=0     2: [x=i+1] if !cont goto 4     3: s=s+3 i=i+step; goto 2    4: return s
 //   bottom: 1: i=a n=.. s=0     2: s=s+3 i=i+step [x=i+1]; if cont goto 2     3: return s
@@ -237,8 +252,8 @@ void counted_loop(Prog &p, const CountCase &c)
         p.op(1, 0, lit(c.a), OPB_AND, lit(0xffff));
         p.op(1, 1, lit(c.n), OPB_AND, lit(0xffff));
     } else {
-        p.iconst(1, 0, c.a);
-        p.iconst(1, 1, c.n);
+        load_constant(p, 1, 0, c.a);
+        load_constant(p, 1, 1, c.n);
     }
     p.iconst(1, 2, 0);
     int body = c.bottom ? 2 : 3;
@@ -499,6 +514,208 @@ void expect_means(const DAGexpT *cond, const DAGexpT *x, const DAGexpT *y, std::
                 continue;
             EXPECT_EQ(r != 0, truth(a, b)) << a << " " << b;
         }
+}
+
+// The header values a counted loop takes, run as the machine runs it (32-bit wrapping), up to
+// `room` trips.
+std::vector<int32_t> header_values(const CountCase &c, int room)
+{
+    auto step = [&](int32_t v) { return (int32_t)((uint32_t)v + (uint32_t)c.step); };
+    std::vector<int32_t> v;
+    int32_t h = c.a;
+    for (int k = 0; k < room; k++) {
+        v.push_back(h);
+        int32_t i = c.bottom ? step(h) : h;
+        int32_t x = c.form == Form::inc_lt ? (int32_t)((uint32_t)i + 1u) : i;
+        bool go = false;
+        switch (c.form) {
+        case Form::lt: case Form::gt_swap: case Form::inc_lt: go = x < c.n; break;
+        case Form::le: go = x <= c.n; break;
+        case Form::ne: go = x != c.n; break;
+        case Form::eq: go = x == c.n; break;
+        case Form::gt: go = x > c.n; break;
+        case Form::ge: go = x >= c.n; break;
+        }
+        if (!go)
+            break;
+        h = step(h);
+    }
+    return v;
+}
+
+// The counter's facts (its header value stays on the side of its start that it moves to) are
+// stated only where it cannot wrap around: outright when the test and the start leave room, under
+// the condition start < bound (tested in front of the loop) where only a do-loop's unknown start
+// could leave none, and not at all where it wraps. The oracle is the loop run as the machine runs
+// it: every fact stated outright holds for every header value the loop takes; a conditional one
+// holds for all of them wherever its condition holds; where the counter wraps, no fact is stated
+// outright and the condition of a conditional one is false.
+TEST_F(dopt_loopvar, CounterFactsOnlyWhereTheCounterCannotWrap)
+{
+    enum class Facts { outright, needing, none };
+    struct Case {
+        CountCase c;
+        Facts want;
+    };
+    const int32_t max = INT32_MAX, min = INT32_MIN;
+    const Case cases[] = {
+        {{"top i < n near the top", max - 3, max, 1, Form::lt, false, false, true}, Facts::outright},
+        {{"do-loop i < n from 0", 0, 10, 1, Form::lt, false, true, true}, Facts::outright},
+        {{"do-loop i + 1 < n from 0", 0, 10, 1, Form::inc_lt, false, true, true}, Facts::outright},
+        {{"do-loop i < n from INT_MAX", max, 5, 1, Form::lt, false, true, true}, Facts::none},
+        {{"do-loop i + 1 < n from INT_MAX - 1", max - 1, 5, 1, Form::inc_lt, false, true, true}, Facts::none},
+        {{"do-loop i < n from an unknown start", 4, 9, 1, Form::lt, true, true, true}, Facts::needing},
+        {{"top i + 1 < n from an unknown start", 4, 9, 1, Form::inc_lt, true, false, true}, Facts::needing},
+        {{"down do-loop i > n from INT_MIN", min, -5, -1, Form::gt, false, true, true}, Facts::none},
+        {{"down i >= 2", 9, 2, -1, Form::ge, false, false, true}, Facts::outright},
+        {{"down do-loop i >= n from INT_MIN", min, -5, -1, Form::ge, false, true, true}, Facts::none},
+        {{"top i <= INT_MAX", max - 2, max, 1, Form::le, false, false, true}, Facts::none},
+    };
+    for (const Case &k : cases) {
+        const CountCase &c = k.c;
+        SCOPED_TRACE(c.name);
+        Prog p(4, 4);
+        counted_loop(p, c);
+        DoptT d;
+        analyze(d, p);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(d.n_itvl_btmup, 1u);
+        PDGitvlT *I = d.itvl_btmup[0];
+        LVinfoT *counter = nullptr;
+        for (uint32_t j = 0; j < I->n_lvinfo; j++)
+            if (I->lvinfo[j]->attr & LVINFO_ATTR_COUNTER)
+                counter = I->lvinfo[j];
+        ASSERT_NE(counter, nullptr);
+        ASSERT_NE(counter->var, nullptr);
+        std::vector<int32_t> hs = header_values(c, 64);
+        bool wraps = false;
+        for (int32_t h : hs)
+            wraps = wraps || (c.step > 0 ? h < c.a : h > c.a);
+        int outright = 0, needing = 0;
+        for (DAGasrtT *a : assertions(d)) {
+            if (a->var != counter->var || a->cd_pred != nullptr || a->dom != nullptr)
+                continue;
+            bool ok = true, need = true;
+            if (a->need != nullptr) {
+                needing++;
+                EXPECT_EQ(a->need_itvl, I);
+                need = eval(a->need, Env{}, &ok) != 0;
+                ASSERT_TRUE(ok);
+                EXPECT_FALSE(need && wraps) << "the condition lets a wrapping counter through";
+            } else {
+                outright++;
+                EXPECT_FALSE(wraps) << "a fact of a wrapping counter";
+            }
+            for (int32_t h : hs) {
+                if (!need)
+                    break;
+                Env env;
+                env[def_exp(counter->var)] = h;
+                EXPECT_NE(eval(a->cond, env, &ok), 0) << "header value " << h;
+                ASSERT_TRUE(ok);
+            }
+        }
+        EXPECT_EQ(outright > 0, k.want == Facts::outright);
+        EXPECT_EQ(needing > 0, k.want == Facts::needing);
+        finish(d);
+    }
+}
+
+// An expression's value over the integers (no wrapping); *ok goes false on anything unknown or
+// on an operation this model does not know.
+int64_t eval_wide(const DAGexpT *e, const Env &env, bool *ok)
+{
+    if (get_type_exp(e) == EXP_TYPE_CONST || get_type_exp(e) == EXP_TYPE_VAR)
+        return eval(e, env, ok);
+    uint32_t n = nterm_exp(e);
+    std::vector<int64_t> t(n);
+    for (uint32_t i = 0; i < n; i++)
+        t[i] = eval_wide(a_term_exp(e, i), env, ok);
+    int64_t s = 0;
+    switch (op_exp(e)) {
+    case EXP_OP_ADD: for (int64_t x : t) s += x; return s;
+    case EXP_OP_SUB: s = t[0]; for (uint32_t i = 1; i < n; i++) s -= t[i]; return s;
+    case EXP_OP_NEG: return -t[0];
+    case EXP_OP_LOGAND: case EXP_OP_CAND: for (int64_t x : t) if (x == 0) return 0; return 1;
+    case EXP_OP_LOGNOT: return t[0] == 0;
+    case EXP_OP_EQ: return t[0] == t[1];
+    case EXP_OP_NE: return t[0] != t[1];
+    case EXP_OP_LT: return t[0] < t[1];
+    case EXP_OP_LE: return t[0] <= t[1];
+    case EXP_OP_GT: return t[0] > t[1];
+    case EXP_OP_GE: return t[0] >= t[1];
+    default: *ok = false; return 0;
+    }
+}
+
+// The exit test's facts read the tested sum i + c over the integers (not as the variable its
+// definition makes) only where the counter cannot wrap: outright, or under the condition tested
+// in front of the loop. The oracle is the loop run as the machine runs it: at every header value
+// it takes (where a fact's condition holds), the fact along the outcome the machine's 32-bit
+// compare chose holds over the integers.
+TEST_F(dopt_loopvar, ExitTestFactsReadTheSumOnlyWhereTheCounterCannotWrap)
+{
+    struct Case {
+        CountCase c;
+        bool sum_read; // some fact about the counter reads its tested sum
+    };
+    const int32_t max = INT32_MAX;
+    const Case cases[] = {
+        {{"top i + 1 < n from 0", 0, 10, 1, Form::inc_lt, false, false, true}, true},
+        {{"do-loop i + 1 < n from 0", 0, 10, 1, Form::inc_lt, false, true, true}, true},
+        {{"top i + 1 < n from an unknown start", 4, 9, 1, Form::inc_lt, true, false, true}, true},
+        // tested two past the header value: a start not known to leave room for two gives none
+        {{"do-loop i + 1 < n from an unknown start", 4, 9, 1, Form::inc_lt, true, true, true}, false},
+        {{"do-loop i < n from an unknown start", 4, 9, 1, Form::lt, true, true, true}, true},
+        {{"do-loop i + 1 < n from INT_MAX - 1", max - 1, 5, 1, Form::inc_lt, false, true, true}, false},
+        {{"do-loop i + 1 < n from INT_MAX", max, 5, 1, Form::inc_lt, false, true, true}, false},
+    };
+    for (const Case &k : cases) {
+        const CountCase &c = k.c;
+        SCOPED_TRACE(c.name);
+        Prog p(4, 4);
+        counted_loop(p, c);
+        DoptT d;
+        analyze(d, p);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(d.n_itvl_btmup, 1u);
+        PDGitvlT *I = d.itvl_btmup[0];
+        LVinfoT *counter = nullptr;
+        for (uint32_t j = 0; j < I->n_lvinfo; j++)
+            if (I->lvinfo[j]->attr & LVINFO_ATTR_COUNTER)
+                counter = I->lvinfo[j];
+        ASSERT_NE(counter, nullptr);
+        ASSERT_NE(counter->var, nullptr);
+        std::vector<int32_t> hs = header_values(c, 64);
+        int reading = 0;
+        for (DAGasrtT *a : assertions(d)) {
+            if (a->var != counter->var || a->cd_pred == nullptr)
+                continue;
+            bool ok = true;
+            Env env;
+            env[def_exp(counter->var)] = hs[0];
+            eval_wide(a->cond, env, &ok);
+            if (!ok)
+                continue; // a fact about the variable of the tested sum
+            reading++;
+            bool need = a->need == nullptr || eval(a->need, Env{}, &ok) != 0;
+            ASSERT_TRUE(ok);
+            for (size_t t = 0; t < hs.size() && need; t++) {
+                // the branch jumps out of a loop tested on top, back into one tested at the bottom
+                bool go = t + 1 < hs.size() || hs.size() == 64;
+                bool taken = c.bottom ? go : !go;
+                if (taken != (a->cd_pred->succ_idx == 1))
+                    continue;
+                env[def_exp(counter->var)] = hs[t];
+                EXPECT_NE(eval_wide(a->cond, env, &ok), 0) << "header value " << hs[t];
+                ASSERT_TRUE(ok);
+            }
+        }
+        EXPECT_EQ(reading > 0, k.sum_read);
+        finish(d);
+    }
 }
 
 // 1: i=0 n=.. k=..     2: if i >= n goto 6     3: if <test> goto 5     4: (falls into 5)

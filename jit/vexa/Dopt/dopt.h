@@ -657,10 +657,20 @@ typedef struct dag_asrt_t {
     DAGexpT *cond;     // a normalized comparison in the local expression table
     PDGlinkT *cd_pred; // a branch fact: the control-dependence record along which it holds
     PDGnodeT *dom;     // a dereference fact: the fact holds in the nodes this node dominates
+    DAGexpT *need;     // null, or a condition invariant in the loop `need_itvl` that the fact
+    PDGitvlT *need_itvl; // holds under there: a proof through it tests `need` in front of that loop
 } DAGasrtT;
 
 bool_t dopt_insert_assertion(DoptT *dopt);
 bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, PDGnodeT *dom, DoptT *dopt);
+// A definition fact that holds in the loop `itvl` where `need` (invariant there) holds; with `need`
+// null, the plain definition fact.
+bool_t dopt_assoc_needing_assertion_to_def(DAGexpT *var, DAGexpT *cond, DAGexpT *need, PDGitvlT *itvl, DoptT *dopt);
+// The facts of compare-and-branch `cmp` along its outcomes with its source `exact` taken at its
+// value over the integers (the caller knows it does not wrap, or wraps nowhere `need` holds); with
+// `need` not null the facts hold in loop `itvl` where `need` holds in front of it.
+bool_t dopt_assoc_exact_branch_assertion(DAGnodeT *cmp, const DAGargT *exact, DAGexpT *need, PDGitvlT *itvl,
+                                         DoptT *dopt);
 uint32_t get_dopt_cmp_op_from_jmp_op(uint32_t op);
 
 // ---------------------------------------------------------------------------------------

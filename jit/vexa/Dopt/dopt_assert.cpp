@@ -6,6 +6,7 @@
 //  - facts of a conditional branch, true along one of its two control-dependence labels.
 // The facts live in the assertion table, bucketed by the address of their variable.
 #include <cassert>
+#include <vector>
 
 #include "dopt.h"
 #include "dopt_expr.h"
@@ -46,6 +47,9 @@ void enum_interesting_dest_trav(DAGexpT *jexp, DAGexpT **var_int, uint32_t *n_va
     }
 }
 
+bool_t assoc_assertion(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, PDGnodeT *dom, DAGexpT *need,
+                       PDGitvlT *need_itvl, DoptT *d);
+
 bool_t normalized_compare(uint32_t op, DAGexpT *a, DAGexpT *b, DAGexpT **out, DoptT *d)
 {
     DAGexpT *c = nullptr;
@@ -54,11 +58,20 @@ bool_t normalized_compare(uint32_t op, DAGexpT *a, DAGexpT *b, DAGexpT **out, Do
     return dopt_normalize_compare_exp(c, out, ltbl, d);
 }
 
+// An operand of a compare as the branch sees it: the machine's value, where an operand computed
+// by arithmetic that may wrap stands as the variable it defines; `exact` (when it is this
+// operand) is known not to wrap and is taken at its value over the integers.
+bool_t operand_exp(DAGargT *src, const DAGargT *exact, DAGexpT **out, DoptT *d)
+{
+    return src == exact ? dopt_darg_to_exp(src, out, ltbl, d) : dopt_exact_darg_exp(src, out, ltbl, d);
+}
+
 // The fact a compare-and-branch states on its taken branch, and the variables it is about. The
 // branch compares the operands' machine values: an operand computed by arithmetic that may wrap
-// stands as the variable it defines (the sum over the integers may lie on the other side).
-bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, DAGexpT **var_int, uint32_t *n_var_int, uint32_t room,
-                                       DAGexpT **note_int, DoptT *d)
+// stands as the variable it defines (the sum over the integers may lie on the other side), unless
+// it is `exact`.
+bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, const DAGargT *exact, DAGexpT **var_int, uint32_t *n_var_int,
+                                       uint32_t room, DAGexpT **note_int, DoptT *d)
 {
     *n_var_int = 0;
     *note_int = nullptr;
@@ -70,20 +83,22 @@ bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, DAGexpT **var_int, uint32
     if (op == 0)
         return FALSE;
     DAGexpT *e1 = nullptr, *e2 = nullptr, *fact = nullptr;
+    bool other_side = false; // source 1 is a value of the method too
     if (opc == OPC_ICMP1 || opc == OPC_ACMP1) {
         // one operand against zero (or null); a compare carrying two operands is not of this form
         if (dagn->n_src != 1 || !has_flow_def(&dagn->src[0]))
             return FALSE;
-        if (!dopt_exact_darg_exp(&dagn->src[0], &e1, ltbl, d) || !dopt_zero_exp(&e2, ltbl, d))
+        if (!operand_exp(&dagn->src[0], exact, &e1, d) || !dopt_zero_exp(&e2, ltbl, d))
             return FALSE;
     } else if (opc == OPC_ICMP2) {
         if (dagn->n_src < 2)
             return FALSE;
         if (has_flow_def(&dagn->src[0])) {
-            if (!dopt_exact_darg_exp(&dagn->src[0], &e1, ltbl, d) || !dopt_exact_darg_exp(&dagn->src[1], &e2, ltbl, d))
+            other_side = has_flow_def(&dagn->src[1]);
+            if (!operand_exp(&dagn->src[0], exact, &e1, d) || !operand_exp(&dagn->src[1], exact, &e2, d))
                 return FALSE;
         } else if (has_flow_def(&dagn->src[1])) {
-            if (!dopt_exact_darg_exp(&dagn->src[1], &e1, ltbl, d) || !dopt_exact_darg_exp(&dagn->src[0], &e2, ltbl, d))
+            if (!operand_exp(&dagn->src[1], exact, &e1, d) || !operand_exp(&dagn->src[0], exact, &e2, d))
                 return FALSE;
             op = dopt_exchange_cmp_op(op);
         } else {
@@ -95,6 +110,11 @@ bool_t is_interesting_conditional_dagn(DAGnodeT *dagn, DAGexpT **var_int, uint32
     if (!normalized_compare(op, e1, e2, &fact, d))
         return FALSE;
     enum_interesting_dest_trav(e1, var_int, n_var_int, room);
+    // A test of a loop-invariant value against one that varies in the loop (n > i + 1) is a fact
+    // about the varying side as well: list its variables too.
+    PDGitvlT *I = dagn->pdgn != nullptr ? dagn->pdgn->itvl : nullptr;
+    if (other_side && I != nullptr && dopt_is_invariant_exp(e1, I, d) && !dopt_is_invariant_exp(e2, I, d))
+        enum_interesting_dest_trav(e2, var_int, n_var_int, room);
     *note_int = fact;
     return TRUE;
 }
@@ -210,6 +230,39 @@ uint32_t count_links(const PDGlinkT *l)
     return n;
 }
 
+// The facts of compare `n` along each of the control-dependence links its node `p` labels, with
+// `exact` taken at its value and the facts needing `need` in front of loop `I` (when not null).
+// *found when `n` yields a fact.
+bool_t compare_facts(PDGnodeT *p, DAGnodeT *n, const DAGargT *exact, DAGexpT *need, PDGitvlT *I, DAGexpT **vars,
+                     uint32_t room, bool *found, DoptT *d)
+{
+    uint32_t nv = 0;
+    DAGexpT *fact = nullptr;
+    *found = is_interesting_conditional_dagn(n, exact, vars, &nv, room, &fact, d);
+    if (!*found)
+        return TRUE;
+    DAGexpT *negated = nullptr;
+    for (uint32_t v = 0; v < nv; v++)
+        for (PDGlinkT *L = p->cd_succ; L != nullptr; L = L->next) {
+            PDGlinkT *rec = nullptr;
+            for (PDGlinkT *r = L->to->cd_pred; r != nullptr; r = r->next)
+                if (r->id == L->id) {
+                    rec = r;
+                    break;
+                }
+            if (rec == nullptr || rec->succ_idx > 1)
+                continue;
+            if (rec->succ_idx == 0 && negated == nullptr) {
+                DAGexpT *inv = nullptr;
+                if (!dopt_lognot_exp(fact, &inv, ltbl, d) || !dopt_normalize_compare_exp(inv, &negated, ltbl, d))
+                    return FALSE;
+            }
+            if (!assoc_assertion(vars[v], rec->succ_idx == 1 ? fact : negated, rec, nullptr, need, I, d))
+                return FALSE;
+        }
+    return TRUE;
+}
+
 // The facts of the first compare of a controlling node that yields one, along each of the
 // control-dependence links it labels.
 bool_t branch_facts(PDGnodeT *p, DAGexpT **vars, uint32_t room, DoptT *d)
@@ -218,36 +271,11 @@ bool_t branch_facts(PDGnodeT *p, DAGexpT **vars, uint32_t room, DoptT *d)
         DAGnodeT *n = p->dagn_rpo[j];
         if (!is_compare_candidate(n))
             continue;
-        uint32_t nv = 0;
-        DAGexpT *fact = nullptr;
-        if (!is_interesting_conditional_dagn(n, vars, &nv, room, &fact, d))
-            continue;
-        DAGexpT *negated = nullptr;
-        for (uint32_t v = 0; v < nv; v++)
-            for (PDGlinkT *L = p->cd_succ; L != nullptr; L = L->next) {
-                PDGlinkT *rec = nullptr;
-                for (PDGlinkT *r = L->to->cd_pred; r != nullptr; r = r->next)
-                    if (r->id == L->id) {
-                        rec = r;
-                        break;
-                    }
-                if (rec == nullptr)
-                    continue;
-                if (rec->succ_idx == 1) {
-                    if (!dopt_assoc_assertion_to_def(vars[v], fact, rec, nullptr, d))
-                        return FALSE;
-                } else if (rec->succ_idx == 0) {
-                    if (negated == nullptr) {
-                        DAGexpT *inv = nullptr;
-                        if (!dopt_lognot_exp(fact, &inv, ltbl, d) ||
-                            !dopt_normalize_compare_exp(inv, &negated, ltbl, d))
-                            return FALSE;
-                    }
-                    if (!dopt_assoc_assertion_to_def(vars[v], negated, rec, nullptr, d))
-                        return FALSE;
-                }
-            }
-        return TRUE;
+        bool found = false;
+        if (!compare_facts(p, n, nullptr, nullptr, nullptr, vars, room, &found, d))
+            return FALSE;
+        if (found)
+            return TRUE;
     }
     return TRUE;
 }
@@ -273,7 +301,14 @@ uint32_t get_dopt_cmp_op_from_jmp_op(uint32_t op)
     }
 }
 
-bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, PDGnodeT *dom, DoptT *d)
+namespace {
+
+// Records a fact unless an equivalent one is recorded: the same variable and condition, along the
+// same branch outcome or below the same dereference when those are given, and needing nothing
+// or the same condition in front of the same loop. A fact that needs nothing is not covered by
+// one that needs a condition.
+bool_t assoc_assertion(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, PDGnodeT *dom, DAGexpT *need,
+                       PDGitvlT *need_itvl, DoptT *d)
 {
     assert(get_type_exp(var) == EXP_TYPE_VAR);
     HashtblT *t = d->asrt_tbl;
@@ -291,6 +326,8 @@ bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pre
         }
         if (dom != nullptr && a->dom != dom)
             continue;
+        if (a->need != nullptr && (a->need != need || a->need_itvl != need_itvl))
+            continue;
         return TRUE;
     }
     DAGasrtT *a = static_cast<DAGasrtT *>(dopt_alloc_perm(d, sizeof(DAGasrtT)));
@@ -301,10 +338,34 @@ bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pre
     a->cond = cond;
     a->cd_pred = cd_pred;
     a->dom = dom;
+    a->need = need;
+    a->need_itvl = need != nullptr ? need_itvl : nullptr;
     it->entry = a;
     it->next = t->items[b];
     t->items[b] = it;
     return TRUE;
+}
+
+} // namespace
+
+bool_t dopt_assoc_assertion_to_def(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, PDGnodeT *dom, DoptT *d)
+{
+    return assoc_assertion(var, cond, cd_pred, dom, nullptr, nullptr, d);
+}
+
+bool_t dopt_assoc_needing_assertion_to_def(DAGexpT *var, DAGexpT *cond, DAGexpT *need, PDGitvlT *itvl, DoptT *d)
+{
+    return assoc_assertion(var, cond, nullptr, nullptr, need, itvl, d);
+}
+
+bool_t dopt_assoc_exact_branch_assertion(DAGnodeT *cmp, const DAGargT *exact, DAGexpT *need, PDGitvlT *itvl,
+                                         DoptT *d)
+{
+    if (cmp == nullptr || cmp->pdgn == nullptr || !is_compare_candidate(cmp))
+        return TRUE;
+    std::vector<DAGexpT *> vars(2 * (size_t)d->n_dagn + 2);
+    bool found = false;
+    return compare_facts(cmp->pdgn, cmp, exact, need, itvl, vars.data(), (uint32_t)vars.size(), &found, d);
 }
 
 bool_t dopt_insert_assertion(DoptT *d)

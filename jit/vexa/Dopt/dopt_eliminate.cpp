@@ -172,6 +172,28 @@ bool outcome_dominates(const PDGlinkT *cd_pred, const PDGnodeT *use, const DoptT
     return false;
 }
 
+// A fact that holds under a condition invariant in its loop serves a proof in that loop only, and
+// the condition joins what is tested in front of it (proved there, or the guard).
+bool_t confirm_need(const DAGasrtT *a, bool_t *hold, const ctx &c, DoptT *d)
+{
+    if (a->need == nullptr)
+        return TRUE;
+    *hold = FALSE;
+    if (c.use_itvl == nullptr || c.use_itvl != a->need_itvl || c.guard_exp == nullptr)
+        return TRUE;
+    ctx at_header{c.use_itvl->header, nullptr, c.use_itvl, FALSE, c.guard_exp};
+    DAGexpT *need = a->need;
+    bool conj = is_opr_exp(need) && (op_exp(need) == EXP_OP_CAND || op_exp(need) == EXP_OP_LOGAND);
+    uint32_t n = conj ? nterm_exp(need) : 1;
+    for (uint32_t k = 0; k < n; k++) {
+        if (!confirm(conj ? a_term_exp(need, k) : need, hold, at_header, d))
+            return FALSE;
+        if (!*hold)
+            return TRUE;
+    }
+    return TRUE;
+}
+
 bool_t confirm_cond_trav_by_def(DAGexpT *var, DAGexpT *cond, bool_t *hold, const ctx &c, DoptT *d)
 {
     *hold = FALSE;
@@ -179,19 +201,23 @@ bool_t confirm_cond_trav_by_def(DAGexpT *var, DAGexpT *cond, bool_t *hold, const
     return each_assertion(var, d, [&](DAGasrtT *a, bool_t *stop) -> bool_t {
         if (a->cd_pred != nullptr)
             return TRUE;
+        if (a->need != nullptr && (c.use_itvl == nullptr || c.use_itvl != a->need_itvl))
+            return TRUE;
         if (a->dom != nullptr && !strictly_dominates(a->dom, c.use_pdgn, d)) {
             if (entry == nullptr || d->entry_dom_tbl == nullptr || a->dom == entry ||
                 !DOPT_BV_TEST(d->entry_dom_tbl[entry->id], a->dom->id))
                 return TRUE;
         }
-        if (dopt_is_condition_implied(cond, a->cond, d)) {
-            *hold = *stop = TRUE;
-            return TRUE;
-        }
-        if (!confirm_cond_trav_by_replace(var, cond, a->cond, hold, c, d))
+        DAGexpT *saved_guard = c.guard_exp != nullptr ? *c.guard_exp : nullptr;
+        *hold = dopt_is_condition_implied(cond, a->cond, d);
+        if (!*hold && !confirm_cond_trav_by_replace(var, cond, a->cond, hold, c, d))
             return FALSE;
         if (!*hold && !confirm_cond_trav_by_fme(var, cond, a->cond, hold, c, d))
             return FALSE;
+        if (*hold && !confirm_need(a, hold, c, d))
+            return FALSE;
+        if (!*hold && c.guard_exp != nullptr)
+            *c.guard_exp = saved_guard;
         *stop = *hold;
         return TRUE;
     });
@@ -211,12 +237,16 @@ bool_t confirm_cond_trav_by_cd(DAGexpT *var, DAGexpT *cond, PDGlinkT *cd_pred, b
         if (l == nullptr || l->to != cd_pred->to || l->succ_idx != cd_pred->succ_idx ||
             (l->attr & 1u) != (cd_pred->attr & 1u))
             return TRUE;
-        if (dopt_is_condition_implied(cond, a->cond, d)) {
-            *hold = *stop = TRUE;
+        if (a->need != nullptr && (c.use_itvl == nullptr || c.use_itvl != a->need_itvl))
             return TRUE;
-        }
-        if (!confirm_cond_trav_by_fme(var, cond, a->cond, hold, c, d))
+        DAGexpT *saved_guard = c.guard_exp != nullptr ? *c.guard_exp : nullptr;
+        *hold = dopt_is_condition_implied(cond, a->cond, d);
+        if (!*hold && !confirm_cond_trav_by_fme(var, cond, a->cond, hold, c, d))
             return FALSE;
+        if (*hold && !confirm_need(a, hold, c, d))
+            return FALSE;
+        if (!*hold && c.guard_exp != nullptr)
+            *c.guard_exp = saved_guard;
         *stop = *hold;
         return TRUE;
     });

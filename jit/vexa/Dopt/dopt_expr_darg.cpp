@@ -225,8 +225,12 @@ bool_t dopt_darg_to_exp_trav(DAGargT *darg, bool_t negative, trav_t mode, unsign
         bool carried = false;
         DAGargT *def = reaching_def(darg, &carried);
         assert(def != nullptr && "is_single_predecessor_darg (use)");
-        // a use without one definition, or reading the previous trip's value, stands for itself
-        if (def == nullptr || carried)
+        // A loop-carried input of a merge is the value on the back edge: its definition read at
+        // the end of the trip that just ended (i + 1 for a counter i), which is what the facts
+        // along that edge speak about. Any other use reading the previous trip's value, or a use
+        // without one definition, stands for itself.
+        bool merge_input = darg->dagn != nullptr && darg->dagn->type == DAGN_TYPE_MERGE;
+        if (def == nullptr || (carried && !merge_input))
             return push_opaque(darg, negative, tbl_type, d);
         PDGitvlT *u = darg->dagn != nullptr && darg->dagn->pdgn != nullptr ? darg->dagn->pdgn->itvl : nullptr;
         PDGitvlT *dv = def->dagn != nullptr && def->dagn->pdgn != nullptr ? def->dagn->pdgn->itvl : nullptr;

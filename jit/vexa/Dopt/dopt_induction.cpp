@@ -382,28 +382,122 @@ bool_t analyze_record(LVinfoT *lv, PDGitvlT *I, BitvecT in_itvl, DoptT *d)
     return TRUE;
 }
 
-// Whether the counter steps by one towards a strict bound that its own header value is tested
-// against on every trip (so it never wraps around). FALSE only when memory failed.
-bool_t counter_cannot_wrap(LVinfoT *k, bool *steady, DoptT *d)
+// The value of a constant expression far enough from the ends of the int range that sums of it
+// with a few units do not wrap, or false.
+bool small_constant(const DAGexpT *e, int64_t *v, DoptT *d)
+{
+    if (e == nullptr || !is_constant_exp(e))
+        return false;
+    *v = get_constant_exp_value(e, d);
+    return *v > -0x40000000LL && *v < 0x40000000LL;
+}
+
+// The offset c of the counter's exit test from the header value: the test reads var + c, its
+// source *side. False when no side of the test is the header value plus a constant. FALSE only
+// when memory failed.
+bool_t test_offset(const LVinfoT *k, bool *found, int64_t *c, DAGargT **side, DoptT *d)
+{
+    *found = false;
+    *side = nullptr;
+    DAGnodeT *t = k->cmp;
+    for (uint32_t s = 0; s < t->n_src && s < 2 && !*found; s++) {
+        if (!local_with_def(&t->src[s]))
+            continue;
+        DAGexpT *x = nullptr, *off = nullptr;
+        if (!dopt_darg_to_exp(&t->src[s], &x, ltbl, d) || !dopt_subtract_exp(x, k->var, &off, ltbl, d))
+            return FALSE;
+        *found = small_constant(off, c, d);
+        if (*found)
+            *side = &t->src[s];
+    }
+    return TRUE;
+}
+
+// The loop's way in from outside: the header's one predecessor that is not a back edge.
+PDGnodeT *entry_predecessor(const PDGitvlT *I)
+{
+    PDGnodeT *p = nullptr;
+    for (PDGlinkT *l = I->header->cf_pred; l != nullptr; l = l->next)
+        if (!(l->attr & PDGL_ATTR_BACKWARD)) {
+            if (p != nullptr)
+                return nullptr;
+            p = l->to;
+        }
+    return p;
+}
+
+// Whether the counter never wraps around: it steps by +1 (-1) and its exit test, run on every
+// trip, reads var + c with a constant c >= 0 (var - c) against a strict bound j: var + c < j
+// (var - c > j); a non-strict test against a constant that is not the end of the int range is
+// the strict one against its neighbour. While the test holds, var + c < j <= INT_MAX, so the next
+// value var + 1 is representable; var + c itself wraps only when it already did on the first
+// trip, so the initial value must leave room for c: a constant with ini + c representable, or
+// for c = 1 an initial value proved below the bound where the loop is entered (the entry test of
+// a loop turned upside down, ini < j, leaves room for one). Where that is not proved (a do-loop),
+// *need is that condition (with the start kept in the inner half of the range): the counter
+// cannot wrap where it holds, which a test in front of the loop can establish. Where it cannot
+// wrap, neither does the tested var + c (source *tested of the exit test): every header value
+// leaves room for c. FALSE only when memory failed.
+bool_t counter_cannot_wrap(LVinfoT *k, PDGitvlT *I, bool *steady, DAGexpT **need, DAGargT **tested, DoptT *d)
 {
     *steady = false;
-    if (!(k->attr & LVINFO_ATTR_SINGLE_EXIT) || k->ini == nullptr || k->var == nullptr || k->cmp == nullptr)
+    *need = nullptr;
+    *tested = nullptr;
+    if (!(k->attr & LVINFO_ATTR_SINGLE_EXIT) || k->ini == nullptr || k->var == nullptr || k->cmp == nullptr ||
+        k->lim == nullptr)
         return TRUE;
     DAGexpT *one = nullptr, *minus_one = nullptr;
     if (!dopt_integer_exp(1, &one, ltbl, d) || !dopt_signed_integer_exp(-1, &minus_one, ltbl, d))
         return FALSE;
-    if (!((k->strd == one && k->cmpop == EXP_OP_LT) || (k->strd == minus_one && k->cmpop == EXP_OP_GT)))
+    bool up = k->strd == one, down = k->strd == minus_one;
+    if (!up && !down)
         return TRUE;
-    DAGnodeT *t = k->cmp;
-    for (uint32_t s = 0; s < t->n_src && s < 2; s++) {
-        if (!local_with_def(&t->src[s]))
-            continue;
-        DAGexpT *x = nullptr;
-        if (!dopt_darg_to_exp(&t->src[s], &x, ltbl, d))
+    bool found = false;
+    int64_t c = 0;
+    if (!test_offset(k, &found, &c, tested, d))
+        return FALSE;
+    if (!found || (up && c < 0) || (down && c > 0))
+        return TRUE;
+    // the bound as the test reads it: lim = j - c
+    DAGexpT *off = nullptr, *j = nullptr;
+    if (!dopt_signed_integer_exp((int32_t)c, &off, ltbl, d) || !dopt_add_exp(k->lim, off, &j, ltbl, d))
+        return FALSE;
+    uint32_t op = k->cmpop;
+    if ((up && op == EXP_OP_LE) || (down && op == EXP_OP_GE)) {
+        int64_t jv = 0;
+        if (!small_constant(j, &jv, d))
+            return TRUE;
+        op = up ? EXP_OP_LT : EXP_OP_GT;
+        if (!dopt_signed_integer_exp((int32_t)(up ? jv + 1 : jv - 1), &j, ltbl, d))
             return FALSE;
-        if (x == k->var)
-            *steady = true;
     }
+    if ((up && op != EXP_OP_LT) || (down && op != EXP_OP_GT))
+        return TRUE;
+    uint64_t room = (uint64_t)(up ? c : -c);
+    int64_t ini = 0;
+    if (room == 0 || small_constant(k->ini, &ini, d)) {
+        *steady = true;
+        return TRUE;
+    }
+    PDGnodeT *pre = entry_predecessor(I);
+    if (room != 1 || pre == nullptr)
+        return TRUE;
+    DAGexpT *cond = nullptr, *guard = nullptr;
+    bool_t hold = FALSE;
+    if (!dopt_compare_exp(op, k->ini, j, &cond, ltbl, d) ||
+        !dopt_confirm_condition(cond, &hold, pre, nullptr, nullptr, FALSE, &guard, d))
+        return FALSE;
+    *steady = hold && guard == nullptr;
+    if (*steady || is_constant_exp(cond) || !dopt_is_invariant_exp(cond, I, d))
+        return TRUE;
+    // The test in front of the loop is computed as the program computes, in 32 bits: keep the
+    // start in the inner half of the range as well, where ini + 1 (the form the comparison takes)
+    // and the other offsets of the guards do not wrap.
+    DAGexpT *edge = nullptr, *inner = nullptr;
+    if (!dopt_signed_integer_exp(up ? 0x3FFFFFFF : -0x3FFFFFFF, &edge, ltbl, d) ||
+        !dopt_compare_exp(up ? EXP_OP_LE : EXP_OP_GE, k->ini, edge, &inner, ltbl, d) ||
+        !dopt_cand_exp(inner, cond, need, ltbl, d))
+        return FALSE;
     return TRUE;
 }
 
@@ -446,12 +540,19 @@ bool_t dopt_analyze_loop_variable_itvl(PDGitvlT *I, DoptT *d)
     }
     // facts: the variable stays on its side of the initial value, and a linear variable follows
     // the counter. They are stated only where the counter cannot wrap around: it is tested on
-    // every trip, as itself, against a bound it moves towards one step at a time.
+    // every trip against a bound it moves towards one step at a time, with room left at the start
+    // (or where a condition tested in front of the loop leaves it).
     bool_t ok = TRUE;
     bool steady = false;
-    if (counter != nullptr && !counter_cannot_wrap(counter, &steady, d))
+    DAGexpT *need = nullptr;
+    DAGargT *tested = nullptr;
+    if (counter != nullptr && !counter_cannot_wrap(counter, I, &steady, &need, &tested, d))
         return FALSE;
-    for (uint32_t k = 0; k < I->n_lvinfo && steady; k++) {
+    // the exit test compared var + c exactly: its facts speak of the sum itself
+    if ((steady || need != nullptr) && tested != nullptr &&
+        !dopt_assoc_exact_branch_assertion(counter->cmp, tested, need, I, d))
+        return FALSE;
+    for (uint32_t k = 0; k < I->n_lvinfo && (steady || need != nullptr); k++) {
         LVinfoT *lv = I->lvinfo[k];
         DAGexpT *h = nullptr;
         if (lv->header->n_dst == 0 || !dopt_darg_to_exp(&lv->header->dst[0], &h, ltbl, d))
@@ -467,14 +568,14 @@ bool_t dopt_analyze_loop_variable_itvl(PDGitvlT *I, DoptT *d)
         if (lv == counter) {
             DAGexpT *c = nullptr;
             uint32_t op = get_type_exp(lv->strd) == EXP_TYPE_CONST ? EXP_OP_GE : EXP_OP_LE;
-            ok = dopt_compare_exp(op, h, ini, &c, ltbl, d) && dopt_assoc_assertion_to_def(h, c, nullptr, nullptr, d);
+            ok = dopt_compare_exp(op, h, ini, &c, ltbl, d) && dopt_assoc_needing_assertion_to_def(h, c, need, I, d);
         } else if ((lv->attr & LVINFO_ATTR_LINEAR) && !(lv->attr & LVINFO_ATTR_COUNTER) && lv->var != nullptr &&
                    counter->var != nullptr) {
             DAGexpT *a = nullptr, *b = nullptr, *c = nullptr, *e = nullptr, *f = nullptr;
             ok = dopt_subtract_exp(counter->var, counter_ini, &a, ltbl, d) &&
                  dopt_divide_exp(a, counter->strd, &b, ltbl, d) && dopt_multiply_exp(b, lv->strd, &c, ltbl, d) &&
                  dopt_add_exp(c, ini, &e, ltbl, d) && dopt_compare_exp(EXP_OP_EQ, lv->var, e, &f, ltbl, d) &&
-                 dopt_assoc_assertion_to_def(h, f, nullptr, nullptr, d);
+                 dopt_assoc_needing_assertion_to_def(h, f, need, I, d);
         }
         if (!ok)
             return FALSE;
