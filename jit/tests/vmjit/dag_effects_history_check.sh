@@ -7,7 +7,11 @@
 # sources): sum's size check goes (its null check stays, the array's first use), fill is
 # versioned behind one guard and its common copy loses its checks, three's loop of three trips
 # is unrolled, count's counter becomes its closed form, twice's second read of a[1] reuses the
-# first. With them off no line names a change of those kinds.
+# first; sumRem, a loop to the length summing remainders, loses its size check as sum does, the
+# remainder read as the first word of the pair that the combined division leaves. With them off
+# no line names a change of those kinds. A third run under the default option string (empty)
+# unrolls threeRem, a loop of three trips adding remainders, and compiles sumRem through the
+# DAG optimizer too (no line: the method passed over).
 vm=$1 cp=$2 java=$3 opts=$4
 . "$(dirname "$0")/dump_lib.sh" dageffects
 timeout -k 5 300 "$java" -cp "$cp" vj.DagEffects >"$tmp/ref.out" 2>/dev/null </dev/null
@@ -28,6 +32,7 @@ line() {
 }
 run on "$opts"
 run off "$opts;NDOPT_VERSION;NDOPT_SIMPLIFY;NDOPT_INDUCTION;NDOPT_COMMON"
+run default ""
 while IFS='|' read -r m want; do
     l=$(line on "$m")
     [[ $l =~ $want ]] || fail "on: $m: '$l' does not name '$want'"
@@ -38,8 +43,13 @@ fill|, [0-9]+ checks? removed, 1 guard installed($|,)
 three|, 1 loop unrolled($|,)
 count|, 1 induction removed($|,)
 twice|, 1 load reused($|,)
+sumRem|, 1 check removed($|,)
 TABLE
-for m in sum fill three count twice; do
+l=$(line default threeRem)
+[[ $l =~ ,\ 1\ loop\ unrolled($|,) ]] || fail "default: threeRem: '$l' does not name '1 loop unrolled'"
+line default sumRem >/dev/null
+echo "threeRem under the default options: 1 loop unrolled"
+for m in sum fill three count twice sumRem; do
     l=$(line off $m)
     if grep -Eq 'check|guard|loop|induction|load' <<<"$l"; then fail "off: $m: '$l' names a change"; fi
 done

@@ -65,6 +65,37 @@ bool long_meets_int(const DAGargT *def, const DAGargT *use)
     return type_darg(def) == TP_LONG && long_two_word() && !(def->attr & DARG_ATTR_AUX) && type_darg(use) == TP_INT;
 }
 
+bool is_quad(const DAGnodeT *n, uint32_t opc)
+{
+    return n != nullptr && n->type == DAGN_TYPE_QUAD && n->cattr != nullptr && Get_OPC(*n->cattr) == opc;
+}
+
+// The division that leaves remainder and quotient as one pair: its two words are two ints, the
+// remainder in the first slot, the quotient in the second. A long copy of such a pair (the
+// quadruple optimizer's copies of the two words) is a pair as well.
+bool is_int_pair_def(const DAGargT *def)
+{
+    for (;;) {
+        const DAGnodeT *n = def->dagn;
+        if (is_quad(n, OPC_IDIVREM))
+            return true;
+        if (!is_quad(n, OPC_LMOVE) || n->n_src == 0 || n->src[0].pred == nullptr || n->src[0].pred->next != nullptr)
+            return false;
+        def = n->src[0].pred->to;
+        if (type_darg(def) != TP_LONG || (def->attr & DARG_ATTR_AUX))
+            return false;
+    }
+}
+
+// A quadruple reading the remainder of such a pair as an int reads its first word, which is
+// what the int use names: the use takes the pair's slot, as the high word's use takes the
+// slot after it. A merge or a handler reading the first word as an int stays a conflict: its
+// slot would be given as the high word of a long.
+bool quad_reads_long_as_int(const DAGargT *def, const DAGargT *use)
+{
+    return long_meets_int(def, use) && !is_int_pair_def(def);
+}
+
 bool link_flow(link_state &s, DAGargT *def, DAGargT *use, bool backward)
 {
     return dopt_connect_dag_link(def, use, DAGL_TYPE_FLOW, backward, s.d);
@@ -488,7 +519,7 @@ bool forward_walk(link_state &s)
                     continue;
                 if (!link_flow(s, D, a, false))
                     return false;
-                if (long_meets_int(D, a)) {
+                if (quad_reads_long_as_int(D, a)) {
                     d->attr |= DOPT_ATTR_LONG_INT_CONFLICT;
                     return true;
                 }

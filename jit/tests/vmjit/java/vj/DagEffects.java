@@ -4,7 +4,9 @@ package vj;
 // array's length (its size and null checks proved), a store loop to an unknown bound (versioned
 // behind a guard), a loop of three trips (unrolled in full), a counter only read after its loop
 // (replaced by its closed form) and an element read twice in one trip (the second read reuses
-// the first).
+// the first); and two loops reading the remainder of a division, which the combined division
+// leaves as the first word of a quotient/remainder pair: one to the array's length, one of
+// three trips.
 public class DagEffects {
     static int sum(int[] a) {
         int s = 0;
@@ -52,6 +54,25 @@ public class DagEffects {
         return s;
     }
 
+    static int sumRem(int[] a) {
+        int s = 0;
+        for (int i = 0; i < a.length; i++) {
+            s += a[i] % 13;
+        }
+        return s;
+    }
+
+    // tested after the body: three trips, the remainder of a negative dividend negative
+    static int threeRem(int x) {
+        int s = x;
+        int k = 0;
+        do {
+            s = s * 3 + (s + k) % 7;
+            k++;
+        } while (k < 3);
+        return s;
+    }
+
     public static void main(String[] args) {
         int[] a = new int[40];
         long h = 0;
@@ -60,6 +81,14 @@ public class DagEffects {
             h = h * 31 + sum(a) + three(r) + count(r * 5) + twice(a, r);
         }
         System.out.println(h);
+        for (int i = 0; i < a.length; i++) {
+            a[i] = i * 37 - 700;
+        }
+        long g = 0;
+        for (int r = 0; r < 6; r++) {
+            g = g * 31 + sumRem(a) + threeRem(r * 5 - 12);
+        }
+        System.out.println(g);
         int[] b = new int[40];
         try {
             fill(b, 30, 45);
