@@ -9,9 +9,10 @@
 # where it is entered and loads the method's word then, after each call and at each handler head,
 # and only there; the caller's word goes back before each call and each return (counts worked out
 # by hand from the source). vj.TransferWideSlots: a loop entered from the interpreter saves the
-# caller's word at its transfer entry too. vj.FloatCalls with transfers on: values that only move
-# never pass through the x87.
-# The programs print what they print interpreted.
+# caller's word at its transfer entry too. vj.FloatCalls with transfers on: fields and elements
+# are read by x87 loads, a result is loaded once for its return. vj.FloatLoops under the default
+# options: loops keep their values in x87 registers.
+# The programs print what they print interpreted (FloatLoops what the reference runtime printed).
 vm=$1 cp=$2 objdump=$3 kept=${4:-}
 . "$(dirname "$0")/dump_lib.sh" x87code
 # run <program>: its compiled run with the code of its methods dumped, against its interpreted run
