@@ -167,12 +167,22 @@ int source_width(const OPINFO *op) { return op->dtype == DATA_DOUBLE; }
 
 namespace {
 
-// A source local at its last use leaves its register (unless the quadruple just wrote it).
+// Whether locals a and b share a word (a double covers its index and the next one).
+bool locals_overlap(const OPINFO *a, const OPINFO *b)
+{
+    int lo_a = static_cast<int>(a->data.offset), hi_a = lo_a + (a->dtype == DATA_DOUBLE ? 2 : 1);
+    int lo_b = static_cast<int>(b->data.offset), hi_b = lo_b + (b->dtype == DATA_DOUBLE ? 2 : 1);
+    return lo_a < hi_b && lo_b < hi_a;
+}
+
+// A source local at its last use leaves its register, unless the quadruple just wrote any of
+// its words: the target's binding has forgotten every register overlapping the target, and the
+// register it bound holds the target's new value, which forgetting the source would lose.
 void forget_if_lastuse(INSTATTR *ia, OPINFO *op, const OPINFO *toperand)
 {
     if (op == nullptr || !is_op_local(op) || !is_op_lastuse(op))
         return;
-    if (toperand != nullptr && is_op_local(toperand) && toperand->data.offset == op->data.offset)
+    if (toperand != nullptr && is_op_local(toperand) && locals_overlap(toperand, op))
         return;
     x87_forget_local(ia, static_cast<int>(op->data.offset), op->dtype == DATA_DOUBLE);
 }

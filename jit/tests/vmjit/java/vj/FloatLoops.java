@@ -114,7 +114,9 @@ public class FloatLoops {
         } catch (ArithmeticException e) {
             sb.append("div ");
         }
-        sb.append(h(s));
+        // A loop's result (shares in line) passed on at once: its copy may share a frame word
+        // with the loop's variable, which dies there.
+        sb.append(h(s)).append(' ').append(h(shares(a, 20)));
         return sb.toString();
     }
 
