@@ -70,8 +70,10 @@ echo "vj.FloatStores: results stored without a reload, output the interpreter's"
 # and the scalar recurrence, no integer mov touches a frame slot (no value goes word by word
 # through an integer register), no fstp st(0) drops a value and every store into a frame slot
 # is a result's rounding, loaded again at once (no value leaves the stack); the output is the
-# reference runtime printed, kept in expect/FloatLoops.out.
-LUMORA_COMPILEOPT= LUMORA_DEBUGOPT="codegen{vj/FloatLoops}{*}" timeout -k 5 500 $vm -cp "$cp" vj.FloatLoops \
+# reference runtime printed, kept in expect/FloatLoops.out. The method magnitudes keeps its call
+# of Math.abs (NMI_MATHCALL for it alone), which copies the value word by word.
+LUMORA_COMPILEOPT="NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD;NMI_MATHCALL{vj/FloatLoops}{magnitudes*}" \
+    LUMORA_DEBUGOPT="codegen{vj/FloatLoops}{*}" timeout -k 5 500 $vm -cp "$cp" vj.FloatLoops \
     >"$tmp/FloatLoops.out" 2>"$tmp/FloatLoops.err" </dev/null || fail "FloatLoops: compiled run: $(head -5 "$tmp/FloatLoops.err")"
 program_output "$tmp/FloatLoops.out" code | cmp -s - "$(dirname "$0")/expect/FloatLoops.out" ||
     fail "FloatLoops: output differs from the reference runtime's"

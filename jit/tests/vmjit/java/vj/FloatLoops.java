@@ -120,6 +120,22 @@ public class FloatLoops {
         return sb.toString();
     }
 
+    // The same shape with the magnitude of the loop's result passed on: compiled with the call
+    // of Math.abs kept (the test gives this method NMI_MATHCALL), whose word-by-word copy goes
+    // between slots that may share a word.
+    static String magnitudes(int round) {
+        double[] a = doubles(10, 0.5 + round);
+        StringBuilder sb = new StringBuilder();
+        double s = 0.25 + round;
+        try {
+            s = s / 7 + shares(a, 3 + round);
+        } catch (ArithmeticException e) {
+            sb.append("div ");
+        }
+        sb.append(h(s)).append(' ').append(h(Math.abs(shares(a, 20))));
+        return sb.toString();
+    }
+
     static Body[] bodies(int n) {
         Body[] bs = new Body[n];
         for (int i = 0; i < n; i++) {
@@ -247,7 +263,7 @@ public class FloatLoops {
             for (int s = 0; s < 3; s++)
                 advance(bs, 0.01);
             System.out.println(bodyBits(bs));
-            System.out.println(faults(round) + " " + h(shares(doubles(10, 0.5 + round), 20)));
+            System.out.println(faults(round) + " " + h(shares(doubles(10, 0.5 + round), 20)) + " " + magnitudes(round));
         }
     }
 }
