@@ -167,12 +167,22 @@ int source_width(const OPINFO *op) { return op->dtype == DATA_DOUBLE; }
 
 namespace {
 
-// A source local at its last use leaves its register (unless the quadruple just wrote it).
+// Whether locals a and b share a word (a double covers its index and the next one).
+bool locals_overlap(const OPINFO *a, const OPINFO *b)
+{
+    int lo_a = static_cast<int>(a->data.offset), hi_a = lo_a + (a->dtype == DATA_DOUBLE ? 2 : 1);
+    int lo_b = static_cast<int>(b->data.offset), hi_b = lo_b + (b->dtype == DATA_DOUBLE ? 2 : 1);
+    return lo_a < hi_b && lo_b < hi_a;
+}
+
+// A source local at its last use leaves its register, unless the quadruple just wrote any of
+// its words: the target's binding has forgotten every register overlapping the target, and the
+// register it bound holds the target's new value, which forgetting the source would lose.
 void forget_if_lastuse(INSTATTR *ia, OPINFO *op, const OPINFO *toperand)
 {
     if (op == nullptr || !is_op_local(op) || !is_op_lastuse(op))
         return;
-    if (toperand != nullptr && is_op_local(toperand) && toperand->data.offset == op->data.offset)
+    if (toperand != nullptr && is_op_local(toperand) && locals_overlap(toperand, op))
         return;
     x87_forget_local(ia, static_cast<int>(op->data.offset), op->dtype == DATA_DOUBLE);
 }
@@ -858,12 +868,18 @@ void forget_int_copies(INSTATTR *ia, int vindex, int is_double)
     }
 }
 
+int copy_word_order(int32_t to_disp, int32_t from_disp, int words, int k)
+{
+    return to_disp > from_disp ? words - 1 - k : k;
+}
+
 void gen_copy_fp_words(INSTATTR *ia, int32_t to_disp, int32_t to_class, int32_t from_disp, int32_t from_class,
                        int words, int reg_bit)
 {
     int r = _alloc_int_reg(ia, reg_bit, 0);
     int reg = reg_num[r];
-    for (int w = 0; w < words; w++) {
+    for (int k = 0; k < words; k++) {
+        int w = copy_word_order(to_disp, from_disp, words, k);
         gen_move_gr_mem(ia, reg, ESP, 0, 0, from_disp + 4 * w, 4, from_class);
         gen_move_mm_gr(ia, ESP, 0, 0, to_disp + 4 * w, reg, 4, to_class);
     }
@@ -1022,7 +1038,8 @@ void gen_abs_bits(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand)
         int32_t to = fp_local_disp(ia, t, is_double);
         int r = _alloc_int_reg(ia, 0x7F, 0);
         int reg = reg_num[r];
-        for (int i = 0; i < words; i++) {
+        for (int k = 0; k < words; k++) {
+            int i = copy_word_order(to, from, words, k);
             gen_move_gr_mem(ia, reg, ESP, 0, 0, from + 4 * i, 4, MEMCLASS_LOCAL_READ);
             if (i == words - 1) {
                 _gen_ARITHMETIC_xgr_i4(ia, gen_and, reg, 0x7FFFFFFF, 4);

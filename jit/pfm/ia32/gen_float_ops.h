@@ -21,6 +21,10 @@ int gen_load_fp_top(INSTATTR *ia, struct OPINFO *soperand, int is_double);
 void gen_store_fp_top(INSTATTR *ia, struct OPINFO *toperand, int treg, int is_double);
 // The x87 model after its last value left: counters at 0, no slot marks.
 void reset_empty_x87(INSTATTR *ia);
+// The word to copy k-th (of `words`) from [ESP + from_disp] to [ESP + to_disp]: the highest
+// first when the target lies above the source, so that a copy between two places sharing a word
+// (locals whose slots overlap) never reads a word it has already overwritten.
+int copy_word_order(int32_t to_disp, int32_t from_disp, int words, int k);
 // Copies the words of a float or double between two ESP-relative places through a scratch
 // integer register of `reg_bit`.
 void gen_copy_fp_words(INSTATTR *ia, int32_t to_disp, int32_t to_class, int32_t from_disp, int32_t from_class,

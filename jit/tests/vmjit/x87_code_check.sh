@@ -9,9 +9,10 @@
 # where it is entered and loads the method's word then, after each call and at each handler head,
 # and only there; the caller's word goes back before each call and each return (counts worked out
 # by hand from the source). vj.TransferWideSlots: a loop entered from the interpreter saves the
-# caller's word at its transfer entry too. vj.FloatCalls with transfers on: values that only move
-# never pass through the x87.
-# The programs print what they print interpreted.
+# caller's word at its transfer entry too. vj.FloatCalls with transfers on: fields and elements
+# are read by x87 loads, a result is loaded once for its return. vj.FloatLoops under the default
+# options: loops keep their values in x87 registers.
+# The programs print what they print interpreted (FloatLoops what the reference runtime printed).
 vm=$1 cp=$2 objdump=$3 kept=${4:-}
 . "$(dirname "$0")/dump_lib.sh" x87code
 # run <program>: its compiled run with the code of its methods dumped, against its interpreted run
@@ -69,8 +70,10 @@ echo "vj.FloatStores: results stored without a reload, output the interpreter's"
 # and the scalar recurrence, no integer mov touches a frame slot (no value goes word by word
 # through an integer register), no fstp st(0) drops a value and every store into a frame slot
 # is a result's rounding, loaded again at once (no value leaves the stack); the output is the
-# reference runtime printed, kept in expect/FloatLoops.out.
-LUMORA_COMPILEOPT= LUMORA_DEBUGOPT="codegen{vj/FloatLoops}{*}" timeout -k 5 500 $vm -cp "$cp" vj.FloatLoops \
+# reference runtime printed, kept in expect/FloatLoops.out. The method magnitudes keeps its call
+# of Math.abs (NMI_MATHCALL for it alone), which copies the value word by word.
+LUMORA_COMPILEOPT="NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD;NMI_MATHCALL{vj/FloatLoops}{magnitudes*}" \
+    LUMORA_DEBUGOPT="codegen{vj/FloatLoops}{*}" timeout -k 5 500 $vm -cp "$cp" vj.FloatLoops \
     >"$tmp/FloatLoops.out" 2>"$tmp/FloatLoops.err" </dev/null || fail "FloatLoops: compiled run: $(head -5 "$tmp/FloatLoops.err")"
 program_output "$tmp/FloatLoops.out" code | cmp -s - "$(dirname "$0")/expect/FloatLoops.out" ||
     fail "FloatLoops: output differs from the reference runtime's"

@@ -63,6 +63,79 @@ public class FloatLoops {
         }
     }
 
+    // Exceptions thrown while float and double values are held on the x87 stack: a bad index
+    // caught in the method itself (its handler reads the values of the moment), a null body and
+    // a division by zero that leave to the caller.
+    static double sumUntilBad(double[] a, int[] idx) {
+        double s = 0, t = 1, last = -1;
+        try {
+            for (int i = 0; i < idx.length; i++) {
+                last = a[idx[i]];
+                s += last * 2.0;
+                t *= 1.5;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            return s + t * 1000 + last * 1e6;
+        }
+        return s - t + last;
+    }
+
+    static double weighted(Body[] bs) {
+        double s = 0;
+        for (int i = 0; i < bs.length; i++)
+            s += bs[i].x * bs[i].mass;
+        return s;
+    }
+
+    static double shares(double[] a, int d) {
+        double s = 0.5;
+        for (int i = 0; i < a.length; i++)
+            s = s * a[i] + 100 / (d - i);
+        return s;
+    }
+
+    static String faults(int round) {
+        double[] a = doubles(10, 0.5 + round);
+        StringBuilder sb = new StringBuilder();
+        sb.append(h(sumUntilBad(a, new int[] {1, 2, 3, 4 + round, 40, 5}))).append(' ');
+        sb.append(h(sumUntilBad(a, new int[] {9, 8, -1}))).append(' ');
+        sb.append(h(sumUntilBad(a, new int[] {0, 1}))).append(' ');
+        Body[] bs = bodies(4);
+        bs[round % 4] = null;
+        double s = 0.25 + round;
+        try {
+            s = s * 3 + weighted(bs);
+        } catch (NullPointerException e) {
+            sb.append("npe ");
+        }
+        sb.append(h(s)).append(' ');
+        try {
+            s = s / 7 + shares(a, 3 + round);
+        } catch (ArithmeticException e) {
+            sb.append("div ");
+        }
+        // A loop's result (shares in line) passed on at once: its copy may share a frame word
+        // with the loop's variable, which dies there.
+        sb.append(h(s)).append(' ').append(h(shares(a, 20)));
+        return sb.toString();
+    }
+
+    // The same shape with the magnitude of the loop's result passed on: compiled with the call
+    // of Math.abs kept (the test gives this method NMI_MATHCALL), whose word-by-word copy goes
+    // between slots that may share a word.
+    static String magnitudes(int round) {
+        double[] a = doubles(10, 0.5 + round);
+        StringBuilder sb = new StringBuilder();
+        double s = 0.25 + round;
+        try {
+            s = s / 7 + shares(a, 3 + round);
+        } catch (ArithmeticException e) {
+            sb.append("div ");
+        }
+        sb.append(h(s)).append(' ').append(h(Math.abs(shares(a, 20))));
+        return sb.toString();
+    }
+
     static Body[] bodies(int n) {
         Body[] bs = new Body[n];
         for (int i = 0; i < n; i++) {
@@ -190,6 +263,7 @@ public class FloatLoops {
             for (int s = 0; s < 3; s++)
                 advance(bs, 0.01);
             System.out.println(bodyBits(bs));
+            System.out.println(faults(round) + " " + h(shares(doubles(10, 0.5 + round), 20)) + " " + magnitudes(round));
         }
     }
 }
