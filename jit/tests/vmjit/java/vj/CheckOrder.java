@@ -1,0 +1,99 @@
+package vj;
+
+// Two accesses of one array whose bound checks the compiler may merge or reorder: when both fail,
+// the exception names the index of the one the program reaches first. Each shape runs hot on safe
+// values first, then on values that make the lower access, the upper access or both fail.
+public class CheckOrder {
+    // a read below, then a write above
+    static int readThenWrite(int[] a, int p, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += a[p + i - 1];
+            a[p + i + 1] = s;
+        }
+        return s;
+    }
+
+    // a write above, then a read below
+    static int writeThenRead(int[] a, int p, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            a[p + i + 1] = i;
+            s += a[p + i - 1];
+        }
+        return s;
+    }
+
+    // two reads, the plain index first
+    static int plainThenShifted(int[] a, int p, int from, int n) {
+        int s = 0;
+        for (int i = from; i < from + n; i++) {
+            s += a[i];
+            s += a[p + i - 3];
+        }
+        return s;
+    }
+
+    // two reads, the shifted index first
+    static int shiftedThenPlain(int[] a, int p, int from, int n) {
+        int s = 0;
+        for (int i = from; i < from + n; i++) {
+            s += a[p + i - 3];
+            s += a[i];
+        }
+        return s;
+    }
+
+    // three neighbours, the middle one last
+    static int outerFirst(int[] a, int p, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++)
+            s += a[p + i - 1] + a[p + i + 1] + a[p + i];
+        return s;
+    }
+
+    static void show(String what, int r) {
+        System.out.println(what + " = " + r);
+    }
+
+    static void fail(String what, RuntimeException e) {
+        System.out.println(what + ": " + e.getClass().getName() + ": " + e.getMessage());
+    }
+
+    static void one(int shape, int[] a, int p, int from, int n) {
+        String what = shape + " p=" + p + " from=" + from + " n=" + n + " length=" + a.length;
+        try {
+            switch (shape) {
+            case 0: show(what, readThenWrite(a, p, n)); break;
+            case 1: show(what, writeThenRead(a, p, n)); break;
+            case 2: show(what, plainThenShifted(a, p, from, n)); break;
+            case 3: show(what, shiftedThenPlain(a, p, from, n)); break;
+            default: show(what, outerFirst(a, p, n)); break;
+            }
+        } catch (ArrayIndexOutOfBoundsException e) {
+            fail(what, e);
+        }
+    }
+
+    public static void main(String[] args) {
+        int[] big = new int[32];
+        for (int i = 0; i < big.length; i++)
+            big[i] = i * 3 + 1;
+        for (int shape = 0; shape < 5; shape++)
+            for (int k = 0; k < 4; k++)
+                one(shape, big, 4, 4, 8);
+        int[] small = new int[13];
+        // {p, from, n} for the one-index shapes: both fail (past the end, below zero), only the
+        // upper one, only the lower one
+        int[][] edges = {{14, 0, 3}, {-1, 0, 3}, {12, 0, 3}, {0, 0, 3}, {13, 0, 2}, {-2, 0, 2}, {1, 0, 1}};
+        for (int shape : new int[] {0, 1, 4})
+            for (int[] e : edges)
+                one(shape, small, e[0], 0, e[1] + e[2]);
+        // {p, from, n} for the two-index shapes, from near Integer.MIN_VALUE and near the end
+        int[][] pairs = {{Integer.MIN_VALUE + 16, Integer.MIN_VALUE + 2, 3}, {Integer.MIN_VALUE + 3, Integer.MIN_VALUE, 2},
+                         {3, Integer.MIN_VALUE, 2}, {16, 0, 3}, {3, 13, 2}, {0, 2, 2}, {20, 11, 4}};
+        for (int shape = 2; shape < 4; shape++)
+            for (int[] e : pairs)
+                one(shape, small, e[0], e[1], e[2]);
+    }
+}
