@@ -52,6 +52,27 @@ public class CheckOrder {
         return s;
     }
 
+    // three neighbours in ascending order: the middle one may fail first
+    static int ascending(int[] a, int p, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++)
+            s += a[p + i - 1] + a[p + i] + a[p + i + 1];
+        return s;
+    }
+
+    static int[] side = new int[8];
+
+    // an access of another array between the two
+    static int between(int[] a, int p, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            s += a[p + i - 1];
+            s += side[i];
+            a[p + i + 1] = s;
+        }
+        return s;
+    }
+
     static void show(String what, int r) {
         System.out.println(what + " = " + r);
     }
@@ -68,7 +89,9 @@ public class CheckOrder {
             case 1: show(what, writeThenRead(a, p, n)); break;
             case 2: show(what, plainThenShifted(a, p, from, n)); break;
             case 3: show(what, shiftedThenPlain(a, p, from, n)); break;
-            default: show(what, outerFirst(a, p, n)); break;
+            case 4: show(what, outerFirst(a, p, n)); break;
+            case 5: show(what, ascending(a, p, n)); break;
+            default: show(what, between(a, p, n)); break;
             }
         } catch (ArrayIndexOutOfBoundsException e) {
             fail(what, e);
@@ -79,16 +102,19 @@ public class CheckOrder {
         int[] big = new int[32];
         for (int i = 0; i < big.length; i++)
             big[i] = i * 3 + 1;
-        for (int shape = 0; shape < 5; shape++)
+        for (int shape = 0; shape < 7; shape++)
             for (int k = 0; k < 4; k++)
                 one(shape, big, 4, 4, 8);
         int[] small = new int[13];
         // {p, from, n} for the one-index shapes: both fail (past the end, below zero), only the
         // upper one, only the lower one
         int[][] edges = {{14, 0, 3}, {-1, 0, 3}, {12, 0, 3}, {0, 0, 3}, {13, 0, 2}, {-2, 0, 2}, {1, 0, 1}};
-        for (int shape : new int[] {0, 1, 4})
+        for (int shape : new int[] {0, 1, 4, 5})
             for (int[] e : edges)
                 one(shape, small, e[0], 0, e[1] + e[2]);
+        // the access of the other array fails first (past its end), then both, then the upper one
+        for (int[] e : new int[][] {{4, 9}, {14, 9}, {6, 8}})
+            one(6, small, e[0], 0, e[1]);
         // {p, from, n} for the two-index shapes, from near Integer.MIN_VALUE and near the end
         int[][] pairs = {{Integer.MIN_VALUE + 16, Integer.MIN_VALUE + 2, 3}, {Integer.MIN_VALUE + 3, Integer.MIN_VALUE, 2},
                          {3, Integer.MIN_VALUE, 2}, {16, 0, 3}, {3, 13, 2}, {0, 2, 2}, {20, 11, 4}};
