@@ -63,11 +63,11 @@ public class CheckOrder {
     static int[] side = new int[8];
 
     // an access of another array between the two
-    static int between(int[] a, int p, int n) {
+    static int between(int[] a, int[] b, int p, int n) {
         int s = 0;
         for (int i = 0; i < n; i++) {
             s += a[p + i - 1];
-            s += side[i];
+            s += b[i];
             a[p + i + 1] = s;
         }
         return s;
@@ -91,7 +91,7 @@ public class CheckOrder {
             case 3: show(what, shiftedThenPlain(a, p, from, n)); break;
             case 4: show(what, outerFirst(a, p, n)); break;
             case 5: show(what, ascending(a, p, n)); break;
-            default: show(what, between(a, p, n)); break;
+            default: show(what, between(a, side, p, n)); break;
             }
         } catch (ArrayIndexOutOfBoundsException e) {
             fail(what, e);
