@@ -1049,14 +1049,10 @@ bool_t Arraycheck_Bwd_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             const int o = g->size2bv[e.arraysize];
             if (idx_const(e)) {
                 int32_t &v = df.iconst[o].gen_bwd;
-                if (v < (int32_t)e.index) {
+                // A check is not raised to a larger literal that follows: where the array is
+                // shorter than both, it would name the later index instead of its own.
+                if (v < (int32_t)e.index)
                     v = e.index;
-                } else if (v > (int32_t)e.index && !planned(e) && !Get_REMOVED(instr(minfo, e)) && v <= 0xFFFF) {
-                    CattrT ca = instr(minfo, e);
-                    assert(Get_OPC(ca) == OPC_SIZECHECK && GET_SRC1(ca) == e.index);
-                    e.index = (uint16_t)v;
-                    src1_cattr(ca)->unit.d.data = (uint16_t)v;
-                }
                 break;
             }
             const int a = g->aindex2bv[e.index];
@@ -1429,13 +1425,7 @@ bool_t Arraycheck_Bwd_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             case ATABLE_KIND_CHECK: {
                 const int o = g->size2bv[e.arraysize];
                 if (idx_const(e)) {
-                    if (cpend[o] > (int32_t)e.index && cpend[o] <= 0xFFFF && !planned(e) && !Get_REMOVED(instr(minfo, e))) {
-                        CattrT ca = instr(minfo, e);
-                        assert(Get_OPC(ca) == OPC_SIZECHECK);
-                        e.index = (uint16_t)cpend[o];
-                        src1_cattr(ca)->unit.d.data = (uint16_t)cpend[o];
-                        P.changed = true;
-                    }
+                    // not raised to the successors' literal (it would name their index)
                     cpend[o] = -1;
                     break;
                 }

@@ -73,6 +73,20 @@ public class CheckOrder {
         return s;
     }
 
+    // literal indexes, the smallest first
+    static int literals(int[] a) {
+        return a[0] * 100 + a[1] * 10 + a[2];
+    }
+
+    // stays interpreted: the compiled literals() runs on its own
+    static void i_literals(int[] a) {
+        try {
+            show("literals length=" + a.length, literals(a));
+        } catch (ArrayIndexOutOfBoundsException e) {
+            fail("literals length=" + a.length, e);
+        }
+    }
+
     static void show(String what, int r) {
         System.out.println(what + " = " + r);
     }
@@ -102,9 +116,13 @@ public class CheckOrder {
         int[] big = new int[32];
         for (int i = 0; i < big.length; i++)
             big[i] = i * 3 + 1;
+        for (int k = 0; k < 4; k++)   // compiled before one(), which may take it in
+            show("literals", literals(big));
         for (int shape = 0; shape < 7; shape++)
             for (int k = 0; k < 4; k++)
                 one(shape, big, 4, 4, 8);
+        for (int n = 0; n < 4; n++)
+            i_literals(new int[n]);
         int[] small = new int[13];
         // {p, from, n} for the one-index shapes: both fail (past the end, below zero), only the
         // upper one, only the lower one
