@@ -73,6 +73,19 @@ public class CheckOrder {
         return s;
     }
 
+    // a[i] before a branch whose arms both read a[i + 1]
+    static int arms(int[] a, int p, int n) {
+        int s = 0;
+        for (int i = p; i < p + n; i++) {
+            s += a[i];
+            if ((s & 1) == 0)
+                s += a[i + 1];
+            else
+                s -= a[i + 1] * 3;
+        }
+        return s;
+    }
+
     // literal indexes, the smallest first
     static int literals(int[] a) {
         return a[0] * 100 + a[1] * 10 + a[2];
@@ -105,6 +118,7 @@ public class CheckOrder {
             case 3: show(what, shiftedThenPlain(a, p, from, n)); break;
             case 4: show(what, outerFirst(a, p, n)); break;
             case 5: show(what, ascending(a, p, n)); break;
+            case 7: show(what, arms(a, p, n)); break;
             default: show(what, between(a, side, p, n)); break;
             }
         } catch (ArrayIndexOutOfBoundsException e) {
@@ -118,7 +132,7 @@ public class CheckOrder {
             big[i] = i * 3 + 1;
         for (int k = 0; k < 4; k++)   // compiled before one(), which may take it in
             show("literals", literals(big));
-        for (int shape = 0; shape < 7; shape++)
+        for (int shape = 0; shape < 8; shape++)
             for (int k = 0; k < 4; k++)
                 one(shape, big, 4, 4, 8);
         for (int n = 0; n < 4; n++)
@@ -127,7 +141,7 @@ public class CheckOrder {
         // {p, from, n} for the one-index shapes: both fail (past the end, below zero), only the
         // upper one, only the lower one
         int[][] edges = {{14, 0, 3}, {-1, 0, 3}, {12, 0, 3}, {0, 0, 3}, {13, 0, 2}, {-2, 0, 2}, {1, 0, 1}};
-        for (int shape : new int[] {0, 1, 4, 5})
+        for (int shape : new int[] {0, 1, 4, 5, 7})
             for (int[] e : edges)
                 one(shape, small, e[0], 0, e[1] + e[2]);
         // the access of the other array fails first (past its end), then both, then the upper one
