@@ -283,6 +283,59 @@ void gen_sizecheck(INSTATTR *ia, CattrT *slot)
         invalidate_if_lastuse(ia, &length);
 }
 
+namespace {
+
+// Throws the out-of-bounds exception for the index in register sreg unless it lies in
+// [0, length) (one unsigned compare against the length register l, or the constant length).
+void range_end_test(INSTATTR *ia, int sreg, int l, OPINFO *length, uint32_t p2, int length_reg)
+{
+    if (l < 0)
+        gen_test_and_throw_exception(ia, JMP_AE, CMP_GR_I4, sreg, 0, get_imm_int_op(length), 4,
+                                     EXCEPTION_ARRAY_OUTOFBOUNDS, static_cast<uint32_t>(sreg), p2);
+    else
+        gen_test_and_throw_exception(ia, JMP_AE, CMP_GR_GR, sreg, reg_num[l], 0, 4, EXCEPTION_ARRAY_OUTOFBOUNDS,
+                                     static_cast<uint32_t>(sreg), p2);
+    mark_throw_site_registers(ia, 4 | 1 | length_reg);
+}
+
+// The range check of a constant index: decided now against a constant length, compared with a
+// length register otherwise. The end whose access comes first is tested first.
+void sizecheck_range_constant(INSTATTR *ia, int32_t index, int lofs, int uofs, bool lower_first, int l,
+                              OPINFO *length, uint32_t p2, int length_reg)
+{
+    const int64_t first = static_cast<int64_t>(index) + lofs;
+    const int64_t last = static_cast<int64_t>(index) + uofs;
+    auto always = [&](int64_t bad) {
+        gen_test_and_throw_exception(ia, JMP_UNCOND, CMP_NONE, 0, 0, 0, 0, EXCEPTION_ARRAY_OUTOFBOUNDS,
+                                     static_cast<uint32_t>(bad), p2);
+        mark_throw_site_registers(ia, 4 | length_reg);
+    };
+    auto below_length = [&](int64_t v) {   // v in [0, INT32_MAX]; false when it surely fails
+        if (l < 0) {
+            if (v < get_imm_int_op(length))
+                return true;
+            always(v);
+            return false;
+        }
+        gen_test_and_throw_exception(ia, JMP_BE, CMP_GR_I4, reg_num[l], 0, static_cast<int32_t>(v), 4,
+                                     EXCEPTION_ARRAY_OUTOFBOUNDS, static_cast<uint32_t>(v), p2);
+        mark_throw_site_registers(ia, 4 | length_reg);
+        return true;
+    };
+    if (lower_first) {
+        if (first < 0)
+            always(first);
+        else if (below_length(first) && last != first)
+            last > INT32_MAX ? always(last) : (void)below_length(last);
+    } else if (first < 0 || last > INT32_MAX) {
+        always(first < 0 ? first : last);
+    } else {
+        below_length(last);
+    }
+}
+
+}  // namespace
+
 // One check of index+lofs .. index+uofs. A constant index is decided against a constant
 // length now and compared with a length register otherwise; an index register is copied to a
 // scratch register that is offset and tested, so that a cached index keeps its value on every
@@ -297,43 +350,33 @@ void gen_sizecheck_range(INSTATTR *ia, CattrT *slot)
     int l = is_op_immediate(&length) ? -1 : _get_rd_int_oprnd(ia, &length, 0, -1);
     uint32_t p2 = l >= 0 ? static_cast<uint32_t>(reg_num[l]) : static_cast<uint32_t>(get_imm_int_op(&length));
     int length_reg = l >= 0 ? 2 : 0;
+    const bool lower_first = (ca->e.ext_attr & SIZECHECK_LOWER_FIRST) != 0;
     int i = -1;
     if (is_op_immediate(&index)) {
-        int64_t first = static_cast<int64_t>(get_imm_int_op(&index)) + lofs;
-        int64_t last = static_cast<int64_t>(get_imm_int_op(&index)) + uofs;
-        auto always = [&](int64_t bad) {
-            gen_test_and_throw_exception(ia, JMP_UNCOND, CMP_NONE, 0, 0, 0, 0, EXCEPTION_ARRAY_OUTOFBOUNDS,
-                                         static_cast<uint32_t>(bad), p2);
-            mark_throw_site_registers(ia, 4 | length_reg);
-        };
-        if (first < 0 || last > INT32_MAX) {
-            always(first < 0 ? first : last);
-        } else if (l < 0) {
-            if (last >= get_imm_int_op(&length))
-                always(last);
-        } else {
-            gen_test_and_throw_exception(ia, JMP_BE, CMP_GR_I4, reg_num[l], 0, static_cast<int32_t>(last), 4,
-                                         EXCEPTION_ARRAY_OUTOFBOUNDS, static_cast<uint32_t>(last), p2);
-            mark_throw_site_registers(ia, 4 | length_reg);
-        }
+        sizecheck_range_constant(ia, get_imm_int_op(&index), lofs, uofs, lower_first, l, &length, p2, length_reg);
     } else {
         i = _get_rd_int_oprnd(ia, &index, 0, -1);
         int s = scratch(ia, (1 << i) | (l >= 0 ? 1 << l : 0));
         int sreg = reg_num[s];
-        gen_lea_gr_mm(ia, sreg, reg_num[i], REG_NONE, 0, uofs);
-        if (l < 0)
-            gen_test_and_throw_exception(ia, JMP_AE, CMP_GR_I4, sreg, 0, get_imm_int_op(&length), 4,
-                                         EXCEPTION_ARRAY_OUTOFBOUNDS, static_cast<uint32_t>(sreg), p2);
-        else
-            gen_test_and_throw_exception(ia, JMP_AE, CMP_GR_GR, sreg, reg_num[l], 0, 4, EXCEPTION_ARRAY_OUTOFBOUNDS,
-                                         static_cast<uint32_t>(sreg), p2);
-        mark_throw_site_registers(ia, 4 | 1 | length_reg);
-        if (lofs != uofs) {
-            // index+uofs is within [0, length): index+lofs is below 0 exactly when its sign says so
-            gen_arithmetic_gr_i4(ia, gen_add, sreg, lofs - uofs);
-            gen_test_and_throw_exception(ia, JMP_LT, CMP_GR_I4, sreg, 0, 0, 4, EXCEPTION_ARRAY_OUTOFBOUNDS,
-                                         static_cast<uint32_t>(sreg), p2);
-            mark_throw_site_registers(ia, 4 | 1 | length_reg);
+        if (lower_first) {
+            // The lowest offset's access comes first: it is tested first, then the highest one's
+            // (beyond index+lofs in [0, length), index+uofs fails only past the end).
+            gen_lea_gr_mm(ia, sreg, reg_num[i], REG_NONE, 0, lofs);
+            range_end_test(ia, sreg, l, &length, p2, length_reg);
+            if (lofs != uofs) {
+                gen_arithmetic_gr_i4(ia, gen_add, sreg, uofs - lofs);
+                range_end_test(ia, sreg, l, &length, p2, length_reg);
+            }
+        } else {
+            gen_lea_gr_mm(ia, sreg, reg_num[i], REG_NONE, 0, uofs);
+            range_end_test(ia, sreg, l, &length, p2, length_reg);
+            if (lofs != uofs) {
+                // index+uofs is within [0, length): index+lofs is below 0 exactly when its sign says so
+                gen_arithmetic_gr_i4(ia, gen_add, sreg, lofs - uofs);
+                gen_test_and_throw_exception(ia, JMP_LT, CMP_GR_I4, sreg, 0, 0, 4, EXCEPTION_ARRAY_OUTOFBOUNDS,
+                                             static_cast<uint32_t>(sreg), p2);
+                mark_throw_site_registers(ia, 4 | 1 | length_reg);
+            }
         }
         release(ia, s);
     }

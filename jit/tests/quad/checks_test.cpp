@@ -56,7 +56,10 @@ std::string what(CattrT c)
         return base;
     EXPECT_EQ(Get_OPC(c), (unsigned)OPC_SIZECHECK_RANGE);
     int lo = (int8_t)(c->e.ext_attr & 0xFF), hi = (int8_t)((c->e.ext_attr >> 8) & 0xFF);
-    return base + "+[" + std::to_string(lo) + ".." + std::to_string(hi) + "]";
+    std::string order;   // the offset whose access comes first, when the check stands for several
+    if (c->e.ext_attr & SIZECHECK_ORDER)
+        order = " first " + std::to_string((c->e.ext_attr & SIZECHECK_LOWER_FIRST) ? lo : hi);
+    return base + "+[" + std::to_string(lo) + ".." + std::to_string(hi) + "]" + order;
 }
 
 // Locals: arrays A1, A2; indexes I3, I4, I5, I6; lengths I10, I11, ...
@@ -73,26 +76,42 @@ const InBlockCase in_block_cases[] = {
          c.push_back(check(q, 1, 1, 11, I(3)));
      },
      {"i3", "-"}},
-    {"i, i+1, i+2 become one range check",
+    // (one check of i .. i+2 would name i+2 where i+1 fails first)
+    {"i, i+1, i+2: the check of i+1 widens to cover i+2, first i+1",
      [](QMethod &q, std::vector<CattrT> &c) {
          c.push_back(check(q, 1, 1, 10, I(3)));
          c.push_back(check(q, 1, 1, 11, I(3), 1, 1, true));
          c.push_back(check(q, 1, 1, 12, I(3), 2, 2, true));
      },
-     {"i3+[0..2]", "-", "-"}},
+     {"i3", "i3+[1..2] first 1", "-"}},
+    {"i - 1, i + 1, i: the first check covers all three, first i - 1",
+     [](QMethod &q, std::vector<CattrT> &c) {
+         c.push_back(check(q, 1, 1, 10, I(3), -1, -1, true));
+         c.push_back(check(q, 1, 1, 11, I(3), 1, 1, true));
+         c.push_back(check(q, 1, 1, 12, I(3)));
+     },
+     {"i3+[-1..1] first -1", "-", "-"}},
+    {"i, a check of another array, i + 1: nothing widens across it",
+     [](QMethod &q, std::vector<CattrT> &c) {
+         c.push_back(check(q, 1, 1, 10, I(3)));
+         c.push_back(check(q, 1, 2, 11, I(4)));
+         c.push_back(check(q, 1, 1, 12, I(3), 1, 1, true));
+     },
+     {"i3", "i4", "i3+[1..1]"}},
     {"i+2 then i: the first widens to cover both",
      [](QMethod &q, std::vector<CattrT> &c) {
          c.push_back(check(q, 1, 1, 10, I(3), 2, 2, true));
          c.push_back(check(q, 1, 1, 11, I(3)));
      },
-     {"i3+[0..2]", "-"}},
-    {"literals 0, 1, 2: the first checks 2",
+     {"i3+[0..2] first 2", "-"}},
+    // (one check of 2 would name 2 where the array is shorter than 1)
+    {"literals 0, 1, 2: each keeps its check",
      [](QMethod &q, std::vector<CattrT> &c) {
          c.push_back(check(q, 1, 1, 10, K(0)));
          c.push_back(check(q, 1, 1, 11, K(1)));
          c.push_back(check(q, 1, 1, 12, K(2)));
      },
-     {"#2", "-", "-"}},
+     {"#0", "#1", "#2"}},
     {"literal 3 after literal 5",
      [](QMethod &q, std::vector<CattrT> &c) {
          c.push_back(check(q, 1, 1, 10, K(5)));
@@ -142,7 +161,7 @@ const InBlockCase in_block_cases[] = {
          q.q2(1, OPC_IOP2, OPB_ADD, I(3), I(3), K(1));
          c.push_back(check(q, 1, 1, 11, I(3)));
      },
-     {"i3+[0..1]", "-"}},
+     {"i3+[0..1] first 0", "-"}},
     {"literal index against a literal length",
      [](QMethod &q, std::vector<CattrT> &c) {
          c.push_back(q.q2(1, OPC_SIZECHECK, 0, unit(MC_NOT_USE, TP_OBJECT, 0xFFFF), K(0), K(10), EF_CHECK));

@@ -3,8 +3,9 @@
 #   checks_code_check.sh "[EMULATOR] VMRUN" CLASSES OBJDUMP OPTIONS
 # OPTIONS turn both eliminations on (the bytecode flow's bound checks and type flow are switched
 # off); the same run with the two off is the comparison. With them on,
-# the IR of `neighbours` holds one range check of i-1 .. i+1 where there were three checks of the
-# array, and its code fewer compares; `diamond` checks once before its branch instead of once in
+# the IR of `neighbours` (a[i - 1] + a[i] + a[i + 1]) holds one range check of i .. i+1, first i,
+# where there were two checks of the array (one of i-1 .. i+1 could fail at i+1 where the program
+# fails at i first), and its code no more compares; `diamond` checks once before its branch instead of once in
 # each arm; `arms` initialises its class once on each path instead of before every call.
 set -u
 vm=$1 cp=$2 objdump=$3 on=${4//\\/}
@@ -24,8 +25,10 @@ done
 ir() { awk -v pat="{vj/BoundChecks}{$2(" '/^---- IR /{f = index($0, pat) > 0; next} /^---- /{f = 0} f' "$tmp/$1.out"; }
 count() { ir "$1" "$2" | grep -c "$3"; }
 [ "$(ir on neighbours | wc -l)" -gt 0 ] || fail "no IR dumped for neighbours"
-n=$(count on neighbours 'SIZECHECK_RANGE[^ ]* +\[-1\.\.1\]')
-[ "$n" = 1 ] || fail "neighbours: $n range checks of -1..1, wanted 1: $(ir on neighbours | grep SIZECHECK | tr '\n' ';')"
+n=$(count on neighbours 'SIZECHECK_RANGE[^ ]* +\[0\.\.1\] first 0 ')
+w=$(count on neighbours 'SIZECHECK_RANGE[^ ]* +\[-1\.\.')
+[ "$n" = 1 ] && [ "$w" = 0 ] ||
+    fail "neighbours: $n range checks of 0..1 first 0 (wanted 1), $w from -1 (wanted 0): $(ir on neighbours | grep SIZECHECK | tr '\n' ';')"
 con=$(count on neighbours 'SIZECHECK') coff=$(count off neighbours 'SIZECHECK')
 [ "$con" -lt "$coff" ] || fail "neighbours: $con checks with the elimination, $coff without"
 don=$(count on diamond 'SIZECHECK') doff=$(count off diamond 'SIZECHECK')
@@ -39,5 +42,6 @@ for run in on off; do
     "$objdump" -D -b binary -mi386 -M intel "$tmp/$run.bin" | awk -F'\t' 'NF >= 3 { if ($3 ~ /^int3 *$/) exit; print $3 }' >"$tmp/$run.s"
 done
 mon=$(grep -c '^cmp ' "$tmp/on.s") moff=$(grep -c '^cmp ' "$tmp/off.s")
-[ "$mon" -lt "$moff" ] || fail "neighbours: $mon compares with the elimination, $moff without"
+# (a check of i .. i+1 whose i comes first compares both ends, as the two checks did)
+[ "$mon" -le "$moff" ] || fail "neighbours: $mon compares with the elimination, $moff without"
 echo "BoundChecks: neighbours $con checks ($coff without), $mon compares ($moff without); diamond $don ($doff); arms $aon class checks ($aoff)"

@@ -13,7 +13,6 @@ constexpr uint32_t se_opc160 = 0x400u;
 constexpr uint32_t se_argcopy = 0x800u;
 constexpr uint32_t se_all = 0x10000u;
 constexpr uint32_t se_write_or_handler = DARG_SE_ATTR_WRITE | DARG_SE_ATTR_HANDLER_READ;
-constexpr uint32_t se_excp_any = 0x80u;
 
 uint32_t se_word(const DAGnodeT *n) { return n->se->info.se_attr; }
 
@@ -141,8 +140,7 @@ bool_t dopt_se_may_conflict(DAGnodeT *dagn1, DAGnodeT *dagn2, bool_t *conflict, 
     else if (((s1 & se_write_or_handler) && (s2 & DARG_SE_ATTR_EXCP)) ||
              ((s2 & se_write_or_handler) && (s1 & DARG_SE_ATTR_EXCP)))
         c = true;
-    else if (both(DARG_SE_ATTR_EXCP) &&
-             (either(se_excp_any) || (s1 & DARG_SE_ATTR_EXCP) != (s2 & DARG_SE_ATTR_EXCP)))
+    else if (both(DARG_SE_ATTR_EXCP))   // of two that may raise, the earlier one raises first, even of one kind
         c = true;
     else if (both(DARG_SE_ATTR_MEMORY) && both(DARG_SE_ATTR_WRITE))
         c = true;

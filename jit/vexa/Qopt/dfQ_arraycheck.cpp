@@ -560,7 +560,7 @@ void write_trim(MinfoT *minfo, const ARRAYINFO_TABLE &e)
     src1_cattr(ca)->unit.d.data = e.index;
     if (e.minoff == 0 && e.maxoff == 0) {
         ca->attr = (ca->attr & ~0xFFu) | OPC_SIZECHECK;
-        ca->e.ext_attr &= ~(uintptr_t)0xFFFF;
+        ca->e.ext_attr &= ~(SIZECHECK_RANGE_OFFSETS | SIZECHECK_ORDER);
     } else {
         ca->attr = (ca->attr & ~0xFFu) | OPC_SIZECHECK_RANGE;
         ca->e.ext_attr = (ca->e.ext_attr & ~(uintptr_t)0xFFFF) | (uint8_t)e.minoff | ((uintptr_t)(uint8_t)e.maxoff << 8);
@@ -931,12 +931,88 @@ bool_t Arraycheck_Fwd_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
 
 namespace {
 
-// Widens the instruction of a local-index check to [lo, hi] (it must be writable).
-void widen(MinfoT *minfo, ARRAYINFO_TABLE &e, int lo, int hi)
+// Widens the instruction of a local-index check to [lo, hi] (it must be writable); lead is the
+// offset of the access that the program reaches first, one of the two ends.
+void widen(MinfoT *minfo, ARRAYINFO_TABLE &e, int lo, int hi, int lead)
 {
     e.minoff = (int8_t)lo;
     e.maxoff = (int8_t)hi;
     write_trim(minfo, e);
+    CattrT ca = instr(minfo, e);
+    ca->e.ext_attr &= ~SIZECHECK_ORDER;
+    if (lo != hi)
+        ca->e.ext_attr |= lead == lo ? SIZECHECK_LOWER_FIRST : SIZECHECK_UPPER_FIRST;
+}
+
+// A failing check names the index of its own first access. A check may stand for later checks
+// of the same index and array only when that still names the first failing access in program
+// order: the block walk keeps, per anticipated check, the offset of the access reached first,
+// which check instruction made it (numbered from the block's end, so that a check of another
+// index or array in between shows) and whether the accesses it stands for are in an order a
+// widened check reports exactly (its first access at one end, then the other end).
+struct FactOrder {
+    int32_t block = -1;
+    int32_t seq = 0;
+    int lead = 0;
+    bool exact = false;
+};
+
+// The offset of a check's first access: its only offset, or the end its instruction names.
+bool own_lead(MinfoT *minfo, const ARRAYINFO_TABLE &e, int *lead)
+{
+    if (e.minoff == e.maxoff) {
+        *lead = e.minoff;
+        return true;
+    }
+    if (planned(e))
+        return false;
+    const uintptr_t order = instr(minfo, e)->e.ext_attr & SIZECHECK_ORDER;
+    if (order == SIZECHECK_LOWER_FIRST || order == SIZECHECK_UPPER_FIRST) {
+        *lead = order == SIZECHECK_LOWER_FIRST ? e.minoff : e.maxoff;
+        return true;
+    }
+    return false;
+}
+
+// Whether a check of the single offset lead, followed at once by the accesses of fact f with
+// range [lo, hi], fails first where a check of the union reports: lead first, then the far end.
+bool exact_union(int lead, const FactOrder &f, int lo, int hi, int32_t block, int32_t seq)
+{
+    if (f.block != block || !f.exact || (f.seq != seq && f.seq != seq - 1))
+        return false;
+    return (lead <= lo && f.lead == hi) || (lead >= hi && f.lead == lo);
+}
+
+// The walk's check of a local index (entry k, index number a, array number o) at instruction
+// number seq of the block.
+void bwd_local_check(MinfoT *minfo, GLOBAL_INFO *g, int32_t k, int a, int o, int32_t seq,
+                     std::vector<FactOrder> &order)
+{
+    ARRAYINFO_TABLE &e = g->ainfotable[k];
+    DF_ARRAY_CHECK &df = g->df_data[e.bbidx];
+    const int S = g->sizenum;
+    LocalSet &ls = df.local[a];
+    int8_t &lo = df.lo[R_GEN_BWD][a * S + o], &hi = df.hi[R_GEN_BWD][a * S + o];
+    FactOrder &f = order[(size_t)a * S + o];
+    int lead = 0;
+    const bool known = own_lead(minfo, e, &lead);
+    if (!(ls.gen_bwd & bit(o))) {
+        ls.gen_bwd |= bit(o);
+        lo = e.minoff;
+        hi = e.maxoff;
+        f = FactOrder{e.bbidx, seq, lead, known};
+        return;
+    }
+    const bool exact = known && e.minoff == e.maxoff && exact_union(lead, f, lo, hi, e.bbidx, seq);
+    f = FactOrder{e.bbidx, seq, lead, exact};
+    if (lo <= e.minoff && hi >= e.maxoff)
+        return;
+    lo = std::min(lo, e.minoff);
+    hi = std::max(hi, e.maxoff);
+    if (exact && writable(minfo, g, k)) {
+        widen(minfo, e, lo, hi, lead);
+        forget_sibling(g, k);
+    }
 }
 
 void bwd_kill_all(GLOBAL_INFO *g, DF_ARRAY_CHECK &df)
@@ -956,45 +1032,33 @@ void bwd_kill_all(GLOBAL_INFO *g, DF_ARRAY_CHECK &df)
 bool_t Arraycheck_Bwd_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
 {
     const int S = g->sizenum;
+    std::vector<FactOrder> order((size_t)g->aindexnum * S);
+    int32_t seq = 0, seq_block = -1, seq_code = -1;   // the check instruction last counted
     for (int32_t k = g->ainfonum - 1; k >= 0; k--) {
         ARRAYINFO_TABLE &e = g->ainfotable[k];
         DF_ARRAY_CHECK &df = g->df_data[e.bbidx];
         if (!has_sets(df))
             continue;
+        if (kind(e) == ATABLE_KIND_CHECK && (e.bbidx != seq_block || e.codeidx != seq_code || planned(e))) {
+            seq++;
+            seq_block = e.bbidx;
+            seq_code = e.codeidx;
+        }
         switch (kind(e)) {
         case ATABLE_KIND_CHECK: {
             const int o = g->size2bv[e.arraysize];
             if (idx_const(e)) {
                 int32_t &v = df.iconst[o].gen_bwd;
-                if (v < (int32_t)e.index) {
+                // A check is not raised to a larger literal that follows: where the array is
+                // shorter than both, it would name the later index instead of its own.
+                if (v < (int32_t)e.index)
                     v = e.index;
-                } else if (v > (int32_t)e.index && !planned(e) && !Get_REMOVED(instr(minfo, e)) && v <= 0xFFFF) {
-                    CattrT ca = instr(minfo, e);
-                    assert(Get_OPC(ca) == OPC_SIZECHECK && GET_SRC1(ca) == e.index);
-                    e.index = (uint16_t)v;
-                    src1_cattr(ca)->unit.d.data = (uint16_t)v;
-                }
                 break;
             }
             const int a = g->aindex2bv[e.index];
             if (e.minoff != 0 || e.maxoff != 0)
                 g->aindex_with_offset[a] = 1;
-            LocalSet &ls = df.local[a];
-            int8_t &lo = df.lo[R_GEN_BWD][a * S + o], &hi = df.hi[R_GEN_BWD][a * S + o];
-            if (ls.gen_bwd & bit(o)) {
-                if (lo <= e.minoff && hi >= e.maxoff)
-                    break;
-                lo = std::min(lo, e.minoff);
-                hi = std::max(hi, e.maxoff);
-                if (writable(minfo, g, k)) {
-                    widen(minfo, e, lo, hi);
-                    forget_sibling(g, k);
-                }
-            } else {
-                ls.gen_bwd |= bit(o);
-                lo = e.minoff;
-                hi = e.maxoff;
-            }
+            bwd_local_check(minfo, g, k, a, o, seq, order);
             break;
         }
         case ATABLE_KIND_KILL:
@@ -1037,6 +1101,9 @@ bool_t Arraycheck_Bwd_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
                 df.hi[R_GEN_BWD][a * S + o] = nhi;
                 if (nlo != 0 || nhi != 0)
                     g->aindex_with_offset[a] = 1;
+                FactOrder &f = order[(size_t)a * S + o];
+                f.lead += e.minoff;
+                f.exact = f.exact && (f.lead == nlo || f.lead == nhi);
             }
             break;
         }
@@ -1358,26 +1425,17 @@ bool_t Arraycheck_Bwd_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             case ATABLE_KIND_CHECK: {
                 const int o = g->size2bv[e.arraysize];
                 if (idx_const(e)) {
-                    if (cpend[o] > (int32_t)e.index && cpend[o] <= 0xFFFF && !planned(e) && !Get_REMOVED(instr(minfo, e))) {
-                        CattrT ca = instr(minfo, e);
-                        assert(Get_OPC(ca) == OPC_SIZECHECK);
-                        e.index = (uint16_t)cpend[o];
-                        src1_cattr(ca)->unit.d.data = (uint16_t)cpend[o];
-                        P.changed = true;
-                    }
+                    // not raised to the successors' literal (it would name their index)
                     cpend[o] = -1;
                     break;
                 }
                 const int a = g->aindex2bv[e.index];
                 if (!(pending[a] & bit(o)))
                     break;
-                const int lo = std::min<int>(e.minoff, df.lo[R_OPT][a * S + o]);
-                const int hi = std::max<int>(e.maxoff, df.hi[R_OPT][a * S + o]);
-                if ((lo != e.minoff || hi != e.maxoff) && writable(minfo, g, k)) {
-                    widen(minfo, e, lo, hi);
-                    forget_sibling(g, k);
-                    P.changed = true;
-                }
+                // The check covers what the successors perform when its range holds theirs. It is
+                // not widened to theirs: a failing check would then name an index of theirs
+                // where the program fails at its own access first, or at another access of the
+                // successor taken; their checks stay.
                 pending[a] &= ~bit(o);
                 break;
             }

@@ -96,8 +96,12 @@ void jit_dump_quadruple(FILE *fp, CattrT ca, unsigned results)
         fprintf(fp, "/%u", ca->u.h.idx1);
     if (opc == OPC_IOP2_BRANCH)
         fprintf(fp, " if%u", ca->u.h.idx2);   // the branch condition
-    if (opc == OPC_SIZECHECK_RANGE)   // the offsets checked: index + lowest .. index + highest
-        fprintf(fp, " +[%d..%d]", (int8_t)(ca->e.ext_attr & 0xFFu), (int8_t)((ca->e.ext_attr >> 8) & 0xFFu));
+    if (opc == OPC_SIZECHECK_RANGE) {   // the offsets checked: index + lowest .. index + highest
+        const int lo = (int8_t)(ca->e.ext_attr & 0xFFu), hi = (int8_t)((ca->e.ext_attr >> 8) & 0xFFu);
+        fprintf(fp, " +[%d..%d]", lo, hi);
+        if (ca->e.ext_attr & SIZECHECK_ORDER)   // the offset whose access comes first
+            fprintf(fp, " first %d", (ca->e.ext_attr & SIZECHECK_LOWER_FIRST) ? lo : hi);
+    }
     fputc(' ', fp);
     print_operand(fp, &q.destination, results);
     fprintf(fp, " <-");

@@ -175,6 +175,15 @@ enum {
     OPC_JVMPI_HOOK = 210,
     OPC_LAST_INDEX = 211
 };
+
+// A range check (OPC_SIZECHECK_RANGE) keeps its lowest and highest offsets in the low two bytes of
+// ext_attr. A check that stands for several accesses in program order also says which of its two
+// ends the program reaches first, so that a failing check names the index of the access that
+// fails first; a range check with neither mark has no known order.
+constexpr uintptr_t SIZECHECK_RANGE_OFFSETS = 0xFFFF;
+constexpr uintptr_t SIZECHECK_LOWER_FIRST = 0x10000;   // the lowest offset's access comes first
+constexpr uintptr_t SIZECHECK_UPPER_FIRST = 0x20000;   // the highest offset's access comes first
+constexpr uintptr_t SIZECHECK_ORDER = SIZECHECK_LOWER_FIRST | SIZECHECK_UPPER_FIRST;
 static_assert(OPC_GOTO == 109 && OPC_ANYINVOKE == 59 && OPC_DCMOVE_I == 183);
 
 #define Is_xconst_cattr(ca)                                                                               \
