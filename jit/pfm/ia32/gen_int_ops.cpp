@@ -88,6 +88,15 @@ void drop_lastuse_unless(INSTATTR *ia, OPINFO *s, const OPINFO *t)
         invalidate_if_lastuse(ia, s);
 }
 
+// The dividend's register dropped at its last use, unless the quotient or the remainder went to
+// the dividend's own local: that local's register now holds the result.
+void drop_dividend_unless_target(INSTATTR *ia, OPINFO *s, const OPINFO *q, const OPINFO *r)
+{
+    if ((present(q) && is_same_op(s, q)) || (present(r) && is_same_op(s, r)))
+        return;
+    drop_lastuse_unless(ia, s, nullptr);
+}
+
 }  // namespace
 
 // The reason goes to the compile history ahead of the method's failure line.
@@ -747,7 +756,9 @@ void gen_div_gr_i4_by_shift(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, in
     int t = own_or_copy(ia, soperand, !RemOPnext);
     if (!nonneg_dividend(cattr)) {
         if (imm == 2 && _num_of_free_int_regs(ia, 0xFF) > 0) {
-            int s = _get_rd_int_oprnd(ia, soperand, 0, -1);
+            // The dividend's own register, when it still holds it; once t has taken that register
+            // over, the dividend lives only in t (its frame slot may never have been written).
+            int s = is_cached_int_oprnd(ia, soperand) ? _get_rd_int_oprnd(ia, soperand, 0, -1) : t;
             bool scratch = false;
             if (s == t) {
                 s = _alloc_int_reg(ia, 0x7F, 0);
@@ -857,8 +868,7 @@ void gen_div_gr_i4(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *s
         release(ia, q);
     if (want_r)
         bind(ia, toperand2, rem);
-    if (!(want_q && is_same_op(soperand, toperand1)) && !(want_r && is_same_op(soperand, toperand2)))
-        drop_lastuse_unless(ia, soperand, nullptr);
+    drop_dividend_unless_target(ia, soperand, toperand1, toperand2);
 }
 
 void gen_div_rem_LII(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand1, OPINFO *soperand2,
@@ -889,7 +899,7 @@ void gen_div_rem_LII(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
                 gen_move_gr_i4(ia, R(r), 0);
                 bind(ia, toperand2, r);
             }
-            drop_lastuse_unless(ia, soperand1, want_q ? toperand1 : (want_r ? toperand2 : nullptr));
+            drop_dividend_unless_target(ia, soperand1, toperand1, toperand2);
             return;
         }
         if (is_op_immediate(soperand1)) {
@@ -915,7 +925,7 @@ void gen_div_rem_LII(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
                 gen_rem_gr_i4_by_shift(ia, toperand2, soperand1, k, d, cattr, want_q && q_is_src);
             if (want_q && want_r && q_is_src)
                 gen_div_gr_i4_by_shift(ia, toperand1, soperand1, k, d, cattr, 0);
-            drop_lastuse_unless(ia, soperand1, want_q ? toperand1 : toperand2);
+            drop_dividend_unless_target(ia, soperand1, toperand1, toperand2);
             return;
         }
         gen_div_gr_i4(ia, toperand1, toperand2, soperand1, d, cattr);

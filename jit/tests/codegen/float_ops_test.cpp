@@ -434,6 +434,71 @@ TEST(FloatOps, InlinedRoundTakesTiesUpwards)
     gen_give_up = saved;
 }
 
+// The conversions with every integer register holding a local not yet stored: the registers
+// that the conversion and its correction take are freed (their locals stored) on the recovery
+// stub's path as well as on the direct one, so that the locals keep their values whichever path
+// a value takes (NaN and the values out of range take the stub's).
+TEST(FloatOps, ConversionsUnderRegisterPressureKeepTheOtherLocals)
+{
+    const double values[] = {2.5, -2.7, 1e300, -1e300, std::nan(""), 3.0e9, -0.5};
+    constexpr int kFirst = 8, kCount = 7, kMix = 15;
+    static const char *gave_up;
+    gave_up = nullptr;
+    auto saved = gen_give_up;
+    gen_give_up = [](INSTATTR *, const char *what) { gave_up = what; };
+    for (int op : {CONV_ROUND, CONV_TO_LONG}) {
+        for (bool to_long : {false, true}) {
+            for (bool answer_mix : {false, true}) {
+                Frame f(2, 16);
+                f.with_fixed_area = true;
+                void *entry = f.emit(
+                    [&](INSTATTR *a, Ops &o) {
+                        init_invalid_fop_exception(a->minfo);
+                        for (int j = 0; j < kCount; j++) {
+                            OPINFO t = o.L(kFirst + j), c = Ops::C(1000 * (j + 1));
+                            gen_move_II(a, &t, &c, 1);
+                            _TICK(a, nullptr, 3);
+                        }
+                        OPINFO s = dlocal(0), t = ilocal(4), tl = ilocal(6), th = ilocal(5);
+                        if (to_long)
+                            gen_F2L(a, op, &tl, &th, &s, nullptr);
+                        else
+                            gen_F2I(a, op == CONV_ROUND ? CONV_ROUND : CONV_TO_INT, &t, &s, nullptr);
+                        _TICK(a, nullptr, 3);
+                        OPINFO m = o.L(kMix), zero = Ops::C(0);
+                        gen_move_II(a, &m, &zero, 1);
+                        _TICK(a, nullptr, 3);
+                        for (int j = 0; j < kCount; j++) {
+                            OPINFO r = o.L(kMix), l = o.L(kFirst + j, true);
+                            gen_op2_III(a, OPB_XOR, &r, &r, &l, nullptr);
+                            _TICK(a, nullptr, 3);
+                        }
+                        emit_stubs(a);
+                    },
+                    answer_mix ? kMix : to_long ? 6 : 4);
+                ASSERT_EQ(gave_up, nullptr) << gave_up;
+                int32_t mix = 0;
+                for (int j = 0; j < kCount; j++)
+                    mix ^= 1000 * (j + 1);
+                for (double x : values) {
+                    int32_t want;
+                    if (answer_mix)
+                        want = mix;
+                    else if (to_long)
+                        want = lo(static_cast<uint64_t>(op == CONV_ROUND ? java_round(x) : java_d2l(x)));
+                    else
+                        want = op == CONV_ROUND ? java_round_int(x) : java_d2i(x);
+                    EXPECT_EQ(call(entry, {hi(bits(x)), lo(bits(x))}), want)
+                        << (op == CONV_ROUND ? "round " : "truncate ") << x << (to_long ? " to long" : " to int")
+                        << (answer_mix ? ", the other locals" : "");
+                    EXPECT_EQ(fpu_tags(), 0xFFFF);
+                }
+            }
+        }
+    }
+    gen_give_up = saved;
+}
+
 // sin, cos and tan: the instruction within |x| <= pi/4, the library routine beyond it through the
 // recovery stub; within one unit in the last place of the C library's value (the language's
 // accuracy), the exact results of the signed zeros, NaN for NaN and the infinities, and the x87

@@ -334,6 +334,79 @@ TEST(IntOps, DivisionByConstantsEmitsTheReciprocalSequences)
         EXPECT_EQ(v.find(bad), std::string::npos) << v;
 }
 
+namespace {
+// Where the quotient and the remainder of one division by a constant go: nowhere, into the
+// dividend's own local (which dies there), or into a local of their own.
+enum class Goes { Nowhere, IntoDividend, Own };
+
+struct DivRemShape {
+    Goes q, r;
+    bool dirty;   // the dividend was just computed: its register holds it, its frame slot does not
+};
+
+const DivRemShape kDivRemShapes[] = {
+    {Goes::Own, Goes::Own, false},          {Goes::Own, Goes::Own, true},
+    {Goes::IntoDividend, Goes::Own, false}, {Goes::IntoDividend, Goes::Own, true},
+    {Goes::Own, Goes::IntoDividend, false}, {Goes::Own, Goes::IntoDividend, true},
+    {Goes::IntoDividend, Goes::Nowhere, true}, {Goes::Nowhere, Goes::IntoDividend, true},
+    {Goes::Own, Goes::Nowhere, true},       {Goes::Nowhere, Goes::Own, true},
+};
+
+// Local 0 is the argument; the dividend is local 1 (a copy of it, dirty or stored); the
+// quotient's own local is 2, the remainder's 3. The body answers `answer` (quotient or
+// remainder) in local 4.
+Body divrem_body(const DivRemShape &s, int32_t d, bool answer_quotient)
+{
+    return [=](INSTATTR *a, Ops &o) {
+        static codeattribute ca;
+        ca = codeattribute{};
+        OPINFO x = o.L(1), arg = o.L(0, true);
+        gen_move_II(a, &x, &arg, 1);
+        _TICK(a, nullptr, 3);
+        if (!s.dirty)
+            BB_reg_finalize(a, 1, -1, 1);   // stores the copy, as at the end of a block
+        auto target = [&](Goes g, int own) {
+            if (g == Goes::Own)
+                return o.L(own);
+            if (g == Goes::IntoDividend)
+                return o.L(1);
+            OPINFO v{};
+            v.otype = OPTYPE_VACANT;
+            v.dtype = DATA_INT;
+            v.data.offset = -1;
+            return v;
+        };
+        OPINFO q = target(s.q, 2), r = target(s.r, 3), src = o.L(1, true), k = Ops::C(d);
+        gen_div_rem_LII(a, &q, &r, &src, &k, &ca);
+        _TICK(a, nullptr, 3);
+        Goes g = answer_quotient ? s.q : s.r;
+        OPINFO res = o.L(4), from = o.L(g == Goes::IntoDividend ? 1 : (answer_quotient ? 2 : 3), true);
+        gen_move_II(a, &res, &from, 1);
+    };
+}
+}  // namespace
+
+// One division yields the quotient and the remainder into any of the shapes of targets; each
+// wanted result is the language's, the dividend dying in the division (its register taken
+// over by a result or not), whether or not its frame slot holds it.
+TEST(IntOps, QuotientAndRemainderOfOneDivisionReachTheirTargets)
+{
+    for (const DivRemShape &s : kDivRemShapes) {
+        for (int32_t d : kDivisors) {
+            for (bool want_q : {true, false}) {
+                if ((want_q ? s.q : s.r) == Goes::Nowhere)
+                    continue;
+                Frame f(1, 5);
+                void *fn = f.emit(divrem_body(s, d, want_q), 4);
+                for (int32_t v : kValues)
+                    ASSERT_EQ(call(fn, {v}), java_op(want_q ? OPB_DIV : OPB_REM, v, d))
+                        << (want_q ? "quotient" : "remainder") << " of " << v << " / " << d << ", shape q "
+                        << static_cast<int>(s.q) << " r " << static_cast<int>(s.r) << (s.dirty ? " dirty" : "");
+            }
+        }
+    }
+}
+
 TEST(IntOps, DivisionByNonNegativeDividendSkipsTheCorrections)
 {
     Frame f(1, 2);

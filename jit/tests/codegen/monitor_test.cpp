@@ -80,11 +80,16 @@ std::unique_ptr<QuadMethod> synchronized_method(HObject *lock)
     return m;
 }
 
+// The last method's instructions, up to its int3 padding: what follows is data (addresses that
+// may read as any instruction).
 std::string disassembly()
 {
     std::string d;
-    for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body))
+    for (auto &l : enc_test::objdump(gen_last_emitted.body, gen_last_emitted.code_end - gen_last_emitted.body)) {
+        if (l.text == "int3")
+            break;
         d += l.text + "\n";
+    }
     return d;
 }
 

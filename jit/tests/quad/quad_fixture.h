@@ -30,7 +30,7 @@ struct QuadMethod {
     BBidxT succ[MAX_BB][4]{};
     BBidxT terminal_preds[MAX_BB]{};
     int32_t dfs[MAX_BB]{};
-    localvarinfo locals[32]{};
+    std::vector<localvarinfo> locals;   // the tracing's table: an entry for each of the method's locals
     ClassClass cb{};
     MethodBlock mb{};
     CRinfoT cr{};
@@ -60,7 +60,8 @@ struct QuadMethod {
             for (int i = 0; i < MAX_CODE; i++)
                 slots[b][i] = &recs[b][i];
         }
-        bbs[0].BB_locals_tbl = locals;
+        locals.assign(nlocals > 32 ? nlocals : 32, localvarinfo{});
+        bbs[0].BB_locals_tbl = locals.data();
     }
 
     // A new real block (numbered from 1).
