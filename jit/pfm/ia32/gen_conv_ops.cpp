@@ -233,12 +233,9 @@ void gen_L2F(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand
 // ---------------------------------------------------------------------------------------
 // float and double to int and long
 
-void gen_round_toward_zero(INSTATTR *ia, int treg1, int treg2, int32_t disp)
+void gen_round_toward_zero(INSTATTR *ia, int treg1, int treg2, int W, int32_t disp)
 {
     assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
-    int w = _alloc_int_reg(ia, 0x7F, 0);
-    _free_int_reg(ia, w, 0, 0, 1);
-    int W = reg_num[w];
     bool is_long = treg2 >= 0;
     // st(0) = R (exact), st(1) = X; D = R - X, its sign as a float.
     _gen_move_fri_mm(ia, ESP, 0, 0, disp, is_long ? SZ_QWORD : SZ_DWORD);
@@ -280,12 +277,9 @@ const float one_half = 0.5f;
 
 }  // namespace
 
-void gen_round_half_up(INSTATTR *ia, int treg1, int treg2, int32_t disp)
+void gen_round_half_up(INSTATTR *ia, int treg1, int treg2, int W, int32_t disp)
 {
     assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
-    int w = _alloc_int_reg(ia, 0x7F, 0);
-    _free_int_reg(ia, w, 0, 0, 1);
-    int W = reg_num[w];
     bool is_long = treg2 >= 0;
     // The store rounded X to the nearest R, a tie to the even one. D = R - X is exact, and so is
     // E = D + 1/2: it is 0 exactly for a tie rounded down (D = -1/2), which moves one up; any
@@ -351,6 +345,9 @@ void gen_F2I(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT ca
         t = _get_rd_int_oprnd(ia, toperand, 1, -1);
     }
     int T = reg_num[t];
+    // The correction's work register is taken here, ahead of the jump to the recovery stub: a
+    // register it frees is written back on both paths, the stub's jump back included.
+    int w = _alloc_int_reg(ia, 0x7F, 0);
     bool closed = close_fp_scope(ia);
     int32_t disp = in_local ? local_disp(ia, v) : spill_slot_disp(ia, SZ_DWORD);
     _gen_move_mm_fr4i(ia, ESP, disp);
@@ -359,14 +356,15 @@ void gen_F2I(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT ca
     _gen_jmpcc(ia, JMP_EQ, placeholder(), JMP_FORCE_LONG);
     CODEPTR cp_patch = ia->ccp - 4;
     if (op == CONV_ROUND)
-        gen_round_half_up(ia, T, -1, disp);
+        gen_round_half_up(ia, T, -1, reg_num[w], disp);
     else
-        gen_round_toward_zero(ia, T, -1, disp);
+        gen_round_toward_zero(ia, T, -1, reg_num[w], disp);
     register_invalid_fop_recovery(ia, T, cp_patch, FOP_RECOVER_INT);
     if (in_local)
         _gen_move_mm_gr(ia, ESP, 0, 0, disp, T, 4);
     pop_source(ia);
     reopen_fp_scope(ia, closed);
+    _free_int_reg(ia, w, 0, 0, 1);
     if (in_local)
         _free_int_reg(ia, t, 0, 0, 1);
     else
@@ -399,6 +397,7 @@ void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
         h = _get_rd_int_oprnd(ia, toperand2, 1, -1);
     }
     int L = reg_num[l], H = reg_num[h];
+    int w = _alloc_int_reg(ia, 0x7F, 0);   // taken ahead of the jump to the stub, as in gen_F2I
     bool closed = close_fp_scope(ia);
     int32_t disp = in_local ? local_disp(ia, v1) : spill_slot_disp(ia, SZ_QWORD);
     // A copy is stored and popped; the source stays at st(0) for the correction.
@@ -417,9 +416,9 @@ void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
     CODEPTR cp_patch = ia->ccp - 4;
     land_short(ia, over);
     if (op == CONV_ROUND)
-        gen_round_half_up(ia, L, H, disp);
+        gen_round_half_up(ia, L, H, reg_num[w], disp);
     else
-        gen_round_toward_zero(ia, L, H, disp);
+        gen_round_toward_zero(ia, L, H, reg_num[w], disp);
     register_invalid_fop_recovery(ia, (H << 16) | L, cp_patch, FOP_RECOVER_LONG);
     if (in_local) {
         _gen_move_mm_gr(ia, ESP, 0, 0, disp, L, 4);
@@ -427,6 +426,7 @@ void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
     }
     pop_source(ia);
     reopen_fp_scope(ia, closed);
+    _free_int_reg(ia, w, 0, 0, 1);
     if (in_local) {
         _free_int_reg(ia, l, 0, 0, 1);
         _free_int_reg(ia, h, 0, 0, 1);

@@ -28,11 +28,12 @@ void gen_F2I(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT ca
 void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand, CattrT cattr);
 // With the source X at st(0) and the integer R that the store rounded it to in treg1 (int) or
 // treg2:treg1 (long), and also at [ESP + disp]: moves R one step toward zero where the store
-// rounded away from zero. Emitted directly (the scheduling scope must be closed).
-void gen_round_toward_zero(INSTATTR *ia, int treg1, int treg2, int32_t disp);
+// rounded away from zero, with W as the work register (the caller's, held across the code).
+// Emitted directly (the scheduling scope must be closed).
+void gen_round_toward_zero(INSTATTR *ia, int treg1, int treg2, int W, int32_t disp);
 // The same situation for Math.round: moves R one step up where X lies halfway between two
 // integers and the store took the lower one (the result is the floor of X + 1/2).
-void gen_round_half_up(INSTATTR *ia, int treg1, int treg2, int32_t disp);
+void gen_round_half_up(INSTATTR *ia, int treg1, int treg2, int W, int32_t disp);
 
 // Closes the scheduling scope for code that must keep its order (answers whether it was open),
 // and reopens it.
