@@ -359,12 +359,12 @@ void gen_F2I(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT ca
         gen_round_half_up(ia, T, -1, disp, reg_num[w]);
     else
         gen_round_toward_zero(ia, T, -1, disp, reg_num[w]);
-    _free_int_reg(ia, w, 0, 0, 1);
     register_invalid_fop_recovery(ia, T, cp_patch, FOP_RECOVER_INT);
     if (in_local)
         _gen_move_mm_gr(ia, ESP, 0, 0, disp, T, 4);
     pop_source(ia);
     reopen_fp_scope(ia, closed);
+    _free_int_reg(ia, w, 0, 0, 1);
     if (in_local)
         _free_int_reg(ia, t, 0, 0, 1);
     else
@@ -419,7 +419,6 @@ void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
         gen_round_half_up(ia, L, H, disp, reg_num[w]);
     else
         gen_round_toward_zero(ia, L, H, disp, reg_num[w]);
-    _free_int_reg(ia, w, 0, 0, 1);
     register_invalid_fop_recovery(ia, (H << 16) | L, cp_patch, FOP_RECOVER_LONG);
     if (in_local) {
         _gen_move_mm_gr(ia, ESP, 0, 0, disp, L, 4);
@@ -427,6 +426,7 @@ void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
     }
     pop_source(ia);
     reopen_fp_scope(ia, closed);
+    _free_int_reg(ia, w, 0, 0, 1);
     if (in_local) {
         _free_int_reg(ia, l, 0, 0, 1);
         _free_int_reg(ia, h, 0, 0, 1);

@@ -624,6 +624,39 @@ TEST_F(Commoning, RedundantNullChecks)
     }
 }
 
+// A conversion's kind is part of its value: Math.round in line (kind 37) and the truncating cast
+// (40 to int, 47 to long) of one source are two values, while a second cast of the same kind
+// takes the first one's cache local.
+TEST_F(Commoning, RoundingAndTruncatingConversionsOfOneValueStayApart)
+{
+    struct Case {
+        int opc, cast;
+        data_unit src;
+        data_unit (*dest)(int);
+        Lines want;   // cache locals numbered from 12, the method's local count
+    };
+    const Case cases[] = {
+        {OPC_F2I, 40, F(0), I,
+         {"F2I/40 I12 <- F0  ef=F", "IMOVE I2 <- I12  ef=F", "F2I/37 I13 <- F0  ef=F", "IMOVE I4 <- I13  ef=F",
+          "IMOVE I6 <- I12  ef=F", "IMOVE I8 <- I13  ef=F", "IRETURN I:ret <- I0  ef=F"}},
+        {OPC_D2L, 47, unit(MC_LOCAL, TP_DOUBLE, 0), Lg,
+         {"D2L/47 L12 <- D0  ef=F", "LMOVE L2 <- L12  ef=F", "D2L/37 L14 <- D0  ef=F", "LMOVE L4 <- L14  ef=F",
+          "LMOVE L6 <- L12  ef=F", "LMOVE L8 <- L14  ef=F", "IRETURN I:ret <- I0  ef=F"}},
+    };
+    for (const Case &c : cases) {
+        QMethod q(1, 12);
+        q.q1(1, c.opc, c.cast, c.dest(2), c.src);
+        q.q1(1, c.opc, 37, c.dest(4), c.src);
+        q.q1(1, c.opc, c.cast, c.dest(6), c.src);
+        q.q1(1, c.opc, 37, c.dest(8), c.src);
+        q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(0));
+        q.finish();
+        ready(q);
+        dataflow_Q_commoning(&q.m, &q.dfa);
+        EXPECT_EQ(q.lines(1), c.want);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Exclusions
 

@@ -562,6 +562,27 @@ void iterate(MinfoT *m, GLOBAL_INFO *g)
 // ---------------------------------------------------------------------------------------
 // Elimination: rewrite
 
+// Where a null check stands in the program: its bytecode position, the record of its inlined
+// frame and its method.
+struct CheckPosition {
+    MethodBlock *mb;
+    uint16_t bc_pos;
+    uint16_t info_offset;
+    bool known;
+};
+
+CheckPosition position_of(CattrT c)
+{
+    return {QUAD(c).mb, c->bc_pos, c->info_offset, true};
+}
+
+void put_position(CattrT c, const CheckPosition &p)
+{
+    c->bc_pos = p.bc_pos;
+    c->info_offset = p.info_offset;
+    QUAD(c).mb = p.mb;
+}
+
 struct Rewrite {
     MinfoT *m;
     GLOBAL_INFO *g;
@@ -569,6 +590,7 @@ struct Rewrite {
     int32_t *codeidx;
     BitVec before{};
     BitVec pending{};
+    CattrT *hoisted;   // by local: the hoisted check that has not yet taken the place of one
     bool moved = false;
 
     void reset_positions() { std::fill(codeidx, codeidx + S.nlocal, -1); }
@@ -597,6 +619,15 @@ struct Rewrite {
         t[to] = x;
         shift_positions(to, i);
         moved = true;
+    }
+    // The first check that a hoisted check of v makes redundant lends it its position, so that
+    // the NullPointerException it raises names the line (and the inlined frame) of that check.
+    void take_position(int v, CattrT x)
+    {
+        if (hoisted[v] == nullptr)
+            return;
+        put_position(hoisted[v], position_of(x));
+        hoisted[v] = nullptr;
     }
     void fold(BBattrT *bb, int i, CattrT x);
     void block(BBattrT *bb);
@@ -655,6 +686,7 @@ void Rewrite::block(BBattrT *bb)
             if (Get_memclass_dunit(src1_cattr(x)) == MC_LOCAL) {
                 int v = data_dunit(src1_cattr(x));
                 if (S.has(K, v)) {
+                    take_position(v, x);
                     ChangeNOP(m, b, i);
                     continue;
                 }
@@ -741,6 +773,7 @@ void Rewrite::insert_hoisted(BBattrT *bb, BitVec &K)
         QUAD(c).tag_opc2 = TAG_OPC2_NULLCHECK;
         src1_cattr(c)->unit.tag = (uint16_t)(MC_LOCAL | (TP_OBJECT << 4));
         src1_cattr(c)->unit.d.data = (uint16_t)v;
+        hoisted[v] = c;
         if (codeidx[v] >= 0)
             move_up(bb, at, v);
         S.add(K, v);
@@ -917,6 +950,9 @@ struct ExplicitRewrite {
     Sets S;
     int32_t *codeidx;
     BitVec nullchk{};
+    // A check moved down keeps the position (bytecode, inlined frame) of the check it stands
+    // for, so that its NullPointerException names that line.
+    CheckPosition *origin;   // by local: the last check moved on to the successors
     BBattrT *bb = nullptr;
     int i = 0;
     bool any_check = false;
@@ -956,6 +992,8 @@ struct ExplicitRewrite {
         QUAD(c).tag_opc2 = TAG_OPC2_NULLCHECK;
         src1_cattr(c)->unit.tag = (uint16_t)(MC_LOCAL | (TP_OBJECT << 4));
         src1_cattr(c)->unit.d.data = (uint16_t)j;
+        if (origin[j].known)
+            put_position(c, origin[j]);
         m->method_attrib |= MATTR_NO_UDCHAIN;
     }
     void materialise()
@@ -1007,8 +1045,12 @@ void ExplicitRewrite::block()
             if (Get_memclass_dunit(src1_cattr(q)) == MC_LOCAL) {
                 int v = data_dunit(src1_cattr(q));
                 if (S.has(nullchk, v)) {
-                    if (codeidx[v] >= 0)
+                    if (codeidx[v] >= 0) {
+                        put_position(q, position_of(bb->ca_table[codeidx[v]]));
                         nop_at(codeidx[v]);
+                    } else if (origin[v].known) {
+                        put_position(q, origin[v]);
+                    }
                     clear_null_free(q);
                     QUAD(q).tag_opc2 |= TAG_OPC2_NULLCHECK;
                 }
@@ -1045,6 +1087,7 @@ void ExplicitRewrite::block()
     if (any_check && !S.empty(r.out))
         for (int j = S.nlocal - 1; j >= 0; j--)
             if (codeidx[j] >= 0 && S.has(r.out, j)) {
+                origin[j] = position_of(bb->ca_table[codeidx[j]]);
                 nop_at(codeidx[j]);
                 codeidx[j] = -1;
                 S.del(nullchk, j);
@@ -1057,7 +1100,10 @@ void explicit_final(MinfoT *m, GLOBAL_INFO *g)
     Sets S = sets_of(g);
     auto *codeidx = static_cast<int32_t *>(dfq::scratch(m, g->dfa_attr, sizeof(int32_t) * (size_t)(S.nlocal + 1)));
     Scratch nullchk(m, g->dfa_attr, S);
-    ExplicitRewrite w{m, g, S, codeidx, nullchk.s};
+    auto *origin = static_cast<CheckPosition *>(
+        dfq::scratch(m, g->dfa_attr, sizeof(CheckPosition) * (size_t)(S.nlocal + 1)));
+    std::fill(origin, origin + S.nlocal + 1, CheckPosition{});
+    ExplicitRewrite w{m, g, S, codeidx, nullchk.s, origin};
     for (int k = 0; k < g->ndfs; k++) {
         BBattrT *bb = blk(m, g->dfs_list[k]);
         if (bb->bb_id == 0 || bb->bb_id == m->n_bb - 1 || bb->n_code == 0 || Is_unreach_bbattr(bb))
@@ -1075,7 +1121,9 @@ void final_rewrite(MinfoT *m, GLOBAL_INFO *g)
     Sets S = sets_of(g);
     auto *codeidx = static_cast<int32_t *>(dfq::scratch(m, g->dfa_attr, sizeof(int32_t) * (size_t)(S.nlocal + 1)));
     Scratch before(m, g->dfa_attr, S), pending(m, g->dfa_attr, S);
-    Rewrite w{m, g, S, codeidx, before.s, pending.s};
+    auto *hoisted = static_cast<CattrT *>(dfq::scratch(m, g->dfa_attr, sizeof(CattrT) * (size_t)(S.nlocal + 1)));
+    std::fill(hoisted, hoisted + S.nlocal + 1, nullptr);
+    Rewrite w{m, g, S, codeidx, before.s, pending.s, hoisted};
     for (int k = 0; k < g->ndfs; k++) {
         BBattrT *bb = blk(m, g->dfs_list[k]);
         if (bb->bb_id == 0 || bb->bb_id == m->n_bb - 1 || bb->n_code == 0 || Is_unreach_bbattr(bb))
