@@ -562,7 +562,8 @@ bool candidate(Scan &s, int bbidx, int k, CattrT ca, EXPRESSION &d, bool &update
         if (!dest_local || !is_local(src1_cattr(ca)) || !decode_operands(ca, d, false))
             return false;
         d.expr_type = EK_UNARY;
-        d.opc2 = 0;
+        // A conversion's kind (truncation or Math.round's rounding) tells two of the same opcode apart.
+        d.opc2 = opc == OPC_LOAD_METHODTABLE ? 0 : (int16_t)ca->u.h.idx1;
         d.expr_opc_type = opc == OPC_LOAD_METHODTABLE ? (int8_t)Get_type_dunit(dest_cattr(ca)) : conversion_type(opc);
         return true;
     case OPC_INSTANCEOF: {
