@@ -3,9 +3,9 @@
 // An element lies at [array + index*size + 8] (a constant index folds into the displacement),
 // the length at [array]. A null array faults at its first access (the length load in front of
 // the bound check, or the access itself), which the run time turns into NullPointerException:
-// every access is registered as an exception site. Floating elements move word by word through
-// an integer register between the array and the value's frame slot (floating values live in
-// their frame slots between quadruples), which keeps every bit.
+// every access is registered as an exception site. A floating element is loaded onto the x87
+// stack and bound to its target; a stored value comes from its x87 register when one holds it,
+// else word by word through an integer register from its frame slot or a constant's bits.
 #include "gen_array_ops.h"
 
 #include <cassert>
@@ -41,7 +41,7 @@ enum { KIND_INT = 1, KIND_REF = 2, KIND_BYTE = 3, KIND_SHORT = 4, KIND_CHAR = 5 
 struct Element {
     int size;        // bytes
     bool is_signed;  // 1- and 2-byte loads sign-extend
-    bool floating;   // float or double: through the frame slot
+    bool floating;   // float or double: through the x87 stack
 };
 
 // The element type code of the raw accesses and the element read-modify-write (attr bits 16
@@ -510,18 +510,42 @@ void probe(INSTATTR *ia, const Place &p)
     release(ia, w);
 }
 
+// An element's fld (or fst/fstp): its place, width and whether it registers a fault site.
+struct ElementAccess {
+    const Place *p;
+    int is_double;
+    bool can_fault;
+};
+
+void fld_element(INSTATTR *ia, const void *arg)
+{
+    const auto &a = *static_cast<const ElementAccess *>(arg);
+    if (a.can_fault)
+        note_fault_site(ia);
+    if (a.is_double)
+        _gen_move_fr8_mm(ia, a.p->breg(), a.p->ireg(), a.p->scale, a.p->disp);
+    else
+        _gen_move_fr_mm(ia, a.p->breg(), a.p->ireg(), a.p->scale, a.p->disp);
+}
+
+void fst_element(INSTATTR *ia, const void *arg, int pop)
+{
+    const auto &a = *static_cast<const ElementAccess *>(arg);
+    if (a.can_fault)
+        note_fault_site(ia);
+    if (a.is_double)
+        _gen_move_mm_fr8(ia, a.p->breg(), a.p->ireg(), a.p->scale, a.p->disp, pop);
+    else
+        _gen_move_mm_fr(ia, a.p->breg(), a.p->ireg(), a.p->scale, a.p->disp, pop);
+}
+
+// The element is loaded onto the x87 stack and bound to the target (see x87_load_bound).
 void load_floating(INSTATTR *ia, const Place &p, OPINFO *t, int is_double, bool can_fault)
 {
-    forget_int_copies(ia, static_cast<int>(t->data.offset), is_double);
-    int32_t slot_disp = floating_slot(ia, t, is_double);
-    int w = scratch(ia, p.keep);
-    for (int k = 0; k < (is_double ? 2 : 1); k++) {
-        if (k == 0 && can_fault)
-            note_fault_site(ia);
-        _gen_move_gr_mem(ia, reg_num[w], p.breg(), p.ireg(), p.scale, p.disp + 4 * k, 4, no_override);
-        _gen_move_mem_gr(ia, ESP, 0, 0, slot_disp + 4 * k, reg_num[w], 4, no_override);
-    }
-    release(ia, w);
+    if (!is_op_local(t))
+        gen_give_up(ia, "a floating array value outside a local");
+    ElementAccess a{&p, is_double, can_fault};
+    x87_load_bound(ia, t, is_double, fld_element, &a);
 }
 
 }  // namespace
@@ -716,6 +740,15 @@ void gen_array_store(INSTATTR *ia, CattrT *slot)
     bool folded = false;
     int32_t extra = folded_index(ia, ca, x, &folded);
     Place p = place_of(ia, a, x, e.size, extra, raw);
+    ElementAccess fa{&p, e.size == 8, !raw};
+    if (e.floating && x87_store_cached(ia, v, fst_element, &fa)) {
+        // the value's x87 register was stored
+        release_place(ia, p);
+        invalidate_if_lastuse(ia, a);
+        if (is_op_local(x) && !folded)
+            invalidate_if_lastuse(ia, x);
+        return;
+    }
     Value val = e.floating ? floating_value(ia, v, e.size == 8, p.keep)
                 : is_long  ? long_value(ia, v, vhi, p.keep)
                            : int_value(ia, v, e.size, p.keep);

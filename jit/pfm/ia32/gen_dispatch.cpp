@@ -421,14 +421,10 @@ bool dispatch_control(INSTATTR *ia, int b, CattrT *slot, int next_bb)
     case OPC_FRETURN:
     case OPC_DRETURN: {
         set_foperand(ia, slot, &s1, src1_cattr(ca));   // the target is st(0)
-        // The only x87 load of a value that merely moves: results go back in st(0), and the load
-        // makes a signalling NaN quiet, which the platform's contract for returned values
-        // allows (a copy made to return a NaN may change a signalling one into a quiet one).
-        // Moves everywhere else go word by word and keep every bit.
-        if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom)
-            gen_give_up(ia, "x87 values held across quadruples");
+        // Results go back in st(0) (an x87 load makes a signalling NaN quiet, which the
+        // platform's contract for moved values allows).
         BB_reg_finalize(ia, b, -1, 0);
-        gen_load_fp_top(ia, &s1, opc == OPC_DRETURN);
+        x87_return_value(ia, &s1, opc == OPC_DRETURN);
         gen_method_freturn(ia);
         // The value left with the return; code after it starts with an empty x87 stack.
         reset_empty_x87(ia);

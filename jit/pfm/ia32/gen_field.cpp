@@ -1,6 +1,6 @@
-// Field and static access (see gen_field.h). Floating fields move word by word through an
-// integer register between the field and the value's frame slot (floating values live in
-// their frame slots between quadruples), which keeps every bit.
+// Field and static access (see gen_field.h). A floating field is loaded onto the x87 stack and
+// bound to its target; a stored value comes from its x87 register when one holds it, else word
+// by word through an integer register from its frame slot (or a constant's bits).
 #include "gen_field.h"
 
 #include <cassert>
@@ -129,25 +129,43 @@ int32_t floating_slot(INSTATTR *ia, OPINFO *op, int is_double)
 // ---------------------------------------------------------------------------------------
 // Loads
 
+// A field's fld (or fst/fstp): its place, width and whether it registers a fault site.
+struct FieldSite {
+    const Place *p;
+    int is_double;
+    bool faults;
+};
+
+void fld_field(INSTATTR *ia, const void *arg)
+{
+    const auto &f = *static_cast<const FieldSite *>(arg);
+    if (f.faults)
+        note_fault_site(ia);
+    if (f.is_double)
+        _gen_move_fr8_mm(ia, f.p->base, REG_NONE, 0, f.p->disp);
+    else
+        _gen_move_fr_mm(ia, f.p->base, REG_NONE, 0, f.p->disp);
+}
+
+void fst_field(INSTATTR *ia, const void *arg, int pop)
+{
+    const auto &f = *static_cast<const FieldSite *>(arg);
+    if (f.faults)
+        note_fault_site(ia);
+    if (f.is_double)
+        _gen_move_mm_fr8(ia, f.p->base, REG_NONE, 0, f.p->disp, pop);
+    else
+        _gen_move_mm_fr(ia, f.p->base, REG_NONE, 0, f.p->disp, pop);
+}
+
 void load_words(INSTATTR *ia, const Place &p, const FieldAccess &a, FieldOperands &o, bool faults)
 {
-    if (a.floating) {
-        // Word by word into the target's frame slot.
-        int is_double = a.words == 2;
-        if (!is_op_vacant(&o.val))
-            forget_int_copies(ia, static_cast<int>(o.val.data.offset), is_double);
-        int keep = p.base_idx >= 0 ? 1 << p.base_idx : 0;
-        int w = _alloc_int_reg(ia, 0x7F & ~keep, keep);
-        for (int i = 0; i < a.words; i++) {
-            if (i == 0 && faults)
-                note_fault_site(ia);
-            _gen_move_gr_mem(ia, reg_num[w], p.base, 0, 0, p.disp + 4 * i, 4, no_override);
-            if (is_op_vacant(&o.val))
-                break;
-            _gen_move_mem_gr(ia, ESP, 0, 0, floating_slot(ia, &o.val, is_double) + 4 * i, reg_num[w], 4,
-                             no_override);
-        }
-        release(ia, w);
+    if (a.floating && !is_op_vacant(&o.val)) {
+        // Onto the x87 stack, bound to the target.
+        FieldSite f{&p, a.words == 2, faults};
+        if (!is_op_local(&o.val))
+            gen_give_up(ia, "a floating field value outside a local");
+        x87_load_bound(ia, &o.val, f.is_double, fld_field, &f);
         return;
     }
     if (is_op_vacant(&o.val)) {
@@ -197,6 +215,9 @@ void store_words(INSTATTR *ia, const Place &p, const FieldAccess &a, FieldOperan
 {
     if (a.floating) {
         int is_double = a.words == 2;
+        FieldSite f{&p, is_double, faults};
+        if (x87_store_cached(ia, &o.val, fst_field, &f))
+            return;   // from the value's x87 register
         uint32_t w[2] = {0, 0};
         bool constant = !is_op_local(&o.val);
         if (constant) {
@@ -288,8 +309,10 @@ void unresolved_access(INSTATTR *ia, CattrT ca, const FieldAccess &a, FieldOpera
         int n = a.floating ? a.words : (a.words == 2 && !is_op_vacant(&o.hi) ? 2 : 1);
         int r[2] = {-1, -1};
         if (a.floating || is_op_vacant(&o.val)) {
-            if (a.floating && !is_op_vacant(&o.val))
+            if (a.floating && !is_op_vacant(&o.val)) {
+                x87_forget_local(ia, static_cast<int>(o.val.data.offset), a.words == 2);
                 forget_int_copies(ia, static_cast<int>(o.val.data.offset), a.words == 2);
+            }
             for (int i = 0; i < n; i++) {
                 r[i] = _alloc_int_reg(ia, 0x7F & ~keep, keep);
                 keep |= 1 << r[i];
@@ -338,6 +361,7 @@ void unresolved_access(INSTATTR *ia, CattrT ca, const FieldAccess &a, FieldOpera
     bool immediate = false;
     if (a.floating) {
         if (is_op_local(&o.val)) {
+            x87_write_back_local(ia, &o.val);
             for (int i = 0; i < a.words; i++) {
                 v[i] = _alloc_int_reg(ia, 0x7F & ~keep, keep);
                 keep |= 1 << v[i];

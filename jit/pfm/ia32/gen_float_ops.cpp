@@ -50,14 +50,10 @@ void constant_words(const OPINFO *op, int is_double, uint32_t w[2])
 }
 
 // ---------------------------------------------------------------------------------------
-// The x87 stack across quadruples. Float and double locals stay on the x87 stack from one
-// quadruple to the next: a result is rounded to its type by a store into its local's frame
-// slot and a reload, and the reloaded register caches the local, so the frame slot always
-// holds the local's value (no cached value is dirty). A value is therefore dropped by a pop
-// wherever room is needed and before every quadruple that may call, fault or leave the method;
-// block edges keep or load values as the register manager's block snapshots ask. Positions
-// run from hw_fp_stack_bottom to hw_fp_stack_top - 1 (the top), as in the register manager;
-// a work value ('R') lives only inside the quadruple that made it.
+// The x87 stack across quadruples (see gen_float_ops.h): a register caching a local is clean
+// (the frame slot holds the same value) or dirty (newer; stored when it leaves the stack or is
+// written back). Positions run from hw_fp_stack_bottom to hw_fp_stack_top - 1 (the top), as in
+// the register manager; a work value ('R') lives only inside the quadruple that made it.
 
 namespace {
 
@@ -97,7 +93,7 @@ bool is_local_entry(const OPINFO &e)
     return e.otype == OPTYPE_LOCAL && (e.dtype == DATA_FLOAT || e.dtype == DATA_DOUBLE);
 }
 
-// Pops the top; a dirty local (which this model never makes) is stored on the way.
+// Pops the top; a dirty local is stored on the way.
 void pop_top(INSTATTR *ia)
 {
     int p = ia->hw_fp_stack_top - 1;
@@ -113,10 +109,20 @@ void pop_top(INSTATTR *ia)
         reset_empty_x87(ia);
 }
 
-// Drops position p: exchanged with the top first when it is below it.
+// Drops position p: a value below the top that needs no store is overwritten by the top value
+// with a pop (fstp st(i)); a dirty local is exchanged with the top and stored.
 void evict(INSTATTR *ia, int p)
 {
     int top = ia->hw_fp_stack_top - 1;
+    if (p != top && !(holds_value(ia, p) && (ia->curr_fp_reg_status.dirty & pbit(p)))) {
+        _gen_move_fr_fr(ia, st_index(ia, p), FPR0, 1);   // fstp st(i)
+        clear_position(ia, p);
+        swap_positions(ia, p, top);
+        ia->hw_fp_stack_top--;
+        if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
+            reset_empty_x87(ia);
+        return;
+    }
     if (p != top) {
         _gen_xchg_fr_fr(ia, FPR0, st_index(ia, p));
         swap_positions(ia, p, top);
@@ -246,6 +252,175 @@ void x87_bind_top(INSTATTR *ia, OPINFO *toperand, int is_double, bool round)
     s.in_use |= pbit(top);
     s.valid |= pbit(top);
     s.truncated |= pbit(top);
+}
+
+namespace {
+
+// Whether a write of local v in the current block must reach its frame slot at once: the block
+// lies in a try region and a handler may read the local after a fault.
+bool writes_through(INSTATTR *ia, int v)
+{
+    if (ia->BB_tbl == nullptr || ia->BB_tbl_idx <= 0 || !(ia->BB_tbl[ia->BB_tbl_idx]->attr & BBATTR_IN_TRY))
+        return false;
+    return is_EH_Use(ia, v) != 0;
+}
+
+}  // namespace
+
+void x87_write_back(INSTATTR *ia, int p)
+{
+    STATUSWORD &s = ia->curr_fp_reg_status;
+    if (!holds_value(ia, p) || !(s.dirty & pbit(p)) || !is_local_entry(fslot(ia, p)))
+        return;
+    const OPINFO e = fslot(ia, p);
+    int v = static_cast<int>(e.data.offset), is_double = e.dtype == DATA_DOUBLE;
+    bool closed = close_fp_scope(ia);
+    int top = ia->hw_fp_stack_top - 1;
+    if (p == top) {
+        gen_move_local_freg_p(ia, v, p, is_double, 0);   // fst
+    } else if (ia->hw_fp_stack_top - ia->hw_fp_stack_bottom < 8) {
+        _gen_move_fr_fr(ia, FPR0, st_index(ia, p), 0);   // fld st(i); fstp [slot]
+        ia->hw_fp_stack_top++;
+        gen_move_local_freg_p(ia, v, top + 1, is_double, 1);
+        ia->hw_fp_stack_top--;
+    } else {
+        int i = st_index(ia, p);
+        _gen_xchg_fr_fr(ia, FPR0, i);
+        gen_move_local_freg_p(ia, v, top, is_double, 0);
+        _gen_xchg_fr_fr(ia, FPR0, i);
+    }
+    s.dirty &= static_cast<uint8_t>(~pbit(p));
+    reopen_fp_scope(ia, closed);
+}
+
+void x87_write_back_all(INSTATTR *ia)
+{
+    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++)
+        x87_write_back(ia, p);
+}
+
+void x87_write_back_local(INSTATTR *ia, const OPINFO *op)
+{
+    if (op == nullptr || !is_op_local(op))
+        return;
+    int lo = static_cast<int>(op->data.offset), hi = lo + (op->dtype == DATA_DOUBLE ? 2 : 1);
+    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++) {
+        const OPINFO &e = fslot(ia, p);
+        if (!holds_value(ia, p) || !is_local_entry(e))
+            continue;
+        int elo = static_cast<int>(e.data.offset), ehi = elo + (e.dtype == DATA_DOUBLE ? 2 : 1);
+        if (elo < hi && lo < ehi)
+            x87_write_back(ia, p);
+    }
+}
+
+void x87_bind_top_exact(INSTATTR *ia, OPINFO *toperand, int is_double)
+{
+    int top = ia->hw_fp_stack_top - 1;
+    assert(top >= ia->hw_fp_stack_bottom && "a value at the top");
+    if (toperand == nullptr || is_op_vacant(toperand)) {
+        pop_top(ia);
+        return;
+    }
+    assert(is_op_local(toperand) && "is_op_local(toperand)");
+    int v = static_cast<int>(toperand->data.offset);
+    x87_forget_local(ia, v, is_double);
+    forget_int_copies(ia, v, is_double);
+    clear_position(ia, top);
+    OPINFO &e = fslot(ia, top);
+    e.otype = OPTYPE_LOCAL;
+    e.dtype = is_double ? DATA_DOUBLE : DATA_FLOAT;
+    e.data.offset = v;
+    STATUSWORD &s = ia->curr_fp_reg_status;
+    s.used |= pbit(top);
+    s.in_use |= pbit(top);
+    s.valid |= pbit(top);
+    s.truncated |= pbit(top);
+    s.dirty |= pbit(top);
+    if (writes_through(ia, v))
+        x87_write_back(ia, top);
+}
+
+int x87_load_bound(INSTATTR *ia, OPINFO *toperand, int is_double, void (*emit_fld)(INSTATTR *, const void *),
+                   const void *arg)
+{
+    bool closed = close_fp_scope(ia);
+    x87_make_room(ia, 1, nullptr, nullptr);
+    emit_fld(ia, arg);
+    ia->hw_fp_stack_top++;
+    x87_claim_top(ia, is_double);
+    x87_bind_top_exact(ia, toperand, is_double);
+    pop_dead_top(ia);
+    reopen_fp_scope(ia, closed);
+    return 0;
+}
+
+bool x87_store_cached(INSTATTR *ia, const OPINFO *soperand, void (*emit_fst)(INSTATTR *, const void *, int pop),
+                      const void *arg)
+{
+    if (soperand == nullptr || !is_op_local(soperand))
+        return false;
+    int p = query_fp_oprnd(ia, const_cast<OPINFO *>(soperand));
+    if (p < 0 && soperand->dtype != DATA_DOUBLE)
+        return false;   // a float's word moves as it is
+    bool closed = close_fp_scope(ia);
+    if (p < 0) {
+        // A double from its frame slot: fld, then fstp (two instructions for its two words).
+        x87_make_room(ia, 1, nullptr, nullptr);
+        gen_load_fp_top(ia, const_cast<OPINFO *>(soperand), 1);
+        emit_fst(ia, arg, 1);
+        clear_position(ia, --ia->hw_fp_stack_top);
+        if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
+            reset_empty_x87(ia);
+        reopen_fp_scope(ia, closed);
+        return true;
+    }
+    if (p == ia->hw_fp_stack_top - 1 && is_op_lastuse(soperand)) {
+        emit_fst(ia, arg, 1);   // the value's last use: fstp
+        clear_position(ia, p);
+        ia->hw_fp_stack_top--;
+        if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
+            reset_empty_x87(ia);
+    } else if (p == ia->hw_fp_stack_top - 1) {
+        emit_fst(ia, arg, 0);
+    } else if (ia->hw_fp_stack_top - ia->hw_fp_stack_bottom < 8) {
+        _gen_move_fr_fr(ia, FPR0, st_index(ia, p), 0);   // fld st(i), then fstp
+        emit_fst(ia, arg, 1);
+    } else {
+        int i = st_index(ia, p);
+        _gen_xchg_fr_fr(ia, FPR0, i);
+        emit_fst(ia, arg, 0);
+        _gen_xchg_fr_fr(ia, FPR0, i);
+    }
+    reopen_fp_scope(ia, closed);
+    return true;
+}
+
+void x87_return_value(INSTATTR *ia, OPINFO *soperand, int is_double)
+{
+    bool closed = close_fp_scope(ia);
+    int p = cached_position(ia, soperand);
+    if (p < 0) {
+        // The values die with the method: popped without a store, then the result loaded.
+        while (ia->hw_fp_stack_top > ia->hw_fp_stack_bottom) {
+            _gen_pop_fr(ia);
+            clear_position(ia, --ia->hw_fp_stack_top);
+        }
+        reset_empty_x87(ia);
+        gen_load_fp_top(ia, soperand, is_double);
+    } else {
+        // The result's register comes to the top and every other value goes from under it.
+        int top = ia->hw_fp_stack_top - 1;
+        if (p != top)
+            _gen_xchg_fr_fr(ia, FPR0, st_index(ia, p));
+        for (int n = ia->hw_fp_stack_top - ia->hw_fp_stack_bottom; n > 1; n--)
+            _gen_move_fr_fr(ia, FPR1, FPR0, 1);   // fstp st(1)
+        for (int q = ia->hw_fp_stack_bottom; q < ia->hw_fp_stack_top; q++)
+            clear_position(ia, q);
+        reset_empty_x87(ia);
+        ia->hw_fp_stack_top = 1;
+    }
+    reopen_fp_scope(ia, closed);
 }
 
 void x87_flush(INSTATTR *ia)
@@ -416,6 +591,20 @@ bool keeps_x87_values(INSTATTR *ia, CattrT *slot)
     }
     case OPC_OTHER:
         return Get_OTHERS_OP(ca) == OTHERS_OP_BREAKPOINT || Get_OTHERS_OP(ca) == OTHERS_OP_NOP;
+    case OPC_FRETURN: case OPC_DRETURN:
+        return true;   // x87_return_value
+    // Element, length and field accesses and bound checks: they may fault, but the throw paths
+    // (the fault entry, the check stubs) empty the x87 stack before anything else runs, and a
+    // handler is entered with an empty stack and reads the locals from their frame slots.
+    case OPC_IALOAD: case OPC_LALOAD: case OPC_FALOAD: case OPC_DALOAD: case OPC_AALOAD: case OPC_EALOAD:
+    case OPC_IASTORE: case OPC_LASTORE: case OPC_FASTORE: case OPC_DASTORE: case OPC_EASTORE:
+    case OPC_ARRAYLENGTH: case OPC_SIZECHECK: case OPC_SIZECHECK_RANGE: case OPC_ELEMENT_ADDRESS:
+        return true;
+    case OPC_IGETFIELD: case OPC_LGETFIELD: case OPC_FGETFIELD: case OPC_DGETFIELD: case OPC_AGETFIELD:
+    case OPC_IPUTFIELD: case OPC_LPUTFIELD: case OPC_FPUTFIELD: case OPC_DPUTFIELD: case OPC_APUTFIELD:
+    case OPC_IGETSTATIC: case OPC_LGETSTATIC: case OPC_FGETSTATIC: case OPC_DGETSTATIC: case OPC_AGETSTATIC:
+    case OPC_IPUTSTATIC: case OPC_LPUTSTATIC: case OPC_FPUTSTATIC: case OPC_DPUTSTATIC: case OPC_APUTSTATIC:
+        return !Is_UnResolve(ca);   // an unresolved one calls the resolver
     default:
         return is_compare_branch_or_goto(opc);
     }
@@ -554,10 +743,39 @@ void gen_fp_set_mode(INSTATTR *ia, int new_mode)
     }
 }
 
+namespace {
+
+// A quadruple writing a local of another type than float or double (an int, a long, a
+// reference in a reused slot): an x87 register holding an older float or double in those words
+// is forgotten, so that it is never stored over the new value.
+void forget_overwritten_locals(INSTATTR *ia, CattrT ca)
+{
+    const data_unit *d = dest_cattr(ca);
+    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom || Get_memclass_dunit(d) != MC_LOCAL)
+        return;
+    unsigned type = Get_type_dunit(d);
+    if (type == TP_FLOAT || type == TP_DOUBLE || type == TP_NOTYPE)
+        return;
+    int v = static_cast<int>(d->unit.d.data);
+    x87_forget_local(ia, v, type == TP_LONG);
+}
+
+bool in_try_region(INSTATTR *ia)
+{
+    return ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & BBATTR_IN_TRY) &&
+           ia->minfo != nullptr && ia->minfo->n_exception_handler_entry != 0;
+}
+
+}  // namespace
+
 void x87_before_quadruple(INSTATTR *ia, CattrT *slot)
 {
-    if (keeps_x87_values(ia, slot))
+    if (keeps_x87_values(ia, slot)) {
+        // A handler reads the locals from their frame slots.
+        if (in_try_region(ia))
+            x87_write_back_all(ia);
         return;
+    }
     x87_flush(ia);
     if (runs_foreign_code(ia, slot))
         x87_restore_caller_word(ia);
@@ -565,6 +783,7 @@ void x87_before_quadruple(INSTATTR *ia, CattrT *slot)
 
 void x87_after_quadruple(INSTATTR *ia, CattrT *slot)
 {
+    forget_overwritten_locals(ia, *slot);
     if (runs_foreign_code(ia, slot) && Get_OPC(*slot) != OPC_ATHROW)
         x87_set_method_word(ia);
 }
@@ -708,6 +927,31 @@ void reset_empty_x87(INSTATTR *ia)
     ia->curr_fp_reg_status.truncated = 0;
 }
 
+namespace {
+
+// The move of a local at its last use whose register holds it: the register becomes the
+// target's without code (the target's frame slot is then older than the register). False when
+// the source is not cached or shares words with the target.
+bool rebind_source(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, int is_double)
+{
+    if (!is_op_lastuse(soperand))
+        return false;
+    int p = cached_position(ia, soperand);
+    int s = static_cast<int>(soperand->data.offset), t = static_cast<int>(toperand->data.offset);
+    int words = is_double ? 2 : 1;
+    if (p < 0 || (s < t + words && t < s + words))
+        return false;
+    x87_forget_local(ia, t, is_double);
+    forget_int_copies(ia, t, is_double);
+    fslot(ia, p).data.offset = t;
+    ia->curr_fp_reg_status.dirty |= pbit(p);
+    if (writes_through(ia, t))
+        x87_write_back(ia, p);
+    return true;
+}
+
+}  // namespace
+
 void gen_move_FF(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
 {
     (void)cattr;
@@ -717,30 +961,28 @@ void gen_move_FF(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
         return;
     }
     int is_double = toperand->dtype == 'D';
-    int t = static_cast<int>(toperand->data.offset);
     bool closed = close_fp_scope(ia);
     if (soperand->dtype != toperand->dtype) {
         // float to double (exact) or double to float (rounded once by the store): the
         // converted value caches the target.
         x87_make_room(ia, 1, soperand, nullptr);
-        if (push_value(ia, soperand, soperand->dtype == 'D') >= 0)
-            x87_bind_top(ia, toperand, is_double, !is_double);
-    } else if (is_op_local(soperand)) {
-        int s = static_cast<int>(soperand->data.offset);
-        if (s != t) {
-            // Word by word from the frame slot, which holds the value: the bits stay as they are
-            // (a signalling NaN too).
-            int32_t from = fp_local_disp(ia, s, is_double);
-            x87_forget_local(ia, t, is_double);
-            forget_int_copies(ia, t, is_double);
-            int32_t to = fp_local_disp(ia, t, is_double);
-            gen_copy_fp_words(ia, to, local_write_class(ia), from, MEMCLASS_LOCAL_READ, is_double ? 2 : 1, 0x7F);
+        if (push_value(ia, soperand, soperand->dtype == 'D') >= 0) {
+            if (is_double)
+                x87_bind_top_exact(ia, toperand, is_double);
+            else
+                x87_bind_top(ia, toperand, is_double, true);
         }
-    } else if (is_op_rawimmediate(soperand) || is_op_memimmediate(soperand)) {
-        // A constant's bits are stored as they are.
-        x87_forget_local(ia, t, is_double);
-        forget_int_copies(ia, t, is_double);
-        gen_store_fp_constant(ia, soperand, is_double, fp_local_disp(ia, t, is_double), local_write_class(ia));
+    } else if (is_op_local(soperand) && soperand->data.offset == toperand->data.offset) {
+        // a move onto itself
+    } else if (is_op_local(soperand) || is_op_rawimmediate(soperand) || is_op_memimmediate(soperand) ||
+               soperand->otype == OPTYPE_NEWIMMEDIATE) {
+        // The source's register rebound at its last use, else a copy of it (fld st(i)) or its
+        // load (a local's frame slot, a constant) bound to the target.
+        if (!is_op_local(soperand) || !rebind_source(ia, toperand, soperand, is_double)) {
+            x87_make_room(ia, 1, soperand, nullptr);
+            if (push_value(ia, soperand, is_double) >= 0)
+                x87_bind_top_exact(ia, toperand, is_double);
+        }
     } else {
         gen_give_up(ia, "a floating source of this kind");
     }
@@ -770,8 +1012,10 @@ void gen_abs_bits(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand)
         for (int i = 0; i < words; i++)
             gen_move_mm_i4(ia, ESP, 0, 0, to + 4 * i, static_cast<int32_t>(w[i]), 4, local_write_class(ia));
     } else if (is_op_local(soperand)) {
-        // Word by word from the frame slot, which holds the value; the sign word loses its sign
-        // bit and nothing else changes (a NaN keeps its payload, a signalling one too).
+        // Word by word from the frame slot (written from its register first when that is
+        // newer); the sign word loses its sign bit and nothing else changes (a NaN keeps its
+        // payload, a signalling one too).
+        x87_write_back_local(ia, soperand);
         int32_t from = fp_local_disp(ia, static_cast<int>(soperand->data.offset), is_double);
         x87_forget_local(ia, t, is_double);
         forget_int_copies(ia, t, is_double);
@@ -1273,6 +1517,68 @@ void bind_rounded_result(INSTATTR *ia, OPINFO *toperand, int is_double, CattrT c
         reset_empty_x87(ia);
 }
 
+// Whether op's register may take a result: it caches the local and the quadruple reads its
+// value last (its last use, or the local is the target).
+bool consumable(INSTATTR *ia, const OPINFO *op, const OPINFO *toperand)
+{
+    if (!is_op_local(op) || cached_position(ia, const_cast<OPINFO *>(op)) < 0)
+        return false;
+    return is_op_lastuse(op) ||
+           (toperand != nullptr && is_op_local(toperand) && toperand->data.offset == op->data.offset &&
+            toperand->dtype == op->dtype);
+}
+
+// st(0) = st(0) g st(0).
+void arith_top_top(INSTATTR *ia, arithmetic_fop g)
+{
+    switch (g) {
+    case gen_fadd: _gen_add_fr_fr(ia, FPR0, FPR0, 0); break;
+    case gen_fsub: _gen_sub_fr_fr(ia, FPR0, FPR0, 0); break;
+    case gen_fmul: _gen_mul_fr_fr(ia, FPR0, FPR0, 0); break;
+    case gen_fdiv: _gen_div_fr_fr(ia, FPR0, FPR0, 0); break;
+    default: assert(0 && "an arithmetic operation");
+    }
+}
+
+// first g second computed in the register of an operand whose value dies here, without a copy:
+// both operands at the top two positions give st(1) = st(1) g st(0) with a pop; the first one
+// (or, for a commutative g, the second) is brought to the top and operated on there. The
+// result is left at the top as a work value; false when no operand may take it.
+bool compute_in_operand(INSTATTR *ia, arithmetic_fop g, OPINFO *first, OPINFO *second, OPINFO *toperand,
+                        int is_double, CattrT cattr)
+{
+    int top = ia->hw_fp_stack_top - 1;
+    bool commutative = g == gen_fadd || g == gen_fmul;
+    bool same = is_op_local(first) && is_op_local(second) && first->data.offset == second->data.offset &&
+                first->dtype == second->dtype;
+    bool c1 = consumable(ia, first, toperand), c2 = !same && consumable(ia, second, toperand);
+    int p1 = c1 ? cached_position(ia, first) : -1, p2 = c2 ? cached_position(ia, second) : -1;
+    if (c1 && c2 && ((p1 == top - 1 && p2 == top) || (commutative && p1 == top && p2 == top - 1))) {
+        arith_st1_st0(ia, g);
+        clear_position(ia, top);
+        ia->hw_fp_stack_top--;
+        x87_claim_top(ia, is_double);
+        return true;
+    }
+    if (!c1 && commutative && c2) {
+        std::swap(first, second);
+        std::swap(p1, p2);
+        c1 = true;
+    }
+    if (!c1)
+        return false;
+    if (p1 != top) {
+        _gen_xchg_fr_fr(ia, FPR0, st_index(ia, p1));
+        swap_positions(ia, p1, top);
+    }
+    x87_claim_top(ia, is_double);
+    if (same)
+        arith_top_top(ia, g);
+    else if (!apply_folded_second(ia, g, second, cattr))
+        apply_second(ia, g, second);
+    return true;
+}
+
 }  // namespace
 
 void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPINFO *soperand2, CattrT cattr)
@@ -1339,8 +1645,12 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
         if (factor == 2 && g != gen_fmul)
             factor = 0;
         enter_precision_run(ia);
-        push_value(ia, first, source_width(first));
-        if (factor == 2) {
+        bool in_operand = factor == 0 && !scaled && compute_in_operand(ia, g, first, second, toperand, is_double, cattr);
+        if (!in_operand)
+            push_value(ia, first, source_width(first));
+        if (in_operand) {
+            // the result is the work value at the top
+        } else if (factor == 2) {
             _gen_add_fr_fr(ia, FPR0, FPR0, 0);   // fadd st, st
         } else if (factor == 0) {
             if (scaled)

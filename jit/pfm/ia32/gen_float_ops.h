@@ -1,8 +1,7 @@
 // Float and double values: the x87 stack caches float and double locals from one quadruple to
-// the next (their frame slots always hold their values, see the x87 stack section below); a
-// value moved between locals is copied word by word through an integer register, which keeps
-// every bit, and values passed and returned go through memory and st(0) as the calling
-// convention wants, with the x87 stack emptied before the quadruple.
+// the next (see the x87 stack section below); loads of elements, fields and statics, moves and
+// constants bind an x87 register to their target, and values passed and returned go through
+// memory and st(0) as the calling convention wants, with the x87 stack emptied before a call.
 #pragma once
 
 #include <cstdint>
@@ -50,11 +49,16 @@ int gen_special_JNI_math_call(INSTATTR *ia, const char *clname, const char *name
 
 // ---------------------------------------------------------------------------------------
 // The x87 stack across quadruples. Float and double locals stay cached on the x87 stack
-// between quadruples: a result is rounded to its type by a store into its local's frame slot
-// and a reload (an exact result is only stored), so the frame slot always holds the value and
-// no cached value is ever dirty. Values are popped where room is needed (a dead value first,
-// then the oldest value the quadruple does not read), before every quadruple that may call,
-// fault or leave the method, and at block edges as the register manager's snapshots ask.
+// between quadruples. A computed result is rounded to its type by a store into its local's
+// frame slot and a reload (an exact result is only stored), so its register is clean; a loaded,
+// copied or widened value (exact in its type) is bound without a store and its register is
+// dirty, newer than the frame slot, until it is written back: when it is popped, where a block
+// edge or a handler needs the slot (a try region writes through), or before code that reads
+// the slot. Values are popped where room is needed (a dead value first, then the oldest value
+// the quadruple does not read), before every quadruple that may call or leave the method, and at
+// block edges as the register manager's block snapshots ask. Quadruples that may only fault
+// (element, length and field accesses, bound checks) keep the values: the throw paths empty the
+// x87 stack first, and handlers read the locals from their frame slots.
 
 // Before quadruple `ca` is emitted: the x87 stack is emptied unless the quadruple keeps its
 // values (float arithmetic, compares, moves, int to float conversions, square roots computed
@@ -96,6 +100,31 @@ void gen_abs_bits(INSTATTR *ia, struct OPINFO *toperand, struct OPINFO *soperand
 // The library routine (argument and result at st(0)) of sine 25, cosine 26 or tangent 27; null
 // for any other operation.
 CODEPTR x87_math_routine(int op);
+// A dirty local at position p (its register newer than its frame slot) is stored to the slot
+// and stays cached, clean; x87_write_back_all does that for every position, and
+// x87_write_back_local for the registers holding local `op` or a value overlapping its words.
+void x87_write_back(INSTATTR *ia, int p);
+void x87_write_back_all(INSTATTR *ia);
+void x87_write_back_local(INSTATTR *ia, const struct OPINFO *op);
+// The work value at the top, exact in its type (a load, a copy, a widening), becomes local
+// toperand's value without a store: its register is dirty, newer than the frame slot, unless
+// the block lies in a try region whose handlers read the local (then it is stored too). A vacant
+// target pops it.
+void x87_bind_top_exact(INSTATTR *ia, struct OPINFO *toperand, int is_double);
+// A float or double loaded from memory by `emit_fld(ia, arg)` (one fld, which may fault) onto
+// a new top bound to toperand as x87_bind_top_exact binds.
+int x87_load_bound(INSTATTR *ia, struct OPINFO *toperand, int is_double, void (*emit_fld)(INSTATTR *, const void *),
+                   const void *arg);
+// When local soperand is cached in an x87 register, its value is stored by `emit_fst(ia, arg,
+// pop)` (fst; fstp at its last use or of a copy), and a double held in its frame slot only is
+// loaded and stored with a pop; true is then answered. False leaves a float's frame slot, which
+// holds the value, to the caller.
+bool x87_store_cached(INSTATTR *ia, const struct OPINFO *soperand, void (*emit_fst)(INSTATTR *, const void *, int pop),
+                      const void *arg);
+// The float or double result of a return alone on the x87 stack, at st(0): its register when
+// one holds it, else loaded; every other value is dropped without a store (the locals die with
+// the method).
+void x87_return_value(INSTATTR *ia, struct OPINFO *soperand, int is_double);
 // Pops every value.
 void x87_flush(INSTATTR *ia);
 // Pops values until `n` registers are free, keeping the locals keep1 and keep2 (may be null)

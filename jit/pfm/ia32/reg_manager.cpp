@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "gen_cs_int.h"
 #include "gen_instattr.h"
 #include "jit_bytecode.h"
 #include "jit_compile.h"
@@ -794,53 +795,155 @@ void swap_fp_entries(INSTATTR *ia, int a, int b)
     swap_status_bits(fst(ia), fbit(a), fbit(b));
 }
 
-// Whether the current value at p may stay for a state that wants `want` there.
-bool fp_position_kept(INSTATTR *ia, const REGINFO *want, int p)
+// The position of `want` holding local e (valid), or -1.
+int wanted_fp_position(const REGINFO *want, const OPINFO &e)
 {
-    uint8_t b = fbit(p);
-    bool w_in_use = want->fp_status[1] & b, w_valid = want->fp_status[3] & b, w_dirty = want->fp_status[5] & b;
-    if (!f_in_use(ia, p) || !w_in_use)
-        return false;
-    if (!w_valid)
-        return !f_valid(ia, p);   // a dead value where a dead value is expected
-    const OPINFO &c = fent(ia, p), &w = want->fp_reg[p & 7];
-    if (!f_valid(ia, p) || !is_fp_local(c) || !is_fp_local(w) || c.data.offset != w.data.offset || c.dtype != w.dtype)
-        return false;
-    return !f_dirty(ia, p) || w_dirty;   // a value expected clean must be in memory
+    for (int q = want->hw_fp_stack_bottom; q < want->hw_fp_stack_top; q++) {
+        uint8_t b = fbit(q);
+        const OPINFO &w = want->fp_reg[q & 7];
+        if ((want->fp_status[1] & b) && (want->fp_status[3] & b) && is_fp_local(w) && w.dtype == e.dtype &&
+            w.data.offset == e.data.offset)
+            return q;
+    }
+    return -1;
 }
 
-// Turns the x87 stack into the one `want` describes: the values both have from the bottom up
-// stay, the rest is popped (dirty locals stored) and the wanted values are loaded, the model
-// following each load. False when the emission was given up.
+// A dirty local at p is stored into its frame slot and stays, clean.
+void write_back_fp(INSTATTR *ia, int p)
+{
+    const OPINFO e = fent(ia, p);
+    int top = ia->hw_fp_stack_top - 1;
+    if (p != top)
+        gen_xchg_fr_fr(ia, top, p);
+    gen_move_local_freg_p(ia, (int)e.data.offset, top, e.dtype == DATA_DOUBLE, 0);
+    if (p != top)
+        gen_xchg_fr_fr(ia, top, p);
+    fst(ia).dirty &= static_cast<uint8_t>(~fbit(p));
+}
+
+// Position p leaves the stack: popped at the top (a dirty local stored), else overwritten by
+// the top value with a pop (fstp st(i)), a dirty local brought to the top and stored first.
+void remove_fp_position(INSTATTR *ia, int p)
+{
+    int top = ia->hw_fp_stack_top - 1;
+    if (p != top && f_valid(ia, p) && f_dirty(ia, p) && is_fp_local(fent(ia, p))) {
+        gen_xchg_fr_fr(ia, top, p);
+        swap_fp_entries(ia, top, p);
+        p = top;
+    }
+    if (p == top) {
+        pop_top_fp(ia);
+        return;
+    }
+    gen_move_fr_fr_p(ia, p, top, 1);
+    fempty(ia, p);
+    swap_fp_entries(ia, p, top);
+    fempty(ia, top);
+    ia->hw_fp_stack_top--;
+}
+
+// The x87 values renumbered from the bottom `wb` (the same registers, the model's positions
+// shifted).
+void renumber_fp(INSTATTR *ia, int wb)
+{
+    int cb = ia->hw_fp_stack_bottom, n = ia->hw_fp_stack_top - cb;
+    if (cb == wb)
+        return;
+    OPINFO ents[8];
+    STATUSWORD old = fst(ia);
+    for (int i = 0; i < n; i++)
+        ents[i] = fent(ia, cb + i);
+    for (int p = 0; p < 8; p++)
+        fempty(ia, p);
+    for (int i = 0; i < n; i++) {
+        fent(ia, wb + i) = ents[i];
+        for (uint8_t STATUSWORD::*pl : {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::valid, &STATUSWORD::dirty,
+                                        &STATUSWORD::truncated, &STATUSWORD::strict})
+            if (old.*pl & fbit(cb + i))
+                fst(ia).*pl |= fbit(wb + i);
+    }
+    ia->hw_fp_stack_bottom = wb;
+    ia->hw_fp_stack_top = wb + n;
+}
+
+// Turns the x87 stack into the one `want` describes, keeping the registers of the values both
+// have: the values `want` does not hold leave (dirty locals stored), a value `want` keeps clean
+// is written back, the wanted values missing are loaded, and exchanges put every value where
+// `want` has it. False when the emission was given up.
 bool change_fp_registers(INSTATTR *ia, const REGINFO *want)
 {
-    int cb = ia->hw_fp_stack_bottom, wb = want->hw_fp_stack_bottom, wt = want->hw_fp_stack_top;
-    int keep = 0;
-    if (cb == wb)
-        while (cb + keep < ia->hw_fp_stack_top && wb + keep < wt && fp_position_kept(ia, want, cb + keep))
-            keep++;
-    while (ia->hw_fp_stack_top > cb + keep)
-        pop_top_fp(ia);
-    if (keep == 0)
-        ia->hw_fp_stack_top = ia->hw_fp_stack_bottom = wb;   // the stack is empty: renumber
-    for (int p = wb + keep; p < wt; p++) {
-        uint8_t b = fbit(p);
-        const OPINFO &w = want->fp_reg[p & 7];
-        ia->hw_fp_stack_top++;
-        fempty(ia, p);
-        if ((want->fp_status[3] & b) && is_fp_local(w)) {
-            gen_move_freg_local(ia, p, (int)w.data.offset, w.dtype == DATA_DOUBLE);
-            fent(ia, p) = w;   // loaded from its frame slot: valid and clean
-            fst(ia).valid |= b;
-        } else if (!(want->fp_status[3] & b)) {
-            gen_move_fr_imm(ia, p, 0);   // a dead value: anything
-        } else {
+    int wb = want->hw_fp_stack_bottom, wt = want->hw_fp_stack_top, n = wt - wb;
+    // 1. Values not wanted leave, from the top down; one kept twice leaves once.
+    for (int p = ia->hw_fp_stack_top - 1; p >= ia->hw_fp_stack_bottom; p--) {
+        int q = f_in_use(ia, p) && f_valid(ia, p) && is_fp_local(fent(ia, p)) ? wanted_fp_position(want, fent(ia, p)) : -1;
+        bool twice = false;
+        for (int r = p + 1; q >= 0 && r < ia->hw_fp_stack_top; r++)
+            twice |= f_valid(ia, r) && is_fp_local(fent(ia, r)) && fent(ia, r).data.offset == fent(ia, p).data.offset &&
+                     fent(ia, r).dtype == fent(ia, p).dtype;
+        if (q < 0 || twice) {
+            remove_fp_position(ia, p);
+            continue;
+        }
+        if (f_dirty(ia, p) && !(want->fp_status[5] & fbit(q)))
+            write_back_fp(ia, p);
+    }
+    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
+        ia->hw_fp_stack_top = ia->hw_fp_stack_bottom = 0;
+    // 2. Wanted values missing are loaded; a dead position wants any value.
+    for (int q = wb; q < wt; q++) {
+        uint8_t b = fbit(q);
+        const OPINFO &w = want->fp_reg[q & 7];
+        bool live = (want->fp_status[1] & b) && (want->fp_status[3] & b);
+        if (live && !is_fp_local(w)) {
             gen_give_up(ia, "an x87 value other than a local at a block edge");
             return false;
         }
-        fst(ia).used |= b;
-        fst(ia).in_use |= b;
+        if (live && query_fp_oprnd(ia, const_cast<OPINFO *>(&w)) >= 0)
+            continue;
+        int p = ia->hw_fp_stack_top++;
+        fempty(ia, p);
+        if (live) {
+            gen_move_freg_local(ia, p, (int)w.data.offset, w.dtype == DATA_DOUBLE);
+            fent(ia, p) = w;   // loaded from its frame slot: valid and clean
+            fst(ia).valid |= fbit(p);
+        } else {
+            gen_move_fr_imm(ia, p, 0);   // a dead value: anything
+        }
+        fst(ia).used |= fbit(p);
+        fst(ia).in_use |= fbit(p);
     }
+    assert(ia->hw_fp_stack_top - ia->hw_fp_stack_bottom == n && "the wanted number of x87 values");
+    // 3. Exchanges with the top put each value at its wanted place (dead ones at dead places).
+    int cb = ia->hw_fp_stack_bottom;
+    auto dest = [&](int i) {
+        int p = cb + i;
+        if (f_valid(ia, p) && is_fp_local(fent(ia, p)))
+            return wanted_fp_position(want, fent(ia, p)) - wb;
+        // a dead value: this place when it is dead in `want`, else the first dead place
+        // holding a live value
+        uint8_t b = fbit(wb + i);
+        if (!((want->fp_status[1] & b) && (want->fp_status[3] & b)))
+            return i;
+        for (int j = 0; j < n; j++) {
+            uint8_t bj = fbit(wb + j);
+            bool dead_place = !((want->fp_status[1] & bj) && (want->fp_status[3] & bj));
+            if (dead_place && f_valid(ia, cb + j))
+                return j;
+        }
+        return i;
+    };
+    for (int guard = 0; guard < 4 * n + 4; guard++) {
+        int top = n - 1, d = dest(top);
+        int other = d != top ? d : -1;
+        for (int i = 0; i < n && other < 0; i++)
+            if (dest(i) != i)
+                other = i;
+        if (other < 0)
+            break;
+        gen_xchg_fr_fr(ia, cb + top, cb + other);
+        swap_fp_entries(ia, cb + top, cb + other);
+    }
+    renumber_fp(ia, wb);
     return true;
 }
 
@@ -1284,6 +1387,35 @@ void add_locals_of(const BBattrT *bb, std::vector<uint8_t> &set)
 
 bool in_set(const std::vector<uint8_t> &set, intptr_t n) { return n >= 0 && static_cast<size_t>(n) < set.size() && set[n]; }
 
+// The float and double locals a block's quadruples read, in order of first reading, with their
+// types (DATA_FLOAT or DATA_DOUBLE).
+void add_fp_sources_of(const BBattrT *bb, std::vector<OPINFO> &list)
+{
+    auto note = [&list](const data_unit *du) {
+        unsigned type = Get_type_dunit(du);
+        if (Get_memclass_dunit(du) != MC_LOCAL || (type != TP_FLOAT && type != TP_DOUBLE))
+            return;
+        OPINFO o{};
+        o.otype = OPTYPE_LOCAL;
+        o.dtype = type == TP_FLOAT ? DATA_FLOAT : DATA_DOUBLE;
+        o.data.offset = static_cast<intptr_t>(data_dunit(du));
+        for (const OPINFO &e : list)
+            if (e.data.offset == o.data.offset)
+                return;
+        list.push_back(o);
+    };
+    for (uint32_t k = 0; k < bb->n_code; k++) {
+        CattrT ca = bb->ca_table[k];
+        if (Get_REMOVED(ca))
+            continue;
+        unsigned shape = Get_UD_SHAPE(ca);
+        if (shape == UD_SINGLEOPRND || shape == UD_DOUBLEOPRND)
+            note(&QUAD(ca).source.s.first);
+        if (shape == UD_DOUBLEOPRND)
+            note(&QUAD(ca).source.s.second);
+    }
+}
+
 std::vector<uint8_t> locals_of_block(INSTATTR *ia, int bbidx)
 {
     std::vector<uint8_t> set;
@@ -1367,6 +1499,39 @@ int used_fp_cache_regs(INSTATTR *ia, int bbidx)
     return m;
 }
 
+namespace {
+
+// At the entry of an innermost loop: the float and double locals the loop reads whose values
+// enter it (live at the end of the block entering it) are loaded onto the x87 stack, up to four
+// values in all, so that the loop's first turn finds them where its later turns keep them.
+void preload_loop_fp_locals(INSTATTR *ia, int bbidx, int loop_id)
+{
+    BBattrT *from = block(ia, bbidx);
+    if (from == nullptr || (ia->minfo->method_attrib & MATTR_NO_LIVEVAR))
+        return;
+    std::vector<OPINFO> reads;
+    for (int b = 1; b < ia->minfo->n_bb - 1; b++) {
+        BBattrT *bb = block(ia, b);
+        if (in_valid_innermost_loop(bb) && bb->loop_id == loop_id)
+            add_fp_sources_of(bb, reads);
+    }
+    for (OPINFO &o : reads) {
+        if (ia->hw_fp_stack_top - ia->hw_fp_stack_bottom >= 4)
+            break;
+        if (query_fp_oprnd(ia, &o) >= 0 || !live_at_exit(ia, from, o.data.offset))
+            continue;
+        int p = ia->hw_fp_stack_top++;
+        fempty(ia, p);
+        gen_move_freg_local(ia, p, (int)o.data.offset, o.dtype == DATA_DOUBLE);
+        fent(ia, p) = o;   // loaded from its frame slot: valid and clean
+        fst(ia).used |= fbit(p);
+        fst(ia).in_use |= fbit(p);
+        fst(ia).valid |= fbit(p);
+    }
+}
+
+}  // namespace
+
 void flush_cache_innermost_loop(INSTATTR *ia, int bbidx, int target_bb)
 {
     (void)bbidx;
@@ -1385,7 +1550,13 @@ void flush_cache_innermost_loop(INSTATTR *ia, int bbidx, int target_bb)
     for (int i = 0; i < N_INT_REGS; i++)
         if (in_use(ia, i) && !hot(ia, i) && !((keep & bit(i)) && valid(ia, i)))
             spill(ia, i);
-    _flush_fp_regs(ia, 0xFF, 0, 0, 0, 1, bbidx);
+    int fkeep = 0;
+    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++)
+        if (f_in_use(ia, p) && f_valid(ia, p) && is_fp_local(fent(ia, p)) &&
+            in_set(loop_locals, fent(ia, p).data.offset))
+            fkeep |= fbit(p);
+    _flush_fp_regs(ia, 0xFF & ~fkeep, 0, 0, 0, 1, bbidx);
+    preload_loop_fp_locals(ia, bbidx, t->loop_id);
 }
 
 void _exit_invalidate_dead_cache_regs(INSTATTR *ia, int is_last)

@@ -196,10 +196,29 @@ std::string disasm(Frame &f)
 
 }  // namespace
 
-// A move between float or double locals copies the words through an integer register: every
-// bit pattern arrives unchanged, a signalling NaN too (an x87 load would make it quiet); an
-// integer register holding the target slot (the slot used for an int before) is written back
-// first, so that it cannot overwrite the new value later.
+// A move between float or double locals loads the source onto the x87 stack and binds the
+// register to the target, which is stored where the register leaves the stack (here the block's
+// end, x87_flush): every bit pattern arrives unchanged but a signalling NaN, which the load may
+// make quiet (its quiet bit set, nothing else changed); an integer register holding the target
+// slot (the slot used for an int before) is written back first, so that it cannot overwrite
+// the new value later.
+namespace {
+
+uint64_t quieted(uint64_t u)
+{
+    bool snan = (u & 0x7ff0000000000000ull) == 0x7ff0000000000000ull && (u & 0x000fffffffffffffull) != 0 &&
+                !(u & 0x0008000000000000ull);
+    return snan ? u | 0x0008000000000000ull : u;
+}
+
+uint32_t quieted(uint32_t u)
+{
+    bool snan = (u & 0x7f800000u) == 0x7f800000u && (u & 0x007fffffu) != 0 && !(u & 0x00400000u);
+    return snan ? u | 0x00400000u : u;
+}
+
+}  // namespace
+
 TEST(FloatMoves, LocalToLocalKeepsEveryBit)
 {
     const uint64_t dpat[] = {0, 0x8000000000000000ull, 0x7ff0000000000001ull, 0xfff4000000000000ull,
@@ -212,15 +231,20 @@ TEST(FloatMoves, LocalToLocalKeepsEveryBit)
             [](INSTATTR *a, Ops &) {
                 OPINFO t = fp_local(2, true), s = fp_local(0, true);
                 gen_move_FF(a, &t, &s, nullptr);
+                EXPECT_EQ(a->hw_fp_stack_top, 1);   // bound, not stored yet
+                x87_flush(a);
             },
             word);
-        for (uint64_t u : dpat)
-            EXPECT_EQ(static_cast<uint32_t>(call(entry, {static_cast<int32_t>(u >> 32), static_cast<int32_t>(u)})),
-                      word == 2 ? static_cast<uint32_t>(u >> 32) : static_cast<uint32_t>(u))
-                << std::hex << u;
+        for (uint64_t u : dpat) {
+            uint32_t got =
+                static_cast<uint32_t>(call(entry, {static_cast<int32_t>(u >> 32), static_cast<int32_t>(u)}));
+            auto w = [word](uint64_t v) { return word == 2 ? static_cast<uint32_t>(v >> 32) : static_cast<uint32_t>(v); };
+            EXPECT_TRUE(got == w(u) || got == w(quieted(u))) << std::hex << u << " " << got;
+        }
         EXPECT_GE(f.size_pass_bytes, f.written());
         std::string d = disasm(f);
-        EXPECT_EQ(d.find("fld"), std::string::npos) << d;
+        EXPECT_NE(d.find("fld QWORD PTR"), std::string::npos) << d;
+        EXPECT_NE(d.find("fstp QWORD PTR"), std::string::npos) << d;
     }
     // float m(float a): the target slot was an int cached (dirty) in a register.
     Frame f(1, 2);
@@ -236,14 +260,18 @@ TEST(FloatMoves, LocalToLocalKeepsEveryBit)
             _TICK(a, nullptr, 3);
             OPINFO t = fp_local(1, false), s = fp_local(0, false);
             gen_move_FF(a, &t, &s, nullptr);
+            x87_flush(a);
         },
         1);
-    for (uint32_t u : fpat)
-        EXPECT_EQ(static_cast<uint32_t>(call(entry, {static_cast<int32_t>(u)})), u) << std::hex << u;
+    for (uint32_t u : fpat) {
+        uint32_t got = static_cast<uint32_t>(call(entry, {static_cast<int32_t>(u)}));
+        EXPECT_TRUE(got == u || got == quieted(u)) << std::hex << u << " " << got;
+    }
 }
 
-// Raw 0, 1 and 2, constants at their own address and constants of the data table are stored as
-// their bits (no x87 register), as floats and doubles.
+// Raw 0, 1 and 2, constants at their own address and constants of the data table are loaded
+// onto the x87 stack and bound to the target, which the block's end stores with their bits
+// (none is a signalling NaN), as floats and doubles.
 TEST(FloatMoves, ConstantsKeepTheirBits)
 {
     static const float fc = 1e-40f;
@@ -254,18 +282,18 @@ TEST(FloatMoves, ConstantsKeepTheirBits)
         uint64_t want;
         const char *form;
     } cases[] = {
-        {"float 0", fp_const(OPTYPE_RAWIMMEDIATE, false, 0), bits(0.0f), "mov DWORD PTR [esp],0x0"},
-        {"float 1", fp_const(OPTYPE_RAWIMMEDIATE, false, 1), bits(1.0f), "mov DWORD PTR [esp],0x3f800000"},
-        {"float 2", fp_const(OPTYPE_RAWIMMEDIATE, false, 2), bits(2.0f), "mov DWORD PTR [esp],0x40000000"},
-        {"double 1", fp_const(OPTYPE_RAWIMMEDIATE, true, 1), bits(1.0), "0x3ff00000"},
+        {"float 0", fp_const(OPTYPE_RAWIMMEDIATE, false, 0), bits(0.0f), "fldz"},
+        {"float 1", fp_const(OPTYPE_RAWIMMEDIATE, false, 1), bits(1.0f), "fld1"},
+        {"float 2", fp_const(OPTYPE_RAWIMMEDIATE, false, 2), bits(2.0f), "fld DWORD PTR ds:"},
+        {"double 1", fp_const(OPTYPE_RAWIMMEDIATE, true, 1), bits(1.0), "fld1"},
         {"float at its address", fp_const(OPTYPE_MEMIMMEDIATE, false, reinterpret_cast<intptr_t>(&fc)), bits(fc),
-         "mov DWORD PTR [esp],0x116c2"},
+         "fld DWORD PTR ds:"},
         {"double at its address", fp_const(OPTYPE_MEMIMMEDIATE, true, reinterpret_cast<intptr_t>(&dc)), bits(dc),
-         "0x80000000"},
+         "fld QWORD PTR ds:"},
         {"float of the table", fp_const(OPTYPE_NEWIMMEDIATE, false, reinterpret_cast<intptr_t>(&fc)), bits(fc),
-         "mov DWORD PTR [esp],0x116c2"},
+         "fld DWORD PTR ds:"},
         {"double of the table", fp_const(OPTYPE_NEWIMMEDIATE, true, reinterpret_cast<intptr_t>(&dc)), bits(dc),
-         "0x80000000"},
+         "fld QWORD PTR ds:"},
     };
     enc_test::Listings listings;
     for (auto &c : cases) {
@@ -281,6 +309,7 @@ TEST(FloatMoves, ConstantsKeepTheirBits)
             auto body = [&](INSTATTR *a, Ops &) {
                 OPINFO t = fp_local(0, dbl), s = c.s;
                 gen_move_FF(a, &t, &s, nullptr);
+                x87_flush(a);
                 EXPECT_EQ(a->hw_fp_stack_top, 0);
             };
             f.pass(body, word);
@@ -303,7 +332,7 @@ TEST(FloatMoves, ConstantsKeepTheirBits)
                          [form](const std::vector<enc_test::DisasmLine> &l) {
                              std::string d = enc_test::text_of(l);
                              EXPECT_NE(d.find(form), std::string::npos) << d;
-                             EXPECT_EQ(d.find("fst"), std::string::npos) << d;
+                             EXPECT_NE(d.find("fstp"), std::string::npos) << d;
                          });
         }
     }

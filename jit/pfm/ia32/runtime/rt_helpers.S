@@ -980,10 +980,24 @@ HELPER(jit_enter_handler)
 END(jit_enter_handler)
 
 /*
+ * The first thing a throw path of compiled code does: the x87 stack, which compiled code may
+ * leave holding values where it faults or jumps to a check stub, is emptied; the control word
+ * stays. Keeps every integer register and the flags.
+ */
+.macro X87_EMPTY
+    lea esp, [esp-4]
+    fnstcw [esp]
+    fninit
+    fldcw [esp]
+    lea esp, [esp+4]
+.endm
+
+/*
  * Where a processor fault in compiled code continues: the fault handler pushed the faulting
  * address + 1 as a return address and put the exception kind in EAX.
  */
 HELPER(jit_fault_throw)
+    X87_EMPTY
     mov edx, esp
     and esp, -16
     sub esp, 4
@@ -1032,6 +1046,7 @@ END(jit_fault_continue)
  * return.
  */
 HELPER(jit_throw_stub)
+    X87_EMPTY
     mov eax, [esp+4]
     mov ecx, [esp+8]
     mov edx, esp
@@ -1046,6 +1061,7 @@ END(jit_throw_stub)
 /* The throw stubs of sites with two words: push param2; push param1; push type; call
    jit_throw_stub2. Does not return. */
 HELPER(jit_throw_stub2)
+    X87_EMPTY
     mov eax, esp
     and esp, -16
     push eax
@@ -1059,6 +1075,7 @@ END(jit_throw_stub2)
    destination; push source position; push source; call jit_arraycopy_throw_stub. Does not
    return. */
 HELPER(jit_arraycopy_throw_stub)
+    X87_EMPTY
     mov eax, esp
     and esp, -16
     sub esp, 8
@@ -1073,6 +1090,7 @@ END(jit_arraycopy_throw_stub)
 
 /* athrow of a non-null object: push obj; call jit_athrow_stub. Does not return. */
 HELPER(jit_athrow_stub)
+    X87_EMPTY
     mov eax, [esp+4]
     mov edx, esp
     and esp, -16

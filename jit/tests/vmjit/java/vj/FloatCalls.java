@@ -5,14 +5,16 @@ package vj;
 // so a changed bit, a swapped word or a lost argument shows. The methods only move, pass and
 // return their values (no float arithmetic).
 //
-// Signalling NaNs keep their bits wherever a value only moves: through locals, arguments (both
-// ways between compiled and interpreted code), fields, statics, array elements and the copy of
-// the interpreter's locals when a loop goes on in compiled code. A float or double result
-// comes back on the x87 stack, whose load makes a signalling NaN quiet; the platform may do
-// that (the documentation of Float.intBitsToFloat and Double.longBitsToDouble says a copy made
-// to return a value may quieten it), so the results are checked against that contract alone
-// (signallingReturns), and the signalling NaNs the other lines use are made before main's
-// first loop, which runs interpreted in every mode: no result on the x87 stack carries them.
+// A signalling NaN keeps its bits, or comes out quiet (the quiet bit set and nothing else
+// changed), wherever it moves: through locals, arguments (both ways between compiled and
+// interpreted code), fields, statics, array elements, the copy of the interpreter's locals when
+// a loop goes on in compiled code, and results. Compiled code may move a float or double
+// through an x87 register, whose load makes a signalling NaN quiet; the platform may do that
+// (the documentation of Float.intBitsToFloat and Double.longBitsToDouble says a copy of a value
+// may quieten it), so every line that carries one checks it against that contract alone
+// (`kept`, signallingReturns): the line is the same on every runtime that keeps the contract,
+// and a value that breaks it is printed. Every other bit pattern (quiet NaNs with their
+// payloads, signed zeros, subnormals, infinities) is printed as it arrives.
 public class FloatCalls {
     // Identities and the pick of one argument among int, long, float and double words.
     static float fid(float x) { return x; }
@@ -129,7 +131,7 @@ public class FloatCalls {
     static float fromBitsF(int b) { return Float.intBitsToFloat(b); }
     static double fromBitsD(long b) { return Double.longBitsToDouble(b); }
     static double root(double x) { return Math.sqrt(x); }
-    // Through locals and arguments only (no result on the x87 stack): every bit arrives.
+    // Through locals and arguments only (no result on the x87 stack).
     static int bitsViaLocals(float a, int n) {
         float x = a, y = 0.0f;
         for (int i = 0; i < n; i++) {
@@ -195,25 +197,33 @@ public class FloatCalls {
         da[1] = o.dField;
         da[2] = da[1];
     }
+    // A moved signalling NaN: "ok" when it has its bits or the same bits quiet, else its bits.
+    static String kept(int bits, int signalling) {
+        return bits == signalling || bits == (signalling | 0x00400000) ? "ok" : Integer.toHexString(bits);
+    }
+    static String kept(long bits, long signalling) {
+        return bits == signalling || bits == (signalling | 0x0008000000000000L) ? "ok" : Long.toHexString(bits);
+    }
+    static String movedF(float f, int signalling) { return kept(Float.floatToRawIntBits(f), signalling); }
+    static String movedD(double d, long signalling) { return kept(Double.doubleToRawLongBits(d), signalling); }
     // Between compiled and interpreted code, both ways.
     static int i_bitsF(float x) { return Float.floatToRawIntBits(x); }
     static long i_bitsD(double x) { return Double.doubleToRawLongBits(x); }
-    static String toInterpretedBits(float f, double d) {
-        return Integer.toHexString(i_bitsF(f)) + " " + Long.toHexString(i_bitsD(d));
+    static String toInterpretedBits(float f, double d, int fs, long ds) {
+        return kept(i_bitsF(f), fs) + " " + kept(i_bitsD(d), ds);
     }
-    static String i_toCompiledBits(float f, double d, int n) {
-        return Integer.toHexString(bitsF(f)) + " " + Long.toHexString(bitsD(d)) + " | " + acrossLoop(f, d, n);
+    static String i_toCompiledBits(float f, double d, int n, int fs, long ds) {
+        return kept(bitsF(f), fs) + " " + kept(bitsD(d), ds) + " | " + acrossLoop(f, d, n, fs, ds);
     }
     // Arguments and locals kept across a loop that goes on in compiled code after a few turns
     // (called from an interpreted method, whose callee's loop may do so).
-    static String acrossLoop(float f, double d, int n) {
+    static String acrossLoop(float f, double d, int n, int fs, long ds) {
         float x = f;
         double y = d;
         int s = 0;
         for (int i = 0; i < n; i++)
             s += i;
-        return s + " " + Integer.toHexString(Float.floatToRawIntBits(x)) + " " + Long.toHexString(Double.doubleToRawLongBits(y))
-            + " " + Integer.toHexString(Float.floatToRawIntBits(f)) + " " + Long.toHexString(Double.doubleToRawLongBits(d));
+        return s + " " + movedF(x, fs) + " " + movedD(y, ds) + " " + movedF(f, fs) + " " + movedD(d, ds);
     }
 
     // Signalling NaNs as results: each comes back with its bits, or quiet (the quiet bit, bit 22
@@ -286,18 +296,21 @@ public class FloatCalls {
             System.out.println(hd(d0()) + " " + hd(d1()) + " " + hd(dNeg0()) + " " + hd(dNaN()) + " " + hd(dInf()) + " "
                 + hd(dNegInf()) + " " + hd(dMin()) + " " + hd(dMax()) + " " + hd(dNormal()) + " " + hd(dDenormal()) + " "
                 + hd(dTenth()) + " " + hd(dThird()) + " " + hd(constArgD()) + " " + hd(dLocalConst(round - 1)));
-            // A signalling NaN passed as an argument or moved between locals keeps its bits.
+            // A signalling NaN passed as an argument or moved between locals, fields and
+            // elements keeps its bits or is made quiet.
             float sf = sfs[round];
             double sd = sds[round];
-            System.out.println(Integer.toHexString(bitsF(sf)) + " " + Long.toHexString(bitsD(sd)) + " "
-                + Integer.toHexString(bitsViaLocals(sf, round + 1)) + " " + Long.toHexString(bitsViaLocalsD(round, sd)));
+            int fs = sfbits[round];
+            long ds = sdbits[round];
+            System.out.println(kept(bitsF(sf), fs) + " " + kept(bitsD(sd), ds) + " "
+                + kept(bitsViaLocals(sf, round + 1), fs) + " " + kept(bitsViaLocalsD(round, sd), ds));
             float[] fa = new float[3];
             double[] da = new double[3];
             moveThroughMemory(o, sf, sd, fa, da);
-            System.out.println(hf(sField) + " " + hf(o.fField) + " " + hf(fa[1]) + " " + hf(fa[2]) + " | " + hd(sdField) + " "
-                + hd(o.dField) + " " + hd(da[1]) + " " + hd(da[2]));
-            System.out.println(toInterpretedBits(sf, sd) + " | " + i_toCompiledBits(sf, sd, 5 + round)
-                + " | " + hf(keptF) + " " + hd(keptD));
+            System.out.println(movedF(sField, fs) + " " + movedF(o.fField, fs) + " " + movedF(fa[1], fs) + " " + movedF(fa[2], fs)
+                + " | " + movedD(sdField, ds) + " " + movedD(o.dField, ds) + " " + movedD(da[1], ds) + " " + movedD(da[2], ds));
+            System.out.println(toInterpretedBits(sf, sd, fs, ds) + " | " + i_toCompiledBits(sf, sd, 5 + round, fs, ds)
+                + " | " + movedF(keptF, 0x7fa00005) + " " + movedD(keptD, 0xfff4000000000005L));
             System.out.println(signallingReturns(sf, sd, sfbits[round], sdbits[round]));
             System.out.println(root(4.0) + " " + root(0.25) + " " + root(-0.0) + " " + root(-1.0) + " " + root(Double.POSITIVE_INFINITY));
         }
