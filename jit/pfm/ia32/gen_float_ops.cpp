@@ -1418,6 +1418,8 @@ void apply_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second)
         case gen_fsub: _gen_sub_fr_fr(ia, FPR0, i, 0); break;
         case gen_fmul: _gen_mul_fr_fr(ia, FPR0, i, 0); break;
         case gen_fdiv: _gen_div_fr_fr(ia, FPR0, i, 0); break;
+        case gen_fsubr: _gen_subr_fr_fr(ia, FPR0, i, 0); break;
+        case gen_fdivr: _gen_divr_fr_fr(ia, FPR0, i, 0); break;
         default: assert(0 && "an arithmetic operation");
         }
     } else if (is_op_local(second)) {
@@ -1557,29 +1559,48 @@ void arith_top_top(INSTATTR *ia, arithmetic_fop g)
     }
 }
 
+// Whether first or second (not both the same local) may take the result of first g second.
+bool operand_takes_result(INSTATTR *ia, OPINFO *first, OPINFO *second, OPINFO *toperand)
+{
+    bool same = is_op_local(first) && is_op_local(second) && first->data.offset == second->data.offset &&
+                first->dtype == second->dtype;
+    return consumable(ia, first, toperand) || (!same && consumable(ia, second, toperand));
+}
+
+// The same operation with its operands exchanged: first g second = second r first.
+arithmetic_fop reversed_fop(arithmetic_fop g)
+{
+    switch (g) {
+    case gen_fsub: return gen_fsubr;
+    case gen_fdiv: return gen_fdivr;
+    default: return g;
+    }
+}
+
 // first g second computed in the register of an operand whose value dies here, without a copy:
-// both operands at the top two positions give st(1) = st(1) g st(0) with a pop; the first one
-// (or, for a commutative g, the second) is brought to the top and operated on there. The
-// result is left at the top as a work value; false when no operand may take it.
+// both operands at the top two positions give st(1) = st(1) g st(0) (or its reversed form) with
+// a pop; else the first one, or the second when only it dies (a subtraction or a division then
+// reversed), is brought to the top and operated on there. The result is left at the top as a
+// work value; false when no operand may take it.
 bool compute_in_operand(INSTATTR *ia, arithmetic_fop g, OPINFO *first, OPINFO *second, OPINFO *toperand,
                         int is_double, CattrT cattr)
 {
     int top = ia->hw_fp_stack_top - 1;
-    bool commutative = g == gen_fadd || g == gen_fmul;
     bool same = is_op_local(first) && is_op_local(second) && first->data.offset == second->data.offset &&
                 first->dtype == second->dtype;
     bool c1 = consumable(ia, first, toperand), c2 = !same && consumable(ia, second, toperand);
     int p1 = c1 ? cached_position(ia, first) : -1, p2 = c2 ? cached_position(ia, second) : -1;
-    if (c1 && c2 && ((p1 == top - 1 && p2 == top) || (commutative && p1 == top && p2 == top - 1))) {
-        arith_st1_st0(ia, g);
+    if (c1 && c2 && ((p1 == top - 1 && p2 == top) || (p1 == top && p2 == top - 1))) {
+        arith_st1_st0(ia, p1 == top ? reversed_fop(g) : g);
         clear_position(ia, top);
         ia->hw_fp_stack_top--;
         x87_claim_top(ia, is_double);
         return true;
     }
-    if (!c1 && commutative && c2) {
+    if (!c1 && c2) {
         std::swap(first, second);
         std::swap(p1, p2);
+        g = reversed_fop(g);
         c1 = true;
     }
     if (!c1)
@@ -1635,8 +1656,9 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
     bool scaled = is_double && is_strict_method(ia) && (f == gen_fmul || f == gen_fdiv || f == gen_fdivr);
     OPINFO *second_source = f == gen_fsubr || f == gen_fdivr ? soperand1 : soperand2;
     bool second_in_memory = is_op_local(second_source) || is_op_memimmediate(second_source);
-    x87_make_room(ia, !arith || scaled || !second_in_memory ? 2 : 1, soperand1, soperand2);
+    int room = !arith || scaled || !second_in_memory ? 2 : 1;
     if (!arith) {
+        x87_make_room(ia, room, soperand1, soperand2);
         // The dividend at st(0), the divisor at st(1); the remainder is exact.
         push_value(ia, soperand2, source_width(soperand2));
         push_value(ia, soperand1, source_width(soperand1));
@@ -1661,8 +1683,13 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
             std::swap(first, second);
         if (factor == 2 && g != gen_fmul)
             factor = 0;
+        // A result computed in an operand's register pushes nothing but an operand that is
+        // neither a local nor a constant in memory.
+        bool in_operand = factor == 0 && !scaled && operand_takes_result(ia, first, second, toperand);
+        bool both_in_memory = second_in_memory && (is_op_local(first) || is_op_memimmediate(first));
+        x87_make_room(ia, in_operand ? (both_in_memory ? 0 : 1) : room, soperand1, soperand2);
         enter_precision_run(ia);
-        bool in_operand = factor == 0 && !scaled && compute_in_operand(ia, g, first, second, toperand, is_double, cattr);
+        in_operand = in_operand && compute_in_operand(ia, g, first, second, toperand, is_double, cattr);
         if (!in_operand)
             push_value(ia, first, source_width(first));
         if (in_operand) {

@@ -1122,14 +1122,87 @@ void check_fp_edge_state(INSTATTR *ia, const REGINFO *want)
     }
 }
 
+namespace {
+
+bool live_at_exit(INSTATTR *ia, const BBattrT *bb, intptr_t n);
+
+bool live_at_entry(INSTATTR *ia, const BBattrT *bb, intptr_t n)
+{
+    int nbits = LiveVar_Q_nbits(ia->minfo);
+    if (n < 0 || n >= ia->minfo->nlocals || (nbits > BITVEC_BASEBITS && bb->entry_live_locals.v == nullptr))
+        return true;
+    return BITVEC_IS_SET(bb->entry_live_locals, nbits, (int)n);
+}
+
+// Whether local n holds no value the edge from block `from` to block `to` must carry: dead
+// where the edge leaves or where it enters, and read by no handler.
+bool dead_on_edge(INSTATTR *ia, BBattrT *from, BBattrT *to, intptr_t n)
+{
+    return !(live_at_exit(ia, from, n) && live_at_entry(ia, to, n)) && !is_EH_Use(ia, (int)n);
+}
+
+// Whether block b comes after block `from` in the order the emitter writes blocks (its code,
+// which starts from the block's wanted state, is still to be written).
+bool emitted_later(INSTATTR *ia, int from, int b)
+{
+    const MinfoT *m = ia->minfo;
+    BBattrT *bb = block(ia, b);
+    if (m == nullptr || m->dfs_list == nullptr || bb == nullptr || (bb->attr & BBATTR_EMITTED))
+        return false;
+    int here = -1, there = -1;
+    for (int i = 0; i < m->n_dfs_list; i++) {
+        if (m->dfs_list[i] == from)
+            here = i;
+        if (m->dfs_list[i] == b)
+            there = i;
+    }
+    return here >= 0 && there > here;
+}
+
+// The integer locals the state wanted at block `target` holds that are dead where the edge from
+// block `from` enters it (not live at from's end, not read by a handler) leave that state when
+// the target's code is still to be written: no edge loads them, and the target never stores
+// them. An edge that reached the target earlier with such a local still in a register leaves a
+// dead value there, which the target's code overwrites as a free register.
+void drop_dead_wanted_locals(INSTATTR *ia, REGINFO *want, int from, int target)
+{
+    BBattrT *src = block(ia, from), *dst = block(ia, target);
+    if (src == nullptr || dst == nullptr || ia->minfo == nullptr || (ia->minfo->method_attrib & MATTR_NO_LIVEVAR) ||
+        !emitted_later(ia, from, target))
+        return;
+    for (int j = 0; j < N_INT_REGS; j++) {
+        if (!snapshot_holds_local(want, j) || !dead_on_edge(ia, src, dst, want->int_reg[j].data.offset))
+            continue;
+        for (auto &plane : want->int_status)
+            plane &= static_cast<uint8_t>(~bit(j));
+        std::memset(&want->int_reg[j], 0, sizeof want->int_reg[j]);
+    }
+}
+
+// The integer registers holding locals the edge from block `from` to block `to` does not carry
+// are emptied without a store (the edge's code runs on its own path: the state it leaves is
+// the target's).
+void forget_dead_locals(INSTATTR *ia, int from, int to)
+{
+    BBattrT *src = block(ia, from), *dst = block(ia, to);
+    if (src == nullptr || dst == nullptr || ia->minfo == nullptr || (ia->minfo->method_attrib & MATTR_NO_LIVEVAR))
+        return;
+    for (int i = 0; i < N_INT_REGS; i++)
+        if (in_use(ia, i) && !hot(ia, i) && ent(ia, i).otype == OPTYPE_LOCAL &&
+            dead_on_edge(ia, src, dst, ent(ia, i).data.offset))
+            empty(ia, i);
+}
+
+}  // namespace
+
 void gen_change_registers(INSTATTR *ia, REGINFO *want, int bb_boundary, int curr_bbidx, int succ_bbidx,
                           int no_force_spill_iregs, int no_force_spill_fregs)
 {
     (void)bb_boundary;
-    (void)curr_bbidx;
-    (void)succ_bbidx;
     (void)no_force_spill_iregs;
     (void)no_force_spill_fregs;
+    drop_dead_wanted_locals(ia, want, curr_bbidx, succ_bbidx);
+    forget_dead_locals(ia, curr_bbidx, succ_bbidx);
     change_registers(ia, want, false);
 }
 

@@ -808,6 +808,9 @@ TEST(Driver, LoopEntryWritesBackWhatTheLoopDoesNotUse)
             m.minfo.method_attrib &= ~MATTR_NO_LIVEVAR;
             m.table[1]->exit_live_locals.b = ABIT_llshr[2] | ABIT_llshr[3];
             m.table[2]->exit_live_locals.b = ABIT_llshr[2] | ABIT_llshr[3];
+            // Live at the entries: s and i at the loop's, s at the return's.
+            m.table[2]->entry_live_locals.b = ABIT_llshr[2] | ABIT_llshr[3];
+            m.table[3]->entry_live_locals.b = ABIT_llshr[2];
         }
         void *entry = emit(m);
         ASSERT_NE(entry, nullptr) << given_up;
@@ -833,6 +836,49 @@ TEST(Driver, LoopEntryWritesBackWhatTheLoopDoesNotUse)
         EXPECT_EQ(stores_in(lines_between(l, 0, head)), c.stores_before_the_loop) << d;
         EXPECT_EQ(stores_in(lines_between(l, head, static_cast<long>(l[back].offset) + 1)), 0)
             << "the loop keeps s and i in registers\n" << d;
+    }
+}
+
+// A local dirty in a register where a branch leaves is not written back, nor loaded again,
+// for a target where it is dead, though the fall-through still reads it:
+//   int f(int a) { int x = a * 3; if (a <= 0) goto R; a = x + a; R: return a + 5; }
+TEST(Driver, EdgesCarryNoLocalDeadAtTheirTarget)
+{
+    QuadMethod m(1, 3, 3);
+    m.quad(1, OPC_IOP2, OPB_MUL, local(1), local(0), konst(3));
+    m.quad(1, OPC_ICMP1, JMP_LE, none(), local(0), none(), 3);
+    m.edges(1, {2, 3});
+    m.quad(2, OPC_IOP2, OPB_ADD, local(0), local(1), local(0));
+    m.edges(2, {3});
+    m.quad(3, OPC_IOP2, OPB_ADD, local(2), local(0), konst(5));
+    m.quad(3, OPC_IRETURN, 0, none(), local(2), none());
+    // a (local 0) is live throughout; x (local 1) only between its product and the sum.
+    m.minfo.method_attrib &= ~MATTR_NO_LIVEVAR;
+    m.table[1]->entry_live_locals.b = ABIT_llshr[0];
+    m.table[1]->exit_live_locals.b = ABIT_llshr[0] | ABIT_llshr[1];
+    m.table[2]->entry_live_locals.b = ABIT_llshr[0] | ABIT_llshr[1];
+    m.table[2]->exit_live_locals.b = ABIT_llshr[0];
+    m.table[3]->entry_live_locals.b = ABIT_llshr[0];
+    void *entry = emit(m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    for (int32_t a : {-7, 0, 1, 2, 1000})
+        ASSERT_EQ(call(entry, {a}), a <= 0 ? a + 5 : a * 3 + a + 5) << a << "\n" << disasm_method();
+    // x is the product a * 3 (lea r,[r+r*2]); no store writes its register until the register
+    // gets another value.
+    auto l = listing();
+    size_t i = 0;
+    while (i < l.size() && l[i].text.find("*2]") == std::string::npos)
+        i++;
+    ASSERT_LT(i, l.size()) << "no product by three\n" << disasm_method();
+    std::string reg = l[i].text.substr(4, l[i].text.find(',') - 4);
+    for (size_t k = i + 1; k < l.size(); k++) {
+        const std::string &t = l[k].text;
+        size_t sp = t.find(' ');
+        if (is_store(t) && t.size() > reg.size() && t.compare(t.size() - reg.size() - 1, std::string::npos, "," + reg) == 0)
+            ADD_FAILURE() << "x is written back: " << t << "\n" << disasm_method();
+        if (!is_store(t) && sp != std::string::npos && t.compare(sp + 1, reg.size() + 1, reg + ",") == 0 &&
+            t.rfind("cmp", 0) != 0 && t.rfind("test", 0) != 0 && t.find("*2]") == std::string::npos)
+            break;   // the register's next value
     }
 }
 

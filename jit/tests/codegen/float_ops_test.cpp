@@ -237,6 +237,45 @@ TEST(FloatOps, ChainOfDoubleOperationsReadsTheX87Stack)
     EXPECT_EQ(control_words, 2) << all;
 }
 
+// A subtraction or division whose second operand dies there (the first lives on) is computed in
+// the register of the second, reversed, without a copy of the first:
+//   x = a * b; y = a - x (x dies); v = a / y (y dies); the result's high word.
+TEST(FloatOps, DyingSecondOperandTakesTheReversedResult)
+{
+    enum { A = 0, B = 2, X = 4, Y = 6, V = 8 };
+    Frame f(4, 10);
+    f.with_fixed_area = true;
+    void *entry = f.emit(
+        [&](INSTATTR *a, Ops &ops) {
+            auto d = [&](int i, bool dies) {
+                OPINFO o = ops.L(i, dies);
+                o.dtype = DATA_DOUBLE;
+                return o;
+            };
+            OPINFO x = d(X, false), a1 = d(A, false), b1 = d(B, true);
+            gen_op2_FFF(a, OPB_MUL, &x, &a1, &b1, nullptr);
+            OPINFO y = d(Y, false), a2 = d(A, false), x2 = d(X, true);
+            gen_op2_FFF(a, OPB_SUB, &y, &a2, &x2, nullptr);
+            OPINFO v = d(V, false), a3 = d(A, true), y3 = d(Y, true);
+            gen_op2_FFF(a, OPB_DIV, &v, &a3, &y3, nullptr);
+            x87_flush(a);
+        },
+        V);
+    double av = 1.75, bv = -3.5;
+    double x = av * bv, y = av - x, v = av / y;
+    EXPECT_EQ(call(entry, {hi(bits(av)), lo(bits(av)), hi(bits(bv)), lo(bits(bv))}), hi(bits(v)));
+    EXPECT_EQ(fpu_tags(), 0xFFFF);
+    int copies = 0, reversed = 0;
+    std::string all;
+    for (auto &l : enc_test::objdump(f.start, f.written())) {
+        all += l.text + "\n";
+        copies += l.text.rfind("fld st(", 0) == 0;
+        reversed += l.text.rfind("fsubr", 0) == 0 || l.text.rfind("fdivr", 0) == 0;
+    }
+    EXPECT_EQ(copies, 0) << "a is read where it is, never copied:\n" << all;
+    EXPECT_EQ(reversed, 2) << all;
+}
+
 TEST(FloatOps, ConversionsToIntAndLongTruncateAndSaturate)
 {
     const double values[] = {0.0, -0.0, 2.7, -2.7, 0.4, -0.4, 5.0, -0.7, 4294967295.7, -4294967296.7,
