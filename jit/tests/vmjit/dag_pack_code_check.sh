@@ -42,6 +42,9 @@ moves() {
 }
 run dag "$default"
 run nodag "$default;NDOPT"
+# Versioning adds a rare copy of a loop (with its checks) that the common path does not run: the
+# lengths are compared with it off.
+run dagflat "$default;NDOPT_VERSION"
 for m in advance dot ints longs floats doubles; do
     grep -q "^---- code {vj/DagPack}{$m(" "$tmp/dag.out" || fail "dag: $m was not compiled"
 done
@@ -51,7 +54,8 @@ for m in advance dot; do
     with=$(moves dag $m) without=$(moves nodag $m)
     [ "$with" -le "$without" ] || fail "$m: $with words copied between frame slots with the DAG, $without without"
     echo "$m: $with words copied between frame slots with the DAG, $without without"
-    with=$(size dag $m) without=$(size nodag $m)
+    listing dagflat $m
+    with=$(size dagflat $m) without=$(size nodag $m)
     [ "$with" -le "$without" ] || fail "$m: $with instructions with the DAG, $without without"
     echo "$m: $with instructions with the DAG, $without without"
 done

@@ -65,8 +65,9 @@ for spec in fstore:DWORD:1 dstore:QWORD:1 dnarrow:QWORD:0; do
 done
 echo "vj.FloatStores: results stored without a reload, output the interpreter's"
 # vj.FloatLoops under the default options: float and double values stay in x87 registers from
-# one turn of a loop to the next. Between the loop's label and its backward jump (the last
-# jump of the method to a lower address) of the sums of squares (double, float), the dot product
+# one turn of a loop to the next. Between each loop's label and its conditional backward jump
+# (a versioned loop has two: the copy without checks and the rare one with them; an unconditional
+# backward jump may be a join's, not a loop's) of the sums of squares (double, float), the dot product
 # and the scalar recurrence, no integer mov touches a frame slot (no value goes word by word
 # through an integer register), no fstp st(0) drops a value and every store into a frame slot
 # is a result's rounding, loaded again at once (no value leaves the stack); the output is the
@@ -82,10 +83,12 @@ for m in sumSq sumSqF dot recurrence; do
     loop=$(awk -F'\t' 'function hex(s,    i, n) { sub(/^0x/, "", s); n = 0
                                                 for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
                                                 return n }
-                        $2 ~ /^j[a-z]* 0x[0-9a-f]+$/ { split($2, w, " "); t = hex(w[2]); a = hex($1)
-                                                       if (t < a) { from = t; to = a } }
+                        $2 ~ /^j[a-z]* 0x[0-9a-f]+$/ && $2 !~ /^jmp / { split($2, w, " "); t = hex(w[2]); a = hex($1)
+                                                       if (t < a) { n++; from[n] = t; to[n] = a } }
                         { addr[NR] = hex($1); text[NR] = $2 }
-                        END { for (i = 1; i <= NR; i++) if (to > 0 && addr[i] >= from && addr[i] <= to) print text[i] }' \
+                        END { for (i = 1; i <= NR; i++)
+                                  for (k = 1; k <= n; k++)
+                                      if (addr[i] >= from[k] && addr[i] <= to[k]) { print text[i]; break } }' \
         "$tmp/$m.listing")
     [ -n "$loop" ] || fail "$m: no loop found: $(cat "$tmp/$m.s")"
     bad=$(echo "$loop" | grep -E '^mov .*PTR \[esp|^fstp st\(0\)$' | head -3)
