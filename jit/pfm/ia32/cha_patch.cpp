@@ -31,11 +31,16 @@ void store16(CODEPTR at, const uint8_t *bytes)
 constexpr uint8_t JMP_REL32 = 0xE9;
 constexpr int JMP_LONG_LENGTH = 5;
 
-// A guard's site is the fast path's own first bytes: nothing of its own runs there. Its first
-// two bytes are written with one 16-bit store, so they may not straddle a cache line.
+// A guard's site is one instruction in front of the fast path, a no-op as long as the jump it
+// will hold: a thread running through it is then either in front of it or past it when the jump
+// is written, never at an instruction boundary inside it (the fast path's own first bytes may
+// be several short instructions, or the return point of a call). Its first two bytes are
+// written with one 16-bit store, so they may not straddle a cache line.
+constexpr uint8_t NOP2[JMP_SHORT_LENGTH] = {0x66, 0x90};                    // xchg ax, ax
+constexpr uint8_t NOP5[JMP_LONG_LENGTH] = {0x0F, 0x1F, 0x44, 0x00, 0x00};   // nop [eax+eax*1+0]
 constexpr uintptr_t CACHE_LINE = 64;
 // What the size pass reserves for a site: a byte that keeps its head in one cache line, and the
-// padding of a fast path shorter than the longer jump.
+// no-op of the longer jump.
 constexpr int SITE_RESERVE = 1 + JMP_LONG_LENGTH;
 // Bytes of a short jump's reach left for the alignment byte and the site's own length, which
 // the size pass does not know yet.
@@ -379,10 +384,8 @@ bool_t is_chained_cha_patch_target(INSTATTR *ia, int bbidx)
     return head != nullptr && head->_next != nullptr;
 }
 
-// The site: in the size pass its reserve; in the write pass the block's first byte, where
-// nothing is emitted (the records take the length of the jump the size pass chose, the longer
-// one when the guards disagree). The block's code covers the jump's bytes, padded at its end
-// when it is shorter (end_cha_patch_site).
+// The site: in the size pass its reserve; in the write pass one no-op at the block's start, of
+// the length of the jump the size pass chose (the longer one when the guards disagree).
 void register_cha_patch_list(INSTATTR *ia, BBattrT **BB_tbl, int bbidx)
 {
     BBattrT *bb = BB_tbl[bbidx];
@@ -424,7 +427,11 @@ void register_cha_patch_list(INSTATTR *ia, BBattrT **BB_tbl, int bbidx)
     cha_patch *p = first;
     for (int i = 0; i < n; i++, p = p->next)
         p->is_short = is_short;
-    ia->md->cha_site_end = site + (is_short ? JMP_SHORT_LENGTH : JMP_LONG_LENGTH);
+    const uint8_t *nop = is_short ? NOP2 : NOP5;
+    int len = is_short ? JMP_SHORT_LENGTH : JMP_LONG_LENGTH;
+    for (int i = 0; i < len; i++)
+        _gen_addr1(ia, nop[i]);
+    ia->md->cha_site_end = site + len;
     reopen_scheduling_scope(ia, scope);
 }
 
