@@ -1722,7 +1722,8 @@ std::unique_ptr<QuadMethod> guarded_method(GuardClass *recv, int op, bool chaine
     return m;
 }
 
-// The no-op that a site is before it is patched (two or five bytes).
+// The no-op that goes in front of a fast path whose first instruction is shorter than the jump
+// (two or five bytes).
 bool is_site_nop(const std::string &text)
 {
     return text == "xchg ax,ax" || text.rfind("nop DWORD PTR [eax+eax*1+0x0]", 0) == 0;
@@ -1785,10 +1786,10 @@ std::string text_at(const std::vector<enc_test::DisasmLine> &l, long offset)
 }  // namespace
 
 // Armed while the callee has one implementation; loading an overriding class patches the site,
-// and the method takes the general path from then on. The site is one no-op in front of the fast
-// path, exactly as long as the jump written over it (no instruction boundary inside it, where a
-// running thread could stand), one jump to the general path's code after; the bytes behind the
-// jump are as they were.
+// and the method takes the general path from then on. The fast path begins with a one-byte
+// instruction (x + 1), so the site is a no-op in front of it exactly as long as the jump written
+// over it (no instruction boundary inside the jump's bytes, where a running thread could stand),
+// one jump to the general path's code after; the bytes behind the jump are as they were.
 TEST(ChaGuard, ArmedSiteIsPatchedWhenAnOverridingClassLoads)
 {
     for (int op : {CHAPATCH_OP_FALL_PATH, CHAPATCH_OP_JUMP_PATH}) {
@@ -1839,7 +1840,8 @@ TEST(ChaGuard, ShortAndLongPatches)
         int32_t extra = far ? 40000 : 0;
         auto before = listing();
         std::vector<uint8_t> before_bytes = body_bytes();
-        EXPECT_EQ(site_nops(before), 1) << disasm_method();
+        // The far fast path begins with x + 1000 (five bytes): no no-op in front of it.
+        EXPECT_EQ(site_nops(before), far ? 0 : 1) << disasm_method();
         bool short_site = !far && !one_pass;
         EXPECT_EQ(call(gen_last_emitted.entry, {3}), 104 + extra);
         load_class("Square", shape);
@@ -1852,9 +1854,13 @@ TEST(ChaGuard, ShortAndLongPatches)
         EXPECT_EQ(after[k].text.rfind("jmp ", 0), 0u) << disasm_method();
         size_t j = index_at(before, site);
         ASSERT_LT(j + 1, before.size());
-        EXPECT_TRUE(is_site_nop(before[j].text)) << disasm_method();
-        EXPECT_EQ(before[j + 1].offset - site, short_site ? 2u : 5u) << "one instruction under the jump\n"
-                                                                      << disasm_method();
+        EXPECT_EQ(is_site_nop(before[j].text), !far) << disasm_method();
+        if (far)
+            EXPECT_GE(before[j + 1].offset - site, short_site ? 2u : 5u) << "one instruction under the jump\n"
+                                                                          << disasm_method();
+        else
+            EXPECT_EQ(before[j + 1].offset - site, short_site ? 2u : 5u) << "one instruction under the jump\n"
+                                                                          << disasm_method();
         EXPECT_EQ(call(gen_last_emitted.entry, {3}), 105);
     }
 }
