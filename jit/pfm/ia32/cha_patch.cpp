@@ -31,11 +31,17 @@ void store16(CODEPTR at, const uint8_t *bytes)
 constexpr uint8_t JMP_REL32 = 0xE9;
 constexpr int JMP_LONG_LENGTH = 5;
 
-// A guard's site is the fast path's own first bytes: nothing of its own runs there. Its first
-// two bytes are written with one 16-bit store, so they may not straddle a cache line.
+// A guard's site is the fast path's own first instruction when that is at least as long as the
+// jump written over it; else a no-op of the jump's length goes in front of the fast path. A
+// thread running through the site is then either in front of it or past the jump's bytes when
+// they are written, never at an instruction boundary inside them (the fast path may begin with
+// several short instructions, or a call whose return point lies inside). The first two bytes
+// are written with one 16-bit store, so they may not straddle a cache line.
+constexpr uint8_t NOP2[JMP_SHORT_LENGTH] = {0x66, 0x90};                    // xchg ax, ax
+constexpr uint8_t NOP5[JMP_LONG_LENGTH] = {0x0F, 0x1F, 0x44, 0x00, 0x00};   // nop [eax+eax*1+0]
 constexpr uintptr_t CACHE_LINE = 64;
 // What the size pass reserves for a site: a byte that keeps its head in one cache line, and the
-// padding of a fast path shorter than the longer jump.
+// no-op of the longer jump.
 constexpr int SITE_RESERVE = 1 + JMP_LONG_LENGTH;
 // Bytes of a short jump's reach left for the alignment byte and the site's own length, which
 // the size pass does not know yet.
@@ -379,15 +385,17 @@ bool_t is_chained_cha_patch_target(INSTATTR *ia, int bbidx)
     return head != nullptr && head->_next != nullptr;
 }
 
-// The site: in the size pass its reserve; in the write pass the block's first byte, where
-// nothing is emitted (the records take the length of the jump the size pass chose, the longer
-// one when the guards disagree). The block's code covers the jump's bytes, padded at its end
-// when it is shorter (end_cha_patch_site).
+// The site: in the size pass its reserve; in the write pass the block's first byte (the records
+// take the length of the jump the size pass chose, the longer one when the guards disagree).
+// The scheduling window stays closed there: the block's first instruction goes straight to the
+// code, and cha_site_first_instruction puts the no-op in front of it when it is too short. The
+// rule dispatcher opens the window again once the site is settled.
 void register_cha_patch_list(INSTATTR *ia, BBattrT **BB_tbl, int bbidx)
 {
     BBattrT *bb = BB_tbl[bbidx];
     auto *links = static_cast<CHAPinfoT *>(bb->chapatch_info);
     ia->md->cha_site_end = nullptr;
+    ia->md->cha_site_first = nullptr;
     if (links == nullptr)
         return;
     bool scope = close_scheduling_scope(ia);
@@ -425,13 +433,31 @@ void register_cha_patch_list(INSTATTR *ia, BBattrT **BB_tbl, int bbidx)
     for (int i = 0; i < n; i++, p = p->next)
         p->is_short = is_short;
     ia->md->cha_site_end = site + (is_short ? JMP_SHORT_LENGTH : JMP_LONG_LENGTH);
-    reopen_scheduling_scope(ia, scope);
+    ia->md->cha_site_first = site;
+}
+
+// The first instruction of a patched block, `length` bytes (0: none, the block ends), is about
+// to be written at its site: a no-op of the jump's length goes first when it is shorter.
+void cha_site_first_instruction(INSTATTR *ia, int length)
+{
+    CODEPTR site = ia->md->cha_site_first;
+    ia->md->cha_site_first = nullptr;
+    if (ia->ccp != site)
+        gen_give_up(ia, "code written over a class-hierarchy patch site");
+    int len = static_cast<int>(ia->md->cha_site_end - site);
+    if (length >= len)
+        return;
+    const uint8_t *nop = len == JMP_SHORT_LENGTH ? NOP2 : NOP5;
+    for (int i = 0; i < len; i++)
+        _gen_addr1(ia, nop[i]);
 }
 
 // At the end of a patched block (the scheduling window closed): padding up to the end of its
 // site, so that the jump written there never covers the code that follows.
 void end_cha_patch_site(INSTATTR *ia)
 {
+    if (ia->md->cha_site_first != nullptr)
+        cha_site_first_instruction(ia, 0);
     CODEPTR end = ia->md->cha_site_end;
     ia->md->cha_site_end = nullptr;
     if (end != nullptr && ia->ccp < end)
@@ -447,6 +473,8 @@ void _gen_nop_if_chapatch_target(INSTATTR *ia)
     bool scope = close_scheduling_scope(ia);
     if (!writing_pass(ia)) {
         _gen_nop(ia, JMP_LONG_LENGTH);
+    } else if (ia->md->cha_site_first != nullptr) {
+        cha_site_first_instruction(ia, 0);
     } else {
         CODEPTR end = ia->md->cha_site_end;
         if (end != nullptr && ia->ccp < end)

@@ -986,7 +986,10 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
 
         gen_thread_switch_at_head(ia, heads, b);
         register_cha_patch_list(ia, ia->BB_tbl, b);
-        open_window(ia);
+        // A patch site takes the block's first instruction unscheduled: the window opens after it.
+        bool site_waits = ia->md->cha_site_first != nullptr;
+        if (!site_waits)
+            open_window(ia);
         for (uint32_t k = 0; k < bb->n_code; k++) {
             CattrT *slot = &bb->ca_table[k];
             if (Get_REMOVED(*slot))
@@ -1001,8 +1004,10 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             if (!gen_inline_math_call(ia, slot))
                 dispatch(ia, b, slot, next_slot, next);
             x87_after_quadruple(ia, slot);
-            if (closed)
+            if (closed || (site_waits && ia->md->cha_site_first == nullptr)) {
+                site_waits = false;
                 open_window(ia);
+            }
             check_onepass_room(ia);
             if (!(m->method_attrib & MATTR_NO_MEANTIME))
                 _TICK(ia, *slot, 3);

@@ -85,6 +85,7 @@ struct instgenattribute_md {
     void* cha_patch_list;                  // first record
     void* cha_patch_cursor;                // last record made (size pass), next to complete (write pass)
     CODEPTR cha_site_end;                  // write pass: end of the patch site of the block being emitted
+    CODEPTR cha_site_first;                // write pass: the site while its first instruction is yet to come
     void* exc_stub_slot;
     CODEPTR exc_stub;
     // Pending patch fields of jumps and data-table references that the scheduler may

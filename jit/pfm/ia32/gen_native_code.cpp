@@ -3,6 +3,7 @@
 // top, then emits or counts them as one instruction (emit_inst).
 #include "gen_native_code.h"
 #include "inst_sched.h"
+#include "jit_cha.h"
 #include "jit_target.h"
 
 #include <cassert>
@@ -74,6 +75,7 @@ inline void record_byte(INSTATTR* a, int reg) {
 
 // Emit or count one composed instruction (both passes), returning its length.
 int emit_inst(INSTATTR* a, const Inst& in) {
+    if (a->md != nullptr && a->md->cha_site_first != nullptr) cha_site_first_instruction(a, in.n);
     // While a scheduling window is open, bytes go only into its input record: code that must
     // keep its place closes the window first.
     assert((!is_CS_scope(a) || a->cs_ctrl == nullptr ||

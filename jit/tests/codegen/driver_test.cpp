@@ -1768,8 +1768,8 @@ std::unique_ptr<QuadMethod> guarded_method(GuardClass *recv, int op, bool chaine
     return m;
 }
 
-// The no-ops a site once was (two or five bytes): the site is now the fast path's own first
-// instruction, so none of them is in the code.
+// The no-op that goes in front of a fast path whose first instruction is shorter than the jump
+// (two or five bytes).
 bool is_site_nop(const std::string &text)
 {
     return text == "xchg ax,ax" || text.rfind("nop DWORD PTR [eax+eax*1+0x0]", 0) == 0;
@@ -1832,9 +1832,10 @@ std::string text_at(const std::vector<enc_test::DisasmLine> &l, long offset)
 }  // namespace
 
 // Armed while the callee has one implementation; loading an overriding class patches the site,
-// and the method takes the general path from then on. The site is the fast path's own first
-// instruction (no no-op of its own), one jump to the general path's code after; the bytes behind
-// the jump are as they were.
+// and the method takes the general path from then on. The fast path begins with a one-byte
+// instruction (x + 1), so the site is a no-op in front of it exactly as long as the jump written
+// over it (no instruction boundary inside the jump's bytes, where a running thread could stand),
+// one jump to the general path's code after; the bytes behind the jump are as they were.
 TEST(ChaGuard, ArmedSiteIsPatchedWhenAnOverridingClassLoads)
 {
     for (int op : {CHAPATCH_OP_FALL_PATH, CHAPATCH_OP_JUMP_PATH}) {
@@ -1845,7 +1846,7 @@ TEST(ChaGuard, ArmedSiteIsPatchedWhenAnOverridingClassLoads)
         void *entry = gen_last_emitted.entry;
         auto before = listing();
         std::vector<uint8_t> before_bytes = body_bytes();
-        EXPECT_EQ(site_nops(before), 0) << disasm_method();
+        EXPECT_EQ(site_nops(before), 1) << disasm_method();
         for (int32_t a : {0, 5, -100, INT_MAX - 100})
             EXPECT_EQ(call(entry, {a}), a + 101) << a << "\n" << disasm_method();
         load_class("Square", shape);
@@ -1854,7 +1855,7 @@ TEST(ChaGuard, ArmedSiteIsPatchedWhenAnOverridingClassLoads)
         long site = site_offset(before, before_bytes, body_bytes(), nullptr, &changed);
         ASSERT_GE(site, 0) << disasm_method();
         ASSERT_LT(index_at(before, site), before.size()) << "the site starts an instruction";
-        EXPECT_FALSE(is_site_nop(text_at(before, site)));
+        EXPECT_TRUE(is_site_nop(text_at(before, site))) << disasm_method();
         std::string jump = text_at(after, site);
         long target = jump_target(jump);
         EXPECT_EQ(jump.rfind("jmp ", 0), 0u) << jump << "\n" << disasm_method();
@@ -1862,10 +1863,13 @@ TEST(ChaGuard, ArmedSiteIsPatchedWhenAnOverridingClassLoads)
         EXPECT_LT(static_cast<size_t>(target), before.back().offset);
         for (int32_t a : {0, 5, -100, INT_MAX - 100})
             EXPECT_EQ(call(entry, {a}), a + 102) << a << "\n" << disasm_method();
-        // Only the jump's bytes changed.
+        // Only the jump's bytes changed, and they covered exactly the site's one instruction.
         size_t k = index_at(after, site);
         ASSERT_LT(k + 1, after.size());
         EXPECT_LE(changed, static_cast<long>(after[k + 1].offset) - site);
+        size_t j = index_at(before, site);
+        ASSERT_LT(j + 1, before.size());
+        EXPECT_EQ(before[j + 1].offset, after[k + 1].offset) << disasm_method();
     }
 }
 
@@ -1882,7 +1886,8 @@ TEST(ChaGuard, ShortAndLongPatches)
         int32_t extra = far ? 40000 : 0;
         auto before = listing();
         std::vector<uint8_t> before_bytes = body_bytes();
-        EXPECT_EQ(site_nops(before), 0) << disasm_method();
+        // The far fast path begins with x + 1000 (five bytes): no no-op in front of it.
+        EXPECT_EQ(site_nops(before), far ? 0 : 1) << disasm_method();
         bool short_site = !far && !one_pass;
         EXPECT_EQ(call(gen_last_emitted.entry, {3}), 104 + extra);
         load_class("Square", shape);
@@ -1893,6 +1898,15 @@ TEST(ChaGuard, ShortAndLongPatches)
         ASSERT_LT(k + 1, after.size());
         EXPECT_EQ(after[k + 1].offset - site, short_site ? 2u : 5u) << disasm_method();
         EXPECT_EQ(after[k].text.rfind("jmp ", 0), 0u) << disasm_method();
+        size_t j = index_at(before, site);
+        ASSERT_LT(j + 1, before.size());
+        EXPECT_EQ(is_site_nop(before[j].text), !far) << disasm_method();
+        if (far)
+            EXPECT_GE(before[j + 1].offset - site, short_site ? 2u : 5u) << "one instruction under the jump\n"
+                                                                          << disasm_method();
+        else
+            EXPECT_EQ(before[j + 1].offset - site, short_site ? 2u : 5u) << "one instruction under the jump\n"
+                                                                          << disasm_method();
         EXPECT_EQ(call(gen_last_emitted.entry, {3}), 105);
     }
 }
@@ -1906,7 +1920,7 @@ TEST(ChaGuard, GuardThatNoLongerHoldsIsPatchedAtOnce)
     std::unique_ptr<QuadMethod> m = guarded_method(shape, CHAPATCH_OP_FALL_PATH, false);
     ASSERT_TRUE(m->install()) << m->given_up;
     auto l = listing();
-    EXPECT_EQ(site_nops(l), 0) << "no no-op in the code\n" << disasm_method();
+    EXPECT_EQ(site_nops(l), 0) << "the site's no-op is overwritten\n" << disasm_method();
     for (int32_t a : {0, 5, -100})
         EXPECT_EQ(call(gen_last_emitted.entry, {a}), a + 102) << disasm_method();
 }
@@ -1920,7 +1934,7 @@ TEST(ChaGuard, ChainedGuardsShareOneSite)
     ASSERT_TRUE(m->install()) << m->given_up;
     auto before = listing();
     std::vector<uint8_t> before_bytes = body_bytes();
-    EXPECT_EQ(site_nops(before), 0) << disasm_method();
+    EXPECT_EQ(site_nops(before), 1) << disasm_method();
     EXPECT_EQ(call(gen_last_emitted.entry, {1}), 102);
     load_class("Square", shape);
     int sites = 0;

@@ -209,6 +209,9 @@ void register_cha_patch_list(INSTATTR *inst_attr, BBattrT **BB_tbl, int bbidx);
 void gen_cha_patch(INSTATTR *inst_attr, CODEPTR code_top);
 // The end of a patched block: padding up to the end of its site when the block is shorter.
 void end_cha_patch_site(INSTATTR *inst_attr);
+// Called by the encoder before the first instruction of a patched block (0: the block ends
+// without one): a no-op in front of an instruction shorter than the site's jump.
+void cha_site_first_instruction(INSTATTR *inst_attr, int length);
 // Called before every self-patching site is emitted: keeps it out of a class-hierarchy site.
 void _gen_nop_if_chapatch_target(INSTATTR *inst_attr);
 // Whether `bbidx` is a patched block with more than one guard in front of it (a chain).
