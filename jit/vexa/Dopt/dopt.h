@@ -680,6 +680,10 @@ uint32_t get_dopt_cmp_op_from_jmp_op(uint32_t op);
 #define LVINFO_ATTR_LINEAR 0x02u
 #define LVINFO_ATTR_COUNTER 0x04u
 #define LVINFO_ATTR_SINGLE_EXIT 0x08u
+// the counter cannot wrap, and every header value plus one (minus one for a counter stepping down)
+// is representable: the loop's exit test reads var + c with c >= 1 (var - c)
+#define LVINFO_ATTR_ROOM_UP 0x10u
+#define LVINFO_ATTR_ROOM_DOWN 0x20u
 
 typedef struct loop_var_info_t {
     uint32_t id;

@@ -447,21 +447,52 @@ bool_t dopt_exclude_wrap_exp(DAGexpT *e, DAGexpT **result, unsigned tbl_type, Do
     return TRUE;
 }
 
+namespace {
+
+// Whether `var` is the header value of a loop counter whose every value leaves room for one more
+// step in direction `step` (+1 or -1): its exit test, run on every trip, reads var + c (var - c)
+// with c >= 1 and the counter cannot wrap.
+bool counter_with_room(const DAGexpT *var, int64_t step)
+{
+    if (get_type_exp(var) != EXP_TYPE_VAR || (step != 1 && step != -1))
+        return false;
+    const DAGargT *def = def_exp(var);
+    const DAGnodeT *m = def != nullptr ? def->dagn : nullptr;
+    if (m == nullptr || m->type != DAGN_TYPE_MERGE || m->pdgn == nullptr || m->pdgn->itvl == nullptr)
+        return false;
+    const PDGitvlT *I = m->pdgn->itvl;
+    uint16_t need = step == 1 ? LVINFO_ATTR_ROOM_UP : LVINFO_ATTR_ROOM_DOWN;
+    for (uint32_t k = 0; k < I->n_lvinfo; k++) {
+        const LVinfoT *lv = I->lvinfo[k];
+        if (lv->header == m && lv->var == var && lv->itvl == I && (lv->attr & need))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool dopt_is_wrap_free_exp(const DAGexpT *e, DoptT *d)
 {
     if (!is_opr_exp(e) || is_constant_exp(e) || op_exp(e) == EXP_OP_ARRAYLENGTH)
         return true;
     if (op_exp(e) != EXP_OP_ADD || nterm_exp(e) != 2)
         return false;
-    const DAGexpT *len = nullptr;
+    const DAGexpT *len = nullptr, *var = nullptr;
     int64_t c = 1;
+    bool constant = false;
     for (unsigned k = 0; k < 2; k++) {
         const DAGexpT *t = a_term_exp(e, k);
         if (is_constant_exp(t))
-            c = get_constant_exp_value(t, d);
+            c = get_constant_exp_value(t, d), constant = true;
         else if (is_opr_exp(t) && op_exp(t) == EXP_OP_ARRAYLENGTH)
             len = t;
+        else if (get_type_exp(t) == EXP_TYPE_VAR)
+            var = t;
     }
+    // an outer counter plus one, the start of an inner loop `for (j = i + 1; ...)`
+    if (var != nullptr && constant && counter_with_room(var, c))
+        return true;
     return len != nullptr && c <= 0;
 }
 

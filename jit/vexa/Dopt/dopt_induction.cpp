@@ -474,9 +474,11 @@ bool_t counter_cannot_wrap(LVinfoT *k, PDGitvlT *I, bool *steady, DAGexpT **need
     if ((up && op != EXP_OP_LT) || (down && op != EXP_OP_GT))
         return TRUE;
     uint64_t room = (uint64_t)(up ? c : -c);
+    uint16_t room_attr = room == 0 ? 0 : up ? LVINFO_ATTR_ROOM_UP : LVINFO_ATTR_ROOM_DOWN;
     int64_t ini = 0;
     if (room == 0 || small_constant(k->ini, &ini, d)) {
         *steady = true;
+        k->attr |= room_attr;
         return TRUE;
     }
     PDGnodeT *pre = entry_predecessor(I);
@@ -488,6 +490,8 @@ bool_t counter_cannot_wrap(LVinfoT *k, PDGitvlT *I, bool *steady, DAGexpT **need
         !dopt_confirm_condition(cond, &hold, pre, nullptr, nullptr, FALSE, &guard, d))
         return FALSE;
     *steady = hold && guard == nullptr;
+    if (*steady)
+        k->attr |= room_attr;
     if (*steady || is_constant_exp(cond) || !dopt_is_invariant_exp(cond, I, d))
         return TRUE;
     // The test in front of the loop is computed as the program computes, in 32 bits: keep the
@@ -586,7 +590,9 @@ bool_t dopt_analyze_loop_variable_itvl(PDGitvlT *I, DoptT *d)
 
 bool_t dopt_analyze_loop_variable(DoptT *d)
 {
-    for (uint32_t k = 0; k < d->n_itvl_btmup; k++) {
+    // outer loops first: an inner loop starting at an outer counter plus one reads that sum as
+    // exact once the outer counter is known to leave room for it
+    for (uint32_t k = d->n_itvl_btmup; k-- > 0;) {
         PDGitvlT *I = d->itvl_btmup[k];
         if (!(I->opt & 0x01))
             continue;

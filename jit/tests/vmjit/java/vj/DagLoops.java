@@ -65,6 +65,15 @@ public class DagLoops {
         return s;
     }
 
+    // every pair once: the inner loop starts one past the outer counter
+    static int pairs(int[] a) {
+        int s = 0;
+        for (int i = 0; i < a.length; i++)
+            for (int j = i + 1; j < a.length; j++)
+                s += a[i] * a[j] - j;
+        return s;
+    }
+
     static int twoLatches(int[] a, int n) {
         int s = 0;
         int i = 0;
@@ -164,6 +173,10 @@ public class DagLoops {
         }
     }
 
+    static int[] w0(int[] v, int r) {
+        return r % 3 == 0 ? v : java.util.Arrays.copyOf(v, r % 7);
+    }
+
     public static void main(String[] args) {
         int[] v = new int[40];
         double[] dv = new double[40];
@@ -179,7 +192,7 @@ public class DagLoops {
             int n = 30 + r % 8;
             t += sumInt(v) + sumTo(v, n) + sumOther(v, n) + sumDown(v) + ahead(v);
             t += nested(m, 1 + r % 9) + twoLatches(v, n) + filter3(v, f, n) + squares(v, n);
-            t += shared(v, 1 + r % 4, 1 + r % 10);
+            t += shared(v, 1 + r % 4, 1 + r % 10) + pairs(w0(v, r));
             dt += sumDouble(dv);
             store(v, r % 4, n);
             doStore(v, r % 5, n - r % 7);
@@ -187,7 +200,8 @@ public class DagLoops {
         System.out.println("total " + t + " " + dt);
         System.out.println("empty " + sumInt(new int[0]) + " " + sumDouble(new double[0]) + " " + sumTo(v, 0)
                 + " " + sumOther(v, -3) + " " + sumDown(new int[0]) + " " + ahead(new int[1]) + " "
-                + twoLatches(v, 0) + " " + filter3(v, f, 0) + " " + squares(v, -1));
+                + twoLatches(v, 0) + " " + filter3(v, f, 0) + " " + squares(v, -1) + " " + pairs(new int[0]) + " "
+                + pairs(new int[1]));
         int[] w = new int[6];
         w[1] = 5;
         w[4] = -9;
