@@ -75,10 +75,11 @@ pairs      versioned 1 the inner loop from i + 1 (a[i] stays in the outer loop)
 EOF
 [ "$bad" = 0 ] || fail "check elimination left other checks than expected"
 # The inner loop of pairs starts at i + 1, which cannot wrap as i < a.length: the guards in front
-# of it test the start's bounds (i + 1 >= 0, i + 1 < a.length, i in the inner half of the range)
-# but never that i + 1 plus a step stays representable. Guards are the blocks marked 0x40000.
+# of it test the start's upper bound (i + 1 < a.length, i in the inner half of the range) but
+# never that i + 1 plus a step stays representable, nor i + 1 >= 0, which the outer counter's
+# i >= 0 gives. Guards are the blocks marked 0x40000.
 guards=$(dump pairs | awk '/^  BB / { ext = $4; sub(/^ext=/, "", ext); v = index("0123456789abcdef", tolower(substr(ext, 4, 1))) - 1
                                        if (int(v / 4) % 2) n++ }
                            END { print n + 0 }')
-[ "$guards" -le 4 ] || fail "pairs: $guards guards in front of the inner loop, expected at most 4"
+[ "$guards" -le 3 ] || fail "pairs: $guards guards in front of the inner loop, expected at most 3"
 echo "vj.DagLoops: every loop shape as expected under the default options, output as the host's"

@@ -378,7 +378,14 @@ bool_t confirm_cond_trav_by_replace(DAGexpT *var, DAGexpT *required, DAGexpT *gi
 bool_t confirm_cond_trav_by_fme(DAGexpT *var, DAGexpT *required, DAGexpT *given, bool_t *hold, const ctx &c, DoptT *d)
 {
     *hold = FALSE;
-    if (c.use_itvl == nullptr || !dopt_is_loop_variable_exp(var, c.use_itvl, d))
+    if (c.use_itvl == nullptr)
+        return TRUE;
+    DAGargT *def = get_type_exp(var) == EXP_TYPE_VAR ? def_exp(var) : nullptr;
+    PDGitvlT *def_itvl = def != nullptr && def->dagn != nullptr && def->dagn->pdgn != nullptr ? def->dagn->pdgn->itvl : nullptr;
+    // a variable of the use's loop, or the counter of an outer loop read by an inner one (the
+    // start i + 1 of `for (j = i + 1; ...)` against the outer counter's i >= 0)
+    if (!dopt_is_loop_variable_exp(var, c.use_itvl, d) &&
+        (def_itvl == nullptr || def_itvl == c.use_itvl || !dopt_is_loop_variable_exp(var, def_itvl, d)))
         return TRUE;
     DAGexpT *notreq = nullptr, *both = nullptr, *e = nullptr, *note = nullptr;
     if (!dopt_lognot_exp(required, &notreq, EXP_TBL_TYPE_LOCAL, d) ||
@@ -387,8 +394,6 @@ bool_t confirm_cond_trav_by_fme(DAGexpT *var, DAGexpT *required, DAGexpT *given,
         return FALSE;
     if (e == nullptr)
         return TRUE;
-    DAGargT *def = get_type_exp(var) == EXP_TYPE_VAR ? def_exp(var) : nullptr;
-    PDGitvlT *def_itvl = def != nullptr && def->dagn != nullptr && def->dagn->pdgn != nullptr ? def->dagn->pdgn->itvl : nullptr;
     if (def_itvl != nullptr && !dopt_is_invariant_exp(e, def_itvl, d))
         return TRUE;
     if (!dopt_is_invariant_exp(e, c.use_itvl, d))
