@@ -10,6 +10,7 @@
 #   none       no size check in the method and no rare block;
 #   versioned  a common loop without size checks and a rare copy that keeps them;
 #   kept       the loop keeps its size check, no rare copy;
+#   outer      no rare copy, size checks only outside the innermost loops;
 # and how many loops on the common path still hold a size check (an outer loop is not one the
 # pass works on).
 vm=$1 cp=$2 java=$3
@@ -46,6 +47,7 @@ classify() {
               if (tsc == 0 && nrare == 0) c = "none"
               else if (free > 0 && rarechk > 0) c = "versioned"
               else if (nrare == 0 && held > 0) c = "kept"
+              else if (nrare == 0 && held == 0 && tsc > 0) c = "outer"
               print c, held + 0 }'
 }
 bad=0
@@ -71,15 +73,14 @@ nested     versioned 1 the inner loop of a nest (the outer loop's m[r] stays)
 shared     versioned 0 two do-loops sharing a header
 filter3    versioned 0 a 3-trip inner loop, unrolled
 twoLatches kept      1 i++ on both arms of the body: the merge of the two values is opaque
-pairs      versioned 1 the inner loop from i + 1 (a[i] stays in the outer loop)
+pairs      outer     0 the inner loop from i + 1 (a[i] stays in the outer loop)
 EOF
 [ "$bad" = 0 ] || fail "check elimination left other checks than expected"
-# The inner loop of pairs starts at i + 1, which cannot wrap as i < a.length: the guards in front
-# of it test the start's upper bound (i + 1 < a.length, i in the inner half of the range) but
-# never that i + 1 plus a step stays representable, nor i + 1 >= 0, which the outer counter's
-# i >= 0 gives. Guards are the blocks marked 0x40000.
+# The inner loop of pairs starts at i + 1, which cannot wrap as i < a.length: its entry test
+# i + 1 < a.length reads that sum exactly and the outer counter's i >= 0 gives i + 1 >= 0, so no
+# guard stands in front of it. Guards are the blocks marked 0x40000.
 guards=$(dump pairs | awk '/^  BB / { ext = $4; sub(/^ext=/, "", ext); v = index("0123456789abcdef", tolower(substr(ext, 4, 1))) - 1
                                        if (int(v / 4) % 2) n++ }
                            END { print n + 0 }')
-[ "$guards" -le 3 ] || fail "pairs: $guards guards in front of the inner loop, expected at most 3"
+[ "$guards" = 0 ] || fail "pairs: $guards guards in front of the inner loop, expected none"
 echo "vj.DagLoops: every loop shape as expected under the default options, output as the host's"

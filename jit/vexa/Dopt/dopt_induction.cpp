@@ -598,6 +598,13 @@ bool_t dopt_analyze_loop_variable(DoptT *d)
             continue;
         if (!dopt_detect_loop_variable_itvl(I, d) || !dopt_analyze_loop_variable_itvl(I, d))
             return FALSE;
+        // a counter now known to leave room makes var + 1 exact: the branches reading that sum
+        // (the entry test i + 1 < n of an inner loop from i + 1) state their facts on it again
+        bool room = false;
+        for (uint32_t v = 0; v < I->n_lvinfo; v++)
+            room = room || (I->lvinfo[v]->attr & (LVINFO_ATTR_ROOM_UP | LVINFO_ATTR_ROOM_DOWN)) != 0;
+        if (room && k > 0 && !dopt_insert_assertion(d))
+            return FALSE;
     }
     return TRUE;
 }
