@@ -235,6 +235,25 @@ void x87_make_room(INSTATTR *ia, int n, const OPINFO *keep1, const OPINFO *keep2
     }
 }
 
+namespace {
+
+// Records the register at position top as holding local v (a float or a double), valid.
+void bind_position(INSTATTR *ia, int top, int v, int is_double)
+{
+    clear_position(ia, top);
+    OPINFO &e = fslot(ia, top);
+    e.otype = OPTYPE_LOCAL;
+    e.dtype = is_double ? DATA_DOUBLE : DATA_FLOAT;
+    e.data.offset = v;
+    STATUSWORD &s = ia->curr_fp_reg_status;
+    s.used |= pbit(top);
+    s.in_use |= pbit(top);
+    s.valid |= pbit(top);
+    s.truncated |= pbit(top);
+}
+
+}  // namespace
+
 void x87_bind_top(INSTATTR *ia, OPINFO *toperand, int is_double, bool round)
 {
     int top = ia->hw_fp_stack_top - 1;
@@ -252,16 +271,7 @@ void x87_bind_top(INSTATTR *ia, OPINFO *toperand, int is_double, bool round)
     gen_move_local_freg_p(ia, v, top, is_double, round ? 1 : 0);
     if (round)
         gen_move_freg_local(ia, top, v, is_double);
-    clear_position(ia, top);
-    OPINFO &e = fslot(ia, top);
-    e.otype = OPTYPE_LOCAL;
-    e.dtype = is_double ? DATA_DOUBLE : DATA_FLOAT;
-    e.data.offset = v;
-    STATUSWORD &s = ia->curr_fp_reg_status;
-    s.used |= pbit(top);
-    s.in_use |= pbit(top);
-    s.valid |= pbit(top);
-    s.truncated |= pbit(top);
+    bind_position(ia, top, v, is_double);
 }
 
 namespace {
@@ -336,17 +346,8 @@ void x87_bind_top_exact(INSTATTR *ia, OPINFO *toperand, int is_double)
     int v = static_cast<int>(toperand->data.offset);
     x87_forget_local(ia, v, is_double);
     forget_int_copies(ia, v, is_double);
-    clear_position(ia, top);
-    OPINFO &e = fslot(ia, top);
-    e.otype = OPTYPE_LOCAL;
-    e.dtype = is_double ? DATA_DOUBLE : DATA_FLOAT;
-    e.data.offset = v;
-    STATUSWORD &s = ia->curr_fp_reg_status;
-    s.used |= pbit(top);
-    s.in_use |= pbit(top);
-    s.valid |= pbit(top);
-    s.truncated |= pbit(top);
-    s.dirty |= pbit(top);
+    bind_position(ia, top, v, is_double);
+    ia->curr_fp_reg_status.dirty |= pbit(top);
     if (writes_through(ia, v))
         x87_write_back(ia, top);
 }
