@@ -351,7 +351,7 @@ JIT_Result_type set_up(Emission &e)
                    sizeof(local_spill_table) * (minfo->nlocals + 1) + sizeof(test_and_throw) * n_throw + 64;
     e.pool = jit_wmem_init(total, TRUE);
     if (e.pool == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (1)\n");
+        jit_history_gave_up(minfo->mb, "no work memory for the emission's tables");
         return JIT_FAIL_RETURN;
     }
     e.bb2code = static_cast<CODEPTR *>(jit_wmem_alloc(FALSE, e.pool, sizeof(CODEPTR) * 2 * n_bb));
@@ -432,7 +432,7 @@ JIT_Result_type size_pass(Emission &e)
     minfo->wsid = jit_wmem_init(0, FALSE);
     if (minfo->wsid == nullptr) {
         minfo->wsid = method_pool;
-        std::fprintf(stderr, "JIT GENCODE: out of memory in pass1\n");
+        jit_history_gave_up(minfo->mb, "no work memory for the size pass");
         return JIT_FAIL_RETURN;
     }
     int rc = JITGenNativeCode_core(&ia, minfo, 1, nullptr, &e.glue);
@@ -475,7 +475,7 @@ JIT_Result_type write_pass(Emission &e)
     uint32_t allocation = e.code_length + (ia.status & ONE_PASS_CODEGEN ? ONEPASS_RESERVE : 0);
     jit_code_mem_alloc(&mem, &minfo->m_block_list, allocation);
     if (mem == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
+        jit_code_memory_short(minfo, "machine code", allocation);
         return JIT_FAIL_RETURN;
     }
     e.mem_top = static_cast<CODEPTR>(mem);
@@ -509,19 +509,35 @@ JIT_Result_type write_pass(Emission &e)
             return JIT_FAIL_RETURN;
     }
     JITbackPatch(e.bp, ia.bpNext, e.bb2code);
-    if (length > e.code_length)
+    // Every write was checked against the memory's end (gen_code_room); a one-pass emission may
+    // have used the reserve behind its estimate.
+    if (length > allocation) {
         code_buffer_overflow(&ia, length);
+        return JIT_FAIL_RETURN;
+    }
     return JIT_SUCCESS_RETURN;
 }
 
-// The code installed: its addresses for the caller and the compile record, the transfer
-// points' table, the unused tail given back, the catch frames.
-void finish(Emission &e)
+// The code installed: the unused tail given back, the catch frames (which may find no code
+// memory: the compilation fails), the code's addresses for the caller and the compile record,
+// the transfer points' table.
+JIT_Result_type finish(Emission &e)
 {
     MinfoT *minfo = e.minfo;
     INSTATTR &ia = e.ia;
     if (optionsSet.debug && queryOption("codegen"))
         dump_method_code(minfo, e.mem_top, e.end);
+    jit_code_mem_partial_free(e.mem_top, e.end);
+    CatchFrameJIT *cf = minfo->exception_handler_table;
+    if (minfo->n_exception_handler_entry > 0 && cf != nullptr) {
+        if (JITsetCatchFrame(minfo, reinterpret_cast<void **>(e.bb2code)) != 0)
+            return JIT_FAIL_RETURN;
+        // The run-time catch lookup finds the tables through the method's first entry of the
+        // virtual machine's exception table.
+        MethodBlock *mb = minfo->mb;
+        if (mb->exception_table != nullptr && mb->exception_table_length > 0)
+            mb->exception_table[0].compiled_CatchFrame = cf[0].compiled_CatchFrame;
+    }
     gen_last_emitted.code_start = e.mem_top;
     gen_last_emitted.code_end = e.end;
     gen_last_emitted.body = e.codebuf;
@@ -540,16 +556,7 @@ void finish(Emission &e)
     }
     if (minfo->method_attrib & MATTR_TRANSFER_POINT)
         set_rmmi_info(&ia);
-    jit_code_mem_partial_free(e.mem_top, e.end);
-    CatchFrameJIT *cf = minfo->exception_handler_table;
-    if (minfo->n_exception_handler_entry > 0 && cf != nullptr) {
-        JITsetCatchFrame(minfo, reinterpret_cast<void **>(e.bb2code));
-        // The run-time catch lookup finds the tables through the method's first entry of the
-        // virtual machine's exception table.
-        MethodBlock *mb = minfo->mb;
-        if (mb->exception_table != nullptr && mb->exception_table_length > 0)
-            mb->exception_table[0].compiled_CatchFrame = cf[0].compiled_CatchFrame;
-    }
+    return JIT_SUCCESS_RETURN;
 }
 
 }  // namespace
@@ -563,7 +570,7 @@ JIT_Result_type JITGenNativeCode_state(MinfoT *minfo)
     if (rc == JIT_SUCCESS_RETURN)
         rc = write_pass(e);
     if (rc == JIT_SUCCESS_RETURN)
-        finish(e);
+        rc = finish(e);
     // One way out: the throw sites and the tables go with the emission pool.
     minfo->test_and_throw_anchor = nullptr;
     if (e.pool != nullptr)

@@ -22,6 +22,7 @@
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_throw.h"
+#include "jit_hist.h"
 #include "jit_bytecode.h"
 #include "jit_cha.h"
 #include "jit_regmgr.h"
@@ -644,7 +645,7 @@ int init_invokeinterface_before_1st_pass(INSTATTR *ia, invokeinterf_ctrl **base,
         MEM_CTR_ID_T pool = ia->minfo->wsid;
         void *table = pool != nullptr ? jit_wmem_alloc(FALSE, pool, sizeof(invokeinterf_ctrl) * n) : nullptr;
         if (table == nullptr) {
-            std::fprintf(stderr, "JIT GENCODE: Out of Memory (2)\n");
+            jit_history_gave_up(ia->mb, "no work memory for the interface calls' records");
             *base = nullptr;
             md->interf_base = md->interf_next = nullptr;
             return 1;

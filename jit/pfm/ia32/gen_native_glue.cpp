@@ -276,7 +276,7 @@ JIT_Result_type JITGenNativeCode_glue(MinfoT *minfo)
 
     MEM_CTR_ID_T pool = jit_wmem_init(0, 0);
     if (pool == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (1)\n");
+        jit_history_gave_up(mb, "no work memory for the glue");
         return JIT_FAIL_RETURN;
     }
     auto *throws = static_cast<test_and_throw *>(jit_wmem_alloc(FALSE, pool, 2 * sizeof(test_and_throw)));
@@ -287,7 +287,7 @@ JIT_Result_type JITGenNativeCode_glue(MinfoT *minfo)
     if (throws != nullptr)
         jit_code_mem_alloc(&mem, &minfo->m_block_list, code_length);
     if (mem == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
+        jit_code_memory_short(minfo, "glue code", code_length);
         jit_wmem_free(pool);
         return JIT_FAIL_RETURN;
     }
@@ -301,6 +301,7 @@ JIT_Result_type JITGenNativeCode_glue(MinfoT *minfo)
     ia.minfo = minfo;
     ia.status = IS_NO_SCHEDULING;
     md.throw_next = throws;
+    md.throw_end = throws != nullptr ? throws + 2 : nullptr;
     minfo->test_and_throw_anchor = throws;
     minfo->wsid = pool;
     ia.pass = 2;

@@ -23,8 +23,9 @@ void* cg_wmem_alloc(INSTATTR* inst_attr, size_t size, int report) {
     MEM_CTR_ID_T pool = inst_attr->minfo != nullptr ? inst_attr->minfo->wsid : nullptr;
     void* p = jit_wmem_alloc(FALSE, pool, size);
     if (p == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (%d)\n", report);
-        gen_give_up(inst_attr, "out of memory");
+        char what[48];
+        std::snprintf(what, sizeof what, "out of work memory (%d)", report);
+        gen_give_up(inst_attr, what);
         std::abort();   // only a test's give-up hook comes back; the compiler's leaves
     }
     return p;

@@ -417,8 +417,9 @@ TEST(Driver, RepeatedCompilationKeepsTheHeapFlat)
     EXPECT_EQ(call(entry, {100, 7}), counted_loop_model(100, 7));
 }
 
-// Work memory that cannot be had fails the compilation with the report and the process goes on;
-// the same method compiles once memory is there.
+// Work memory that cannot be had fails the compilation, the reason in the compile history and
+// nothing on standard error (the program's own output), and the process goes on; the same method
+// compiles once memory is there.
 TEST(Driver, OutOfMemoryFailsTheCompilation)
 {
     start_vm();
@@ -430,8 +431,8 @@ TEST(Driver, OutOfMemoryFailsTheCompilation)
     void *entry = emit(*m);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(entry, nullptr);
-    EXPECT_EQ(given_up, "out of memory");
-    EXPECT_NE(err.find("JIT GENCODE: Out of Memory ("), std::string::npos) << err;
+    EXPECT_EQ(given_up, "out of work memory (2)");
+    EXPECT_EQ(err, "");
     m->minfo.wsid = pool;
     entry = emit(*m);
     ASSERT_NE(entry, nullptr) << given_up;

@@ -17,6 +17,8 @@
 #include "fake_vm.h"
 #include "vm_host.h"
 #include "jit_frontend.h"
+#include "jit_hist.h"
+#include "jit_mem.h"
 #include "jit_loop.h"
 #include "jit_quad.h"
 #include "vm.h"
@@ -717,6 +719,81 @@ TEST_F(frontend, CatchFramesRelocatedWithTryRegions)
 
 
 
+// The catch clauses of one try and nested try regions: each entry's catcher list is the next
+// entry's with itself in front, so the lists share their tails in one run of records (a method of
+// d nested regions keeps d records, not d(d+1)/2); a region beside the inner ones, whose list
+// has the same tail, keeps a copy of its own. Relocation completes every record once.
+TEST_F(frontend, CatchersOfManyClausesAndDeepNestingShareTheirTails)
+{
+    UseFixtureGenerator gen;
+    Compilation c(method(cls("fe/FeAsm"), "regions"));
+    ASSERT_TRUE(run_front_end(c));
+    // 200 clauses over block 2, one over block 3, 200 over blocks 1-4 (inner entries first, as
+    // javac lists them); handlers 6-9 in turn, every entry its own catch type.
+    const int32_t inner = 200, outer = 200, n = inner + 1 + outer;
+    std::vector<HandEntry> t;
+    for (int32_t i = 0; i < n; i++) {
+        int32_t start = i < inner ? 2 : i == inner ? 3 : 1, end = i < inner ? 3 : i == inner ? 4 : 5;
+        t.push_back({start, end, 6 + i % 4, (uint16_t)(i + 1)});
+    }
+    lay_table(c, t, n);
+    compiledCatchFrame *f = static_cast<compiledCatchFrame *>(c.minfo.compiled_catch_frame);
+    auto expected = [&](int32_t i) {
+        std::vector<uint32_t> v;
+        for (int32_t j = i; j < n; j++)
+            if (t[j].start <= t[i].start && t[i].end <= t[j].end)
+                v.push_back((uint32_t)j);
+        return v;
+    };
+    for (int32_t i = 0; i < n; i++) {
+        std::vector<uint32_t> got;
+        for (uint32_t k = 0; k < f[i].n_catcher; k++)
+            got.push_back(f[i].entry_top[k].handler.cf_jit_index);
+        ASSERT_EQ(got, expected(i)) << "entry " << i;
+    }
+    for (int32_t i = 0; i < inner; i++)
+        EXPECT_EQ(f[i].entry_top, f[0].entry_top + i) << i;
+    for (int32_t k = 0; k < outer; k++)
+        EXPECT_EQ(f[inner + 1 + k].entry_top, f[0].entry_top + inner + k) << k;
+    EXPECT_TRUE(f[inner].entry_top < f[0].entry_top || f[inner].entry_top >= f[0].entry_top + inner + outer)
+        << "the region beside the inner ones has a list of its own";
+    char code[100];
+    void *bb2code[10] = {};
+    for (int32_t b = 0; b < 10; b++)
+        bb2code[b] = code + 10 * b;
+    ASSERT_EQ(JITsetCatchFrame(&c.minfo, bb2code), 0);
+    f = static_cast<compiledCatchFrame *>(c.minfo.compiled_catch_frame);
+    for (int32_t i = 0; i < n; i++) {
+        std::vector<uint32_t> want = expected(i);
+        ASSERT_EQ(f[i].n_catcher, want.size());
+        for (uint32_t k = 0; k < f[i].n_catcher; k++) {
+            EXPECT_EQ(f[i].entry_top[k].handler.code_ptr, bb2code[t[want[k]].handler]) << i << " " << k;
+            EXPECT_EQ(f[i].entry_top[k].cpx, t[want[k]].type) << i << " " << k;
+        }
+    }
+}
+
+// Catcher lists that one block of code memory cannot hold fail the compilation (the reason in
+// the compile history) instead of writing through a null block.
+TEST_F(frontend, CatchListsBeyondABlockOfCodeMemoryFailTheCompilation)
+{
+    UseFixtureGenerator gen;
+    Compilation c(method(cls("fe/FeAsm"), "regions"));
+    ASSERT_TRUE(run_front_end(c));
+    // 200 catch clauses of one try: 200 records, 3 200 bytes, for code chunks of 2 KiB.
+    std::vector<HandEntry> t;
+    for (int32_t i = 0; i < 200; i++)
+        t.push_back({1, 5, 6 + i % 4, (uint16_t)(i + 1)});
+    lay_table(c, t, 200);
+    uint32_t unit = globalAnchor.jit_code_chunk_unit;
+    globalAnchor.jit_code_chunk_unit = 2048;
+    jit_history_attempt_begins();
+    int rc = generate_ccf(&c.minfo);
+    globalAnchor.jit_code_chunk_unit = unit;
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(jit_history_reason_given());
+}
+
 // Nested handlers: the inner entry's catchers end with the outer handler's, each catcher is
 // relocated to its own handler block's code, the catch types stay, and a synchronized method's
 // handlers hold its monitor.
@@ -742,7 +819,7 @@ TEST_F(frontend, NestedCatchersRelocated)
     EXPECT_EQ(f, c.minfo.compiled_catch_frame);
     ASSERT_EQ(f[0].n_catcher, 2u);
     ASSERT_EQ(f[1].n_catcher, 1u);
-    EXPECT_EQ(f[1].entry_top, f[0].entry_top + 2);   // one block, entry after entry
+    EXPECT_EQ(f[1].entry_top, f[0].entry_top + 1);   // the inner list's tail is the outer list
     struct {
         compiledCatchFrameTbl *t;
         void *code;

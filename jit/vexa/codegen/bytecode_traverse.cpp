@@ -197,10 +197,8 @@ void translate_exception_table(MinfoT *minfo, codeposT *pc2BBtbl)
     int32_t n = mb->exception_table_length;
     setBBTryRegionNo(minfo, minfo->bb_table, minfo->n_bb, pc2BBtbl, mb->exception_table, n, mb);
     setBBSetTryRegionNo(minfo, minfo->bb_table, minfo->n_bb, n, minfo->n_jsr_entry);
-    void *p = nullptr;
-    jit_code_mem_alloc(&p, &minfo->m_block_list, (size_t)n * sizeof(CatchFrameJIT));
-    assert(p != nullptr && "cf_jit_top != NULL");
-    CatchFrameJIT *cf = static_cast<CatchFrameJIT *>(p);
+    CatchFrameJIT *cf =
+        static_cast<CatchFrameJIT *>(jit_code_table(minfo, (size_t)n * sizeof(CatchFrameJIT), "an exception table"));
     minfo->exception_handler_table = cf;
     minfo->n_exception_handler_entry = minfo->exception_handler_table_size = minfo->n_try_region = n;
     for (int32_t i = 0; i < n; i++) {

@@ -559,20 +559,7 @@ bool_t set_unreachable_for_handler(MinfoT *minfo, int32_t handler_bb)
     // The catcher lists may not cover the latest entries yet.
     int32_t n_listed = ccf != nullptr ? (minfo->n_try_region < n_eh ? minfo->n_try_region : n_eh) : 0;
     if (ccf != nullptr) {
-        for (int32_t i = 0; i < n_listed; i++) {
-            if (ccf[i].n_catcher == CCF_SAME_AS_PREVIOUS)
-                continue;
-            compiledCatchFrameTbl *t = ccf[i].entry_top;
-            uint32_t kept = 0;
-            for (uint32_t c = 0; c < ccf[i].n_catcher; c++) {
-                if (t[c].handler.cf_jit_index == (uint32_t)x)
-                    continue;
-                if (t[c].handler.cf_jit_index > (uint32_t)x)
-                    t[c].handler.cf_jit_index--;
-                t[kept++] = t[c];
-            }
-            ccf[i].n_catcher = kept;
-        }
+        drop_catcher(ccf, n_listed, (uint32_t)x);
         // An entry that shared x's catchers takes them over before x's frame goes.
         if (x + 1 < n_listed && ccf[x].n_catcher != CCF_SAME_AS_PREVIOUS &&
             ccf[x + 1].n_catcher == CCF_SAME_AS_PREVIOUS)

@@ -494,6 +494,23 @@ jit_stage_fn jit_set_stage(jit_stage_id id, jit_stage_fn fn);
 // pass makes: the attempt fails, the history naming the table ("the compiler's table of <what>
 // is full"), and nothing is written past the table.
 [[noreturn]] void jit_table_full(MinfoT *minfo, const char *what);
+// Appends block `b` to the pseudo terminal's predecessor list (`list`, its fwd_entry, `*n` long),
+// within the room the list was given (terminal_pred_size); a full list fails the attempt.
+void jit_add_terminal_pred(MinfoT *minfo, int32_t *list, int32_t *n, int32_t b);
+// Code memory for `bytes` of `what` (the method's code, a table it keeps in the code area) could
+// not be had: the compile history says why (more than one block of code memory holds, or none
+// left) as the attempt's reason. The caller fails the attempt.
+void jit_code_memory_short(MinfoT *minfo, const char *what, size_t bytes);
+// Code memory for a table of `bytes` the compilation keeps in the code area (trimmed to that
+// size); when there is none, the attempt fails so (through the compile loop's exit point).
+void *jit_code_table(MinfoT *minfo, size_t bytes, const char *what);
+// The exit value of an emission whose one-pass estimate fell short: the compile loop makes the
+// attempt again at the same level, and that attempt measures its code with a size pass.
+#define JIT_EXIT_MEASURE_AGAIN (-26)
+// Leaves the attempt so (the history noting the estimate and what was needed); whether the
+// current compilation asked for that.
+[[noreturn]] void jit_emission_measure_again(MinfoT *minfo, uint32_t estimate, uint32_t needed);
+bool jit_emission_measured(void);
 
 // Called after every stage that went on; the debug build checks the IR there
 // (jit_verify_after_stage), the optimised one calls nothing (null).

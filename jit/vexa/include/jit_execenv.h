@@ -43,6 +43,7 @@ typedef struct jit_ee_tmp_ext {
     void *spo_info;
     void *cp2tryid_tbl;
     void *rmmi_info;                // the transfer point's run-time record (runtime_mmi_info)
+    int32_t measure_code;           // a one-pass estimate fell short: emit with a size pass
 } jit_ee_tmp_ext_t;
 
 // The compiler's area of ExecEnv (jit_execenv); word 0 is the execution mode.

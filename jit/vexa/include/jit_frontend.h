@@ -125,13 +125,18 @@ typedef struct CFinfoT {
     int32_t _rsfs_idx;                 // stack-frame supplement index
 } CFinfoT;
 
-// Catcher lists of every exception-table entry (0, or 1 when the chunked builder cannot work).
+// Catcher lists of every exception-table entry: 0, or 1 (the attempt fails) when the code memory
+// cannot hold them or the chunked builder's work memory cannot be had.
 int generate_ccf(MinfoT *mip);
 // No handler is left: every block leaves its try region (and the catch tables go).
 void drop_try_regions(MinfoT *mip);
+// Entry x leaves the catcher lists of the first n_listed frames, and the later entries' numbers
+// drop by one; lists that share records keep sharing them.
+void drop_catcher(struct compiledCatchFrame *ccf, int32_t n_listed, uint32_t x);
 void init_try_region(MinfoT *mip);
 void regist_try_region(MinfoT *mip, void *cp, int32_t tr_id);
-// Relocates the catcher tables into the code area with the block-to-code-address map.
+// Relocates the catcher tables into the code area with the block-to-code-address map: 0, or 1
+// when the code memory cannot hold them (the reason in the compile history).
 int JITsetCatchFrame(MinfoT *mip, void **bb2code);
 void setBBTryRegionNo(MinfoT *mip, BBattrT **bb_table, int32_t n_bb, codeposT *pc2BBtbl, CatchFrame *cf,
                       int32_t cf_len, MethodBlock *mb);

@@ -130,6 +130,8 @@ void jit_mem_partial_free(void *BLCKp, void *bottom);
 // Code lists: *list_head is the method's list (the m_block_list of its method information);
 // its first block is always the method's committed_code record.
 void jit_code_mem_alloc(void **pp, code_list **list_head, size_t sz);
+// The largest size jit_code_mem_alloc can ever give (what one code chunk holds).
+size_t jit_code_mem_largest_request(void);
 void jit_code_mem_partial_free(void *BLCKp, void *bttm);
 size_t jit_code_mem_free_method(struct committed_code *ccp);
 size_t deregister_and_free_methods(struct committed_code **table, int n_table);

@@ -22,13 +22,16 @@ int JITGenNativeCode_state(struct methodinformation *minfo);
 struct methodinformation *gen_method_info(INSTATTR *ia);
 
 // Work memory of the method being compiled, from its method pool (never freed piece by piece).
-// Memory that cannot be had prints "JIT GENCODE: Out of Memory (report)" and gives the
-// compilation up: the answer is never null.
+// Memory that cannot be had gives the compilation up ("out of work memory (report)" in the
+// compile history): the answer is never null.
 void *cg_wmem_alloc(INSTATTR *inst_attr, size_t size, int report = 3);
 
 // Leaves the compilation (the method stays interpreted) when code generation meets a case whose
 // code is not built; tests may replace it.
 extern void (*gen_give_up)(INSTATTR *ia, const char *what);
+// Leaves a one-pass emission whose code would pass its estimate (`needed` bytes at least): the
+// method is compiled again with a size pass that measures it; tests may replace it.
+extern void (*gen_measure_again)(INSTATTR *ia, uint32_t needed);
 
 // Records in the write pass that the code from `cp` on belongs to bytecode position `bcpos`
 // of the innermost Java frame (call sites before the call, exception sites before the

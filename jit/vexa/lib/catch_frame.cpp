@@ -2,8 +2,12 @@
 // (innermost handler first, then the handlers of the entries around it, through the callers of
 // inlined code), the code ranges of the try regions recorded during emission, the relocation of
 // both into the method's code area, and the try-region numbers of the blocks.
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "jit_frontend.h"
 #include "jit_quad.h"
@@ -32,26 +36,72 @@ void set_catcher(compiledCatchFrameTbl *t, cp_item_type *cp, const CatchFrameJIT
     t->use_object = 1;
 }
 
-// One block of the code area for `total` catchers, trimmed to that size; entry_top of every
-// unmarked entry follows the previous unmarked entry's catchers.
-void place_catchers(MinfoT *mip, compiledCatchFrame *ccf, int32_t size)
+// The entry of the table, after i and up to `end`, whose range is the first to enclose entry i's
+// (its second catcher); -1 for none.
+int32_t first_encloser(const CatchFrameJIT *cf, int32_t i, int32_t end)
 {
-    uint32_t total = 0;
-    for (int32_t i = 0; i < size; i++)
-        if (ccf[i].n_catcher != CCF_SAME_AS_PREVIOUS)
-            total += ccf[i].n_catcher;
-    size_t bytes = (size_t)total * sizeof(compiledCatchFrameTbl);
+    for (int32_t j = i + 1; j <= end; j++)
+        if (encloses(&cf[j], &cf[i]))
+            return j;
+    return -1;
+}
+
+// Lays the catcher lists out in one block of the code area and points every unmarked entry at its
+// list. An entry whose list is its first encloser's with itself in front (the counts say so when
+// the encloser lies in the same chunk and has one catcher less) takes the record just before that
+// list, if no other entry took it, and writes nothing of its own: nested try regions and the
+// catch clauses of one try share their tails, so the block grows with the entries, not with their
+// number times their depth. `end` gives the last entry each entry's own catchers may come from,
+// `chunk_of` each entry's chunk (null: the method's own entries only). Marks in `head` the entries
+// whose lists must be filled (the others lie inside them). False, with the reason in the history,
+// when the code memory cannot hold the block.
+bool place_catchers(MinfoT *mip, compiledCatchFrame *ccf, const CatchFrameJIT *cf, int32_t size,
+                    const std::vector<int32_t> &end, const int32_t *chunk_of, std::vector<char> &head)
+{
+    std::vector<int32_t> in_front(static_cast<size_t>(size), -1);   // the entry that shares entry s's list
+    head.assign(static_cast<size_t>(size), 0);
+    uint64_t total = 0;
+    uint32_t deepest = 0;
+    for (int32_t i = 0; i < size; i++) {
+        if (ccf[i].n_catcher == CCF_SAME_AS_PREVIOUS)
+            continue;
+        deepest = std::max(deepest, ccf[i].n_catcher);
+        int32_t s = first_encloser(cf, i, end[static_cast<size_t>(i)]);
+        if (s >= 0 && ccf[s].n_catcher != CCF_SAME_AS_PREVIOUS && in_front[static_cast<size_t>(s)] < 0 &&
+            (chunk_of == nullptr || chunk_of[s] == chunk_of[i]) && ccf[i].n_catcher == ccf[s].n_catcher + 1) {
+            in_front[static_cast<size_t>(s)] = i;
+        }
+    }
+    for (int32_t i = 0; i < size; i++) {
+        if (ccf[i].n_catcher == CCF_SAME_AS_PREVIOUS || in_front[static_cast<size_t>(i)] >= 0)
+            continue;
+        head[static_cast<size_t>(i)] = 1;
+        total += ccf[i].n_catcher;
+    }
+    uint64_t bytes = total * sizeof(compiledCatchFrameTbl);
     void *p = nullptr;
-    jit_code_mem_alloc(&p, &mip->m_block_list, bytes);
-    assert(p != nullptr);
+    if (bytes <= jit_code_mem_largest_request())
+        jit_code_mem_alloc(&p, &mip->m_block_list, static_cast<size_t>(bytes));
+    if (p == nullptr) {
+        char what[120];
+        std::snprintf(what, sizeof what, "catch lists of %d exception-table entries nested up to %u deep", size,
+                      deepest);
+        jit_code_memory_short(mip, what, bytes > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(bytes));
+        return false;
+    }
     jit_code_mem_partial_free(p, static_cast<char *>(p) + bytes);
     compiledCatchFrameTbl *next = static_cast<compiledCatchFrameTbl *>(p);
     for (int32_t i = 0; i < size; i++) {
         if (ccf[i].n_catcher == CCF_SAME_AS_PREVIOUS)
             continue;
+        if (int32_t f = in_front[static_cast<size_t>(i)]; f >= 0) {
+            ccf[i].entry_top = ccf[f].entry_top + 1;   // f < i: already placed
+            continue;
+        }
         ccf[i].entry_top = next;
         next += ccf[i].n_catcher;
     }
+    return true;
 }
 
 compiledCatchFrame *new_catch_frames(MinfoT *mip, CatchFrameJIT *cf_jit, int32_t size)
@@ -65,7 +115,19 @@ compiledCatchFrame *new_catch_frames(MinfoT *mip, CatchFrameJIT *cf_jit, int32_t
     return ccf;
 }
 
-void allocateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, int32_t size)
+// Entry i's own catchers: itself, then every later entry up to `end` that encloses it. Answers
+// the record after them.
+compiledCatchFrameTbl *set_own_catchers(compiledCatchFrameTbl *t, cp_item_type *cp, const CatchFrameJIT *cf,
+                                        int32_t i, int32_t end)
+{
+    set_catcher(t++, cp, cf, i);
+    for (int32_t j = i + 1; j <= end; j++)
+        if (encloses(&cf[j], &cf[i]))
+            set_catcher(t++, cp, cf, j);
+    return t;
+}
+
+int allocateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, int32_t size)
 {
     compiledCatchFrame *ccf = new_catch_frames(mip, cf_jit, size);
     for (int32_t i = 0; i < size; i++) {
@@ -78,21 +140,19 @@ void allocateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, in
             n += encloses(&cf_jit[j], &cf_jit[i]);
         ccf[i].n_catcher = n;
     }
-    place_catchers(mip, ccf, size);
-    for (int32_t i = 0; i < size; i++) {
-        if (ccf[i].n_catcher == CCF_SAME_AS_PREVIOUS)
-            continue;
-        compiledCatchFrameTbl *t = ccf[i].entry_top;
-        set_catcher(t++, cp, cf_jit, i);
-        for (int32_t j = i + 1; j < size; j++)
-            if (encloses(&cf_jit[j], &cf_jit[i]))
-                set_catcher(t++, cp, cf_jit, j);
-    }
+    std::vector<int32_t> end(static_cast<size_t>(size), size - 1);
+    std::vector<char> head;
+    if (!place_catchers(mip, ccf, cf_jit, size, end, nullptr, head))
+        return 1;
+    for (int32_t i = 0; i < size; i++)
+        if (head[static_cast<size_t>(i)])
+            set_own_catchers(ccf[i].entry_top, cp, cf_jit, i, size - 1);
+    return 0;
 }
 
 // The catcher lists with inlined callees: an entry of a callee's chunk is caught first by the
 // enclosing entries of the same chunk, then by every catcher of the caller's entry around the
-// call site. Returns 1 when the temporary pool cannot be had.
+// call site. Returns 1 when the temporary pool or the code memory cannot be had.
 int _generate_ccf(MinfoT *mip)
 {
     int32_t size = mip->n_exception_handler_entry;
@@ -111,6 +171,12 @@ int _generate_ccf(MinfoT *mip)
         for (int32_t i = chunks[k]._start_offset; i <= chunks[k]._end_offset && i < size; i++)
             if (i >= 0)
                 chunk_of[i] = k;
+    // The last entry whose range may hold an entry's own catchers: the end of its chunk.
+    std::vector<int32_t> end(static_cast<size_t>(size));
+    for (int32_t i = 0; i < size; i++) {
+        int32_t k = chunk_of[i];
+        end[static_cast<size_t>(i)] = k >= 0 ? std::min(chunks[k]._end_offset, size - 1) : size - 1;
+    }
 
     compiledCatchFrame *ccf = new_catch_frames(mip, cf_jit, size);
     for (int32_t i = 0; i < size; i++) {
@@ -118,10 +184,8 @@ int _generate_ccf(MinfoT *mip)
             ccf[i].n_catcher = CCF_SAME_AS_PREVIOUS;
             continue;
         }
-        int32_t k = chunk_of[i];
-        int32_t end = k >= 0 ? chunks[k]._end_offset : size - 1;
         uint32_t n = 1;
-        for (int32_t j = i + 1; j <= end && j < size; j++)
+        for (int32_t j = i + 1; j <= end[static_cast<size_t>(i)]; j++)
             n += encloses(&cf_jit[j], &cf_jit[i]);
         ccf[i].n_catcher = n;
     }
@@ -144,19 +208,20 @@ int _generate_ccf(MinfoT *mip)
         if (k >= 0 && ccf[i].n_catcher != CCF_SAME_AS_PREVIOUS)
             ccf[i].n_catcher += caller_count[k];
     }
-    place_catchers(mip, ccf, size);
+    std::vector<char> head;
+    if (!place_catchers(mip, ccf, cf_jit, size, end, chunk_of, head)) {
+        jit_wmem_free(tmp);
+        return 1;
+    }
+    // Heads in order: a caller entry lies before its callees' entries, so its list is complete
+    // (filled with its own head's) when they copy it.
     for (int32_t i = 0; i < size; i++) {
-        if (ccf[i].n_catcher == CCF_SAME_AS_PREVIOUS)
+        if (!head[static_cast<size_t>(i)])
             continue;
         int32_t k = chunk_of[i];
-        int32_t end = k >= 0 ? chunks[k]._end_offset : size - 1;
         MethodBlock *cmb = k >= 0 ? chunks[k]._mb : mip->mb;
         cp_item_type *cp = cmb->member.clazz->constantpool;
-        compiledCatchFrameTbl *t = ccf[i].entry_top;
-        set_catcher(t++, cp, cf_jit, i);
-        for (int32_t j = i + 1; j <= end && j < size; j++)
-            if (encloses(&cf_jit[j], &cf_jit[i]))
-                set_catcher(t++, cp, cf_jit, j);
+        compiledCatchFrameTbl *t = set_own_catchers(ccf[i].entry_top, cp, cf_jit, i, end[static_cast<size_t>(i)]);
         int32_t caller = k >= 0 ? chunks[k]._try_id : -1;
         if (caller >= 0 && caller < size) {
             assert(caller < i);
@@ -171,6 +236,46 @@ int _generate_ccf(MinfoT *mip)
 }
 
 } // namespace
+
+void drop_catcher(compiledCatchFrame *ccf, int32_t n_listed, uint32_t x)
+{
+    // The lists by their ends: lists that end together share their records (place_catchers),
+    // the shorter ones being tails of the longest, which starts the run of records.
+    std::vector<compiledCatchFrame *> lists;
+    for (int32_t i = 0; i < n_listed; i++)
+        if (ccf[i].n_catcher != CCF_SAME_AS_PREVIOUS && ccf[i].n_catcher > 0)
+            lists.push_back(&ccf[i]);
+    auto end_of = [](const compiledCatchFrame *l) { return l->entry_top + l->n_catcher; };
+    std::sort(lists.begin(), lists.end(), [&](const compiledCatchFrame *a, const compiledCatchFrame *b) {
+        return end_of(a) != end_of(b) ? end_of(a) < end_of(b) : a->entry_top < b->entry_top;
+    });
+    for (size_t k = 0; k < lists.size();) {
+        // One run: [start, end), its longest list first.
+        compiledCatchFrameTbl *start = lists[k]->entry_top, *end = end_of(lists[k]);
+        size_t last = k;
+        while (last + 1 < lists.size() && end_of(lists[last + 1]) == end)
+            last++;
+        compiledCatchFrameTbl *at = nullptr;   // x's record in the run
+        for (compiledCatchFrameTbl *t = start; t < end; t++) {
+            if (t->handler.cf_jit_index == x)
+                at = t;
+            else if (t->handler.cf_jit_index > x)
+                t->handler.cf_jit_index--;
+        }
+        if (at != nullptr) {
+            // The records in front of x's move up over it: every list that held x starts one later
+            // and is one shorter, the tails behind x stay where they are.
+            memmove(start + 1, start, (size_t)(at - start) * sizeof(compiledCatchFrameTbl));
+            for (size_t j = k; j <= last; j++) {
+                if (lists[j]->entry_top <= at) {
+                    lists[j]->entry_top++;
+                    lists[j]->n_catcher--;
+                }
+            }
+        }
+        k = last + 1;
+    }
+}
 
 void drop_try_regions(MinfoT *mip)
 {
@@ -194,11 +299,9 @@ int generate_ccf(MinfoT *mip)
         drop_try_regions(mip);
         return 0;
     }
-    if (mip->n_cf_chunk == 0) {
-        allocateCatchFrame(mip, mip->mb->member.clazz->constantpool, mip->exception_handler_table,
-                           mip->n_try_region);
-        return 0;
-    }
+    if (mip->n_cf_chunk == 0)
+        return allocateCatchFrame(mip, mip->mb->member.clazz->constantpool, mip->exception_handler_table,
+                                  mip->n_try_region);
     CFinfoT *chunks = mip->cf_chunk_info;
     assert(chunks[0]._try_id == -1);
     chunks[0]._caller_chunk = -1;
@@ -302,7 +405,9 @@ uint32_t inlined_monitors(const MinfoT *mip, const BBattrT *bb)
     return mip->sf_supplement_info[k].u.sync.n_syncentered;
 }
 
-void updateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, int32_t size, void **bb2code)
+// The region records and the catch frames in the code area; false, with the reason in the
+// history, when the code memory cannot hold them.
+bool updateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, int32_t size, void **bb2code)
 {
     (void)cp;
     compiledCatchFrame *src = static_cast<compiledCatchFrame *>(mip->compiled_catch_frame);
@@ -314,7 +419,10 @@ void updateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, int3
         size_t bytes = sizeof(compiledCatchRegion) + (size_t)nr * sizeof(compiledCatchRegionTbl) +
                        (size_t)size * sizeof(compiledCatchFrame);
         jit_code_mem_alloc(&p, &mip->m_block_list, bytes);
-        assert(p != nullptr);
+        if (p == nullptr) {
+            jit_code_memory_short(mip, "try-region and catch tables", bytes);
+            return false;
+        }
         jit_code_mem_partial_free(p, static_cast<char *>(p) + bytes);
         compiledCatchRegion *h = static_cast<compiledCatchRegion *>(p);
         h->n_region = 0;
@@ -332,7 +440,10 @@ void updateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, int3
     } else {
         size_t bytes = (size_t)size * sizeof(compiledCatchFrame);
         jit_code_mem_alloc(&p, &mip->m_block_list, bytes);
-        assert(p != nullptr);
+        if (p == nullptr) {
+            jit_code_memory_short(mip, "catch tables", bytes);
+            return false;
+        }
         jit_code_mem_partial_free(p, static_cast<char *>(p) + bytes);
         dst = static_cast<compiledCatchFrame *>(p);
         cf_jit[0].compiled_CatchFrame = dst;
@@ -340,11 +451,18 @@ void updateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, int3
     memcpy(dst, src, (size_t)size * sizeof(compiledCatchFrame));
     mip->compiled_catch_frame = dst;
     bool_t sync = (mip->mb->member.access & ACC_SYNCHRONIZED) != 0;
-    for (int32_t i = 0; i < size; i++) {
-        if (dst[i].n_catcher == CCF_SAME_AS_PREVIOUS)
-            continue;
-        for (uint32_t c = 0; c < dst[i].n_catcher; c++) {
-            compiledCatchFrameTbl *t = &dst[i].entry_top[c];
+    // Lists may share their tails (place_catchers): each record is completed once, the lists
+    // taken by their first record and a list's records passed over where an earlier one reached.
+    std::vector<compiledCatchFrame *> lists;
+    for (int32_t i = 0; i < size; i++)
+        if (dst[i].n_catcher != CCF_SAME_AS_PREVIOUS && dst[i].n_catcher > 0)
+            lists.push_back(&dst[i]);
+    std::sort(lists.begin(), lists.end(),
+              [](const compiledCatchFrame *a, const compiledCatchFrame *b) { return a->entry_top < b->entry_top; });
+    compiledCatchFrameTbl *done = lists.empty() ? nullptr : lists[0]->entry_top;   // complete below
+    for (compiledCatchFrame *l : lists) {
+        compiledCatchFrameTbl *last = l->entry_top + l->n_catcher;
+        for (compiledCatchFrameTbl *t = std::max(l->entry_top, done); t < last; t++) {
             uint32_t e = t->handler.cf_jit_index;
             assert((int32_t)e < mip->n_exception_handler_entry);
             int32_t hbb = cf_jit[e].handler_pc;
@@ -354,7 +472,9 @@ void updateCatchFrame(MinfoT *mip, cp_item_type *cp, CatchFrameJIT *cf_jit, int3
             t->handler.code_ptr = bb2code[hbb];
             t->use_object = handler_uses_object(mip, bb) ? 1 : 0;
         }
+        done = std::max(done, last);
     }
+    return true;
 }
 
 } // namespace
@@ -363,9 +483,10 @@ int JITsetCatchFrame(MinfoT *mip, void **bb2code)
 {
     if (mip->n_exception_handler_entry <= 0 || mip->exception_handler_table == nullptr)
         return 0;
-    updateCatchFrame(mip, mip->mb->member.clazz->constantpool, mip->exception_handler_table,
-                     mip->n_exception_handler_entry, bb2code);
-    return 0;
+    return updateCatchFrame(mip, mip->mb->member.clazz->constantpool, mip->exception_handler_table,
+                            mip->n_exception_handler_entry, bb2code)
+               ? 0
+               : 1;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -89,11 +89,7 @@ void table_expansion(MinfoT *minfo, int32_t n_inc_bb, int32_t n_inc_exception_ta
     }
     if (minfo->exception_handler_table_size < minfo->n_exception_handler_entry + n_inc_exception_table) {
         int32_t size = minfo->n_exception_handler_entry + n_inc_exception_table;
-        size_t bytes = (size_t)size * sizeof(CatchFrameJIT);
-        void *p = nullptr;
-        jit_code_mem_alloc(&p, &minfo->m_block_list, bytes);
-        assert(p != nullptr);
-        jit_code_mem_partial_free(p, static_cast<char *>(p) + bytes);
+        void *p = jit_code_table(minfo, (size_t)size * sizeof(CatchFrameJIT), "an exception table");
         if (minfo->exception_handler_table != nullptr && minfo->n_exception_handler_entry > 0)
             memcpy(p, minfo->exception_handler_table, (size_t)minfo->n_exception_handler_entry * sizeof(CatchFrameJIT));
         minfo->exception_handler_table = static_cast<CatchFrameJIT *>(p);

@@ -193,8 +193,8 @@ JIT_Result_type bytecode_optimization(MinfoT *minfo)
             return JIT_FAIL_RETURN;
         setBBSetTryRegionNo(minfo, minfo->bb_table, minfo->n_bb, minfo->n_exception_handler_entry,
                             minfo->n_jsr_entry);
-        if (minfo->n_cf_chunk >= 1)
-            generate_ccf(minfo);
+        if (minfo->n_cf_chunk >= 1 && generate_ccf(minfo) != 0)
+            return JIT_FAIL_RETURN;
         // The block table grew under the inlined bodies, which left the depth-first list to be
         // rebuilt; the flows below walk it.
         if (!generate_dfs_list(minfo))

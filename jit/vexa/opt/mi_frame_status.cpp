@@ -24,8 +24,10 @@ void generate_runtime_sf_supplementation_info(MIainfoT *miainfo)
     size_t bytes = (size_t)size * (sizeof(int32_t) + sizeof(SFsuppT));
     void *p = nullptr;
     jit_code_mem_alloc(&p, &minfo->m_block_list, bytes);
-    if (p == nullptr)
+    if (p == nullptr) {
+        jit_code_memory_short(minfo, "inlined-frame records", bytes);
         jit_stage_exit(FRAME_SUPPLEMENT_NO_MEMORY);
+    }
     jit_code_mem_partial_free(p, static_cast<char *>(p) + bytes);
     int32_t *call_pc = static_cast<int32_t *>(p);
     SFsuppT *t = reinterpret_cast<SFsuppT *>(call_pc + size);

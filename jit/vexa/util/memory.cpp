@@ -566,6 +566,16 @@ void jit_mem_partial_free(void *BLCKp, void *bottom)
 // ---------------------------------------------------------------------------------------
 // Code lists
 
+size_t jit_code_mem_largest_request(void)
+{
+    // A request is met from one code chunk: its block (payload rounded to 8, with the list's
+    // link word) and the block's overhead within the chunk's payload.
+    uint32_t unit = globalAnchor.jit_code_chunk_unit & ~7u;
+    if (unit < sizeof(jit_buf) + MB_OVERHEAD + MB_MIN_PAYLOAD + 8)
+        return 0;
+    return (unit - sizeof(jit_buf) - MB_OVERHEAD - 8) & ~(size_t)7;
+}
+
 void jit_code_mem_alloc(void **pp, code_list **list_head, size_t sz)
 {
     size_t n = sz < 8 ? 12 : ((sz + 7) & ~(size_t)7) + 4;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "jit_bcopt.h"
 #include "jit_bytecode.h"
@@ -53,6 +54,57 @@ void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage) = nullptr;
     const std::string reason = std::string("the compiler's table of ") + what + " is full";
     jit_history_gave_up(minfo != nullptr ? minfo->mb : nullptr, reason.c_str());
     jit_stage_exit(-1);
+}
+
+void jit_add_terminal_pred(MinfoT *minfo, int32_t *list, int32_t *n, int32_t b)
+{
+    if (*n >= minfo->terminal_pred_size)
+        jit_table_full(minfo, "the terminal block's predecessors");
+    list[(*n)++] = b;
+}
+
+void jit_code_memory_short(MinfoT *minfo, const char *what, size_t bytes)
+{
+    char reason[160];
+    size_t largest = jit_code_mem_largest_request();
+    if (bytes > largest)
+        std::snprintf(reason, sizeof reason, "%s of %zu bytes, more than a block of code memory holds (%zu)", what,
+                      bytes, largest);
+    else
+        std::snprintf(reason, sizeof reason, "no code memory left for %s of %zu bytes", what, bytes);
+    jit_history_gave_up(minfo != nullptr ? minfo->mb : nullptr, reason);
+}
+
+void *jit_code_table(MinfoT *minfo, size_t bytes, const char *what)
+{
+    void *p = nullptr;
+    jit_code_mem_alloc(&p, &minfo->m_block_list, bytes);
+    if (p == nullptr) {
+        jit_code_memory_short(minfo, what, bytes);
+        jit_stage_exit(-1);
+    }
+    jit_code_mem_partial_free(p, static_cast<char *>(p) + bytes);
+    return p;
+}
+
+void jit_emission_measure_again(MinfoT *minfo, uint32_t estimate, uint32_t needed)
+{
+    jit_ee_tmp_ext_t *rec = jit_tmp_ext(lumora_EE());
+    rec->measure_code = 1;
+    const MethodBlock *mb = minfo->mb;
+    if (hist_fp != nullptr && copt("COMPILING") && mb != nullptr) {
+        std::fprintf(hist_fp, "Measured again\t{%s}{%s%s} code beyond the one-pass estimate of %u bytes (%u at least)\n",
+                     mb->member.clazz != nullptr ? mb->member.clazz->name : "?", mb->member.name,
+                     querySubOptionMatch("COMPILING", "SIGNATURE") ? mb->member.signature : "", estimate, needed);
+        std::fflush(hist_fp);
+    }
+    jit_stage_exit(JIT_EXIT_MEASURE_AGAIN);
+}
+
+bool jit_emission_measured(void)
+{
+    jit_ee_tmp_ext_t *rec = lumora_EE != nullptr && lumora_EE() != nullptr ? jit_tmp_ext(lumora_EE()) : nullptr;
+    return rec != nullptr && rec->measure_code != 0;
 }
 
 // ---------------------------------------------------------------------------------------
