@@ -4,6 +4,7 @@
 // The walk over the blocks is gen_dispatch.cpp's, the jumps between them gen_linkage.cpp's.
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "jit_cha.h"
 #include "jit_execenv.h"
 #include "jit_frontend.h"
+#include "jit_hist.h"
 #include "jit_mem.h"
 #include "jit_options.h"
 #include "jit_quad.h"
@@ -58,16 +60,32 @@ constexpr uint32_t ONEPASS_RESERVE = 1024;
 
 uint32_t code_used(INSTATTR *ia) { return static_cast<uint32_t>(cs_code_end(ia) - ia->md->code_area_top); }
 
-// The method's code needs more than was allocated for it: the process ends.
-[[noreturn]] void code_buffer_overflow(INSTATTR *ia, uint32_t needed)
+// The method's code needs more than was allocated for it. In one pass the estimate fell short:
+// the method is compiled again with a size pass. In two passes the size pass counted short, a
+// fault of an emitter: the compilation fails. Nothing is written beyond the memory, and the
+// process goes on; only a test's hook comes back.
+void code_buffer_overflow(INSTATTR *ia, uint32_t needed)
 {
-    const MethodBlock *mb = ia->mb;
-    std::fprintf(stderr, "Code buffer is not enough at %s.%s%s. Allocated=%x, Needed=%x\n", mb->member.clazz->name,
-                 mb->member.name, mb->member.signature, ia->minfo->estimate_code_size, needed);
-    std::exit(-1);
+    if (ia->status & ONE_PASS_CODEGEN) {
+        gen_measure_again(ia, needed);
+    } else {
+        char what[96];
+        std::snprintf(what, sizeof what, "code of %u bytes or more where the size pass counted %u", needed,
+                      ia->minfo->estimate_code_size);
+        gen_give_up(ia, what);
+    }
+}
+
+void default_measure_again(INSTATTR *ia, uint32_t needed)
+{
+    // The abandoned memory goes back but for the block's head; the method's list keeps that.
+    jit_code_mem_partial_free(ia->md->code_area_top, ia->md->code_area_top);
+    jit_emission_measure_again(ia->minfo, ia->minfo->estimate_code_size, needed);
 }
 
 }  // namespace
+
+void (*gen_measure_again)(INSTATTR *ia, uint32_t needed) = default_measure_again;
 
 bool gen_onepass_codegen(void)
 {
@@ -88,15 +106,20 @@ bool gen_onepass_room(INSTATTR *ia, uint32_t bytes)
 {
     if (!(ia->status & ONE_PASS_CODEGEN) || ia->pass != 2)
         return true;
-    return code_used(ia) + bytes <= ia->minfo->estimate_code_size + ONEPASS_RESERVE;
+    if (code_used(ia) + bytes <= ia->minfo->estimate_code_size + ONEPASS_RESERVE)
+        return true;
+    code_buffer_overflow(ia, code_used(ia) + bytes);
+    return false;
 }
 
 void gen_code_room(INSTATTR *ia, CODEPTR at, uint32_t n)
 {
     instgenattribute_md *md = ia->md;
     if (ia->pass == 2 && md->code_area_end != nullptr && at >= md->code_area_top &&
-        static_cast<size_t>(md->code_area_end - at) < n)
+        static_cast<size_t>(md->code_area_end - at) < n) {
         code_buffer_overflow(ia, static_cast<uint32_t>(at + n - md->code_area_top));
+        std::abort();   // a test's hook came back: the write would pass the memory
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -332,14 +355,38 @@ struct Emission {
     Emission &operator=(const Emission &) = delete;
 };
 
+// The switch quadruples of the method (the last of their blocks), with their successor counts.
+template <typename F> void for_each_switch(const MinfoT *minfo, F f)
+{
+    for (int b = 0; b < minfo->n_bb; b++) {
+        const BBattrT *bb = minfo->bb_table[b];
+        if (bb == nullptr || bb->n_code == 0)
+            continue;
+        CattrT last = bb->ca_table[bb->n_code - 1];
+        if (Get_OPC(last) == OPC_SWITCH)
+            f(last, static_cast<int>(bb->n_fwd_entry));
+    }
+}
+
+// Branch-patch records, counted from the blocks as they are now: a block's branch, its end
+// jump and its linkage code's jump (a long compare-and-branch jumps to its linkage twice),
+// and what each switch's dispatch and target entries take.
+int64_t patch_records(const MinfoT *minfo)
+{
+    int64_t n = 4 * int64_t{minfo->n_bb};
+    for_each_switch(minfo, [&](CattrT ca, int n_targets) { n += gen_switch_patch_records(ca, n_targets); });
+    return n;
+}
+
 // The emission pool, its tables and the state record.
 JIT_Result_type set_up(Emission &e)
 {
     MinfoT *minfo = e.minfo;
     int n_bb = minfo->n_bb;
-    // A block's branch, its end jump and its linkage code's jump; a long compare-and-branch
-    // jumps to its linkage twice.
-    int patch_size = 4 * n_bb + minfo->n_jmp_table;
+    int64_t patches = patch_records(minfo);
+    if (patches > INT32_MAX / static_cast<int64_t>(sizeof(BpatchT)))
+        return JIT_FAIL_RETURN;
+    int patch_size = static_cast<int>(patches);
     // Throw sites: a few per quadruple at most (null, bounds and store checks) and the entry's,
     // the quadruples counted in the blocks (the method's running count is kept by hand).
     int n_quads = 0;
@@ -377,13 +424,52 @@ JIT_Result_type set_up(Emission &e)
     ia.BB_tbl = minfo->bb_table;
     ia.bb2code = e.bb2code;
     ia.bpBase = ia.bpNext = e.bp;
+    e.md.bp_end = e.bp + patch_size;
     ia.BB_link = links;
     ia.local_spill_offset = spill;
     e.md.throw_next = throws;
+    e.md.throw_end = throws + n_throw;
     minfo->test_and_throw_anchor = throws;
     if (init_invokeinterface_before_1st_pass(&ia, &e.interf_base, e.interf_local) != 0)
         return JIT_FAIL_RETURN;
     return JIT_SUCCESS_RETURN;
+}
+
+// The one-pass estimate of a method's code: a share per quadruple, more for the quadruples with
+// out-of-line code or code in proportion to something else than their count.
+uint64_t onepass_estimate(const MinfoT *minfo)
+{
+    uint64_t bytes = 45u * static_cast<uint64_t>(minfo->n_code) + 256u;
+    for (int b = 0; b < minfo->n_bb; b++) {
+        const BBattrT *bb = minfo->bb_table[b];
+        for (uint32_t k = 0; bb != nullptr && k < bb->n_code; k++) {
+            int opc = Get_OPC(bb->ca_table[k]);
+            // A monitor's out-of-line slow path comes on top of its quadruple's share.
+            if (opc == OPC_MONITOR || opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT)
+                bytes += 96u;
+            // So does an allocation's.
+            if (opc == OPC_NEW || opc == OPC_NEWARRAY || opc == OPC_ANEWARRAY)
+                bytes += 64u;
+            // So does a type check's class-cache miss stub.
+            if (opc == OPC_CHECKCAST || opc == OPC_INSTANCEOF)
+                bytes += 192u;
+        }
+    }
+    // A switch emits code and a jump table in proportion to its keys, not to its one quadruple;
+    // the table area takes its alignment once.
+    bool tables = false;
+    for_each_switch(minfo, [&](CattrT ca, int n_targets) {
+        bytes += gen_switch_code_bound(ca, n_targets);
+        tables = true;
+    });
+    if (tables)
+        bytes += 32u;
+    // A loop head's thread-switch test and call (any block may be one).
+    if (lumora_threadSwitchRequest != nullptr)
+        bytes += 16u * static_cast<uint64_t>(minfo->n_bb);
+    // Interface calls have their stubs and guess cells beside the estimate.
+    bytes += INTERFACE_STUB_RESERVE * static_cast<uint64_t>(minfo->n_invokeinterf);
+    return bytes;
 }
 
 // The code memory's size: counted by the size pass, or in one-pass mode estimated.
@@ -391,35 +477,21 @@ JIT_Result_type size_pass(Emission &e)
 {
     MinfoT *minfo = e.minfo;
     INSTATTR &ia = e.ia;
-    if (gen_onepass_codegen()) {
-        ia.status |= ONE_PASS_CODEGEN;
-        e.code_length = 45u * static_cast<uint32_t>(minfo->n_code) + 256u;
-        // A monitor's out-of-line slow path comes on top of its quadruple's share.
-        for (int b = 0; b < minfo->n_bb; b++) {
-            BBattrT *bb = minfo->bb_table[b];
-            for (uint32_t k = 0; bb != nullptr && k < bb->n_code; k++) {
-                int opc = Get_OPC(bb->ca_table[k]);
-                if (opc == OPC_MONITOR || opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT)
-                    e.code_length += 96u;
-                // So does an allocation's.
-                if (opc == OPC_NEW || opc == OPC_NEWARRAY || opc == OPC_ANEWARRAY)
-                    e.code_length += 64u;
-                // So does a type check's class-cache miss stub.
-                if (opc == OPC_CHECKCAST || opc == OPC_INSTANCEOF)
-                    e.code_length += 192u;
-            }
+    // A method whose one-pass estimate fell short is measured in its next attempt; one whose
+    // estimate passes what a block of code memory holds is measured at once (its code may well
+    // fit).
+    if (gen_onepass_codegen() && !jit_emission_measured()) {
+        uint64_t estimate = onepass_estimate(minfo);
+        if (estimate + ONEPASS_RESERVE <= jit_code_mem_largest_request()) {
+            ia.status |= ONE_PASS_CODEGEN;
+            e.code_length = static_cast<uint32_t>(estimate);
+            int a = minfo->mb->args_size < 3 ? minfo->mb->args_size : 3;
+            e.glue = 3 * a + 25;
+            // Without a size pass nobody knows which callee-saved registers the body uses.
+            e.md.used_regs = static_cast<uint8_t>(reg_bit[EBX] | reg_bit[ESI] | reg_bit[EDI] | reg_bit[EBP]);
+            minfo->estimate_code_size = e.code_length;
+            return JIT_SUCCESS_RETURN;
         }
-        // A loop head's thread-switch test and call (any block may be one).
-        if (lumora_threadSwitchRequest != nullptr)
-            e.code_length += 16u * static_cast<uint32_t>(minfo->n_bb);
-        int a = minfo->mb->args_size < 3 ? minfo->mb->args_size : 3;
-        e.glue = 3 * a + 25;
-        // Interface calls have their stubs and guess cells beside the estimate.
-        e.code_length += INTERFACE_STUB_RESERVE * static_cast<uint32_t>(minfo->n_invokeinterf);
-        // Without a size pass nobody knows which callee-saved registers the body uses.
-        e.md.used_regs = static_cast<uint8_t>(reg_bit[EBX] | reg_bit[ESI] | reg_bit[EDI] | reg_bit[EBP]);
-        minfo->estimate_code_size = e.code_length;
-        return JIT_SUCCESS_RETURN;
     }
     ia.status |= IS_NO_SCHEDULING;
     ia.status &= ~IS_CS_SCOPE;

@@ -66,7 +66,8 @@ void gen_switch_and_patch(INSTATTR *ia, uintptr_t end, int target_bb, bool absol
 // Whether methods are emitted in one pass into code memory sized by an estimate (the
 // environment variable "LUMORA_ONEPASS_CODEGEN", read by the first emission of the process).
 bool gen_onepass_codegen(void);
-// Whether `bytes` more fit in the code memory of a one-pass emission (always in two passes).
+// Whether `bytes` more fit in the code memory of a one-pass emission (always in two passes);
+// when they do not, the emission is left to be measured again (gen_measure_again).
 bool gen_onepass_room(INSTATTR *ia, uint32_t bytes);
 void gen_bb_linkage(INSTATTR *ia, int end_of_method);
 void JITbackPatch0(INSTATTR *ia, BpatchT *bpBase);

@@ -105,6 +105,10 @@ struct instgenattribute_md {
     int32_t unfolded_low[2];
     // The end of the method's code memory in the write pass (null: not checked).
     CODEPTR code_area_end;
+    // The end of the branch-patch records (null: not checked).
+    BpatchT* bp_end;
+    // The end of the throw-site records (null: not checked).
+    struct test_and_throw* throw_end;
 };
 
 struct instgenattribute {

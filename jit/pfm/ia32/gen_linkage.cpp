@@ -29,7 +29,18 @@ namespace {
 
 CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
 
-BpatchT *next_record(INSTATTR *ia) { return ia->bpNext++; }
+// The next branch-patch record. The driver sizes the table from the method's blocks and switches;
+// a method that asks for more fails its compilation rather than writing past it.
+BpatchT *next_record(INSTATTR *ia)
+{
+    if (ia->md->bp_end != nullptr && ia->bpNext >= ia->md->bp_end) {
+        gen_give_up(ia, "more branches than the code generator's table of branch patches holds");
+        static BpatchT spare;   // only a test's give-up hook comes back here
+        spare = BpatchT{};
+        return &spare;
+    }
+    return ia->bpNext++;
+}
 
 // Emits a jump whose displacement is patched later, into record bp.
 void emit_patched_jump(INSTATTR *ia, BpatchT *bp, int cond)

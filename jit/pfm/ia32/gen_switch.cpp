@@ -30,6 +30,35 @@ constexpr int BISECT_LOOKUPSWITCH = 100;   // below: a compare tree; from here: 
 constexpr int BISECT_LEAF = 10;
 constexpr int HELPER_LOOKUPSWITCH = 1;
 
+// How a switch dispatches (a constant key takes one jump to its target whatever the form).
+enum class dispatch { chain, tree, table, helper };
+
+dispatch tableswitch_dispatch(int64_t cnt) { return cnt <= CHAIN_TABLESWITCH ? dispatch::chain : dispatch::table; }
+
+dispatch lookupswitch_dispatch(int npairs, int32_t low, int32_t high)
+{
+    if (npairs <= CHAIN_LOOKUPSWITCH)
+        return dispatch::chain;
+    int64_t range = int64_t{high} - low + 1;
+    if (int64_t{npairs} * 100 / range >= 67)
+        return dispatch::table;
+    return npairs < BISECT_LOOKUPSWITCH ? dispatch::tree : dispatch::helper;
+}
+
+// The fields a dispatch over `count` keys leaves for its targets' entries: a jump per compare
+// and the default's after each run of compares, the range test of a jump table, a slot per
+// target after the run-time search's call.
+int dispatch_fields(dispatch d, int count)
+{
+    switch (d) {
+    case dispatch::chain:
+    case dispatch::tree: return 2 * count + 4;
+    case dispatch::table: return 1;
+    case dispatch::helper: return count + 1;
+    }
+    return 1;
+}
+
 CODEPTR placeholder() { return reinterpret_cast<CODEPTR>(static_cast<uintptr_t>(JIT_PLACEHOLDER)); }
 
 // The emission position: the size pass counts, the write pass writes.
@@ -59,13 +88,10 @@ struct switch_emission {
     int max_fields;
 };
 
+// Zeroed work memory (cg_wmem_alloc gives the compilation up when there is none).
 void *pool_alloc(INSTATTR *ia, size_t size)
 {
     void *p = cg_wmem_alloc(ia, size);
-    if (p == nullptr) {
-        std::fprintf(stderr, "JIT GENCODE: Out of Memory (3)\n");
-        std::exit(-1);
-    }
     std::memset(p, 0, size);
     return p;
 }
@@ -219,7 +245,7 @@ void switch_by_compares(INSTATTR *ia, OPINFO *key, const switch_keys &keys, bool
     int reg = reg_num[r];
     release_key(ia, key, r);
     REGINFO *at_dispatch = save_register_info(ia);
-    switch_emission s = start_switch(ia, 2 * keys.count + 4);
+    switch_emission s = start_switch(ia, dispatch_fields(tree ? dispatch::tree : dispatch::chain, keys.count));
     if (tree) {
         bisect(s, reg, keys, 0, keys.count - 1);
     } else {
@@ -244,7 +270,7 @@ void switch_by_table(INSTATTR *ia, OPINFO *key, CattrT *cattr, int32_t low, int3
     _free_int_reg(ia, w, 0, 0, 0);
     release_key(ia, key, r);
     REGINFO *at_dispatch = save_register_info(ia);
-    switch_emission s = start_switch(ia, 1);
+    switch_emission s = start_switch(ia, dispatch_fields(dispatch::table, 0));
     compare_key(ia, W, static_cast<int32_t>(span));
     jump_to(s, JMP_AB, 0);
     _gen_move_gr_mem(ia, W, REG_NONE, W, 4, static_cast<int32_t>(JIT_PLACEHOLDER), 4, no_override);
@@ -270,7 +296,7 @@ void switch_by_helper(INSTATTR *ia, OPINFO *key, const switch_keys &keys)
     _free_int_reg(ia, d, 0, 0, 0);
     release_key(ia, key, k);
     REGINFO *at_dispatch = save_register_info(ia);
-    switch_emission s = start_switch(ia, keys.count + 1);
+    switch_emission s = start_switch(ia, dispatch_fields(dispatch::helper, keys.count));
     _gen_call(ia, HELPER_LOOKUPSWITCH);
     for (int i = 0; i <= keys.count; i++) {
         _gen_addr(ia, JIT_PLACEHOLDER);
@@ -290,7 +316,7 @@ int gen_tableswitch(INSTATTR *ia, OPINFO *soperand, CattrT *cattr, int next_dfs)
     switch_keys keys{static_cast<int>(cnt), nullptr, low};
     if (is_op_immediate(soperand))
         switch_on_constant(ia, soperand, keys);
-    else if (cnt <= CHAIN_TABLESWITCH)
+    else if (tableswitch_dispatch(cnt) == dispatch::chain)
         switch_by_compares(ia, soperand, keys, false);
     else
         switch_by_table(ia, soperand, cattr, low, high, DATATABLE_TABLESWITCH);
@@ -307,19 +333,71 @@ int gen_lookupswitch(INSTATTR *ia, OPINFO *soperand, CattrT *cattr, int next_dfs
         switch_on_constant(ia, soperand, keys);
         return 0;
     }
-    if (npairs <= CHAIN_LOOKUPSWITCH) {
-        switch_by_compares(ia, soperand, keys, false);
-        return 0;
+    int32_t low = npairs > 0 ? keys.key(0) : 0, high = npairs > 0 ? keys.key(npairs - 1) : 0;
+    switch (lookupswitch_dispatch(npairs, low, high)) {
+    case dispatch::chain: switch_by_compares(ia, soperand, keys, false); break;
+    case dispatch::table: switch_by_table(ia, soperand, cattr, low, high, DATATABLE_LOOKUPSWITCH); break;
+    case dispatch::tree: switch_by_compares(ia, soperand, keys, true); break;
+    case dispatch::helper: switch_by_helper(ia, soperand, keys); break;
     }
-    int32_t low = keys.key(0), high = keys.key(npairs - 1);
-    int64_t range = int64_t{high} - low + 1;
-    if (int64_t{npairs} * 100 / range >= 67)
-        switch_by_table(ia, soperand, cattr, low, high, DATATABLE_LOOKUPSWITCH);
-    else if (npairs < BISECT_LOOKUPSWITCH)
-        switch_by_compares(ia, soperand, keys, true);
-    else
-        switch_by_helper(ia, soperand, keys);
     return 0;
+}
+
+namespace {
+
+// A switch quadruple's dispatch and its key count (a tableswitch's cases, a lookupswitch's pairs).
+dispatch quad_dispatch(CattrT ca, int64_t *count)
+{
+    if (ca->u.h.idx1 == SWITCH_OP_TABLE) {
+        *count = int64_t{static_cast<int32_t>(static_cast<uint32_t>(ca->ext_attr2))} - ca->e.minval + 1;
+        return tableswitch_dispatch(*count);
+    }
+    int npairs = static_cast<int>(ca->e.ext_attr);
+    const uint8_t *pairs = reinterpret_cast<const uint8_t *>(ca->ext_attr2) + 8;
+    *count = npairs;
+    return lookupswitch_dispatch(npairs, npairs > 0 ? load_be32(pairs) : 0,
+                                 npairs > 0 ? load_be32(pairs + 8 * (npairs - 1)) : 0);
+}
+
+// Bytes of a switch's jump table behind the method's code (what the size pass counts for it).
+uint32_t jump_table_bytes(CattrT ca, int64_t count)
+{
+    if (ca->u.h.idx1 == SWITCH_OP_TABLE)
+        return 4u * static_cast<uint32_t>(count + 1);
+    const uint8_t *pairs = reinterpret_cast<const uint8_t *>(ca->ext_attr2) + 8;
+    int npairs = static_cast<int>(ca->e.ext_attr);
+    uint32_t span = static_cast<uint32_t>(load_be32(pairs + 8 * (npairs - 1))) - static_cast<uint32_t>(load_be32(pairs));
+    return 4u * (span + 1u) + 32u;
+}
+
+}  // namespace
+
+int gen_switch_patch_records(CattrT ca, int n_targets)
+{
+    int64_t count = 0;
+    dispatch d = quad_dispatch(ca, &count);
+    return dispatch_fields(d, d == dispatch::table ? 0 : static_cast<int>(count)) + n_targets;
+}
+
+uint32_t gen_switch_code_bound(CattrT ca, int n_targets)
+{
+    // The key into a register (a load with a 32-bit displacement) and a target's entry: the
+    // moves of a state change (a few registers) and the jump on.
+    constexpr uint32_t KEY = 8, ENTRY = 40;
+    // cmp r, imm32 and jcc rel32; a tree adds a compare and a jump per node and a jump to the
+    // default per leaf.
+    constexpr uint32_t COMPARE = 12, JUMP = 5, TREE_KEY = 2 * COMPARE + 2 * JUMP;
+    int64_t count = 0;
+    dispatch d = quad_dispatch(ca, &count);
+    uint32_t n = static_cast<uint32_t>(count);
+    uint32_t bytes = KEY + ENTRY * static_cast<uint32_t>(n_targets);
+    switch (d) {
+    case dispatch::chain: return bytes + COMPARE * n + JUMP;
+    case dispatch::tree: return bytes + TREE_KEY * n + 2 * JUMP;
+    case dispatch::table: return bytes + 32 + jump_table_bytes(ca, count);
+    case dispatch::helper: return bytes + 15 + 4 * (n + 1);
+    }
+    return bytes;
 }
 
 namespace {
@@ -566,14 +644,13 @@ void gen_datatable(INSTATTR *ia)
     auto *first = static_cast<datatable_data *>(ia->minfo->datatable_anchor);
     if (first == nullptr)
         return;
-    // A one-pass emission sized its memory by an estimate: tables beyond it are not written.
+    // A one-pass emission sized its memory by an estimate: tables beyond it are not written (the
+    // method is measured again).
     uint32_t bytes = 32 + 8 + 4;   // the alignment, and the trailer behind the tables
     for (const datatable_data *d = first; d != nullptr; d = d->next)
         bytes += datatable_bytes(d);
-    if (!gen_onepass_room(ia, bytes)) {
-        gen_give_up(ia, "data tables beyond the one-pass code estimate");
+    if (!gen_onepass_room(ia, bytes))
         return;
-    }
     _make_code_align(ia, 0, 32);
     emit_constants(ia, DATATABLE_DOUBLE);
     emit_constants(ia, DATATABLE_FLOAT);

@@ -14,6 +14,10 @@ struct OPINFO;
 // (0 the default, then the cases in key order). The block ends here. Return 0.
 int gen_tableswitch(INSTATTR *ia, struct OPINFO *soperand, CattrT *cattr, int next_dfs);
 int gen_lookupswitch(INSTATTR *ia, struct OPINFO *soperand, CattrT *cattr, int next_dfs);
+// For the driver's tables, from a switch quadruple with `n_targets` successors: the most
+// branch-patch records its emission takes, and the most bytes of code and jump table it emits.
+int gen_switch_patch_records(CattrT ca, int n_targets);
+uint32_t gen_switch_code_bound(CattrT ca, int n_targets);
 
 // toperand1 := the element `soperand` of the quadruple's constant table (u.h.idx1 elements of
 // `type` at e.ext_attr), read from a copy placed after the method's code. An int table, or a

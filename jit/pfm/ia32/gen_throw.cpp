@@ -1,6 +1,7 @@
 // Throw sites of compiled code: a test and a conditional jump to an out-of-line stub that
 // raises the exception through the run time; athrow; explicit null checks.
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 
 #include "gen_cs_int.h"
@@ -35,6 +36,12 @@ static test_and_throw *new_record(INSTATTR *ia)
 {
     instgenattribute_md *md = ia->md;
     assert(md->throw_next != nullptr && "no throw-site records");
+    // The driver sizes the records from the method's quadruples; a method that asks for more
+    // fails its compilation rather than writing past them.
+    if (md->throw_end != nullptr && md->throw_next >= md->throw_end) {
+        gen_give_up(ia, "more exception checks than the code generator's table of throw sites holds");
+        std::abort();   // only a test's give-up hook comes back
+    }
     test_and_throw *t = md->throw_next++;
     memset(t, 0, sizeof *t);
     t->inlined_frame = inlined_frame_of_code(ia->minfo, current_site_code(ia));

@@ -1,11 +1,13 @@
 // The method's code memory is never written past: a write pass longer than its size pass (here
-// made so by a profiler that starts between the passes) ends the process with the report that
-// names the method before a byte lands beyond the memory, with and without the scheduler. The
-// code memory of these methods ends where an inaccessible page begins, so a write past it
-// would fault instead.
+// made so by a profiler that starts between the passes) gives the compilation up, with a reason
+// that says so, before a byte lands beyond the memory, with and without the scheduler; the
+// process goes on. The code memory of these methods ends where an inaccessible page begins, so a
+// write past it would fault instead.
 #include <sys/mman.h>
 
 #include <cstdint>
+
+#include <gmock/gmock.h>
 
 #include "fake_vm.h"
 #include "jit_link.h"
@@ -125,10 +127,14 @@ TEST_F(CodeRoom, SizePassThatCountsEverythingFitsTheMemory)
 
 TEST_F(CodeRoom, WritePassLongerThanTheSizePassStopsBeforeTheMemoryEnds)
 {
-    const char *report = "Code buffer is not enough at CodeRoom\\.sum\\(II\\)I\\. Allocated=[0-9a-f]+, Needed=[0-9a-f]+";
     for (bool scheduled : {false, true}) {
         std::unique_ptr<QuadMethod> m = hooked();
         profile_between_passes = true;
-        EXPECT_EXIT(emit(*m, scheduled), ::testing::ExitedWithCode(255), report) << scheduled;
+        static CRinfoT request;
+        request = CRinfoT{};
+        EXPECT_FALSE(m->emit(scheduled ? &request : nullptr)) << scheduled;
+        EXPECT_THAT(m->given_up, ::testing::MatchesRegex("code of [0-9]+ bytes or more where the size pass counted [0-9]+"))
+            << scheduled;
+        jit_jvmpi_internal_flags = 0;
     }
 }

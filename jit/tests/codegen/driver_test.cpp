@@ -86,13 +86,23 @@ void *emit(QuadMethod &m, Schedule sched = Schedule::by_build)
     if (!emitted)
         return nullptr;
     EXPECT_EQ(m.result, JIT_SUCCESS_RETURN);
-    if (gen_onepass_codegen()) {
-        // A type check's class-cache miss stub has its own share.
-        uint32_t type_checks = 0;
+    if (gen_onepass_codegen() && !jit_emission_measured()) {
+        // A type check's class-cache miss stub has its own share; a switch's share grows with its
+        // keys (a compare and a jump, or a jump-table slot, at the least 4 bytes a key).
+        uint32_t type_checks = 0, switch_keys = 0;
         for (auto &block : m.code)
-            for (auto &q : block)
+            for (auto &q : block) {
                 type_checks += Get_OPC(q.get()) == OPC_CHECKCAST || Get_OPC(q.get()) == OPC_INSTANCEOF;
-        EXPECT_EQ(m.minfo.estimate_code_size, 45u * static_cast<uint32_t>(m.minfo.n_code) + 256u + 192u * type_checks);
+                if (Get_OPC(q.get()) == OPC_SWITCH)
+                    switch_keys += q->u.h.idx1 == SWITCH_OP_TABLE
+                                       ? static_cast<uint32_t>(static_cast<int32_t>(q->ext_attr2) - q->e.minval + 1)
+                                       : static_cast<uint32_t>(q->e.ext_attr);
+            }
+        uint32_t base = 45u * static_cast<uint32_t>(m.minfo.n_code) + 256u + 192u * type_checks;
+        if (switch_keys == 0)
+            EXPECT_EQ(m.minfo.estimate_code_size, base);
+        else
+            EXPECT_GE(m.minfo.estimate_code_size, base + 4u * switch_keys);
     }
     return gen_last_emitted.entry;
 }
@@ -1091,7 +1101,11 @@ struct SwitchMethod {
                 m->quad(3 + i, OPC_IRETURN, 0, none(), konst(100 + i), none());
         m->minfo.n_jmp_table = 2 * (n + 1) + (n + 1) / 4 + 4;
     }
-    static int target_block(int i, int shared_every) { return 3 + (shared_every > 0 && i % shared_every == 1 ? i - 1 : i); }
+    // shared_every < 0: every case takes case 0's block.
+    static int target_block(int i, int shared_every)
+    {
+        return 3 + (shared_every < 0 ? 0 : shared_every > 0 && i % shared_every == 1 ? i - 1 : i);
+    }
     int32_t model(int32_t k, int shared_every) const
     {
         for (size_t i = 0; i < keys.size(); i++)
@@ -1182,6 +1196,7 @@ TEST(Driver, SwitchFormsDispatchEveryKey)
         {"lookupswitch 10 of 15", sparse10of15, false, 0, false, true, false, -1},
         {"lookupswitch of 40 pairs", spread(40, 11), false, 4, false, true, false, -1},
         {"lookupswitch of 99 pairs", spread(99, 5), false, 0, false, true, false, -1},
+        {"lookupswitch of 99 pairs into one block", spread(99, 6), false, -1, false, true, false, -1},
         {"lookupswitch of 150 pairs", spread(150, 7), false, 5, false, false, true, -1},
     };
     enc_test::Listings listings;
@@ -1268,9 +1283,112 @@ TEST(Driver, ConstantTableLoadReadsTheTableAfterTheCode)
             << k << "\n" << d;
 }
 
-// A jump table far larger than the code of its few targets: two passes place it after the code;
-// a one-pass emission, whose memory follows an estimate from the quadruples, gives up instead of
-// writing beyond it.
+// Five lookupswitches of 99 sparse keys in a row, each case returning from one block per switch
+// and each default going on to the next switch: few blocks, many jumps. The method's count of
+// switch jumps is stale (the optimizers that rebuild blocks leave it so); the emission counts the
+// branch-patch records it needs itself, and every key reaches its target.
+TEST(Driver, ChainOfLargeSwitchesIntoFewBlocks)
+{
+    const int n_switch = 5, n = 99;
+    QuadMethod m(1, 1, 2 * n_switch + 1);
+    std::vector<std::vector<uint8_t>> pairs(n_switch);
+    std::vector<std::vector<int32_t>> keys;
+    for (int s = 0; s < n_switch; s++) {
+        keys.push_back(spread(n, 17 + s));
+        for (int32_t word : {0, n})
+            SwitchMethod::put_be32(pairs[s], word);
+        for (int32_t key : keys[s]) {
+            SwitchMethod::put_be32(pairs[s], key);
+            SwitchMethod::put_be32(pairs[s], 0);
+        }
+        // block 1 + s the switch, block 1 + n_switch + s its cases' return, the last block the
+        // last default's return
+        int b = 1 + s;
+        codeattribute &sw = m.quad(b, OPC_SWITCH, SWITCH_OP_LOOKUP, none(), local(0), none());
+        sw.e.ext_attr = static_cast<uintptr_t>(n);
+        sw.ext_attr2 = reinterpret_cast<uintptr_t>(pairs[s].data());
+        std::vector<BBidxT> succ = {static_cast<BBidxT>(b + 1 == 1 + n_switch ? 1 + 2 * n_switch : b + 1)};
+        for (int i = 0; i < n; i++)
+            succ.push_back(static_cast<BBidxT>(1 + n_switch + s));
+        m.edges(b, succ);
+        m.quad(1 + n_switch + s, OPC_IRETURN, 0, none(), konst(100 + s), none());
+    }
+    m.quad(1 + 2 * n_switch, OPC_IRETURN, 0, none(), konst(-1), none());
+    m.minfo.n_jmp_table = 0;
+    void *entry = emit(m);
+    ASSERT_NE(entry, nullptr) << given_up;
+    auto model = [&](int32_t k) {
+        for (int s = 0; s < n_switch; s++)
+            if (std::find(keys[s].begin(), keys[s].end(), k) != keys[s].end())
+                return 100 + s;
+        return -1;
+    };
+    for (int s = 0; s < n_switch; s++)
+        for (int32_t k : keys[s])
+            for (int32_t dk : {-1, 0, 1}) {
+                int32_t key = static_cast<int32_t>(static_cast<uint32_t>(k) + static_cast<uint32_t>(dk));
+                ASSERT_EQ(call(entry, {key}), model(key)) << "key " << key;
+            }
+}
+
+// A one-pass emission whose estimate falls short (here the method's quadruple count says one)
+// stops before its code passes the memory and asks for the method to be measured: its next
+// attempt, with a size pass, compiles it. Two passes never ask.
+TEST(Driver, OnePassEstimateThatFallsShortIsMeasuredAgain)
+{
+    // int f(int a) { int b = a; b += a; ... (120 times); return b; }: 121 a
+    auto method = [] {
+        auto m = std::make_unique<QuadMethod>(1, 2, 1);
+        m->quad(1, OPC_IOP2, OPB_ADD, local(1), local(0), konst(0));
+        for (int i = 0; i < 120; i++)
+            m->quad(1, OPC_IOP2, OPB_ADD, local(1), local(1), local(0));
+        m->quad(1, OPC_IRETURN, 0, none(), local(1), none());
+        m->finish();
+        m->minfo.n_code = 1;
+        return m;
+    };
+    static std::jmp_buf env;
+    static uint32_t needed;
+    static uint32_t estimate;
+    needed = estimate = 0;
+    auto saved = gen_measure_again;
+    auto saved_give_up = gen_give_up;   // the emission's own hook, which the jump below passes by
+    gen_measure_again = [](INSTATTR *ia, uint32_t n) {
+        needed = n;
+        estimate = ia->minfo->estimate_code_size;
+        std::longjmp(env, 1);
+    };
+    std::unique_ptr<QuadMethod> first = method();
+    void *entry = nullptr;
+    if (setjmp(env) == 0)
+        entry = emit(*first);
+    gen_measure_again = saved;
+    gen_give_up = saved_give_up;
+    if (!gen_onepass_codegen()) {
+        ASSERT_NE(entry, nullptr) << given_up;
+        EXPECT_EQ(needed, 0u);
+        EXPECT_EQ(call(entry, {3}), 3 * 121);
+        return;
+    }
+    EXPECT_EQ(entry, nullptr);
+    EXPECT_EQ(estimate, 45u + 256u);
+    EXPECT_GT(needed, estimate);
+    // The attempt that measures its code: the compile record says so.
+    jit_ee_tmp_ext_t rec{};
+    rec.measure_code = 1;
+    JITEE *jee = EE2JITEE(lumora_EE());
+    rec.save = jee->privateInfo;
+    jee->privateInfo = &rec;
+    std::unique_ptr<QuadMethod> second = method();
+    entry = emit(*second);
+    jee->privateInfo = rec.save;
+    ASSERT_NE(entry, nullptr) << given_up;
+    EXPECT_EQ(call(entry, {3}), 3 * 121);
+    EXPECT_EQ(call(entry, {-5}), -5 * 121);
+}
+
+// A jump table far larger than the code of its few targets: two passes place it after the code,
+// and a one-pass emission counts the table in its estimate.
 TEST(Driver, LargeJumpTableOfFewTargets)
 {
     // int f(int k) { switch (k) { case 0 … 3999: return k even ? 100 : 101; default: return -1; } }
@@ -1288,11 +1406,6 @@ TEST(Driver, LargeJumpTableOfFewTargets)
     m.quad(4, OPC_IRETURN, 0, none(), konst(101), none());
     m.minfo.n_jmp_table = 2 * (n + 1) + (n + 1) / 4 + 4;
     void *entry = emit(m);
-    if (gen_onepass_codegen()) {
-        EXPECT_EQ(entry, nullptr);
-        EXPECT_EQ(given_up, "data tables beyond the one-pass code estimate");
-        return;
-    }
     ASSERT_NE(entry, nullptr) << given_up;
     for (int32_t k : {INT_MIN, -1, 0, 1, 2, 1999, 3998, 3999, 4000, INT_MAX})
         ASSERT_EQ(call(entry, {k}), k < 0 || k >= n ? -1 : 100 + (k & 1)) << k;

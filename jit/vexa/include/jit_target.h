@@ -39,7 +39,8 @@ extern void (*gen_measure_again)(INSTATTR *ia, uint32_t needed);
 void register_bytecode_position(INSTATTR *inst_attr, int32_t bcpos, CODEPTR cp);
 
 // Before `n` bytes are written at `at`: in the write pass a write that would pass the end of the
-// method's code memory ends the process with the "Code buffer is not enough" report instead.
+// method's code memory leaves the emission instead (gen_measure_again in one pass, gen_give_up
+// when the size pass counted short).
 void gen_code_room(INSTATTR *ia, CODEPTR at, uint32_t n);
 
 // The moves of the register manager between its registers, locals and immediates (integer

@@ -643,9 +643,9 @@ static emit_result emission_section(MinfoT *minfo, ExecEnv *ee, size_t first, si
         lumora_sysMonitorEnter(ee->sys_thr, lumora_cha_lock);
     rec->c_env = &env;
     emit_result r = EMIT_OK;
-    if (setjmp(env) != 0) {
+    if (int v = setjmp(env); v != 0) {
         UnRegistCodeInfo(minfo);
-        r = EMIT_FAILED;
+        r = v == JIT_EXIT_MEASURE_AGAIN ? EMIT_RETRY_SAME_LEVEL : EMIT_FAILED;
     } else {
         for (size_t step = first; step < n_steps; step++) {
             const jit_stage *s = &jit_pipeline[step];
