@@ -340,6 +340,7 @@ bool_t dopt_generate_info(DoptT *d)
         term->fwd_entry = nullptr;
     }
     term->n_bwd_entry = (int32_t)j;
+    m->terminal_pred_size = (int32_t)j;
     term->n_fwd_entry = 0;
 
     m->n_loops = 0;

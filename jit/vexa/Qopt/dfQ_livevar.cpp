@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "dfQ_util.h"
+#include "jit_hist.h"
 #include "jit_options.h"
 #include "jit_quad.h"
 #include "jit_wmem.h"
@@ -494,8 +495,17 @@ int dataflow_Q_livevar(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
         jit_dataflow_close_room(dfa_attr);
         return 1;
     };
-    if (!Alloc_DataFlow(minfo, dfa_attr, flow, minfo->n_bb, &eqn))
+    if (!Alloc_DataFlow(minfo, dfa_attr, flow, minfo->n_bb, &eqn)) {
+        // The method's blocks times its locals pass what the sets may take: the compilation
+        // fails, and the history says what the method holds.
+        if (eqn.n_local > BITVEC_BASEBITS && (int64_t)NBASES_NBITS(eqn.n_local) * minfo->n_bb > DATAFLOW_MAX_BASES) {
+            char what[120];
+            std::snprintf(what, sizeof what, "live variables of %d blocks and %d locals, more than the data-flow sets hold",
+                          minfo->n_bb, (int)minfo->nlocals);
+            jit_history_gave_up(minfo->mb, what);
+        }
         return fail();
+    }
     if (minfo->n_exception_handler_entry != 0 || minfo->n_jsr_entry >= 1) {
         if (!CreateExceptionalUSEInfo(minfo, dfa_attr, flow, minfo->n_bb, &eqn))
             return fail();

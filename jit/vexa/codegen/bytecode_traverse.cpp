@@ -307,7 +307,7 @@ void change_noret_jsr_forward_entry(MinfoT *minfo)
             continue;
         minfo->bb_table[bb->fwd_entry[0]]->n_bwd_entry--;
         bb->fwd_entry[0] = minfo->n_bb - 1;
-        term->fwd_entry[term->n_bwd_entry++] = b;
+        jit_add_terminal_pred(minfo, term->fwd_entry, &term->n_bwd_entry, b);
     }
 }
 
@@ -413,6 +413,7 @@ JIT_Result_type JITTraverseByteCode(MinfoT *minfo, ExecEnv *ee, int32_t inline_a
         assert(terminal_link_table != nullptr && "terminal_link_table != NULL");
     }
     term->fwd_entry = terminal_link_table;
+    minfo->terminal_pred_size = n_links;
 
     codeposT *pc2bb = generate_pc2bb_table(minfo, misinfo, 1, ai->_wsid);
     int32_t n_jsr_body = 0, n_term = 0, n_inc_maxstack = 0;

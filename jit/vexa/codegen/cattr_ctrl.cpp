@@ -43,7 +43,7 @@ void terminal(CattrGenT *g)
     bb->fwd_entry = static_cast<BBidxT *>(jit_wmem_alloc(TRUE, g->minfo->wsid, sizeof(BBidxT)));
     assert(bb->fwd_entry != nullptr && "fwdentry_bbattr (bbattr) != NULL");
     bb->fwd_entry[0] = g->term_bb_index;
-    g->terminal_link_table[(*g->n_terminal_link)++] = bb->bb_id;
+    jit_add_terminal_pred(g->minfo, g->terminal_link_table, g->n_terminal_link, bb->bb_id);
 }
 
 void one_successor(CattrGenT *g, int32_t b)

@@ -3,6 +3,7 @@
 // are searched first; handler regions after the main body in the order of their nesting;
 // subroutine bodies in lists of their own; then the removal of blocks, subroutines and handlers
 // that nothing reaches.
+#include <vector>
 #include <cassert>
 #include <cstring>
 
@@ -163,6 +164,7 @@ struct nest_state {
     BitvectorT visit;
     BitvectorT reg_bb;   // subroutines registered, by first block
     BitvectorT reg_eh;   // exception-table entries registered
+    int32_t *work;       // the blocks one node's search reaches (n_bb entries, reused)
 };
 
 BBtreeT *new_node(MinfoT *minfo, BBattrT *bb, PathKind kind)
@@ -191,11 +193,13 @@ void register_handler(nest_state &st, BBtreeT *node, uint32_t e)
     put_leaf_to_tree(node, new_node(minfo, minfo->bb_table[h], handler));
 }
 
-void traverse_children(nest_state &st, BBtreeT *node, bool_t is_root)
+// The blocks a node's entry reaches within its own nesting level, and the handlers and subroutines
+// they enter, hung on the node as its children.
+void find_children(nest_state &st, BBtreeT *node, bool_t is_root)
 {
     MinfoT *minfo = st.minfo;
     int32_t term = minfo->n_bb - 1;
-    int32_t *work = static_cast<int32_t *>(jit_wmem_alloc(TRUE, minfo->wsid_local, (size_t)minfo->n_bb * 4));
+    int32_t *work = st.work;
     int32_t n = new_dfs_search(minfo, node->bbattr->bb_id, term, st.visit, minfo->n_bb, work, nullptr, st.stack,
                                preorder, countup);
     if (is_root && has_tp(minfo)) {
@@ -230,12 +234,35 @@ void traverse_children(nest_state &st, BBtreeT *node, bool_t is_root)
             }
         }
     }
-    for (BBtreeT *c = node->child; c != nullptr; c = c->next)
-        traverse_children(st, c, FALSE);
-    if (is_root)
-        return;
-    int32_t id = node->bbattr->bb_id;
-    st.ldinfo->bb0fwd[--st.ldinfo->bb0fwdsize] = node->kind == jsr ? -id : id;
+}
+
+// The nesting tree from the root: each node's children found, then walked, then the node's entry
+// listed (the root's excepted). Handlers nest as deep as the try regions: the walk keeps its own
+// stack.
+void traverse_children(nest_state &st, BBtreeT *root)
+{
+    struct Walked {
+        BBtreeT *node;
+        BBtreeT *next;   // the child to walk next
+    };
+    std::vector<Walked> walk;
+    find_children(st, root, TRUE);
+    walk.push_back({root, root->child});
+    while (!walk.empty()) {
+        Walked &top = walk.back();
+        if (BBtreeT *c = top.next) {
+            top.next = c->next;
+            find_children(st, c, FALSE);
+            walk.push_back({c, c->child});
+            continue;
+        }
+        BBtreeT *node = top.node;
+        walk.pop_back();
+        if (walk.empty())
+            return;   // the root
+        int32_t id = node->bbattr->bb_id;
+        st.ldinfo->bb0fwd[--st.ldinfo->bb0fwdsize] = node->kind == jsr ? -id : id;
+    }
 }
 
 int *generate_ehandler_nestinfo(MinfoT *minfo, DFSinfoT *ldinfo, dfs_search_stack_t *search_stack, BitvectorT visit,
@@ -251,13 +278,14 @@ int *generate_ehandler_nestinfo(MinfoT *minfo, DFSinfoT *ldinfo, dfs_search_stac
     }
     memset(visit, 0, BV_NWORDS(minfo->n_bb) * 4);
     nest_state st{minfo, ldinfo, search_stack, visit, new_bv(minfo->wsid_local, minfo->n_bb),
-                  new_bv(minfo->wsid_local, minfo->n_exception_handler_entry > 0 ? minfo->n_exception_handler_entry : 1)};
+                  new_bv(minfo->wsid_local, minfo->n_exception_handler_entry > 0 ? minfo->n_exception_handler_entry : 1),
+                  static_cast<int32_t *>(jit_wmem_alloc(TRUE, minfo->wsid_local, (size_t)minfo->n_bb * 4))};
     BBtreeT *root = new_node(minfo, minfo->bb_table[bb0->fwd_entry[0]], ordinary);
     BV_SET(st.reg_bb, (uint32_t)bb0->fwd_entry[0]);
     ldinfo->exception_nest = root;
     ldinfo->bb0fwd = list;
     ldinfo->bb0fwdsize = fill_end;
-    traverse_children(st, root, TRUE);
+    traverse_children(st, root);
     list[--ldinfo->bb0fwdsize] = bb0->fwd_entry[0];
     *bb0fwdsizeret = fill_end - ldinfo->bb0fwdsize;
     return &list[ldinfo->bb0fwdsize];

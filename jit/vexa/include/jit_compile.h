@@ -413,6 +413,7 @@ typedef struct methodinformation {
     DFA_ATTR_TYPE *dfa_attr;                     // 112
     BitvectorT _updated_args;                    // 113
     void *codebuf_memtop;                        // 114
+    int32_t terminal_pred_size;                  // room of the pseudo terminal's predecessor list
 } methodinformation, MinfoT;
 
 // method_attrib bits.

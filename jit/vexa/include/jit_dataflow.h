@@ -148,6 +148,8 @@ DataFlow *jit_dataflow_flow_records(MinfoT *minfo, DataFlow (&on_stack)[64]);
 // Allocation of the per-block sets in the room (FALSE: over the limits, or no memory).
 bool_t Alloc_DataFlow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, int n_flow, FlowEqn *eqn);
 bool_t ALLOC_ALL_BITVECS_FLOW(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, int n_flow, int nbits);
+// The most 64-bit bases one kind of set of all blocks takes (ALLOC_ALL_BITVECS_FLOW refuses more).
+constexpr int64_t DATAFLOW_MAX_BASES = 16384;
 bool_t Alloc_DataFlow_R(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, int n_flow, FlowEqn *eqn);
 bool_t ALLOC_SOME_VARREFS_FLOW(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, int n_flow, int nbits);
 bool_t Alloc_DataFlow_I(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, int n_flow, FlowEqn *eqn,

@@ -52,6 +52,7 @@ void table_expansion(MinfoT *minfo, int32_t n_inc_bb, int32_t n_inc_exception_ta
         if (term->n_bwd_entry > 0)
             memcpy(t, term->fwd_entry, (size_t)term->n_bwd_entry * sizeof(BBidxT));
         term->fwd_entry = t;
+        minfo->terminal_pred_size = term->n_bwd_entry + n_inc_terminal;
     }
     if (n_inc_in_loop) {
         for (int32_t i = 0; i < minfo->n_loops; i++) {

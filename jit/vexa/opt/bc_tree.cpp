@@ -27,7 +27,12 @@ struct TREE_INFO {
     int top_index;                         // a local whose reads are reported (-1: none)
     uint32_t tinfo_attr;
     variable_reference_chain *ud_chain;    // the use-definition chain of that read
+    int depth;                             // of the subtree being built
 };
+
+// A tree deeper than this is not built (the instruction stays): the build and the walks over the
+// tree recurse once a level, and an expression may be as long as its method.
+constexpr int TREE_DEPTH_LIMIT = 256;
 
 constexpr uint32_t TINFO_KEEP = 0x1;        // some node must stay
 constexpr uint32_t TINFO_READS_TOP = 0x2;   // the tree reads top_index
@@ -298,9 +303,24 @@ void release_proven(MinfoT *minfo, TREE *node)
     }
 }
 
+int create_subtree(MinfoT *minfo, TREE_INFO *tinfo, TREE *parent, int pos, int from);
+
 // The subtree of operand `pos` of `parent`, whose last instruction lies at or before slot
-// `from`; answers the slot of its first instruction, -1 when it cannot be built.
+// `from`; answers the slot of its first instruction, -1 when it cannot be built (or lies deeper
+// than the limit).
 int create_tree(MinfoT *minfo, TREE_INFO *tinfo, TREE *parent, int pos, int from)
+{
+    if (tinfo->depth >= TREE_DEPTH_LIMIT) {
+        tinfo->tinfo_attr |= TINFO_BROKEN;
+        return -1;
+    }
+    tinfo->depth++;
+    int first = create_subtree(minfo, tinfo, parent, pos, from);
+    tinfo->depth--;
+    return first;
+}
+
+int create_subtree(MinfoT *minfo, TREE_INFO *tinfo, TREE *parent, int pos, int from)
 {
     BBattrT *bb = parent->BB;
     int i = from;
@@ -475,7 +495,7 @@ bool_t Delete_BytecodeTree(MinfoT *minfo, int32_t bbidx, int32_t codeidx, bool_t
     root->args = alloc_nargs(minfo, nargs);
     if (root->args == nullptr)
         return FALSE;
-    TREE_INFO tinfo = {-1, 0, nullptr};
+    TREE_INFO tinfo = {-1, 0, nullptr, 0};
     int first = codeidx;
     for (int k = 0; k < root->nargs && !(tinfo.tinfo_attr & TINFO_BROKEN); k++) {
         first = create_tree(minfo, &tinfo, root, k, first - 1);

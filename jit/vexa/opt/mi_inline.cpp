@@ -380,5 +380,5 @@ void terminate_fwd_link_for_no_returned_invoke(MIainfoT *ai, BBattrT *bb, MIilis
     minfo->bb_table[bb->fwd_entry[0]]->n_bwd_entry--;
     BBattrT *term = ai->_terminal_bb;
     bb->fwd_entry[0] = term->bb_id;
-    term->fwd_entry[term->n_bwd_entry++] = bb->bb_id;
+    jit_add_terminal_pred(minfo, term->fwd_entry, &term->n_bwd_entry, bb->bb_id);
 }

@@ -307,7 +307,7 @@ static bool_t alloc_filled(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, T **set, int 
 bool_t ALLOC_ALL_BITVECS_FLOW(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, DataFlow *flow, int n_flow, int nbits)
 {
     int nbases = NBASES_NBITS(nbits);
-    if ((int64_t)nbases * n_flow > 16384)
+    if ((int64_t)nbases * n_flow > DATAFLOW_MAX_BASES)
         return FALSE;
     for (int o = 0; o < n_flow; o++) {
         DataFlow &f = flow[o];

@@ -389,40 +389,84 @@ void path_reordering(MinfoT *m)
     m->dfs_list = list;
 }
 
-// Whether every path from the block reaches a method return without passing a join; the
-// answer is kept in the block.
-bool_t BB_return_without_merge(MinfoT *m, int32_t bbidx, bool_t allow_merge)
+namespace {
+
+void keep_return_answer(BBattrT *bb, bool answer)
 {
-    BBattrT *bb = m->bb_table[bbidx];
-    if (bb->attr & BBATTR_RETURN_DECIDED)
-        return (bb->ext_attr & BBEXT_REACHES_RETURN) != 0;
-    if (bbidx <= 0 || bbidx >= m->n_bb - 1 || !reachable_with_code(bb))
-        return FALSE;
-    CattrT last = bb->ca_table[bb->n_code - 1];
-    uint32_t opc = Get_OPC(last);
-    bool_t answer;
-    if ((opc >= OPC_IRETURN && opc <= OPC_ARETURN) || (opc == OPC_OTHER && Get_OTHERS_OP(last) == OTHERS_OP_RETURN)) {
-        answer = TRUE;
-    } else if ((bb->n_bwd_entry != 1 && !allow_merge) || opc == OPC_ATHROW || opc == OPC_JSR ||
-               (opc == OPC_OTHER && Get_OTHERS_OP(last) == OTHERS_OP_RET)) {
-        answer = FALSE;
-    } else {
-        // the block is decided while its successors are asked: a cycle answers no
-        bb->attr |= BBATTR_RETURN_DECIDED;
-        bb->ext_attr &= ~BBEXT_REACHES_RETURN;
-        answer = bb->n_fwd_entry > 0 ? TRUE : FALSE;
-        int32_t n = (bb->ext_attr & BBEXT_FOLLOWS_FIRST_SUCCESSOR) ? 1 : bb->n_fwd_entry;
-        for (int32_t s = 0; s < n && answer; s++) {
-            int32_t succ = bb->fwd_entry[s] < 0 ? -bb->fwd_entry[s] : bb->fwd_entry[s];
-            answer = BB_return_without_merge(m, succ, FALSE);
-        }
-    }
     bb->attr |= BBATTR_RETURN_DECIDED;
     if (answer)
         bb->ext_attr |= BBEXT_REACHES_RETURN;
     else
         bb->ext_attr &= ~BBEXT_REACHES_RETURN;
-    return answer;
+}
+
+// The return walk's answer for a block that needs no successor asked (kept in the block when
+// it is decided here), or -1 for a block whose successors decide.
+int return_answer_at(MinfoT *m, int32_t bbidx, bool_t allow_merge)
+{
+    BBattrT *bb = m->bb_table[bbidx];
+    if (bb->attr & BBATTR_RETURN_DECIDED)
+        return (bb->ext_attr & BBEXT_REACHES_RETURN) != 0;
+    if (bbidx <= 0 || bbidx >= m->n_bb - 1 || !reachable_with_code(bb))
+        return 0;
+    CattrT last = bb->ca_table[bb->n_code - 1];
+    uint32_t opc = Get_OPC(last);
+    if ((opc >= OPC_IRETURN && opc <= OPC_ARETURN) || (opc == OPC_OTHER && Get_OTHERS_OP(last) == OTHERS_OP_RETURN)) {
+        keep_return_answer(bb, true);
+        return 1;
+    }
+    if ((bb->n_bwd_entry != 1 && !allow_merge) || opc == OPC_ATHROW || opc == OPC_JSR ||
+        (opc == OPC_OTHER && Get_OTHERS_OP(last) == OTHERS_OP_RET)) {
+        keep_return_answer(bb, false);
+        return 0;
+    }
+    return -1;
+}
+
+} // namespace
+
+// Whether every path from the block reaches a method return without passing a join; the
+// answer is kept in the block. A chain of single-entry blocks may be as long as the method:
+// the walk keeps its own stack.
+bool_t BB_return_without_merge(MinfoT *m, int32_t bbidx, bool_t allow_merge)
+{
+    int first = return_answer_at(m, bbidx, allow_merge);
+    if (first >= 0)
+        return first ? TRUE : FALSE;
+    struct Asked {
+        int32_t bb;
+        int32_t next;   // the successor to ask next
+        bool answer;    // so far
+    };
+    std::vector<Asked> walk;
+    auto open = [&](int32_t b) {
+        // the block is decided while its successors are asked: a cycle answers no
+        BBattrT *bb = m->bb_table[b];
+        keep_return_answer(bb, false);
+        walk.push_back({b, 0, bb->n_fwd_entry > 0});
+    };
+    open(bbidx);
+    for (;;) {
+        Asked &top = walk.back();
+        BBattrT *bb = m->bb_table[top.bb];
+        int32_t n = (bb->ext_attr & BBEXT_FOLLOWS_FIRST_SUCCESSOR) ? 1 : bb->n_fwd_entry;
+        if (top.answer && top.next < n) {
+            int32_t succ = bb->fwd_entry[top.next] < 0 ? -bb->fwd_entry[top.next] : bb->fwd_entry[top.next];
+            top.next++;
+            int a = return_answer_at(m, succ, FALSE);
+            if (a >= 0)
+                top.answer = a != 0;
+            else
+                open(succ);
+            continue;
+        }
+        bool answer = top.answer;
+        keep_return_answer(bb, answer);
+        walk.pop_back();
+        if (walk.empty())
+            return answer ? TRUE : FALSE;
+        walk.back().answer = answer;
+    }
 }
 
 void JIT_fast_compile_method_free_workspace(MinfoT *mip)
