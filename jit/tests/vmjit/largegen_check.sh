@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Large methods compiled under the option matrix, against the host's Java runtime:
+#   largegen_check.sh "[EMULATOR] VMRUN" HOST_JAVA JAVAC "MODES" "SHAPE:SIZE[:SEED][@MODE,...]..."
+# For each shape and size, largegen/LargeGen.java writes vj.Large, whose method big is that shape
+# grown to that size (its constants drawn from SEED, by default one of the shape and size; the
+# program's header names it, so a failure replays); it is compiled with JAVAC and run by the host's
+# runtime (the reference) and by VMRUN in each mode (MODES, or the modes listed after the case's @):
+#   dflt0    the default options, every method compiled at its first call
+#   full0    NMMI2JIT, first call
+#   dxfer    NDOPT_SCHEDULE;NCOLORQUAD, third call, loops moved into compiled code after two jumps
+#   nall     NALL, first call
+#   onepass  the default options, first call, code emitted in one pass (LUMORA_ONEPASS_CODEGEN)
+# Every run gives the reference's standard output, standard error and exit status, and its
+# compile history shows big compiled, or given up with the reason the compiler names; a run
+# prints one line, "SHAPE SIZE MODE: compiled" or "SHAPE SIZE MODE: gave up: REASON" (with
+# "(measured again)" when a one-pass estimate fell short and the method was compiled again).
+# Methods of the class library stay interpreted (SKIP) unless LARGEGEN_LIBRARY=1. By hand, the
+# sizes at which each shape starts to give up:
+#   largegen_check.sh build/bin/vmrun build/tools/hostjava javac "dflt0 nall" "trynest:100 trynest:1000"
+#   largegen_check.sh build/bin/vmrun_g build/tools/hostjava javac "dflt0 dxfer" "straight:2000:7 far:800:3"
+#   java jit/tests/vmjit/largegen/LargeGen.java        (lists the shapes)
+vm=$1 java=$2 javac=$3 modes=$4 cases=$5
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/largegen.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+skip='SKIP(quiet){java/*}{*}{sun/*}{*}{jdk/*}{*}{com/*}{*}'
+[ "${LARGEGEN_LIBRARY:-0}" = 1 ] && skip=
+
+run() { # run <tag> <command...>: output in $tmp/<tag>.out/.err/.rc
+    local tag=$1
+    shift
+    # shellcheck disable=SC2068 # the emulator and the runner are separate words
+    timeout -k 5 600 $@ >"$tmp/$tag.out" 2>"$tmp/$tag.err" </dev/null
+    echo $? >"$tmp/$tag.rc"
+}
+
+same() { # same <tag> <what>: the run against the reference
+    local s
+    for s in out err rc; do
+        if ! cmp -s "$tmp/ref.$s" "$tmp/$1.$s"; then
+            diff -u --label reference --label "$1" "$tmp/ref.$s" "$tmp/$1.$s" | head -30
+            fail "$2: standard ${s/rc/exit status} differs from the reference"
+        fi
+    done
+}
+
+# The option string of a mode, with the library kept interpreted.
+with_skip() { # with_skip <options or empty>
+    if [ -z "$skip" ]; then printf '%s' "$1"; elif [ -z "$1" ]; then printf '%s' "NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD;$skip"; else printf '%s;%s' "$1" "$skip"; fi
+}
+
+# big's fate in a compile history: compiled (a line with its code address) or the reasons given.
+fate() { # fate <history>
+    awk -F'\t' '
+        /^Measured again\t[{]vj\/Large[}][{]big/ { again = 1 }
+        /^Gave up\t[{]vj\/Large[}][{]big/ { sub(/^[{]vj\/Large[}][{]big[^}]*[}] ?/, "", $2); reason = $2 }
+        /^0x[0-9a-f]+ [ F]\t[{]vj\/Large[}][{]big[}]/ { if ($1 !~ /^0x00000000/) ok = 1; else failed = 1 }
+        END {
+            m = again ? " (measured again)" : ""
+            if (ok) print "compiled" m
+            else if (failed) print "gave up: " (reason != "" ? reason : "(no reason)") m
+            else print "not compiled"
+        }' "$1"
+}
+
+for c in $cases; do
+    these=$modes
+    case $c in *@*) these=${c#*@}; these=${these//,/ }; c=${c%@*} ;; esac
+    shape=${c%%:*} size=${c#*:} seed=
+    case $size in *:*) seed=${size#*:}; size=${size%%:*} ;; esac
+    what="$shape $size${seed:+ seed $seed}"
+    rm -rf "$tmp/src" "$tmp/classes"
+    mkdir -p "$tmp/src/vj" "$tmp/classes"
+    # shellcheck disable=SC2086 # no seed: no argument
+    "$java" "$here/largegen/LargeGen.java" "$shape" "$size" $seed >"$tmp/src/vj/Large.java" </dev/null ||
+        fail "$what: the generator failed"
+    "$javac" -J-Xss64m --release 8 -nowarn -d "$tmp/classes" "$tmp/src/vj/Large.java" >"$tmp/javac.txt" 2>&1 ||
+        { head -5 "$tmp/javac.txt"; fail "$what: javac failed"; }
+    run ref "$java" -cp "$tmp/classes" vj.Large
+    for mode in $these; do
+        unset LUMORA_COMPILEOPT VARDEN_TRANSFER_THRESHOLD LUMORA_ONEPASS_CODEGEN
+        export VARDEN_MIXED_MODE_THRESHOLD=0
+        case $mode in
+        dflt0) o=$(with_skip "") ;;
+        full0) o=$(with_skip NMMI2JIT) ;;
+        dxfer) o=$(with_skip "NDOPT_SCHEDULE;NCOLORQUAD"); export VARDEN_MIXED_MODE_THRESHOLD=2 VARDEN_TRANSFER_THRESHOLD=2 ;;
+        nall) o=$(with_skip NALL) ;;
+        onepass) o=$(with_skip ""); export LUMORA_ONEPASS_CODEGEN=1 ;;
+        *) fail "unknown mode $mode" ;;
+        esac
+        [ -z "$o" ] || export LUMORA_COMPILEOPT="$o"
+        LUMORA_COMPILING="$tmp/history.txt" run jit $vm -cp "$tmp/classes" vj.Large
+        same jit "$what $mode"
+        f=$(fate "$tmp/history.txt")
+        case $f in
+        "not compiled"|*"(no reason)"*|*"left the attempt"*|*" failed") grep -F '{vj/Large}{big' "$tmp/history.txt" | head; fail "$what $mode: $f" ;;
+        esac
+        echo "$what $mode: $f"
+    done
+done
