@@ -28,6 +28,7 @@
 #include "jit_runtime.h"
 #include "jit_vm.h"
 #include "inst_sched.h"
+#include "x87_stack.h"
 
 extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
 

@@ -35,6 +35,7 @@
 #include "jit_stack.h"
 #include "lumora_services.h"
 #include "mi_arraycopy_md.h"
+#include "x87_stack.h"
 
 using namespace gen_driver_local;
 
@@ -974,6 +975,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             gen_give_up(ia, "a block entered without a known stack pointer");
         bb->cumulative_native_code_size = ia->native_code_size;
         BB_reg_initialize(ia, b);
+        x87_check_model(ia, "at a block's head");
         init_search_reg(ia);
         x87_block_start(ia);
         // Entering a try region, or leaving one: the frame's try-region word follows, or,
@@ -1004,6 +1006,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             if (!gen_inline_math_call(ia, slot))
                 dispatch(ia, b, slot, next_slot, next);
             x87_after_quadruple(ia, slot);
+            x87_check_model(ia, "after a quadruple");
             if (closed || (site_waits && ia->md->cha_site_first == nullptr)) {
                 site_waits = false;
                 open_window(ia);

@@ -21,6 +21,7 @@
 #include "jit_runtime.h"
 #include "jit_vm.h"
 #include "lumora_services.h"
+#include "x87_stack.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "jit_resolve.h"
 #include "jit_runtime.h"
 #include "jit_wmem.h"
+#include "x87_stack.h"
 
 namespace {
 
@@ -420,7 +421,7 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_h
     assert(n == callee->args_size && "argument words of the callee");
     if (n > 0 && !ia->spset)
         gen_give_up(ia, "invocation without its argument copies");
-    if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom)
+    if (!x87_empty(ia))
         gen_give_up(ia, "x87 values held across a call");
     if (is_virtual || is_interface) {
         if (n == 0)
@@ -465,8 +466,7 @@ void set_return_register(INSTATTR *ia, int opc, OPINFO *toperand, OPINFO *topera
         _assoc_int_oprnd(ia, toperand_hi, 1, 0, 0);   // EDX
     if (opc == OPC_FINVOKE || opc == OPC_DINVOKE) {
         // The result is in st(0): stored into its local, or dropped.
-        int treg = ia->hw_fp_stack_top;
-        ia->hw_fp_stack_top++;
+        int treg = x87_push_claimed(ia, opc == OPC_DINVOKE);
         gen_store_fp_top(ia, toperand, treg, opc == OPC_DINVOKE);
     }
 }
