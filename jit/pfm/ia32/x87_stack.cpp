@@ -786,6 +786,9 @@ bool x87_change_state(INSTATTR *ia, const REGINFO *want)
     bool placed = permute(ia, want);
     if (placed)
         renumber(ia, want->hw_fp_stack_bottom);
+    // The exchanges always reach the state: a miss is a fault of the steps above, which the
+    // debug build stops at and the release build mends below.
+    assert(placed && x87_matches(ia, want) && "an edge's exchanges reach the target's x87 state");
     if (!placed || !x87_matches(ia, want)) {
         // Never a wrong state: everything through memory, in the wanted order.
         reload_in_order(ia, want);
