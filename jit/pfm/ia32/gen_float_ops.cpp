@@ -1161,7 +1161,8 @@ bool compute_in_operand(INSTATTR *ia, arithmetic_fop g, OPINFO *first, OPINFO *s
         x87_claim_top(ia, is_double);
         return true;
     }
-    if (!c1 && c2) {
+    // The operand at the top takes the result when both may: no exchange.
+    if (c2 && (!c1 || (p2 == top && p1 != top))) {
         std::swap(first, second);
         std::swap(p1, p2);
         g = reversed_fop(g);

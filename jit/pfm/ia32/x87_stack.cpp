@@ -842,11 +842,17 @@ void x87_enter_loop(INSTATTR *ia, int from, const uint8_t *locals, int n, const 
     _flush_fp_regs(ia, 0xFF & ~keep, 0, 0, 0, 1, from);
     if (ia->minfo == nullptr || (ia->minfo->method_attrib & MATTR_NO_LIVEVAR))
         return;
-    bool closed = close_fp_scope(ia);
-    for (int k = 0; k < n_reads && x87_depth(ia) < 4; k++) {
+    // The locals to load, in the order the loop first reads them; loaded last first, so that the
+    // first one read is on top, where the loop's first operation takes it.
+    int chosen[4], n_chosen = 0;
+    for (int k = 0; k < n_reads && x87_depth(ia) + n_chosen < 4; k++) {
         const OPINFO &o = reads[k];
-        if (x87_position_of(ia, &o) >= 0 || !local_live_at_block_exit(ia, from, o.data.offset))
-            continue;
+        if (x87_position_of(ia, &o) < 0 && local_live_at_block_exit(ia, from, o.data.offset))
+            chosen[n_chosen++] = k;
+    }
+    bool closed = close_fp_scope(ia);
+    while (n_chosen > 0) {
+        const OPINFO &o = reads[chosen[--n_chosen]];
         int p = ia->hw_fp_stack_top;
         gen_load_fp_top(ia, const_cast<OPINFO *>(&o), o.dtype == DATA_DOUBLE);
         x87_bind_position(ia, p, static_cast<int>(o.data.offset), o.dtype == DATA_DOUBLE, false);
