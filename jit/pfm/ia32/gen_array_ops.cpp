@@ -785,7 +785,7 @@ void gen_array_store(INSTATTR *ia, CattrT *slot)
     int32_t extra = folded_index(ia, ca, x, &folded);
     Place p = place_of(ia, a, x, e.size, extra, raw);
     ElementAccess fa{&p, e.size == 8, !raw};
-    if (e.floating && x87_store_cached(ia, v, fst_element, &fa)) {
+    if (e.floating && x87_store_cached(ia, v, e.size == 8, fst_element, &fa)) {
         // the value's x87 register was stored
         release_place(ia, p);
         invalidate_if_lastuse(ia, a);

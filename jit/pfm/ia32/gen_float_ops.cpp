@@ -47,7 +47,24 @@ void constant_words(const OPINFO *op, int is_double, uint32_t w[2])
         return;
     }
     assert(is_op_memimmediate(op) && "a floating constant");
-    std::memcpy(w, reinterpret_cast<const void *>(op->data.offset), is_double ? 8 : 4);
+    // Read by its own type: a float constant handed to a double in place of its widening is
+    // widened here (exactly).
+    bool own_double = op->dtype == DATA_DOUBLE;
+    std::memcpy(w, reinterpret_cast<const void *>(op->data.offset), own_double ? 8 : 4);
+    if (own_double == (is_double != 0))
+        return;
+    if (is_double) {
+        float f;
+        std::memcpy(&f, w, 4);
+        double d = f;
+        std::memcpy(w, &d, 8);
+    } else {
+        double d;
+        std::memcpy(&d, w, 8);
+        float f = static_cast<float>(d);
+        w[1] = 0;
+        std::memcpy(w, &f, 4);
+    }
 }
 
 int source_width(const OPINFO *op) { return op->dtype == DATA_DOUBLE; }

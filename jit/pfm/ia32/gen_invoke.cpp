@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gen_conv_ops.h"
 #include "gen_cs_int.h"
 #include "gen_driver.h"
 #include "gen_float_ops.h"
@@ -389,7 +390,19 @@ void gen_fp_argcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *sopera
     int32_t disp = argument_slot(ia, slot, toperand->uoffset + (is_double ? 1 : 0));
     if (disp < 0)
         return;
-    if (is_op_local(soperand)) {
+    if (is_op_local(soperand) && source_width(soperand) != is_double) {
+        // A float handed to a double argument in place of its widening: through the x87 stack
+        // (exact).
+        bool closed = close_fp_scope(ia);
+        x87_make_room(ia, 1, soperand, nullptr);
+        x87_push_value(ia, soperand, source_width(soperand));
+        if (is_double)
+            gen_move_mm_fr8(ia, ESP, REG_NONE, 0, disp, ia->hw_fp_stack_top - 1, MEMCLASS_STACK_WRITE, 1);
+        else
+            gen_move_mm_fr(ia, ESP, REG_NONE, 0, disp, ia->hw_fp_stack_top - 1, MEMCLASS_STACK_WRITE, 1);
+        x87_drop_top(ia);
+        reopen_fp_scope(ia, closed);
+    } else if (is_op_local(soperand)) {
         int32_t from = fp_local_disp(ia, static_cast<int>(soperand->data.offset), is_double);
         gen_copy_fp_words(ia, disp, MEMCLASS_STACK_WRITE, from, MEMCLASS_LOCAL_READ, is_double ? 2 : 1, 0x7F);
     } else if (is_op_immediate(soperand)) {

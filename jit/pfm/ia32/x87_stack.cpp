@@ -194,6 +194,8 @@ void x87_exchange_with_top(INSTATTR *ia, int p)
 
 int gen_load_fp_top(INSTATTR *ia, OPINFO *soperand, int is_double)
 {
+    (void)is_double;
+    is_double = soperand->dtype == DATA_DOUBLE;   // read by its own type
     int treg = ia->hw_fp_stack_top;
     ia->hw_fp_stack_top++;   // the register being loaded is counted first
     switch (soperand->otype) {
@@ -435,26 +437,28 @@ int x87_load_bound(INSTATTR *ia, OPINFO *toperand, int is_double, void (*emit_fl
     return 0;
 }
 
-bool x87_store_cached(INSTATTR *ia, const OPINFO *soperand, void (*emit_fst)(INSTATTR *, const void *, int pop),
-                      const void *arg)
+bool x87_store_cached(INSTATTR *ia, const OPINFO *soperand, int store_double,
+                      void (*emit_fst)(INSTATTR *, const void *, int pop), const void *arg)
 {
     if (soperand == nullptr || !is_op_local(soperand))
         return false;
     int p = x87_position_of(ia, soperand);
-    if (p < 0 && soperand->dtype != DATA_DOUBLE)
+    bool widened = (soperand->dtype == DATA_DOUBLE) != (store_double != 0);
+    if (p < 0 && soperand->dtype != DATA_DOUBLE && !widened)
         return false;   // a float's word moves as it is
     bool closed = close_fp_scope(ia);
     if (p < 0) {
-        // A double from its frame slot: fld, then fstp (two instructions for its two words).
+        // A double from its frame slot (fld, then fstp: two instructions for its two words), or a
+        // float stored as a double in place of its widening.
         x87_make_room(ia, 1, nullptr, nullptr);
-        gen_load_fp_top(ia, const_cast<OPINFO *>(soperand), 1);
+        gen_load_fp_top(ia, const_cast<OPINFO *>(soperand), soperand->dtype == DATA_DOUBLE);
         emit_fst(ia, arg, 1);
         x87_drop_top(ia);
         reopen_fp_scope(ia, closed);
         return true;
     }
     int top = ia->hw_fp_stack_top - 1;
-    if (p == top && is_op_lastuse(soperand) && !x87_is_dirty(ia, p)) {
+    if (p == top && is_op_lastuse(soperand)) {
         emit_fst(ia, arg, 1);   // the value's last use: fstp
         x87_drop_top(ia);
     } else if (p == top) {

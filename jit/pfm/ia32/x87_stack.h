@@ -95,8 +95,9 @@ void x87_exchange_with_top(INSTATTR *ia, int p);
 // Pushes the value of `op` (a local or a constant) as a work value: a copy of the register
 // caching it, or its load. Answers its position (-1 after a give-up).
 int x87_push_value(INSTATTR *ia, OPINFO *op, int is_double);
-// Loads a float or double operand (a local or a constant) onto a new top; answers its position
-// (-1 after a give-up). The new top is counted but not claimed.
+// Loads a float or double operand (a local or a constant) onto a new top, read by its own type
+// (a float handed to a double operation in place of its widening is read as its 4 bytes);
+// answers its position (-1 after a give-up). The new top is counted but not claimed.
 int gen_load_fp_top(INSTATTR *ia, OPINFO *soperand, int is_double);
 // Pops the top; a dirty local is stored on the way (a dirty value that is not a local gives the
 // compilation up).
@@ -139,11 +140,12 @@ void x87_rebind(INSTATTR *ia, int p, int t, int is_double);
 int x87_load_bound(INSTATTR *ia, OPINFO *toperand, int is_double, void (*emit_fld)(INSTATTR *, const void *),
                    const void *arg);
 // When local soperand is cached in an x87 register, its value is stored by `emit_fst(ia, arg,
-// pop)` (fst; fstp at its last use or of a copy), and a double held in its frame slot only is
-// loaded and stored with a pop; true is then answered. False leaves a float's frame slot, which
-// holds the value, to the caller.
-bool x87_store_cached(INSTATTR *ia, const OPINFO *soperand, void (*emit_fst)(INSTATTR *, const void *, int pop),
-                      const void *arg);
+// pop)` (fst; fstp at its last use or of a copy) as a double when store_double is set, and a
+// double held in its frame slot only (or a float stored as a double, in place of its widening)
+// is loaded and stored with a pop; true is then answered. False leaves a float's frame slot,
+// which holds the value, to the caller.
+bool x87_store_cached(INSTATTR *ia, const OPINFO *soperand, int store_double,
+                      void (*emit_fst)(INSTATTR *, const void *, int pop), const void *arg);
 // The float or double result of a return alone on the x87 stack, at st(0): its register when
 // one holds it, else loaded; every other value is dropped without a store (the locals die with
 // the method).
