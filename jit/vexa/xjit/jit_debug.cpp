@@ -130,6 +130,28 @@ void check_argument_words(CattrT ca)
                    "an argument word is read only by a receipt into a local");
 }
 
+// The code generator takes a call's argument copies from the run of copies right in front of
+// the call (removed quadruples aside): a copy that some other quadruple separates from its call
+// would be given up on there.
+void check_argument_runs(MinfoT *minfo, BBattrT *bb)
+{
+    bool in_run = false;
+    for (uint32_t i = bb->n_code; i-- > 0;) {
+        CattrT ca = bb->ca_table[i];
+        if (Get_REMOVED(ca))
+            continue;
+        uint32_t opc = Get_OPC(ca);
+        if (is_argument_copy(opc)) {
+            if (!in_run)
+                fprintf(stderr, "%s/%s: block %d, quadruple %u\n", class_name_of(minfo), method_name_of(minfo),
+                        (int)bb->bb_id, i);
+            JIT_VERIFY(in_run, "an argument copy stands in the run of copies right in front of its invocation");
+            continue;
+        }
+        in_run = is_invocation(opc);
+    }
+}
+
 } // namespace
 
 void jit_verify_jmp_table(MinfoT *minfo) { (void)minfo; }
@@ -326,6 +348,7 @@ void jit_verify_quadruple(MinfoT *minfo)
         BBattrT *bb = minfo->bb_table[b];
         if (Is_unreach_bbattr(bb))
             continue;
+        check_argument_runs(minfo, bb);
         for (uint32_t i = 0; i < bb->n_code; i++) {
             CattrT ca = bb->ca_table[i];
             // A removed quadruple keeps the operands it had; the passes that renumber locals
