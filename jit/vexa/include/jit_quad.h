@@ -388,6 +388,8 @@ void jit_verify_codeattr(MinfoT *minfo, struct bbattribute *bb);
 void jit_verify_ncode(MinfoT *minfo);
 void jit_verify_lvar_access(MinfoT *minfo);
 void jit_verify_quadruple(MinfoT *minfo);
+// Every argument copy stands in the run of copies right in front of its invocation.
+void jit_verify_argument_runs(MinfoT *minfo);
 void jit_verify_loop_pre_entry(MinfoT *minfo, FILE *fp);
 
 // ---------------------------------------------------------------------------------------
