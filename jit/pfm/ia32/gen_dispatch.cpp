@@ -866,8 +866,9 @@ void gen_transfer_entry(INSTATTR *ia, BBattrT *bb)
     x87_enter_method_word(ia);
     // Arguments that arrive in registers are taken into locals of their own by the first
     // block's receipts, which the transfer does not pass: their values go from the argument
-    // slots (which the run time filled) into those locals. Each receipt names its argument word;
-    // the receipt of an argument never read is gone, so the words are not counted in order.
+    // slots (which the run time filled) into those locals. The optimizers keep every receipt of
+    // a method with a transfer point; each names its argument word, so the words are not
+    // counted in order.
     if (m->n_expand_locals_by_arg > 0 && m->n_dfs_list > 1) {
         BBattrT *first = BB(ia, m->dfs_list[1]);
         for (uint32_t k = 0; k < first->n_code; k++) {
