@@ -745,10 +745,12 @@ Value int_value(INSTATTR *ia, OPINFO *v, int size, int keep)
     }
     val.reg[0] = _get_rd_int_oprnd(ia, v, 0, -1);
     if (size == 1 && (1 << val.reg[0]) & ~0x0F) {
-        // A byte store takes AL, DL, CL or BL.
+        // A byte store takes AL, DL, CL or BL. The value's own register may be the index's
+        // (b[i] = (byte) i): the place releases that one.
         int b = scratch(ia, keep | (1 << val.reg[0]), 0x0F);
         _gen_move_gr_gr(ia, reg_num[b], reg_num[val.reg[0]]);
-        release(ia, val.reg[0]);
+        if (!(keep & (1 << val.reg[0])))
+            release(ia, val.reg[0]);
         val.reg[0] = b;
         val.owned[0] = true;
     }
