@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs one Java program on vmrun with the compiler (a method compiled at its third call, methods
 # named i_* of the test classes kept interpreted) and checks it. The compile options are NALL
-# (every optimisation off) unless --copt gives others (an option string, names separated by ";").
+# (every optimisation off) unless --copt gives others (an option string, names separated by ";";
+# "-" runs with LUMORA_COMPILEOPT unset, under the default options, where no method is kept
+# interpreted).
 #
 #   vmjit_check.sh same --vm "[EMULATOR] VMRUN" --cp CLASSES [--copt OPTIONS]... [--ref "JAVA COMMAND"]...
 #                  [--list FILE] MAIN
@@ -81,6 +83,18 @@ run() { # run <tag> <command...>: output in $tmp/<tag>.out/.err/.rc
     # shellcheck disable=SC2068 # the emulator and the runner are separate words
     timeout -k 5 300 $@ >"$tmp/$tag.out" 2>"$tmp/$tag.err" </dev/null
     echo $? >"$tmp/$tag.rc"
+}
+
+compiled_run() { # compiled_run <tag> <options> [<history file>]: run under the compile options
+    (
+        if [ "$2" = - ]; then
+            unset LUMORA_COMPILEOPT
+        else
+            export LUMORA_COMPILEOPT="$2;$keep_interpreted"
+        fi
+        [ -z "${3-}" ] || export LUMORA_COMPILING="$3"
+        run "$1" $vm -cp "$cp" "$main"
+    )
 }
 
 # Every process started costs, and the suite runs this script some thousand times: the checks
@@ -232,20 +246,22 @@ same|baseline)
     for o in "${copts[@]}"; do
         k=$((k + 1))
         if [ "${listed[k - 1]}" = 1 ]; then
-            LUMORA_COMPILEOPT="$o;$keep_interpreted" LUMORA_COMPILING="$tmp/history$k.txt" run jit $vm -cp "$cp" "$main"
+            compiled_run jit "$o" "$tmp/history$k.txt"
         else
-            LUMORA_COMPILEOPT="$o;$keep_interpreted" run jit $vm -cp "$cp" "$main"
+            compiled_run jit "$o"
         fi
-        same "$int" "$tmp/jit" "compiled ($o) against interpreted"
-        [ "${listed[k - 1]}" != 1 ] || check_list "$tmp/history$k.txt" "$o"
+        l=$o
+        [ "$o" != - ] || l="the default options"
+        same "$int" "$tmp/jit" "compiled ($l) against interpreted"
+        [ "${listed[k - 1]}" != 1 ] || check_list "$tmp/history$k.txt" "$l"
     done
     read -r rc <"$int.rc"
     echo "$main: same output ($(wc -l <"$int.out") lines), same errors, exit status $rc," \
-         "compiled with ${copts[*]}, interpreted, $n reference runtime(s)"
+         "compiled with ${copts[*]/#-/the default options}, interpreted, $n reference runtime(s)"
     ;;
 compiled)
     [ -r "$list" ] || fail "no method list $list"
-    LUMORA_COMPILEOPT="${copts[0]};$keep_interpreted" LUMORA_COMPILING="$tmp/history.txt" run hist $vm -cp "$cp" "$main"
+    compiled_run hist "${copts[0]}" "$tmp/history.txt"
     interpreted
     cmp -s "$tmp/hist.rc" "$int.rc" || fail "exit status $(cat "$tmp/hist.rc"), interpreted $(cat "$int.rc")"
     check_list "$tmp/history.txt" "${copts[0]}"
