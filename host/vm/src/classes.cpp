@@ -10,6 +10,7 @@
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace vm {
 
@@ -1090,7 +1091,9 @@ void prepare(ClassClass *cb) {
     }
     imethodtable *it = static_cast<imethodtable *>(zalloc(4 + sizeof(imethodtable_entry) * (ifaces.size() + 1)));
     it->icount = int32_t(ifaces.size());
-    std::vector<MethodBlock *> mirandas;
+    // Interface methods that the class neither declares nor inherits an implementation of, with
+    // the method-table slot each gets.
+    std::vector<std::pair<MethodBlock *, uint32_t>> mirandas;
     for (size_t k = 0; k < ifaces.size(); k++) {
         ClassClass *ic = ifaces[k];
         it->itable[k].classdescriptor = ic;
@@ -1118,9 +1121,11 @@ void prepare(ClassClass *cb) {
                     break;
                 }
             }
-            if (slot && (mt[slot]->member.access & ACC_ABSTRACT) && (mt[slot]->member.clazz->access & ACC_INTERFACE) &&
+            if (slot && (mt[slot]->member.access & ACC_ABSTRACT) &&
+                ((mt[slot]->member.clazz->access & ACC_INTERFACE) || (mt[slot]->member.access & ACC_MIRANDA)) &&
                 !(imb->member.access & ACC_ABSTRACT)) {
-                // a default method beats an abstract interface method inherited earlier
+                // a default method beats an abstract interface method (or a superclass's miranda)
+                // inherited earlier
                 mt[slot] = imb;
             }
             if (!slot) {
@@ -1137,11 +1142,12 @@ void prepare(ClassClass *cb) {
                         }
                     }
                 }
-                if (!target) {
-                    target = imb; // abstract: calling it raises AbstractMethodError
-                    mirandas.push_back(imb);
-                }
                 slot = uint32_t(mt.size());
+                if (!target) {
+                    // abstract: the class's own miranda method takes the slot (below); calling it
+                    // raises AbstractMethodError
+                    mirandas.push_back({imb, slot});
+                }
                 mt.push_back(target);
             }
             offs[imb->member.offset] = slot;
@@ -1151,12 +1157,18 @@ void prepare(ClassClass *cb) {
     if (!mirandas.empty()) {
         cb->miranda_methods_count = uint16_t(mirandas.size());
         cb->miranda_methods = static_cast<MethodBlock *>(zalloc(sizeof(MethodBlock) * mirandas.size()));
+        // A miranda method is the class's own method block for the interface method: its class is
+        // this one and its number the slot, which a virtual call of it dispatches through and
+        // subclasses fill with their implementations.
         for (size_t i = 0; i < mirandas.size(); i++) {
             MethodBlock *m = &cb->miranda_methods[i];
-            *m = *mirandas[i];
+            *m = *mirandas[i].first;
+            m->member.clazz = cb;
+            m->member.offset = mirandas[i].second;
             m->member.access |= ACC_MIRANDA | ACC_ABSTRACT;
             m->code = nullptr;
             m->slot = uint16_t(i);
+            mt[mirandas[i].second] = m;
         }
     }
     cb->methodtable_size = uint16_t(mt.size());

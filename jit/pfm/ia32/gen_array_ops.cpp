@@ -28,6 +28,7 @@
 #include "jit_runtime.h"
 #include "jit_vm.h"
 #include "inst_sched.h"
+#include "x87_stack.h"
 
 extern bool_t (*lumora_is_instance_of)(HObject *o, ClassClass *cb, ExecEnv *ee);
 
@@ -744,10 +745,12 @@ Value int_value(INSTATTR *ia, OPINFO *v, int size, int keep)
     }
     val.reg[0] = _get_rd_int_oprnd(ia, v, 0, -1);
     if (size == 1 && (1 << val.reg[0]) & ~0x0F) {
-        // A byte store takes AL, DL, CL or BL.
+        // A byte store takes AL, DL, CL or BL. The value's own register may be the index's
+        // (b[i] = (byte) i): the place releases that one.
         int b = scratch(ia, keep | (1 << val.reg[0]), 0x0F);
         _gen_move_gr_gr(ia, reg_num[b], reg_num[val.reg[0]]);
-        release(ia, val.reg[0]);
+        if (!(keep & (1 << val.reg[0])))
+            release(ia, val.reg[0]);
         val.reg[0] = b;
         val.owned[0] = true;
     }
@@ -784,7 +787,7 @@ void gen_array_store(INSTATTR *ia, CattrT *slot)
     int32_t extra = folded_index(ia, ca, x, &folded);
     Place p = place_of(ia, a, x, e.size, extra, raw);
     ElementAccess fa{&p, e.size == 8, !raw};
-    if (e.floating && x87_store_cached(ia, v, fst_element, &fa)) {
+    if (e.floating && x87_store_cached(ia, v, e.size == 8, fst_element, &fa)) {
         // the value's x87 register was stored
         release_place(ia, p);
         invalidate_if_lastuse(ia, a);

@@ -18,6 +18,7 @@
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_regmgr.h"
+#include "x87_stack.h"
 
 namespace {
 
@@ -106,9 +107,7 @@ bool load_source(INSTATTR *ia, OPINFO *soperand)
 void pop_source(INSTATTR *ia)
 {
     _gen_pop_fr(ia);
-    ia->hw_fp_stack_top--;
-    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
-        reset_empty_x87(ia);
+    x87_drop_top(ia);
 }
 
 // The target of a converted value: a float or double local.
@@ -118,7 +117,7 @@ bool fp_target_ok(INSTATTR *ia, OPINFO *toperand)
         gen_give_up(ia, "a conversion into a non-local");
         return false;
     }
-    if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom) {
+    if (!x87_empty(ia)) {
         gen_give_up(ia, "x87 values held across quadruples");
         return false;
     }
@@ -128,10 +127,9 @@ bool fp_target_ok(INSTATTR *ia, OPINFO *toperand)
 // The integer load from memory that `fild` makes, then the rounding store into the target.
 void fild_to_target(INSTATTR *ia, OPINFO *toperand, int32_t disp, int size)
 {
-    int treg = ia->hw_fp_stack_top++;
-    (void)treg;
     bool closed = close_fp_scope(ia);
     _gen_move_fri_mm(ia, ESP, 0, 0, disp, size);
+    int treg = x87_push_claimed(ia, toperand->dtype == DATA_DOUBLE);
     reopen_fp_scope(ia, closed);
     gen_store_fp_top(ia, toperand, treg, toperand->dtype == DATA_DOUBLE);
 }
@@ -194,8 +192,7 @@ void gen_I2F(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
         _free_int_reg(ia, r, 0, 0, 1);
     }
     _gen_move_fri_mm(ia, ESP, 0, 0, disp, SZ_DWORD);
-    ia->hw_fp_stack_top++;
-    x87_claim_top(ia, is_double);
+    x87_push_claimed(ia, is_double);
     x87_bind_top(ia, toperand, is_double, !is_double);
     reopen_fp_scope(ia, closed);
     invalidate_if_lastuse(ia, soperand);
@@ -323,7 +320,7 @@ bool int_target_ok(INSTATTR *ia, int op, const OPINFO *toperand1, const OPINFO *
         gen_give_up(ia, "a conversion into a non-local");
         return false;
     }
-    if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom) {
+    if (!x87_empty(ia)) {
         gen_give_up(ia, "x87 values held across quadruples");
         return false;
     }
@@ -402,9 +399,9 @@ void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
     int32_t disp = in_local ? local_disp(ia, v1) : spill_slot_disp(ia, SZ_QWORD);
     // A copy is stored and popped; the source stays at st(0) for the correction.
     _gen_move_fr_fr(ia, 0, 0, 0);
-    ia->hw_fp_stack_top++;
+    x87_push_claimed(ia, 1);
     _gen_move_mm_fr8i(ia, ESP, disp);
-    ia->hw_fp_stack_top--;
+    x87_drop_top(ia);
     _gen_move_gr_mm(ia, L, ESP, 0, 0, disp);
     _gen_move_gr_mm(ia, H, ESP, 0, 0, disp + 4);
     // Only the whole indefinite pattern (high 0x80000000, low 0) needs the stub: a value in

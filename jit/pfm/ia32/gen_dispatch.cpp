@@ -35,6 +35,7 @@
 #include "jit_stack.h"
 #include "lumora_services.h"
 #include "mi_arraycopy_md.h"
+#include "x87_stack.h"
 
 using namespace gen_driver_local;
 
@@ -865,8 +866,9 @@ void gen_transfer_entry(INSTATTR *ia, BBattrT *bb)
     x87_enter_method_word(ia);
     // Arguments that arrive in registers are taken into locals of their own by the first
     // block's receipts, which the transfer does not pass: their values go from the argument
-    // slots (which the run time filled) into those locals. Each receipt names its argument word;
-    // the receipt of an argument never read is gone, so the words are not counted in order.
+    // slots (which the run time filled) into those locals. The optimizers keep every receipt of
+    // a method with a transfer point; each names its argument word, so the words are not
+    // counted in order.
     if (m->n_expand_locals_by_arg > 0 && m->n_dfs_list > 1) {
         BBattrT *first = BB(ia, m->dfs_list[1]);
         for (uint32_t k = 0; k < first->n_code; k++) {
@@ -974,6 +976,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             gen_give_up(ia, "a block entered without a known stack pointer");
         bb->cumulative_native_code_size = ia->native_code_size;
         BB_reg_initialize(ia, b);
+        x87_check_model(ia, "at a block's head");
         init_search_reg(ia);
         x87_block_start(ia);
         // Entering a try region, or leaving one: the frame's try-region word follows, or,
@@ -1004,6 +1007,7 @@ int gen_rule_match(INSTATTR *ia, int32_t *dfs_list, int n_dfs, int fp_mode)
             if (!gen_inline_math_call(ia, slot))
                 dispatch(ia, b, slot, next_slot, next);
             x87_after_quadruple(ia, slot);
+            x87_check_model(ia, "after a quadruple");
             if (closed || (site_waits && ia->md->cha_site_first == nullptr)) {
                 site_waits = false;
                 open_window(ia);

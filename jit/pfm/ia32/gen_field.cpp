@@ -21,6 +21,7 @@
 #include "jit_runtime.h"
 #include "jit_vm.h"
 #include "lumora_services.h"
+#include "x87_stack.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ void store_words(INSTATTR *ia, const Place &p, const FieldAccess &a, FieldOperan
     if (a.floating) {
         int is_double = a.words == 2;
         FieldSite f{&p, is_double, faults};
-        if (x87_store_cached(ia, &o.val, fst_field, &f))
+        if (x87_store_cached(ia, &o.val, is_double, fst_field, &f))
             return;   // from the value's x87 register
         uint32_t w[2] = {0, 0};
         bool constant = !is_op_local(&o.val);

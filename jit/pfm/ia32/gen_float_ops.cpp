@@ -20,6 +20,7 @@
 #include "jit_compile.h"
 #include "jit_regmgr.h"
 #include "jit_stack.h"
+#include "x87_stack.h"
 
 namespace {
 
@@ -46,134 +47,29 @@ void constant_words(const OPINFO *op, int is_double, uint32_t w[2])
         return;
     }
     assert(is_op_memimmediate(op) && "a floating constant");
-    std::memcpy(w, reinterpret_cast<const void *>(op->data.offset), is_double ? 8 : 4);
-}
-
-// ---------------------------------------------------------------------------------------
-// The x87 stack across quadruples (see gen_float_ops.h): a register caching a local is clean
-// (the frame slot holds the same value) or dirty (newer; stored when it leaves the stack or is
-// written back). Positions run from hw_fp_stack_bottom to hw_fp_stack_top - 1 (the top), as in
-// the register manager; a work value ('R') lives only inside the quadruple that made it.
-
-namespace {
-
-uint8_t pbit(int p) { return static_cast<uint8_t>(1u << (p & 7)); }
-OPINFO &fslot(INSTATTR *ia, int p) { return ia->curr_fp_reg[p & 7]; }
-int st_index(INSTATTR *ia, int p) { return ia->hw_fp_stack_top - 1 - p; }
-bool holds_value(INSTATTR *ia, int p)
-{
-    const STATUSWORD &s = ia->curr_fp_reg_status;
-    return (s.in_use & s.valid & pbit(p)) != 0;
-}
-
-constexpr uint8_t STATUSWORD::*kPlanes[] = {&STATUSWORD::used,      &STATUSWORD::in_use,    &STATUSWORD::hot,
-                                            &STATUSWORD::valid,     &STATUSWORD::lazy,      &STATUSWORD::dirty,
-                                            &STATUSWORD::read_only, &STATUSWORD::write_first, &STATUSWORD::aliased,
-                                            &STATUSWORD::truncated, &STATUSWORD::strict};
-
-void clear_position(INSTATTR *ia, int p)
-{
-    for (auto plane : kPlanes)
-        ia->curr_fp_reg_status.*plane &= static_cast<uint8_t>(~pbit(p));
-    std::memset(&fslot(ia, p), 0, sizeof(OPINFO));
-}
-
-void swap_positions(INSTATTR *ia, int a, int b)
-{
-    std::swap(fslot(ia, a), fslot(ia, b));
-    STATUSWORD &s = ia->curr_fp_reg_status;
-    for (auto plane : kPlanes) {
-        bool ba = s.*plane & pbit(a), bb = s.*plane & pbit(b);
-        s.*plane = static_cast<uint8_t>((s.*plane & ~(pbit(a) | pbit(b))) | (ba ? pbit(b) : 0) | (bb ? pbit(a) : 0));
-    }
-}
-
-bool is_local_entry(const OPINFO &e)
-{
-    return e.otype == OPTYPE_LOCAL && (e.dtype == DATA_FLOAT || e.dtype == DATA_DOUBLE);
-}
-
-// Pops the top; a dirty local is stored on the way.
-void pop_top(INSTATTR *ia)
-{
-    int p = ia->hw_fp_stack_top - 1;
-    assert(p >= ia->hw_fp_stack_bottom && "inst_attr->hw_fp_stack_top > inst_attr->hw_fp_stack_bottom");
-    const OPINFO e = fslot(ia, p);
-    if (holds_value(ia, p) && (ia->curr_fp_reg_status.dirty & pbit(p)) && is_local_entry(e))
-        gen_move_local_freg_p(ia, static_cast<int>(e.data.offset), p, e.dtype == DATA_DOUBLE, 1);
-    else
-        _gen_pop_fr(ia);
-    clear_position(ia, p);
-    ia->hw_fp_stack_top--;
-    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
-        reset_empty_x87(ia);
-}
-
-// Drops position p: a value below the top that needs no store is overwritten by the top value
-// with a pop (fstp st(i)); a dirty local is exchanged with the top and stored.
-void evict(INSTATTR *ia, int p)
-{
-    int top = ia->hw_fp_stack_top - 1;
-    if (p != top && !(holds_value(ia, p) && (ia->curr_fp_reg_status.dirty & pbit(p)))) {
-        _gen_move_fr_fr(ia, st_index(ia, p), FPR0, 1);   // fstp st(i)
-        clear_position(ia, p);
-        swap_positions(ia, p, top);
-        ia->hw_fp_stack_top--;
-        if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
-            reset_empty_x87(ia);
+    // Read by its own type: a float constant handed to a double in place of its widening is
+    // widened here (exactly).
+    bool own_double = op->dtype == DATA_DOUBLE;
+    std::memcpy(w, reinterpret_cast<const void *>(op->data.offset), own_double ? 8 : 4);
+    if (own_double == (is_double != 0))
         return;
+    if (is_double) {
+        float f;
+        std::memcpy(&f, w, 4);
+        double d = f;
+        std::memcpy(w, &d, 8);
+    } else {
+        double d;
+        std::memcpy(&d, w, 8);
+        float f = static_cast<float>(d);
+        w[1] = 0;
+        std::memcpy(w, &f, 4);
     }
-    if (p != top) {
-        _gen_xchg_fr_fr(ia, FPR0, st_index(ia, p));
-        swap_positions(ia, p, top);
-    }
-    pop_top(ia);
 }
-
-bool same_local(const OPINFO &e, const OPINFO *op)
-{
-    return op != nullptr && is_op_local(op) && e.otype == OPTYPE_LOCAL && e.dtype == op->dtype &&
-           e.data.offset == op->data.offset;
-}
-
-// Dead values at the top are popped.
-void pop_dead_top(INSTATTR *ia)
-{
-    while (ia->hw_fp_stack_top > ia->hw_fp_stack_bottom && !holds_value(ia, ia->hw_fp_stack_top - 1))
-        pop_top(ia);
-}
-
-// The position caching local `op`, or -1.
-int cached_position(INSTATTR *ia, OPINFO *op) { return is_op_local(op) ? query_fp_oprnd(ia, op) : -1; }
-
-// Pushes the value of `op` as a work value: a copy of the register caching it, or its load.
-// Answers its position (-1 after a give-up).
-int push_value(INSTATTR *ia, OPINFO *op, int is_double)
-{
-    int p = cached_position(ia, op);
-    if (p >= 0) {
-        _gen_move_fr_fr(ia, FPR0, st_index(ia, p), 0);   // fld st(i)
-        ia->hw_fp_stack_top++;
-    } else if (gen_load_fp_top(ia, op, is_double) < 0) {
-        return -1;
-    }
-    x87_claim_top(ia, is_double);
-    return ia->hw_fp_stack_top - 1;
-}
-
-}  // namespace
 
 int source_width(const OPINFO *op) { return op->dtype == DATA_DOUBLE; }
 
 namespace {
-
-// Whether locals a and b share a word (a double covers its index and the next one).
-bool locals_overlap(const OPINFO *a, const OPINFO *b)
-{
-    int lo_a = static_cast<int>(a->data.offset), hi_a = lo_a + (a->dtype == DATA_DOUBLE ? 2 : 1);
-    int lo_b = static_cast<int>(b->data.offset), hi_b = lo_b + (b->dtype == DATA_DOUBLE ? 2 : 1);
-    return lo_a < hi_b && lo_b < hi_a;
-}
 
 // A source local at its last use leaves its register, unless the quadruple just wrote any of
 // its words: the target's binding has forgotten every register overlapping the target, and the
@@ -182,267 +78,12 @@ void forget_if_lastuse(INSTATTR *ia, OPINFO *op, const OPINFO *toperand)
 {
     if (op == nullptr || !is_op_local(op) || !is_op_lastuse(op))
         return;
-    if (toperand != nullptr && is_op_local(toperand) && locals_overlap(toperand, op))
+    if (toperand != nullptr && is_op_local(toperand) && x87_locals_overlap(toperand, op))
         return;
     x87_forget_local(ia, static_cast<int>(op->data.offset), op->dtype == DATA_DOUBLE);
 }
 
 }  // namespace
-
-void x87_claim_top(INSTATTR *ia, int is_double)
-{
-    int t = ia->hw_fp_stack_top - 1;
-    clear_position(ia, t);
-    OPINFO &e = fslot(ia, t);
-    e.otype = OPTYPE_REGISTER;
-    e.dtype = is_double ? DATA_DOUBLE : DATA_FLOAT;
-    e.data.offset = t;
-    ia->curr_fp_reg_status.used |= pbit(t);
-    ia->curr_fp_reg_status.in_use |= pbit(t);
-}
-
-void x87_forget_local(INSTATTR *ia, int vindex, int is_double)
-{
-    int lo = vindex, hi = vindex + (is_double ? 2 : 1);
-    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++) {
-        OPINFO &e = fslot(ia, p);
-        if (!holds_value(ia, p) || !is_local_entry(e))
-            continue;
-        int elo = static_cast<int>(e.data.offset), ehi = elo + (e.dtype == DATA_DOUBLE ? 2 : 1);
-        if (elo < hi && lo < ehi) {
-            // The value stays on the stack as a dead value until it is popped.
-            STATUSWORD &s = ia->curr_fp_reg_status;
-            s.valid &= static_cast<uint8_t>(~pbit(p));
-            s.dirty &= static_cast<uint8_t>(~pbit(p));
-            std::memset(&e, 0, sizeof e);
-        }
-    }
-}
-
-void x87_make_room(INSTATTR *ia, int n, const OPINFO *keep1, const OPINFO *keep2)
-{
-    assert(n >= 0 && n <= 3 && "room for at most three values");
-    while (ia->hw_fp_stack_top - ia->hw_fp_stack_bottom + n > 8) {
-        // A dead value first, then the oldest value the quadruple does not read.
-        int victim = -1;
-        for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top && victim < 0; p++)
-            if (!holds_value(ia, p))
-                victim = p;
-        for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top && victim < 0; p++)
-            if (!same_local(fslot(ia, p), keep1) && !same_local(fslot(ia, p), keep2))
-                victim = p;
-        evict(ia, victim < 0 ? ia->hw_fp_stack_bottom : victim);
-    }
-}
-
-namespace {
-
-// Records the register at position top as holding local v (a float or a double), valid.
-void bind_position(INSTATTR *ia, int top, int v, int is_double)
-{
-    clear_position(ia, top);
-    OPINFO &e = fslot(ia, top);
-    e.otype = OPTYPE_LOCAL;
-    e.dtype = is_double ? DATA_DOUBLE : DATA_FLOAT;
-    e.data.offset = v;
-    STATUSWORD &s = ia->curr_fp_reg_status;
-    s.used |= pbit(top);
-    s.in_use |= pbit(top);
-    s.valid |= pbit(top);
-    s.truncated |= pbit(top);
-}
-
-}  // namespace
-
-void x87_bind_top(INSTATTR *ia, OPINFO *toperand, int is_double, bool round)
-{
-    int top = ia->hw_fp_stack_top - 1;
-    assert(top >= ia->hw_fp_stack_bottom && "a value at the top");
-    if (toperand == nullptr || is_op_vacant(toperand)) {
-        pop_top(ia);
-        return;
-    }
-    assert(is_op_local(toperand) && "is_op_local(toperand)");
-    int v = static_cast<int>(toperand->data.offset);
-    x87_forget_local(ia, v, is_double);
-    forget_int_copies(ia, v, is_double);
-    // fstp then fld rounds the value to its type (precision and exponent range); fst keeps an
-    // exact value as it is.
-    gen_move_local_freg_p(ia, v, top, is_double, round ? 1 : 0);
-    if (round)
-        gen_move_freg_local(ia, top, v, is_double);
-    bind_position(ia, top, v, is_double);
-}
-
-namespace {
-
-// Whether a write of local v in the current block must reach its frame slot at once: the block
-// lies in a try region and a handler may read the local after a fault.
-bool writes_through(INSTATTR *ia, int v)
-{
-    if (ia->BB_tbl == nullptr || ia->BB_tbl_idx <= 0 || !(ia->BB_tbl[ia->BB_tbl_idx]->attr & BBATTR_IN_TRY))
-        return false;
-    return is_EH_Use(ia, v) != 0;
-}
-
-}  // namespace
-
-void x87_write_back(INSTATTR *ia, int p)
-{
-    STATUSWORD &s = ia->curr_fp_reg_status;
-    if (!holds_value(ia, p) || !(s.dirty & pbit(p)) || !is_local_entry(fslot(ia, p)))
-        return;
-    const OPINFO e = fslot(ia, p);
-    int v = static_cast<int>(e.data.offset), is_double = e.dtype == DATA_DOUBLE;
-    bool closed = close_fp_scope(ia);
-    int top = ia->hw_fp_stack_top - 1;
-    if (p == top) {
-        gen_move_local_freg_p(ia, v, p, is_double, 0);   // fst
-    } else if (ia->hw_fp_stack_top - ia->hw_fp_stack_bottom < 8) {
-        _gen_move_fr_fr(ia, FPR0, st_index(ia, p), 0);   // fld st(i); fstp [slot]
-        ia->hw_fp_stack_top++;
-        gen_move_local_freg_p(ia, v, top + 1, is_double, 1);
-        ia->hw_fp_stack_top--;
-    } else {
-        int i = st_index(ia, p);
-        _gen_xchg_fr_fr(ia, FPR0, i);
-        gen_move_local_freg_p(ia, v, top, is_double, 0);
-        _gen_xchg_fr_fr(ia, FPR0, i);
-    }
-    s.dirty &= static_cast<uint8_t>(~pbit(p));
-    reopen_fp_scope(ia, closed);
-}
-
-void x87_write_back_all(INSTATTR *ia)
-{
-    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++)
-        x87_write_back(ia, p);
-}
-
-void x87_write_back_local(INSTATTR *ia, const OPINFO *op)
-{
-    if (op == nullptr || !is_op_local(op))
-        return;
-    int lo = static_cast<int>(op->data.offset), hi = lo + (op->dtype == DATA_DOUBLE ? 2 : 1);
-    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++) {
-        const OPINFO &e = fslot(ia, p);
-        if (!holds_value(ia, p) || !is_local_entry(e))
-            continue;
-        int elo = static_cast<int>(e.data.offset), ehi = elo + (e.dtype == DATA_DOUBLE ? 2 : 1);
-        if (elo < hi && lo < ehi)
-            x87_write_back(ia, p);
-    }
-}
-
-void x87_bind_top_exact(INSTATTR *ia, OPINFO *toperand, int is_double)
-{
-    int top = ia->hw_fp_stack_top - 1;
-    assert(top >= ia->hw_fp_stack_bottom && "a value at the top");
-    if (toperand == nullptr || is_op_vacant(toperand)) {
-        pop_top(ia);
-        return;
-    }
-    assert(is_op_local(toperand) && "is_op_local(toperand)");
-    int v = static_cast<int>(toperand->data.offset);
-    x87_forget_local(ia, v, is_double);
-    forget_int_copies(ia, v, is_double);
-    bind_position(ia, top, v, is_double);
-    ia->curr_fp_reg_status.dirty |= pbit(top);
-    if (writes_through(ia, v))
-        x87_write_back(ia, top);
-}
-
-int x87_load_bound(INSTATTR *ia, OPINFO *toperand, int is_double, void (*emit_fld)(INSTATTR *, const void *),
-                   const void *arg)
-{
-    bool closed = close_fp_scope(ia);
-    x87_make_room(ia, 1, nullptr, nullptr);
-    emit_fld(ia, arg);
-    ia->hw_fp_stack_top++;
-    x87_claim_top(ia, is_double);
-    x87_bind_top_exact(ia, toperand, is_double);
-    pop_dead_top(ia);
-    reopen_fp_scope(ia, closed);
-    return 0;
-}
-
-bool x87_store_cached(INSTATTR *ia, const OPINFO *soperand, void (*emit_fst)(INSTATTR *, const void *, int pop),
-                      const void *arg)
-{
-    if (soperand == nullptr || !is_op_local(soperand))
-        return false;
-    int p = query_fp_oprnd(ia, const_cast<OPINFO *>(soperand));
-    if (p < 0 && soperand->dtype != DATA_DOUBLE)
-        return false;   // a float's word moves as it is
-    bool closed = close_fp_scope(ia);
-    if (p < 0) {
-        // A double from its frame slot: fld, then fstp (two instructions for its two words).
-        x87_make_room(ia, 1, nullptr, nullptr);
-        gen_load_fp_top(ia, const_cast<OPINFO *>(soperand), 1);
-        emit_fst(ia, arg, 1);
-        clear_position(ia, --ia->hw_fp_stack_top);
-        if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
-            reset_empty_x87(ia);
-        reopen_fp_scope(ia, closed);
-        return true;
-    }
-    if (p == ia->hw_fp_stack_top - 1 && is_op_lastuse(soperand)) {
-        emit_fst(ia, arg, 1);   // the value's last use: fstp
-        clear_position(ia, p);
-        ia->hw_fp_stack_top--;
-        if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
-            reset_empty_x87(ia);
-    } else if (p == ia->hw_fp_stack_top - 1) {
-        emit_fst(ia, arg, 0);
-    } else if (ia->hw_fp_stack_top - ia->hw_fp_stack_bottom < 8) {
-        _gen_move_fr_fr(ia, FPR0, st_index(ia, p), 0);   // fld st(i), then fstp
-        emit_fst(ia, arg, 1);
-    } else {
-        int i = st_index(ia, p);
-        _gen_xchg_fr_fr(ia, FPR0, i);
-        emit_fst(ia, arg, 0);
-        _gen_xchg_fr_fr(ia, FPR0, i);
-    }
-    reopen_fp_scope(ia, closed);
-    return true;
-}
-
-void x87_return_value(INSTATTR *ia, OPINFO *soperand, int is_double)
-{
-    bool closed = close_fp_scope(ia);
-    int p = cached_position(ia, soperand);
-    if (p < 0) {
-        // The values die with the method: popped without a store, then the result loaded.
-        while (ia->hw_fp_stack_top > ia->hw_fp_stack_bottom) {
-            _gen_pop_fr(ia);
-            clear_position(ia, --ia->hw_fp_stack_top);
-        }
-        reset_empty_x87(ia);
-        gen_load_fp_top(ia, soperand, is_double);
-    } else {
-        // The result's register comes to the top and every other value goes from under it.
-        int top = ia->hw_fp_stack_top - 1;
-        if (p != top)
-            _gen_xchg_fr_fr(ia, FPR0, st_index(ia, p));
-        for (int n = ia->hw_fp_stack_top - ia->hw_fp_stack_bottom; n > 1; n--)
-            _gen_move_fr_fr(ia, FPR1, FPR0, 1);   // fstp st(1)
-        for (int q = ia->hw_fp_stack_bottom; q < ia->hw_fp_stack_top; q++)
-            clear_position(ia, q);
-        reset_empty_x87(ia);
-        ia->hw_fp_stack_top = 1;
-    }
-    reopen_fp_scope(ia, closed);
-}
-
-void x87_flush(INSTATTR *ia)
-{
-    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
-        return;
-    bool closed = close_fp_scope(ia);
-    while (ia->hw_fp_stack_top > ia->hw_fp_stack_bottom)
-        pop_top(ia);
-    reopen_fp_scope(ia, closed);
-}
 
 namespace {
 
@@ -762,7 +403,7 @@ namespace {
 void forget_overwritten_locals(INSTATTR *ia, CattrT ca)
 {
     const data_unit *d = dest_cattr(ca);
-    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom || Get_memclass_dunit(d) != MC_LOCAL)
+    if (x87_empty(ia) || Get_memclass_dunit(d) != MC_LOCAL)
         return;
     unsigned type = Get_type_dunit(d);
     if (type == TP_FLOAT || type == TP_DOUBLE || type == TP_NOTYPE)
@@ -771,20 +412,13 @@ void forget_overwritten_locals(INSTATTR *ia, CattrT ca)
     x87_forget_local(ia, v, type == TP_LONG);
 }
 
-bool in_try_region(INSTATTR *ia)
-{
-    return ia->BB_tbl != nullptr && ia->BB_tbl_idx > 0 && (ia->BB_tbl[ia->BB_tbl_idx]->attr & BBATTR_IN_TRY) &&
-           ia->minfo != nullptr && ia->minfo->n_exception_handler_entry != 0;
-}
-
 }  // namespace
 
 void x87_before_quadruple(INSTATTR *ia, CattrT *slot)
 {
     if (keeps_x87_values(ia, slot)) {
         // A handler reads the locals from their frame slots.
-        if (in_try_region(ia))
-            x87_write_back_all(ia);
+        x87_write_back_for_handlers(ia);
         return;
     }
     x87_flush(ia);
@@ -895,53 +529,17 @@ void gen_store_fp_constant(INSTATTR *ia, const OPINFO *soperand, int is_double, 
         gen_move_mm_i4(ia, ESP, 0, 0, disp + 4 * i, static_cast<int32_t>(w[i]), 4, cls);
 }
 
-int gen_load_fp_top(INSTATTR *ia, OPINFO *soperand, int is_double)
-{
-    int treg = ia->hw_fp_stack_top;
-    ia->hw_fp_stack_top++;   // the register being loaded is counted first
-    switch (soperand->otype) {
-    case OPTYPE_LOCAL:
-        gen_move_freg_local(ia, treg, static_cast<int>(soperand->data.offset), is_double);
-        break;
-    case OPTYPE_RAWIMMEDIATE:
-        gen_move_freg_rawimmediate(ia, treg, static_cast<int>(soperand->data.offset), is_double);
-        break;
-    case OPTYPE_MEMIMMEDIATE:
-        gen_move_freg_idximmediate(ia, treg, reinterpret_cast<const void *>(soperand->data.offset), is_double);
-        break;
-    case OPTYPE_NEWIMMEDIATE:
-        gen_move_freg_genimmediate(ia, treg, reinterpret_cast<const void *>(soperand->data.offset), is_double);
-        break;
-    default:
-        ia->hw_fp_stack_top--;
-        gen_give_up(ia, "a floating operand of this kind");
-        return -1;
-    }
-    return treg;
-}
-
 void gen_store_fp_top(INSTATTR *ia, OPINFO *toperand, int treg, int is_double)
 {
     assert(st_f86(ia, treg) == FPR0 && "st_f86(inst_attr, treg) == FPR0");
+    (void)treg;
     if (toperand == nullptr || is_op_vacant(toperand)) {
-        gen_pop_freg(ia);
+        gen_pop_fr(ia);
+        x87_drop_top(ia);
     } else {
         assert(is_op_local(toperand) && "is_op_local(toperand)");
-        int v = static_cast<int>(toperand->data.offset);
-        forget_int_copies(ia, v, is_double);
-        gen_move_local_freg_p(ia, v, treg, is_double, 1);
-        ia->hw_fp_stack_top--;
+        x87_store_top_pop(ia, toperand, is_double);
     }
-    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
-        reset_empty_x87(ia);
-}
-
-void reset_empty_x87(INSTATTR *ia)
-{
-    // Nothing is left on the x87 stack: no slot keeps a mark of the value that was there.
-    ia->hw_fp_stack_top = ia->hw_fp_stack_bottom = 0;
-    ia->curr_fp_reg_status.strict = 0;
-    ia->curr_fp_reg_status.truncated = 0;
 }
 
 namespace {
@@ -953,17 +551,10 @@ bool rebind_source(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, int is_doub
 {
     if (!is_op_lastuse(soperand))
         return false;
-    int p = cached_position(ia, soperand);
-    int s = static_cast<int>(soperand->data.offset), t = static_cast<int>(toperand->data.offset);
-    int words = is_double ? 2 : 1;
-    if (p < 0 || (s < t + words && t < s + words))
+    int p = x87_position_of(ia, soperand);
+    if (p < 0 || x87_locals_overlap(soperand, toperand))
         return false;
-    x87_forget_local(ia, t, is_double);
-    forget_int_copies(ia, t, is_double);
-    fslot(ia, p).data.offset = t;
-    ia->curr_fp_reg_status.dirty |= pbit(p);
-    if (writes_through(ia, t))
-        x87_write_back(ia, p);
+    x87_rebind(ia, p, static_cast<int>(toperand->data.offset), is_double);
     return true;
 }
 
@@ -983,7 +574,7 @@ void gen_move_FF(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
         // float to double (exact) or double to float (rounded once by the store): the
         // converted value caches the target.
         x87_make_room(ia, 1, soperand, nullptr);
-        if (push_value(ia, soperand, soperand->dtype == 'D') >= 0) {
+        if (x87_push_value(ia, soperand, soperand->dtype == 'D') >= 0) {
             if (is_double)
                 x87_bind_top_exact(ia, toperand, is_double);
             else
@@ -997,14 +588,14 @@ void gen_move_FF(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
         // load (a local's frame slot, a constant) bound to the target.
         if (!is_op_local(soperand) || !rebind_source(ia, toperand, soperand, is_double)) {
             x87_make_room(ia, 1, soperand, nullptr);
-            if (push_value(ia, soperand, is_double) >= 0)
+            if (x87_push_value(ia, soperand, is_double) >= 0)
                 x87_bind_top_exact(ia, toperand, is_double);
         }
     } else {
         gen_give_up(ia, "a floating source of this kind");
     }
     forget_if_lastuse(ia, soperand, toperand);
-    pop_dead_top(ia);
+    x87_pop_dead_top(ia);
     reopen_fp_scope(ia, closed);
 }
 
@@ -1061,7 +652,7 @@ void gen_abs_bits(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand)
         gen_give_up(ia, "a floating source of this kind");
     }
     forget_if_lastuse(ia, soperand, toperand);
-    pop_dead_top(ia);
+    x87_pop_dead_top(ia);
     reopen_fp_scope(ia, closed);
 }
 
@@ -1161,13 +752,12 @@ void gen_library_fop(INSTATTR *ia, void (*routine)(void), OPINFO *toperand, OPIN
     for (int k = 0; k < 3; k++)
         regs[k] = _alloc_int_reg(ia, masks[k], 0);
     if (soperand2 != nullptr)
-        push_value(ia, soperand2, source_width(soperand2));
-    push_value(ia, soperand1, source_width(soperand1));
+        x87_push_value(ia, soperand2, source_width(soperand2));
+    x87_push_value(ia, soperand1, source_width(soperand1));
     _gen_call_(ia, reinterpret_cast<CODEPTR>(routine), nullptr);
     x87_set_method_word(ia);
     if (soperand2 != nullptr) {
-        ia->hw_fp_stack_top--;   // the routine takes both operands and leaves its result
-        clear_position(ia, ia->hw_fp_stack_top);
+        x87_drop_top(ia);   // the routine takes both operands and leaves its result
     }
     for (int k = 2; k >= 0; k--)
         _free_int_reg(ia, regs[k], 0, 0, 1);
@@ -1175,7 +765,7 @@ void gen_library_fop(INSTATTR *ia, void (*routine)(void), OPINFO *toperand, OPIN
     forget_if_lastuse(ia, soperand1, toperand);
     if (soperand2 != nullptr)
         forget_if_lastuse(ia, soperand2, toperand);
-    pop_dead_top(ia);
+    x87_pop_dead_top(ia);
     reopen_fp_scope(ia, closed);
 }
 
@@ -1411,9 +1001,9 @@ bool apply_folded_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second, CattrT 
 void apply_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second)
 {
     int is_double = source_width(second);
-    int q = cached_position(ia, second);
+    int q = x87_position_of(ia, second);
     if (q >= 0) {
-        int i = st_index(ia, q);
+        int i = x87_st(ia, q);
         switch (g) {
         case gen_fadd: _gen_add_fr_fr(ia, FPR0, i, 0); break;
         case gen_fsub: _gen_sub_fr_fr(ia, FPR0, i, 0); break;
@@ -1445,10 +1035,9 @@ void apply_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second)
                               static_cast<int32_t>(static_cast<uintptr_t>(second->data.offset)),
                               is_double ? SZ_QWORD : SZ_DWORD);
     } else {
-        push_value(ia, second, is_double);
+        x87_push_value(ia, second, is_double);
         arith_st1_st0(ia, g);
-        ia->hw_fp_stack_top--;
-        clear_position(ia, ia->hw_fp_stack_top);
+        x87_drop_top(ia);
     }
 }
 
@@ -1526,22 +1115,14 @@ void bind_rounded_result(INSTATTR *ia, OPINFO *toperand, int is_double, CattrT c
         x87_bind_top(ia, toperand, is_double, true);
         return;
     }
-    int top = ia->hw_fp_stack_top - 1;
-    int v = static_cast<int>(toperand->data.offset);
-    x87_forget_local(ia, v, is_double);
-    forget_int_copies(ia, v, is_double);
-    gen_move_local_freg_p(ia, v, top, is_double, 1);   // fstp: the store rounds
-    clear_position(ia, top);
-    ia->hw_fp_stack_top--;
-    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
-        reset_empty_x87(ia);
+    x87_store_top_pop(ia, toperand, is_double);
 }
 
 // Whether op's register may take a result: it caches the local and the quadruple reads its
 // value last (its last use, or the local is the target).
 bool consumable(INSTATTR *ia, const OPINFO *op, const OPINFO *toperand)
 {
-    if (!is_op_local(op) || cached_position(ia, const_cast<OPINFO *>(op)) < 0)
+    if (!is_op_local(op) || x87_position_of(ia, const_cast<OPINFO *>(op)) < 0)
         return false;
     return is_op_lastuse(op) ||
            (toperand != nullptr && is_op_local(toperand) && toperand->data.offset == op->data.offset &&
@@ -1590,15 +1171,15 @@ bool compute_in_operand(INSTATTR *ia, arithmetic_fop g, OPINFO *first, OPINFO *s
     bool same = is_op_local(first) && is_op_local(second) && first->data.offset == second->data.offset &&
                 first->dtype == second->dtype;
     bool c1 = consumable(ia, first, toperand), c2 = !same && consumable(ia, second, toperand);
-    int p1 = c1 ? cached_position(ia, first) : -1, p2 = c2 ? cached_position(ia, second) : -1;
+    int p1 = c1 ? x87_position_of(ia, first) : -1, p2 = c2 ? x87_position_of(ia, second) : -1;
     if (c1 && c2 && ((p1 == top - 1 && p2 == top) || (p1 == top && p2 == top - 1))) {
         arith_st1_st0(ia, p1 == top ? reversed_fop(g) : g);
-        clear_position(ia, top);
-        ia->hw_fp_stack_top--;
+        x87_drop_top(ia);
         x87_claim_top(ia, is_double);
         return true;
     }
-    if (!c1 && c2) {
+    // The operand at the top takes the result when both may: no exchange.
+    if (c2 && (!c1 || (p2 == top && p1 != top))) {
         std::swap(first, second);
         std::swap(p1, p2);
         g = reversed_fop(g);
@@ -1607,8 +1188,8 @@ bool compute_in_operand(INSTATTR *ia, arithmetic_fop g, OPINFO *first, OPINFO *s
     if (!c1)
         return false;
     if (p1 != top) {
-        _gen_xchg_fr_fr(ia, FPR0, st_index(ia, p1));
-        swap_positions(ia, p1, top);
+        _gen_xchg_fr_fr(ia, FPR0, x87_st(ia, p1));
+        x87_swap_positions(ia, p1, top);
     }
     x87_claim_top(ia, is_double);
     if (same)
@@ -1639,15 +1220,14 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
     if (op == OPB_MAX || op == OPB_MIN) {
         // Exact: no rounding of the result.
         x87_make_room(ia, 2, soperand1, soperand2);
-        push_value(ia, soperand1, source_width(soperand1));
-        push_value(ia, soperand2, source_width(soperand2));
+        x87_push_value(ia, soperand1, source_width(soperand1));
+        x87_push_value(ia, soperand2, source_width(soperand2));
         gen_max_min_fr_fr(ia, op == OPB_MAX);
-        ia->hw_fp_stack_top--;
-        clear_position(ia, ia->hw_fp_stack_top);
+        x87_drop_top(ia);
         x87_bind_top(ia, toperand, is_double, false);
         forget_if_lastuse(ia, soperand1, toperand);
         forget_if_lastuse(ia, soperand2, toperand);
-        pop_dead_top(ia);
+        x87_pop_dead_top(ia);
         reopen_fp_scope(ia, closed);
         return;
     }
@@ -1661,12 +1241,11 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
     if (!arith) {
         x87_make_room(ia, room, soperand1, soperand2);
         // The dividend at st(0), the divisor at st(1); the remainder is exact.
-        push_value(ia, soperand2, source_width(soperand2));
-        push_value(ia, soperand1, source_width(soperand1));
+        x87_push_value(ia, soperand2, source_width(soperand2));
+        x87_push_value(ia, soperand1, source_width(soperand1));
         gen_rem_loop(ia, op == OPB_IEEEREM);
         _gen_move_fr_fr(ia, FPR1, FPR0, 1);   // fstp st(1)
-        ia->hw_fp_stack_top--;
-        clear_position(ia, ia->hw_fp_stack_top);
+        x87_drop_top(ia);
     } else {
         // Reversed forms swap their operands. A double product or quotient of a strictfp
         // method is scaled into place around the operation (its first operand down, the result
@@ -1692,7 +1271,7 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
         enter_precision_run(ia);
         in_operand = in_operand && compute_in_operand(ia, g, first, second, toperand, is_double, cattr);
         if (!in_operand)
-            push_value(ia, first, source_width(first));
+            x87_push_value(ia, first, source_width(first));
         if (in_operand) {
             // the result is the work value at the top
         } else if (factor == 2) {
@@ -1709,7 +1288,7 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
     bind_rounded_result(ia, toperand, is_double, cattr);
     forget_if_lastuse(ia, soperand1, toperand);
     forget_if_lastuse(ia, soperand2, toperand);
-    pop_dead_top(ia);
+    x87_pop_dead_top(ia);
     reopen_fp_scope(ia, closed);
 }
 
@@ -1790,7 +1369,7 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
     bool exact = op == OPU_NEG || op == OPU_ABS;
     if (!exact)
         enter_precision_run(ia);
-    push_value(ia, soperand, source_width(soperand));
+    x87_push_value(ia, soperand, source_width(soperand));
     switch (op) {
     case OPU_NEG: _gen_neg_fr(ia, FPR0); break;
     case OPU_ABS:
@@ -1807,7 +1386,7 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
     }
     x87_bind_top(ia, toperand, is_double, !exact);
     forget_if_lastuse(ia, soperand, toperand);
-    pop_dead_top(ia);
+    x87_pop_dead_top(ia);
     reopen_fp_scope(ia, closed);
 }
 
@@ -1826,24 +1405,20 @@ void compare_x_y(INSTATTR *ia, OPINFO *x, OPINFO *y, bool eq_test, int *eax)
     x87_make_room(ia, 2, x, y);
     bool folded = is_op_local(y);
     if (!folded)
-        push_value(ia, y, y_double);
-    push_value(ia, x, x->dtype == 'D');
+        x87_push_value(ia, y, y_double);
+    x87_push_value(ia, x, x->dtype == 'D');
     *eax = _alloc_int_reg(ia, 0x01, 0);
-    int q = cached_position(ia, y);
+    int q = x87_position_of(ia, y);
     if (!folded) {
         _gen_cmp_fr_fr(ia, FPR1, FPR0, 2);   // fcompp
     } else if (q >= 0) {
-        _gen_cmp_fr_fr(ia, st_index(ia, q), FPR0, 1);   // fcomp st(i)
+        _gen_cmp_fr_fr(ia, x87_st(ia, q), FPR0, 1);   // fcomp st(i)
     } else {
         int32_t disp = fp_local_disp(ia, static_cast<int>(y->data.offset), y_double);
         _gen_ARITHMETIC_fr_mm(ia, gen_fcomp, ESP, 0, 0, disp, y_double ? SZ_QWORD : SZ_DWORD);
     }
-    for (int n = folded ? 1 : 2; n > 0; n--) {
-        ia->hw_fp_stack_top--;
-        clear_position(ia, ia->hw_fp_stack_top);
-    }
-    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
-        reset_empty_x87(ia);
+    for (int n = folded ? 1 : 2; n > 0; n--)
+        x87_drop_top(ia);
     _gen_fnstsw(ia);
     if (eq_test) {
         _gen_ARITHMETIC_xgr_i4(ia, gen_and, EAX, 0x4500, 4);
@@ -1887,7 +1462,7 @@ void gen_fcmpu_IFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OP
     x87_forget_local(ia, v, 0);
     forget_if_lastuse(ia, soperand1, nullptr);
     forget_if_lastuse(ia, soperand2, nullptr);
-    pop_dead_top(ia);
+    x87_pop_dead_top(ia);
     reopen_fp_scope(ia, closed);
     _free_int_reg(ia, eax, 0, 0, 1);
 }
@@ -1923,7 +1498,7 @@ int gen_fcmpu_CFF(INSTATTR *ia, int op, int jmp_op, OPINFO *soperand1, OPINFO *s
     // Pops keep the flags.
     forget_if_lastuse(ia, soperand1, nullptr);
     forget_if_lastuse(ia, soperand2, nullptr);
-    pop_dead_top(ia);
+    x87_pop_dead_top(ia);
     reopen_fp_scope(ia, closed);
     _free_int_reg(ia, eax, 0, 0, 1);
     return cond;

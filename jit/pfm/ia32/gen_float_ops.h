@@ -8,19 +8,15 @@
 
 #include "gen_instattr.h"
 #include "jit_quad.h"
+#include "x87_stack.h"
 
 struct OPINFO;
 
 bool is_op_fp_kind(const struct OPINFO *op);
 // float or double move into a local (quadruples FMOVE, DMOVE).
 void gen_move_FF(INSTATTR *ia, struct OPINFO *toperand, struct OPINFO *soperand, CattrT cattr);
-// Loads a float or double operand (a local or a constant) into a new top of the x87 stack;
-// answers its x87 register.
-int gen_load_fp_top(INSTATTR *ia, struct OPINFO *soperand, int is_double);
 // Stores the x87 top into a local, or drops it when the local is vacant, and pops it.
 void gen_store_fp_top(INSTATTR *ia, struct OPINFO *toperand, int treg, int is_double);
-// The x87 model after its last value left: counters at 0, no slot marks.
-void reset_empty_x87(INSTATTR *ia);
 // The word to copy k-th (of `words`) from [ESP + from_disp] to [ESP + to_disp]: the highest
 // first when the target lies above the source, so that a copy between two places sharing a word
 // (locals whose slots overlap) never reads a word it has already overwritten.
@@ -104,45 +100,6 @@ void gen_abs_bits(INSTATTR *ia, struct OPINFO *toperand, struct OPINFO *soperand
 // The library routine (argument and result at st(0)) of sine 25, cosine 26 or tangent 27; null
 // for any other operation.
 CODEPTR x87_math_routine(int op);
-// A dirty local at position p (its register newer than its frame slot) is stored to the slot
-// and stays cached, clean; x87_write_back_all does that for every position, and
-// x87_write_back_local for the registers holding local `op` or a value overlapping its words.
-void x87_write_back(INSTATTR *ia, int p);
-void x87_write_back_all(INSTATTR *ia);
-void x87_write_back_local(INSTATTR *ia, const struct OPINFO *op);
-// The work value at the top, exact in its type (a load, a copy, a widening), becomes local
-// toperand's value without a store: its register is dirty, newer than the frame slot, unless
-// the block lies in a try region whose handlers read the local (then it is stored too). A vacant
-// target pops it.
-void x87_bind_top_exact(INSTATTR *ia, struct OPINFO *toperand, int is_double);
-// A float or double loaded from memory by `emit_fld(ia, arg)` (one fld, which may fault) onto
-// a new top bound to toperand as x87_bind_top_exact binds.
-int x87_load_bound(INSTATTR *ia, struct OPINFO *toperand, int is_double, void (*emit_fld)(INSTATTR *, const void *),
-                   const void *arg);
-// When local soperand is cached in an x87 register, its value is stored by `emit_fst(ia, arg,
-// pop)` (fst; fstp at its last use or of a copy), and a double held in its frame slot only is
-// loaded and stored with a pop; true is then answered. False leaves a float's frame slot, which
-// holds the value, to the caller.
-bool x87_store_cached(INSTATTR *ia, const struct OPINFO *soperand, void (*emit_fst)(INSTATTR *, const void *, int pop),
-                      const void *arg);
-// The float or double result of a return alone on the x87 stack, at st(0): its register when
-// one holds it, else loaded; every other value is dropped without a store (the locals die with
-// the method).
-void x87_return_value(INSTATTR *ia, struct OPINFO *soperand, int is_double);
-// Pops every value.
-void x87_flush(INSTATTR *ia);
-// Pops values until `n` registers are free, keeping the locals keep1 and keep2 (may be null)
-// where it can.
-void x87_make_room(INSTATTR *ia, int n, const struct OPINFO *keep1, const struct OPINFO *keep2);
-// Local `vindex` (a float, or a double with its second word) is written: the registers caching
-// it or a value overlapping its words hold dead values from now on.
-void x87_forget_local(INSTATTR *ia, int vindex, int is_double);
-// The value just pushed at the top is a work value of the quadruple.
-void x87_claim_top(INSTATTR *ia, int is_double);
-// The work value at the top becomes local toperand's value and caches it (a vacant target pops
-// it): stored and reloaded when `round` (the value may be wider than its type), else stored.
-void x87_bind_top(INSTATTR *ia, struct OPINFO *toperand, int is_double, bool round);
-
 // ---------------------------------------------------------------------------------------
 // Arithmetic and compares. Operands come from the registers caching them, from their frame
 // slots as memory operands, or are loaded; the result caches its target. Arithmetic runs under

@@ -51,6 +51,28 @@ struct STATUSWORD {
     uint8_t used, in_use, hot, valid, lazy, dirty, read_only, write_first, aliased, truncated, strict;
 };
 
+// Every plane of a status word, for operations on a register's whole status.
+inline constexpr uint8_t STATUSWORD::*kStatusPlanes[] = {
+    &STATUSWORD::used,  &STATUSWORD::in_use,    &STATUSWORD::hot,         &STATUSWORD::valid,
+    &STATUSWORD::lazy,  &STATUSWORD::dirty,     &STATUSWORD::read_only,   &STATUSWORD::write_first,
+    &STATUSWORD::aliased, &STATUSWORD::truncated, &STATUSWORD::strict};
+
+// Clears the bits of `mask` in every plane.
+inline void status_clear(STATUSWORD& s, uint8_t mask)
+{
+    for (auto plane : kStatusPlanes)
+        s.*plane &= static_cast<uint8_t>(~mask);
+}
+
+// Exchanges the bits `a` and `b` (one bit each) in every plane.
+inline void status_swap(STATUSWORD& s, uint8_t a, uint8_t b)
+{
+    for (auto plane : kStatusPlanes) {
+        bool ba = (s.*plane & a) != 0, bb = (s.*plane & b) != 0;
+        s.*plane = static_cast<uint8_t>((s.*plane & ~(a | b)) | (ba ? b : 0) | (bb ? a : 0));
+    }
+}
+
 struct local_spill_table {
     uint16_t spill_ofst;
     uint16_t spill_count;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gen_conv_ops.h"
 #include "gen_cs_int.h"
 #include "gen_driver.h"
 #include "gen_float_ops.h"
@@ -29,6 +30,7 @@
 #include "jit_resolve.h"
 #include "jit_runtime.h"
 #include "jit_wmem.h"
+#include "x87_stack.h"
 
 namespace {
 
@@ -389,7 +391,19 @@ void gen_fp_argcopy(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *sopera
     int32_t disp = argument_slot(ia, slot, toperand->uoffset + (is_double ? 1 : 0));
     if (disp < 0)
         return;
-    if (is_op_local(soperand)) {
+    if (is_op_local(soperand) && source_width(soperand) != is_double) {
+        // A float handed to a double argument in place of its widening: through the x87 stack
+        // (exact).
+        bool closed = close_fp_scope(ia);
+        x87_make_room(ia, 1, soperand, nullptr);
+        x87_push_value(ia, soperand, source_width(soperand));
+        if (is_double)
+            gen_move_mm_fr8(ia, ESP, REG_NONE, 0, disp, ia->hw_fp_stack_top - 1, MEMCLASS_STACK_WRITE, 1);
+        else
+            gen_move_mm_fr(ia, ESP, REG_NONE, 0, disp, ia->hw_fp_stack_top - 1, MEMCLASS_STACK_WRITE, 1);
+        x87_drop_top(ia);
+        reopen_fp_scope(ia, closed);
+    } else if (is_op_local(soperand)) {
         int32_t from = fp_local_disp(ia, static_cast<int>(soperand->data.offset), is_double);
         gen_copy_fp_words(ia, disp, MEMCLASS_STACK_WRITE, from, MEMCLASS_LOCAL_READ, is_double ? 2 : 1, 0x7F);
     } else if (is_op_immediate(soperand)) {
@@ -421,7 +435,7 @@ void gen_invoke(INSTATTR *ia, CattrT *slot, OPINFO *toperand, OPINFO *toperand_h
     assert(n == callee->args_size && "argument words of the callee");
     if (n > 0 && !ia->spset)
         gen_give_up(ia, "invocation without its argument copies");
-    if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom)
+    if (!x87_empty(ia))
         gen_give_up(ia, "x87 values held across a call");
     if (is_virtual || is_interface) {
         if (n == 0)
@@ -466,8 +480,7 @@ void set_return_register(INSTATTR *ia, int opc, OPINFO *toperand, OPINFO *topera
         _assoc_int_oprnd(ia, toperand_hi, 1, 0, 0);   // EDX
     if (opc == OPC_FINVOKE || opc == OPC_DINVOKE) {
         // The result is in st(0): stored into its local, or dropped.
-        int treg = ia->hw_fp_stack_top;
-        ia->hw_fp_stack_top++;
+        int treg = x87_push_claimed(ia, opc == OPC_DINVOKE);
         gen_store_fp_top(ia, toperand, treg, opc == OPC_DINVOKE);
     }
 }

@@ -15,11 +15,13 @@
 #include "gen_mem_ops.h"
 #include "gen_native_code.h"
 #include "gen_throw.h"
+#include "gen_float_ops.h"
 #include "inst_sched.h"
 #include "jit_bytecode.h"
 #include "jit_regmgr.h"
 #include "jit_resolve.h"
 #include "jit_runtime.h"
+#include "x87_stack.h"
 
 namespace {
 
@@ -443,9 +445,19 @@ bool memop_is_defined(INSTATTR *ia, OPINFO *operand, CattrT *slot)
         return fdef != nullptr && is_mem_oprnd_supported(source->unit.tag, *fdef, *use) &&
                window_clear(ia, slot, use, *fdef);
     }
+    // The local takes a value that no register holds (its consumer reads it in place): a
+    // register still holding the local's old value, or one of its words, must not be read or
+    // stored as its value later.
     unsigned type = operand->dunit->unit.tag & 0xF0u;
-    if (type == 0x10 || type == 0x20 || type == 0x60 || type == 0x70)
-        _spillout_int_oprnd(ia, operand, 1, 0);   // a register still holding the local's old value
+    int v = static_cast<int>(operand->data.offset);
+    if (type == 0x40 || type == 0x50) {
+        x87_forget_local(ia, v, type == 0x40);
+        forget_int_copies(ia, v, type == 0x40);
+    } else if (type == 0x30) {
+        forget_int_copies(ia, v, 1);
+    } else if (type == 0x10 || type == 0x20 || type == 0x60 || type == 0x70) {
+        _spillout_int_oprnd(ia, operand, 1, 0);
+    }
     return true;
 }
 

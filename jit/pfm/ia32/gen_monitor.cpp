@@ -38,6 +38,7 @@
 #include "jit_compile.h"
 #include "jit_frontend.h"
 #include "jit_runtime.h"
+#include "x87_stack.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ CODEPTR here(INSTATTR *ia) { return ia->ccp; }
 // first, so that the slow path's calls may change them. x87 values never stay across a site.
 void take_caller_saved(INSTATTR *ia)
 {
-    if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom)
+    if (!x87_empty(ia))
         gen_give_up(ia, "x87 values held across a monitor");
     _flush_int_regs(ia, bits_of(EAX) | bits_of(EDX) | bits_of(ECX), 0, 1, 0, 0, ia->BB_tbl_idx);
 }

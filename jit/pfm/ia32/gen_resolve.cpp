@@ -33,6 +33,7 @@
 #include "jit_quad.h"
 #include "jit_resolve.h"
 #include "jit_wmem.h"
+#include "x87_stack.h"
 
 namespace {
 
@@ -464,7 +465,7 @@ bool gen_invoke_resolved_at_run_time(INSTATTR *ia, CattrT *slot, OPINFO *toperan
     assert(words == n && "argument words of the call");
     if (n > 0 && !ia->spset)
         gen_give_up(ia, "invocation without its argument copies");
-    if (ia->hw_fp_stack_top != ia->hw_fp_stack_bottom)
+    if (!x87_empty(ia))
         gen_give_up(ia, "x87 values held across a call");
     if (dispatching && kind != INVOKE_OP_INTERFACE && kind != INVOKE_OP_INTERFACE_QUICK) {
         dispatch_virtual(ia, slot, opc, index, kind, regs, words, n);

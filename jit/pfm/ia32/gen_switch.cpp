@@ -13,6 +13,7 @@
 #include "gen_native_code.h"
 #include "gen_services.h"
 #include "jit_regmgr.h"
+#include "x87_stack.h"
 
 // ---------------------------------------------------------------------------------------
 // Switches

@@ -31,6 +31,7 @@
 #include "jit_regmgr.h"
 #include "jit_runtime.h"
 #include "jit_vm.h"
+#include "x87_stack.h"
 
 extern "C" __attribute__((visibility("hidden"))) void jit_arraycopy_throw_stub(void);
 

@@ -15,6 +15,7 @@
 #include "jit_livevar.h"
 #include "jit_regmgr.h"
 #include "jit_target.h"
+#include "x87_stack.h"
 
 namespace {
 
@@ -34,26 +35,9 @@ void set_bits(INSTATTR *ia, int i, std::initializer_list<uint8_t STATUSWORD::*> 
     for (auto p : planes)
         st(ia).*p |= bit(i);
 }
-void clear_all_bits(INSTATTR *ia, int i)
-{
-    STATUSWORD &s = st(ia);
-    uint8_t m = static_cast<uint8_t>(~bit(i));
-    s.used &= m;
-    s.in_use &= m;
-    s.hot &= m;
-    s.valid &= m;
-    s.lazy &= m;
-    s.dirty &= m;
-    s.read_only &= m;
-    s.write_first &= m;
-    s.aliased &= m;
-    s.truncated &= m;
-    s.strict &= m;
-}
-
 void empty(INSTATTR *ia, int i)
 {
-    clear_all_bits(ia, i);
+    status_clear(st(ia), bit(i));
     if (ia->curr_int_reg != nullptr)
         std::memset(&ent(ia, i), 0, sizeof(OPINFO));
 }
@@ -150,7 +134,7 @@ void hold_as(INSTATTR *ia, int i, const OPINFO &k)
     // The encoder's own tests claim scratch registers without a register model.
     if (ia->curr_int_reg != nullptr)
         ent(ia, i) = k;
-    clear_all_bits(ia, i);
+    status_clear(st(ia), bit(i));
     set_bits(ia, i, {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::hot, &STATUSWORD::valid});
     if (k.otype == OPTYPE_RAWIMMEDIATE)
         set_bits(ia, i, {&STATUSWORD::read_only});
@@ -703,296 +687,9 @@ void clear_current_register_info(INSTATTR *ia)
 {
     for (int i = 0; i < N_INT_REGS; i++)
         empty(ia, i);
-    std::memset(ia->curr_fp_reg, 0, sizeof(OPINFO) * 8);
-    std::memset(&ia->curr_fp_reg_status, 0, sizeof(STATUSWORD));
+    x87_clear_state(ia);
     ia->int_stack_top = 0;
     ia->fp_stack_top = 0;
-    ia->hw_fp_stack_top = 0;
-    ia->hw_fp_stack_bottom = 0;
-}
-
-// ---------------------------------------------------------------------------------------
-// x87 registers: the values on the x87 stack are at positions hw_fp_stack_bottom to
-// hw_fp_stack_top - 1 (the top); position p is slot p & 7 of curr_fp_reg and of the status
-// planes. A cached local is 'L' with dtype 'F' or 'D' and its local number; a slot in use
-// without `valid` holds a dead value that is only waiting to be popped.
-
-namespace {
-
-STATUSWORD &fst(INSTATTR *ia) { return ia->curr_fp_reg_status; }
-OPINFO &fent(INSTATTR *ia, int p) { return ia->curr_fp_reg[p & 7]; }
-uint8_t fbit(int p) { return bit(p & 7); }
-bool f_in_use(INSTATTR *ia, int p) { return fst(ia).in_use & fbit(p); }
-bool f_valid(INSTATTR *ia, int p) { return fst(ia).valid & fbit(p); }
-bool f_dirty(INSTATTR *ia, int p) { return fst(ia).dirty & fbit(p); }
-bool f_hot(INSTATTR *ia, int p) { return fst(ia).hot & fbit(p); }
-bool is_fp_local(const OPINFO &e)
-{
-    return e.otype == OPTYPE_LOCAL && (e.dtype == DATA_FLOAT || e.dtype == DATA_DOUBLE);
-}
-
-void fempty(INSTATTR *ia, int p)
-{
-    STATUSWORD &s = fst(ia);
-    uint8_t m = static_cast<uint8_t>(~fbit(p));
-    for (uint8_t STATUSWORD::*pl : {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::hot, &STATUSWORD::valid,
-                                    &STATUSWORD::lazy, &STATUSWORD::dirty, &STATUSWORD::read_only,
-                                    &STATUSWORD::write_first, &STATUSWORD::aliased, &STATUSWORD::truncated,
-                                    &STATUSWORD::strict})
-        s.*pl &= m;
-    std::memset(&fent(ia, p), 0, sizeof(OPINFO));
-}
-
-// The value at p is forgotten: it stays on the stack as a dead value.
-void fkill(INSTATTR *ia, int p)
-{
-    assert(!f_hot(ia, p) && "!is_freg_hot(rdx)");
-    STATUSWORD &s = fst(ia);
-    uint8_t m = static_cast<uint8_t>(~fbit(p));
-    s.valid &= m;
-    s.dirty &= m;
-    s.read_only &= m;
-    std::memset(&fent(ia, p), 0, sizeof(OPINFO));
-}
-
-// Pops the top of the x87 stack; a dirty local is stored on the way.
-void pop_top_fp(INSTATTR *ia)
-{
-    int p = ia->hw_fp_stack_top - 1;
-    assert(p >= ia->hw_fp_stack_bottom && "inst_attr->hw_fp_stack_top > inst_attr->hw_fp_stack_bottom");
-    assert(!f_hot(ia, p) && "!is_freg_hot(rdx)");
-    const OPINFO e = fent(ia, p);
-    if (f_valid(ia, p) && f_dirty(ia, p)) {
-        if (!is_fp_local(e)) {
-            gen_give_up(ia, "an x87 operand-stack value at a block edge");
-            return;
-        }
-        gen_move_local_freg_p(ia, (int)e.data.offset, p, e.dtype == DATA_DOUBLE, 1);
-    } else {
-        gen_pop_fr(ia);
-    }
-    fempty(ia, p);
-    ia->hw_fp_stack_top--;
-}
-
-// Exchanges the status bits `ma` and `mb` in every flag set of a register status word.
-void swap_status_bits(STATUSWORD &s, uint8_t ma, uint8_t mb)
-{
-    for (uint8_t STATUSWORD::*p : {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::hot, &STATUSWORD::valid,
-                                   &STATUSWORD::lazy, &STATUSWORD::dirty, &STATUSWORD::read_only,
-                                   &STATUSWORD::write_first, &STATUSWORD::aliased, &STATUSWORD::truncated,
-                                   &STATUSWORD::strict}) {
-        bool ba = s.*p & ma, bb = s.*p & mb;
-        s.*p = static_cast<uint8_t>((s.*p & ~(ma | mb)) | (ba ? mb : 0) | (bb ? ma : 0));
-    }
-}
-
-void swap_fp_entries(INSTATTR *ia, int a, int b)
-{
-    OPINFO t = fent(ia, a);
-    fent(ia, a) = fent(ia, b);
-    fent(ia, b) = t;
-    swap_status_bits(fst(ia), fbit(a), fbit(b));
-}
-
-// The position of `want` holding local e (valid), or -1.
-int wanted_fp_position(const REGINFO *want, const OPINFO &e)
-{
-    for (int q = want->hw_fp_stack_bottom; q < want->hw_fp_stack_top; q++) {
-        uint8_t b = fbit(q);
-        const OPINFO &w = want->fp_reg[q & 7];
-        if ((want->fp_status[1] & b) && (want->fp_status[3] & b) && is_fp_local(w) && w.dtype == e.dtype &&
-            w.data.offset == e.data.offset)
-            return q;
-    }
-    return -1;
-}
-
-// A dirty local at p is stored into its frame slot and stays, clean.
-void write_back_fp(INSTATTR *ia, int p)
-{
-    const OPINFO e = fent(ia, p);
-    int top = ia->hw_fp_stack_top - 1;
-    if (p != top)
-        gen_xchg_fr_fr(ia, top, p);
-    gen_move_local_freg_p(ia, (int)e.data.offset, top, e.dtype == DATA_DOUBLE, 0);
-    if (p != top)
-        gen_xchg_fr_fr(ia, top, p);
-    fst(ia).dirty &= static_cast<uint8_t>(~fbit(p));
-}
-
-// Position p leaves the stack: popped at the top (a dirty local stored), else overwritten by
-// the top value with a pop (fstp st(i)), a dirty local brought to the top and stored first.
-void remove_fp_position(INSTATTR *ia, int p)
-{
-    int top = ia->hw_fp_stack_top - 1;
-    if (p != top && f_valid(ia, p) && f_dirty(ia, p) && is_fp_local(fent(ia, p))) {
-        gen_xchg_fr_fr(ia, top, p);
-        swap_fp_entries(ia, top, p);
-        p = top;
-    }
-    if (p == top) {
-        pop_top_fp(ia);
-        return;
-    }
-    gen_move_fr_fr_p(ia, p, top, 1);
-    fempty(ia, p);
-    swap_fp_entries(ia, p, top);
-    fempty(ia, top);
-    ia->hw_fp_stack_top--;
-}
-
-// The x87 values renumbered from the bottom `wb` (the same registers, the model's positions
-// shifted).
-void renumber_fp(INSTATTR *ia, int wb)
-{
-    int cb = ia->hw_fp_stack_bottom, n = ia->hw_fp_stack_top - cb;
-    if (cb == wb)
-        return;
-    OPINFO ents[8];
-    STATUSWORD old = fst(ia);
-    for (int i = 0; i < n; i++)
-        ents[i] = fent(ia, cb + i);
-    for (int p = 0; p < 8; p++)
-        fempty(ia, p);
-    for (int i = 0; i < n; i++) {
-        fent(ia, wb + i) = ents[i];
-        for (uint8_t STATUSWORD::*pl : {&STATUSWORD::used, &STATUSWORD::in_use, &STATUSWORD::valid, &STATUSWORD::dirty,
-                                        &STATUSWORD::truncated, &STATUSWORD::strict})
-            if (old.*pl & fbit(cb + i))
-                fst(ia).*pl |= fbit(wb + i);
-    }
-    ia->hw_fp_stack_bottom = wb;
-    ia->hw_fp_stack_top = wb + n;
-}
-
-// Turns the x87 stack into the one `want` describes, keeping the registers of the values both
-// have: the values `want` does not hold leave (dirty locals stored), a value `want` keeps clean
-// is written back, the wanted values missing are loaded, and exchanges put every value where
-// `want` has it. False when the emission was given up.
-bool change_fp_registers(INSTATTR *ia, const REGINFO *want)
-{
-    int wb = want->hw_fp_stack_bottom, wt = want->hw_fp_stack_top, n = wt - wb;
-    // 1. Values not wanted leave, from the top down; one kept twice leaves once.
-    for (int p = ia->hw_fp_stack_top - 1; p >= ia->hw_fp_stack_bottom; p--) {
-        int q = f_in_use(ia, p) && f_valid(ia, p) && is_fp_local(fent(ia, p)) ? wanted_fp_position(want, fent(ia, p)) : -1;
-        bool twice = false;
-        for (int r = p + 1; q >= 0 && r < ia->hw_fp_stack_top; r++)
-            twice |= f_valid(ia, r) && is_fp_local(fent(ia, r)) && fent(ia, r).data.offset == fent(ia, p).data.offset &&
-                     fent(ia, r).dtype == fent(ia, p).dtype;
-        if (q < 0 || twice) {
-            remove_fp_position(ia, p);
-            continue;
-        }
-        if (f_dirty(ia, p) && !(want->fp_status[5] & fbit(q)))
-            write_back_fp(ia, p);
-    }
-    if (ia->hw_fp_stack_top == ia->hw_fp_stack_bottom)
-        ia->hw_fp_stack_top = ia->hw_fp_stack_bottom = 0;
-    // 2. Wanted values missing are loaded; a dead position wants any value.
-    for (int q = wb; q < wt; q++) {
-        uint8_t b = fbit(q);
-        const OPINFO &w = want->fp_reg[q & 7];
-        bool live = (want->fp_status[1] & b) && (want->fp_status[3] & b);
-        if (live && !is_fp_local(w)) {
-            gen_give_up(ia, "an x87 value other than a local at a block edge");
-            return false;
-        }
-        if (live && query_fp_oprnd(ia, const_cast<OPINFO *>(&w)) >= 0)
-            continue;
-        int p = ia->hw_fp_stack_top++;
-        fempty(ia, p);
-        if (live) {
-            gen_move_freg_local(ia, p, (int)w.data.offset, w.dtype == DATA_DOUBLE);
-            fent(ia, p) = w;   // loaded from its frame slot: valid and clean
-            fst(ia).valid |= fbit(p);
-        } else {
-            gen_move_fr_imm(ia, p, 0);   // a dead value: anything
-        }
-        fst(ia).used |= fbit(p);
-        fst(ia).in_use |= fbit(p);
-    }
-    assert(ia->hw_fp_stack_top - ia->hw_fp_stack_bottom == n && "the wanted number of x87 values");
-    // 3. Exchanges with the top put each value at its wanted place (dead ones at dead places).
-    int cb = ia->hw_fp_stack_bottom;
-    auto dest = [&](int i) {
-        int p = cb + i;
-        if (f_valid(ia, p) && is_fp_local(fent(ia, p)))
-            return wanted_fp_position(want, fent(ia, p)) - wb;
-        // a dead value: this place when it is dead in `want`, else the first dead place
-        // holding a live value
-        uint8_t b = fbit(wb + i);
-        if (!((want->fp_status[1] & b) && (want->fp_status[3] & b)))
-            return i;
-        for (int j = 0; j < n; j++) {
-            uint8_t bj = fbit(wb + j);
-            bool dead_place = !((want->fp_status[1] & bj) && (want->fp_status[3] & bj));
-            if (dead_place && f_valid(ia, cb + j))
-                return j;
-        }
-        return i;
-    };
-    for (int guard = 0; guard < 4 * n + 4; guard++) {
-        int top = n - 1, d = dest(top);
-        int other = d != top ? d : -1;
-        for (int i = 0; i < n && other < 0; i++)
-            if (dest(i) != i)
-                other = i;
-        if (other < 0)
-            break;
-        gen_xchg_fr_fr(ia, cb + top, cb + other);
-        swap_fp_entries(ia, cb + top, cb + other);
-    }
-    renumber_fp(ia, wb);
-    return true;
-}
-
-}  // namespace
-
-void _flush_fp_regs(INSTATTR *ia, int reg_bit, int non_escape_regs, int force_spill, int no_force_spill_regs,
-                    int bb_boundary, int curr_bbidx)
-{
-    (void)non_escape_regs;
-    (void)force_spill;
-    (void)no_force_spill_regs;
-    (void)bb_boundary;
-    (void)curr_bbidx;
-    for (;;) {
-        int top = ia->hw_fp_stack_top - 1, victim = -1;
-        for (int p = top; p >= ia->hw_fp_stack_bottom && victim < 0; p--)
-            if (f_in_use(ia, p) && (reg_bit & fbit(p)))
-                victim = p;
-        if (victim < 0)
-            return;
-        if (victim != top) {   // bring it to the top, the top value takes its place
-            gen_xchg_fr_fr(ia, top, victim);
-            swap_fp_entries(ia, top, victim);
-        }
-        pop_top_fp(ia);
-    }
-}
-
-void _invalidate_fp_cache_regs(INSTATTR *ia, int keep_mask)
-{
-    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++)
-        if (!(keep_mask & fbit(p)) && f_in_use(ia, p) && f_valid(ia, p) && is_fp_local(fent(ia, p)))
-            fkill(ia, p);
-}
-
-int is_cached_fp_oprnd(INSTATTR *ia, OPINFO *op)
-{
-    return query_fp_oprnd(ia, op) >= 0 ? 1 : 0;
-}
-
-int query_fp_oprnd(INSTATTR *ia, OPINFO *op)
-{
-    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++) {
-        const OPINFO &e = fent(ia, p);
-        if (f_in_use(ia, p) && f_valid(ia, p) && e.otype == op->otype && e.dtype == op->dtype &&
-            e.data.offset == op->data.offset)
-            return p;
-    }
-    return -1;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1024,6 +721,10 @@ void store_for_handlers_of(INSTATTR *ia, const BBattrT *target)
         if (in_use(ia, i) && !hot(ia, i) && dirty(ia, i) && ent(ia, i).otype == OPTYPE_LOCAL &&
             region_handlers_read(ia->minfo, target, (int)ent(ia, i).data.offset))
             write_back(ia, i);
+    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++)
+        if (x87_holds_value(ia, p) && x87_is_dirty(ia, p) && x87_is_local(x87_entry(ia, p)) &&
+            region_handlers_read(ia->minfo, target, (int)x87_entry(ia, p).data.offset))
+            x87_write_back(ia, p);
 }
 
 // What a block's entry may keep of the current state: valid cached locals. Constants are
@@ -1040,17 +741,7 @@ void settle_for_edge(INSTATTR *ia)
         else
             spill(ia, i);
     }
-    // x87: locals stay; other values (constants, work values) are left to be popped as dead
-    // values; an operand-stack value would be lost.
-    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++) {
-        if (!f_in_use(ia, p) || !f_valid(ia, p) || f_hot(ia, p) || is_fp_local(fent(ia, p)))
-            continue;
-        if (f_dirty(ia, p)) {
-            gen_give_up(ia, "an x87 operand-stack value at a block edge");
-            return;
-        }
-        fkill(ia, p);
-    }
+    x87_settle_for_edge(ia);
 }
 
 bool snapshot_holds_local(const REGINFO *r, int j)
@@ -1084,12 +775,10 @@ void swap_entries(INSTATTR *ia, int a, int b)
     OPINFO t = ent(ia, a);
     ent(ia, a) = ent(ia, b);
     ent(ia, b) = t;
-    swap_status_bits(st(ia), bit(a), bit(b));
+    status_swap(st(ia), bit(a), bit(b));
 }
 
-
 void change_registers(INSTATTR *ia, REGINFO *want, bool defer_loads);
-bool change_fp_registers(INSTATTR *ia, const REGINFO *want);
 
 REGINFO *empty_snapshot(INSTATTR *ia)
 {
@@ -1101,26 +790,6 @@ REGINFO *empty_snapshot(INSTATTR *ia)
 }  // namespace
 
 REGINFO *create_default_register_info(INSTATTR *ia) { return empty_snapshot(ia); }
-
-void check_fp_edge_state(INSTATTR *ia, const REGINFO *want)
-{
-    assert(ia->hw_fp_stack_top == want->hw_fp_stack_top && ia->hw_fp_stack_bottom == want->hw_fp_stack_bottom &&
-           "x87 stack depth at a block edge differs from the target's state");
-    for (int p = want->hw_fp_stack_bottom; p < want->hw_fp_stack_top; p++) {
-        uint8_t b = fbit(p);
-        assert(f_in_use(ia, p) && "x87 position at a block edge empty where the target's state has a value");
-        if (!(want->fp_status[1] & b) || !(want->fp_status[3] & b))
-            continue;
-        const OPINFO &c = fent(ia, p), &w = want->fp_reg[p & 7];
-        assert(f_valid(ia, p) && c.otype == w.otype && c.dtype == w.dtype && c.data.offset == w.data.offset &&
-               "x87 value at a block edge not where the target's state keeps it");
-        assert((!f_dirty(ia, p) || (want->fp_status[5] & b)) &&
-               "x87 value at a block edge newer than the frame slot the target's state reads");
-        (void)c;
-        (void)w;
-        (void)b;
-    }
-}
 
 namespace {
 
@@ -1140,6 +809,8 @@ bool dead_on_edge(INSTATTR *ia, BBattrT *from, BBattrT *to, intptr_t n)
 {
     return !(live_at_exit(ia, from, n) && live_at_entry(ia, to, n)) && !is_EH_Use(ia, (int)n);
 }
+
+bool has_liveness(INSTATTR *ia) { return ia->minfo != nullptr && !(ia->minfo->method_attrib & MATTR_NO_LIVEVAR); }
 
 // Whether block b comes after block `from` in the order the emitter writes blocks (its code,
 // which starts from the block's wanted state, is still to be written).
@@ -1177,23 +848,64 @@ void drop_dead_wanted_locals(INSTATTR *ia, REGINFO *want, int from, int target)
             plane &= static_cast<uint8_t>(~bit(j));
         std::memset(&want->int_reg[j], 0, sizeof want->int_reg[j]);
     }
+    x87_drop_dead_from_snapshot(ia, want, from, target);
 }
 
-// The integer registers holding locals the edge from block `from` to block `to` does not carry
-// are emptied without a store (the edge's code runs on its own path: the state it leaves is
-// the target's).
+// The registers holding locals the edge from block `from` to block `to` does not carry are
+// emptied without a store (the edge's code runs on its own path: the state it leaves is the
+// target's).
 void forget_dead_locals(INSTATTR *ia, int from, int to)
 {
     BBattrT *src = block(ia, from), *dst = block(ia, to);
-    if (src == nullptr || dst == nullptr || ia->minfo == nullptr || (ia->minfo->method_attrib & MATTR_NO_LIVEVAR))
+    if (src == nullptr || dst == nullptr || !has_liveness(ia))
         return;
     for (int i = 0; i < N_INT_REGS; i++)
         if (in_use(ia, i) && !hot(ia, i) && ent(ia, i).otype == OPTYPE_LOCAL &&
             dead_on_edge(ia, src, dst, ent(ia, i).data.offset))
             empty(ia, i);
+    x87_forget_dead_on_edge(ia, from, to);
+}
+
+// The register state on the edge from block `from` to block `to` turned into `want`. The locals
+// the edge does not carry are dropped without a store only where the edge's code runs on that
+// edge alone (`own_path`): a block with another successor may still need them there.
+void change_on_edge(INSTATTR *ia, REGINFO *want, int from, int to, bool own_path)
+{
+    drop_dead_wanted_locals(ia, want, from, to);
+    if (own_path)
+        forget_dead_locals(ia, from, to);
+    change_registers(ia, want, false);
+}
+
+// The state of the first edge reaching block `to` (from block `from`, or -1) recorded as the
+// state the block starts from; the x87 locals the edge does not carry are dead values in it.
+REGINFO *record_entry_state(INSTATTR *ia, int from, int to)
+{
+    REGINFO *r = save_register_info(ia);
+    if (has_liveness(ia) && block(ia, from) != nullptr && block(ia, to) != nullptr)
+        x87_drop_dead_from_snapshot(ia, r, from, to);
+    return r;
+}
+
+bool single_successor(INSTATTR *ia, int b)
+{
+    BBattrT *bb = block(ia, b);
+    return bb != nullptr && bb->n_fwd_entry == 1;
 }
 
 }  // namespace
+
+bool local_dead_on_edge(INSTATTR *ia, int from, int to, intptr_t n)
+{
+    BBattrT *src = block(ia, from), *dst = block(ia, to);
+    return src != nullptr && dst != nullptr && has_liveness(ia) && dead_on_edge(ia, src, dst, n);
+}
+
+bool local_live_at_block_exit(INSTATTR *ia, int b, intptr_t n)
+{
+    BBattrT *bb = block(ia, b);
+    return bb == nullptr || !has_liveness(ia) || live_at_exit(ia, bb, n);
+}
 
 void gen_change_registers(INSTATTR *ia, REGINFO *want, int bb_boundary, int curr_bbidx, int succ_bbidx,
                           int no_force_spill_iregs, int no_force_spill_fregs)
@@ -1201,9 +913,7 @@ void gen_change_registers(INSTATTR *ia, REGINFO *want, int bb_boundary, int curr
     (void)bb_boundary;
     (void)no_force_spill_iregs;
     (void)no_force_spill_fregs;
-    drop_dead_wanted_locals(ia, want, curr_bbidx, succ_bbidx);
-    forget_dead_locals(ia, curr_bbidx, succ_bbidx);
-    change_registers(ia, want, false);
+    change_on_edge(ia, want, curr_bbidx, succ_bbidx, true);
 }
 
 namespace {
@@ -1218,7 +928,7 @@ void change_registers(INSTATTR *ia, REGINFO *want, bool defer_loads)
     for (int i = 0; i < N_INT_REGS; i++)
         if (in_use(ia, i) && lazy(ia, i))
             empty(ia, i);
-    bool fp_reached = change_fp_registers(ia, want);
+    bool fp_reached = x87_change_state(ia, want);
     // 1. Values the snapshot does not keep go to memory; so do all but valid locals.
     for (int i = 0; i < N_INT_REGS; i++) {
         if (!in_use(ia, i))
@@ -1275,6 +985,7 @@ void change_registers(INSTATTR *ia, REGINFO *want, bool defer_loads)
     (void)fp_reached;
 #endif
     restore_register_info(ia, want);
+    x87_check_model(ia, "at a block edge");
     // A deferred register holds nothing yet; memory holds its local (so it is not dirty).
     STATUSWORD &s = st(ia);
     s.lazy = static_cast<uint8_t>((s.lazy & ~deferred) | deferred);
@@ -1318,9 +1029,9 @@ void BB_reg_finalize(INSTATTR *ia, int bbidx, int target_bb, int end_of_bb)
     if (t->reg_info == nullptr && enters_from_memory(t))
         t->reg_info = empty_snapshot(ia);
     if (t->reg_info == nullptr)
-        t->reg_info = save_register_info(ia);
+        t->reg_info = record_entry_state(ia, bbidx, target_bb);
     else
-        gen_change_registers(ia, t->reg_info, 1, bbidx, target_bb, 0, 0);
+        change_on_edge(ia, t->reg_info, bbidx, target_bb, single_successor(ia, bbidx));
 }
 
 void BB_set_register_info(INSTATTR *ia, int bbidx, int target_bb, int end_of_bb)
@@ -1331,7 +1042,7 @@ void BB_set_register_info(INSTATTR *ia, int bbidx, int target_bb, int end_of_bb)
     store_for_handlers_of(ia, t);
     settle_for_edge(ia);
     if (t != nullptr && t->reg_info == nullptr)
-        t->reg_info = enters_from_memory(t) ? empty_snapshot(ia) : save_register_info(ia);
+        t->reg_info = enters_from_memory(t) ? empty_snapshot(ia) : record_entry_state(ia, bbidx, target_bb);
 }
 
 void BB_change_register_info(INSTATTR *ia, int src_bb, int target_bb, int emit)
@@ -1360,16 +1071,7 @@ int is_same_register_info(INSTATTR *ia, REGINFO *saved)
     for (int i = 0; i < N_INT_REGS; i++)
         if (in_use(ia, i) && !same_key(ent(ia, i), saved->int_reg[i]))
             return 0;
-    if (std::memcmp(&ia->curr_fp_reg_status, saved->fp_status, sizeof saved->fp_status) != 0)
-        return 0;
-    if (ia->hw_fp_stack_top != saved->hw_fp_stack_top || ia->hw_fp_stack_bottom != saved->hw_fp_stack_bottom)
-        return 0;
-    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++) {
-        const OPINFO &c = fent(ia, p), &w = saved->fp_reg[p & 7];
-        if (f_in_use(ia, p) && (c.otype != w.otype || c.dtype != w.dtype || c.data.offset != w.data.offset))
-            return 0;
-    }
-    return 1;
+    return x87_same_as(ia, saved) ? 1 : 0;
 }
 
 void free_saved_register_info(INSTATTR *ia)
@@ -1565,71 +1267,31 @@ int used_int_cache_regs(INSTATTR *ia, int bbidx) { return int_regs_caching(ia, l
 int used_fp_cache_regs(INSTATTR *ia, int bbidx)
 {
     std::vector<uint8_t> locals = locals_of_block(ia, bbidx);
-    int m = 0;
-    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++)
-        if (f_in_use(ia, p) && is_fp_local(fent(ia, p)) && in_set(locals, fent(ia, p).data.offset))
-            m |= fbit(p);
-    return m;
+    return x87_slots_caching(ia, locals.data(), static_cast<int>(locals.size()));
 }
-
-namespace {
-
-// At the entry of an innermost loop: the float and double locals the loop reads whose values
-// enter it (live at the end of the block entering it) are loaded onto the x87 stack, up to four
-// values in all, so that the loop's first turn finds them where its later turns keep them.
-void preload_loop_fp_locals(INSTATTR *ia, int bbidx, int loop_id)
-{
-    BBattrT *from = block(ia, bbidx);
-    if (from == nullptr || (ia->minfo->method_attrib & MATTR_NO_LIVEVAR))
-        return;
-    std::vector<OPINFO> reads;
-    for (int b = 1; b < ia->minfo->n_bb - 1; b++) {
-        BBattrT *bb = block(ia, b);
-        if (in_valid_innermost_loop(bb) && bb->loop_id == loop_id)
-            add_fp_sources_of(bb, reads);
-    }
-    for (OPINFO &o : reads) {
-        if (ia->hw_fp_stack_top - ia->hw_fp_stack_bottom >= 4)
-            break;
-        if (query_fp_oprnd(ia, &o) >= 0 || !live_at_exit(ia, from, o.data.offset))
-            continue;
-        int p = ia->hw_fp_stack_top++;
-        fempty(ia, p);
-        gen_move_freg_local(ia, p, (int)o.data.offset, o.dtype == DATA_DOUBLE);
-        fent(ia, p) = o;   // loaded from its frame slot: valid and clean
-        fst(ia).used |= fbit(p);
-        fst(ia).in_use |= fbit(p);
-        fst(ia).valid |= fbit(p);
-    }
-}
-
-}  // namespace
 
 void flush_cache_innermost_loop(INSTATTR *ia, int bbidx, int target_bb)
 {
-    (void)bbidx;
     BBattrT *t = block(ia, target_bb);
     if (t == nullptr)
         return;
     // The locals of the loop keep their registers; every other cached value goes to memory and
     // leaves its register to the loop.
     std::vector<uint8_t> loop_locals;
+    std::vector<OPINFO> reads;
     for (int b = 1; b < ia->minfo->n_bb - 1; b++) {
         BBattrT *bb = block(ia, b);
-        if (in_valid_innermost_loop(bb) && bb->loop_id == t->loop_id)
+        if (in_valid_innermost_loop(bb) && bb->loop_id == t->loop_id) {
             add_locals_of(bb, loop_locals);
+            add_fp_sources_of(bb, reads);
+        }
     }
     int keep = int_regs_caching(ia, loop_locals);
     for (int i = 0; i < N_INT_REGS; i++)
         if (in_use(ia, i) && !hot(ia, i) && !((keep & bit(i)) && valid(ia, i)))
             spill(ia, i);
-    int fkeep = 0;
-    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++)
-        if (f_in_use(ia, p) && f_valid(ia, p) && is_fp_local(fent(ia, p)) &&
-            in_set(loop_locals, fent(ia, p).data.offset))
-            fkeep |= fbit(p);
-    _flush_fp_regs(ia, 0xFF & ~fkeep, 0, 0, 0, 1, bbidx);
-    preload_loop_fp_locals(ia, bbidx, t->loop_id);
+    x87_enter_loop(ia, bbidx, loop_locals.data(), static_cast<int>(loop_locals.size()), reads.data(),
+                   static_cast<int>(reads.size()));
 }
 
 void _exit_invalidate_dead_cache_regs(INSTATTR *ia, int is_last)
@@ -1646,13 +1308,7 @@ void _exit_invalidate_dead_cache_regs(INSTATTR *ia, int is_last)
         if (!live_at_exit(ia, bb, n) && !is_EH_Use(ia, (int)n))
             empty(ia, i);
     }
-    for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top; p++) {
-        if (!f_in_use(ia, p) || !f_valid(ia, p) || f_hot(ia, p) || !is_fp_local(fent(ia, p)))
-            continue;
-        intptr_t n = fent(ia, p).data.offset;
-        if (!live_at_exit(ia, bb, n) && !is_EH_Use(ia, (int)n))
-            fkill(ia, p);
-    }
+    x87_forget_dead_at_exit(ia);
 }
 
 void BB_change_register_info_before_branch(INSTATTR *ia, int bbidx, int fall_bb, int skip_bb)
@@ -1667,7 +1323,7 @@ void BB_change_register_info_before_branch(INSTATTR *ia, int bbidx, int fall_bb,
     store_for_handlers_of(ia, f);
     settle_for_edge(ia);
     if (f->reg_info == nullptr && !enters_from_memory(f)) {
-        f->reg_info = save_register_info(ia);
+        f->reg_info = record_entry_state(ia, bbidx, fall_bb);
     } else {
         if (f->reg_info == nullptr)
             f->reg_info = empty_snapshot(ia);
@@ -1677,3 +1333,4 @@ void BB_change_register_info_before_branch(INSTATTR *ia, int bbidx, int fall_bb,
     }
     ia->status &= ~KEEP_CONDITION_FLAGS;
 }
+

@@ -274,7 +274,8 @@ TEST_F(Livevar, ProblemSizeAndSetForm)
 // ---------------------------------------------------------------------------------------
 // Next-use distances against a recursive definition on acyclic methods: the distance from a
 // block's entry is the index of the first reference in it, else its length plus the successors'
-// distances averaged (16-bit sums, rounded toward zero; -1 for no next reference).
+// distances averaged (rounded toward zero; -1 for no next reference), a distance past the 16-bit
+// range being the farthest one, 0x7FFF.
 
 struct NextUseOracle {
     QuadMethod &m;
@@ -303,20 +304,21 @@ struct NextUseOracle {
             }
         if (r < 0) {
             int16_t out = exit(b, v);
-            r = out < 0 ? -1 : (int16_t)(out + bb->n_code);
+            r = out < 0 ? -1 : far((int)out + (int)bb->n_code);
         }
         return memo[key] = r;
     }
+    static int16_t far(int d) { return (int16_t)std::min(d, 0x7FFF); }
     int16_t exit(int b, int v)
     {
         BBattrT *bb = m.table[b];
         int n = bb->n_fwd_entry;
         if (n == 1)
             return entry(bb->fwd_entry[0], v);
-        int16_t sum = 0;
+        int sum = 0;
         for (int k = 0; k < n; k++)
-            sum = (int16_t)(sum + entry(bb->fwd_entry[k], v));
-        return (int16_t)(sum / n);
+            sum += entry(bb->fwd_entry[k], v);
+        return far(sum / n);
     }
 };
 
@@ -386,7 +388,7 @@ TEST_F(Livevar, NextUseDistancesOfAcyclicMethods)
                     int d;
                     if (last_quad[r.v] == r.q) {
                         int16_t out = o.exit(b, r.v);
-                        d = out < 0 ? 0x7FFF : (int16_t)(out + bb->n_code - r.q);
+                        d = out < 0 ? 0x7FFF : NextUseOracle::far((int)out + (int)bb->n_code - r.q);
                     } else {
                         size_t j = i + 1;
                         while (refs[j].v != r.v)
@@ -430,6 +432,40 @@ TEST_F(Livevar, NextUseAveragesOverBranches)
         EXPECT_EQ(m.code[1][0]->q.quadruple.destination.meantime, want + 2);
         EXPECT_EQ(m.table[1]->meantimes[1], 0);
     }
+}
+
+// Distances whose sums pass the 16-bit range: a block branching four ways to blocks that each
+// read v after 8500 quads (34000 together) is 8500 from it, and w, read 25000 quads into the
+// join after them, is as far as a distance goes. (Sums that wrapped took v for a local without
+// a next reference, and turned w's distances negative.)
+TEST_F(Livevar, NextUseDistancesPastTheRange)
+{
+    QuadMethod m(1, 4, 6);
+    m.quad(1, OPC_IMOVE, 0, local(1), konst(5), none());
+    m.quad(1, OPC_IMOVE, 0, local(3), konst(6), none());
+    m.quad(1, OPC_ICMP1, JMP_EQ, none(), local(0), none(), 3);
+    m.edges(1, {2, 3, 4, 5});
+    for (int b = 2; b <= 5; b++) {
+        for (int k = 0; k < 8500; k++)
+            m.quad(b, OPC_IMOVE, 0, local(2), konst(k), none());
+        m.quad(b, OPC_IOP2, OPB_ADD, local(2), local(1), konst(b));
+        m.edges(b, {6});
+    }
+    for (int k = 0; k < 25000; k++)
+        m.quad(6, OPC_IMOVE, 0, local(0), konst(k), none());
+    m.quad(6, OPC_IOP2, OPB_ADD, local(2), local(2), local(3));
+    m.quad(6, OPC_IRETURN, 0, none(), local(2), none());
+    Meantime a;
+    a.run_meantime(m);
+    for (int b = 2; b <= 5; b++) {
+        EXPECT_EQ(m.table[b]->meantimes[1], 8500) << "block " << b;
+        EXPECT_EQ(m.table[b]->meantimes[3], 0x7FFF) << "block " << b;
+    }
+    // v's write at index 0 of block 1: out + n - h = 8500 + 3 - 0; w's write is as far as it goes
+    EXPECT_EQ(m.code[1][0]->q.quadruple.destination.meantime, 8503);
+    EXPECT_EQ(m.code[1][1]->q.quadruple.destination.meantime, 0x7FFF);
+    EXPECT_EQ(m.table[1]->meantimes[1], 0);
+    EXPECT_EQ(m.table[6]->meantimes[3], 25000);
 }
 
 TEST_F(Livevar, NextUseSkipsMethodsWithoutStack)

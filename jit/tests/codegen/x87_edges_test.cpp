@@ -4,13 +4,16 @@
 // compiled-method frame; the stack is empty again after each call, objdump shows the forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "codegen_fixture.h"
 #include "gen_cs_int.h"
 #include "gen_native_code.h"
+#include "x87_stack.h"
 
 using namespace cg_test;
 
@@ -173,6 +176,93 @@ TEST(X87Edges, TheTargetsStackIsReached)
                              });
             }
         }
+}
+
+// Random edges between x87 states of up to eight positions over eight double locals: values
+// kept, dropped (dirty ones stored), loaded, dead values on both sides, dirty and clean locals.
+// An edge must keep the value of every local, in its register or its frame slot. After the
+// change every register is stored into its local (all marked dirty) and each local's words are
+// read back: whatever the edge did, each local must end with the value it had before it, which
+// the test knows from how it built the state (a dirty register holds another local's initial
+// value, so a register left in the wrong place shows).
+TEST(X87Edges, RandomStatesKeepEveryLocal)
+{
+    constexpr int kLocals = 8;
+    auto initial = [](int k) { return 100.25 + 3.5 * k; };
+    struct Now {
+        int src, as;   // the register holds local src's initial value, bound to `as` (-1 dead)
+        bool dirty;
+    };
+    struct Want {
+        int as;
+        bool dirty;
+    };
+    std::mt19937 rng(20261216);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 120; round++) {
+        std::vector<int> order(kLocals);
+        for (int k = 0; k < kLocals; k++)
+            order[k] = k;
+        std::shuffle(order.begin(), order.end(), rng);
+        std::vector<Now> now;
+        int n_now = pick(9), used = 0;
+        for (int p = 0; p < n_now; p++) {
+            if (pick(4) == 0) {
+                now.push_back({pick(kLocals), -1, false});
+                continue;
+            }
+            int as = order[used++];
+            bool dirty = pick(2) == 0;
+            now.push_back({dirty ? pick(kLocals) : as, as, dirty});
+        }
+        std::shuffle(order.begin(), order.end(), rng);
+        std::vector<Want> want_list;
+        int n_want = pick(9);
+        for (int q = 0, next = 0; q < n_want; q++) {
+            if (pick(4) == 0)
+                want_list.push_back({-1, false});
+            else
+                want_list.push_back({order[next++], pick(2) == 0});
+        }
+        double expect[kLocals];
+        for (int k = 0; k < kLocals; k++)
+            expect[k] = initial(k);
+        for (const Now &v : now)
+            if (v.as >= 0)
+                expect[v.as] = initial(v.src);
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << n_now << " values to " << n_want);
+        for (int word = 0; word < 2 * kLocals; word++) {
+            Frame f(0, 2 * kLocals);
+            f.with_fixed_area = true;
+            void *entry = f.emit(
+                [&](INSTATTR *a, Ops &) {
+                    for (int k = 0; k < kLocals; k++) {
+                        uint64_t b = bits(initial(k));
+                        int32_t d = fp_local_disp(a, 2 * k, 1);
+                        gen_move_mm_i4(a, ESP, 0, 0, d, lo(b), 4, MEMCLASS_LOCAL_WRITE);
+                        gen_move_mm_i4(a, ESP, 0, 0, d + 4, hi(b), 4, MEMCLASS_LOCAL_WRITE);
+                    }
+                    for (const Now &v : now) {
+                        int r = a->hw_fp_stack_top++;
+                        gen_move_freg_local(a, r, 2 * v.src, 1);
+                        bind(a->curr_fp_reg, a->curr_fp_reg_status, r, {2 * v.src, v.as < 0 ? -1 : 2 * v.as, v.dirty});
+                    }
+                    std::vector<Pos> w;
+                    for (const Want &v : want_list)
+                        w.push_back({0, v.as < 0 ? -1 : 2 * v.as, v.dirty});
+                    REGINFO want = wanted(a, w);
+                    gen_change_registers(a, &want, 1, 0, 1, 0, 0);
+                    EXPECT_EQ(a->hw_fp_stack_top - a->hw_fp_stack_bottom, n_want);
+                    STATUSWORD &s = a->curr_fp_reg_status;
+                    s.dirty = static_cast<uint8_t>(s.dirty | (s.in_use & s.valid));
+                    _flush_fp_regs(a, 0xFF, 0, 0, 0, 0, -1);
+                },
+                word);
+            uint64_t b = bits(expect[word / 2]);
+            ASSERT_EQ(call(entry, {}), word % 2 == 0 ? hi(b) : lo(b)) << "word " << word;
+            ASSERT_EQ(fpu_tags(), 0xFFFF) << "the x87 stack is empty after the call";
+        }
+    }
 }
 
 // The debug check at a block edge: after the change, every value the target keeps in an x87

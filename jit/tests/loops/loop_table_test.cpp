@@ -95,6 +95,19 @@ void siblings(LoopGraph &g)
     g.ret(8);
 }
 
+// Two loops in a row inside a loop whose jump back is the second one's test: the outer loop's
+// own blocks are its head alone, and both nests lie beyond it.
+void siblings_second_jumps_back(LoopGraph &g)
+{
+    g.next(1, 2);
+    g.cond(2, 3, 7, JMP_GE);
+    g.cond(3, 4, 5, JMP_GE);
+    g.go(4, 3);
+    g.cond(5, 6, 2, JMP_GE);
+    g.go(6, 5);
+    g.ret(7);
+}
+
 void two_headers(LoopGraph &g)
 {
     g.cond(1, 2, 3, JMP_EQ);
@@ -238,6 +251,16 @@ const Shape shapes[] = {
      "    LEVEL 0 top=5 ent=5 bot=6 bwd=5 pad=0 nexit=1 blocks={5 6} exits={5} pre={3}\n",
      nullptr, 0},
     {"SiblingsTransformed", 8, siblings, nullptr, nullptr, nullptr, 0},
+    // the edges into the nests it encloses do not leave the invalid loop: one exit, its test
+    {"SiblingsSecondJumpsBack", 7, siblings_second_jumps_back, "NDUPLPCNTR",
+     "  LOOP 0 attr=80000020 nest_level=1 outside=-1\n"
+     "    LEVEL 0 top=2 ent=2 bot=2 bwd=2 pad=0 nexit=1 blocks={2} exits={2} pre={1}\n"
+     "  LOOP 1 attr=80000000 nest_level=1 outside=0\n"
+     "    LEVEL 0 top=3 ent=3 bot=4 bwd=3 pad=0 nexit=1 blocks={3 4} exits={3} pre={2}\n"
+     "  LOOP 2 attr=80000000 nest_level=1 outside=0\n"
+     "    LEVEL 0 top=5 ent=5 bot=6 bwd=5 pad=0 nexit=1 blocks={5 6} exits={5} pre={3}\n",
+     nullptr, 0},
+    {"SiblingsSecondJumpsBackTransformed", 7, siblings_second_jumps_back, nullptr, nullptr, nullptr, 0},
     // entered at two blocks: one invalid loop, left as it is; the straightening puts the header
     // first and the branches along the depth-first order are inverted
     {"TwoHeaders", 4, two_headers, nullptr,

@@ -69,6 +69,46 @@ TEST_F(CopyProp, CopyBeforeAThrowingWriteInATryRegion)
     }
 }
 
+// A copy into x followed by a write of x that reads a word of x: the copy is live. The second
+// half of a two-word local is a local of its own, so the later write may read it under its int
+// name (long x = y; x = a[(int) x] once the long-to-int read became x's second half) or read it
+// inside a long (int x = y; x = (int) z where x is z's second half). A copy followed by a write
+// that reads neither word goes.
+TEST_F(CopyProp, CopyBeforeAWriteReadingEitherWordStays)
+{
+    struct Case {
+        const char *what;
+        bool wide;   // the copy and the later write are of long x = L4, else of int x = I5
+        data_unit read;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"long x, the write reads x's second word", true, I(5), true},
+        {"long x, the write reads the word before x", true, I(3), false},
+        {"long x, the write reads the word after x", true, I(6), false},
+        {"int x, the write reads the long whose second half x is", false, Lg(4), true},
+        {"int x, the write reads the long ending before x", false, Lg(3), false},
+        {"int x, the write reads the long after x", false, Lg(6), false},
+    };
+    for (const Case &c : cases) {
+        QMethod q(1, 12);
+        if (c.wide) {
+            q.q1(1, OPC_LMOVE, 0, Lg(4), Lg(8));
+            q.q2(1, OPC_LALOAD, 0, Lg(4), A(1), c.read);
+            q.q1(1, OPC_LRETURN, 0, RET(TP_LONG), Lg(4));
+        } else {
+            q.q1(1, OPC_IMOVE, 0, I(5), I(10));
+            q.q1(1, OPC_L2I, 0, I(5), c.read);
+            q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(5));
+        }
+        q.finish();
+        ready(q);
+        dataflow_Q_copypropa(&q.m, &q.dfa, TRUE);
+        const std::string first = q.lines(1)[0];
+        EXPECT_EQ(first != "removed", c.kept) << c.what << ": " << first;
+    }
+}
+
 // A division by a local known to hold a constant cannot throw only when that constant is not 0;
 // for a long the constant lies in the constant table.
 TEST_F(CopyProp, KnownDivisorsMakeDivisionsExceptionFree)

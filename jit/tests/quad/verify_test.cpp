@@ -288,6 +288,51 @@ TEST_F(quad_verify_DeathTest, CountAndPreEntryChecksPrintTheirLine)
         "Error in Fixture run : loopid 0");
 }
 
+// A block of a copy, a move and a call in quadruple form; the move removed (as a pass leaves
+// what it deletes) or still there, between the copy and its call.
+void copy_move_call(QuadMethod &q, bool move_removed)
+{
+    int b = q.block();
+    for (int i = 0; i < 3; i++)
+        q.add(b, OPC_ILOAD, -1, 0)->u.h.idx1 = 1;
+    q.finish();
+    ASSERT_EQ(generate_quadruple(&q.m), JIT_SUCCESS_RETURN);
+    q.m.max_nargments = 4;
+    CattrT copy = q.at(b, 0), move = q.at(b, 1), call = q.at(b, 2);
+    copy->attr = (copy->attr & ~0xFFu) | OPC_IARGCOPY;
+    dest_cattr(copy)->unit.tag = 0x12;
+    dest_cattr(copy)->unit.d.data_pair.second = 0;
+    if (move_removed)
+        move->q.quadruple.tag_opc |= TAG_OPC_REMOVED;
+    call->attr = (call->attr & ~0xFFu) | OPC_IINVOKE;
+    call->q.quadruple.tag_opc |= 3;
+    call->q.quadruple.source.op_list = nullptr;
+    Set_OPRAND_ARG(0x10, 0, 0, 0, FALSE, call, &q.m);
+}
+
+// The stage verifier wants every argument copy in the run right in front of its call, where the
+// code generator takes it: removed quadruples may lie in between, nothing else.
+TEST_F(quad_verify_DeathTest, ArgumentCopiesStandRightInFrontOfTheirCall)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const jit_stage &stage = jit_pipeline[JIT_STAGE_QUAD_OPT];
+    {
+        QuadMethod q(4, 2, 0);
+        copy_move_call(q, true);
+        ::testing::internal::CaptureStderr();
+        jit_verify_after_stage(&q.m, &stage);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+    EXPECT_DEATH(
+        {
+            QuadMethod q(4, 2, 0);
+            copy_move_call(q, false);
+            jit_verify_after_stage(&q.m, &stage);
+        },
+        "Fixture/run: argument copy apart from its invocation in block 1, quadruple 0\n.*"
+        "assertion \"an argument copy stands in the run right in front of its invocation\" failed");
+}
+
 TEST_F(quad_verify, QuadruplesAreCheckedOnlyInQuadrupleForm)
 {
     LoopMethod q;

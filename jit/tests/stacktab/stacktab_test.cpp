@@ -880,6 +880,32 @@ TEST_F(StackTab, stacktab_FloatAndIntUsesOfOneLocalGetTwoNumbers)
     EXPECT_EQ(m.m.bb_table[0]->BB_locals_tbl, m.mtbl());
 }
 
+// javac gives a new double the slot that ended an older one (doubles at 1-2 and 2-3, slot 1
+// also an int): each double's two words get consecutive aliases, all below the new count, so
+// that no double reaches into the numbers that come after the locals.
+TEST_F(StackTab, stacktab_DoublesSharingASlotStayInsideTheAliases)
+{
+    Method m(4, 5, "()V", ACC_STATIC);
+    m.block(from_bytecode({
+        0x1B, 0x57,   // iload_1 pop
+        0x27, 0x58,   // dload_1 pop2
+        0x28, 0x58,   // dload_2 pop2
+        0xB1,
+    }));
+    m.finish();
+    ASSERT_EQ(m.trace(), JIT_SUCCESS_RETURN);
+    ASSERT_EQ(regenerate_locals_tbl(&m.m), JIT_SUCCESS_RETURN);
+    ASSERT_NE(m.m.fptable, nullptr);
+    for (int k : {1, 2}) {
+        SCOPED_TRACE(k);
+        EXPECT_NE(m.m.fptable[k], k);
+        EXPECT_EQ(m.m.fptable[k + 1], m.m.fptable[k] + 1);
+        EXPECT_LT(m.m.fptable[k] + 1, m.m.nlocals);
+    }
+    EXPECT_EQ(m.ca(1, 2)->u.h.idx1, m.m.fptable[1]);
+    EXPECT_EQ(m.ca(1, 4)->u.h.idx1, m.m.fptable[2]);
+}
+
 TEST_F(StackTab, stacktab_NoAliasesKeepTheTables)
 {
     Method m(4, 3, "(F)V", ACC_STATIC);

@@ -6,6 +6,8 @@
 # JAVAC and run by vmjit_check.sh under each option string against its interpreted run (output,
 # exception messages, the arrays' contents and their untouched neighbours). More seeds by hand:
 #   loopgen_check.sh build/bin/vmrun build/tools/hostjava javac 40 "$(seq 100 200)" 'NALL;...'
+# LOOPGEN_THRESHOLD=N (environment) compiles the methods after N interpreted calls instead (0: at
+# their first call).
 vm=$1 java=$2 javac=$3 count=$4 seeds=$5
 shift 5
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,6 +15,7 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/loopgen.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 copts=()
 for o in "$@"; do copts+=(--copt "$o"); done
+[ -z "${LOOPGEN_THRESHOLD:-}" ] || copts+=(--threshold "$LOOPGEN_THRESHOLD")
 for seed in $seeds; do
     rm -rf "$tmp/src" "$tmp/classes"
     mkdir -p "$tmp/src/vj" "$tmp/classes"

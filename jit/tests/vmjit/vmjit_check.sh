@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs one Java program on vmrun with the compiler (a method compiled at its third call, methods
 # named i_* of the test classes kept interpreted) and checks it. The compile options are NALL
-# (every optimisation off) unless --copt gives others (an option string, names separated by ";").
+# (every optimisation off) unless --copt gives others (an option string, names separated by ";";
+# "-" runs with LUMORA_COMPILEOPT unset, under the default options, where no method is kept
+# interpreted).
 #
 #   vmjit_check.sh same --vm "[EMULATOR] VMRUN" --cp CLASSES [--copt OPTIONS]... [--ref "JAVA COMMAND"]...
 #                  [--list FILE] MAIN
@@ -28,13 +30,15 @@
 #   --transfer N (either mode): the compiled runs let a loop that jumps back N times go on in
 #       compiled code (VARDEN_TRANSFER_THRESHOLD); the compiled check then also wants each
 #       method of FILE compiled for such a transfer (an "X" compile line).
+#   --none-failed (same, compiled): the compiled check also wants no failure line for any method
+#       of the test classes (vj/*), listed or not.
 #   --threshold N (same, compiled): a method is compiled at its call after N interpreted ones
 #       (VARDEN_MIXED_MODE_THRESHOLD; 2 without the option, 0 compiles every method at its first
 #       call).
 set -u
 mode=$1
 shift
-vm= cp= list= transfer= baseline= history= against= expect= threshold=2
+vm= cp= list= transfer= baseline= history= against= expect= threshold=2 none_failed=0
 refs=()
 copts=()
 listed=()
@@ -46,6 +50,7 @@ while [ $# -gt 0 ]; do
     --list) list=$2; shift 2 ;;
     --transfer) transfer=$2; shift 2 ;;
     --threshold) threshold=$2; shift 2 ;;
+    --none-failed) none_failed=1; shift ;;
     --history) history=$2; shift 2 ;;
     --baseline) baseline=$2; shift 2 ;;
     --against) against=$2; shift 2 ;;
@@ -80,6 +85,18 @@ run() { # run <tag> <command...>: output in $tmp/<tag>.out/.err/.rc
     echo $? >"$tmp/$tag.rc"
 }
 
+compiled_run() { # compiled_run <tag> <options> [<history file>]: run under the compile options
+    (
+        if [ "$2" = - ]; then
+            unset LUMORA_COMPILEOPT
+        else
+            export LUMORA_COMPILEOPT="$2;$keep_interpreted"
+        fi
+        [ -z "${3-}" ] || export LUMORA_COMPILING="$3"
+        run "$1" $vm -cp "$cp" "$main"
+    )
+}
+
 # Every process started costs, and the suite runs this script some thousand times: the checks
 # below read the kept runs where they lie and use the shell's own commands where they can.
 same() { # same <run1> <run2> <what>: runs named by the path of their files without .out/.err/.rc
@@ -91,6 +108,8 @@ same() { # same <run1> <run2> <what>: runs named by the path of their files with
         fi
         if ! cmp -s "$1.$s" "$2.$s"; then
             diff -u --label "${1##*/}" --label "${2##*/}" "$1.$s" "$2.$s" | head -40
+            # (an assertion or a crash of the second run names itself on its standard error)
+            [ $s != out ] || cmp -s "$1.err" "$2.err" || { echo "standard error of ${2##*/}:"; tail -5 "$2.err"; }
             fail "$3: standard ${s/rc/exit status} differs"
         fi
     done
@@ -113,16 +132,21 @@ check_list() { # check_list <history> <options>: the compiled check of one compi
     local h=$1 o=$2 count=0 header=0 m l
     local -a missed=() untransferred=() kept=() lines=()
     # One pass over the list and the history, tagged lines out: M "failed:" and "not compiled:"
-    # for the methods of the list without a compiled line or with a failure line, T the methods
+    # for the methods of the list without a compiled line or with a failure line (with
+    # --none-failed "failed:" for the other failed methods of the test classes too), T the methods
     # without a compile line for a transfer, K the first ten compile lines of methods kept
     # interpreted, and last N with the count of listed methods and whether the history has its
     # header.
-    awk -F'\t' '
+    awk -F'\t' -v none_failed="$none_failed" '
         FNR == NR { if ($0 != "" && $0 !~ /^#/) { want[$0] = 1; order[++n] = $0 } next }
         /^\*\*\*\* LUMORA Compile History \*\*\*\* / { header = 1 }
         /^Compiling\t/ { attempt[$0] = 1 }
         /^Compiling\t[{]vj\/[^}]*[}][{]i_/ { if (kept++ < 10) print "K\t" $0 }
-        /^0x00000000 F\t/ { failed[$2] = 1; next }
+        /^0x00000000 F\t/ {
+            failed[$2] = 1
+            if (none_failed && $2 ~ /^[{]vj\// && !($2 in want) && !($2 in told)) { told[$2] = 1; print "M\tfailed: " $2 }
+            next
+        }
         /^0x[0-9a-f]+  \t/ && $1 != "0x00000000  " { compiled[$2] = 1 }
         END {
             for (i = 1; i <= n; i++) {
@@ -146,7 +170,14 @@ check_list() { # check_list <history> <options>: the compiled check of one compi
     missing=${#missed[@]}
     [ "$missing" -eq 0 ] || printf '%s\n' "${missed[@]}"
     [ "$count" -gt 0 ] || fail "the list $list names no method"
-    [ "$missing" -eq 0 ] || { grep -F '{vj/' "$h" | head -40; fail "$missing of the listed methods were not compiled ($o)"; }
+    if [ "$missing" -gt 0 ]; then
+        grep -F '{vj/' "$h" | head -40
+        if [ "$none_failed" = 1 ]; then
+            grep -E $'^Gave up\t[{]vj/' "$h" | head -20
+            fail "$missing methods failed or, listed, were not compiled ($o)"
+        fi
+        fail "$missing of the listed methods were not compiled ($o)"
+    fi
     if [ -n "$transfer" ] && [ ${#untransferred[@]} -gt 0 ]; then
         fail "${untransferred[0]} was not compiled for a transfer ($o)"
     fi
@@ -215,20 +246,22 @@ same|baseline)
     for o in "${copts[@]}"; do
         k=$((k + 1))
         if [ "${listed[k - 1]}" = 1 ]; then
-            LUMORA_COMPILEOPT="$o;$keep_interpreted" LUMORA_COMPILING="$tmp/history$k.txt" run jit $vm -cp "$cp" "$main"
+            compiled_run jit "$o" "$tmp/history$k.txt"
         else
-            LUMORA_COMPILEOPT="$o;$keep_interpreted" run jit $vm -cp "$cp" "$main"
+            compiled_run jit "$o"
         fi
-        same "$int" "$tmp/jit" "compiled ($o) against interpreted"
-        [ "${listed[k - 1]}" != 1 ] || check_list "$tmp/history$k.txt" "$o"
+        l=$o
+        [ "$o" != - ] || l="the default options"
+        same "$int" "$tmp/jit" "compiled ($l) against interpreted"
+        [ "${listed[k - 1]}" != 1 ] || check_list "$tmp/history$k.txt" "$l"
     done
     read -r rc <"$int.rc"
     echo "$main: same output ($(wc -l <"$int.out") lines), same errors, exit status $rc," \
-         "compiled with ${copts[*]}, interpreted, $n reference runtime(s)"
+         "compiled with ${copts[*]/#-/the default options}, interpreted, $n reference runtime(s)"
     ;;
 compiled)
     [ -r "$list" ] || fail "no method list $list"
-    LUMORA_COMPILEOPT="${copts[0]};$keep_interpreted" LUMORA_COMPILING="$tmp/history.txt" run hist $vm -cp "$cp" "$main"
+    compiled_run hist "${copts[0]}" "$tmp/history.txt"
     interpreted
     cmp -s "$tmp/hist.rc" "$int.rc" || fail "exit status $(cat "$tmp/hist.rc"), interpreted $(cat "$int.rc")"
     check_list "$tmp/history.txt" "${copts[0]}"

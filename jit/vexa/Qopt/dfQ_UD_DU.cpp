@@ -587,13 +587,13 @@ void rewrite(ud_du_run &r, int b, int i)
     }
 }
 
-// A liveness root: what may throw or has an effect, and what leaves no local value behind
-// (it exists for its effect alone).
+// A liveness root: what may throw or has an effect, what leaves no local value behind (it
+// exists for its effect alone), and an argument's receipt that a transfer entry performs too.
 bool is_root(const ud_du_run &r, CattrT ca)
 {
     unsigned opc = Get_OPC(ca);
     return r.is_exceptional || !Get_ALL_EXCEPTION_FREE(ca) || (opc_info_quadruple[opc] & OPCQ_EFFECT) ||
-           opc == (unsigned)OPC_ALWAYS_LIVE || GET_MEMCLASS_DEST(ca) != MC_LOCAL;
+           opc == (unsigned)OPC_ALWAYS_LIVE || GET_MEMCLASS_DEST(ca) != MC_LOCAL || is_transfer_receipt(r.m, ca);
 }
 
 void first_walk(ud_du_run &r)

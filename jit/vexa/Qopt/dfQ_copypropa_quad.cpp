@@ -209,14 +209,20 @@ bool overlaps(int32_t s, bool s_wide, int32_t d, bool d_wide)
     return false;
 }
 
-// x = y directly followed by another write of x that does not read it: the copy is dead. Not
-// in a try region when this write may throw, where the handler may still read x.
+// x = y directly followed by another write of x that does not read it: the copy is dead. A read
+// of either word of a two-word x counts (the second half of a long x is an int local of its
+// own: long x = y; long x = a[(int) x] reads it). Not in a try region when this write may
+// throw, where the handler may still read x.
 void drop_dead_previous_copy(Walk &w, BBattrT *bb, CattrT ca, int32_t d)
 {
     CattrT p = w.before;
     if (p == nullptr || Get_UD_MULTIPLEOPRND(ca) || w.before_bbidx != w.bbidx)
         return;
-    auto reads_d = [&](const data_unit *s) { return Get_memclass_dunit(s) == MC_LOCAL && data_dunit(s) == d; };
+    const bool d_wide = two_word(Get_type_dunit(dest_cattr(ca)));
+    auto reads_d = [&](const data_unit *s) {
+        return Get_memclass_dunit(s) == MC_LOCAL &&
+               overlaps((int32_t)data_dunit(s), two_word(Get_type_dunit(s)), d, d_wide);
+    };
     if ((!Get_UD_NOOPRND(ca) && reads_d(src1_cattr(ca))) || (Get_UD_DOUBLEOPRND(ca) && reads_d(src2_cattr(ca))))
         return;
     if (!IS_QUADRUPLE_SIMPLE_COPY(Get_OPC(p)) || !Get_UD_SINGLEOPRND(p) || GET_MEMCLASS_DEST(p) != MC_LOCAL ||

@@ -11,6 +11,7 @@
 
 #include "dfQ_copypropa.h"
 #include "jit_bcopt.h"
+#include "jit_mmi2jit.h"
 #include "jit_options.h"
 
 namespace {
@@ -234,6 +235,14 @@ void DeadStores::dead_store(BBattrT *bb, int32_t i)
     CattrT ca = bb->ca_table[i];
     const uint32_t opc = Get_OPC(ca);
     Quadruple &q = QUAD(ca);
+    // A dead copy of an incoming argument: the code generator copies arguments into locals only,
+    // so the copy goes rather than stay without its destination; the receipts of a method with a
+    // transfer entry stay whole (the slot colouring also reads them, one per argument word).
+    if (IS_QUADRUPLE_XLOCALCOPY(opc) && GET_MEMCLASS_SRC1(ca) == MC_ARGUMENT) {
+        if (!is_transfer_receipt(minfo, ca))
+            ChangeNOP(minfo, bb->bb_id, i);
+        return;
+    }
     if (!has_property(opc, OPCQ_NOT_DELETABLE) && Get_ALL_EXCEPTION_FREE(ca)) {
         if (has_property(opc, OPCQ_DEREFERENCE) && i > 0) {
             CattrT p = bb->ca_table[i - 1];
@@ -263,12 +272,6 @@ void DeadStores::dead_store(BBattrT *bb, int32_t i)
     }
     if (opc == OPC_SYNCENTER)
         return;
-    // A dead copy of an incoming argument: the code generator copies arguments into locals only,
-    // so the copy goes rather than stay without its destination.
-    if (IS_QUADRUPLE_XLOCALCOPY(opc) && GET_MEMCLASS_SRC1(ca) == MC_ARGUMENT) {
-        ChangeNOP(minfo, bb->bb_id, i);
-        return;
-    }
     if (q.tag_opc2 & OPCQ_SIDE_EFFECT_FREE_CALL) {
         dead_call(bb, i);
         return;

@@ -2,8 +2,9 @@
 // and per block entry, averaged over the paths that leave a block; and, at calls inside loops,
 // the integer locals needed soonest after the call (to keep in callee-saved registers).
 //
-// A backward problem on 16-bit values, one per local: -1 is "no next reference". The meet is an
-// average, so the solver runs a fixed number of sweeps (1 + the deepest valid loop nest).
+// A backward problem on 16-bit values, one per local: -1 is "no next reference", and distances
+// past the 16-bit range stay at the farthest one (0x7FFF). The meet is an average, so the solver
+// runs a fixed number of sweeps (1 + the deepest valid loop nest).
 #include <cassert>
 #include <cstring>
 
@@ -23,6 +24,15 @@ constexpr uint16_t LAST_USE = DU_TAG_NOT_LIVE_AFTER;
 int16_t wrap16(int v)
 {
     return (int16_t)(uint16_t)(unsigned)v;
+}
+
+// A distance from a sum of distances: one past the 16-bit range reads as the farthest distance.
+// Wrapped, it would turn negative and read as no next reference: the average at a switch of
+// many cases or the length added by a long block then took a local with later references for
+// one without, and took back the distance a former sweep had given it.
+int16_t capped(int v)
+{
+    return (int16_t)(v > MEANTIME_NOT_COUNTED ? MEANTIME_NOT_COUNTED : v);
 }
 
 // Calls f(operand) for the destination and the sources of a quad in the walk's order: the
@@ -152,7 +162,7 @@ void cross_block_distances(BBattrT *bb, const DataFlow &f, int n_local)
             continue;
         CattrT ca = bb->ca_table[h];
         assert(!Get_REMOVED(ca) && "!Get_REMOVED(cattr)");
-        int16_t m = f.out.i[v] < 0 ? MEANTIME_NOT_COUNTED : wrap16(f.out.i[v] + n - h);
+        int16_t m = f.out.i[v] < 0 ? MEANTIME_NOT_COUNTED : capped(f.out.i[v] + n - h);
         each_operand_backwards(ca, [&](data_unit *du) {
             int slots[2];
             int k = local_slots(du, slots);
@@ -180,7 +190,7 @@ void kept_across_calls(MinfoT *minfo, DFA_ATTR_TYPE *d, BBattrT *bb, const DataF
         tmp.next = scratch_values(minfo, d, n_local);
     int16_t *next = tmp.next;
     for (int v = 0; v < n_local; v++)
-        next[v] = f.out.i[v] >= 0 ? wrap16(f.out.i[v] + n) : MEANTIME_NONE;
+        next[v] = f.out.i[v] >= 0 ? capped(f.out.i[v] + n) : MEANTIME_NONE;
     for (int k = n - 1; k >= 0; k--) {
         CattrT ca = bb->ca_table[k];
         if (Get_REMOVED(ca))
@@ -233,8 +243,8 @@ void Meantime_Q_Init_DataFlow_I(MinfoT *minfo, DFA_ATTR_TYPE *d, DataFlow *flow,
     });
 }
 
-// out: the average of the successors' in (16-bit sums); in of the locals the block does not
-// reference: out + the block's length.
+// out: the average of the successors' in; in of the locals the block does not reference: out +
+// the block's length (both capped at the farthest distance).
 bool_t Meantime_Q_Bwd_Visit_DataFlow_I(MinfoT *minfo, DFA_ATTR_TYPE *d, DataFlow *flow, int ndx, FlowEqn *eqn)
 {
     assert(Is_big_room_used_dfa_attr(d));
@@ -253,16 +263,16 @@ bool_t Meantime_Q_Bwd_Visit_DataFlow_I(MinfoT *minfo, DFA_ATTR_TYPE *d, DataFlow
             f.out.i[v] = succ_in(0)[v];
             continue;
         }
-        int16_t sum = 0;
+        int sum = 0;
         for (int e = 0; e < n_succ; e++)
-            sum = wrap16(sum + succ_in(e)[v]);
-        f.out.i[v] = (int16_t)(sum / (n_succ == 2 ? 2 : n_succ));
+            sum += succ_in(e)[v];
+        f.out.i[v] = capped(sum / n_succ);
     }
     for (int v = 0; v < eqn->n_local; v++) {
         if (f.gen.i[v] >= 0)
             continue;
         if (f.out.i[v] >= 0)
-            f.in.i[v] = wrap16(f.out.i[v] + (int)bb->n_code);
+            f.in.i[v] = capped(f.out.i[v] + (int)bb->n_code);
         else
             assert(f.in.i[v] == -1 && "GET_INTVEC(FLOW_IN_I(flow[ndx]),i) == -1");
     }

@@ -202,10 +202,21 @@ void detect_ent_preent_bwd(MinfoT *minfo, LDlattrT *l)
     l->entry = h->id;
 }
 
-// Whether t heads a loop that lies wholly after l.
+// Whether the header t lies inside the loop l: one of the headers its parents lead to is l's.
+bool heads_loop_inside(const NODET *t, const LDlattrT *l)
+{
+    for (const NODET *p = t->parent; p != nullptr; p = p->parent)
+        if (p == l->header)
+            return true;
+    return false;
+}
+
+// Whether t heads a loop that lies wholly after l. A loop nested in l is never one: an invalid
+// loop's range covers only its own blocks, so a nest it encloses may lie beyond its bottom (a
+// loop whose body is two loops in a row, the second one's test jumping back to the head).
 bool is_next_loop_entry(const NODET *t, const LDlattrT *l)
 {
-    return (t->attr & NODE_LOOP_HEADER) && t->lattr != nullptr && t->lattr->top > l->bot;
+    return (t->attr & NODE_LOOP_HEADER) && t->lattr != nullptr && t->lattr->top > l->bot && !heads_loop_inside(t, l);
 }
 
 void detect_exits(MinfoT *minfo, LDlattrT *l)

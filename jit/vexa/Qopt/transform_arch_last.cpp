@@ -5,8 +5,10 @@
 // the destination intact when an operation in a try region throws; int locals widened where a
 // long argument is expected; moves of a local onto itself removed; switch targets given jump
 // blocks of their own.
+#include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <vector>
 
 #include "jit_frontend.h"
 #include "jit_qopt.h"
@@ -69,6 +71,9 @@ struct LastPass {
     DFA_ATTR_TYPE *dfa_attr;
     int32_t tmp_lvar[N_OPC_TABLE_TYPE];
     int32_t tmp_lvar2[2];
+    // Long temporaries for the second and later widened arguments of one call (the first one
+    // takes the long temporary of tmp_lvar).
+    std::vector<int32_t> arg_longs;
     int32_t inc_nlocals = 0;
     bool changed = false;
     bool failed = false;
@@ -125,6 +130,23 @@ struct LastPass {
         if (tmp_lvar2[k] < 0)
             tmp_lvar2[k] = new_local(TP_INT);
         return tmp_lvar2[k];
+    }
+    // The long temporary of the k-th widened argument of one call.
+    int32_t argument_long(size_t k)
+    {
+        if (k == 0)
+            return temp(TP_LONG);
+        while (arg_longs.size() < k) {
+            int32_t l = new_local(TP_LONG);
+            if (l < 0)
+                return -1;
+            arg_longs.push_back(l);
+        }
+        return arg_longs[k - 1];
+    }
+    bool is_argument_long(int32_t l) const
+    {
+        return l == tmp_lvar[TP_LONG] || std::find(arg_longs.begin(), arg_longs.end(), l) != arg_longs.end();
     }
 };
 
@@ -591,7 +613,32 @@ Next abs_in_place(LastPass &p)
     return Next::END;
 }
 
-// An int local passed where a long argument is expected is widened into the long temporary.
+// The first live argument copy of the run that the copy at `idx` stands in: the code generator
+// takes a call's argument copies from the run right in front of the call.
+int first_of_argument_run(const LastPass &p, int idx)
+{
+    int first = idx;
+    for (int i = idx - 1; i >= 0; i--) {
+        CattrT ca = p.at(i);
+        if (Get_REMOVED(ca))
+            continue;
+        if (!IS_QUADRUPLE_ARGCOPY(Get_OPC(ca)))
+            break;
+        first = i;
+    }
+    return first;
+}
+
+// Whether the quadruple is a widening that this pass put in front of a run of argument copies.
+bool is_argument_widening(const LastPass &p, CattrT ca)
+{
+    return Get_OPC(ca) == OPC_I2L && marked_by_pass(ca) && ca->u.h.idx1 == OPC_I2L_LONG_RESULT &&
+           is_local(dest_cattr(ca)) && p.is_argument_long(data_dunit(dest_cattr(ca)));
+}
+
+// An int local passed where a long argument is expected is widened into a long temporary, in
+// front of the call's run of argument copies, which must stay whole. The widenings of one call
+// stand together there, each into a temporary of its own.
 Next widen_long_argument(LastPass &p)
 {
     CattrT q = p.cur();
@@ -599,16 +646,32 @@ Next widen_long_argument(LastPass &p)
     if (Get_memclass_dunit(d) != MC_ARGUMENT || Get_type_dunit(d) != TP_LONG || Get_UD_SHAPE(q) != UD_SINGLEOPRND ||
         !is_local(s) || Get_type_dunit(s) != TP_INT)
         return Next::END;
-    int32_t l = p.temp(TP_LONG);
+    int first = first_of_argument_run(p, p.idx);
+    size_t placed = 0;
+    for (int i = first - 1; i >= 0; i--) {
+        CattrT ca = p.at(i);
+        if (Get_REMOVED(ca))
+            continue;
+        if (!is_argument_widening(p, ca))
+            break;
+        placed++;
+    }
+    int32_t l = p.argument_long(placed);
     if (l < 0)
         return Next::END;
     if (!p.open(1, 0))
         return Next::FAIL;
     q = p.cur();
-    CattrT w = build(p.at(p.idx - 1), q, OPC_I2L, UD_SINGLEOPRND);
+    // The slot opened right before the copy moves to the front of the run (the copies in
+    // between keep their order, one place further on).
+    CattrT *table = p.bb()->ca_table;
+    CattrT slot = table[p.idx - 1];
+    memmove(&table[first + 1], &table[first], sizeof(CattrT) * (size_t)(p.idx - 1 - first));
+    table[first] = slot;
+    CattrT w = build(slot, q, OPC_I2L, UD_SINGLEOPRND);
     w->u.h.idx1 = OPC_I2L_LONG_RESULT;
     QUAD(w).destination = local_unit(l, TP_LONG);
-    QUAD(w).source.s.first = *s;
+    QUAD(w).source.s.first = *src1_cattr(q);
     QUAD(q).source.s.first = local_unit(l, TP_LONG);
     p.changed = true;
     return Next::END;

@@ -1774,10 +1774,11 @@ JIT_Result_type regenerate_locals_tbl(MinfoT *minfo)
                 return JIT_FAIL_RETURN;
             fptable[k] = (uint16_t)(old_n + n_expand_locals + n_alias);
             n_alias++;
-            if (is_double1_spilled)
-                is_double1_spilled = false;
-            else if (lp->attrib & LREG_DOUBLE1_TYPE)
-                is_double1_spilled = true;
+            // A slot that starts a double takes the next alias for the double's second word,
+            // also when it is itself the second word of an aliased double (javac gives a new
+            // double the slot that ended an older one): the two doubles then share that one
+            // alias word as they share the slot, and neither reaches past the aliases.
+            is_double1_spilled = (lp->attrib & LREG_DOUBLE1_TYPE) != 0;
         }
         TRACE_CHECK(is_double1_spilled == false);
     }

@@ -6,6 +6,7 @@
 #include "jit_compile.h"
 #include "jit_frontend.h"
 #include "jit_loop.h"
+#include "jit_quad.h"
 
 // Loop marks about transfer points (attr of loopinformation).
 #define LINFO_W_MMI_TP 0x1000u              // Is_w_MMI_TP_loop: the loop holds a transfer point
@@ -35,3 +36,13 @@ enum jit_local_kind : uint8_t {
 // Fills kinds[0 .. nlocals-1] for position pc of mb's bytecode (quick forms read as their base
 // instructions). Returns 0, or -1 when the bytecode cannot be followed (then kinds is unset).
 int jit_local_kinds_at(MethodBlock *mb, uint32_t pc, uint8_t *kinds);
+
+// Whether `ca` receives an incoming argument into a local in a method entered from the
+// interpreter. Its transfer entry stores each argument word into the local its receipt names
+// (the interpreter hands the arguments over in their stack slots), so the receipt stays even
+// where the method's own entry never reads the local: the local may be live at the transfer.
+inline bool is_transfer_receipt(const MinfoT *minfo, CattrT ca)
+{
+    return (minfo->method_attrib & MATTR_TRANSFER_POINT) != 0 && IS_QUADRUPLE_XLOCALCOPY(Get_OPC(ca)) &&
+           GET_MEMCLASS_SRC1(ca) == MC_ARGUMENT;
+}

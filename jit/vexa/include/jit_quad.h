@@ -211,6 +211,7 @@ extern const char *OPC_names[N_OPC_QUADRUPLE];
 #define OPCQ_INT_XLOCALCOPY 0x400000u
 #define IS_QUADRUPLE_SIMPLE_COPY(opc) ((opc_info_quadruple[opc] & OPCQ_COPY) != 0)
 #define IS_QUADRUPLE_INVOKE(opc) ((opc_info_quadruple[opc] & OPCQ_INVOKE) != 0)
+#define IS_QUADRUPLE_ARGCOPY(opc) ((opc_info_quadruple[opc] & OPCQ_ARGCOPY) != 0)
 #define IS_QUADRUPLE_GETFIELD(opc) ((opc_info_quadruple[opc] & OPCQ_GETFIELD) != 0)
 #define IS_QUADRUPLE_GETSTATIC(opc) ((opc_info_quadruple[opc] & OPCQ_GETSTATIC) != 0)
 #define IS_QUADRUPLE_XLOCALCOPY(opc) ((opc_info_quadruple[opc] & OPCQ_XLOCALCOPY) != 0)
@@ -387,6 +388,8 @@ void jit_verify_codeattr(MinfoT *minfo, struct bbattribute *bb);
 void jit_verify_ncode(MinfoT *minfo);
 void jit_verify_lvar_access(MinfoT *minfo);
 void jit_verify_quadruple(MinfoT *minfo);
+// Every argument copy stands in the run of copies right in front of its invocation.
+void jit_verify_argument_runs(MinfoT *minfo);
 void jit_verify_loop_pre_entry(MinfoT *minfo, FILE *fp);
 
 // ---------------------------------------------------------------------------------------

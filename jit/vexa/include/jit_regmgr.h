@@ -92,10 +92,11 @@ void BB_change_register_info(INSTATTR *ia, int src_bb, int target_bb, int emit);
 // makes the model equal to it.
 void gen_change_registers(INSTATTR *ia, REGINFO *want, int bb_boundary, int curr_bbidx, int succ_bbidx,
                           int no_force_spill_iregs, int no_force_spill_fregs);
-// Debug check at a block edge: every x87 value that `want` keeps in a register is at the
-// position `want` names in the current model (same local, same type, and not dirty where `want`
-// expects memory current), and the stack depth matches. Stops the program otherwise.
-void check_fp_edge_state(INSTATTR *ia, const REGINFO *want);
+// Whether local n carries no value on the edge from block `from` to block `to` (dead where the
+// edge leaves or enters, read by no handler); false without liveness.
+bool local_dead_on_edge(INSTATTR *ia, int from, int to, intptr_t n);
+// Whether local n is live at the end of block b (true without liveness).
+bool local_live_at_block_exit(INSTATTR *ia, int b, intptr_t n);
 REGINFO *create_default_register_info(INSTATTR *ia);
 int is_same_register_info(INSTATTR *ia, REGINFO *saved);
 void free_saved_register_info(INSTATTR *ia);

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t ACC_VM_CREATED = 0x8000u;
-
 CRinfoT *crinfo_of(MIainfoT *ai)
 {
     return ai->_crinfo_cache != nullptr ? ai->_crinfo_cache : ai->_method_info->_crinfo;
@@ -29,6 +27,13 @@ void set_target(MIilistT *mp, MethodBlock *t)
     mp->_attr = (mp->_attr & ~MIIATTR_TARGET_KIND_MASK) | MIIATTR_TARGET_MB;
 }
 
+// Whether a virtual call can reach the method through a method-table slot of its own: a method
+// of an interface (a default method a class inherits) has none; its number counts within the
+// interface.
+bool has_own_slot(const MethodBlock *m)
+{
+    return !cbIsInterface(m->member.clazz) && m->member.offset != 0;
+}
 
 ClassClass *recorded_base_class(const MIilistT *mp)
 {
@@ -170,7 +175,8 @@ void devirtualize_by_using_resolved_mb(MIainfoT *ai, bool_t sweep_out)
             } else if (Is_interface_milist(mp) && mp->_m[1]._mb != nullptr) {
                 bool_t half = FALSE;
                 MethodBlock *impl = get_implementing_virtual_method(mp->_m[1]._mb, caller, &half, mp, crinfo);
-                if (impl != nullptr && !(impl->member.access & ACC_STATIC) && !half) {
+                // Bound, the call stays virtual (to the implementation's slot).
+                if (impl != nullptr && !(impl->member.access & ACC_STATIC) && !half && has_own_slot(impl)) {
                     mp->_attr2 |= MIIATTR2_DECIDE_TARGET_METHOD | MIIATTR2_FIN_COMMON_CHECK |
                                   MIIATTR2_INTF_BOUND_VIRTUAL;
                     mp->_attr |= MIIATTR_DO_EXECUTION;
@@ -212,7 +218,7 @@ MethodBlock *get_interface_invocation_target_method(MethodBlock *intf_mb, intfas
     if (m == nullptr || strcmp(m->member.signature, intf_mb->member.signature) != 0)
         return nullptr;
     const char *name = m->member.name;
-    if ((m->member.access & ACC_VM_CREATED) && name[0] == '+')
+    if ((m->member.access & ACC_MIRANDA) && name[0] == '+')
         name++;
     return strcmp(name, intf_mb->member.name) == 0 ? m : nullptr;
 }
@@ -683,6 +689,10 @@ bool_t analyze_interface_class_invocation_using_classflow_info(MIilistT *mp, MIa
             return FALSE;
     }
     if (w.fast.cb == intf->member.clazz && w.fast.param != 2)
+        return FALSE;
+    // Made virtual, the call goes through the target's slot: without one of its own, the call
+    // stays an interface call.
+    if (!has_own_slot(t))
         return FALSE;
     envirtualize_interface_invocation_target_by_cb(mp, call, w.fast.cb, t, caller_of(mp, ai), ai, w.rare_exists);
     return TRUE;

@@ -369,6 +369,36 @@ void jit_verify_quadruple(MinfoT *minfo)
     check_ncode(minfo);
 }
 
+// The code generator takes a call's argument copies from the run of copies right in front of
+// the call (removed quadruples aside): a copy that another quadruple separates from its call
+// would be given up on there. Quadruple generation makes such runs; every later pass keeps them.
+void jit_verify_argument_runs(MinfoT *minfo)
+{
+    if (!(minfo->method_attrib & MATTR_QUADRUPLE))
+        return;
+    for (int32_t b = 1; b <= minfo->n_bb - 2; b++) {
+        BBattrT *bb = minfo->bb_table[b];
+        if (Is_unreach_bbattr(bb))
+            continue;
+        bool in_run = false;
+        for (uint32_t i = bb->n_code; i-- > 0;) {
+            CattrT ca = bb->ca_table[i];
+            if (Get_REMOVED(ca))
+                continue;
+            uint32_t opc = Get_OPC(ca);
+            if (!is_argument_copy(opc)) {
+                in_run = is_invocation(opc);
+                continue;
+            }
+            if (!in_run) {
+                fprintf(stderr, "%s/%s: argument copy apart from its invocation in block %d, quadruple %u\n",
+                        class_name_of(minfo), method_name_of(minfo), (int)b, i);
+                JIT_VERIFY(in_run, "an argument copy stands in the run right in front of its invocation");
+            }
+        }
+    }
+}
+
 void jit_verify_loop_pre_entry(MinfoT *minfo, FILE *fp)
 {
     (void)fp;   // the line goes to the standard error stream
@@ -404,7 +434,8 @@ void jit_verify_loop_pre_entry(MinfoT *minfo, FILE *fp)
 
 // The checks that hold between the stages: the block table when the front end has built it,
 // the instruction counts, local indices and loop table after the bytecode-level passes, the quadruple
-// operands from the quadruple optimizer on while the method is in quadruple form.
+// operands and the argument copies' runs from the quadruple optimizer on while the method is in
+// quadruple form.
 void jit_verify_after_stage(MinfoT *minfo, const jit_stage *stage)
 {
     switch (stage->id) {
@@ -429,6 +460,7 @@ void jit_verify_after_stage(MinfoT *minfo, const jit_stage *stage)
     case JIT_STAGE_DFS_MAP:
     case JIT_STAGE_MONITOR_NESTING:
         jit_verify_quadruple(minfo);
+        jit_verify_argument_runs(minfo);
         break;
     default:
         break;

@@ -138,3 +138,48 @@ TEST_F(QuickFixture, LambdasAndMethodReferences) {
     EXPECT_EQ(string_to_utf8(reinterpret_cast<HObject *>(uint32_t(r))),
               "7 1099511627776/2.5 5 1024.0 7 area 4.0 base 123 true");
 }
+
+// An abstract class that implements an interface without declaring one of its methods fills the
+// method's slot with a miranda method of its own (its class, its slot number), which subclasses
+// inherit and override like any method; a default method of an interface takes the slot instead,
+// also over a superclass's miranda.
+TEST_F(QuickFixture, AbstractClassesHaveMirandaMethodsOfTheirOwn) {
+    ClassClass *shape = find_class(main_ee, "Mirandas$Shape");
+    ClassClass *priced = find_class(main_ee, "Mirandas$Priced");
+    ClassClass *ashape = find_class(main_ee, "Mirandas$AShape");
+    ClassClass *middle = find_class(main_ee, "Mirandas$Middle");
+    ClassClass *tri = find_class(main_ee, "Mirandas$Tri");
+    ClassClass *dflt = find_class(main_ee, "Mirandas$Dflt");
+    ClassClass *shape2 = find_class(main_ee, "Mirandas$Shape2");
+    ASSERT_TRUE(shape && priced && ashape && middle && tri && dflt && shape2);
+    MethodBlock *area = find_method(shape, "area", "(I)I", false);
+    MethodBlock *tax = find_method(priced, "tax", "(I)I", false);
+    ASSERT_TRUE(area && tax);
+    MethodBlock *miranda = find_interface_target(ashape, area);
+    ASSERT_NE(miranda, nullptr);
+    uint32_t slot = miranda->member.offset;
+    ASSERT_GT(slot, 0u);
+    ASSERT_LT(slot, uint32_t(ashape->methodtable_size));
+    EXPECT_EQ(ashape->methodtable->methods[slot], miranda);
+    EXPECT_EQ(miranda->member.clazz, ashape);
+    EXPECT_EQ(miranda->member.access & (ACC_MIRANDA | ACC_ABSTRACT), ACC_MIRANDA | ACC_ABSTRACT);
+    EXPECT_STREQ(miranda->member.name, "area");
+    EXPECT_STREQ(miranda->member.signature, "(I)I");
+    ASSERT_EQ(ashape->miranda_methods_count, 1);
+    EXPECT_EQ(&ashape->miranda_methods[0], miranda);
+    EXPECT_EQ(find_interface_target(ashape, tax), tax);   // a default method is no miranda
+    EXPECT_EQ(middle->methodtable->methods[slot], miranda);
+    EXPECT_EQ(middle->miranda_methods_count, 0);
+    EXPECT_EQ(find_interface_target(middle, area), miranda);
+    MethodBlock *own = find_method(tri, "area", "(I)I", false);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->member.offset, slot);
+    EXPECT_EQ(tri->methodtable->methods[slot], own);
+    EXPECT_EQ(find_interface_target(tri, area), own);
+    EXPECT_EQ(dflt->methodtable->methods[slot], find_method(shape2, "area", "(I)I", false));
+    uint64_t r = 0;
+    ClassClass *runner = find_class(main_ee, "Mirandas");
+    ASSERT_NE(runner, nullptr);
+    ASSERT_TRUE(call_static(main_ee, runner, "run", "()I", nullptr, &r));
+    EXPECT_EQ(int32_t(r), 519992);   // the host's Java runtime's result
+}
