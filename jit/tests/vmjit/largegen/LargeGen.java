@@ -12,8 +12,8 @@ import java.util.Random;
 // The constants and operators drawn come from SEED (by default one made of the shape and size), so
 // a run replays from the three.
 public class LargeGen {
-    static final String[] NAMES = {"straight", "ifchain", "returns", "throws", "sparse", "dense", "switches", "strings",
-        "loopnest", "loops", "trynest", "catches", "trys", "locals", "doubles", "longs", "inlined", "virtual",
+    static final String[] NAMES = {"straight", "ifchain", "returns", "throws", "sparse", "dense", "switches", "lookup",
+        "strings", "loopnest", "loops", "trynest", "catches", "trys", "locals", "doubles", "longs", "inlined", "virtual",
         "sync", "arrayinit", "far"};
 
     final StringBuilder out = new StringBuilder();
@@ -106,11 +106,11 @@ public class LargeGen {
         calls = new String[] {keys.get(n / 2) + ", 5", keys.get(0) + ", 11", "1000000, -2", keys.get(n - 1) + ", 5"};
     }
 
-    // Five switches of n sparse keys in a row, the cases of each returning one value, the default
-    // going on to the next switch: many keys into few blocks.
-    void switches(int n) {
+    // `count` switches of n sparse keys in a row, the cases of each returning one value, the
+    // default going on to the next switch: many keys into few blocks.
+    void switches(int n, int count) {
         List<Integer> probes = new ArrayList<>();
-        for (int s = 0; s < 5; s++) {
+        for (int s = 0; s < count; s++) {
             line("switch (x) {");
             int k = -50 * n + s;
             for (int i = 0; i < n; i++) {
@@ -123,7 +123,8 @@ public class LargeGen {
             line("}");
         }
         line("return -y;");
-        calls = new String[] {probes.get(1) + ", 5", probes.get(8) + ", 11", "1, -2", probes.get(9) + ", 5"};
+        int last = probes.size() - 1;
+        calls = new String[] {probes.get(1) + ", 5", probes.get(last - 1) + ", 11", "1, -2", probes.get(last) + ", 5"};
     }
 
     // A switch on strings of n cases.
@@ -362,7 +363,8 @@ public class LargeGen {
         case "throws": throwsShape(n); break;
         case "sparse": switchShape(n, true); break;
         case "dense": switchShape(n, false); break;
-        case "switches": switches(n); break;
+        case "switches": switches(n, 5); break;
+        case "lookup": switches(n, 1); break;
         case "strings": strings(n); break;
         case "loopnest": loopnest(n); break;
         case "loops": loops(n); break;
