@@ -109,6 +109,56 @@ TEST_F(CopyProp, CopyBeforeAWriteReadingEitherWordStays)
     }
 }
 
+// An operand list of a quadruple with one immediate: a constant beyond the literal range goes
+// into the immediate only while it is free, so of two such constants the first operand takes it
+// and the second keeps its local (a conditional move x = 0x3FFFFFFF < p ? -128 : 0x80000000 once
+// compared p with 0x80000000, the second constant written over the first). Small constants
+// become literals whatever the immediate holds.
+TEST_F(CopyProp, OperandListConstantsShareOneImmediate)
+{
+    struct Case {
+        const char *what;
+        int32_t first, second;   // the constants of locals 1 and 2, the list's first and third operands
+        bool taken;              // the immediate already holds a constant of the list's quadruple
+        const char *line;
+    };
+    const Case cases[] = {
+        {"two constants past the literal range", 0x3FFFFFFF, INT32_MIN, false,
+         "ICMOVE_I/7 I3 <- [I#imm, I6, I2, I#-128]  ef=F t2=0008 imm=3FFFFFFF"},
+        {"a literal, then a constant past the range", 12, INT32_MIN, false,
+         "ICMOVE_I/7 I3 <- [I#12, I6, I#imm, I#-128]  ef=F t2=0008 imm=80000000"},
+        {"two literals", 12, -65535, false, "ICMOVE_I/7 I3 <- [I#12, I6, I#-65535, I#-128]  ef=F"},
+        {"the immediate taken before", 0x3FFFFFFF, INT32_MIN, true,
+         "ICMOVE_I/7 I3 <- [I1, I6, I2, I#-128]  ef=F t2=0008 imm=00000007"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QMethod q(1, 8);
+        ready(q);
+        int local = 1;
+        for (int32_t v : {c.first, c.second}) {
+            if (v >= -65535 && v <= 65535) {
+                q.q1(1, OPC_IMOVE, 0, I(local), K(v));
+            } else {
+                CattrT k = q.q1(1, OPC_IMOVE, 0, I(local), unit(MC_IdxLITERAL, TP_INT, 0xFFFF));
+                QUAD(k).imm.imm32 = (uint32_t)v;
+                QUAD(k).tag_opc2 = TAG_OPC2_IMM_OPERAND;
+            }
+            local++;
+        }
+        q.q1(1, OPC_IMOVE, 0, I(4), K(-128));
+        CattrT m = q.list(1, OPC_ICMOVE_I, 7, I(3), {I(1), I(6), I(2), I(4)});
+        if (c.taken) {
+            QUAD(m).imm.imm32 = 7;
+            QUAD(m).tag_opc2 = TAG_OPC2_IMM_OPERAND;
+        }
+        q.q1(1, OPC_IRETURN, 0, RET(TP_INT), I(3));
+        q.finish();
+        dataflow_Q_copypropa(&q.m, &q.dfa, TRUE);
+        EXPECT_EQ(q.lines(1)[3], c.line);
+    }
+}
+
 // A division by a local known to hold a constant cannot throw only when that constant is not 0;
 // for a long the constant lies in the constant table.
 TEST_F(CopyProp, KnownDivisorsMakeDivisionsExceptionFree)
