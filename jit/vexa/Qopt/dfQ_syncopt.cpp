@@ -126,9 +126,9 @@ void remove_region(MinfoT *minfo, SYNC_TABLE &e)
         CattrT enter = quad_at(minfo, pos);
         assert(Get_OPC(enter) == OPC_SYNCENTER);
         int k = enter->info_offset;
+        assert(!(minfo->method_attrib & MATTR_SYNCHRONIZED_FRAMES) || (k >= 0 && k < minfo->n_sf_supplement_info));
         if ((minfo->method_attrib & MATTR_SYNCHRONIZED_FRAMES) && k >= 1 &&
             std::find(frames.begin(), frames.end(), k) == frames.end()) {
-            assert(k < minfo->n_sf_supplement_info);
             SFsuppT &sf = minfo->sf_supplement_info[k];
             assert(sf.u.sync.syncentered == 1 && sf.u.sync.n_syncentered != 0);
             sf.u.sync.syncentered = 0;
