@@ -141,8 +141,6 @@ kernel_list=(
     "sumTo 1000 3000"
     "reused 1000 3000"
     "filter3 1000 3000"
-    "filter4 1000 3000"
-    "syncInc 1000 3000"
     "squares 1000 3000"
     "squaresFloat 1000 3000"
     "dot 1000 3000"

@@ -47,27 +47,6 @@ KERNEL int filter3(const int *a, const int *w, int n)
     return s;
 }
 
-KERNEL int filter4(const int *a, const int *c, int n)
-{
-    int s = 0;
-    for (int i = 0; i < n; i++) {
-        int t = 0;
-        for (int k = 0; k < 4; k++) t += a[i + k] * c[k];
-        s += t >> 4;
-    }
-    return s;
-}
-
-/* the Java twin's monitors are held by one thread throughout: no lock is left to take */
-KERNEL int sync_inc(int *count, const int *a, int n)
-{
-    for (int i = 0; i < n; i++) {
-        *count += a[i];
-        *count += 1;
-    }
-    return *count;
-}
-
 KERNEL double squares(const double *a, int n)
 {
     double s = 0;
@@ -122,13 +101,12 @@ KERNEL double nbody(body_t *bs, int n)
 typedef struct {
     int n;
     int *ia, *exact;
-    int count;
     double *da, *db;
     float *fa;
     body_t bs[5];
 } data_t;
 
-static const int w[3] = {3, -5, 7}, w4[4] = {3, -5, 7, -2};
+static const int w[3] = {3, -5, 7};
 
 static void init(data_t *d, int n)
 {
@@ -141,13 +119,12 @@ static void init(data_t *d, int n)
     };
     /* room for the largest size, filled in the same steps at every n */
     d->n = n;
-    d->ia = malloc((CAP + 3) * sizeof(int));
+    d->ia = malloc((CAP + 2) * sizeof(int));
     d->exact = malloc((size_t)n * sizeof(int) + 1);
     d->da = malloc(CAP * sizeof(double));
     d->db = malloc(CAP * sizeof(double));
     d->fa = malloc(CAP * sizeof(float));
-    d->count = 0;
-    for (int i = 0; i < CAP + 3; i++) d->ia[i] = i * 7919 % 1000 - 500;
+    for (int i = 0; i < CAP + 2; i++) d->ia[i] = i * 7919 % 1000 - 500;
     for (int i = 0; i < CAP; i++) {
         d->da[i] = (i % 17) * 0.25 - 2;
         d->db[i] = 1.0 / (i % 13 + 1);
@@ -163,8 +140,6 @@ static double call(const char *k, data_t *d, int n, int r)
     if (!strcmp(k, "sumTo")) return sum_to(d->ia, n);
     if (!strcmp(k, "reused")) return reused(d->ia, n);
     if (!strcmp(k, "filter3")) return filter3(d->ia, w, n);
-    if (!strcmp(k, "filter4")) return filter4(d->ia, w4, n);
-    if (!strcmp(k, "syncInc")) return sync_inc(&d->count, d->ia, n);
     if (!strcmp(k, "squares")) return squares(d->da, n);
     if (!strcmp(k, "squaresFloat")) return squares_float(d->fa, n);
     if (!strcmp(k, "dot")) return dot(d->da, d->db, n);

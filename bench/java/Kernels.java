@@ -46,17 +46,6 @@ public class Kernels {
         return s;
     }
 
-    // four taps: one trip more than full unrolling takes, so the inner loop stays a loop
-    static int filter4(int[] a, int[] c, int n) {
-        int s = 0;
-        for (int i = 0; i < n; i++) {
-            int t = 0;
-            for (int k = 0; k < 4; k++) t += a[i + k] * c[k];
-            s += t >> 4;
-        }
-        return s;
-    }
-
     static double squares(double[] a, int n) {
         double s = 0;
         for (int i = 0; i < n; i++) s += a[i] * a[i];
@@ -112,21 +101,7 @@ public class Kernels {
         };
     }
 
-    int[] ia, exact, w = {3, -5, 7}, w4 = {3, -5, 7, -2};
-    int count;
-
-    synchronized void inc(int v) {
-        count += v;
-    }
-
-    // a synchronized method calling a synchronized method on the same object twice a trip
-    synchronized int syncInc(int[] a, int n) {
-        for (int i = 0; i < n; i++) {
-            inc(a[i]);
-            inc(1);
-        }
-        return count;
-    }
+    int[] ia, exact, w = {3, -5, 7};
     double[] da, db;
     float[] fa;
     Body[] bs = bodies();
@@ -134,11 +109,11 @@ public class Kernels {
     // The arrays have room for the largest size whatever n is, and their filling takes the same
     // steps at every n: only the kernels' trips differ between two sizes.
     Kernels(int n) {
-        ia = new int[CAP + 3];
+        ia = new int[CAP + 2];
         da = new double[CAP];
         db = new double[CAP];
         fa = new float[CAP];
-        for (int i = 0; i < CAP + 3; i++) ia[i] = i * 7919 % 1000 - 500;
+        for (int i = 0; i < CAP + 2; i++) ia[i] = i * 7919 % 1000 - 500;
         for (int i = 0; i < CAP; i++) {
             da[i] = (i % 17) * 0.25 - 2;
             db[i] = 1.0 / (i % 13 + 1);
@@ -158,8 +133,6 @@ public class Kernels {
         case "sumTo": for (int r = 0; r < reps; r++) s += sumTo(ia, n); break;
         case "reused": for (int r = 0; r < reps; r++) s += reused(ia, n); break;
         case "filter3": for (int r = 0; r < reps; r++) s += filter3(ia, w, n); break;
-        case "filter4": for (int r = 0; r < reps; r++) s += filter4(ia, w4, n); break;
-        case "syncInc": for (int r = 0; r < reps; r++) s += syncInc(ia, n); break;
         case "squares": for (int r = 0; r < reps; r++) s += squares(da, n); break;
         case "squaresFloat": for (int r = 0; r < reps; r++) s += squaresFloat(fa, n); break;
         case "dot": for (int r = 0; r < reps; r++) s += dot(da, db, n); break;
