@@ -72,6 +72,8 @@ doStore    versioned 0 a do-loop from lo (its start kept below the bound and the
 nested     versioned 1 the inner loop of a nest (the outer loop's m[r] stays)
 shared     versioned 0 two do-loops sharing a header
 filter3    versioned 0 a 3-trip inner loop, unrolled
+filter4    kept      1 a 4-trip inner loop: its guard would cost more than its two checks
+filter8    versioned 0 an 8-trip inner loop: its checks cost more than its guard
 twoLatches kept      1 i++ on both arms of the body: the merge of the two values is opaque
 pairs      outer     0 the inner loop from i + 1 (a[i] stays in the outer loop)
 EOF

@@ -2,7 +2,9 @@
 // redundant are removed, with the null checks of the same array in the loop and the exception of
 // the length load that feeds the check. A check that holds only under a loop-invariant condition
 // goes as well; the loop is then versioned, the condition tested once in front of it, a rare copy
-// with every check taken when it fails.
+// with every check taken when it fails. A loop is versioned only where that pays: a loop of a
+// known small number of trips, whose guard would cost more at each entry than the checks it lets
+// go, keeps those checks.
 //
 // The prover works on normalized comparisons (dopt_expr.h) and tries, for each variable of the
 // condition, the facts of its definition, the facts of the branches that control the use, and the
@@ -11,6 +13,7 @@
 // proved at all: the expressions are sums over the integers, the program's values wrap.
 #include <cassert>
 #include <cstring>
+#include <vector>
 
 #include "dopt.h"
 #include "dopt_expr.h"
@@ -616,7 +619,16 @@ bool_t and_guard(DAGexpT **slot, DAGexpT *g, DoptT *d)
     return TRUE;
 }
 
-bool_t try_check(DAGnodeT *chk, DAGexpT **guard_itvl, DoptT *d)
+// A check proved under a condition in front of its loop: marked once the loop is known to be
+// versioned.
+struct guarded_check {
+    DAGnodeT *chk;
+    DAGexpT *guard;
+};
+
+// Proves one check; one that needs no guard is marked at once, one that needs a guard is
+// recorded in `guarded` with the guard joined to its loop's.
+bool_t try_check(DAGnodeT *chk, DAGexpT **guard_itvl, std::vector<guarded_check> &guarded, DoptT *d)
 {
     PDGnodeT *P = chk->pdgn;
     PDGitvlT *itvl = P->itvl;
@@ -671,8 +683,66 @@ bool_t try_check(DAGnodeT *chk, DAGexpT **guard_itvl, DoptT *d)
             return TRUE;
         if (!and_guard(&guard_itvl[itvl->id], guard, d))
             return FALSE;
+        guarded.push_back({chk, guard});
+        return TRUE;
     }
-    return mark_check(chk, guard, d);
+    return mark_check(chk, nullptr, d);
+}
+
+// The guest instructions a guard's test costs at each entry of the loop (the length or value
+// loaded, the bound formed, compared and branched on), and those a removed bound check costs at
+// each trip (the length loaded, compared and branched on, with what the check keeps from being
+// scheduled across it).
+constexpr uint32_t guard_test_cost = 5;
+constexpr uint32_t check_cost = 3;
+// Counts past this are not looked at: such a loop pays for any guard.
+constexpr uint32_t few_trips = 64;
+
+uint32_t n_conjuncts(DAGexpT *g)
+{
+    return is_opr_exp(g) && op_exp(g) == EXP_OP_CAND ? nterm_exp(g) : 1;
+}
+
+// Whether versioning loop I with `guard` pays for itself: true unless the loop runs a known
+// small number of trips and the tests of the guard cost more than the `n_checks` checks they
+// remove over those trips.
+bool_t guard_pays(PDGitvlT *I, DAGexpT *guard, uint32_t n_checks, bool *pays, DoptT *d)
+{
+    *pays = true;
+    DAGexpT *count = nullptr;
+    if (!dopt_count_number_of_iteration(I, &count, d))
+        return FALSE;
+    uint32_t trips = 0;
+    bool_t symbolic = FALSE;
+    if (!dopt_proven_trip_count(I, count, &trips, &symbolic, d))
+        return FALSE;
+    if (trips == 0 || trips > few_trips)
+        return TRUE;
+    *pays = n_checks * trips * check_cost > n_conjuncts(guard) * guard_test_cost;
+    return TRUE;
+}
+
+// Drops the guards that do not pay for themselves and marks the checks of the loops that keep
+// theirs.
+bool_t settle_guards(DAGexpT **guard_itvl, const std::vector<guarded_check> &guarded, DoptT *d)
+{
+    std::vector<uint32_t> n_checks((size_t)d->n_itvl + 1, 0);
+    for (const guarded_check &g : guarded)
+        n_checks[g.chk->pdgn->itvl->id]++;
+    for (uint32_t k = 0; k < d->n_itvl_btmup; k++) {
+        PDGitvlT *I = d->itvl_btmup[k];
+        if (I->id > d->n_itvl || guard_itvl[I->id] == nullptr)
+            continue;
+        bool pays = true;
+        if (!guard_pays(I, guard_itvl[I->id], n_checks[I->id], &pays, d))
+            return FALSE;
+        if (!pays)
+            guard_itvl[I->id] = nullptr;
+    }
+    for (const guarded_check &g : guarded)
+        if (guard_itvl[g.chk->pdgn->itvl->id] != nullptr && !mark_check(g.chk, g.guard, d))
+            return FALSE;
+    return TRUE;
 }
 
 bool_t apply_marks(PDGitvlT *I, DoptT *d)
@@ -719,16 +789,19 @@ bool_t dopt_eliminate_check(bool_t inquiry, DoptT *d)
                 P->dagn_rpo[k]->attr &= (uint16_t)~(DAGN_ATTR_CHECK_REMOVE | DAGN_ATTR_CHECK_NOEXCP);
         }
     }
+    std::vector<guarded_check> guarded;
     for (uint32_t i = 0; i < d->n_cfgn; i++) {
         PDGnodeT *P = d->cfgn_rpo[i];
         if (!(P->opt & 0x10) || P->itvl == nullptr)
             continue;
         for (uint32_t k = 0; k < P->n_dagn; k++) {
             DAGnodeT *n = P->dagn_rpo[k];
-            if (is_check(n) && !try_check(n, guard_itvl, d))
+            if (is_check(n) && !try_check(n, guard_itvl, guarded, d))
                 return FALSE;
         }
     }
+    if (!settle_guards(guard_itvl, guarded, d))
+        return FALSE;
     for (uint32_t k = 0; k < d->n_itvl_btmup; k++) {
         PDGitvlT *I = d->itvl_btmup[k];
         DAGexpT *g = I->id <= d->n_itvl ? guard_itvl[I->id] : nullptr;

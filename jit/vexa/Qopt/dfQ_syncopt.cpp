@@ -2,6 +2,7 @@
 // id and the object each locks), the removal of regions on thread-local objects and of regions
 // nested inside another on the same object, dense renumbering of the ids, and the monitors held
 // at a throw point (inner first) for the class flow that turns throws into jumps.
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <vector>
@@ -106,27 +107,40 @@ bool exit_single(const SYNC_TABLE &e)
     return (e.sync_attr & SYNC_ATTR_EXIT_SINGLE) != 0;
 }
 
-// Removes a region of one enter and one exit: the inlined frame's monitor count goes down, both
-// quadruples become NOPs, the entry is marked removed.
-void remove_pair(MinfoT *minfo, SYNC_TABLE &e)
+bool has_enter(const SYNC_TABLE &e)
 {
-    assert(enter_single(e) && exit_single(e));
-    CattrT enter = quad_at(minfo, e.enter.ref);
-    CattrT exit = quad_at(minfo, e.exit.ref);
-    assert(Get_OPC(enter) == OPC_SYNCENTER && Get_OPC(exit) == OPC_SYNCEXIT);
-    (void)exit;
-    if (minfo->method_attrib & MATTR_SYNCHRONIZED_FRAMES) {
+    return enter_single(e) || e.enter.list != nullptr;
+}
+bool has_exit(const SYNC_TABLE &e)
+{
+    return exit_single(e) || e.exit.list != nullptr;
+}
+
+// Removes a region, every enter and exit of it (a loop's copies give one region several): the
+// inlined frame's monitor count goes down once, the quadruples become NOPs, the entry is marked
+// removed.
+void remove_region(MinfoT *minfo, SYNC_TABLE &e)
+{
+    std::vector<int> frames;   // the inlined frames whose count went down
+    for_each_position(e.enter, enter_single(e), [&](variable_reference pos) {
+        CattrT enter = quad_at(minfo, pos);
+        assert(Get_OPC(enter) == OPC_SYNCENTER);
         int k = enter->info_offset;
-        assert(k >= 0 && k < minfo->n_sf_supplement_info);
-        if (k >= 1) {
+        assert(!(minfo->method_attrib & MATTR_SYNCHRONIZED_FRAMES) || (k >= 0 && k < minfo->n_sf_supplement_info));
+        if ((minfo->method_attrib & MATTR_SYNCHRONIZED_FRAMES) && k >= 1 &&
+            std::find(frames.begin(), frames.end(), k) == frames.end()) {
             SFsuppT &sf = minfo->sf_supplement_info[k];
             assert(sf.u.sync.syncentered == 1 && sf.u.sync.n_syncentered != 0);
             sf.u.sync.syncentered = 0;
             sf.u.sync.n_syncentered--;
+            frames.push_back(k);
         }
-    }
-    ChangeNOP(minfo, e.enter.ref.r.bbidx, e.enter.ref.r.codeidx);
-    ChangeNOP(minfo, e.exit.ref.r.bbidx, e.exit.ref.r.codeidx);
+        ChangeNOP(minfo, pos.r.bbidx, pos.r.codeidx);
+    });
+    for_each_position(e.exit, exit_single(e), [&](variable_reference pos) {
+        assert(Get_OPC(quad_at(minfo, pos)) == OPC_SYNCEXIT);
+        ChangeNOP(minfo, pos.r.bbidx, pos.r.codeidx);
+    });
     e.sync_attr |= SYNC_ATTR_REMOVED;
     e.object = -1;
 }
@@ -163,44 +177,62 @@ bool push_loop_node(MinfoT *minfo, SYNC_LIST **&lists, int slot, BBattrT *bb, Ca
     return true;
 }
 
-// The object of an enter by its operand's memory class; false for a form the table cannot name.
-void record_object(SYNC_TABLE &e, CattrT ca, bool &tl_seen)
+// The object an enter locks: a local slot, or for a literal 0 (the null literal) or the word of an
+// indexed immediate, `literal` set.
+intptr_t enter_object(CattrT ca, bool &literal)
 {
     const data_unit *src = src1_cattr(ca);
     switch (Get_memclass_dunit(src)) {
     case MC_LOCAL:
-        e.object = data_dunit(src);
-        if (QUAD(ca).tag_opc2 & TAG2_SYNC_THREAD_LOCAL) {
-            e.sync_attr |= SYNC_ATTR_THREAD_LOCAL;
-            tl_seen = true;
-        }
-        break;
+        literal = false;
+        return data_dunit(src);
     case MC_POS_LITERAL:
-        e.sync_attr |= SYNC_ATTR_LITERAL;
-        e.object = 0;
-        break;
+        literal = true;
+        return 0;
     default:
         assert(Is_MC_IDXIMMEDIATE_dunit(src));
+        literal = true;
+        return (intptr_t)QUAD(ca).imm.imm32;
+    }
+}
+
+void record_object(SYNC_TABLE &e, CattrT ca, bool &tl_seen)
+{
+    bool literal;
+    e.object = enter_object(ca, literal);
+    if (literal)
         e.sync_attr |= SYNC_ATTR_LITERAL;
-        e.object = (intptr_t)QUAD(ca).imm.imm32;
-        break;
+    else if (QUAD(ca).tag_opc2 & TAG2_SYNC_THREAD_LOCAL) {
+        e.sync_attr |= SYNC_ATTR_THREAD_LOCAL;
+        tl_seen = true;
     }
     assert(Get_memclass_dunit(dest_cattr(ca)) == MC_LOCAL);
     e.sync_dest = data_dunit(dest_cattr(ca));
 }
 
+// Whether every enter of `e2` locks the object of the single enter of `e1`: the same literal, or
+// the same local with the same definitions reaching both operands.
 bool same_object(MinfoT *minfo, const SYNC_TABLE &e1, const SYNC_TABLE &e2)
 {
     if (e1.object != e2.object || (e1.sync_attr & SYNC_ATTR_LITERAL) != (e2.sync_attr & SYNC_ATTR_LITERAL))
         return false;
-    if (e1.sync_attr & SYNC_ATTR_LITERAL)
-        return true;
-    if (minfo->method_attrib & MATTR_NO_UDCHAIN)
+    bool literal = (e1.sync_attr & SYNC_ATTR_LITERAL) != 0;
+    if (!literal && (minfo->method_attrib & MATTR_NO_UDCHAIN))
         return false;
     const data_unit *a = src1_cattr(quad_at(minfo, e1.enter.ref));
-    const data_unit *b = src1_cattr(quad_at(minfo, e2.enter.ref));
-    return SAME_CHAIN(a->ref_chain, b->ref_chain, (a->unit.tag & DU_TAG_SINGLE_CHAIN) != 0,
-                      (b->unit.tag & DU_TAG_SINGLE_CHAIN) != 0) != FALSE;
+    bool same = true;
+    for_each_position(e2.enter, enter_single(e2), [&](variable_reference pos) {
+        CattrT ca = quad_at(minfo, pos);
+        bool lit;
+        if (!same || enter_object(ca, lit) != e1.object || lit != literal)
+            same = false;
+        else if (!literal) {
+            const data_unit *b = src1_cattr(ca);
+            same = SAME_CHAIN(a->ref_chain, b->ref_chain, (a->unit.tag & DU_TAG_SINGLE_CHAIN) != 0,
+                              (b->unit.tag & DU_TAG_SINGLE_CHAIN) != 0) != FALSE;
+        }
+    });
+    return same;
 }
 
 bool dominates(BitvectorT *dom, int a, int b)
@@ -208,16 +240,25 @@ bool dominates(BitvectorT *dom, int a, int b)
     return BV_IS_SET(dom[b], a) != 0;
 }
 
-// Whether the region of `inner` lies inside that of `outer` by dominance of enters and
-// post-dominance of exits; `enter_ok` tells whether the enter half held.
+// Whether the region of `inner` lies inside that of `outer` (one enter, one exit): its enters
+// dominated by the outer enter, its exits post-dominated by the outer exit; `enter_ok` tells
+// whether the enter half held.
 bool region_inside(SYNC_GLOBAL_INFO *g, const SYNC_TABLE &outer, const SYNC_TABLE &inner, bool &enter_ok)
 {
-    variable_reference eo = outer.enter.ref, ei = inner.enter.ref;
-    variable_reference xo = outer.exit.ref, xi = inner.exit.ref;
-    enter_ok = eo.r.bbidx == ei.r.bbidx ? eo.r.codeidx < ei.r.codeidx : dominates(g->dom, eo.r.bbidx, ei.r.bbidx);
+    variable_reference eo = outer.enter.ref, xo = outer.exit.ref;
+    enter_ok = true;
+    for_each_position(inner.enter, enter_single(inner), [&](variable_reference ei) {
+        enter_ok = enter_ok && (eo.r.bbidx == ei.r.bbidx ? eo.r.codeidx < ei.r.codeidx
+                                                         : dominates(g->dom, eo.r.bbidx, ei.r.bbidx));
+    });
     if (!enter_ok)
         return false;
-    return xo.r.bbidx == xi.r.bbidx ? xi.r.codeidx < xo.r.codeidx : dominates(g->pdom, xo.r.bbidx, xi.r.bbidx);
+    bool exit_ok = true;
+    for_each_position(inner.exit, exit_single(inner), [&](variable_reference xi) {
+        exit_ok = exit_ok && (xo.r.bbidx == xi.r.bbidx ? xi.r.codeidx < xo.r.codeidx
+                                                       : dominates(g->pdom, xo.r.bbidx, xi.r.bbidx));
+    });
+    return exit_ok;
 }
 
 } // namespace
@@ -289,7 +330,7 @@ int create_sync_table(MinfoT *minfo, SYNC_GLOBAL_INFO *g)
         for (int id = 0; id < g->n_sync_table; id++) {
             SYNC_TABLE &e = g->sync_table[id];
             if ((e.sync_attr & all) == all && !(e.sync_attr & SYNC_ATTR_REMOVED)) {
-                remove_pair(minfo, e);
+                remove_region(minfo, e);
                 count--;
             }
         }
@@ -318,24 +359,26 @@ int remove_nested_sync(MinfoT *minfo, SYNC_GLOBAL_INFO *g)
         if (Get_OPC(en1) != OPC_SYNCENTER || sync_id(en1) != i || !Get_UD_SINGLEOPRND(en1))
             continue;
         for (int j = i + 1; j < g->n_sync_table; j++) {
+            // The inner region may have several enters and exits: the copies of a loop that the
+            // DAG optimizer versioned each keep one of each.
             SYNC_TABLE &e2 = t[j];
-            if (!enter_single(e2) || !exit_single(e2) || (e2.sync_attr & SYNC_ATTR_REMOVED))
+            if (!has_enter(e2) || !has_exit(e2) || (e2.sync_attr & SYNC_ATTR_REMOVED))
                 continue;
             if (!same_object(minfo, e1, e2))
                 continue;
             if (i == 0) {
-                remove_pair(minfo, e2);
+                remove_region(minfo, e2);
                 continue;
             }
             bool enter_ok = false;
             if (region_inside(g, e1, e2, enter_ok)) {
-                remove_pair(minfo, e2);
+                remove_region(minfo, e2);
                 continue;
             }
-            if (enter_ok)
+            if (enter_ok || !enter_single(e2) || !exit_single(e2))
                 continue;
             if (region_inside(g, e2, e1, enter_ok)) {
-                remove_pair(minfo, e1);
+                remove_region(minfo, e1);
                 break;
             }
         }

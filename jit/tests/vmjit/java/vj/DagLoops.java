@@ -115,6 +115,31 @@ public class DagLoops {
         return s;
     }
 
+    // four and eight taps: one trip and five trips more than full unrolling takes
+    static int filter4(int[] a, int[] f, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            int t = 0;
+            for (int k = 0; k < 4; k++) {
+                t += a[i + k] * f[k];
+            }
+            s += t >> 2;
+        }
+        return s;
+    }
+
+    static int filter8(int[] a, int[] f, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            int t = 0;
+            for (int k = 0; k < 8; k++) {
+                t += a[i + k] * f[k];
+            }
+            s += t >> 2;
+        }
+        return s;
+    }
+
     static int squares(int[] a, int n) {
         int s = 0;
         for (int i = 0; i < n; i++) {
@@ -184,7 +209,7 @@ public class DagLoops {
             v[i] = (i * 37) % 23 - 7;
             dv[i] = v[i] * 0.75;
         }
-        int[] f = {3, -1, 2};
+        int[] f = {3, -1, 2}, f8 = {3, -1, 2, 5, -4, 1, 6, -2};
         int[][] m = new int[4][9];
         long t = 0;
         double dt = 0;
@@ -193,6 +218,7 @@ public class DagLoops {
             t += sumInt(v) + sumTo(v, n) + sumOther(v, n) + sumDown(v) + ahead(v);
             t += nested(m, 1 + r % 9) + twoLatches(v, n) + filter3(v, f, n) + squares(v, n);
             t += shared(v, 1 + r % 4, 1 + r % 10) + pairs(w0(v, r));
+            t += filter4(v, f8, n - 3) + filter8(v, f8, n - 7);
             dt += sumDouble(dv);
             store(v, r % 4, n);
             doStore(v, r % 5, n - r % 7);
@@ -201,13 +227,14 @@ public class DagLoops {
         System.out.println("empty " + sumInt(new int[0]) + " " + sumDouble(new double[0]) + " " + sumTo(v, 0)
                 + " " + sumOther(v, -3) + " " + sumDown(new int[0]) + " " + ahead(new int[1]) + " "
                 + twoLatches(v, 0) + " " + filter3(v, f, 0) + " " + squares(v, -1) + " " + pairs(new int[0]) + " "
-                + pairs(new int[1]));
+                + pairs(new int[1]) + " " + filter4(v, f8, 0) + " " + filter8(v, f8, -2));
         int[] w = new int[6];
         w[1] = 5;
         w[4] = -9;
         System.out.println("short " + sumTo(w, 6) + " " + sumOther(w, 6) + " " + twoLatches(w, 6) + " "
-                + filter3(w, f, 4) + " " + squares(w, 6) + " " + ahead(w) + " " + sumDown(w));
-        String[] names = {"sumTo", "sumOther", "twoLatches", "filter3", "squares", "shared"};
+                + filter3(w, f, 4) + " " + squares(w, 6) + " " + ahead(w) + " " + sumDown(w) + " " + filter4(w, f8, 3));
+        String[] names = {"sumTo", "sumOther", "twoLatches", "filter3", "squares", "shared", "filter4", "filter4 taps",
+                          "filter8"};
         for (int k = 0; k < names.length; k++) {
             try {
                 int r;
@@ -217,6 +244,9 @@ public class DagLoops {
                 case 2: r = twoLatches(w, 8); break;
                 case 3: r = filter3(w, f, 5); break;
                 case 4: r = squares(w, 7); break;
+                case 6: r = filter4(w, f8, 4); break;
+                case 7: r = filter4(w, f, 2); break;
+                case 8: r = filter8(v, f8, 34); break;
                 default: r = shared(w, 3, 2) + shared(w, 4, 2); break;
                 }
                 System.out.println(names[k] + " past the end " + r);
