@@ -74,13 +74,14 @@ KERNEL double recurrence(double x, double c, int n)
     return x;
 }
 
-KERNEL int const_index(int *v, int n)
+KERNEL int const_index(int (*rows)[4], int n)
 {
+    int s = 0;
     for (int i = 0; i < n; i++) {
-        int t = v[0] + v[3];
-        v[0] = v[1]; v[1] = v[2]; v[2] = v[3]; v[3] = t ^ i;
+        const int *v = rows[i & 7];
+        s += v[0] * v[1] + v[2] - v[3];
     }
-    return v[0] + v[1] + v[2] + v[3];
+    return s;
 }
 
 KERNEL int stride3(const int *a, int n)
@@ -141,7 +142,7 @@ typedef struct {
     double *da, *db;
     float *fa;
     body_t bs[5];
-    int win[4], buf[4];
+    int rows[8][4], buf[4];
 } data_t;
 
 static const int w[3] = {3, -5, 7}, c4[4] = {1, -2, 3, -4};
@@ -170,7 +171,8 @@ static void init(data_t *d, int n)
     }
     memcpy(d->exact, d->ia, (size_t)n * sizeof(int));
     memcpy(d->bs, start, sizeof start);
-    for (int i = 0; i < 4; i++) d->win[i] = i + 1, d->buf[i] = 0;
+    for (int i = 0; i < 32; i++) d->rows[i / 4][i % 4] = i * 37 % 101 - 50;
+    memset(d->buf, 0, sizeof d->buf);
 }
 
 static double call(const char *k, data_t *d, int n, int r)
@@ -183,7 +185,7 @@ static double call(const char *k, data_t *d, int n, int r)
     if (!strcmp(k, "squaresFloat")) return squares_float(d->fa, n);
     if (!strcmp(k, "dot")) return dot(d->da, d->db, n);
     if (!strcmp(k, "recurrence")) return recurrence(r, 0.5, n);
-    if (!strcmp(k, "constIndex")) return const_index(d->win, n);
+    if (!strcmp(k, "constIndex")) return const_index(d->rows, n);
     if (!strcmp(k, "stride3")) return stride3(d->ia, n);
     if (!strcmp(k, "arraycopy")) return array_copy(d->ia, d->buf, n);
     if (!strcmp(k, "filter4")) return filter4(d->ia, c4, n);

@@ -70,13 +70,14 @@ public class Kernels {
         return x;
     }
 
-    // four constant indices of one array in each trip: a rotating window of four values
-    static int constIndex(int[] v, int n) {
+    // four constant indices of one array in each trip: a row of four taken from a table
+    static int constIndex(int[][] rows, int n) {
+        int s = 0;
         for (int i = 0; i < n; i++) {
-            int t = v[0] + v[3];
-            v[0] = v[1]; v[1] = v[2]; v[2] = v[3]; v[3] = t ^ i;
+            int[] v = rows[i & 7];
+            s += v[0] * v[1] + v[2] - v[3];
         }
-        return v[0] + v[1] + v[2] + v[3];
+        return s;
     }
 
     // a second induction variable, stepping by 3, used only after the loop
@@ -148,7 +149,8 @@ public class Kernels {
         };
     }
 
-    int[] ia, exact, w = {3, -5, 7}, c4 = {1, -2, 3, -4}, win = {1, 2, 3, 4}, buf = new int[4];
+    int[] ia, exact, w = {3, -5, 7}, c4 = {1, -2, 3, -4}, buf = new int[4];
+    int[][] rows = new int[8][4];
     double[] da, db;
     float[] fa;
     Body[] bs = bodies();
@@ -161,6 +163,7 @@ public class Kernels {
         db = new double[CAP];
         fa = new float[CAP];
         for (int i = 0; i < CAP + 3; i++) ia[i] = i * 7919 % 1000 - 500;
+        for (int i = 0; i < 32; i++) rows[i / 4][i % 4] = i * 37 % 101 - 50;
         for (int i = 0; i < CAP; i++) {
             da[i] = (i % 17) * 0.25 - 2;
             db[i] = 1.0 / (i % 13 + 1);
@@ -184,7 +187,7 @@ public class Kernels {
         case "squaresFloat": for (int r = 0; r < reps; r++) s += squaresFloat(fa, n); break;
         case "dot": for (int r = 0; r < reps; r++) s += dot(da, db, n); break;
         case "recurrence": for (int r = 0; r < reps; r++) s += recurrence(r, 0.5, n); break;
-        case "constIndex": for (int r = 0; r < reps; r++) s += constIndex(win, n); break;
+        case "constIndex": for (int r = 0; r < reps; r++) s += constIndex(rows, n); break;
         case "stride3": for (int r = 0; r < reps; r++) s += stride3(ia, n); break;
         case "arraycopy": for (int r = 0; r < reps; r++) s += arraycopy(ia, buf, n); break;
         case "filter4": for (int r = 0; r < reps; r++) s += filter4(ia, c4, n); break;
