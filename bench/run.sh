@@ -146,6 +146,11 @@ kernel_list=(
     "dot 1000 3000"
     "recurrence 1000 3000"
     "nbody 100 300"
+    "constIndex 1000 3000"
+    "stride3 1000 3000"
+    "arraycopy 1000 3000"
+    "filter4 1000 3000"
+    "syncInc 1000 3000 java"
 )
 kernel_reps=200   # the measured calls of Kernels.java and kernels.c at each size
 # insns OUT: the raw instruction count of a run that run() measured, or nothing
@@ -158,9 +163,10 @@ per_trip() {
     a=$(insns "$3") b=$(insns "$4")
     awk -v a="$a" -v b="$b" -v n=$((kernel_reps * ($2 - $1))) 'BEGIN { printf "%.1f", (b - a) / n }'
 }
-# kernel_row N NAME N1 N2: one kernel on every runtime at both sizes, one row of the table
+# kernel_row N NAME N1 N2 [java]: one kernel on every runtime at both sizes, one row of the table
+# (java: the kernel has no C twin); the default and NDOPT cells also go to $work/N.cmp
 kernel_row() {
-    local n=$1 name=$2 n1=$3 n2=$4 out cells=() same=same tag cmd r1 r2 first=
+    local n=$1 name=$2 n1=$3 n2=$4 only=${5:-} out cells=() same=same tag cmd r1 r2 first=
     out=$work/$n
     local -A cmds=(
         [dflt]="env -u LUMORA_COMPILEOPT $emu $vmrun $heap -cp $classes Kernels"
@@ -172,6 +178,7 @@ kernel_row() {
     for tag in dflt ndopt c2 x87 gcc; do
         cmd=${cmds[$tag]}
         if [ -z "$vmrun" ] && [[ $tag = dflt || $tag = ndopt ]]; then cells+=(-); continue; fi
+        if [ "$tag" = gcc ] && [ "$only" = java ]; then cells+=(-); continue; fi
         # shellcheck disable=SC2086 # the command is words
         r1=$(run "$out.$tag.1" $cmd "$name" "$n1")
         # shellcheck disable=SC2086
@@ -183,6 +190,7 @@ kernel_row() {
         for i in 1 2; do cmp -s "$first.$i" "$out.$tag.$i" || same=DIFFERENT; done
     done
     printf '%-13s %6s %6s %9s %9s %9s %9s %8s  %s\n' "$name" "$n1" "$n2" "${cells[@]}" "$same"
+    echo "$name ${cells[0]} ${cells[1]}" > "$work/$n.cmp"
 }
 if [ -n "$kernels" ]; then
     kernels_c=$build/bench/kernels
@@ -190,21 +198,30 @@ if [ -n "$kernels" ]; then
     printf '%-13s %6s %6s %9s %9s %9s %9s %8s  %s\n' kernel trips1 trips2 default NDOPT "jvm C2" "C2 x87" "gcc -O2" result
     n=0
     for k in "${kernel_list[@]}"; do
-        read -r name n1 n2 <<< "$k"
+        read -r name n1 n2 only <<< "$k"
         n=$((n + 1))
         if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
         while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
-        kernel_row "$n" "$name" "$n1" "$n2" > "$work/$n.row" &
+        kernel_row "$n" "$name" "$n1" "$n2" "$only" > "$work/$n.row" &
     done
     wait
     for ((i = 1; i <= n; i++)); do
         [ -f "$work/$i.row" ] && cat "$work/$i.row"
     done
+    # the default options must cost no more per trip than the same without the DAG optimizer
+    for ((i = 1; i <= n; i++)); do
+        [ -f "$work/$i.cmp" ] || continue
+        read -r name d nd < "$work/$i.cmp"
+        if number "$d" && number "$nd" && awk -v d="$d" -v nd="$nd" 'BEGIN { exit !(d > nd) }'; then
+            echo "DEFAULT ABOVE NDOPT: $name costs $d a trip under the default options, $nd with NDOPT"
+        fi
+    done
     echo "guest instructions per loop trip: the difference of two runs of $kernel_reps calls each, at trips1 and"
     echo "trips2 trips a call, over the difference of their trips (start-up, warm-up and calls cancel out);"
     echo "default = our VM under the default options, NDOPT = the same with NDOPT added; jvm C2 = the i386"
     echo "JVM with -XX:-TieredCompilation (SSE), C2 x87 = with -XX:UseSSE=0 as well, both with -Xbatch;"
-    echo "gcc -O2 = the C twin, gcc -O2 -m32; result: whether every Java run printed the same"
+    echo "gcc -O2 = the C twin, gcc -O2 -m32 (- where there is none); result: whether every Java run printed the same;"
+    echo "a line DEFAULT ABOVE NDOPT names each kernel that the DAG optimizer makes slower"
     exit 0
 fi
 

@@ -74,6 +74,44 @@ KERNEL double recurrence(double x, double c, int n)
     return x;
 }
 
+KERNEL int const_index(int (*rows)[4], int n)
+{
+    int s = 0;
+    for (int i = 0; i < n; i++) {
+        const int *v = rows[i & 7];
+        s += v[0] * v[1] + v[2] - v[3];
+    }
+    return s;
+}
+
+KERNEL int stride3(const int *a, int n)
+{
+    int s = 0, j = 0;
+    for (int i = 0; i < n; i++, j += 3) s += a[i];
+    return s + j;
+}
+
+KERNEL int array_copy(const int *a, int *b, int n)
+{
+    int s = 0;
+    for (int i = 0; i < n; i++) {
+        memmove(b, a + (i & 7), 4 * sizeof(int));
+        s += b[i & 3];
+    }
+    return s;
+}
+
+KERNEL int filter4(const int *a, const int *c, int n)
+{
+    int s = 0;
+    for (int i = 0; i < n; i++) {
+        int t = 0;
+        for (int k = 0; k < 4; k++) t += a[i + k] * c[k];
+        s += t >> 4;
+    }
+    return s;
+}
+
 KERNEL void advance(body_t *bs, int nb, double dt)
 {
     for (int i = 0; i < nb; i++) {
@@ -104,9 +142,10 @@ typedef struct {
     double *da, *db;
     float *fa;
     body_t bs[5];
+    int rows[8][4], buf[4];
 } data_t;
 
-static const int w[3] = {3, -5, 7};
+static const int w[3] = {3, -5, 7}, c4[4] = {1, -2, 3, -4};
 
 static void init(data_t *d, int n)
 {
@@ -119,12 +158,12 @@ static void init(data_t *d, int n)
     };
     /* room for the largest size, filled in the same steps at every n */
     d->n = n;
-    d->ia = malloc((CAP + 2) * sizeof(int));
+    d->ia = malloc((CAP + 3) * sizeof(int));
     d->exact = malloc((size_t)n * sizeof(int) + 1);
     d->da = malloc(CAP * sizeof(double));
     d->db = malloc(CAP * sizeof(double));
     d->fa = malloc(CAP * sizeof(float));
-    for (int i = 0; i < CAP + 2; i++) d->ia[i] = i * 7919 % 1000 - 500;
+    for (int i = 0; i < CAP + 3; i++) d->ia[i] = i * 7919 % 1000 - 500;
     for (int i = 0; i < CAP; i++) {
         d->da[i] = (i % 17) * 0.25 - 2;
         d->db[i] = 1.0 / (i % 13 + 1);
@@ -132,6 +171,8 @@ static void init(data_t *d, int n)
     }
     memcpy(d->exact, d->ia, (size_t)n * sizeof(int));
     memcpy(d->bs, start, sizeof start);
+    for (int i = 0; i < 32; i++) d->rows[i / 4][i % 4] = i * 37 % 101 - 50;
+    memset(d->buf, 0, sizeof d->buf);
 }
 
 static double call(const char *k, data_t *d, int n, int r)
@@ -144,6 +185,10 @@ static double call(const char *k, data_t *d, int n, int r)
     if (!strcmp(k, "squaresFloat")) return squares_float(d->fa, n);
     if (!strcmp(k, "dot")) return dot(d->da, d->db, n);
     if (!strcmp(k, "recurrence")) return recurrence(r, 0.5, n);
+    if (!strcmp(k, "constIndex")) return const_index(d->rows, n);
+    if (!strcmp(k, "stride3")) return stride3(d->ia, n);
+    if (!strcmp(k, "arraycopy")) return array_copy(d->ia, d->buf, n);
+    if (!strcmp(k, "filter4")) return filter4(d->ia, c4, n);
     if (!strcmp(k, "nbody")) return nbody(d->bs, n);
     fprintf(stderr, "no kernel %s\n", k);
     exit(2);

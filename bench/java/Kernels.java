@@ -70,6 +70,54 @@ public class Kernels {
         return x;
     }
 
+    // four constant indices of one array in each trip: a row of four taken from a table
+    static int constIndex(int[][] rows, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            int[] v = rows[i & 7];
+            s += v[0] * v[1] + v[2] - v[3];
+        }
+        return s;
+    }
+
+    // a second induction variable, stepping by 3, used only after the loop
+    static int stride3(int[] a, int n) {
+        int s = 0, j = 0;
+        for (int i = 0; i < n; i++, j += 3) s += a[i];
+        return s + j;
+    }
+
+    // a copy of a short array in each trip
+    static int arraycopy(int[] a, int[] b, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            System.arraycopy(a, i & 7, b, 0, 4);
+            s += b[i & 3];
+        }
+        return s;
+    }
+
+    // the inner loop of four trips of a filter, in each trip of the outer loop
+    static int filter4(int[] a, int[] c, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            int t = 0;
+            for (int k = 0; k < 4; k++) t += a[i + k] * c[k];
+            s += t >> 4;
+        }
+        return s;
+    }
+
+    int count;
+
+    synchronized void inc(int v) { count += v; }
+
+    // a synchronized method calling another synchronized method of the same object twice a trip
+    synchronized int syncInc(int n) {
+        for (int i = 0; i < n; i++) { inc(i); inc(1); }
+        return count;
+    }
+
     static void advance(Body[] bodies, double dt) {
         for (int i = 0; i < bodies.length; i++) {
             Body b = bodies[i];
@@ -101,7 +149,8 @@ public class Kernels {
         };
     }
 
-    int[] ia, exact, w = {3, -5, 7};
+    int[] ia, exact, w = {3, -5, 7}, c4 = {1, -2, 3, -4}, buf = new int[4];
+    int[][] rows = new int[8][4];
     double[] da, db;
     float[] fa;
     Body[] bs = bodies();
@@ -109,11 +158,12 @@ public class Kernels {
     // The arrays have room for the largest size whatever n is, and their filling takes the same
     // steps at every n: only the kernels' trips differ between two sizes.
     Kernels(int n) {
-        ia = new int[CAP + 2];
+        ia = new int[CAP + 3];
         da = new double[CAP];
         db = new double[CAP];
         fa = new float[CAP];
-        for (int i = 0; i < CAP + 2; i++) ia[i] = i * 7919 % 1000 - 500;
+        for (int i = 0; i < CAP + 3; i++) ia[i] = i * 7919 % 1000 - 500;
+        for (int i = 0; i < 32; i++) rows[i / 4][i % 4] = i * 37 % 101 - 50;
         for (int i = 0; i < CAP; i++) {
             da[i] = (i % 17) * 0.25 - 2;
             db[i] = 1.0 / (i % 13 + 1);
@@ -137,6 +187,11 @@ public class Kernels {
         case "squaresFloat": for (int r = 0; r < reps; r++) s += squaresFloat(fa, n); break;
         case "dot": for (int r = 0; r < reps; r++) s += dot(da, db, n); break;
         case "recurrence": for (int r = 0; r < reps; r++) s += recurrence(r, 0.5, n); break;
+        case "constIndex": for (int r = 0; r < reps; r++) s += constIndex(rows, n); break;
+        case "stride3": for (int r = 0; r < reps; r++) s += stride3(ia, n); break;
+        case "arraycopy": for (int r = 0; r < reps; r++) s += arraycopy(ia, buf, n); break;
+        case "filter4": for (int r = 0; r < reps; r++) s += filter4(ia, c4, n); break;
+        case "syncInc": for (int r = 0; r < reps; r++) s += syncInc(n); break;
         case "nbody": for (int r = 0; r < reps; r++) s += nbody(bs, n); break;
         default: throw new IllegalArgumentException("no kernel " + kernel);
         }

@@ -255,6 +255,11 @@ void gen_sizecheck(INSTATTR *ia, CattrT *slot)
     uint32_t p1 = i >= 0 ? static_cast<uint32_t>(reg_num[i]) : static_cast<uint32_t>(get_imm_int_op(&index));
     uint32_t p2 = l >= 0 ? static_cast<uint32_t>(reg_num[l]) : static_cast<uint32_t>(get_imm_int_op(&length));
     int regs = 4 | (i >= 0 ? 1 : 0) | (l >= 0 ? 2 : 0);
+    // a literal check standing for the accesses 0 .. index in ascending order names the length
+    if (i < 0 && ((*slot)->e.ext_attr & SIZECHECK_NAMES_LENGTH)) {
+        p1 = p2;
+        regs |= l >= 0 ? 1 : 0;
+    }
     bool thrown = true;
     if (i < 0 && l < 0) {
         // Both known: the check is decided now.

@@ -543,6 +543,24 @@ std::vector<int32_t> header_values(const CountCase &c, int room)
     return v;
 }
 
+// The counted loop of case c built into p and analysed: its one interval and that loop's counter,
+// which has a variable.
+void analyze_counted(DoptT &d, Prog &p, const CountCase &c, PDGitvlT **I, LVinfoT **counter)
+{
+    counted_loop(p, c);
+    analyze(d, p);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_EQ(d.n_itvl_btmup, 1u);
+    *I = d.itvl_btmup[0];
+    *counter = nullptr;
+    for (uint32_t j = 0; j < (*I)->n_lvinfo; j++)
+        if ((*I)->lvinfo[j]->attr & LVINFO_ATTR_COUNTER)
+            *counter = (*I)->lvinfo[j];
+    ASSERT_NE(*counter, nullptr);
+    ASSERT_NE((*counter)->var, nullptr);
+}
+
 // The counter's facts (its header value stays on the side of its start that it moves to) are
 // stated only where it cannot wrap around: outright when the test and the start leave room, under
 // the condition start < bound (tested in front of the loop) where only a do-loop's unknown start
@@ -575,19 +593,12 @@ TEST_F(dopt_loopvar, CounterFactsOnlyWhereTheCounterCannotWrap)
         const CountCase &c = k.c;
         SCOPED_TRACE(c.name);
         Prog p(4, 4);
-        counted_loop(p, c);
         DoptT d;
-        analyze(d, p);
+        PDGitvlT *I = nullptr;
+        LVinfoT *counter = nullptr;
+        analyze_counted(d, p, c, &I, &counter);
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(d.n_itvl_btmup, 1u);
-        PDGitvlT *I = d.itvl_btmup[0];
-        LVinfoT *counter = nullptr;
-        for (uint32_t j = 0; j < I->n_lvinfo; j++)
-            if (I->lvinfo[j]->attr & LVINFO_ATTR_COUNTER)
-                counter = I->lvinfo[j];
-        ASSERT_NE(counter, nullptr);
-        ASSERT_NE(counter->var, nullptr);
         std::vector<int32_t> hs = header_values(c, 64);
         bool wraps = false;
         for (int32_t h : hs)
@@ -675,19 +686,12 @@ TEST_F(dopt_loopvar, ExitTestFactsReadTheSumOnlyWhereTheCounterCannotWrap)
         const CountCase &c = k.c;
         SCOPED_TRACE(c.name);
         Prog p(4, 4);
-        counted_loop(p, c);
         DoptT d;
-        analyze(d, p);
+        PDGitvlT *I = nullptr;
+        LVinfoT *counter = nullptr;
+        analyze_counted(d, p, c, &I, &counter);
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(d.n_itvl_btmup, 1u);
-        PDGitvlT *I = d.itvl_btmup[0];
-        LVinfoT *counter = nullptr;
-        for (uint32_t j = 0; j < I->n_lvinfo; j++)
-            if (I->lvinfo[j]->attr & LVINFO_ATTR_COUNTER)
-                counter = I->lvinfo[j];
-        ASSERT_NE(counter, nullptr);
-        ASSERT_NE(counter->var, nullptr);
         std::vector<int32_t> hs = header_values(c, 64);
         int reading = 0;
         for (DAGasrtT *a : assertions(d)) {

@@ -858,7 +858,8 @@ TEST_F(Machine, RecursionThroughTheCallTree)
 }
 
 // A call of a method of Object becomes an ordinary virtual call when its receiver is the
-// caller's own (its class is the caller's); on another object, or in Object itself, it stays.
+// caller's own (its class is the caller's); on another object, in Object itself, or on local 0
+// after the caller stored another object there, it stays.
 TEST_F(Machine, ObjectMethodOnTheOwnReceiver)
 {
     struct Case {
@@ -869,6 +870,7 @@ TEST_F(Machine, ObjectMethodOnTheOwnReceiver)
         {"ic/Sites", "otherHash", INVOKE_OP_VIRTUALOBJECT_QUICK},
         {"ic/Sites", "argHash", INVOKE_OP_VIRTUALOBJECT_QUICK},
         {"java/lang/Object", "toString", INVOKE_OP_VIRTUALOBJECT_QUICK},
+        {"ic/ReceiverStore", "storedHash", INVOKE_OP_VIRTUALOBJECT_QUICK},
     };
     MethodBlock *hash = method("java/lang/Object", "hashCode");
     for (const Case &c : cases) {

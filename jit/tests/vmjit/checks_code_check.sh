@@ -7,6 +7,10 @@
 # where there were two checks of the array (one of i-1 .. i+1 could fail at i+1 where the program
 # fails at i first), and its code no more compares; `diamond` checks once before its branch instead of once in
 # each arm; `arms` initialises its class once on each path instead of before every call.
+# vj.CheckOrder under the default options: `window` (a[0], a[1], a[1], a[2], a[3]) compares the
+# length once, with 3, a failing check naming the length (the first failing access in that
+# order; vmjit.vmrun.CheckOrder.order compares the messages), where `shuffled` (a[0], a[2], a[1],
+# a[3]) and `fromOne` (a[1], a[2], a[3]) keep their own compares.
 set -u
 vm=$1 cp=$2 objdump=$3 on=${4//\\/}
 off=${on//NQARRAYCHECK\{none\}\{none\}/NQARRAYCHECK}
@@ -44,4 +48,26 @@ done
 mon=$(grep -c '^cmp ' "$tmp/on.s") moff=$(grep -c '^cmp ' "$tmp/off.s")
 # (a check of i .. i+1 whose i comes first compares both ends, as the two checks did)
 [ "$mon" -le "$moff" ] || fail "neighbours: $mon compares with the elimination, $moff without"
+LUMORA_DEBUGOPT='codegen{vj/CheckOrder}{window}{vj/CheckOrder}{shuffled}{vj/CheckOrder}{fromOne}' \
+    timeout -k 5 600 $vm -cp "$cp" vj.CheckOrder >"$tmp/literals.out" 2>"$tmp/literals.err" </dev/null ||
+    fail "vj.CheckOrder failed: $(head -5 "$tmp/literals.err")"
+# literals METHOD: the literals its code compares with, in code order
+literals() {
+    awk -v m="{vj/CheckOrder}{$1(" '/^---- code /{f = index($0, m) > 0; next} /^---- /{f = 0} f' "$tmp/literals.out" |
+        perl -ne 'print pack("H*", join("", split))' >"$tmp/$1.bin"
+    [ -s "$tmp/$1.bin" ] || fail "no code dumped for $1"
+    "$objdump" -D -b binary -mi386 -M intel "$tmp/$1.bin" |
+        awk -F'\t' 'NF >= 3 { if ($3 ~ /^int3 *$/) exit; gsub(/ +/, " ", $3); print $3 }' |
+        sed -n 's/^cmp [a-z]*,\(0x[0-9a-f]*\) *$/\1/p' | tr '\n' ' '
+}
+# (shuffled's check of a[1] goes: a[2]'s check before it covers it)
+while read -r m want; do
+    got=$(literals "$m")
+    [ "$got" = "$want " ] || fail "$m: compares with '$got', wanted '$want'"
+done <<'TABLE'
+window 0x3
+shuffled 0x0 0x2 0x3
+fromOne 0x1 0x2 0x3
+TABLE
+echo "CheckOrder: window compares its length once, with 3; shuffled and fromOne with their own literals"
 echo "BoundChecks: neighbours $con checks ($coff without), $mon compares ($moff without); diamond $don ($doff); arms $aon class checks ($aoff)"

@@ -8,7 +8,9 @@
 # versioned behind one guard and its common copy loses its checks, three's loop of three trips
 # is unrolled, count's counter becomes its closed form, twice's second read of a[1] reuses the
 # first; sumRem, a loop to the length summing remainders, loses its size check as sum does, the
-# remainder read as the first word of the pair that the combined division leaves. With them off
+# remainder read as the first word of the pair that the combined division leaves; strided, a loop
+# to a parameter, is versioned behind one guard and its second counter (j += 3, read after the
+# loop) becomes its closed form. With them off
 # no line names a change of those kinds. A third run under the default option string (empty)
 # unrolls threeRem, a loop of three trips adding remainders, and compiles sumRem through the
 # DAG optimizer too (no line: the method passed over).
@@ -44,12 +46,13 @@ three|, 1 loop unrolled($|,)
 count|, 1 induction removed($|,)
 twice|, 1 load reused($|,)
 sumRem|, 1 check removed($|,)
+strided|, [0-9]+ checks? removed, 1 guard installed, 1 induction removed($|,)
 TABLE
 l=$(line default threeRem)
 [[ $l =~ ,\ 1\ loop\ unrolled($|,) ]] || fail "default: threeRem: '$l' does not name '1 loop unrolled'"
 line default sumRem >/dev/null
 echo "threeRem under the default options: 1 loop unrolled"
-for m in sum fill three count twice sumRem; do
+for m in sum fill three count twice sumRem strided; do
     l=$(line off $m)
     if grep -Eq 'check|guard|loop|induction|load' <<<"$l"; then fail "off: $m: '$l' names a change"; fi
 done

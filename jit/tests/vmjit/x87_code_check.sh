@@ -54,8 +54,8 @@ echo "vj.FloatPrecision: precisions as expected, output the interpreter's"
 # fstore and double result of dstore, and dnarrow's double product, are stored only (dnarrow's
 # float values are rounded where a float operation uses them next).
 COPT= run FloatStores
-for spec in fstore:DWORD:1 dstore:QWORD:1 dnarrow:QWORD:0; do
-    m=${spec%%:*} rest=${spec#*:} size=${rest%%:*} want=${rest#*:}
+for entry in fstore:DWORD:1 dstore:QWORD:1 dnarrow:QWORD:0; do
+    m=${entry%%:*} rest=${entry#*:} size=${rest%%:*} want=${rest#*:}
     code $m FloatStores
     grep -q "^fstp $size PTR" "$tmp/$m.s" || fail "$m: no $size store: $(cat "$tmp/$m.s")"
     pairs=$(awk -v size="$size" '$0 ~ "^fstp " size " PTR " { s = $0; sub(/^fstp/, "fld", s); next_is = s; next }
@@ -157,8 +157,8 @@ n=$(grep -E -c '^mov e[a-z]+,DWORD PTR (ds:0x|\[e(ax|bx|cx|dx|si|di|bp)(\+e[a-z]
 [ "$(grep -c '^fld [DQ]WORD PTR \(ds:\|\[e[a-z]*+\)' "$tmp/moveThroughMemory.s")" -ge 2 ] ||
     fail "moveThroughMemory: fields and elements not read by x87 loads: $(cat "$tmp/moveThroughMemory.s")"
 echo "moveThroughMemory: fields and elements read by x87 loads"
-for spec in fid:DWORD pickD:QWORD; do
-    m=${spec%%:*} size=${spec#*:}
+for entry in fid:DWORD pickD:QWORD; do
+    m=${entry%%:*} size=${entry#*:}
     code $m $fc
     x87=$(grep '^f' "$tmp/$m.s")
     [[ $x87 =~ ^fld\ $size\ PTR\ \[esp(\+0x[0-9a-f]+)?\]$ ]] || fail "$m: x87 instructions '$x87', wants only the result's fld $size"

@@ -707,11 +707,16 @@ bool_t entered_within_limit(PDGitvlT *I, LVinfoT *lv, DAGexpT *off, DAGexpT *one
     for (PDGlinkT *l = I->header->cf_pred; l != nullptr; l = l->next) {
         if (l->attr & PDGL_ATTR_BACKWARD)
             continue;
-        // proved where the loop is entered, with no guard to test
+        // proved where the loop is entered, with no guard to test: in the block in front of the
+        // header or in one that block's every path passes (the guards of a versioned loop stand
+        // between the test in front of it and its header; the values compared are the same
+        // wherever they are read)
         DAGexpT *guard = nullptr;
         bool_t hold = FALSE;
-        if (!dopt_confirm_condition(cond, &hold, l->to, nullptr, nullptr, FALSE, &guard, d))
-            return FALSE;
+        uint32_t room = 8;
+        for (PDGnodeT *p = l->to; p != nullptr && !hold && room > 0; p = p->dom_parent, room--)
+            if (!dopt_confirm_condition(cond, &hold, p, nullptr, nullptr, FALSE, &guard, d))
+                return FALSE;
         if (!hold || guard != nullptr)
             return TRUE;
         entries++;

@@ -1029,10 +1029,53 @@ void bwd_kill_all(GLOBAL_INFO *g, DF_ARRAY_CHECK &df)
 
 } // namespace
 
+// The literal checks of one array met so far by the block walk (backward), when they form a run
+// of check instructions one after another in one block whose literals step up by 0 or 1 in
+// program order: low is the literal of the run's first check in program order.
+struct LiteralRun {
+    int32_t block = -1;
+    int32_t seq = 0;
+    int32_t low = 0;
+    bool exact = false;
+};
+
+// The walk's check of literal index e.index of array number o (entry k) at instruction number
+// seq of the block. A check of literal 0 that a run 0, 1, ..., v follows is raised to v: where
+// the array is shorter, the first access to fail is the one at its length, which the raised check
+// names; any other check is not raised to a larger literal that follows (it would name the later
+// index instead of its own).
+void bwd_literal_check(MinfoT *minfo, GLOBAL_INFO *g, int32_t k, int o, int32_t seq, std::vector<LiteralRun> &runs)
+{
+    ARRAYINFO_TABLE &e = g->ainfotable[k];
+    int32_t &v = g->df_data[e.bbidx].iconst[o].gen_bwd;
+    LiteralRun &r = runs[(size_t)o];
+    const int32_t lit = (int32_t)e.index;
+    if (v < 0) {
+        r = LiteralRun{e.bbidx, seq, lit, true};
+        v = lit;
+        return;
+    }
+    const bool exact = r.exact && r.block == e.bbidx && (r.seq == seq || r.seq == seq - 1) &&
+                       (lit == r.low || lit == r.low - 1);
+    r = LiteralRun{e.bbidx, seq, std::min(r.low, lit), exact};
+    if (v < lit) {
+        v = lit;
+        return;
+    }
+    if (!exact || lit != 0 || v == 0 || v > 0xFFFF || !writable(minfo, g, k))
+        return;
+    CattrT ca = instr(minfo, e);
+    assert(Get_OPC(ca) == OPC_SIZECHECK && GET_SRC1(ca) == e.index);
+    e.index = (uint16_t)v;
+    src1_cattr(ca)->unit.d.data = (uint16_t)v;
+    ca->e.ext_attr |= SIZECHECK_NAMES_LENGTH;
+}
+
 bool_t Arraycheck_Bwd_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
 {
     const int S = g->sizenum;
     std::vector<FactOrder> order((size_t)g->aindexnum * S);
+    std::vector<LiteralRun> runs((size_t)std::max(S, 1));
     int32_t seq = 0, seq_block = -1, seq_code = -1;   // the check instruction last counted
     for (int32_t k = g->ainfonum - 1; k >= 0; k--) {
         ARRAYINFO_TABLE &e = g->ainfotable[k];
@@ -1048,11 +1091,7 @@ bool_t Arraycheck_Bwd_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
         case ATABLE_KIND_CHECK: {
             const int o = g->size2bv[e.arraysize];
             if (idx_const(e)) {
-                int32_t &v = df.iconst[o].gen_bwd;
-                // A check is not raised to a larger literal that follows: where the array is
-                // shorter than both, it would name the later index instead of its own.
-                if (v < (int32_t)e.index)
-                    v = e.index;
+                bwd_literal_check(minfo, g, k, o, seq, runs);
                 break;
             }
             const int a = g->aindex2bv[e.index];

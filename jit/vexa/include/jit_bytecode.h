@@ -184,6 +184,10 @@ constexpr uintptr_t SIZECHECK_RANGE_OFFSETS = 0xFFFF;
 constexpr uintptr_t SIZECHECK_LOWER_FIRST = 0x10000;   // the lowest offset's access comes first
 constexpr uintptr_t SIZECHECK_UPPER_FIRST = 0x20000;   // the highest offset's access comes first
 constexpr uintptr_t SIZECHECK_ORDER = SIZECHECK_LOWER_FIRST | SIZECHECK_UPPER_FIRST;
+// A check of a literal index raised to stand for the accesses 0, 1, ..., index of one array that
+// follow it in ascending order: the first of them to fail is the one at the array's length, so a
+// failing check names the length as the index.
+constexpr uintptr_t SIZECHECK_NAMES_LENGTH = 0x40000;
 static_assert(OPC_GOTO == 109 && OPC_ANYINVOKE == 59 && OPC_DCMOVE_I == 183);
 
 #define Is_xconst_cattr(ca)                                                                               \

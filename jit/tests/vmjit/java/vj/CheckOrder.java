@@ -91,12 +91,35 @@ public class CheckOrder {
         return a[0] * 100 + a[1] * 10 + a[2];
     }
 
-    // stays interpreted: the compiled literals() runs on its own
+    // literal indexes 0 to 3 ascending, one of them read twice
+    static int window(int[] a) {
+        return a[0] * 1000 + a[1] * 100 + a[1] + a[2] * 10 + a[3];
+    }
+
+    // literal indexes out of order
+    static int shuffled(int[] a) {
+        return a[0] * 1000 + a[2] * 100 + a[1] * 10 + a[3];
+    }
+
+    // literal indexes ascending from 1
+    static int fromOne(int[] a) {
+        return a[1] * 100 + a[2] * 10 + a[3];
+    }
+
+    // stays interpreted: the compiled shapes run on their own
     static void i_literals(int[] a) {
-        try {
-            show("literals length=" + a.length, literals(a));
-        } catch (ArrayIndexOutOfBoundsException e) {
-            fail("literals length=" + a.length, e);
+        for (int shape = 0; shape < 4; shape++) {
+            String what = "literals " + shape + " length=" + a.length;
+            try {
+                switch (shape) {
+                case 0: show(what, literals(a)); break;
+                case 1: show(what, window(a)); break;
+                case 2: show(what, shuffled(a)); break;
+                default: show(what, fromOne(a)); break;
+                }
+            } catch (ArrayIndexOutOfBoundsException e) {
+                fail(what, e);
+            }
         }
     }
 
@@ -130,12 +153,16 @@ public class CheckOrder {
         int[] big = new int[32];
         for (int i = 0; i < big.length; i++)
             big[i] = i * 3 + 1;
-        for (int k = 0; k < 4; k++)   // compiled before one(), which may take it in
+        for (int k = 0; k < 4; k++) {   // compiled before one(), which may take them in
             show("literals", literals(big));
+            show("window", window(big));
+            show("shuffled", shuffled(big));
+            show("fromOne", fromOne(big));
+        }
         for (int shape = 0; shape < 8; shape++)
             for (int k = 0; k < 4; k++)
                 one(shape, big, 4, 4, 8);
-        for (int n = 0; n < 4; n++)
+        for (int n = 0; n < 5; n++)
             i_literals(new int[n]);
         int[] small = new int[13];
         // {p, from, n} for the one-index shapes: both fail (past the end, below zero), only the

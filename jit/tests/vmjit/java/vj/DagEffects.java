@@ -6,7 +6,9 @@ package vj;
 // (replaced by its closed form) and an element read twice in one trip (the second read reuses
 // the first); and two loops reading the remainder of a division, which the combined division
 // leaves as the first word of a quotient/remainder pair: one to the array's length, one of
-// three trips.
+// three trips. A loop to an unknown bound versioned behind its guards, with a second counter
+// stepping by 3 only read after it: the guards stand between the test in front of the loop and
+// its header, and the counter still becomes its closed form.
 public class DagEffects {
     static int sum(int[] a) {
         int s = 0;
@@ -54,6 +56,19 @@ public class DagEffects {
         return s;
     }
 
+    // entered only with n >= 0
+    static int strided(int[] a, int n) {
+        if (n < 0) {
+            return -1;
+        }
+        int s = 0;
+        int j = 0;
+        for (int i = 0; i < n; i++, j += 3) {
+            s += a[i];
+        }
+        return s + j;
+    }
+
     static int sumRem(int[] a) {
         int s = 0;
         for (int i = 0; i < a.length; i++) {
@@ -86,7 +101,7 @@ public class DagEffects {
         }
         long g = 0;
         for (int r = 0; r < 6; r++) {
-            g = g * 31 + sumRem(a) + threeRem(r * 5 - 12);
+            g = g * 31 + sumRem(a) + threeRem(r * 5 - 12) + strided(a, r * 7);
         }
         System.out.println(g);
         int[] b = new int[40];
