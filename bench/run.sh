@@ -150,7 +150,7 @@ kernel_list=(
     "stride3 1000 3000"
     "arraycopy 1000 3000"
     "filter4 1000 3000"
-    "syncInc 1000 3000 java"
+    "syncInc 1000 3000"
 )
 kernel_reps=200   # the measured calls of Kernels.java and kernels.c at each size
 # insns OUT: the raw instruction count of a run that run() measured, or nothing
@@ -163,10 +163,10 @@ per_trip() {
     a=$(insns "$3") b=$(insns "$4")
     awk -v a="$a" -v b="$b" -v n=$((kernel_reps * ($2 - $1))) 'BEGIN { printf "%.1f", (b - a) / n }'
 }
-# kernel_row N NAME N1 N2 [java]: one kernel on every runtime at both sizes, one row of the table
-# (java: the kernel has no C twin); the default and NDOPT cells also go to $work/N.cmp
+# kernel_row N NAME N1 N2: one kernel on every runtime at both sizes, one row of the table; the
+# default and NDOPT cells also go to $work/N.cmp
 kernel_row() {
-    local n=$1 name=$2 n1=$3 n2=$4 only=${5:-} out cells=() same=same tag cmd r1 r2 first=
+    local n=$1 name=$2 n1=$3 n2=$4 out cells=() same=same tag cmd r1 r2 first=
     out=$work/$n
     local -A cmds=(
         [dflt]="env -u LUMORA_COMPILEOPT $emu $vmrun $heap -cp $classes Kernels"
@@ -178,7 +178,6 @@ kernel_row() {
     for tag in dflt ndopt c2 x87 gcc; do
         cmd=${cmds[$tag]}
         if [ -z "$vmrun" ] && [[ $tag = dflt || $tag = ndopt ]]; then cells+=(-); continue; fi
-        if [ "$tag" = gcc ] && [ "$only" = java ]; then cells+=(-); continue; fi
         # shellcheck disable=SC2086 # the command is words
         r1=$(run "$out.$tag.1" $cmd "$name" "$n1")
         # shellcheck disable=SC2086
@@ -198,11 +197,11 @@ if [ -n "$kernels" ]; then
     printf '%-13s %6s %6s %9s %9s %9s %9s %8s  %s\n' kernel trips1 trips2 default NDOPT "jvm C2" "C2 x87" "gcc -O2" result
     n=0
     for k in "${kernel_list[@]}"; do
-        read -r name n1 n2 only <<< "$k"
+        read -r name n1 n2 <<< "$k"
         n=$((n + 1))
         if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
         while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
-        kernel_row "$n" "$name" "$n1" "$n2" "$only" > "$work/$n.row" &
+        kernel_row "$n" "$name" "$n1" "$n2" > "$work/$n.row" &
     done
     wait
     for ((i = 1; i <= n; i++)); do
@@ -220,7 +219,7 @@ if [ -n "$kernels" ]; then
     echo "trips2 trips a call, over the difference of their trips (start-up, warm-up and calls cancel out);"
     echo "default = our VM under the default options, NDOPT = the same with NDOPT added; jvm C2 = the i386"
     echo "JVM with -XX:-TieredCompilation (SSE), C2 x87 = with -XX:UseSSE=0 as well, both with -Xbatch;"
-    echo "gcc -O2 = the C twin, gcc -O2 -m32 (- where there is none); result: whether every Java run printed the same;"
+    echo "gcc -O2 = the C twin, gcc -O2 -m32; result: whether every Java run printed the same;"
     echo "a line DEFAULT ABOVE NDOPT names each kernel that the DAG optimizer makes slower"
     exit 0
 fi

@@ -112,6 +112,16 @@ KERNEL int filter4(const int *a, const int *c, int n)
     return s;
 }
 
+/* the twin of a synchronized method calling another of the same object: no lock */
+KERNEL int sync_inc(int *count, const int *a, int n)
+{
+    for (int i = 0; i < n; i++) {
+        *count += a[i];
+        *count += 1;
+    }
+    return *count;
+}
+
 KERNEL void advance(body_t *bs, int nb, double dt)
 {
     for (int i = 0; i < nb; i++) {
@@ -142,7 +152,7 @@ typedef struct {
     double *da, *db;
     float *fa;
     body_t bs[5];
-    int rows[8][4], buf[4];
+    int rows[8][4], buf[4], count;
 } data_t;
 
 static const int w[3] = {3, -5, 7}, c4[4] = {1, -2, 3, -4};
@@ -173,6 +183,7 @@ static void init(data_t *d, int n)
     memcpy(d->bs, start, sizeof start);
     for (int i = 0; i < 32; i++) d->rows[i / 4][i % 4] = i * 37 % 101 - 50;
     memset(d->buf, 0, sizeof d->buf);
+    d->count = 0;
 }
 
 static double call(const char *k, data_t *d, int n, int r)
@@ -189,6 +200,7 @@ static double call(const char *k, data_t *d, int n, int r)
     if (!strcmp(k, "stride3")) return stride3(d->ia, n);
     if (!strcmp(k, "arraycopy")) return array_copy(d->ia, d->buf, n);
     if (!strcmp(k, "filter4")) return filter4(d->ia, c4, n);
+    if (!strcmp(k, "syncInc")) return sync_inc(&d->count, d->ia, n);
     if (!strcmp(k, "nbody")) return nbody(d->bs, n);
     fprintf(stderr, "no kernel %s\n", k);
     exit(2);

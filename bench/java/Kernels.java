@@ -113,8 +113,8 @@ public class Kernels {
     synchronized void inc(int v) { count += v; }
 
     // a synchronized method calling another synchronized method of the same object twice a trip
-    synchronized int syncInc(int n) {
-        for (int i = 0; i < n; i++) { inc(i); inc(1); }
+    synchronized int syncInc(int[] a, int n) {
+        for (int i = 0; i < n; i++) { inc(a[i]); inc(1); }
         return count;
     }
 
@@ -191,7 +191,7 @@ public class Kernels {
         case "stride3": for (int r = 0; r < reps; r++) s += stride3(ia, n); break;
         case "arraycopy": for (int r = 0; r < reps; r++) s += arraycopy(ia, buf, n); break;
         case "filter4": for (int r = 0; r < reps; r++) s += filter4(ia, c4, n); break;
-        case "syncInc": for (int r = 0; r < reps; r++) s += syncInc(n); break;
+        case "syncInc": for (int r = 0; r < reps; r++) s += syncInc(ia, n); break;
         case "nbody": for (int r = 0; r < reps; r++) s += nbody(bs, n); break;
         default: throw new IllegalArgumentException("no kernel " + kernel);
         }
