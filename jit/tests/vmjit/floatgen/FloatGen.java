@@ -21,10 +21,14 @@ import java.util.Random;
 //   - blocks declaring doubles followed by a loop whose ints and a double reuse their slots
 //     (javac gives the next locals of the method the slots a closed block freed, misaligned
 //     against the block's pairs);
-//   - sums over every float local in a loop (more than eight values live at once).
+//   - copies among the locals (in the branches of ifs too, so that the blocks' ends must
+//     rearrange the registers), and sums over every float and double local in scope (more than
+//     eight values live at once, in loops too).
 // Each method returns its locals (floats as the doubles they widen to: exact, and an unrounded
 // float would show), and main calls each five times with other arrays, trip counts and
-// parameters, printing the result, or the exception that left the method, and both arrays.
+// parameters, printing the result, or the exception that left the method, and both arrays. The
+// first call comes from main's straight code, interpreted, so that with transfers on the method's
+// first loop goes on in compiled code.
 // The same SEED and COUNT write the same program.
 //   java FloatGen.java SEED COUNT
 public class FloatGen {
