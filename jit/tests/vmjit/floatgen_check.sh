@@ -19,7 +19,7 @@
 # Every seed runs in every configuration; each failure prints the seed, the configuration and the
 # command that replays it, and the script fails at the end if one did. FLOATGEN_KEEP=DIR in the
 # environment keeps the source of each failing seed as DIR/<seed>/vj/GenFloats.java;
-# FLOATGEN_VARIANT=wide|nest|handler has the generator lean its methods that way. More seeds
+# FLOATGEN_VARIANT=wide|nest|handler|deep has the generator lean its methods that way. More seeds
 # by hand (both builds, at most three at once on a shared machine):
 #   seq 100 400 | xargs -P3 -I{} jit/tests/vmjit/floatgen_check.sh \
 #       "qemu-i386-static build/bin/vmrun_g" build/tools/hostjava javac 4 {}

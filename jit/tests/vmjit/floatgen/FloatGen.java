@@ -34,7 +34,9 @@ import java.util.Random;
 //   nest     statements nested one level deeper, and loops opening a loop at once;
 //   handler  loops with a try inside that may run off an array, float and double locals written
 //            before the fault and in the try, read and written by the handler; and loops running
-//            off an array inside a try, the handler reading what the loop left in the locals.
+//            off an array inside a try, the handler reading what the loop left in the locals;
+//   deep     assignments of expressions nested to the right more than eight deep (operands
+//            waiting on the x87 stack past its eight registers), calls and compares among them.
 // The same SEED, COUNT and VARIANT write the same program.
 //   java FloatGen.java SEED COUNT [VARIANT]
 public class FloatGen {
@@ -53,8 +55,9 @@ public class FloatGen {
 
     // What VARIANT sets: the locals of a method (at least minLocals, up to spanLocals more), the
     // depth of its statements, a loop opening a loop at once (one in nestLoops), and the
-    // handler shapes (one statement in handlerShapes).
-    int minLocals = 6, spanLocals = 7, nesting = 2, nestLoops = 0, handlerShapes = 0;
+    // handler shapes (one statement in handlerShapes), and deep expressions (one assignment in
+    // deepChains).
+    int minLocals = 6, spanLocals = 7, nesting = 2, nestLoops = 0, handlerShapes = 0, deepChains = 0;
 
     FloatGen(long seed, String variant) {
         r = new Random(seed);
@@ -63,6 +66,7 @@ public class FloatGen {
         case "wide": minLocals = 12; spanLocals = 9; break;
         case "nest": nesting = 3; nestLoops = 2; break;
         case "handler": handlerShapes = 3; break;
+        case "deep": deepChains = 3; break;
         default: throw new IllegalArgumentException("unknown variant " + variant);
         }
     }
@@ -165,6 +169,20 @@ public class FloatGen {
         }
     }
 
+    // A double expression nested `length` deep to the right: each level's left operand waits
+    // while the right one is computed; calls and conditionals at some levels.
+    String chain(int length) {
+        if (length <= 0)
+            return dleaf();
+        switch (r.nextInt(8)) {
+        case 0: return "h0(" + dleaf() + ", " + chain(length - 1) + ")";
+        case 1: return "(" + fleaf() + " " + pick(DOPS) + " " + chain(length - 1) + ")";
+        case 2: return "(" + cond(0) + " ? " + dleaf() + " : " + chain(length - 1) + ")";
+        case 3: return "Math.max(" + dleaf() + ", " + chain(length - 1) + ")";
+        default: return "(" + dleaf() + " " + pick(DOPS) + " " + chain(length - 1) + ")";
+        }
+    }
+
     // A compare of two float or double values (NaN among them at times), negated at times,
     // sometimes two joined by && or ||.
     String cond(int depth) {
@@ -201,6 +219,10 @@ public class FloatGen {
     }
 
     void assign() {
+        if (deepChains > 0 && one(deepChains)) {
+            line(pick(of('D')).name + " = " + chain(9 + r.nextInt(6)) + ";");
+            return;
+        }
         switch (r.nextInt(12)) {
         case 0: line("ic = (int) " + (r.nextBoolean() ? dexpr(1) : fexpr(1)) + ";"); break;
         case 1: line("lc = (long) " + (r.nextBoolean() ? dexpr(1) : fexpr(1)) + ";"); break;
