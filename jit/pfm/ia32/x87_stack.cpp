@@ -847,11 +847,20 @@ void x87_enter_loop(INSTATTR *ia, int from, const uint8_t *locals, int n, const 
     if (ia->minfo == nullptr || (ia->minfo->method_attrib & MATTR_NO_LIVEVAR))
         return;
     // The locals to load, in the order the loop first reads them; loaded last first, so that the
-    // first one read is on top, where the loop's first operation takes it.
+    // first one read is on top, where the loop's first operation takes it. A local sharing a word
+    // with one cached or chosen is left out: slot colouring gives locals whose lives do not meet
+    // overlapping slots, and the liveness of a word does not tell which of them holds it.
     int chosen[4], n_chosen = 0;
     for (int k = 0; k < n_reads && x87_depth(ia) + n_chosen < 4; k++) {
         const OPINFO &o = reads[k];
-        if (x87_position_of(ia, &o) < 0 && local_live_at_block_exit(ia, from, o.data.offset))
+        if (!local_live_at_block_exit(ia, from, o.data.offset))
+            continue;
+        bool overlap = false;
+        for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top && !overlap; p++)
+            overlap = caches_local(ia, p) && x87_locals_overlap(&x87_entry(ia, p), &o);
+        for (int c = 0; c < n_chosen && !overlap; c++)
+            overlap = x87_locals_overlap(&reads[chosen[c]], &o);
+        if (!overlap)
             chosen[n_chosen++] = k;
     }
     bool closed = close_fp_scope(ia);
@@ -886,8 +895,12 @@ void x87_check_model(INSTATTR *ia, const char *where)
 #else
     int b = ia->hw_fp_stack_bottom, t = ia->hw_fp_stack_top;
     auto fail = [&](const char *what, int p) {
-        std::fprintf(stderr, "x87 model broken %s (block %d, quadruple %d, position %d): %s\n", where,
+        std::fprintf(stderr, "x87 model broken %s (block %d, quadruple %d, position %d): %s;", where,
                      static_cast<int>(ia->BB_tbl_idx), static_cast<int>(ia->codeattr_idx), p, what);
+        uint8_t now[sizeof REGINFO::fp_status];
+        std::memcpy(now, &ia->curr_fp_reg_status, sizeof now);
+        print_state("now", ia->curr_fp_reg, now, b, t);
+        std::fprintf(stderr, "\n");
         assert(0 && "the x87 model keeps its invariants");
     };
     if (t - b < 0 || t - b > 8 || (t == b && t != 0))

@@ -18,7 +18,8 @@
 #                          call)
 # Every seed runs in every configuration; each failure prints the seed, the configuration and the
 # command that replays it, and the script fails at the end if one did. FLOATGEN_KEEP=DIR in the
-# environment keeps the source of each failing seed as DIR/<seed>/vj/GenFloats.java. More seeds
+# environment keeps the source of each failing seed as DIR/<seed>/vj/GenFloats.java;
+# FLOATGEN_VARIANT=wide|nest|handler|deep has the generator lean its methods that way. More seeds
 # by hand (both builds, at most three at once on a shared machine):
 #   seq 100 400 | xargs -P3 -I{} jit/tests/vmjit/floatgen_check.sh \
 #       "qemu-i386-static build/bin/vmrun_g" build/tools/hostjava javac 4 {}
@@ -57,7 +58,7 @@ config() {
     fi
     echo "$out" | head -60
     echo "FAIL: seed $seed, configuration $c (LUMORA_COMPILEOPT=\"$copt\", threshold $threshold${envs[*]:+, ${envs[*]}})"
-    echo "  replay: $0 \"$vm\" $java $javac $count $seed $c"
+    echo "  replay: ${FLOATGEN_VARIANT:+FLOATGEN_VARIANT=$FLOATGEN_VARIANT }$0 \"$vm\" $java $javac $count $seed $c"
     failures+=("seed $seed $c")
     if [ -n "${FLOATGEN_KEEP:-}" ]; then
         mkdir -p "$FLOATGEN_KEEP/$seed/vj"
@@ -69,7 +70,7 @@ config() {
 for seed in $seeds; do
     rm -rf "$tmp/src" "$tmp/classes" "$tmp/int"
     mkdir -p "$tmp/src/vj" "$tmp/classes"
-    "$java" "$here/floatgen/FloatGen.java" "$seed" "$count" >"$tmp/src/vj/GenFloats.java" </dev/null ||
+    "$java" "$here/floatgen/FloatGen.java" "$seed" "$count" ${FLOATGEN_VARIANT:-} >"$tmp/src/vj/GenFloats.java" </dev/null ||
         { echo "FAIL: seed $seed: the generator failed"; exit 1; }
     "$javac" --release 8 -nowarn -d "$tmp/classes" "$tmp/src/vj/GenFloats.java" ||
         { echo "FAIL: seed $seed: javac failed"; exit 1; }

@@ -21,12 +21,24 @@ import java.util.Random;
 //   - blocks declaring doubles followed by a loop whose ints and a double reuse their slots
 //     (javac gives the next locals of the method the slots a closed block freed, misaligned
 //     against the block's pairs);
-//   - sums over every float local in a loop (more than eight values live at once).
+//   - copies among the locals (in the branches of ifs too, so that the blocks' ends must
+//     rearrange the registers), and sums over every float and double local in scope (more than
+//     eight values live at once, in loops too).
 // Each method returns its locals (floats as the doubles they widen to: exact, and an unrounded
 // float would show), and main calls each five times with other arrays, trip counts and
-// parameters, printing the result, or the exception that left the method, and both arrays.
-// The same SEED and COUNT write the same program.
-//   java FloatGen.java SEED COUNT
+// parameters, printing the result, or the exception that left the method, and both arrays. The
+// first call comes from main's straight code, interpreted, so that with transfers on the method's
+// first loop goes on in compiled code.
+// VARIANT, when given, leans the methods one way:
+//   wide     12 to 20 float and double locals;
+//   nest     statements nested one level deeper, and loops opening a loop at once;
+//   handler  loops with a try inside that may run off an array, float and double locals written
+//            before the fault and in the try, read and written by the handler; and loops running
+//            off an array inside a try, the handler reading what the loop left in the locals;
+//   deep     assignments of expressions nested to the right more than eight deep (operands
+//            waiting on the x87 stack past its eight registers), calls and compares among them.
+// The same SEED, COUNT and VARIANT write the same program.
+//   java FloatGen.java SEED COUNT [VARIANT]
 public class FloatGen {
     static final String[] DCONST = {"0.0", "-0.0", "1.0", "-1.5", "0.1", "2.5", "3.0", "0.75", "-7.0", "0.5",
         "1.0E300", "-1.0E300", "1.0E-300", "4.9E-324", "2.2250738585072014E-308", "1.0E-310", "Double.NaN",
@@ -41,7 +53,23 @@ public class FloatGen {
     final Random r;
     final StringBuilder out = new StringBuilder();
 
-    FloatGen(long seed) { r = new Random(seed); }
+    // What VARIANT sets: the locals of a method (at least minLocals, up to spanLocals more), the
+    // depth of its statements, a loop opening a loop at once (one in nestLoops), and the
+    // handler shapes (one statement in handlerShapes), and deep expressions (one assignment in
+    // deepChains).
+    int minLocals = 6, spanLocals = 7, nesting = 2, nestLoops = 0, handlerShapes = 0, deepChains = 0;
+
+    FloatGen(long seed, String variant) {
+        r = new Random(seed);
+        switch (variant) {
+        case "": break;
+        case "wide": minLocals = 12; spanLocals = 9; break;
+        case "nest": nesting = 3; nestLoops = 2; break;
+        case "handler": handlerShapes = 3; break;
+        case "deep": deepChains = 3; break;
+        default: throw new IllegalArgumentException("unknown variant " + variant);
+        }
+    }
 
     String pick(String[] a) { return a[r.nextInt(a.length)]; }
     <T> T pick(List<T> a) { return a.get(r.nextInt(a.size())); }
@@ -141,6 +169,20 @@ public class FloatGen {
         }
     }
 
+    // A double expression nested `length` deep to the right: each level's left operand waits
+    // while the right one is computed; calls and conditionals at some levels.
+    String chain(int length) {
+        if (length <= 0)
+            return dleaf();
+        switch (r.nextInt(8)) {
+        case 0: return "h0(" + dleaf() + ", " + chain(length - 1) + ")";
+        case 1: return "(" + fleaf() + " " + pick(DOPS) + " " + chain(length - 1) + ")";
+        case 2: return "(" + cond(0) + " ? " + dleaf() + " : " + chain(length - 1) + ")";
+        case 3: return "Math.max(" + dleaf() + ", " + chain(length - 1) + ")";
+        default: return "(" + dleaf() + " " + pick(DOPS) + " " + chain(length - 1) + ")";
+        }
+    }
+
     // A compare of two float or double values (NaN among them at times), negated at times,
     // sometimes two joined by && or ||.
     String cond(int depth) {
@@ -177,6 +219,10 @@ public class FloatGen {
     }
 
     void assign() {
+        if (deepChains > 0 && one(deepChains)) {
+            line(pick(of('D')).name + " = " + chain(9 + r.nextInt(6)) + ";");
+            return;
+        }
         switch (r.nextInt(12)) {
         case 0: line("ic = (int) " + (r.nextBoolean() ? dexpr(1) : fexpr(1)) + ";"); break;
         case 1: line("lc = (long) " + (r.nextBoolean() ? dexpr(1) : fexpr(1)) + ";"); break;
@@ -261,6 +307,8 @@ public class FloatGen {
         }
         if (one(4))
             pressure();
+        if (nestLoops > 0 && depth > 1 && one(nestLoops))
+            loop(depth - 1, false);
         block(depth - 1, 2 + r.nextInt(3));
         counters.remove(counters.size() - 1);
         scope.subList(mark, scope.size()).clear();
@@ -295,6 +343,57 @@ public class FloatGen {
             indent += "    ";
             block(0, 1 + r.nextInt(2));
         }
+        close();
+    }
+
+    // A loop of a few trips more than the arrays may hold, with a try inside: locals written
+    // before it and in it (after a load that may fault) are read and written by its handler,
+    // which leaves the loop at times.
+    void loopWithHandler(int depth) {
+        tries++;
+        String i = name("i");
+        open("for (int " + i + " = 0; " + i + " < n + " + r.nextInt(3) + "; " + i + "++)");
+        counters.add(i);
+        Local d = pick(of('D')), f = pick(of('F'));
+        line(d.name + " = " + dexpr(1) + ";");
+        open("try");
+        Local g = pick(of('F')), e = pick(of('D'));
+        line(g.name + " = b[" + i + " + " + r.nextInt(3) + "] " + pick(DOPS) + " " + fexpr(1) + ";");
+        line(e.name + " " + pick(DOPS) + "= a[" + i + " + " + r.nextInt(3) + "];");
+        block(depth - 1, 1 + r.nextInt(2));
+        line("a[" + i + " + 2] = " + dexpr(1) + ";");
+        indent = indent.substring(4);
+        line("} catch (ArrayIndexOutOfBoundsException " + name("e") + ") {");
+        indent += "    ";
+        line(f.name + " = " + fexpr(1) + " + " + g.name + ";");
+        line(pick(of('D')).name + " = " + d.name + " + " + e.name + " + " + f.name + ";");
+        if (one(2))
+            line("break;");
+        close();
+        counters.remove(counters.size() - 1);
+        close();
+    }
+
+    // A try around a loop that runs off the arrays when the trip count is long, writing locals
+    // each trip; the handler reads what the loop left in them.
+    void handlerAfterLoop(int depth) {
+        tries++;
+        open("try");
+        String i = name("i");
+        open("for (int " + i + " = 0; " + i + " < n + 3; " + i + "++)");
+        counters.add(i);
+        Local d = pick(of('D')), f = pick(of('F'));
+        line(d.name + " = " + d.name + " * 0.5 + a[" + i + "];");
+        line(f.name + " " + pick(DOPS) + "= b[" + i + "];");
+        block(depth - 1, 1 + r.nextInt(2));
+        counters.remove(counters.size() - 1);
+        close();
+        indent = indent.substring(4);
+        line("} catch (ArrayIndexOutOfBoundsException " + name("e") + ") {");
+        indent += "    ";
+        line(pick(of('D')).name + " = " + d.name + " - " + f.name + ";");
+        if (one(2))
+            pressure();
         close();
     }
 
@@ -339,6 +438,13 @@ public class FloatGen {
 
     void statement(int depth) {
         budget--;
+        if (handlerShapes > 0 && depth > 0 && tries < 4 && one(handlerShapes)) {
+            if (r.nextBoolean())
+                loopWithHandler(depth);
+            else
+                handlerAfterLoop(depth);
+            return;
+        }
         int k = r.nextInt(depth > 0 ? 16 : 8);
         switch (k) {
         case 0: case 1: store(); break;
@@ -364,7 +470,7 @@ public class FloatGen {
     }
 
     void method(int m) {
-        int total = 6 + r.nextInt(7);
+        int total = minLocals + r.nextInt(spanLocals);
         int nd = 2 + r.nextInt(total - 3);
         int nf = total - nd;
         methodDoubles = nd;
@@ -388,9 +494,9 @@ public class FloatGen {
             scope.add(new Local("f" + k, 'F'));
         }
         // at least one loop, so that a transfer finds one in the method's first call
-        loop(2, true);
+        loop(nesting, true);
         while (budget > 0)
-            statement(2);
+            statement(nesting);
         StringBuilder ret = new StringBuilder("return d0");
         for (int k = 1; k < nd; k++)
             ret.append(" + \" \" + d").append(k);
@@ -492,6 +598,6 @@ public class FloatGen {
     }
 
     public static void main(String[] args) {
-        System.out.print(new FloatGen(Long.parseLong(args[0])).program(Integer.parseInt(args[1])));
+        System.out.print(new FloatGen(Long.parseLong(args[0]), args.length > 2 ? args[2] : "").program(Integer.parseInt(args[1])));
     }
 }
