@@ -533,11 +533,12 @@ int32_t copypropa_quadruple(Walk &w, BBattrT *bb, int32_t k)
         ca = bb->ca_table[k];
     uint32_t opc = Get_OPC(ca);
     if (Get_UD_MULTIPLEOPRND(ca)) {
-        const bool imm_free = !(QUAD(ca).tag_opc2 & TAG_OPC2_IMM_OPERAND);
+        // (the quadruple has one immediate: once an operand takes it, the next constants that
+        // would need it stay in their locals)
         bool calc = false;
         for (oprnd_list *l = oplist_cattr(ca); l != nullptr; l = l->next)
             if (Get_memclass_dunit(&l->source) == MC_LOCAL && w.g->copy_tbl[data_dunit(&l->source)].tag != 0)
-                rewrite_local(w, ca, &l->source, imm_free, true, &calc);
+                rewrite_local(w, ca, &l->source, !(QUAD(ca).tag_opc2 & TAG_OPC2_IMM_OPERAND), true, &calc);
         if (has_property(opc, OPCQ_FOLDABLE))
             CalculateConstOplist(w.minfo, w.g, bb, &bb->ca_table[k]);
     } else if (!Get_UD_NOOPRND(ca)) {
