@@ -175,6 +175,7 @@ struct cattr : VmHostTest<cattr> {
             make_pc2bb();
             jsr_table.assign(mis->_n_jsr + 1, 0);
             terminal.assign(mis->_n_jsr + mis->_n_terminal_link + 1, 0);
+            minfo.terminal_pred_size = static_cast<int32_t>(terminal.size());
             return true;
         }
         MethodBlock *mb() { return minfo.mb; }

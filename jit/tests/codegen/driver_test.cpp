@@ -441,7 +441,8 @@ TEST(Driver, OutOfMemoryFailsTheCompilation)
     void *entry = emit(*m);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(entry, nullptr);
-    EXPECT_EQ(given_up, "out of work memory (2)");
+    // (which request finds the pool empty first depends on the scheduler)
+    EXPECT_EQ(given_up.rfind("out of work memory (", 0), 0u) << given_up;
     EXPECT_EQ(err, "");
     m->minfo.wsid = pool;
     entry = emit(*m);

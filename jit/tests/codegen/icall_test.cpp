@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "encoder_test_support.h"
+#include "jit_hist.h"
 #include "jit_runtime.h"
 #include "quad_method.h"
 
@@ -317,9 +318,13 @@ TEST(ICalls, MoreThanFourCallsTakeTheirRecordsFromThePool)
     EXPECT_EQ(result, 50 + 3 + 50 + 3);
 
     std::unique_ptr<QuadMethod> no_pool = five_calls(iface, false, 5);
+    // No pool for the records: the compilation fails, its reason in the compile history and
+    // nothing on the program's output.
+    jit_history_attempt_begins();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(no_pool->install());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("JIT GENCODE: Out of Memory (2)\n"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(jit_history_reason_given());
 
     std::unique_ptr<QuadMethod> undercounted = five_calls(iface, true, 4);
     EXPECT_FALSE(undercounted->install());
