@@ -351,7 +351,7 @@ int reverse_jump_cond_for_operand(int cond)
     return cond;
 }
 
-int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb)
+int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb, bool exchanged)
 {
     BBattrT *bb = BB(ia, curr_bb);
     CattrT q = bb->ca_table[ia->codeattr_idx_jmp];
@@ -369,10 +369,13 @@ int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb)
         bb->attr |= BBATTR_PRIOR_JUMP_PATH;
     }
     cond = inverse;
+    // The quadruple keeps the condition on its own operands: the write pass reads it and
+    // exchanges the operands again where the size pass did.
+    int own = exchanged ? reverse_jump_cond_for_operand(cond) : cond;
     if (Get_OPC(q) == OPC_IOP2_BRANCH)
-        q->u.h.idx2 = static_cast<uint16_t>(cond);
+        q->u.h.idx2 = static_cast<uint16_t>(own);
     else
-        q->u.h.idx1 = static_cast<uint16_t>(cond);
+        q->u.h.idx1 = static_cast<uint16_t>(own);
     q->e.ext_attr = static_cast<uintptr_t>(bb->fwd_entry[1]);
     q->attr |= CATTR_BRANCH_INVERTED;
     return cond;
