@@ -349,7 +349,8 @@ bool method_uses_own_word(INSTATTR *ia)
         return false;
     for (int b = 0; b < m->n_bb; b++) {
         BBattrT *bb = ia->BB_tbl[b];
-        if (bb == nullptr || bb->ca_table == nullptr)
+        // (an unreachable block keeps its bytecode entries, which are no quadruples)
+        if (bb == nullptr || bb->ca_table == nullptr || Is_unreach_bbattr(bb))
             continue;
         for (uint32_t k = 0; k < bb->n_code; k++)
             if (!Get_REMOVED(bb->ca_table[k]) && uses_method_word(&bb->ca_table[k]))
