@@ -1209,6 +1209,42 @@ TEST_F(dopt, PadsKeepLinkPositionsAndTakeTheRegionOfTheirSource)
     }
 }
 
+TEST_F(dopt, LinksFromUnreachedBlocksLeaveNoGapInTheIncomingPositions)
+{
+    // 1: branch to 3 or 4    2 (nothing reaches it): jump to 4    3: jump to 4    4: return.
+    // Block 2 is not marked unreachable (as after passes that cut its only way in), so it has a
+    // node, and block 4's links are made in block order: the one from 2, dropped by the forward
+    // order, sat between the others. A merge at 4 has one source group per remaining link, found
+    // by the link's position.
+    LoopGraph g(4);
+    g.cond(1, 3, 4, JMP_LT);
+    g.go(2, 4);
+    g.go(3, 4);
+    g.ret(4);
+    g.finish();
+    g.bb(2)->attr &= ~BBATTR_UNREACHABLE_CODE;
+    DoptT d;
+    start(d, &g.m);
+    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    PDGnodeT *join = node_of(d, g.bb(4)), *one = node_of(d, g.bb(1)), *three = node_of(d, g.bb(3));
+    ASSERT_TRUE(join && one && three);
+    EXPECT_EQ(node_of(d, g.bb(2)), nullptr);
+    std::set<uint32_t> seen;
+    uint32_t k = 0;
+    for (PDGlinkT *p = join->cf_pred; p != nullptr; p = p->next, k++) {
+        EXPECT_NE(p->to->bbattr, g.bb(2));
+        EXPECT_LT(p->pred_idx, 2u);
+        seen.insert(p->pred_idx);
+        PDGlinkT *twin = link_between(p->to->cf_succ, join);
+        ASSERT_NE(twin, nullptr);
+        EXPECT_EQ(twin->pred_idx, p->pred_idx);
+    }
+    EXPECT_EQ(k, 2u);
+    EXPECT_EQ(seen.size(), 2u);
+    // the older link keeps the lower position
+    EXPECT_LT(link_between(join->cf_pred, one)->pred_idx, link_between(join->cf_pred, three)->pred_idx);
+}
+
 // ---------------------------------------------------------------------------------------
 // Failures after the rewrite began
 

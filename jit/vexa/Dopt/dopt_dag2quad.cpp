@@ -350,9 +350,8 @@ bool_t dopt_generate_info(DoptT *d)
         BBattrT *t = l->to->bbattr;
         if (t == nullptr)
             continue;
-        if (t->attr & BBATTR_HANDLER_ENTRY_POINT)
-            for (EHinfoT *e = l->to->ehinfo; e != nullptr; e = e->next)
-                e->cfjit->handler_pc = (uint16_t)t->bb_id;
+        for (EHinfoT *e = l->to->ehinfo; e != nullptr; e = e->next)
+            e->cfjit->handler_pc = (uint16_t)t->bb_id;
         if ((t->attr & BBATTR_JSR_ENTRY_POINT) && l->to->jsrinfo != nullptr) {
             l->to->jsrinfo->n_dfs_list = 0;
             l->to->jsrinfo->dfs_list = nullptr;

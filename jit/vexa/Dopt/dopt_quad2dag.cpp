@@ -630,7 +630,9 @@ bool_t dopt_generate_cfg(DoptT *d)
             continue;
         if (!dopt_connect_ext_cfg_link(d->top_pdgn, t, bb0, made++, nbwd[b]++, d))
             return FALSE;
-        if (t->bbattr->attr & BBATTR_HANDLER_ENTRY_POINT) {
+        // (a handler that no try block reaches any more has lost its entry mark but keeps its
+        // place among the entries, and its table entry must follow the block's new number)
+        if ((t->bbattr->attr & BBATTR_HANDLER_ENTRY_POINT) || (k >= 1 && k <= neh)) {
             assert(k >= 1 && k <= neh);
             if (k >= 1 && k <= neh) {
                 EHinfoT *e = static_cast<EHinfoT *>(dopt_alloc_perm(d, sizeof(EHinfoT)));
@@ -1410,6 +1412,56 @@ bool_t dopt_generate_dag_nodes_from_cattr(DoptT *d)
     return TRUE;
 }
 
+namespace {
+
+// The first forward order drops the links from unreached predecessors, which leaves gaps in the
+// incoming positions of their targets; a merge node holds one source group per incoming link,
+// indexed by that position, so the positions left are closed up, in their order, before the
+// first DAG is built.
+void set_pred_idx(PDGlinkT *pred, uint32_t k)
+{
+    pred->pred_idx = k;
+    for (PDGlinkT *s = pred->to->cf_succ; s != nullptr; s = s->next)
+        if (s->id == pred->id) {
+            s->pred_idx = k;
+            break;
+        }
+}
+
+bool close_pred_idx_gaps(DoptT *d)
+{
+    dopt_clear_temp(d);
+    for (uint32_t i = 0; i < d->n_cfgn; i++) {
+        PDGnodeT *n = d->cfgn_rpo[i];
+        if (n->bbattr == nullptr)
+            continue;
+        uint32_t count = 0;
+        bool gap = false;
+        for (PDGlinkT *p = n->cf_pred; p != nullptr; p = p->next)
+            count++;
+        for (PDGlinkT *p = n->cf_pred; p != nullptr; p = p->next)
+            gap = gap || p->pred_idx >= count;
+        if (!gap)
+            continue;
+        uint32_t *rank = static_cast<uint32_t *>(dopt_alloc_temp(d, (size_t)count * sizeof(uint32_t)));
+        if (rank == nullptr)
+            return false;
+        uint32_t k = 0;
+        for (PDGlinkT *p = n->cf_pred; p != nullptr; p = p->next, k++) {
+            rank[k] = 0;
+            for (PDGlinkT *q = n->cf_pred; q != nullptr; q = q->next)
+                rank[k] += q->pred_idx < p->pred_idx ? 1u : 0u;
+        }
+        k = 0;
+        for (PDGlinkT *p = n->cf_pred; p != nullptr; p = p->next, k++)
+            set_pred_idx(p, rank[k]);
+    }
+    dopt_clear_temp(d);
+    return true;
+}
+
+} // namespace
+
 bool_t dopt_quad_to_dag(DoptT *d)
 {
     if (!dopt_generate_cfg(d) || !dopt_generate_cfgn_rpo(d) || !dopt_generate_rcfgn_rpo(d) ||
@@ -1420,5 +1472,7 @@ bool_t dopt_quad_to_dag(DoptT *d)
         return FALSE;
     if (d->attr & DOPT_ATTR_HAS_JSR)
         return TRUE;
+    if (!close_pred_idx_gaps(d))
+        return FALSE;
     return dopt_generate_dag(d);
 }
