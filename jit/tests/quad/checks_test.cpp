@@ -104,14 +104,14 @@ const InBlockCase in_block_cases[] = {
          c.push_back(check(q, 1, 1, 11, I(3)));
      },
      {"i3+[0..2] first 2", "-"}},
-    // (one check of 2 would name 2 where the array is shorter than 1)
-    {"literals 0, 1, 2: each keeps its check",
+    // (the check of 0 is raised to 2 and names the array's length, the first index to fail)
+    {"literals 0, 1, 2 ascending: the first check stands for the run",
      [](QMethod &q, std::vector<CattrT> &c) {
          c.push_back(check(q, 1, 1, 10, K(0)));
          c.push_back(check(q, 1, 1, 11, K(1)));
          c.push_back(check(q, 1, 1, 12, K(2)));
      },
-     {"#0", "#1", "#2"}},
+     {"#2", "-", "-"}},
     {"literal 3 after literal 5",
      [](QMethod &q, std::vector<CattrT> &c) {
          c.push_back(check(q, 1, 1, 10, K(5)));
