@@ -367,18 +367,28 @@ void _invalidate_fp_cache_regs(INSTATTR *ia, int keep_mask)
 // ---------------------------------------------------------------------------------------
 // Binding values to locals
 
-void x87_bind_top(INSTATTR *ia, OPINFO *toperand, int is_double, bool round)
+// The local a value at the top is to be bound to, every register it was held in forgotten; -1
+// (the value popped) where the result goes nowhere.
+static int claim_local_for_top(INSTATTR *ia, OPINFO *toperand, int is_double)
 {
-    int top = ia->hw_fp_stack_top - 1;
-    assert(top >= ia->hw_fp_stack_bottom && "a value at the top");
+    assert(ia->hw_fp_stack_top - 1 >= ia->hw_fp_stack_bottom && "a value at the top");
     if (toperand == nullptr || is_op_vacant(toperand)) {
         x87_pop_top(ia);
-        return;
+        return -1;
     }
     assert(is_op_local(toperand) && "is_op_local(toperand)");
     int v = static_cast<int>(toperand->data.offset);
     x87_forget_local(ia, v, is_double);
     forget_int_copies(ia, v, is_double);
+    return v;
+}
+
+void x87_bind_top(INSTATTR *ia, OPINFO *toperand, int is_double, bool round)
+{
+    int top = ia->hw_fp_stack_top - 1;
+    int v = claim_local_for_top(ia, toperand, is_double);
+    if (v < 0)
+        return;
     // fstp then fld rounds the value to its type (precision and exponent range); fst keeps an
     // exact value as it is.
     gen_move_local_freg_p(ia, v, top, is_double, round ? 1 : 0);
@@ -390,15 +400,9 @@ void x87_bind_top(INSTATTR *ia, OPINFO *toperand, int is_double, bool round)
 void x87_bind_top_exact(INSTATTR *ia, OPINFO *toperand, int is_double)
 {
     int top = ia->hw_fp_stack_top - 1;
-    assert(top >= ia->hw_fp_stack_bottom && "a value at the top");
-    if (toperand == nullptr || is_op_vacant(toperand)) {
-        x87_pop_top(ia);
+    int v = claim_local_for_top(ia, toperand, is_double);
+    if (v < 0)
         return;
-    }
-    assert(is_op_local(toperand) && "is_op_local(toperand)");
-    int v = static_cast<int>(toperand->data.offset);
-    x87_forget_local(ia, v, is_double);
-    forget_int_copies(ia, v, is_double);
     x87_bind_position(ia, top, v, is_double, true);
     if (x87_handler_reads(ia, v))
         x87_write_back(ia, top);
