@@ -785,10 +785,33 @@ void Rewrite::insert_hoisted(BBattrT *bb, BitVec &K)
 // ---------------------------------------------------------------------------------------
 // Explicit checks moved down
 
+// Locals the method gives the null constant somewhere. A check of one stays where it is and
+// holds back the checks pending before it: it is where the exception is raised, and another copy
+// of the same null may be dereferenced right after it by a quadruple taken as safe because of
+// this very check (an inlined callee reading a field of a null receiver).
+void null_defined_locals(MinfoT *m, const Sets &S, BitVec &out)
+{
+    S.clear(out);
+    for (int b = 0; b < m->n_bb; b++) {
+        BBattrT *bb = blk(m, b);
+        for (int i = 0; i < (int)bb->n_code; i++) {
+            CattrT q = bb->ca_table[i];
+            if (is_nop(q) || !(prop((int)Get_OPC(q)) & OPCQ_COPY) || Get_UD_SHAPE(q) == UD_MULTIPLEOPRND ||
+                !null_constant(src1_cattr(q)))
+                continue;
+            int slots[2];
+            int n = dest_slots(q, slots);
+            for (int k = 0; k < n; k++)
+                S.add(out, slots[k]);
+        }
+    }
+}
+
 struct Explicit {
     MinfoT *m;
     GLOBAL_INFO *g;
     Sets S;
+    BitVec null_defined{};
     bool any_explicit = false;
 
     void kill_all(DF_NULLCHECK &r)
@@ -820,6 +843,10 @@ void Explicit::scan(BBattrT *bb)
         if (Get_OPC(q) == OPC_NULLCHECK) {
             if (Get_memclass_dunit(src1_cattr(q)) == MC_LOCAL) {
                 int v = data_dunit(src1_cattr(q));
+                if (S.has(null_defined, v)) {
+                    kill_all(r);
+                    continue;
+                }
                 if (!S.has(r.kill, v))
                     S.add(r.gen, v);
                 S.add(r.gen_delay, v);
@@ -854,7 +881,10 @@ void Explicit::scan(BBattrT *bb)
 
 bool explicit_init(MinfoT *m, GLOBAL_INFO *g)
 {
-    Explicit e{m, g, sets_of(g)};
+    Sets S = sets_of(g);
+    Scratch nulls(m, g->dfa_attr, S);
+    null_defined_locals(m, S, nulls.s);
+    Explicit e{m, g, S, nulls.s};
     for (int k = 0; k < g->ndfs; k++) {
         BBattrT *bb = blk(m, g->dfs_list[k]);
         if (bb->bb_id == 0 || bb->bb_id == m->n_bb - 1 || bb->n_code == 0 || Is_unreach_bbattr(bb))
@@ -950,6 +980,7 @@ struct ExplicitRewrite {
     Sets S;
     int32_t *codeidx;
     BitVec nullchk{};
+    BitVec null_defined{};
     // A check moved down keeps the position (bytecode, inlined frame) of the check it stands
     // for, so that its NullPointerException names that line.
     CheckPosition *origin;   // by local: the last check moved on to the successors
@@ -1044,6 +1075,10 @@ void ExplicitRewrite::block()
         if (opc == OPC_NULLCHECK) {
             if (Get_memclass_dunit(src1_cattr(q)) == MC_LOCAL) {
                 int v = data_dunit(src1_cattr(q));
+                if (S.has(null_defined, v)) {
+                    materialise();
+                    continue;
+                }
                 if (S.has(nullchk, v)) {
                     if (codeidx[v] >= 0) {
                         put_position(q, position_of(bb->ca_table[codeidx[v]]));
@@ -1103,7 +1138,9 @@ void explicit_final(MinfoT *m, GLOBAL_INFO *g)
     auto *origin = static_cast<CheckPosition *>(
         dfq::scratch(m, g->dfa_attr, sizeof(CheckPosition) * (size_t)(S.nlocal + 1)));
     std::fill(origin, origin + S.nlocal + 1, CheckPosition{});
-    ExplicitRewrite w{m, g, S, codeidx, nullchk.s, origin};
+    Scratch nulls(m, g->dfa_attr, S);
+    null_defined_locals(m, S, nulls.s);
+    ExplicitRewrite w{m, g, S, codeidx, nullchk.s, nulls.s, origin};
     for (int k = 0; k < g->ndfs; k++) {
         BBattrT *bb = blk(m, g->dfs_list[k]);
         if (bb->bb_id == 0 || bb->bb_id == m->n_bb - 1 || bb->n_code == 0 || Is_unreach_bbattr(bb))
