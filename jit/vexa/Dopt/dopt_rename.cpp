@@ -723,7 +723,9 @@ bool_t dopt_dessa_dag(DoptT *d)
 bool_t dopt_define_local_variable(DAGargT *dst, LvarT **ret, DoptT *d)
 {
     unsigned want = dst->tag & 0xF0u;
-    auto word_like = [](unsigned t) { return t == (TP_INT << 4) || t == (TP_OBJECT << 4) || t == (TP_EADDRESS << 4); };
+    // a reference and an int do not share a slot: the register that holds one where the other
+    // takes the slot would go through the frame at the change
+    auto word_like = [](unsigned t) { return t == (TP_INT << 4) || t == (TP_EADDRESS << 4); };
     LvarT *found = nullptr;
     for (LvarT **p = &d->lvar_top; *p != nullptr; p = &(*p)->next) {
         unsigned have = (*p)->type;
