@@ -10,7 +10,9 @@
 # the frame, or an x87 load of a frame double stored at once into another slot: two words), and
 # has no more instructions (alignment fillers aside). A definition takes the slot of its first
 # operand where that dies, so the second can stay an operand read from memory: dot's element
-# b[i] multiplies straight from the array.
+# b[i] multiplies straight from the array. In rows a row of a table (a reference) and the int
+# read from it never share a slot: no register is stored into a frame slot and read back from it
+# at once.
 vm=$1 cp=$2 objdump=$3 java=$4
 . "$(dirname "$0")/dump_lib.sh" dagpack
 timeout -k 5 300 "$java" -cp "$cp" vj.DagPack >"$tmp/ref.out" 2>/dev/null </dev/null
@@ -45,7 +47,7 @@ run nodag "$default;NDOPT"
 # Versioning adds a rare copy of a loop (with its checks) that the common path does not run: the
 # lengths are compared with it off.
 run dagflat "$default;NDOPT_VERSION"
-for m in advance dot ints longs floats doubles; do
+for m in advance dot ints longs floats doubles rows; do
     grep -q "^---- code {vj/DagPack}{$m(" "$tmp/dag.out" || fail "dag: $m was not compiled"
 done
 for m in advance dot; do
@@ -59,6 +61,14 @@ for m in advance dot; do
     [ "$with" -le "$without" ] || fail "$m: $with instructions with the DAG, $without without"
     echo "$m: $with instructions with the DAG, $without without"
 done
+listing dag rows
+# (a store of a register into a frame slot and, next, a load from that slot)
+reloads=$(awk '{ cur = $0 }
+    prev ~ /^mov DWORD PTR \[esp(\+0x[0-9a-f]+)?\],[a-z]+$/ && cur ~ /^mov [a-z]+,DWORD PTR \[esp(\+0x[0-9a-f]+)?\]$/ {
+        split(prev, p, /[][]/); split(cur, c, /[][]/); if (p[2] == c[2]) n++ }
+    { prev = cur } END { print n + 0 }' "$tmp/dag.rows.s")
+[ "$reloads" = 0 ] || fail "rows: $reloads frame slots stored and read back at once: $(cat "$tmp/dag.rows.s")"
+echo "rows: no register goes through a frame slot"
 grep -Eq '^fmul QWORD PTR \[[a-z]+\+[a-z]+\*8\+0x8\]$' "$tmp/dag.dot.s" ||
     fail "dot: no multiplication by an element read from memory: $(cat "$tmp/dag.dot.s")"
 echo "vj.DagPack: the DAG copies no more than NDOPT; output the host's"

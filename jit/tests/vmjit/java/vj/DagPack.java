@@ -4,7 +4,8 @@ package vj;
 // operation reads for the last time. advance and dot hold chains of double operations whose
 // temporaries each die where the next is made; mixed chains each operation reading its operand
 // for the last time in every position (subtractions, divisions, shifts and conversions with
-// the dying value second), in int, long, float and double.
+// the dying value second), in int, long, float and double. rows reads a row of a table (a
+// reference) whose elements' sum (ints) follows where the row dies.
 public class DagPack {
     static final class Body {
         double x, y, z, vx, vy, vz, mass;
@@ -67,6 +68,15 @@ public class DagPack {
         return (a - w) / (v * v + 1.5) - (double) l + (double) (float) u;
     }
 
+    static int rows(int[][] rows, int n) {
+        int s = 0;
+        for (int i = 0; i < n; i++) {
+            int[] v = rows[i & 3];
+            s += v[0] * v[1] + v[2] - v[3];
+        }
+        return s;
+    }
+
     public static void main(String[] args) {
         Body[] bodies = {
             new Body(0, 0, 0, 0, 0, 0, 39.47841760435743),
@@ -92,5 +102,9 @@ public class DagPack {
             hd += floats(k * 1.75f, k - 0.5f) + doubles(k * 2.5, k * 0.75 - 1, td);
         }
         System.out.println(hi + " " + hl + " " + hd);
+        int[][] table = {{1, 2, 3, 4}, {-5, 6, -7, 8}, {9, 10, 11, 12}, {13, -14, 15, -16}};
+        long hr = 0;
+        for (int k = 0; k < 12; k++) hr = hr * 31 + rows(table, k * 3);
+        System.out.println(hr);
     }
 }
