@@ -81,7 +81,11 @@ bool build_sets(MinfoT *minfo, GLOBAL_INFO *g, BitvectorT *kill)
     }
     const GLOBAL_COPY_TBL *t = g->gcopy_tbl;
     if (n <= 64) {
-        // Equivalence groups: the same copy made in several blocks counts as made in each.
+        // Equivalence groups: the same copy made in several blocks counts as made in each. A copy
+        // and its reverse (x = y, y = x) state one equality only when neither converts: a float
+        // widened into a double local (D58 <- F45) says nothing of the float local of the other
+        // number (F58), whose slot the double's write took.
+        auto plain = [](const GLOBAL_COPY_TBL &c) { return c.tag == tag_local && (c.type >> 4) == c.copy_attr; };
         uint64_t grouped = 0, group[64] = {};
         for (int i = n - 1; i >= 1; i--) {
             if (grouped & ABIT_llshr[i])
@@ -90,9 +94,10 @@ bool build_sets(MinfoT *minfo, GLOBAL_INFO *g, BitvectorT *kill)
             for (int j = i - 1; j >= 0; j--) {
                 if (grouped & ABIT_llshr[j])
                     continue;
-                bool same = t[j].dest == t[i].dest && t[j].src == t[i].src && t[j].type == t[i].type && t[j].tag == t[i].tag;
-                bool reversed = !g->is_first && t[i].tag == tag_local && t[j].tag == tag_local &&
-                                t[j].src == t[i].dest && t[j].dest == t[i].src && t[j].type == t[i].type;
+                bool same = t[j].dest == t[i].dest && t[j].src == t[i].src && t[j].type == t[i].type &&
+                            t[j].copy_attr == t[i].copy_attr && t[j].tag == t[i].tag;
+                bool reversed = !g->is_first && plain(t[i]) && plain(t[j]) && t[j].src == t[i].dest &&
+                                t[j].dest == t[i].src && t[j].type == t[i].type;
                 if (same || reversed)
                     members |= ABIT_llshr[j];
             }
@@ -206,6 +211,26 @@ void seed(Walk &w, const Sets &S, BitVec &in, int32_t b)
     }
 }
 
+// The global copies the glue of a transfer point does not vouch for: copies into a local of the
+// bytecode (every local once the numbering no longer matches it). The glue passes on what the
+// loop's other entries bring, as the interpreter ran the same code; but dead-store elimination
+// may have dropped a write in the loop that the interpreter made (d4 = z2 with d4 read nowhere
+// in the loop), and a copy d3 = d4 from before the loop then seems to hold at the loop's head:
+// a read of d3 rewritten into d4 would read what the interpreter last wrote into d4. A constant
+// stays: a read of the local it replaces saw the same writes before the dead ones went.
+std::vector<uint64_t> unsure_at_transfer(const GLOBAL_INFO *g, int words)
+{
+    const DFA_ATTR_TYPE *d = g->dfa_attr;
+    const bool all = (d->dfa_attr & DFA_LOCALS_RENUMBERED) != 0;
+    std::vector<uint64_t> unsure((size_t)words, 0);
+    for (int i = 0; i < g->num_gcopy_tbl; i++) {
+        const GLOBAL_COPY_TBL &c = g->gcopy_tbl[i];
+        if (c.tag == tag_local && (all || !forgotten_at_transfer(d, c.dest, false)))
+            unsure[(size_t)(i >> 6)] |= ABIT_llshr[i & 63];
+    }
+    return unsure;
+}
+
 template <bool VECTOR>
 bool iterate(MinfoT *minfo, GLOBAL_INFO *g)
 {
@@ -219,7 +244,7 @@ bool iterate(MinfoT *minfo, GLOBAL_INFO *g)
     memset(pending, 0xFF, 4u * BV_NWORDS(n_bb));
     for (int32_t k = 1; k < g->ndfs; k++)
         S.fill(df[g->dfs_list[k]].in, ~0ull);
-    std::vector<uint64_t> tmp((size_t)S.words);
+    const std::vector<uint64_t> unsure = unsure_at_transfer(g, S.words);
     bool changed = true;
     while (changed) {
         changed = false;
@@ -235,7 +260,7 @@ bool iterate(MinfoT *minfo, GLOBAL_INFO *g)
             uint64_t *out = S.w(f.out), *in = S.w(f.in), *gen = S.w(f.gen), *kill = S.w(f.kill);
             if (Is_transfer_glue_last_bbattr(bb) && !(bb->ext_attr & BBEXT_NO_ENTRY_COPIES)) {
                 for (int j = 0; j < S.words; j++)
-                    out[j] = ~kill[j];
+                    out[j] = ~kill[j] & ~unsure[j];
             } else {
                 for (int j = 0; j < S.words; j++) {
                     uint64_t v = gen[j] | (in[j] & ~kill[j]);

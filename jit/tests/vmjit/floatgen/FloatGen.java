@@ -89,6 +89,9 @@ public class FloatGen {
     int methodDoubles;
     List<String> counters;
     int fresh, budget, tries;
+    // Inside the method's first loop: what main's first call runs there must not leave the method
+    // (the loop has to jump back for a transfer to find it), so h3 is caught there.
+    boolean firstLoop;
     String indent;
 
     List<Local> of(char type) {
@@ -323,11 +326,14 @@ public class FloatGen {
         if (one(2))
             loop(depth - 1, false);
         block(depth - 1, 1 + r.nextInt(2));
-        if (one(3))
+        boolean throwsOut = false;
+        if (one(3)) {
             line("ic += (int) h3(" + dexpr(1) + ", " + (counters.isEmpty() ? "n" : pick(counters)) + ");");
+            throwsOut = firstLoop;
+        }
         indent = indent.substring(4);
         String e = name("e");
-        if (one(2)) {
+        if (one(2) && !throwsOut) {
             line("} catch (ArrayIndexOutOfBoundsException " + e + ") {");
             indent += "    ";
             line("ic += 1000;");
@@ -494,7 +500,9 @@ public class FloatGen {
             scope.add(new Local("f" + k, 'F'));
         }
         // at least one loop, so that a transfer finds one in the method's first call
+        firstLoop = true;
         loop(nesting, true);
+        firstLoop = false;
         while (budget > 0)
             statement(nesting);
         StringBuilder ret = new StringBuilder("return d0");
