@@ -837,6 +837,20 @@ int x87_slots_caching(INSTATTR *ia, const uint8_t *locals, int n)
     return m;
 }
 
+bool int_reg_holds_word_of(INSTATTR *ia, const OPINFO &e)
+{
+    int lo = static_cast<int>(e.data.offset), hi = lo + x87_words(e);
+    const STATUSWORD &s = ia->curr_int_reg_status;
+    for (int i = 0; i < N_INT_REGS; i++) {
+        uint8_t bi = static_cast<uint8_t>(1u << i);
+        const OPINFO &r = ia->curr_int_reg[i];
+        if ((s.in_use & bi) && (s.valid & bi || s.lazy & bi) && r.otype == OPTYPE_LOCAL && r.data.offset >= lo &&
+            r.data.offset < hi)
+            return true;
+    }
+    return false;
+}
+
 void x87_enter_loop(INSTATTR *ia, int from, const uint8_t *locals, int n, const OPINFO *reads, int n_reads)
 {
     int keep = 0;
@@ -852,14 +866,15 @@ void x87_enter_loop(INSTATTR *ia, int from, const uint8_t *locals, int n, const 
         return;
     // The locals to load, in the order the loop first reads them; loaded last first, so that the
     // first one read is on top, where the loop's first operation takes it. A local sharing a word
-    // with one cached or chosen is left out: slot colouring gives locals whose lives do not meet
-    // overlapping slots, and the liveness of a word does not tell which of them holds it.
+    // with one cached (in an x87 or an integer register) or chosen is left out: slot colouring
+    // gives locals whose lives do not meet overlapping slots, and the liveness of a word does not
+    // tell which of them holds it.
     int chosen[4], n_chosen = 0;
     for (int k = 0; k < n_reads && x87_depth(ia) + n_chosen < 4; k++) {
         const OPINFO &o = reads[k];
         if (!local_live_at_block_exit(ia, from, o.data.offset))
             continue;
-        bool overlap = false;
+        bool overlap = int_reg_holds_word_of(ia, o);
         for (int p = ia->hw_fp_stack_bottom; p < ia->hw_fp_stack_top && !overlap; p++)
             overlap = caches_local(ia, p) && x87_locals_overlap(&x87_entry(ia, p), &o);
         for (int c = 0; c < n_chosen && !overlap; c++)
@@ -923,15 +938,8 @@ void x87_check_model(INSTATTR *ia, const char *where)
         for (int q = p + 1; q < t; q++)
             if (caches_local(ia, q) && x87_locals_overlap(&e, &x87_entry(ia, q)))
                 fail("two registers hold one word of a local", q);
-        int lo = static_cast<int>(e.data.offset), hi = lo + x87_words(e);
-        for (int i = 0; i < N_INT_REGS; i++) {
-            uint8_t bi = static_cast<uint8_t>(1u << i);
-            const STATUSWORD &s = ia->curr_int_reg_status;
-            const OPINFO &r = ia->curr_int_reg[i];
-            if ((s.in_use & bi) && (s.valid & bi || s.lazy & bi) && r.otype == OPTYPE_LOCAL && r.data.offset >= lo &&
-                r.data.offset < hi)
-                fail("an integer register and an x87 register hold one word of a local", p);
-        }
+        if (int_reg_holds_word_of(ia, e))
+            fail("an integer register and an x87 register hold one word of a local", p);
     }
 #endif
 }

@@ -46,6 +46,8 @@ bool x87_is_local(const OPINFO &e);
 int x87_words(const OPINFO &e);
 // Whether locals a and b share a word.
 bool x87_locals_overlap(const OPINFO *a, const OPINFO *b);
+// Whether an integer register holds (or is bound to load) a local sharing a word with local e.
+bool int_reg_holds_word_of(INSTATTR *ia, const OPINFO &e);
 // The position caching local `op` (valid), or -1 (also for an operand that is not a local).
 int x87_position_of(INSTATTR *ia, const OPINFO *op);
 

@@ -1071,6 +1071,97 @@ void bwd_literal_check(MinfoT *minfo, GLOBAL_INFO *g, int32_t k, int o, int32_t 
     ca->e.ext_attr |= SIZECHECK_NAMES_LENGTH;
 }
 
+namespace {
+
+// Whether entry e is a check of the same instruction as entry f.
+bool same_check(const ARRAYINFO_TABLE &e, const ARRAYINFO_TABLE &f)
+{
+    return kind(e) == ATABLE_KIND_CHECK && kind(f) == ATABLE_KIND_CHECK && e.bbidx == f.bbidx &&
+           e.codeidx == f.codeidx && !planned(e) && !planned(f);
+}
+
+// What a block anticipates at its start is its first check instruction and nothing past it: a
+// check of a successor moved above another check would fail first where the program fails at
+// that other access (or at a smaller offset of the same index) and name the wrong index. Only a
+// check of one offset, or a literal check that still names its own literal, is anticipated;
+// kills, index changes and barriers before it apply as in the block walk. The entries of one
+// block are [first, last) of the table.
+void anticipate_first_check(MinfoT *minfo, GLOBAL_INFO *g, int32_t first, int32_t last)
+{
+    int32_t fc = first;
+    while (fc < last && kind(g->ainfotable[fc]) != ATABLE_KIND_CHECK)
+        fc++;
+    if (fc == last)
+        return;
+    const int A = g->aindexnum, S = g->sizenum;
+    DF_ARRAY_CHECK &df = g->df_data[g->ainfotable[fc].bbidx];
+    for (int a = 0; a < A; a++) {
+        df.local[a].gen_bwd = 0;
+        df.local[a].kill_bwd = ALL;
+    }
+    for (int o = 0; o < S; o++) {
+        df.iconst[o].gen_bwd = -1;
+        df.iconst[o].kill_bwd = true;
+    }
+    for (int32_t k = fc; k < last && same_check(g->ainfotable[k], g->ainfotable[fc]); k++) {
+        const ARRAYINFO_TABLE &e = g->ainfotable[k];
+        const int o = g->size2bv[e.arraysize];
+        if (idx_const(e)) {
+            if (!(instr(minfo, e)->e.ext_attr & SIZECHECK_NAMES_LENGTH))
+                df.iconst[o].gen_bwd = e.index;
+        } else if (e.minoff == e.maxoff) {
+            const int a = g->aindex2bv[e.index];
+            df.local[a].gen_bwd |= bit(o);
+            df.lo[R_GEN_BWD][a * S + o] = df.hi[R_GEN_BWD][a * S + o] = e.minoff;
+        }
+    }
+    for (int32_t k = fc - 1; k >= first; k--) {
+        const ARRAYINFO_TABLE &e = g->ainfotable[k];
+        switch (kind(e)) {
+        case ATABLE_KIND_KILL:
+        case ATABLE_KIND_MIDPOINT: {
+            const int a = g->aindex2bv[e.index], o = g->size2bv[e.index];
+            if (a >= 0)
+                df.local[a].gen_bwd = 0;
+            if (o >= 0) {
+                df.iconst[o].gen_bwd = -1;
+                for (int x = 0; x < A; x++)
+                    df.local[x].gen_bwd &= ~bit(o);
+            }
+            break;
+        }
+        case ATABLE_KIND_JSR:
+        case ATABLE_KIND_BARRIER:
+            for (int a = 0; a < A; a++)
+                df.local[a].gen_bwd = 0;
+            for (int o = 0; o < S; o++)
+                df.iconst[o].gen_bwd = -1;
+            break;
+        case ATABLE_KIND_INDEX_CHANGE: {
+            const int a = g->aindex2bv[e.index];
+            if (a < 0)
+                break;
+            for (int o = 0; o < S; o++) {
+                if (!(df.local[a].gen_bwd & bit(o)))
+                    continue;
+                int8_t nlo, nhi;
+                if (!move_range(df.lo[R_GEN_BWD][a * S + o], df.hi[R_GEN_BWD][a * S + o], e.minoff, &nlo, &nhi)) {
+                    df.local[a].gen_bwd &= ~bit(o);
+                    continue;
+                }
+                df.lo[R_GEN_BWD][a * S + o] = nlo;
+                df.hi[R_GEN_BWD][a * S + o] = nhi;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
 bool_t Arraycheck_Bwd_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
 {
     const int S = g->sizenum;
@@ -1151,6 +1242,13 @@ bool_t Arraycheck_Bwd_Init_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
         }
     }
     g->first_func = false;
+    for (int32_t first = 0, last; first < g->ainfonum; first = last) {
+        last = first + 1;
+        while (last < g->ainfonum && g->ainfotable[last].bbidx == g->ainfotable[first].bbidx)
+            last++;
+        if (has_sets(g->df_data[g->ainfotable[first].bbidx]))
+            anticipate_first_check(minfo, g, first, last);
+    }
     g->is_no_opt_lvar = g->is_no_opt_const = true;
     for (int32_t b = 1; b < minfo->n_bb - 1; b++) {
         DF_ARRAY_CHECK &df = g->df_data[b];
@@ -1236,10 +1334,14 @@ void Arraycheck_Iter_OPT_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
                     for (int o = 0; o < S; o++) {
                         ConstSet &cs = df.iconst[o];
                         if (bi.n_fwd > 0) {
+                            // every successor's first check of the array, the same literal (a
+                            // smaller one placed here would name itself where a successor fails
+                            // at its own larger literal)
                             int32_t v = CONST_TOP;
                             for (int k = 0; k < bi.n_fwd; k++) {
                                 DF_ARRAY_CHECK &s = g->df_data[bi.fwd_entry[k]];
-                                v = std::min(v, has_sets(s) ? s.iconst[o].in_earl : -1);
+                                const int32_t w = has_sets(s) ? s.iconst[o].in_earl : -1;
+                                v = v == CONST_TOP || v == w ? w : -1;
                             }
                             cs.OPT = v;
                         }
@@ -1308,7 +1410,8 @@ void Arraycheck_Iter_OPT_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             int32_t v = no_place ? -1 : cs.OPT;
             for (int k = 0; k < bi.n_fwd; k++) {
                 DF_ARRAY_CHECK &s = g->df_data[bi.fwd_entry[k]];
-                v = std::min({v, has_sets(s) ? s.iconst[o].in_earl : -1, has_sets(s) ? s.iconst[o].in : -1});
+                if (!has_sets(s) || s.iconst[o].in_earl != v || s.iconst[o].in < v)
+                    v = -1;
             }
             cs.OPT = v;
             cs.in_earl = std::max(cs.gen_bwd, cs.kill_bwd ? -1 : cs.OPT);
@@ -1463,6 +1566,24 @@ bool_t Arraycheck_Bwd_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
             switch (kind(e)) {
             case ATABLE_KIND_CHECK: {
                 const int o = g->size2bv[e.arraysize];
+                // Nothing pending moves above another check: what it stands for goes right
+                // after it (the entries of one instruction are neighbours in the table).
+                if (k + 1 == last[d] || !same_check(g->ainfotable[k + 1], e)) {
+                    for (int a = 0; a < A; a++) {
+                        uint64_t other = ALL;
+                        for (int32_t j = k; j >= first[d] && same_check(g->ainfotable[j], e); j--)
+                            if (!idx_const(g->ainfotable[j]) && g->aindex2bv[g->ainfotable[j].index] == a)
+                                other &= ~bit(g->size2bv[g->ainfotable[j].arraysize]);
+                        P.plan_index(df, pending[a], a, other, after, d, b, e.codeidx);
+                    }
+                    for (int x = 0; x < S; x++) {
+                        bool own = false;
+                        for (int32_t j = k; j >= first[d] && same_check(g->ainfotable[j], e); j--)
+                            own |= idx_const(g->ainfotable[j]) && g->size2bv[g->ainfotable[j].arraysize] == x;
+                        if (!own)
+                            P.plan_const(cpend[x], x, after, d, b, e.codeidx);
+                    }
+                }
                 if (idx_const(e)) {
                     // not raised to the successors' literal (it would name their index)
                     cpend[o] = -1;

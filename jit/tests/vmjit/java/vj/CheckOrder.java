@@ -86,6 +86,25 @@ public class CheckOrder {
         return s;
     }
 
+    // going down: a[i + 1] read on one arm only, a[i + 2] written after the arms join (a check of
+    // i + 2 placed before the branch fails first where the read of a[i + 1] does)
+    static int oneArm(int[] a, int p, int n, int q) {
+        int s = 0;
+        for (int i = p + n - 1; i >= p; i--) {
+            int z = q == 1 ? 5 : a[i + 1];
+            s += z;
+            a[i + 2] = s;
+        }
+        return s;
+    }
+
+    // one arm reads a[3], the other a[5] (a check of 3 before the branch names 3 where the second
+    // arm fails at 5)
+    static int literalArms(int[] a, int q) {
+        int s = q == 1 ? a[3] : a[5];
+        return s + 1;
+    }
+
     // literal indexes, the smallest first
     static int literals(int[] a) {
         return a[0] * 100 + a[1] * 10 + a[2];
@@ -108,14 +127,15 @@ public class CheckOrder {
 
     // stays interpreted: the compiled shapes run on their own
     static void i_literals(int[] a) {
-        for (int shape = 0; shape < 4; shape++) {
+        for (int shape = 0; shape < 6; shape++) {
             String what = "literals " + shape + " length=" + a.length;
             try {
                 switch (shape) {
                 case 0: show(what, literals(a)); break;
                 case 1: show(what, window(a)); break;
                 case 2: show(what, shuffled(a)); break;
-                default: show(what, fromOne(a)); break;
+                case 3: show(what, fromOne(a)); break;
+                default: show(what, literalArms(a, shape - 4)); break;
                 }
             } catch (ArrayIndexOutOfBoundsException e) {
                 fail(what, e);
@@ -142,6 +162,8 @@ public class CheckOrder {
             case 4: show(what, outerFirst(a, p, n)); break;
             case 5: show(what, ascending(a, p, n)); break;
             case 7: show(what, arms(a, p, n)); break;
+            case 8: show(what, oneArm(a, p, n, 0)); break;
+            case 9: show(what, oneArm(a, p, n, 1)); break;
             default: show(what, between(a, side, p, n)); break;
             }
         } catch (ArrayIndexOutOfBoundsException e) {
@@ -158,19 +180,24 @@ public class CheckOrder {
             show("window", window(big));
             show("shuffled", shuffled(big));
             show("fromOne", fromOne(big));
+            show("literalArms", literalArms(big, k & 1));
         }
-        for (int shape = 0; shape < 8; shape++)
+        for (int shape = 0; shape < 10; shape++)
             for (int k = 0; k < 4; k++)
                 one(shape, big, 4, 4, 8);
-        for (int n = 0; n < 5; n++)
+        for (int n = 0; n < 7; n++)
             i_literals(new int[n]);
         int[] small = new int[13];
         // {p, from, n} for the one-index shapes: both fail (past the end, below zero), only the
         // upper one, only the lower one
         int[][] edges = {{14, 0, 3}, {-1, 0, 3}, {12, 0, 3}, {0, 0, 3}, {13, 0, 2}, {-2, 0, 2}, {1, 0, 1}};
-        for (int shape : new int[] {0, 1, 4, 5, 7})
+        for (int shape : new int[] {0, 1, 4, 5, 7, 8, 9})
             for (int[] e : edges)
                 one(shape, small, e[0], 0, e[1] + e[2]);
+        // going down from i + 1 at the end (the read fails), from i + 2 at the end (the write fails)
+        for (int shape = 8; shape < 10; shape++)
+            for (int p = 9; p < 11; p++)
+                one(shape, small, p, 0, 3);
         // the access of the other array fails first (past its end), then both, then the upper one
         for (int[] e : new int[][] {{4, 9}, {14, 9}, {6, 8}})
             one(6, small, e[0], 0, e[1]);
