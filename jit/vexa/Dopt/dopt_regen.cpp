@@ -447,6 +447,16 @@ bool place_merge(regen &r, uint32_t i, PDGnodeT *H, DAGargT *t)
     return true;
 }
 
+// Whether the definition of component `i` is carried into `B`: the component is live there, or it
+// is the second word of a long whose first word is live (a merge of the long placed further on
+// takes both words from each predecessor, also from one that only passes the value on).
+bool carried(const regen &r, uint32_t i, const PDGnodeT *B)
+{
+    if (DOPT_BV_TEST(r.entry_live[B->id], i))
+        return true;
+    return r.d->cc[i]->prm != nullptr && i > 0 && DOPT_BV_TEST(r.entry_live[B->id], i - 1);
+}
+
 // Whether a merge for component `i` is wanted at `H`: the component is live there, has no
 // merge yet, and is not the second word of a long whose first word is live (that merge carries
 // both words).
@@ -528,7 +538,7 @@ bool forward_walk(regen &r)
                 continue;
             DAGargT **out = r.def_out[L->to->id];
             for (uint32_t j = 0; j < r.n_cc; j++) {
-                if (!DOPT_BV_TEST(r.entry_live[id], j))
+                if (!carried(r, j, B))
                     continue;
                 if (r.def_in[j] == nullptr) {
                     r.def_in[j] = out[j];
