@@ -355,17 +355,24 @@ struct Emission {
     Emission &operator=(const Emission &) = delete;
 };
 
-// The switch quadruples of the method (the last of their blocks), with their successor counts.
+// The switch quadruples the emission writes (the last of their blocks), with their successor
+// counts: the blocks of the method's order and of its subroutines' orders. A block outside them
+// may keep quadruples that no pass looks after any more.
 template <typename F> void for_each_switch(const MinfoT *minfo, F f)
 {
-    for (int b = 0; b < minfo->n_bb; b++) {
-        const BBattrT *bb = minfo->bb_table[b];
-        if (bb == nullptr || bb->n_code == 0)
-            continue;
-        CattrT last = bb->ca_table[bb->n_code - 1];
-        if (Get_OPC(last) == OPC_SWITCH)
-            f(last, static_cast<int>(bb->n_fwd_entry));
-    }
+    auto visit = [&](const auto *order, int n) {
+        for (int i = 0; i < n; i++) {
+            const BBattrT *bb = minfo->bb_table[order[i]];
+            if (bb == nullptr || bb->n_code == 0)
+                continue;
+            CattrT last = bb->ca_table[bb->n_code - 1];
+            if (Get_OPC(last) == OPC_SWITCH)
+                f(last, static_cast<int>(bb->n_fwd_entry));
+        }
+    };
+    visit(minfo->dfs_list, minfo->n_dfs_list);
+    for (int i = 0; i < minfo->n_jsr_entry; i++)
+        visit(minfo->jsr_entry[i].dfs_list, minfo->jsr_entry[i].n_dfs_list);
 }
 
 // Branch-patch records, counted from the blocks as they are now: a block's branch, its end

@@ -360,11 +360,16 @@ bool_t generate_dfs_for_jsr(MinfoT *minfo, int32_t header_id, BitvectorT pass, d
     return TRUE;
 }
 
+// The block order into minfo->dfs_list: the ordinary flow, the handler regions, the blocks only
+// the transfer entry reaches, the exit block last. The list is written only when the whole
+// order could be built: a caller that goes on after a refusal keeps the order it had.
 bool_t create_dfs_table(MinfoT *minfo, BitvectorT visit, bool_t checkEhandlerJsrReachability)
 {
     int32_t n_bb = minfo->n_bb, term = n_bb - 1;
     dfs_search_stack_t *stack = static_cast<dfs_search_stack_t *>(
         jit_wmem_alloc(TRUE, minfo->wsid_local, (size_t)n_bb * sizeof(dfs_search_stack_t)));
+    int32_t *dfs = static_cast<int32_t *>(jit_wmem_alloc(TRUE, minfo->wsid_local, (size_t)n_bb * sizeof(int32_t)));
+    int32_t *transfer = static_cast<int32_t *>(jit_wmem_alloc(TRUE, minfo->wsid_local, (size_t)n_bb * sizeof(int32_t)));
     BBattrT *bb0 = minfo->bb_table[0];
     bool_t eh = has_eh_or_jsr(minfo);
     bool_t precise = eh && checkEhandlerJsrReachability;
@@ -379,12 +384,18 @@ bool_t create_dfs_table(MinfoT *minfo, BitvectorT visit, bool_t checkEhandlerJsr
         entries = bb0->fwd_entry;
         n_entries = bb0->n_fwd_entry - (has_tp(minfo) ? 1 : 0);
     }
-    int32_t *dfs = minfo->dfs_list;
-    dfs[n_bb - 1] = term;
     memset(visit, 0, BV_NWORDS(n_bb) * 4);
     BV_SET(visit, (uint32_t)term);
     int32_t O = new_dfs_search(minfo, entries[0], term, visit, n_bb, &dfs[1], nullptr, stack, reverse_postorder, countup);
     int32_t H = 0, T = 0;
+    // What the transfer entry reaches is ordinary flow even where a handler leads there too (a
+    // loop whose only way in from the method's entry passes a handler): searched before the
+    // handlers, as the nesting tree takes it with the root, and listed after them.
+    if (has_tp(minfo)) {
+        int32_t last = bb0->fwd_entry[bb0->n_fwd_entry - 1];
+        assert(last >= 1 && last <= n_bb - 2);
+        T = new_dfs_search(minfo, last, term, visit, n_bb, transfer, nullptr, stack, reverse_postorder, countup);
+    }
     if (eh) {
         for (int32_t k = 1; k < n_entries; k++) {
             int32_t e = entries[k];
@@ -411,14 +422,11 @@ bool_t create_dfs_table(MinfoT *minfo, BitvectorT visit, bool_t checkEhandlerJsr
             H += c;
         }
     }
-    if (has_tp(minfo)) {
-        int32_t last = bb0->fwd_entry[bb0->n_fwd_entry - 1];
-        assert(last >= 1 && last <= n_bb - 2);
-        T = new_dfs_search(minfo, last, term, visit, n_bb, &dfs[1 + O + H], nullptr, stack, reverse_postorder, countup);
-    }
+    memcpy(&dfs[1 + O + H], transfer, (size_t)T * sizeof(int32_t));
     minfo->n_dfs_list = O + H + T + 2;
     dfs[0] = 0;
     dfs[minfo->n_dfs_list - 1] = term;
+    memcpy(minfo->dfs_list, dfs, (size_t)minfo->n_dfs_list * sizeof(int32_t));
     return TRUE;
 }
 
