@@ -449,7 +449,9 @@ uint64_t onepass_estimate(const MinfoT *minfo)
     uint64_t bytes = 45u * static_cast<uint64_t>(minfo->n_code) + 256u;
     for (int b = 0; b < minfo->n_bb; b++) {
         const BBattrT *bb = minfo->bb_table[b];
-        for (uint32_t k = 0; bb != nullptr && k < bb->n_code; k++) {
+        if (bb == nullptr || Is_unreach_bbattr(bb))
+            continue;   // (a merged block's quadruples are counted in the block that took them)
+        for (uint32_t k = 0; k < bb->n_code; k++) {
             int opc = Get_OPC(bb->ca_table[k]);
             // A monitor's out-of-line slow path comes on top of its quadruple's share.
             if (opc == OPC_MONITOR || opc == OPC_SYNCENTER || opc == OPC_SYNCEXIT)
