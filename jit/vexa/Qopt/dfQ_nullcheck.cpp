@@ -789,11 +789,13 @@ void Rewrite::insert_hoisted(BBattrT *bb, BitVec &K)
 // holds back the checks pending before it: it is where the exception is raised, and another copy
 // of the same null may be dereferenced right after it by a quadruple taken as safe because of
 // this very check (an inlined callee reading a field of a null receiver).
-void null_defined_locals(MinfoT *m, const Sets &S, BitVec &out)
+void null_defined_locals(MinfoT *m, const GLOBAL_INFO *g, const Sets &S, BitVec &out)
 {
     S.clear(out);
-    for (int b = 0; b < m->n_bb; b++) {
-        BBattrT *bb = blk(m, b);
+    for (int k = 0; k < g->ndfs; k++) {
+        BBattrT *bb = blk(m, g->dfs_list[k]);
+        if (Is_unreach_bbattr(bb))
+            continue;   // (a block merged into another keeps a code table nothing looks after)
         for (int i = 0; i < (int)bb->n_code; i++) {
             CattrT q = bb->ca_table[i];
             if (is_nop(q) || !(prop((int)Get_OPC(q)) & OPCQ_COPY) || Get_UD_SHAPE(q) == UD_MULTIPLEOPRND ||
@@ -883,7 +885,7 @@ bool explicit_init(MinfoT *m, GLOBAL_INFO *g)
 {
     Sets S = sets_of(g);
     Scratch nulls(m, g->dfa_attr, S);
-    null_defined_locals(m, S, nulls.s);
+    null_defined_locals(m, g, S, nulls.s);
     Explicit e{m, g, S, nulls.s};
     for (int k = 0; k < g->ndfs; k++) {
         BBattrT *bb = blk(m, g->dfs_list[k]);
@@ -1139,7 +1141,7 @@ void explicit_final(MinfoT *m, GLOBAL_INFO *g)
         dfq::scratch(m, g->dfa_attr, sizeof(CheckPosition) * (size_t)(S.nlocal + 1)));
     std::fill(origin, origin + S.nlocal + 1, CheckPosition{});
     Scratch nulls(m, g->dfa_attr, S);
-    null_defined_locals(m, S, nulls.s);
+    null_defined_locals(m, g, S, nulls.s);
     ExplicitRewrite w{m, g, S, codeidx, nullchk.s, nulls.s, origin};
     for (int k = 0; k < g->ndfs; k++) {
         BBattrT *bb = blk(m, g->dfs_list[k]);
