@@ -8,6 +8,20 @@ if(NOT EXISTS ${VEXA_JRE32}/bin/java)
     message(FATAL_ERROR "no i386 Java runtime in ${VEXA_JRE32}: run scripts/setup.sh")
 endif()
 set(VEXA_JVM32 ${CMAKE_SOURCE_DIR}/scripts/jvm32)
+# The i386 runtime, interpreting, as a second reference beside the machine's own for the programs
+# whose interpreted runs the tests check (VEXA_JVM32_REF: the command, or empty). The machine's own
+# runtime is the oracle of those runs either way; where 32-bit programs run only under the emulator
+# the second one costs some 5 processor-seconds a run and finds nothing the first does not, so it
+# is left out there unless asked for (-DVEXA_JVM32_REFERENCE=ON).
+if(VEXA_EMULATOR)
+    option(VEXA_JVM32_REFERENCE "check interpreted runs against the i386 runtime as well" OFF)
+else()
+    option(VEXA_JVM32_REFERENCE "check interpreted runs against the i386 runtime as well" ON)
+endif()
+set(VEXA_JVM32_REF)
+if(VEXA_JVM32_REFERENCE)
+    set(VEXA_JVM32_REF "${VEXA_JVM32} -Xint")
+endif()
 find_program(VEXA_JASMIN jasmin)
 # The Java tools of the build (javac, jasmin) run short: without the optimising compiler and with
 # the serial collector they take a third of the processor time and give the same classes.
@@ -23,6 +37,14 @@ set(VEXA_HOST_JAVAP ${VEXA_HOST_JDK}/bin/javap)
 file(CONFIGURE OUTPUT ${VEXA_HOST_JAVA}
     CONTENT "#!/bin/sh\nexec \"${VEXA_HOST_JDK}/bin/java\" ${_tool_options} \"$@\"\n")
 file(CHMOD ${VEXA_HOST_JAVA} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+# javac as the tests run it on the programs they write (VEXA_HOST_JAVAC, one command word): the
+# build's tool options again, the same classes at a third of the processor time.
+set(VEXA_HOST_JAVAC ${CMAKE_BINARY_DIR}/tools/hostjavac)
+list(JOIN VEXA_JAVAC_OPTIONS " " _javac_options)
+file(CONFIGURE OUTPUT ${VEXA_HOST_JAVAC}
+    CONTENT "#!/bin/sh\nexec \"${VEXA_JAVAC}\" ${_javac_options} \"$@\"\n")
+file(CHMOD ${VEXA_HOST_JAVAC} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
 
 # vexa_add_java(TARGET SOURCE_DIR OUTPUT_DIR [BOOTCLASSPATH path] [CLASSPATH path] [DEPENDS ...])

@@ -64,6 +64,11 @@ fate() { # fate <history>
         }' "$1"
 }
 
+# The generator, compiled once for every case (a source launch compiles it again each time).
+mkdir -p "$tmp/gen"
+"$javac" -nowarn -d "$tmp/gen" "$here/largegen/LargeGen.java" >"$tmp/javac.txt" 2>&1 ||
+    { head -5 "$tmp/javac.txt"; fail "javac failed on the generator"; }
+
 for c in $cases; do
     these=$modes
     case $c in *@*) these=${c#*@}; these=${these//,/ }; c=${c%@*} ;; esac
@@ -73,7 +78,7 @@ for c in $cases; do
     rm -rf "$tmp/src" "$tmp/classes"
     mkdir -p "$tmp/src/vj" "$tmp/classes"
     # shellcheck disable=SC2086 # no seed: no argument
-    "$java" "$here/largegen/LargeGen.java" "$shape" "$size" $seed >"$tmp/src/vj/Large.java" </dev/null ||
+    "$java" -cp "$tmp/gen" LargeGen "$shape" "$size" $seed >"$tmp/src/vj/Large.java" </dev/null ||
         fail "$what: the generator failed"
     "$javac" -J-Xss64m --release 8 -nowarn -d "$tmp/classes" "$tmp/src/vj/Large.java" >"$tmp/javac.txt" 2>&1 ||
         { head -5 "$tmp/javac.txt"; fail "$what: javac failed"; }
