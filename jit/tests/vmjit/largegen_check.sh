@@ -14,12 +14,16 @@
 # compile history shows big compiled, or given up with the reason the compiler names; a run
 # prints one line, "SHAPE SIZE MODE: compiled" or "SHAPE SIZE MODE: gave up: REASON" (with
 # "(measured again)" when a one-pass estimate fell short and the method was compiled again).
-# Methods of the class library stay interpreted (SKIP) unless LARGEGEN_LIBRARY=1. By hand, the
+# Methods of the class library stay interpreted (SKIP) unless LARGEGEN_LIBRARY=1.
+# LARGEGEN_KEEP=DIR (environment) only writes each case's program, compiled, and its reference run
+# into DIR/SHAPE.SIZE[.SEED] (VMRUN and MODES unused); LARGEGEN_KEPT=DIR takes them from there
+# instead of writing, compiling and running the case again (a case not kept there is made as usual). By hand, the
 # sizes at which each shape starts to give up:
 #   largegen_check.sh build/bin/vmrun build/tools/hostjava javac "dflt0 nall" "trynest:100 trynest:1000"
 #   largegen_check.sh build/bin/vmrun_g build/tools/hostjava javac "dflt0 dxfer" "straight:2000:7 far:800:3"
 #   java jit/tests/vmjit/largegen/LargeGen.java        (lists the shapes)
 vm=$1 java=$2 javac=$3 modes=$4 cases=$5
+keep=${LARGEGEN_KEEP:-} kept=${LARGEGEN_KEPT:-}
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/largegen.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
@@ -64,10 +68,15 @@ fate() { # fate <history>
         }' "$1"
 }
 
-# The generator, compiled once for every case (a source launch compiles it again each time).
-mkdir -p "$tmp/gen"
-"$javac" -nowarn -d "$tmp/gen" "$here/largegen/LargeGen.java" >"$tmp/javac.txt" 2>&1 ||
-    { head -5 "$tmp/javac.txt"; fail "javac failed on the generator"; }
+# The generator, compiled at the first case that needs it, once for all (a source launch compiles
+# it again each time).
+compile_generator() {
+    [ ! -d "$tmp/gen" ] || return 0
+    mkdir -p "$tmp/gen" && "$javac" -nowarn -d "$tmp/gen" "$here/largegen/LargeGen.java" >"$tmp/javac.txt" 2>&1 ||
+        { head -5 "$tmp/javac.txt"; rm -rf "$tmp/gen"; fail "javac failed on the generator"; }
+}
+
+[ -z "$keep" ] || { rm -rf "$keep" && mkdir -p "$keep"; } || fail "cannot make $keep"
 
 for c in $cases; do
     these=$modes
@@ -75,14 +84,27 @@ for c in $cases; do
     shape=${c%%:*} size=${c#*:} seed=
     case $size in *:*) seed=${size#*:}; size=${size%%:*} ;; esac
     what="$shape $size${seed:+ seed $seed}"
+    key=$shape.$size${seed:+.$seed}
     rm -rf "$tmp/src" "$tmp/classes"
     mkdir -p "$tmp/src/vj" "$tmp/classes"
-    # shellcheck disable=SC2086 # no seed: no argument
-    "$java" -cp "$tmp/gen" LargeGen "$shape" "$size" $seed >"$tmp/src/vj/Large.java" </dev/null ||
-        fail "$what: the generator failed"
-    "$javac" -J-Xss64m --release 8 -nowarn -d "$tmp/classes" "$tmp/src/vj/Large.java" >"$tmp/javac.txt" 2>&1 ||
-        { head -5 "$tmp/javac.txt"; fail "$what: javac failed"; }
-    run ref "$java" -cp "$tmp/classes" vj.Large
+    if [ -n "$kept" ] && [ -r "$kept/$key/ref.rc" ]; then
+        cp -R "$kept/$key/classes/." "$tmp/classes/" && cp "$kept/$key"/ref.* "$tmp/" ||
+            fail "$what: cannot read the program kept in $kept/$key"
+    else
+        compile_generator
+        # shellcheck disable=SC2086 # no seed: no argument
+        "$java" -cp "$tmp/gen" LargeGen "$shape" "$size" $seed >"$tmp/src/vj/Large.java" </dev/null ||
+            fail "$what: the generator failed"
+        "$javac" -J-Xss64m --release 8 -nowarn -d "$tmp/classes" "$tmp/src/vj/Large.java" >"$tmp/javac.txt" 2>&1 ||
+            { head -5 "$tmp/javac.txt"; fail "$what: javac failed"; }
+        run ref "$java" -cp "$tmp/classes" vj.Large
+    fi
+    if [ -n "$keep" ]; then
+        mkdir -p "$keep/$key" && cp -R "$tmp/classes" "$keep/$key/" && cp "$tmp"/ref.* "$keep/$key/" ||
+            fail "$what: cannot keep the program in $keep/$key"
+        echo "$what: kept (reference exit status $(cat "$tmp/ref.rc"))"
+        continue
+    fi
     for mode in $these; do
         unset LUMORA_COMPILEOPT VARDEN_TRANSFER_THRESHOLD LUMORA_ONEPASS_CODEGEN
         export VARDEN_MIXED_MODE_THRESHOLD=0
