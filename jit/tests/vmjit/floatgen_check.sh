@@ -67,10 +67,14 @@ config() {
     return 1
 }
 
+# The generator: compiled by the build when VMJIT_GENERATORS (environment) names its classes, else
+# launched from its source.
+generator=("$here/floatgen/FloatGen.java")
+[ ! -r "${VMJIT_GENERATORS:-}/FloatGen.class" ] || generator=(-cp "$VMJIT_GENERATORS" FloatGen)
 for seed in $seeds; do
     rm -rf "$tmp/src" "$tmp/classes" "$tmp/int"
     mkdir -p "$tmp/src/vj" "$tmp/classes"
-    "$java" "$here/floatgen/FloatGen.java" "$seed" "$count" ${FLOATGEN_VARIANT:-} >"$tmp/src/vj/GenFloats.java" </dev/null ||
+    "$java" "${generator[@]}" "$seed" "$count" ${FLOATGEN_VARIANT:-} >"$tmp/src/vj/GenFloats.java" </dev/null ||
         { echo "FAIL: seed $seed: the generator failed"; exit 1; }
     "$javac" --release 8 -nowarn -d "$tmp/classes" "$tmp/src/vj/GenFloats.java" ||
         { echo "FAIL: seed $seed: javac failed"; exit 1; }

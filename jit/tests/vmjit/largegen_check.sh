@@ -68,12 +68,14 @@ fate() { # fate <history>
         }' "$1"
 }
 
-# The generator, compiled at the first case that needs it, once for all (a source launch compiles
-# it again each time).
+# The generator: compiled by the build when VMJIT_GENERATORS (environment) names its classes, else
+# here at the first case that needs it, once for all (a source launch compiles it again each time).
+gen=${VMJIT_GENERATORS:-}
 compile_generator() {
-    [ ! -d "$tmp/gen" ] || return 0
-    mkdir -p "$tmp/gen" && "$javac" -nowarn -d "$tmp/gen" "$here/largegen/LargeGen.java" >"$tmp/javac.txt" 2>&1 ||
-        { head -5 "$tmp/javac.txt"; rm -rf "$tmp/gen"; fail "javac failed on the generator"; }
+    [ ! -r "$gen/LargeGen.class" ] || return 0
+    gen=$tmp/gen
+    mkdir -p "$gen" && "$javac" -nowarn -d "$gen" "$here/largegen/LargeGen.java" >"$tmp/javac.txt" 2>&1 ||
+        { head -5 "$tmp/javac.txt"; fail "javac failed on the generator"; }
 }
 
 [ -z "$keep" ] || { rm -rf "$keep" && mkdir -p "$keep"; } || fail "cannot make $keep"
@@ -93,7 +95,7 @@ for c in $cases; do
     else
         compile_generator
         # shellcheck disable=SC2086 # no seed: no argument
-        "$java" -cp "$tmp/gen" LargeGen "$shape" "$size" $seed >"$tmp/src/vj/Large.java" </dev/null ||
+        "$java" -cp "$gen" LargeGen "$shape" "$size" $seed >"$tmp/src/vj/Large.java" </dev/null ||
             fail "$what: the generator failed"
         "$javac" -J-Xss64m --release 8 -nowarn -d "$tmp/classes" "$tmp/src/vj/Large.java" >"$tmp/javac.txt" 2>&1 ||
             { head -5 "$tmp/javac.txt"; fail "$what: javac failed"; }

@@ -16,14 +16,19 @@ trap 'rm -rf "$tmp"' EXIT
 copts=()
 for o in "$@"; do copts+=(--copt "$o"); done
 [ -z "${LOOPGEN_THRESHOLD:-}" ] || copts+=(--threshold "$LOOPGEN_THRESHOLD")
-# The generator, compiled once for every seed (a source launch compiles it again each time).
-mkdir -p "$tmp/gen"
-"$javac" -nowarn -d "$tmp/gen" "$here/loopgen/LoopGen.java" ||
-    { echo "FAIL: javac failed on the generator"; exit 1; }
+# The generator: compiled by the build when VMJIT_GENERATORS (environment) names its classes, else
+# here, once for every seed (a source launch compiles it again each time).
+gen=${VMJIT_GENERATORS:-}
+if [ ! -r "$gen/LoopGen.class" ]; then
+    gen=$tmp/gen
+    mkdir -p "$gen"
+    "$javac" -nowarn -d "$gen" "$here/loopgen/LoopGen.java" ||
+        { echo "FAIL: javac failed on the generator"; exit 1; }
+fi
 for seed in $seeds; do
     rm -rf "$tmp/src" "$tmp/classes"
     mkdir -p "$tmp/src/vj" "$tmp/classes"
-    "$java" -cp "$tmp/gen" LoopGen "$seed" "$count" >"$tmp/src/vj/GenLoops.java" </dev/null ||
+    "$java" -cp "$gen" LoopGen "$seed" "$count" >"$tmp/src/vj/GenLoops.java" </dev/null ||
         { echo "FAIL: seed $seed: the generator failed"; exit 1; }
     "$javac" --release 8 -nowarn -d "$tmp/classes" "$tmp/src/vj/GenLoops.java" ||
         { echo "FAIL: seed $seed: javac failed"; exit 1; }
