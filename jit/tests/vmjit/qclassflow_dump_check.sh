@@ -18,13 +18,36 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 export VARDEN_MIXED_MODE_THRESHOLD=2
 
-# dump <tag> <options> <method>: the IR before and after the first class-flow run of <method>
+# run <name> <options> <method>...: one run of the program under <options> dumping the IR of every
+# <method> after each phase ($tmp/run.<name>; each dump's header names its method)
+run() {
+    local name=$1 copt=$2 spec= m
+    shift 2
+    for m in "$@"; do spec+="{vj/QClassFlow}{$m}"; done
+    # shellcheck disable=SC2086 # the emulator and the runner are separate words
+    LUMORA_COMPILEOPT="$copt" LUMORA_DEBUGOPT="phases(il)$spec" \
+        timeout -k 5 300 $vm -cp "$cp" vj.QClassFlow >"$tmp/run.$name" 2>"$tmp/run.$name.err" </dev/null ||
+        fail "$name: the run dumping $* failed"
+}
+# method_dumps <run name> <method>: the dumps of <method> in that run
+method_dumps() {
+    awk -v m="{vj/QClassFlow}{$2(" '/^---- IR /{on = index($3, m) == 1} on' "$tmp/run.$1"
+}
+# The runs: the options with class flow on (NALL), with it off, with its late run and call
+# rewriting on, and with the class hierarchy on, each dumping every method that is looked at
+# under its options.
+base="NALL;NBCOPT{none}{none}"
+late="NALL;NBCOPT{none}{none};NINLINE_ATHROW{none}{none};NQCLASSFLOW_INLINING{none}{none};\
+NINLINE_ARRAYCOPY{none}{none}"
+run base "$base" tests casts calls library caught copies guarded
+run noflow "NALL;NQCLASSFLOW;NBCOPT{none}{none}" tests casts calls library
+run late "$late" caught calls copies
+run cha "$cha_copt" guarded
+
+# dump <tag> <run name> <method>: the IR before and after the first class-flow run of <method>
 dump() {
     local out="$tmp/$1.$3.out"
-    # shellcheck disable=SC2086 # the emulator and the runner are separate words
-    LUMORA_COMPILEOPT="$2" LUMORA_DEBUGOPT="phases(il){vj/QClassFlow}{$3}" \
-        timeout -k 5 300 $vm -cp "$cp" vj.QClassFlow >"$out" 2>"$tmp/$1.$3.err" </dev/null ||
-        fail "$1: the run dumping $3 failed"
+    method_dumps "$2" "$3" >"$out"
     awk -v want="dataflow_Q_clsinitialize" '/^---- IR /{on = ($NF == want && !seen); if (on) seen = 1; next} on' \
         "$out" >"$tmp/$1.$3.before"
     awk -v want="dataflow_Q_classflow" '/^---- IR /{on = ($NF == want && !seen); if (on) seen = 1; next} on' \
@@ -65,8 +88,8 @@ check() {
 }
 
 for m in tests casts calls library; do
-    dump on "NALL;NBCOPT{none}{none}" $m
-    dump off "NALL;NQCLASSFLOW;NBCOPT{none}{none}" $m
+    dump on base $m
+    dump off noflow $m
 done
 check on >"$tmp/on.failed"
 if [ -s "$tmp/on.failed" ]; then
@@ -87,12 +110,9 @@ echo "class flow: all $n_checks rewrites seen, none of them with NQCLASSFLOW"
 # object made there is a conditional move on the two references after the first run; in copies,
 # at least four copies are OPC_MEMCOPY after it. Without those options (all are in NALL) every
 # one of these checks fails.
-late_dump() {
+late_dump() { # late_dump <tag> <run name> <method>
     local out="$tmp/$1.$3.out"
-    # shellcheck disable=SC2086 # the emulator and the runner are separate words
-    LUMORA_COMPILEOPT="$2" LUMORA_DEBUGOPT="phases(il){vj/QClassFlow}{$3}" \
-        timeout -k 5 300 $vm -cp "$cp" vj.QClassFlow >"$out" 2>"$tmp/$1.$3.err" </dev/null ||
-        fail "$1: the run dumping $3 failed"
+    method_dumps "$2" "$3" >"$out"
     awk -v want="dataflow_Q_clsinitialize" '/^---- IR /{on = ($NF == want && !seen); if (on) seen = 1; next} on' \
         "$out" >"$tmp/$1.$3.before"
     # the last class-flow dump: the late run's when it changed anything
@@ -117,9 +137,8 @@ late_check() {
         echo "copies: fewer than 4 array copies in line"
 }
 for m in caught calls copies; do
-    late_dump on "NALL;NBCOPT{none}{none};NINLINE_ATHROW{none}{none};NQCLASSFLOW_INLINING{none}{none};\
-NINLINE_ARRAYCOPY{none}{none}" $m
-    late_dump off "NALL;NBCOPT{none}{none}" $m
+    late_dump on late $m
+    late_dump off base $m
 done
 late_check on >"$tmp/late_on.failed"
 if [ -s "$tmp/late_on.failed" ]; then
@@ -144,8 +163,8 @@ guard_check() {
     [ "$(count '\] IINVOKE\.8/0 ' "$a")" -ge 1 ] && [ "$(count '\] IINVOKE\.9/' "$a")" -lt "$(count '\] IINVOKE\.9/' "$b")" ] ||
         echo "guarded: no Object-method call dispatched through its slot"
 }
-late_dump on "$cha_copt" guarded
-late_dump off "NALL;NBCOPT{none}{none}" guarded
+late_dump on cha guarded
+late_dump off base guarded
 guard_check on >"$tmp/guard_on.failed"
 if [ -s "$tmp/guard_on.failed" ]; then
     cat "$tmp/guard_on.failed"
