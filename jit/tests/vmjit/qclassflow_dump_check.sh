@@ -21,7 +21,7 @@ export VARDEN_MIXED_MODE_THRESHOLD=2
 # run <name> <options> <method>...: one run of the program under <options> dumping the IR of every
 # <method> after each phase ($tmp/run.<name>; each dump's header names its method)
 run() {
-    local name=$1 copt=$2 spec= m
+    local name=$1 copt=$2 spec='' m
     shift 2
     for m in "$@"; do spec+="{vj/QClassFlow}{$m}"; done
     # shellcheck disable=SC2086 # the emulator and the runner are separate words
