@@ -166,6 +166,14 @@ bool_t bb_merge(MinfoT *minfo, BBSlistT *chain)
                     jsr->bwd_entry[k] = head->bb_id;
         }
     }
+    // A merged block is unreachable like any other: no code of its own (its records now sit in the
+    // head's table, and a walk over every block must not meet them twice).
+    for (BBSlistT *c = chain->next; c != nullptr; c = c->next) {
+        BBattrT *bb = minfo->bb_table[c->idx];
+        bb->n_code = 0;
+        bb->ca_table = nullptr;
+        bb->ca_table_size = 0;
+    }
     head->n_code = total - dropped > 0 ? total - dropped : 1;
     head->ca_table_size = total;
     head->ca_table = table;
