@@ -389,7 +389,7 @@ bool entered_directly(const MinfoT *m, int32_t b)
 }
 
 // The common blocks in depth-first order. A common block that the depth-first search reached
-// from a rare one, and that has no common predecessor placed yet (it is entered commonly only
+// from a rare one (or from one that waits), and that has no common predecessor placed yet (it is entered commonly only
 // from behind, over a loop's back edge), waits until one is placed and follows it: the code
 // generator takes a block's entry state from a predecessor emitted before it.
 void place_common_blocks(const MinfoT *m, std::vector<int32_t> &out)
@@ -414,13 +414,14 @@ void place_common_blocks(const MinfoT *m, std::vector<int32_t> &out)
     auto must_wait = [&](int32_t b) {
         if (entered_directly(m, b))
             return false;
-        bool rare_ahead = false;
+        // (a block ahead of it that waits itself holds it back as a rare one does)
+        bool held_back = false;
         for (int32_t q : preds[(size_t)b]) {
             if (placed[(size_t)q])
                 return false;
-            rare_ahead |= rare_block(m, q) && position[(size_t)q] < position[(size_t)b];
+            held_back |= (rare_block(m, q) || waiting[(size_t)q]) && position[(size_t)q] < position[(size_t)b];
         }
-        return rare_ahead;
+        return held_back;
     };
     std::vector<int32_t> work;
     auto place = [&](int32_t b) {
@@ -446,7 +447,7 @@ void place_common_blocks(const MinfoT *m, std::vector<int32_t> &out)
         else
             place(b);
     }
-    // one still waiting has no common predecessor at all: it keeps its place in the order
+    // one still waiting has no common predecessor at all: it follows the other common blocks
     for (int32_t i = 1; i < n - 1; i++)
         if (waiting[(size_t)m->dfs_list[i]])
             place(m->dfs_list[i]);
