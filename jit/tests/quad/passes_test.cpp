@@ -3,7 +3,9 @@
 // straightening of block chains, dominator and post-dominator sets, and the constant table.
 #include "quad_fixture.h"
 
+#include <algorithm>
 #include <set>
+#include <string>
 
 #include "bv.h"
 #include "jit_bcopt.h"
@@ -555,6 +557,101 @@ TEST_F(quad_passes, BlocksReachedOnlyOverAPatchTargetAreRareAndGoLast)
     path_reordering(&g.q.m);
     std::vector<int> order(g.q.m.dfs_list, g.q.m.dfs_list + g.q.m.n_dfs_list);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 3, 4, 2, 5, 6}));
+}
+
+namespace {
+
+// A method of real blocks 1..n given by their successors (0 standing for the terminal) and the
+// rare ones, in the depth-first order 1..n.
+struct RareShape {
+    const char *what;
+    std::vector<std::vector<int>> succs;   // of blocks 1..n
+    std::set<int> rare;
+    std::vector<int> entries;              // besides block 1: handler entries
+};
+
+// Independent of the pass: whether every block of the order but the method's entries follows one
+// of its predecessors, the common blocks before the rare ones, each block once.
+std::string order_fault(const RareShape &s, const std::vector<int> &order)
+{
+    int n = (int)s.succs.size();
+    if ((int)order.size() != n + 2 || order.front() != 0 || order.back() != n + 1)
+        return "not the entry, the blocks and the terminal";
+    std::set<int> seen;
+    bool rare_seen = false;
+    for (size_t i = 1; i + 1 < order.size(); i++) {
+        int b = order[i];
+        if (b < 1 || b > n || !seen.insert(b).second)
+            return "block " + std::to_string(b) + " out of range or twice";
+        bool rare = s.rare.count(b) != 0;
+        if (rare_seen && !rare)
+            return "common block " + std::to_string(b) + " after a rare one";
+        rare_seen |= rare;
+        bool entry = b == 1 || std::find(s.entries.begin(), s.entries.end(), b) != s.entries.end();
+        bool pred_ahead = false;
+        for (size_t k = 1; k < i; k++)
+            for (int t : s.succs[(size_t)order[k] - 1])
+                pred_ahead |= t == b;
+        if (!entry && !pred_ahead)
+            return "block " + std::to_string(b) + " before all its predecessors";
+    }
+    return "";
+}
+
+} // namespace
+
+// Rare blocks go behind the common ones, and each block still follows a predecessor: a common
+// block that the depth-first order reached over a rare one, entered commonly only over a back
+// edge from behind, waits for that predecessor (the code generator enters a block with the state
+// a predecessor emitted before it left).
+TEST_F(quad_passes, RarePathReorderingKeepsEveryBlockBehindAPredecessor)
+{
+    const RareShape shapes[] = {
+        {"no rare block", {{2, 3}, {4}, {4}, {0}}, {}, {}},
+        {"a rare arm of a diamond", {{2, 3}, {4}, {4}, {0}}, {2}, {}},
+        {"a loop entered over a rare block and, commonly, at its inner loop from the entry",
+         {{2, 4}, {3}, {4}, {5, 6}, {4}, {3, 7}, {0}}, {2}, {}},
+        {"the same with the inner loop's entry rare too and a handler entering the loop",
+         {{2, 4}, {3}, {4}, {5, 6}, {4}, {3, 7}, {0}, {4}}, {2, 8}, {8}},
+        {"two waiting blocks in a chain", {{2, 5}, {3}, {4}, {5}, {6}, {3, 7}, {0}}, {2}, {}},
+    };
+    for (const RareShape &s : shapes) {
+        SCOPED_TRACE(s.what);
+        QuadMethod q{NL, MI, MF};
+        int n = (int)s.succs.size();
+        for (int b = 1; b <= n; b++)
+            q.block();
+        q.finish();
+        int term = q.m.n_bb - 1;
+        q.succ[0][0] = 1;
+        for (int e : s.entries) {
+            q.succ[0][q.bbs[0].n_fwd_entry++] = e;
+            q.bbs[e].attr |= BBATTR_EXCEPTION_ENTRY;
+        }
+        for (int b = 1; b <= n; b++) {
+            const std::vector<int> &t = s.succs[(size_t)b - 1];
+            q.bbs[b].n_fwd_entry = (int32_t)t.size();
+            for (size_t k = 0; k < t.size(); k++)
+                q.succ[b][k] = (BBidxT)(t[k] == 0 ? term : t[k]);
+            if (s.rare.count(b))
+                q.bbs[b].ext_attr |= BBEXT_RARE_PATH;
+        }
+        q.m.bb_table_size = QuadMethod::MAX_BB;
+        path_reordering(&q.m);
+        std::vector<int> order(q.m.dfs_list, q.m.dfs_list + q.m.n_dfs_list);
+        EXPECT_EQ(order_fault(s, order), "");
+        // blocks that need not wait keep the depth-first order
+        std::vector<int> plain{0};
+        for (int b = 1; b <= n; b++)
+            if (!s.rare.count(b))
+                plain.push_back(b);
+        for (int b = 1; b <= n; b++)
+            if (s.rare.count(b))
+                plain.push_back(b);
+        plain.push_back(term);
+        if (order_fault(s, plain).empty())
+            EXPECT_EQ(order, plain);
+    }
 }
 
 // Class flow removed the patch of the interface guard's assumption path: the guard goes, its

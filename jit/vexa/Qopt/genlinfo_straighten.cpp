@@ -128,9 +128,11 @@ void traverse_proper_loop(layout &L, LDlattrT *l)
         lay_out_from(L, h->id);
         return;
     }
+    // a loop whose header is laid out already (its run taken in by an earlier region or exit
+    // path) is not laid out again
+    if (is_marked(L, h->id))
+        return;
     if (!(l->attr & LD_SEVERAL_CHILDREN)) {
-        if (is_marked(L, h->id))
-            return;
         BV_SET(L.marks, h->id);
         for (NODELIST *d = l->exit; d != nullptr; d = d->next)
             lay_out_from(L, d->node->id);

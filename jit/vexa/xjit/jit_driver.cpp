@@ -4,6 +4,7 @@
 // subsystems (front end, optimizers, allocators, code emission) and the driver's own steps
 // between them. A stage goes on (0), fails the attempt by return (non-zero), or leaves through
 // the compile loop's exit point with a negative value.
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -369,23 +370,109 @@ static int step_monitor_nesting(MinfoT *m, ExecEnv *)
     return 0;
 }
 
-// Rarely executed blocks go behind all others in the depth-first list, each group in its order;
-// the pseudo terminal stays last.
+namespace {
+
+bool rare_block(const MinfoT *m, int32_t b) { return (m->bb_table[b]->ext_attr & BBEXT_RARE_PATH) != 0; }
+
+// A block the code generator enters without a predecessor emitted before it: an entry of the
+// method, a handler or a transfer point.
+bool entered_directly(const MinfoT *m, int32_t b)
+{
+    const BBattrT *bb = m->bb_table[b];
+    if ((bb->attr & BBATTR_EXCEPTION_ENTRY) || (bb->ext_attr & BBEXT_TRANSFER_ENTRY_POINT))
+        return true;
+    const BBattrT *e = m->bb_table[0];
+    for (int32_t i = 0; i < e->n_fwd_entry; i++)
+        if ((e->fwd_entry[i] < 0 ? -e->fwd_entry[i] : e->fwd_entry[i]) == b)
+            return true;
+    return false;
+}
+
+// The common blocks in depth-first order. A common block that the depth-first search reached
+// from a rare one (or from one that waits), and that has no common predecessor placed yet (it is entered commonly only
+// from behind, over a loop's back edge), waits until one is placed and follows it: the code
+// generator takes a block's entry state from a predecessor emitted before it.
+void place_common_blocks(const MinfoT *m, std::vector<int32_t> &out)
+{
+    int32_t n = m->n_dfs_list, term = m->n_bb - 1;
+    std::vector<std::vector<int32_t>> preds((size_t)m->n_bb), succs((size_t)m->n_bb);
+    std::vector<int32_t> position((size_t)m->n_bb, -1);
+    for (int32_t i = 0; i < n; i++)
+        position[(size_t)m->dfs_list[i]] = i;
+    for (int32_t i = 1; i < n - 1; i++) {
+        int32_t q = m->dfs_list[i];
+        const BBattrT *bb = m->bb_table[q];
+        for (int32_t k = 0; k < bb->n_fwd_entry; k++) {
+            int32_t s = bb->fwd_entry[k];
+            if (s <= 0 || s >= term || position[(size_t)s] < 0)
+                continue;
+            preds[(size_t)s].push_back(q);
+            succs[(size_t)q].push_back(s);
+        }
+    }
+    std::vector<char> placed((size_t)m->n_bb, 0), waiting((size_t)m->n_bb, 0);
+    auto must_wait = [&](int32_t b) {
+        if (entered_directly(m, b))
+            return false;
+        // (a block ahead of it that waits itself holds it back as a rare one does)
+        bool held_back = false;
+        for (int32_t q : preds[(size_t)b]) {
+            if (placed[(size_t)q])
+                return false;
+            held_back |= (rare_block(m, q) || waiting[(size_t)q]) && position[(size_t)q] < position[(size_t)b];
+        }
+        return held_back;
+    };
+    std::vector<int32_t> work;
+    auto place = [&](int32_t b) {
+        work.push_back(b);
+        while (!work.empty()) {
+            int32_t x = work.back();
+            work.pop_back();
+            waiting[(size_t)x] = 0;
+            placed[(size_t)x] = 1;
+            out.push_back(x);
+            // the waiting successors follow, the first of them next
+            for (auto it = succs[(size_t)x].rbegin(); it != succs[(size_t)x].rend(); ++it)
+                if (waiting[(size_t)*it])
+                    work.push_back(*it);
+        }
+    };
+    for (int32_t i = 1; i < n - 1; i++) {
+        int32_t b = m->dfs_list[i];
+        if (rare_block(m, b) || placed[(size_t)b])
+            continue;
+        if (must_wait(b))
+            waiting[(size_t)b] = 1;
+        else
+            place(b);
+    }
+    // one still waiting has no common predecessor at all: it follows the other common blocks
+    for (int32_t i = 1; i < n - 1; i++)
+        if (waiting[(size_t)m->dfs_list[i]])
+            place(m->dfs_list[i]);
+}
+
+} // namespace
+
+// Rarely executed blocks go behind all others in the depth-first list, each group in its order
+// (a common block entered commonly only from behind waits for a predecessor, see above); the
+// method's entry stays first and the pseudo terminal last.
 void path_reordering(MinfoT *m)
 {
     int32_t n = m->n_dfs_list;
     if (n <= 1)
         return;
+    std::vector<int32_t> order{m->dfs_list[0]};
+    order.reserve((size_t)n);
+    place_common_blocks(m, order);
+    for (int32_t i = 1; i < n - 1; i++)
+        if (rare_block(m, m->dfs_list[i]))
+            order.push_back(m->dfs_list[i]);
+    order.push_back(m->dfs_list[n - 1]);
+    assert((int32_t)order.size() == n);
     auto *list = static_cast<int32_t *>(jit_wmem_alloc(FALSE, m->wsid, (size_t)m->bb_table_size * sizeof(int32_t)));
-    int32_t at = n - 1;
-    list[at--] = m->dfs_list[n - 1];
-    for (int32_t i = n - 2; i >= 0; i--)
-        if (m->bb_table[m->dfs_list[i]]->ext_attr & BBEXT_RARE_PATH)
-            list[at--] = m->dfs_list[i];
-    for (int32_t i = n - 2; i >= 0; i--)
-        if (!(m->bb_table[m->dfs_list[i]]->ext_attr & BBEXT_RARE_PATH))
-            list[at--] = m->dfs_list[i];
-    assert(at == -1);
+    std::copy(order.begin(), order.end(), list);
     m->dfs_list = list;
 }
 
