@@ -1,7 +1,8 @@
 // The inlined System.arraycopy (see mi_arraycopy_md.h).
 //
-// Every operand is read from its home slot or is a constant: the registers are written back
-// first, and the copy claims EAX, ECX, EDX, EBX, ESI and EDI. One bound test covers everything:
+// Every operand is read from its home slot or is a constant: a cached operand is written back
+// first (and stays cached), and the copy claims EAX, ECX, EDX, ESI, EDI and, in the general form,
+// EBX; the other registers keep what they cache across it. One bound test covers everything:
 // ESI and EDI end up holding the room each array has left after the copy (its length, less the
 // count, less the position; each adjustment by a position is checked for overflow), and one OR of
 // the two rooms with every operand whose sign is not known feeds a single sign test. A wrapped
@@ -321,23 +322,33 @@ int gen_inlined_System_arraycopy(INSTATTR *ia, CattrT *slot)
         }
     get_System_arraycopy_element_info(ia, ca, info);
     int size = 1 << info.size_exp;
+    bool special = size >= 4 && info.is_const[SRCPOS] && info.is_const[DSTPOS] && !info.ovrlap_chk && info.dst_aligned;
 
-    // Everything in its home slot, the registers the copy needs claimed.
+    // The operands in their home slots, the registers the copy writes written back and claimed.
+    // The others keep what they cache: the backward copy helper keeps them, and the failure's
+    // stub does not return (the locals a handler reads are written through to memory).
     x87_flush(ia);
-    _flush_int_regs(ia, 0x7F, 0, 1, 0, 0, ia->BB_tbl_idx);
-    int claimed[6];
-    const int bits[6] = {0x01, 0x02, 0x04, 0x08, 0x20, 0x40};
-    for (int i = 0; i < 6; i++)
-        claimed[i] = _alloc_int_reg(ia, bits[i], 0);
+    const std::vector<int> regs = special ? std::vector<int>{EAX, ECX, EDX, ESI, EDI}
+                                          : std::vector<int>{EAX, ECX, EDX, EBX, ESI, EDI};
+    int claim_bits = 0;
+    for (int r : regs)
+        claim_bits |= reg_bit[r];
+    _flush_int_regs(ia, claim_bits, 0, 1, 0, 0, ia->BB_tbl_idx);
+    for (OPINFO &o : info.op)
+        if (is_op_local(&o))
+            _spillout_int_oprnd(ia, &o, 0, 0);
+    std::vector<int> claimed;
+    for (int r : regs)
+        claimed.push_back(_alloc_int_reg(ia, reg_bit[r], 0));
     bool closed = close_fp_scope(ia);
-    if (size >= 4 && info.is_const[SRCPOS] && info.is_const[DSTPOS] && !info.ovrlap_chk && info.dst_aligned)
+    if (special)
         special_case(ia, info);
     else
         general_case(ia, info);
     reopen_fp_scope(ia, closed);
 
-    for (int i = 0; i < 6; i++)
-        _free_int_reg(ia, claimed[i], 0, 0, 1);
+    for (int idx : claimed)
+        _free_int_reg(ia, idx, 0, 0, 1);
     if (info.size_exp == 2 && ((ca->attr >> 16) & 0xFu) == 2 && AASTORE_WB_REQUIRED) {
         OPINFO dst = info.op[DST];
         int r = _get_rd_int_oprnd(ia, &dst, 0, -1);
