@@ -448,6 +448,56 @@ bool_t confirm_subcondition(DAGexpT *jexp, bool_t *hold, const ctx &c, DoptT *d)
     return TRUE;
 }
 
+// Whether value `v` is still the one its variable holds where loop I is entered from outside:
+// no other member of its merged group (the values that meet it at merges, handler uses and loop
+// copies) is defined after it on a way to I's header. A guard reads its values there, and the
+// regeneration relinks each read of a group to the member that reaches it: a value read past
+// such a redefinition (i of `while (--i > 0)` before the decrement) would become the new one.
+bool current_at_entry(DAGargT *v, PDGitvlT *I, DoptT *d)
+{
+    DAGnodeT *n = v->dagn;
+    PDGnodeT *P = n != nullptr ? n->pdgn : nullptr, *H = I->header;
+    if (P == nullptr || P == H || v->num >= 2 || n->id >= d->n_dagn || P->id >= d->n_pdgn || H->id >= d->n_pdgn)
+        return false;
+    BitvecT visited = dopt_alloc_bv_temp(d, 2 * d->n_dagn);
+    DAGargT **members = static_cast<DAGargT **>(dopt_alloc_temp(d, (size_t)2 * d->n_dagn * sizeof(DAGargT *)));
+    if (visited == nullptr || members == nullptr)
+        return false;
+    unsigned count = 0;
+    dopt_find_merged_value_cc_trav(v, visited, members, &count, d);
+    auto position = [](const PDGnodeT *X, const DAGnodeT *x) {
+        uint32_t k = 0;
+        while (k < X->n_dagn && X->dagn_rpo[k] != x)
+            k++;
+        return k;
+    };
+    for (unsigned k = 0; k < count; k++) {
+        DAGargT *w = members[k];
+        PDGnodeT *X = w->dagn != nullptr ? w->dagn->pdgn : nullptr;
+        if (w == v || w->dagn == n || X == H)
+            continue;
+        if (X == nullptr || X->id >= d->n_pdgn)
+            return false;
+        if (X == P ? position(P, w->dagn) > position(P, n)
+                   : DOPT_BV_TEST(d->fwd_reach_tbl[X->id], P->id) && DOPT_BV_TEST(d->fwd_reach_tbl[H->id], X->id))
+            return false;
+    }
+    return true;
+}
+
+// Whether every variable of `e` is current where loop I is entered.
+bool vars_current_at_entry(DAGexpT *e, PDGitvlT *I, DoptT *d)
+{
+    if (get_type_exp(e) == EXP_TYPE_VAR)
+        return def_exp(e) != nullptr && current_at_entry(def_exp(e), I, d);
+    if (!is_opr_exp(e))
+        return true;
+    for (unsigned i = 0; i < nterm_exp(e); i++)
+        if (!vars_current_at_entry(a_term_exp(e, i), I, d))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool_t dopt_confirm_condition(DAGexpT *cond, bool_t *hold, PDGnodeT *use_pdgn, PDGlinkT *use_pdgl, PDGitvlT *use_itvl,
@@ -480,7 +530,7 @@ bool_t dopt_confirm_condition(DAGexpT *cond, bool_t *hold, PDGnodeT *use_pdgn, P
     ctx at_header{use_itvl->header, nullptr, use_itvl, backward, guard_exp};
     if (!confirm_subcondition(n, &side, at_header, d))
         return FALSE;
-    if (!side)
+    if (!side || !vars_current_at_entry(n, use_itvl, d))
         return TRUE;
     if (*guard_exp == nullptr) {
         *guard_exp = n;
