@@ -254,6 +254,7 @@ void invoke_interface_dispatched(INSTATTR *ia, MethodBlock *callee, int n)
     rec->sp_offset = ia->md->current_sp_offset;
     rec->bc_position = current_site_position(ia);
     rec->try_region = current_site_try_region(ia);
+    rec->inlined_frame = inlined_frame_of_code(ia->minfo, current_site_code(ia));
     _gen_move_gr_mem(ia, wr, ESP, 0, 0, rec->receiver_disp, 4, no_override);
     if (ia->pass == 2)
         jit_register_exception_site(ia->ccp);
@@ -676,8 +677,9 @@ void init_invokeinterface_before_2nd_pass(INSTATTR *ia, invokeinterf_ctrl **base
 }
 
 // Each stub: the receiver, the interface method and the guess cell go to the run time, which
-// answers the method block (raising the errors of the call at its position) and fills the
-// cell the first time; the stub goes back into the site with the block in the site's register.
+// answers the method block (raising the errors of the call at its position and in its Java
+// frame) and fills the cell the first time; the stub goes back into the site with the block in
+// the site's register.
 // The cell follows the stub, 4-aligned.
 //
 //   stub: push cell; push callee; push dword [esp + receiver + 8]
@@ -701,6 +703,9 @@ void gen_guess_and_load_mb(INSTATTR *ia)
                 update_sp_offset_table(ia, rec->sp_offset);
         }
         register_bytecode_position(ia, rec->bc_position, ia->ccp);
+        // The run time raises the call's errors from the stub: in the frame of a method
+        // inlined there, as at the site.
+        note_inlined_frame(ia, static_cast<SFsuppT *>(rec->inlined_frame));
         if (ia->pass == 2 && jit_unwind_stack && ia->minfo->n_exception_handler_entry > 0)
             regist_try_region(ia->minfo, ia->ccp, rec->try_region);
         _gen_push_imm(ia, static_cast<int32_t>(FIELD_PLACEHOLDER));

@@ -575,6 +575,8 @@ void gen_call_rtlib_in_class_cache_miss(INSTATTR *ia)
         ia->codeattr_idx = p->cattridx;
         if (ia->pass == 2)
             register_bytecode_position(ia, p->bcpos, ia->ccp);
+        // A failed cast raises its exception from the stub, in the site's Java frame.
+        note_inlined_frame(ia, inlined_frame_of_code(ia->minfo, current_site_code(ia)));
         class_cache_miss(ia, p);
         md->current_sp_offset = p->sp_offset;
     }

@@ -4,24 +4,35 @@
 # call: each program runs once per string, and every method passed over must be listed with that
 # reason in LIST, lines "{class}{name(signature)}<TAB><reason>" ("#" starts a comment), and every
 # method listed must be passed over with that reason in some run. No method may fail in the DAG
-# optimizer (sub-code 25). The programs' output is not looked at here: their
-# own tests compare it.
+# optimizer (sub-code 25). Every run prints on standard output what the reference Java runtime
+# JAVA prints for the program, with the same exit status (the reference runs each program once; a
+# -Xmx VMOPTION goes to it as well).
 #
-#   passed_over_check.sh LIST "[EMULATOR] VMRUN" [--cp=CLASSPATH] [MAIN[@VMOPTION]]...
-# (--cp= sets the class path of the programs that follow it.)
+#   passed_over_check.sh LIST "[EMULATOR] VMRUN" JAVA [--cp=CLASSPATH] [--own-output=MAIN] [MAIN[@VMOPTION]]...
+# (--cp= sets the class path of the programs that follow it; --own-output= names a program whose
+# output may differ from the reference's by design, which its own tests look at instead.)
 set -u
-list=$1 vm=$2
-shift 2
+list=$1 vm=$2 java=$3
+shift 3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/passedover.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-cp= runs=0 compiled=0
+cp='' runs=0 compiled=0 own=" "
 : >"$tmp/seen"
 for arg in "$@"; do
     case $arg in
     --cp=*) cp=${arg#--cp=}; continue ;;
+    --own-output=*) own+="${arg#--own-output=} "; continue ;;
     esac
     main=${arg%%@*} opt=
     [ "$arg" = "$main" ] || opt=${arg#*@}
+    ref=$tmp/ref.$main ref_rc=
+    if [[ $own != *" $main "* ]]; then
+        mkdir -p "$ref.cwd"
+        # shellcheck disable=SC2046 # a heap limit goes to the reference as one word, or nothing
+        (cd "$ref.cwd" && timeout -k 5 300 "$java" -XX:-ShowCodeDetailsInExceptionMessages -XX:-OmitStackTraceInFastThrow \
+            $(case $opt in -Xmx*) echo "$opt" ;; esac) -cp "$cp" "$main") >"$ref.out" 2>/dev/null </dev/null
+        ref_rc=$?
+    fi
     for copt in - NMMI2JIT; do
         runs=$((runs + 1))
         hist=$tmp/history.$runs
@@ -30,8 +41,14 @@ for arg in "$@"; do
         (cd "$tmp/cwd.$runs" &&
             if [ "$copt" = - ]; then unset LUMORA_COMPILEOPT; else export LUMORA_COMPILEOPT=$copt; fi &&
             LUMORA_COMPILING="$hist" VARDEN_MIXED_MODE_THRESHOLD=2 timeout -k 5 300 $vm $opt -cp "$cp" "$main") \
-            >/dev/null 2>&1 </dev/null
+            >"$tmp/out.$runs" 2>/dev/null </dev/null
+        rc=$?
         [ -f "$hist" ] || { echo "FAIL: $main under ${copt/-/the default options}: no compile history"; exit 1; }
+        if [ -n "$ref_rc" ] && { [ "$rc" != "$ref_rc" ] || ! cmp -s "$tmp/out.$runs" "$ref.out"; }; then
+            diff -u --label reference --label vmrun "$ref.out" "$tmp/out.$runs" | head -20
+            echo "FAIL: $main under ${copt/-/the default options}: exit status $rc (the reference's $ref_rc) or output differs"
+            exit 1
+        fi
         if grep -q 'sub-code 25' "$hist"; then
             grep 'sub-code 25' "$hist" | head -5
             echo "FAIL: $main under ${copt/-/the default options}: a method failed in the DAG optimizer"
@@ -61,4 +78,4 @@ if [ -s "$tmp/stale" ]; then
     exit 1
 fi
 seen=$(wc -l <"$tmp/seen.sorted")
-echo "$runs runs, $compiled methods compiled, $seen passed over by the DAG optimizer, each listed with its reason"
+echo "$runs runs as the reference's, $compiled methods compiled, $seen passed over by the DAG optimizer, each listed with its reason"

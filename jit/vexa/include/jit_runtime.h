@@ -404,6 +404,7 @@ struct invokeinterf_ctrl {
     int16_t sp_offset;            // stack-pointer offset at the site
     uint8_t reg;                  // the register (encoder number) of the method block
     uint8_t has_stub;
+    void *inlined_frame;          // the call's innermost Java frame record (SFsuppT), or null
 };
 
 // One throw site: the jump to its out-of-line stub and what the stub raises. The driver
