@@ -127,9 +127,11 @@ MethodBlock *cha_direct_bind_interface_target(INSTATTR *ia, MethodBlock *intf_mb
 //   rec:  the 11-byte patch record (never executed): len 2, EB rel8 to general, filler
 //   general: the dispatched call, emitted by the caller between open and close
 //   done:
-void open_direct_bound_site(INSTATTR *ia, MethodBlock *target, direct_bound_site *s)
+namespace {
+
+// The site, the jump over its record and the record (the scheduling scope closed).
+void emit_direct_bound_site(INSTATTR *ia, MethodBlock *target, direct_bound_site *s)
 {
-    s->scope = close_scheduling_scope(ia);
     bool odd = ia->pass == 2 && (reinterpret_cast<uintptr_t>(ia->ccp) & 1u) != 0;
     if (odd)
         _gen_nop(ia, 1);
@@ -145,6 +147,42 @@ void open_direct_bound_site(INSTATTR *ia, MethodBlock *target, direct_bound_site
     for (int i = 0; i < static_cast<int>(sizeof(cha_patching_code_info)); i++)
         _gen_addr1(ia, FILLER);
     s->general = ia->ccp;
+}
+
+constexpr uint8_t JNE_REL8 = 0x75;
+
+} // namespace
+
+void open_direct_bound_site(INSTATTR *ia, MethodBlock *target, direct_bound_site *s)
+{
+    s->scope = close_scheduling_scope(ia);
+    emit_direct_bound_site(ia, target, s);
+}
+
+// A direct-bound interface call. The interface's one loaded implementor says nothing of the
+// receiver, whose class the verifier does not check against an interface: the site is taken for
+// a receiver of the implementation's own class only, whose method table is in register mt_reg
+// (hardware number); any other receiver (one whose class does not implement the interface among
+// them) takes the dispatched call, which raises the error that receiver is due:
+//
+//         cmp  mt, <the implementation's class's method table>
+//         jne  general
+//         the site, as open_direct_bound_site lays it out
+void open_direct_bound_interface_site(INSTATTR *ia, MethodBlock *target, int mt_reg, direct_bound_site *s)
+{
+    s->scope = close_scheduling_scope(ia);
+    _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, mt_reg,
+                           static_cast<int32_t>(reinterpret_cast<uintptr_t>(cbMethodTable(target->member.clazz))), 4);
+    _gen_addr1(ia, JNE_REL8);
+    _gen_addr1(ia, 0);
+    CODEPTR jne_end = ia->ccp;
+    emit_direct_bound_site(ia, target, s);
+    if (ia->pass != 2)
+        return;
+    ptrdiff_t d = s->general - jne_end;
+    if (d > 127)
+        gen_give_up(ia, "a dispatched call out of a short jump's reach");
+    jne_end[-1] = static_cast<uint8_t>(d);
 }
 
 // In the write pass the site is armed (registered with the assumption sets of the query that

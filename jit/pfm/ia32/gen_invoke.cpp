@@ -277,15 +277,18 @@ void invoke_interface_dispatched(INSTATTR *ia, MethodBlock *callee, int n)
 // An interface call. With the class-hierarchy database on, an interface that one loaded class
 // implements has its method called directly in that class, at a site that loading a second
 // implementor (or a class that overrides the implementation) patches; the dispatched call lies
-// behind the site:
+// behind the site. A receiver of another class (the verifier lets one whose class does not
+// implement the interface reach the call) takes the dispatched call, which raises the error:
 //
 //         mov  r, [esp + receiver]
 //         mov  r, [r]                    ; a null receiver faults here: NullPointerException
 //         (argument registers)
+//         cmp  r, <the implementation's class's method table>
+//         jne  general
 //   site: call [&implementation->CompiledCode]
 //         jmp  done
 //         (patch record)
-//         the dispatched call above
+//   general: the dispatched call above
 //   done:
 void invoke_interface(INSTATTR *ia, MethodBlock *callee, int n, bool may_bind)
 {
@@ -301,10 +304,10 @@ void invoke_interface(INSTATTR *ia, MethodBlock *callee, int n, bool may_bind)
     if (ia->pass == 2)
         jit_register_exception_site(ia->ccp);
     _gen_move_gr_mem(ia, wr, wr, 0, 0, 0, 4, no_override);
-    _free_int_reg(ia, w, 0, 0, 1);
-    gen_load_argument_registers(ia, callee);
+    gen_load_argument_registers(ia, callee);   // the argument registers only: r keeps the table
     direct_bound_site s;
-    open_direct_bound_site(ia, bound, &s);
+    open_direct_bound_interface_site(ia, bound, wr, &s);
+    _free_int_reg(ia, w, 0, 0, 1);
     invoke_interface_dispatched(ia, callee, n);
     close_direct_bound_site(ia, &s, nullptr, callee, bound, true);
 }
@@ -592,11 +595,12 @@ void gen_methodblockcheck(INSTATTR *ia, OPINFO *soperand, CattrT cattr)
     compare_with_expected(ia, soperand, reinterpret_cast<uintptr_t>(expected_method(cattr)));
 }
 
+// The guard's expected method table is in its second extension word, where the guard builder
+// put it and the class flow reads it.
 void gen_mtaddresscheck(INSTATTR *ia, OPINFO *soperand, CattrT cattr)
 {
-    MethodBlock *mb = expected_method(cattr);
-    assert(mb != nullptr && mb->member.clazz != nullptr && "the guard's expected class");
-    compare_with_expected(ia, soperand, reinterpret_cast<uintptr_t>(cbMethodTable(mb->member.clazz)));
+    assert(cattr->ext_attr2 != 0 && "the guard's expected method table");
+    compare_with_expected(ia, soperand, cattr->ext_attr2);
 }
 
 // The register the check may take at the entry: ECX or EDX when no argument arrives in it,

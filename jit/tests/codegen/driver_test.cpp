@@ -1771,6 +1771,7 @@ TEST(Driver, MethodBlockAndMethodTableGuardsCompareWithTheExpectedOne)
                                               local(block_guard ? 2 : 1, true), none(), target);
                 guard.q.quadruple.tag_opc = static_cast<uint16_t>(TAG_OPC_EXCEPTION_FREE | UD_SINGLEOPRND);
                 guard.q.uraquad.u1.s2.data20.mb_for_acmp1 = &mb_a;
+                guard.ext_attr2 = reinterpret_cast<uintptr_t>(block_guard ? nullptr : &table_a);
                 m.edges(1, to_next ? std::vector<BBidxT>{3, 2} : std::vector<BBidxT>{2, 3});
                 m.quad(2, OPC_IRETURN, 0, none(), konst(to_next ? 1 : 0), none());
                 m.quad(3, OPC_IRETURN, 0, none(), konst(to_next ? 0 : 1), none());

@@ -1051,6 +1051,7 @@ typedef struct GUARDdataT {
 #define GUARD_NEVER_RETURNS 0x2u
 #define GUARD_BY_METHOD_TABLE 0x4u
 #define GUARD_FROM_INTERLOCKING 0x8u
+#define GUARD_EXACT_CLASS 0x10u   // compare form: the receiver's method table is the target class's
 #define Is_guard_by_cha_gdata(g) (((g)->attr & GUARD_BY_CHA) != 0)
 
 typedef struct GUARDinfoT {

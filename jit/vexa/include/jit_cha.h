@@ -197,6 +197,9 @@ typedef struct direct_bound_site {
     CODEPTR general;               // the dispatched call
 } direct_bound_site;
 void open_direct_bound_site(INSTATTR *ia, MethodBlock *target, direct_bound_site *s);
+// The same for an interface call, behind a check that the receiver (its method table in hardware
+// register mt_reg) is of the implementation's own class; any other receiver takes the dispatched call.
+void open_direct_bound_interface_site(INSTATTR *ia, MethodBlock *target, int mt_reg, direct_bound_site *s);
 void close_direct_bound_site(INSTATTR *ia, direct_bound_site *s, ClassClass *recv_cb, MethodBlock *callee,
                              MethodBlock *target, bool is_interface);
 // The guards' patch sites: the links from each patched block to its guards (before the passes;

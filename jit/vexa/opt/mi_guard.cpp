@@ -26,7 +26,7 @@ namespace {
 constexpr uint32_t INHERITED_BB_ATTR = 0x3a203u;
 constexpr uint8_t xstore_table[5] = {OPC_ASTORE, OPC_ISTORE, OPC_FSTORE, OPC_LSTORE, OPC_DSTORE};
 constexpr uint8_t xload_table[5] = {OPC_ALOAD, OPC_ILOAD, OPC_FLOAD, OPC_LLOAD, OPC_DLOAD};
-constexpr uint32_t ACMP1_COMPARE_METHOD = 1;
+constexpr uint32_t ACMP1_COMPARE_METHOD = 1, ACMP1_COMPARE_CLASS = 2;
 constexpr uint32_t POPN_NULL_CHECK = 1;
 
 CattrT new_code(MinfoT *minfo, uint32_t opc, uint32_t sub)
@@ -108,12 +108,15 @@ int32_t reload_arguments(MinfoT *minfo, const MIpinfoT *pi, CattrT *slot, int32_
 CattrT guard_code(MinfoT *minfo, const GUARDdataT &g, int32_t receiver_local, MethodBlock *m1)
 {
     if (g.attr & GUARD_BY_METHOD_TABLE) {
-        CattrT cmp = new_code(minfo, OPC_ACMP1, ACMP1_COMPARE_METHOD);
+        CattrT cmp = new_code(minfo, OPC_ACMP1, (g.attr & GUARD_EXACT_CLASS) ? ACMP1_COMPARE_CLASS : ACMP1_COMPARE_METHOD);
         cmp->u.h.idx1 = (uint16_t)g.op;
         cmp->e.ext_attr = (uintptr_t)g.jump_bb_index;
-        cmp->ext_attr2 = (uintptr_t)g.target_mb;
+        // A class check holds the target class's method table (its first word is the class), a
+        // method check the target.
+        cmp->ext_attr2 = (g.attr & GUARD_EXACT_CLASS) ? (uintptr_t)cbMethodTable(g.target_mb->member.clazz)
+                                                      : (uintptr_t)g.target_mb;
         cmp->u2.cb = g.target_mb->member.clazz;
-        cmp->q.uraquad.u1.s1.data19.mtoffset_for_acmp1 = (uint16_t)m1->member.offset;
+        cmp->q.uraquad.u1.s1.data19.mtoffset_for_acmp1 = (uint16_t)g.mt_offset;
         return cmp;
     }
     CattrT p = new_code(minfo, OPC_CHA_PATCH, 0);
@@ -323,17 +326,18 @@ GUARDinfoT *generate_guard_info(MIilistT *mp, GUARDinfoT *info, MethodBlock *tar
         assert(m2 != nullptr);
         info->n_data = 1;
         d[0] = GUARDdataT{GUARD_BY_CHA, target, nullptr, CHAPATCH_OP_JUMP_PATH, 0x10, next_free, m2, 0, 0};
-    } else if ((mp->_attr & MIIATTR_FINAL_TARGET) || (mp->_attr2 & MIIATTR2_INTF_BOUND_VIRTUAL)) {
-        info->n_data = 1;
-        d[0] = GUARDdataT{GUARD_BY_CHA, m1, nullptr, CHAPATCH_OP_JUMP_PATH, CHAPATCH_KIND_INTERFACE, next_free,
-                          m2 != nullptr ? m2 : m1->member.clazz, 0, 0};
     } else {
-        assert(!Is_half_devirtualization_milist(mp));
-        info->n_data = 2;
-        d[0] = GUARDdataT{GUARD_BY_CHA, m1, nullptr, CHAPATCH_OP_FALL_PATH, CHAPATCH_KIND_INTERFACE, next_free + 1,
-                          m2 != nullptr ? m2 : m1->member.clazz, 0, 0};
-        d[1] = GUARDdataT{GUARD_BY_CHA, target, nullptr, CHAPATCH_OP_JUMP_PATH, 0x10, next_free + 1,
-                          m2 != nullptr ? m2 : target->member.clazz, 0, 0};
+        // An interface call: the verifier lets a receiver of any class reach it, one whose class
+        // does not implement the interface too. The hierarchy's one implementor is no promise
+        // about the receiver, so the target is taken for a receiver of the target's own class
+        // only (no loaded class but the implementor implements the interface); any other goes
+        // to the dispatched call, which raises the error such a receiver is due.
+        info->n_data = 1;
+        d[0].attr = GUARD_BY_METHOD_TABLE | GUARD_EXACT_CLASS;
+        d[0].op = JMP_EQ;
+        d[0].target_mb = target;
+        d[0].jump_bb_index = next_free + 1;
+        d[0].mt_offset = (int32_t)target->member.offset;
     }
     if (mp->_attr2 & MIIATTR2_NORET_REFUSED)
         for (uint32_t k = 0; k < info->n_data; k++)
