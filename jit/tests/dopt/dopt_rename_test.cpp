@@ -930,6 +930,65 @@ TEST_F(dopt_rename, RefusedRegenerationLeavesTheMethodAsItWas)
     EXPECT_EQ(after.value, expected);
 }
 
+// A step that wants slots past the room of the method record's 16-bit count of locals (loops
+// nested 142 deep, compiled for a transfer, were renamed into some 65 000 slots) gets numbers the
+// method has, and the count neither wraps nor passes the room; the driver then takes its
+// unchanged exit. Once the wrapped count left quadruples naming slots past it, and merges placed
+// again without room failed the compilation. Both ways: a step allocating until it runs out, and
+// a regeneration with the count at the edge.
+TEST_F(dopt_rename, RunningOutOfSlotsLeavesTheMethodAsItWas)
+{
+    static int way;
+    for (way = 0; way < 2; way++) {
+        Prog p(7, 4);
+        nested(p);
+        const int expected = (0 + 1 + 2 + 3) * (0 + 1 + 2);
+        ASSERT_EQ(interpret(&p.g.m).value, expected);
+        std::vector<std::vector<CattrT>> before;
+        for (int32_t b = 0; b < p.g.m.n_bb; b++)
+            before.emplace_back(p.g.m.bb_table[b]->ca_table, p.g.m.bb_table[b]->ca_table + p.g.m.bb_table[b]->n_code);
+        const int32_t n_bb = p.g.m.n_bb;
+        static bool ran_out;
+        ran_out = false;
+        DoptStepsT keep = dopt_steps;
+        dopt_steps.sequence = [](DoptT *d) -> bool_t {
+            MinfoT *m = d->minfo;
+            // room for one more slot: the second merge runs out
+            m->nlocals = way == 0 ? 0xFFE8 : 0xFFEE;
+            if (way == 1) {
+                bool_t ok = dopt_regenerate_dag(d);
+                ran_out = !ok && (d->attr & DOPT_ATTR_OUT_OF_LOCALS);
+                return ok;
+            }
+            for (int k = 0; k < 40; k++) {
+                const bool wide = k % 3 == 0;
+                const uint16_t count = m->nlocals;
+                const uint32_t slot = dopt_alloc_local_variable((wide ? TP_LONG : TP_INT) << 4, d);
+                EXPECT_GE(m->nlocals, count) << k;
+                EXPECT_LT(m->nlocals, 0xFFF0) << k;
+                EXPECT_LE(slot + (wide ? 2 : 1), m->nlocals) << k;
+            }
+            ran_out = (d->attr & DOPT_ATTR_OUT_OF_LOCALS) != 0;
+            return TRUE;
+        };
+        with_sequence_options(p.g);
+        bool_t done = dag_optimization_driver(&p.g.m);
+        dopt_steps = keep;
+        EXPECT_TRUE(done) << way;
+        EXPECT_TRUE(ran_out) << way;
+        EXPECT_EQ(p.g.m.nlocals, 4) << way;
+        ASSERT_EQ(p.g.m.n_bb, n_bb) << way;
+        for (int32_t b = 0; b < n_bb; b++) {
+            std::vector<CattrT> now(p.g.m.bb_table[b]->ca_table,
+                                    p.g.m.bb_table[b]->ca_table + p.g.m.bb_table[b]->n_code);
+            EXPECT_EQ(now, before[b]) << "way " << way << " block " << b;
+        }
+        Outcome after = interpret(&p.g.m, -77);
+        EXPECT_TRUE(after.returned) << way;
+        EXPECT_EQ(after.value, expected) << way;
+    }
+}
+
 TEST_F(dopt_rename, LoopsPreparedForVersioningKeepTheResults)
 {
     struct NestCase {

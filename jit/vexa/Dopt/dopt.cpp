@@ -54,6 +54,9 @@ enum class regen_list {
 // cleared by the regeneration, or after the list when the list has none.
 bool_t recover(DoptT *d, regen_list list)
 {
+    // the sequence stops at the first step boundary once the slots ran out
+    if (d->attr & DOPT_ATTR_OUT_OF_LOCALS)
+        return FALSE;
     if (!(d->attr & DOPT_ATTR_REGENERATE))
         return TRUE;
     switch (list) {
@@ -258,7 +261,7 @@ bool_t do_dag_optimization(DoptT *d)
         return FALSE;
     if (!dopt_relax_ordering_constraint(d) || !dopt_calc_path_dag(d))
         return FALSE;
-    if (!dopt_dessa_dag(d))
+    if (!dopt_dessa_dag(d) || (d->attr & DOPT_ATTR_OUT_OF_LOCALS))
         return FALSE;
     if (!dopt_relax_ordering_constraint(d))
         return FALSE;
@@ -318,6 +321,16 @@ const char *graph_refusal(uint32_t attr)
     return nullptr;
 }
 
+// A step ran out of slots: the method is passed over as it was (nothing was written back, and the
+// driver puts the count of locals back).
+bool out_of_locals(const DoptT &d)
+{
+    if (!(d.attr & DOPT_ATTR_OUT_OF_LOCALS))
+        return false;
+    dopt_history_passed_over(d.minfo, "out of local slots");
+    return true;
+}
+
 // Steps 4 to 13 of the driver, with the private pool in place. `ret` is the result on the
 // common exit; the answer tells which exit to take.
 exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret, bool &rewrite_began)
@@ -344,7 +357,12 @@ exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret, bool &rewrit
             return exit_kind::unchanged;
         }
         if (!testing) {
-            if (!dopt_steps.enssa(&d))
+            bool_t renamed = dopt_steps.enssa(&d);
+            if (out_of_locals(d)) {
+                ret = TRUE;
+                return exit_kind::unchanged;
+            }
+            if (!renamed)
                 return exit_kind::common;
             if (d.attr & DOPT_ATTR_SSA_REFUSED) {
                 dopt_history_passed_over(m, "single assignment refused");
@@ -354,6 +372,10 @@ exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret, bool &rewrit
             // a step that declines the method (it writes its own history line) leaves it as it
             // was, also when it stopped the sequence: nothing was written back yet
             bool_t done = dopt_steps.sequence(&d);
+            if (out_of_locals(d)) {
+                ret = TRUE;
+                return exit_kind::unchanged;
+            }
             if (!done && !(d.attr & DOPT_ATTR_SSA_REFUSED))
                 return exit_kind::common;
             if (d.attr & DOPT_ATTR_SSA_REFUSED) {

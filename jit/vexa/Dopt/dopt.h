@@ -58,6 +58,9 @@ typedef struct dopt_cc_darg_t CCdargT;
 // An operand names a variable outside the method's numbering (a register variable, a pair of
 // small indices, or an index past its class's range): the method is left as it was.
 #define DOPT_ATTR_OUTSIDE_NUMBERING 0x00400000u
+// A step wanted a new slot past the room of the method record's 16-bit count of locals: the
+// graph, whose slot numbers are no longer its own, is not written back.
+#define DOPT_ATTR_OUT_OF_LOCALS 0x00800000u
 
 // What the passes changed in the method, for the compile history's "DAG passes" line.
 typedef struct dopt_effects_t {
@@ -599,7 +602,8 @@ bool_t is_used_by_ehuse_darg(DAGargT *darg, DoptT *dopt);
 bool_t is_used_across_interval_darg(DAGargT *darg, DoptT *dopt);
 bool_t dopt_define_local_variable(DAGargT *dst, LvarT **lvar, DoptT *dopt);
 void dopt_use_local_variable(DAGargT *src, LvarT *lvar, DoptT *dopt);
-// A new slot (two for a two-word type) for a value of `type` (tag form).
+// A new slot (two for a two-word type) for a value of `type` (tag form). Past the room of the
+// count it sets DOPT_ATTR_OUT_OF_LOCALS and answers a slot the method has (the count stays).
 uint32_t dopt_alloc_local_variable(unsigned type, DoptT *dopt);
 // Takes a definition out of its ordering links, bridging its predecessors to its output successors.
 bool_t dopt_shorten_dag_link(DAGargT *dst, DoptT *dopt);

@@ -421,9 +421,9 @@ bool place_merge(regen &r, uint32_t i, PDGnodeT *H, DAGargT *t)
     assert(M->n_dst <= 2);
     CCdargT *c = d->cc[i];
     if (memclass_darg(t) == MC_LOCAL) {
-        if ((uint32_t)d->minfo->nlocals + 2 >= 0xFFF0u)
-            return false;
         uint32_t slot = dopt_alloc_local_variable(t->tag & 0xF0u, d);
+        if (d->attr & DOPT_ATTR_OUT_OF_LOCALS)
+            return false;
         for (uint32_t k = 0; k < M->n_dst; k++)
             M->dst[k].info.idx = (M->dst[k].attr & DARG_ATTR_AUX) && c->prm == nullptr ? slot + 1 : slot;
         for (uint32_t k = 0; k < M->n_src; k++)

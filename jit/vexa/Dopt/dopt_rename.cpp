@@ -186,8 +186,14 @@ void dopt_find_merged_value_trav(DAGargT *dst, BitvecT visited, DAGargT **work, 
 uint32_t dopt_alloc_local_variable(unsigned type, DoptT *d)
 {
     MinfoT *m = d->minfo;
-    uint32_t slot = m->nlocals;
-    m->nlocals = (uint16_t)(m->nlocals + (two_slots(type >> 4) ? 2 : 1));
+    uint32_t slot = m->nlocals, width = two_slots(type >> 4) ? 2 : 1;
+    // a count wrapped past 16 bits would hand out the numbers of slots in use, and quadruples
+    // naming slots past the count
+    if (!room_for(d, width)) {
+        d->attr |= DOPT_ATTR_OUT_OF_LOCALS;
+        return slot - width;
+    }
+    m->nlocals = (uint16_t)(slot + width);
     return slot;
 }
 
