@@ -877,6 +877,15 @@ bool no_dummy_test_left(const MinfoT *m)
     return true;
 }
 
+// Every block's quadruples, in block order (to compare a method before and after the driver).
+std::vector<std::vector<CattrT>> block_codes(const MinfoT &m)
+{
+    std::vector<std::vector<CattrT>> codes;
+    for (int32_t b = 0; b < m.n_bb; b++)
+        codes.emplace_back(m.bb_table[b]->ca_table, m.bb_table[b]->ca_table + m.bb_table[b]->n_code);
+    return codes;
+}
+
 // A regeneration that finds a value entering a loop elsewhere than at its header refuses the
 // graph: here the link into the inner loop's body (block 7) is marked as a back edge before the
 // merges are placed again, as a pass that left such a link behind would. The driver then takes
@@ -888,9 +897,7 @@ TEST_F(dopt_rename, RefusedRegenerationLeavesTheMethodAsItWas)
     nested(p);
     const int expected = (0 + 1 + 2 + 3) * (0 + 1 + 2);
     ASSERT_EQ(interpret(&p.g.m).value, expected);
-    std::vector<std::vector<CattrT>> before;
-    for (int32_t b = 0; b < p.g.m.n_bb; b++)
-        before.emplace_back(p.g.m.bb_table[b]->ca_table, p.g.m.bb_table[b]->ca_table + p.g.m.bb_table[b]->n_code);
+    const std::vector<std::vector<CattrT>> before = block_codes(p.g.m);
     const int32_t n_bb = p.g.m.n_bb;
     const uint16_t nlocals = p.g.m.nlocals;
     static BBattrT *body;
@@ -921,10 +928,9 @@ TEST_F(dopt_rename, RefusedRegenerationLeavesTheMethodAsItWas)
     EXPECT_TRUE(refused);
     EXPECT_EQ(p.g.m.nlocals, nlocals);
     ASSERT_EQ(p.g.m.n_bb, n_bb);
-    for (int32_t b = 0; b < n_bb; b++) {
-        std::vector<CattrT> now(p.g.m.bb_table[b]->ca_table, p.g.m.bb_table[b]->ca_table + p.g.m.bb_table[b]->n_code);
-        EXPECT_EQ(now, before[b]) << "block " << b;
-    }
+    const std::vector<std::vector<CattrT>> now = block_codes(p.g.m);
+    for (int32_t b = 0; b < n_bb; b++)
+        EXPECT_EQ(now[b], before[b]) << "block " << b;
     Outcome after = interpret(&p.g.m, -77);
     EXPECT_TRUE(after.returned);
     EXPECT_EQ(after.value, expected);
@@ -944,9 +950,7 @@ TEST_F(dopt_rename, RunningOutOfSlotsLeavesTheMethodAsItWas)
         nested(p);
         const int expected = (0 + 1 + 2 + 3) * (0 + 1 + 2);
         ASSERT_EQ(interpret(&p.g.m).value, expected);
-        std::vector<std::vector<CattrT>> before;
-        for (int32_t b = 0; b < p.g.m.n_bb; b++)
-            before.emplace_back(p.g.m.bb_table[b]->ca_table, p.g.m.bb_table[b]->ca_table + p.g.m.bb_table[b]->n_code);
+        const std::vector<std::vector<CattrT>> before = block_codes(p.g.m);
         const int32_t n_bb = p.g.m.n_bb;
         static bool ran_out;
         ran_out = false;
@@ -978,11 +982,9 @@ TEST_F(dopt_rename, RunningOutOfSlotsLeavesTheMethodAsItWas)
         EXPECT_TRUE(ran_out) << way;
         EXPECT_EQ(p.g.m.nlocals, 4) << way;
         ASSERT_EQ(p.g.m.n_bb, n_bb) << way;
-        for (int32_t b = 0; b < n_bb; b++) {
-            std::vector<CattrT> now(p.g.m.bb_table[b]->ca_table,
-                                    p.g.m.bb_table[b]->ca_table + p.g.m.bb_table[b]->n_code);
-            EXPECT_EQ(now, before[b]) << "way " << way << " block " << b;
-        }
+        const std::vector<std::vector<CattrT>> now = block_codes(p.g.m);
+        for (int32_t b = 0; b < n_bb; b++)
+            EXPECT_EQ(now[b], before[b]) << "way " << way << " block " << b;
         Outcome after = interpret(&p.g.m, -77);
         EXPECT_TRUE(after.returned) << way;
         EXPECT_EQ(after.value, expected) << way;
