@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Cutting a run of ProgramBatch (batch/ProgramBatch.java) into its programs' shares, and comparing
 # each share with the program's own run on the reference runtime. Sourced by the scripts that run
 # many programs under one string.
@@ -30,7 +31,7 @@ batch_split() {
 # output the reference's run kept in REFDIR (ref.out, ref.err) printed and the same first line of
 # standard error; else 1, printing how it differs.
 batch_same() {
-    local dir=$1 main=$2 refdir=$3 ref_err= vm_err=
+    local dir=$1 main=$2 refdir=$3 ref_err='' vm_err=''
     if [ ! -f "$dir/$main.out" ]; then
         echo "  $main did not run (the batch stopped before it)"
         return 1

@@ -42,12 +42,12 @@ for arg in "$@"; do
         ref=
     else
         [ -n "$ref" ] || fail "$main: no reference run named"
-        [ -r "$ref.out" ] && [ -r "$ref.rc" ] || fail "$main: no reference run kept in $ref.out and $ref.rc"
+        { [ -r "$ref.out" ] && [ -r "$ref.rc" ]; } || fail "$main: no reference run kept in $ref.out and $ref.rc"
     fi
     ref_of[$main]=$ref cp_of[$main]=$cp opt_of[$main]=$opt
     if [ $mode = batched ]; then
         [ -z "$opt" ] || fail "$main takes the option $opt: it cannot run in a batch"
-        [ -n "$ref" ] && [ "$(cat "$ref.rc")" = 0 ] || fail "$main does not end with status 0 as the reference runs it: it cannot run in a batch"
+        { [ -n "$ref" ] && [ "$(cat "$ref.rc")" = 0 ]; } || fail "$main does not end with status 0 as the reference runs it: it cannot run in a batch"
         batched+=("$main")
         case ":$batched_cp:" in *":$cp:"*) ;; *) batched_cp+=":$cp" ;; esac
     else
@@ -73,11 +73,11 @@ collect() {
         done
 }
 
-# vm_run <copt> <dir> <classpath> <vmrun arguments...>: a run in DIR/cwd, its output in DIR/out,
-# DIR/err and DIR/rc, its compile history in DIR/history
+# vm_run <copt> <dir> <vmrun arguments...>: a run in DIR/cwd, its output in DIR/out, DIR/err and
+# DIR/rc, its compile history in DIR/history
 vm_run() {
-    local copt=$1 dir=$2 runcp=$3
-    shift 3
+    local copt=$1 dir=$2
+    shift 2
     mkdir -p "$dir/cwd"
     # shellcheck disable=SC2086 # the emulator and the runner are separate words
     (cd "$dir/cwd" &&
@@ -92,7 +92,7 @@ for copt in - NMMI2JIT; do
     if [ ${#batched[@]} -gt 0 ]; then
         runs=$((runs + 1))
         d=$tmp/run.$runs
-        vm_run "$copt" "$d" "$batched_cp" -cp "$batched_cp" ProgramBatch "${batched[@]}"
+        vm_run "$copt" "$d" -cp "$batched_cp" ProgramBatch "${batched[@]}"
         mkdir -p "$d/split"
         batch_split "$d/out" "$d/err" "$d/split"
         bad=0
@@ -118,7 +118,7 @@ for copt in - NMMI2JIT; do
         runs=$((runs + 1))
         d=$tmp/run.$runs ref=${ref_of[$main]}
         # shellcheck disable=SC2086 # an option of vmrun is one word, or none
-        vm_run "$copt" "$d" "${cp_of[$main]}" ${opt_of[$main]} -cp "${cp_of[$main]}" "$main"
+        vm_run "$copt" "$d" ${opt_of[$main]} -cp "${cp_of[$main]}" "$main"
         rc=$(cat "$d/rc")
         if [ -n "$ref" ] && { [ "$rc" != "$(cat "$ref.rc")" ] || ! cmp -s "$d/out" "$ref.out"; }; then
             diff -u --label reference --label vmrun "$ref.out" "$d/out" | head -20
