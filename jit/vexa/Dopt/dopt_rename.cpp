@@ -635,8 +635,13 @@ bool_t dopt_dessa_dag(DoptT *d)
     s.req_reachable = dopt_alloc_bv_temp(d, d->n_pdgn);
     s.cc_dagn = dopt_alloc_bv_temp(d, N);
     BitvecT def_pdgn = dopt_alloc_bv_temp(d, d->n_pdgn);
+    // blocks holding a definition of some component and a read of some component: components
+    // that share a slot meet there when the definitions are ordered
+    BitvecT any_def = dopt_alloc_bv_temp(d, d->n_pdgn);
+    BitvecT any_use = dopt_alloc_bv_temp(d, d->n_pdgn);
     if (visited == nullptr || work == nullptr || s.rpo_num_pdgn == nullptr || s.rpo_dagn == nullptr ||
-        s.reachable_dagn == nullptr || s.req_reachable == nullptr || s.cc_dagn == nullptr || def_pdgn == nullptr)
+        s.reachable_dagn == nullptr || s.req_reachable == nullptr || s.cc_dagn == nullptr || def_pdgn == nullptr ||
+        any_def == nullptr || any_use == nullptr)
         return FALSE;
     for (uint32_t i = 0; i < d->n_cfgn; i++)
         s.rpo_num_pdgn[d->cfgn_rpo[i]->id] = i;
@@ -672,12 +677,14 @@ bool_t dopt_dessa_dag(DoptT *d)
             if (DOPT_BV_TEST(def_pdgn, p->id))
                 DOPT_BV_SET(s.req_reachable, p->id);
             DOPT_BV_SET(def_pdgn, p->id);
+            DOPT_BV_SET(any_def, p->id);
             DOPT_BV_SET(s.cc_dagn, a->dagn->id);
             set_slot(a, own);
             each_flow_succ(a, [&](DAGlinkT *l) {
                 assert(is_local_var_darg(l->to));
                 set_slot(l->to, own);
                 DOPT_BV_SET(s.cc_dagn, l->to->dagn->id);
+                DOPT_BV_SET(any_use, l->to->dagn->pdgn->id);
                 if (DOPT_BV_TEST(def_pdgn, l->to->dagn->pdgn->id))
                     DOPT_BV_SET(s.req_reachable, l->to->dagn->pdgn->id);
             });
@@ -690,7 +697,9 @@ bool_t dopt_dessa_dag(DoptT *d)
     }
     for (uint32_t i = 0; i < d->n_cfgn; i++) {
         PDGnodeT *P = d->cfgn_rpo[i];
-        if (DOPT_BV_TEST(s.req_reachable, P->id) && !make_rows(s, P, max_n))
+        bool needed = DOPT_BV_TEST(s.req_reachable, P->id) ||
+                      (DOPT_BV_TEST(any_def, P->id) && DOPT_BV_TEST(any_use, P->id));
+        if (needed && !make_rows(s, P, max_n))
             return FALSE;
     }
     s.nlocals = d->minfo->nlocals;
