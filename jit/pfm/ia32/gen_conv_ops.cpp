@@ -27,6 +27,7 @@ struct invalid_fop {
     invalid_fop *next;
     CODEPTR cp_patch;   // the rel32 field of the inline jump to the stub
     CODEPTR cp_back;    // where the stub jumps back to
+    CODEPTR cp_correct; // int: where the rounding correction begins (see the stub)
     int treg;           // int: the result register; long: high << 16 | low
     REGINFO *reg_info;  // the register state at the jump (math kinds only)
     int16_t kind;
@@ -352,11 +353,12 @@ void gen_F2I(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT ca
     _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, T, static_cast<int32_t>(0x80000000u), 4);
     _gen_jmpcc(ia, JMP_EQ, placeholder(), JMP_FORCE_LONG);
     CODEPTR cp_patch = ia->ccp - 4;
+    CODEPTR cp_correct = ia->ccp;
     if (op == CONV_ROUND)
         gen_round_half_up(ia, T, -1, disp, reg_num[w]);
     else
         gen_round_toward_zero(ia, T, -1, disp, reg_num[w]);
-    register_invalid_fop_recovery(ia, T, cp_patch, FOP_RECOVER_INT);
+    register_invalid_fop_recovery(ia, T, cp_patch, FOP_RECOVER_INT, cp_correct);
     if (in_local)
         _gen_move_mm_gr(ia, ESP, 0, 0, disp, T, 4);
     pop_source(ia);
@@ -439,11 +441,12 @@ void gen_F2L(INSTATTR *ia, int op, OPINFO *toperand1, OPINFO *toperand2, OPINFO 
 
 void init_invalid_fop_exception(methodinformation *mip) { mip->invalid_fop_anchor = nullptr; }
 
-void register_invalid_fop_recovery(INSTATTR *ia, int treg, CODEPTR cp_patch, int kind)
+void register_invalid_fop_recovery(INSTATTR *ia, int treg, CODEPTR cp_patch, int kind, CODEPTR cp_correct)
 {
     auto *p = static_cast<invalid_fop *>(cg_wmem_alloc(ia, sizeof(invalid_fop)));
     p->cp_patch = cp_patch;
     p->cp_back = ia->ccp;
+    p->cp_correct = cp_correct;
     p->treg = treg;
     p->reg_info = nullptr;
     p->kind = static_cast<int16_t>(kind);
@@ -508,6 +511,15 @@ void gen_invalid_fop_recovery(INSTATTR *ia)
             _gen_pop(ia, EDX);
         if (save_eax)
             _gen_pop(ia, EAX);
+        if (p->kind == FOP_RECOVER_INT) {
+            // The store answers the pattern 0x80000000 for a value out of range and for an
+            // in-range one rounded to -2^31: a value in (-2^31, -2^31 + 1) truncates to
+            // -2^31 + 1 (and Math.round of -2^31 + 1/2 is that too). On the negative answer the
+            // correction runs against the stored -2^31, which it leaves alone below -2^31 and
+            // raises by one above it.
+            _gen_ARITHMETIC_xgr_i4(ia, gen_cmp, reg1, static_cast<int32_t>(0x80000000u), 4);
+            _gen_jmpcc(ia, JMP_EQ, p->cp_correct, JMP_FORCE_LONG);
+        }
         _gen_jmpcc(ia, JMP_UNCOND, p->cp_back, JMP_FORCE_LONG);
     }
 }

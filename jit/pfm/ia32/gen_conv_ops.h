@@ -44,5 +44,6 @@ void reopen_fp_scope(INSTATTR *ia, bool closed);
 // The method's recovery records: emptied at the start of each pass, registered by the inline
 // sequences, and emitted as stubs after the last block.
 void init_invalid_fop_exception(struct methodinformation *mip);
-void register_invalid_fop_recovery(INSTATTR *ia, int treg, CODEPTR cp_patch, int kind);
+void register_invalid_fop_recovery(INSTATTR *ia, int treg, CODEPTR cp_patch, int kind,
+                                   CODEPTR cp_correct = nullptr);
 void gen_invalid_fop_recovery(INSTATTR *ia);

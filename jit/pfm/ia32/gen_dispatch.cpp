@@ -174,13 +174,13 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc, bool *exchanged)
     }
     if (opc == OPC_ICMP2 || opc == OPC_ACMP2) {
         OPINFO *a = &s1, *b = &s2;
+        // (the quadruple keeps its condition on its own operands, also once the size pass has
+        // turned the branch around: the exchange mirrors it in both passes)
         if (is_op_immediate(a) && !is_op_immediate(b)) {
             a = &s2;
             b = &s1;
-            if (!(ca->attr & CATTR_UNRESOLVED)) {
-                cond = reverse_jump_cond_for_operand(cond);
-                *exchanged = true;
-            }
+            cond = reverse_jump_cond_for_operand(cond);
+            *exchanged = true;
         }
         gen_cmp_II(ia, a, b, &cond, ca, 1);
         return cond;

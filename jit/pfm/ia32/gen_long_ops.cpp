@@ -887,10 +887,17 @@ void gen_cmp_CLL(INSTATTR *ia, int jmp_op, OPINFO *soperand11, OPINFO *soperand1
         skip.jump(ia, j.second);
     }
     compare_words(ia, a2, b2, false);
-    if (j.first == 0)
+    if (j.first == 0) {
+        // Equality: the skip lands on the branch's edge code (the write-backs the target wants,
+        // which keep the flags) and then on the branch itself, which the unequal first words
+        // leave untaken. The fall-through thus has one state, whichever path reached it: had
+        // the skip gone past that code, its path would enter the next block with values the
+        // state there takes for written back still only in registers.
+        skip.place(ia);
         gen_jmp_and_patch(ia, j.third, target_bb, bbidx, next_dfs, 0);
-    else
-        gen_jmp_to_block_linkage(ia, j.third, bbidx);
+        return;
+    }
+    gen_jmp_to_block_linkage(ia, j.third, bbidx);
     skip.place(ia);
 }
 

@@ -65,6 +65,7 @@ bool remove_redundant_cha_patch_for_invoke_interface(MinfoT *minfo)
         bb->attr &= ~BBATTR_PRIOR_JUMP_PATH;
         S->ext_attr &= ~(BBEXT_CHA_PATCH | BBEXT_CHA_PATCH_2);
         // The block no longer enters F.
+        delete_loop_exit_edge(minfo, bb, F->bb_id);
         if (F->n_bwd_entry > 0)
             F->n_bwd_entry--;
         changed = true;

@@ -305,12 +305,17 @@ bool fold_switch(MinfoT *minfo, GLOBAL_INFO *g, BBattrT *bb, CattrT *slot, int32
     if (chosen < 0)
         return false;
     assert(chosen < bb->n_fwd_entry);
-    int32_t target = bb->fwd_entry[chosen];
-    for (int32_t i = 0; i < bb->n_fwd_entry; i++)
-        if (i != chosen)
-            DecrementBackward(minfo, bb->bb_id, bb->fwd_entry[i]);
+    const int32_t target = bb->fwd_entry[chosen], first = bb->fwd_entry[0], n = bb->n_fwd_entry;
     bb->fwd_entry[0] = target;
     bb->n_fwd_entry = 1;
+    // (the entries past the first stay where they were)
+    for (int32_t i = 0; i < n; i++) {
+        if (i == chosen)
+            continue;
+        const int32_t removed = i == 0 ? first : bb->fwd_entry[i];
+        delete_loop_exit_edge(minfo, bb, removed);
+        DecrementBackward(minfo, bb->bb_id, removed);
+    }
     if (!Is_rare_path_bbattr(bb))
         ClearRarePath(minfo, target);
     make_goto(minfo, bb, slot, target);

@@ -97,6 +97,7 @@ void fold_branch(Walk &w, int idx, bool is_jmp)
     bb->n_fwd_entry--;
     bb->ext_attr &= ~(BBEXT_ONE_WAY | BBEXT_PRIOR_FALL_PATH);
     bb->attr &= ~BBATTR_PRIOR_JUMP_PATH;
+    delete_loop_exit_edge(w.minfo, bb, dropped);
     DecrementBackward(w.minfo, bb->bb_id, dropped);
     w.comm->dfa_attr->dfa_attr |= DFA_REGENERATE_DFS;
 }

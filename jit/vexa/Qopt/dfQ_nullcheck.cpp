@@ -665,6 +665,7 @@ void Rewrite::fold(BBattrT *bb, int i, CattrT x)
     bb->attr &= ~CATTR_BRANCH_MARK;
     if (!(bb->ext_attr & BBEXT_RARE))
         ClearRarePath(m, bb->fwd_entry[0]);
+    delete_loop_exit_edge(m, bb, removed);
     DecrementBackward(m, bb->bb_id, removed);
     g->dfa_attr->dfa_attr |= DFA_REGENERATE_DFS;
     g->dfa_attr->dfs_list = nullptr;

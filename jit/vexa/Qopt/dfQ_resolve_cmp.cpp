@@ -1,6 +1,6 @@
 // Compare-and-branch quadruples whose two values are known: the branch becomes a goto to its
-// target or goes, the block keeps one successor, the other loses the arc, and the rare marks
-// follow the path that stays.
+// target or goes, the block keeps one successor, the other loses the arc (the levels of a loop
+// that the arc left count one exit fewer), and the rare marks follow the path that stays.
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -54,6 +54,7 @@ void rewrite_block(MinfoT *minfo, BBattrT *bb, CattrT *slot, bool taken)
     bb->attr &= ~BBATTR_PRIOR_JUMP_PATH;
     if (!Is_rare_path_bbattr(bb))
         ClearRarePath(minfo, bb->fwd_entry[0]);
+    delete_loop_exit_edge(minfo, bb, removed);
     DecrementBackward(minfo, bbidx, removed);
 }
 

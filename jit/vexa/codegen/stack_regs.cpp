@@ -197,13 +197,16 @@ struct tracer {
 
     stackinfo *top(int k) { return &ts[tsi - 1 - k]; }   // k = 0 the top entry
 
-    // Local marks: a read or write of local `k` with `kind`; `first` the first-access bit.
+    // Local marks: a read or write of local `k` with `kind`; `first` the first-access bit. A
+    // write ends what the block knew of the local's null check: the new value is unchecked.
     void mark_local(uint32_t k, uint32_t kind, uint32_t rw, uint32_t first)
     {
         if (k >= nlocals)
             return;
         if (btbl != nullptr) {
             localvarinfo *l = &btbl[k];
+            if (rw & LVAR_WRITTEN)
+                l->attrib &= ~LVAR_NULLCHECKED;
             l->attrib |= kind | rw;
             if ((l->attrib & (LVAR_READ_FIRST | LVAR_WRITTEN_FIRST)) == 0)
                 l->attrib |= first;
