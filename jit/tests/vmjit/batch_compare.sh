@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Corpus programs run one after the other in one vmrun process (ProgramBatch, batch/ProgramBatch.java),
+# each program's share of the output compared with a run of that program alone kept by its own
+# tests; the compile options come from the environment (LUMORA_COMPILEOPT, VARDEN_*).
+#
+#   batch_compare.sh reference REFROOT "[EMULATOR] VMRUN" CLASSPATH PROGRAM...
+#       against the reference runtime's run kept by corpus.<program> in REFROOT/<program>
+#       (ref.out, ref.err, ref.rc): the same standard output and first line of standard error.
+#   batch_compare.sh interpreted INTDIR "[EMULATOR] VMRUN" CLASSPATH PROGRAM...
+#       against the interpreted run kept by jitlink.interpreted.<program> in INTDIR
+#       (<program>.out, .err, .rc): the same standard output and standard error; and the compile
+#       history lists some method compiled (VARDEN_MIXED_MODE_THRESHOLD defaults to 2 here).
+#
+# CLASSPATH holds the programs (<program>.Main) and ProgramBatch. The programs given here end with
+# status 0 in the kept run (checked), leave no thread running, do not exit the machine, take no
+# option and print what they print alone; the batch must end with status 0 after its last program.
+# Every program that differs is named (FAIL: <program>: ...), under the options of the run.
+set -u
+. "$(dirname "$0")/batch_lib.sh"
+[ $# -ge 5 ] || { echo "usage: batch_compare.sh reference|interpreted DIR \"[EMULATOR] VMRUN\" CLASSPATH PROGRAM..." >&2; exit 2; }
+kind=$1 kept=$2 vm=$3 cp=$4
+shift 4
+programs=("$@")
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/batchcmp.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+under="LUMORA_COMPILEOPT=${LUMORA_COMPILEOPT-(unset)}"
+[ -z "${VARDEN_MIXED_MODE_THRESHOLD:-}" ] || under+=" VARDEN_MIXED_MODE_THRESHOLD=$VARDEN_MIXED_MODE_THRESHOLD"
+[ -z "${VARDEN_TRANSFER_THRESHOLD:-}" ] || under+=" VARDEN_TRANSFER_THRESHOLD=$VARDEN_TRANSFER_THRESHOLD"
+
+# kept_run <program>: the kept run's files without .out/.err/.rc
+kept_run() {
+    case $kind in
+    reference) echo "$kept/$1/ref" ;;
+    interpreted) echo "$kept/$1" ;;
+    esac
+}
+
+mains=()
+for p in "${programs[@]}"; do
+    k=$(kept_run "$p") rc=
+    for s in out err rc; do
+        [ -r "$k.$s" ] || { echo "FAIL: $p: no run kept in $k.$s"; exit 1; }
+    done
+    read -r rc <"$k.rc"
+    [ "$rc" = 0 ] || { echo "FAIL: $p: its kept run ends with status $rc: it cannot run in a batch"; exit 1; }
+    mains+=("$p.Main")
+done
+
+hist=$tmp/history
+mkdir -p "$tmp/cwd" "$tmp/split"
+case $kind in
+reference) ;;
+interpreted) export VARDEN_MIXED_MODE_THRESHOLD=${VARDEN_MIXED_MODE_THRESHOLD:-2} LUMORA_COMPILING=$hist ;;
+*) echo "batch_compare.sh: unknown kind $kind" >&2; exit 2 ;;
+esac
+# shellcheck disable=SC2086 # the emulator and the runner are separate words
+(cd "$tmp/cwd" && timeout -k 5 1200 $vm -cp "$cp" ProgramBatch "${mains[@]}") >"$tmp/out" 2>"$tmp/err" </dev/null
+rc=$?
+batch_split "$tmp/out" "$tmp/err" "$tmp/split"
+
+failed=()
+for p in "${programs[@]}"; do
+    k=$(kept_run "$p") d=$tmp/split/$p.Main
+    case $kind in
+    reference)
+        batch_same "$tmp/split" "$p.Main" "$kept/$p" >"$tmp/diff" || { echo "FAIL: $p under $under:"; cat "$tmp/diff"; failed+=("$p"); }
+        ;;
+    interpreted)
+        if [ ! -f "$d.out" ]; then
+            echo "FAIL: $p under $under: did not run (the batch stopped before it)"
+            failed+=("$p")
+            continue
+        fi
+        bad=0
+        for s in out err; do
+            cmp -s "$k.$s" "$d.$s" && continue
+            echo "FAIL: $p under $under: standard $s differs from the interpreted run (--- interpreted, +++ compiled):"
+            diff -u --label interpreted --label compiled "$k.$s" "$d.$s" | head -n 40 | sed 's/^/    /'
+            bad=1
+        done
+        [ $bad = 0 ] || failed+=("$p")
+        ;;
+    esac
+done
+if [ $rc -ne 0 ] || [ ! -f "$tmp/split/ended.out" ] || [ -s "$tmp/split/-.out" ] || [ -s "$tmp/split/-.err" ] ||
+    [ -s "$tmp/split/after.out" ] || [ -s "$tmp/split/after.err" ]; then
+    echo "FAIL under $under: the batch ended with status $rc$([ -f "$tmp/split/ended.out" ] || echo ", before its end line")," \
+        "or printed outside its programs' shares"
+    tail -n 20 "$tmp/err"
+    failed+=(batch)
+fi
+# the run with the compiler ran compiled code: some method compiled (the class library's, which
+# most programs call, are compiled once for all of them)
+if [ "$kind" = interpreted ]; then
+    n=$(grep -cE '^0x0*[1-9a-f][0-9a-f]*(:0x[0-9a-f]+)?  '$'\t''\{' "$hist" 2>/dev/null)
+    if [ "${n:-0}" -eq 0 ]; then
+        echo "FAIL under $under: no method compiled"
+        failed+=(batch)
+    fi
+fi
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "FAIL: ${failed[*]} (of ${#programs[@]} programs) under $under"
+    exit 1
+fi
+echo "${#programs[@]} programs in one process, each as its kept run${n:+, $n methods compiled}, under $under"
