@@ -32,13 +32,23 @@
 #       method of FILE compiled for such a transfer (an "X" compile line).
 #   --none-failed (same, compiled): the compiled check also wants no failure line for any method
 #       of the test classes (vj/*), listed or not.
-#   --threshold N (same, compiled): a method is compiled at its call after N interpreted ones
-#       (VARDEN_MIXED_MODE_THRESHOLD; 2 without the option, 0 compiles every method at its first
-#       call).
+#   --threshold N (same, compiled, batch): a method is compiled at its call after N interpreted
+#       ones (VARDEN_MIXED_MODE_THRESHOLD; 2 without the option, 0 compiles every method at its
+#       first call).
+#   vmjit_check.sh batch --vm "[EMULATOR] VMRUN" --cp CLASSES --baselines DIR [--copt OPTIONS]...
+#                  PROGRAM[=LIST]...
+#       the programs vj.PROGRAM run one after the other in one process per option string
+#       (ProgramBatch, batch/ProgramBatch.java, which CLASSES holds as well), each program's share
+#       of the standard output and standard error the same as its interpreted run kept by its
+#       baseline check in DIR/PROGRAM (which ended with status 0: a program that ends otherwise,
+#       takes an option or prints its stack does not run in a batch), the batch ending with status
+#       0 after its last program; the compile history of each run (of the --listed-copt runs, when
+#       some are) passes the compiled check for the methods of all the LISTs given. Every program
+#       that differs is named with the options of its run.
 set -u
 mode=$1
 shift
-vm= cp= list= transfer= baseline= history= against= expect= threshold=2 none_failed=0
+vm= cp= list= transfer= baseline= baselines= history= against= expect= threshold=2 none_failed=0
 refs=()
 copts=()
 listed=()
@@ -55,20 +65,37 @@ while [ $# -gt 0 ]; do
     --baseline) baseline=$2; shift 2 ;;
     --against) against=$2; shift 2 ;;
     --expect) expect=$2; shift 2 ;;
+    --baselines) baselines=$2; shift 2 ;;
     --copt) copts+=("$2"); listed+=(0); shift 2 ;;
     --listed-copt) copts+=("$2"); listed+=(1); shift 2 ;;
     -*) echo "vmjit_check.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
 done
-if [ -z "$vm" ] || [ -z "$cp" ] || [ $# -ne 1 ]; then
+if [ -z "$vm" ] || [ -z "$cp" ] || [ $# -eq 0 ] || { [ $# -ne 1 ] && [ "$mode" != batch ]; }; then
     echo "usage: vmjit_check.sh same|compiled --vm \"[EMULATOR] VMRUN\" --cp CLASSES [--copt OPTIONS]... [--ref CMD]... [--list FILE] MAIN" >&2
+    echo "       vmjit_check.sh batch --vm \"[EMULATOR] VMRUN\" --cp CLASSES --baselines DIR [--copt OPTIONS]... PROGRAM[=LIST]..." >&2
     exit 2
 fi
-main=$1
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vmjit.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# the command line's class and arguments; a batch's programs and their lists, the lists in one
+main=$1 main_args=("$1") batched=() run_timeout=300
+if [ "$mode" = batch ]; then
+    [ -n "$baselines" ] || fail "batch: no --baselines folder"
+    main=ProgramBatch main_args=(ProgramBatch) run_timeout=1200
+    for a in "$@"; do
+        p=${a%%=*}
+        batched+=("$p")
+        main_args+=("vj.$p")
+        if [ "$a" != "$p" ]; then
+            [ -r "${a#*=}" ] || fail "no method list ${a#*=}"
+            list=$tmp/lists
+            cat "${a#*=}" >>"$list"
+        fi
+    done
+fi
 
 [ ${#copts[@]} -gt 0 ] || { copts=(NALL); listed=(0); }
 # --list checks every run's history unless some runs were named with --listed-copt
@@ -81,7 +108,7 @@ run() { # run <tag> <command...>: output in $tmp/<tag>.out/.err/.rc
     local tag=$1
     shift
     # shellcheck disable=SC2068 # the emulator and the runner are separate words
-    timeout -k 5 300 $@ >"$tmp/$tag.out" 2>"$tmp/$tag.err" </dev/null
+    timeout -k 5 "$run_timeout" $@ >"$tmp/$tag.out" 2>"$tmp/$tag.err" </dev/null
     echo $? >"$tmp/$tag.rc"
 }
 
@@ -93,7 +120,7 @@ compiled_run() { # compiled_run <tag> <options> [<history file>]: run under the 
             export LUMORA_COMPILEOPT="$2;$keep_interpreted"
         fi
         [ -z "${3-}" ] || export LUMORA_COMPILING="$3"
-        run "$1" $vm -cp "$cp" "$main"
+        run "$1" $vm -cp "$cp" "${main_args[@]}"
     )
 }
 
@@ -258,6 +285,52 @@ same|baseline)
     read -r rc <"$int.rc"
     echo "$main: same output ($(wc -l <"$int.out") lines), same errors, exit status $rc," \
          "compiled with ${copts[*]/#-/the default options}, interpreted, $n reference runtime(s)"
+    ;;
+batch)
+    . "$(dirname "$0")/batch_lib.sh"
+    for p in "${batched[@]}"; do
+        for s in out err rc; do
+            [ -f "$baselines/$p/int.$s" ] && [ -r "$baselines/$p/int.$s" ] || fail "$p: no interpreted run kept in $baselines/$p"
+        done
+        read -r rc <"$baselines/$p/int.rc"
+        [ "$rc" = 0 ] || fail "$p: its interpreted run ends with status $rc: it cannot run in a batch"
+    done
+    k=0 bad=0
+    for o in "${copts[@]}"; do
+        k=$((k + 1))
+        l=$o
+        [ "$o" != - ] || l="the default options"
+        if [ "${listed[k - 1]}" = 1 ]; then
+            compiled_run jit "$o" "$tmp/history$k.txt"
+        else
+            compiled_run jit "$o"
+        fi
+        rm -rf "$tmp/split"
+        mkdir -p "$tmp/split"
+        batch_split "$tmp/jit.out" "$tmp/jit.err" "$tmp/split"
+        for p in "${batched[@]}"; do
+            d=$tmp/split/vj.$p
+            if [ ! -f "$d.out" ] || [ ! -f "$d.err" ]; then
+                echo "FAIL: $p under $l: did not run (the batch stopped before it)"
+                bad=1
+                continue
+            fi
+            echo 0 >"$d.rc"
+            (same "$baselines/$p/int" "$d" "$p compiled ($l) against interpreted") || bad=1
+        done
+        read -r rc <"$tmp/jit.rc"
+        if [ "$rc" != 0 ] || [ ! -f "$tmp/split/ended.out" ] || [ -s "$tmp/split/-.out" ] || [ -s "$tmp/split/-.err" ] ||
+            [ -s "$tmp/split/after.out" ] || [ -s "$tmp/split/after.err" ]; then
+            tail -n 20 "$tmp/jit.err"
+            echo "FAIL: the batch under $l ended with status $rc$([ -f "$tmp/split/ended.out" ] || echo ", before its end line")," \
+                "or printed outside its programs' shares"
+            bad=1
+        fi
+        [ "${listed[k - 1]}" != 1 ] || (check_list "$tmp/history$k.txt" "$l") || bad=1
+    done
+    [ "$bad" = 0 ] || exit 1
+    echo "${#batched[@]} programs in one process per string, each as interpreted:" \
+         "compiled with ${copts[*]/#-/the default options}"
     ;;
 compiled)
     [ -r "$list" ] || fail "no method list $list"
