@@ -372,6 +372,10 @@ exit_kind run(DoptT &d, MinfoT *m, DFA_ATTR_TYPE *dfa, bool_t &ret, bool &rewrit
             // a step that declines the method (it writes its own history line) leaves it as it
             // was, also when it stopped the sequence: nothing was written back yet
             bool_t done = dopt_steps.sequence(&d);
+            // the graph is written back only after a sequence that went through: otherwise the
+            // transfer entries it moved into loop copies go back to their blocks
+            if (!done || (d.attr & (DOPT_ATTR_OUT_OF_LOCALS | DOPT_ATTR_SSA_REFUSED)))
+                dopt_undo_transfer_moves(&d);
             if (out_of_locals(d)) {
                 ret = TRUE;
                 return exit_kind::unchanged;

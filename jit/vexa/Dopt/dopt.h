@@ -148,7 +148,19 @@ typedef struct dag_opt_info_t {
     // the condition prover's budget: the nesting of the proof under way and the steps it took
     uint32_t prove_depth, prove_steps;
     DoptEffectsT effects;
+    // the transfer entries moved into loop copies, newest first (dopt_move_transfer_point_itvl)
+    struct dopt_transfer_move_t *transfer_moves;
 } DoptT;
+
+// What moving a transfer entry into a loop's copy changed in the method's own records, so that a
+// method passed over after the move (nothing of the graph written back) keeps its entries.
+typedef struct dopt_transfer_move_t {
+    TPentryT *entry;        // the entry whose block moved (null: none named the glue)
+    BBattrT *tp_bbattr;     // its block before the move
+    BBattrT *glue;          // the glue's last block, marked moved
+    BBattrT *point;         // the block that was the transfer point
+    struct dopt_transfer_move_t *next;
+} DoptTransferMoveT;
 
 // ---------------------------------------------------------------------------------------
 // PDG
@@ -772,6 +784,8 @@ bool_t dopt_is_dummy_test_dagn(const DAGnodeT *dagn);
 bool_t dopt_remove_dummy_guard(DoptT *dopt);
 bool_t dopt_move_transfer_point_itvl(PDGitvlT *itvl, DoptT *dopt);
 bool_t dopt_move_transfer_point(DoptT *dopt);
+// Puts the moved transfer entries back where they were (the graph is not written back).
+void dopt_undo_transfer_moves(DoptT *dopt);
 
 // ---------------------------------------------------------------------------------------
 // Check elimination and its condition prover (dopt_eliminate.cpp), array-load reuse

@@ -205,6 +205,17 @@ bool_t dopt_remove_dummy_guard(DoptT *d)
     return TRUE;
 }
 
+void dopt_undo_transfer_moves(DoptT *d)
+{
+    for (DoptTransferMoveT *move = d->transfer_moves; move != nullptr; move = move->next) {
+        if (move->entry != nullptr)
+            move->entry->tp_bbattr = move->tp_bbattr;
+        move->glue->ext_attr &= ~BBEXT_TRANSFER_MOVED;
+        move->point->ext_attr |= BBEXT_TRANSFER_POINT;
+    }
+    d->transfer_moves = nullptr;
+}
+
 bool_t dopt_move_transfer_point_itvl(PDGitvlT *itvl, DoptT *d)
 {
     if (itvl->header->clone == nullptr && !dopt_clone_itvl(itvl, TRUE, d))
@@ -230,24 +241,28 @@ bool_t dopt_move_transfer_point_itvl(PDGitvlT *itvl, DoptT *d)
                 succ = s;
         if (succ == nullptr)
             return FALSE;
+        auto *move = static_cast<DoptTransferMoveT *>(dopt_alloc_perm(d, sizeof(DoptTransferMoveT)));
+        if (move == nullptr)
+            return FALSE;
+        *move = DoptTransferMoveT{nullptr, nullptr, G->bbattr, P->bbattr, d->transfer_moves};
+        d->transfer_moves = move;
         dopt_disconnect_cfg_link(succ, d);
         if (!dopt_connect_cfg_link(G, C, 0, count_links(C->cf_pred), FALSE, d))
             return FALSE;
         G->bbattr->ext_attr |= BBEXT_TRANSFER_MOVED;
         C->bbattr->ext_attr |= BBEXT_TRANSFER_MOVED;
-        bool found = false;
         if (m != nullptr) {
             for (int32_t t = 0; t < m->transfer_point_info.n_tp_entry && m->transfer_point_info.tp_table != nullptr; t++) {
                 TPentryT *e = &m->transfer_point_info.tp_table[t];
                 if (e->_tp_glue_last_bbattr == G->bbattr) {
+                    move->entry = e;
+                    move->tp_bbattr = e->tp_bbattr;
                     e->tp_bbattr = C->bbattr;
-                    found = true;
                     break;
                 }
             }
         }
-        assert(found && "FALSE");
-        (void)found;
+        assert(move->entry != nullptr && "FALSE");
         P->bbattr->ext_attr &= ~BBEXT_TRANSFER_POINT;
     }
     // a further call for a transfer point without glue finds the entries tested already

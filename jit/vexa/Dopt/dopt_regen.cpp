@@ -250,6 +250,7 @@ struct regen {
     uint32_t *n_df_itvl;
     DAGargT **def_in;
     BitvecT work1, work2;
+    bool undefined;         // a use or a way into a merge that no definition reaches
 };
 
 bool in_try(const PDGnodeT *P) { return P->bbattr != nullptr && Is_intry_bbattr(P->bbattr); }
@@ -520,9 +521,23 @@ bool link_from_def_in(regen &r, DAGargT *s)
     uint32_t ci = get_cc_idx_for_regen(s, r.d);
     DAGargT *def = ci < r.n_cc ? r.def_in[ci] : nullptr;
     // a use no definition reaches: the graph cannot be relinked soundly
-    if (def == nullptr)
+    if (def == nullptr) {
+        r.undefined = true;
         return false;
+    }
     return reconnect_dagl_for_regen(def, s, FALSE, r.d) != FALSE;
+}
+
+// The source of a merge for the way from `P`: linked from the definition that leaves `P`.
+bool link_merge_source(regen &r, DAGargT *s, const PDGnodeT *P, bool backward)
+{
+    uint32_t ci = get_cc_idx_for_regen(s, r.d);
+    DAGargT *def = ci < r.n_cc ? r.def_out[P->id][ci] : nullptr;
+    if (def == nullptr) {
+        r.undefined = true;
+        return false;
+    }
+    return reconnect_dagl_for_regen(def, s, backward ? TRUE : FALSE, r.d) != FALSE;
 }
 
 bool forward_walk(regen &r)
@@ -563,11 +578,7 @@ bool forward_walk(regen &r)
                     if (si >= M->n_src)
                         return false;
                     DAGargT *s = &M->src[si];
-                    if (!(s->attr & DARG_ATTR_REGEN))
-                        continue;
-                    uint32_t ci = get_cc_idx_for_regen(s, d);
-                    DAGargT *def = ci < r.n_cc ? r.def_out[L->to->id][ci] : nullptr;
-                    if (def == nullptr || !reconnect_dagl_for_regen(def, s, FALSE, d))
+                    if ((s->attr & DARG_ATTR_REGEN) && !link_merge_source(r, s, L->to, false))
                         return false;
                 }
             }
@@ -641,11 +652,7 @@ bool back_edges_and_insertion(regen &r)
                     if (si >= M->n_src)
                         return false;
                     DAGargT *s = &M->src[si];
-                    if (!(s->attr & DARG_ATTR_REGEN))
-                        continue;
-                    uint32_t ci = get_cc_idx_for_regen(s, d);
-                    DAGargT *def = ci < r.n_cc ? r.def_out[L->to->id][ci] : nullptr;
-                    if (def == nullptr || !reconnect_dagl_for_regen(def, s, TRUE, d))
+                    if ((s->attr & DARG_ATTR_REGEN) && !link_merge_source(r, s, L->to, true))
                         return false;
                 }
             }
@@ -885,8 +892,17 @@ bool_t dopt_regenerate_dag(DoptT *d)
                     r.df_itvl[P->id][r.n_df_itvl[P->id]++] = I;
             }
         }
-        if (!mark_and_place_header_merges(r) || !cut_old_links(r) || !forward_walk(r) || !back_edges_and_insertion(r))
+        if (!mark_and_place_header_merges(r) || !cut_old_links(r) || !forward_walk(r) || !back_edges_and_insertion(r)) {
+            // A value that arrives on no definition along some way (a slot whose store the
+            // quadruple passes found dead, read only by a handler that the graph takes an
+            // exception-free instruction to reach) makes the method one the first construction
+            // passes over: so does the regeneration (the links are not written back).
+            if (r.undefined) {
+                dopt_history_passed_over(d->minfo, "regeneration: a value reached by no definition on some way");
+                d->attr |= DOPT_ATTR_SSA_REFUSED;
+            }
             return FALSE;
+        }
     }
     if (!cut_unreachable_ends(d, r.reachable))
         return FALSE;
