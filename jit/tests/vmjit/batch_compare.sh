@@ -46,6 +46,14 @@ for p in "${programs[@]}"; do
     mains+=("$p.Main")
 done
 
+# A program run alone enters main from the launcher, which leaves it interpreted; a batch calls it,
+# and at the first call it would be compiled with its callees inlined into it: the batch keeps the
+# programs' main methods interpreted there.
+if [ "${VARDEN_MIXED_MODE_THRESHOLD:-}" = 0 ]; then
+    { [ -z "${VARDEN_TRANSFER_THRESHOLD:-}" ] && [ -n "${LUMORA_COMPILEOPT:-}" ]; } ||
+        { echo "FAIL: at the first call a batch runs with an option string and without transfers"; exit 1; }
+    export LUMORA_COMPILEOPT="$LUMORA_COMPILEOPT;SKIP(quiet){*/Main}{main}"
+fi
 hist=$tmp/history
 mkdir -p "$tmp/cwd" "$tmp/split"
 case $kind in

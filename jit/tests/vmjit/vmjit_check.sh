@@ -44,7 +44,8 @@
 #       takes an option or prints its stack does not run in a batch), the batch ending with status
 #       0 after its last program; the compile history of each run (of the --listed-copt runs, when
 #       some are) passes the compiled check for the methods of all the LISTs given. Every program
-#       that differs is named with the options of its run.
+#       that differs is named with the options of its run. At the first call (--threshold 0) the
+#       programs' main methods stay interpreted, as the launcher leaves a program's main.
 set -u
 mode=$1
 shift
@@ -103,6 +104,15 @@ case " ${listed[*]} " in *" 1 "*) ;; *) [ -z "$list" ] || listed=("${listed[@]/0
 export VARDEN_MIXED_MODE_THRESHOLD=$threshold
 [ -z "$transfer" ] || export VARDEN_TRANSFER_THRESHOLD=$transfer
 keep_interpreted='SKIP(quiet){vj/*}{i_*}'
+# A program run alone enters main from the launcher, which leaves it interpreted (only a loop's
+# transfer compiles it); a batch calls it, and at the first call it would be compiled with its
+# callees inlined into it. Without transfers, a batch keeps the programs' main methods interpreted.
+if [ "$mode" = batch ] && [ "$threshold" = 0 ]; then
+    [ -z "$transfer" ] && [ -z "${VARDEN_TRANSFER_THRESHOLD:-}" ] ||
+        fail "batch: at the first call with transfers a program's main would be compiled at its call"
+    case " ${copts[*]} " in *" - "*) fail "batch: at the first call the default options (-) cannot keep main interpreted" ;; esac
+    keep_interpreted+=';SKIP(quiet){vj/*}{main}'
+fi
 
 run() { # run <tag> <command...>: output in $tmp/<tag>.out/.err/.rc
     local tag=$1
