@@ -233,6 +233,11 @@ struct Checker {
                         return;
                     bool sorted;
                     std::set<uint32_t> got = chain_set(du, &sorted), want = reaching(b, (int)i, v);
+                    // a two-word local reads both words: the writes of either reach it
+                    if (Get_memclass_dunit(du) == MC_LOCAL && two_word(du) && v + 1 < nvar) {
+                        std::set<uint32_t> second = reaching(b, (int)i, v + 1);
+                        want.insert(second.begin(), second.end());
+                    }
                     if (!sorted && !rewritten)
                         say(b, (int)i, "UD chain not ascending");
                     if (exact && got != want)

@@ -206,7 +206,9 @@ TEST_F(Chains, LongDefinitionCoversBothSlotsAndSizeLimitsSkip)
     q.finish();
     ASSERT_EQ(dataflow_Q_reachdef(&q.m, &q.dfa), 0);
     EXPECT_EQ(q.check(), Lines{});
-    EXPECT_EQ(ud(src1_cattr(q.at(2, 0))), (std::set<uint32_t>{pos(1, 0)}));
+    // the long reads its second word as the int store left it
+    EXPECT_EQ(ud(src1_cattr(q.at(2, 0))), (std::set<uint32_t>{pos(1, 0), pos(1, 1)}));
+    EXPECT_EQ(ud(src1_cattr(q.at(2, 1))), (std::set<uint32_t>{pos(1, 1)}));
     // the same method with no operand stack gets no chains
     q.m.maxstack = 0;
     q.m.method_attrib |= MATTR_NO_UDCHAIN;
@@ -351,6 +353,14 @@ TEST_F(Chains, EachRewriteAppliesWhereItShouldAndNowhereElse)
              q.q1(1, OPC_IRETURN, 0, NONE(), I(4));
          },
          {"IMOVE I3 <- I#7  ef=F", "IOP2/1 I4 <- I3, I3  ef=F", "IRETURN - <- I4  ef=F"}},
+        {"constant move into the first word of a long read whole stays, with the second word's",
+         [](CM &q) {
+             q.q1(1, OPC_IMOVE, 0, I(5), K(-64));
+             q.q1(1, OPC_IMOVE, 0, I(4), K(0));
+             q.q1(1, OPC_LMOVE, 0, Lg(6), Lg(4));
+             q.q1(1, OPC_LRETURN, 0, NONE(), Lg(6));
+         },
+         {"IMOVE I5 <- I#-64  ef=F", "IMOVE I4 <- I#0  ef=F", "LMOVE L6 <- L4  ef=F", "LRETURN - <- L6  ef=F"}},
         {"select of 1 and 0 feeding a test for non-zero becomes the compare",
          [](CM &q) {
              q.list(1, OPC_ICMOVE_I, JMP_LT, I(3), {I(0), I(1), K(1), K(0)});

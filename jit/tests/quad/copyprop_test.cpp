@@ -191,6 +191,36 @@ TEST_F(CopyProp, KnownDivisorsMakeDivisionsExceptionFree)
     }
 }
 
+// A long read of a local whose two words were last written as ints, as the folding of a division
+// with remainder writes its pair (remainder 3 in the first word, quotient 10000 in the second):
+// the first word's constant, or copy, says nothing of the second, so the long keeps its local
+// (it once read the first word's constant as the whole long) and so does the copy of the long
+// that reads it; an int read of the first word still takes the constant. Within a block and from
+// a block before.
+TEST_F(CopyProp, LongReadOfWordsWrittenAsInts)
+{
+    for (bool across : {false, true}) {
+        for (bool constant : {true, false}) {
+            SCOPED_TRACE(std::string(across ? "across blocks" : "one block") + (constant ? ", constants" : ", copies"));
+            QMethod q(across ? 2 : 1, 12);
+            const int b = across ? 2 : 1;
+            q.q1(1, OPC_IMOVE, 0, I(5), constant ? K(10000) : I(1));
+            q.q1(1, OPC_IMOVE, 0, I(4), constant ? K(3) : I(2));
+            q.q1(b, OPC_LMOVE, 0, Lg(8), Lg(4));
+            q.q2(b, OPC_IOP2, OPB_ADD, I(6), I(4), I(3));
+            q.q1(b, OPC_LRETURN, 0, RET(TP_LONG), Lg(8));
+            q.finish();
+            ready(q);
+            dataflow_Q_copypropa(&q.m, &q.dfa, TRUE);
+            const Lines lines = q.lines(b);
+            const size_t at = across ? 0 : 2;
+            EXPECT_EQ(lines[at], "LMOVE L8 <- L4  ef=F");
+            EXPECT_EQ(lines[at + 1], constant ? "IOP2/1 I6 <- I3, I#3  ef=F" : "IOP2/1 I6 <- I2, I3  ef=F");
+            EXPECT_EQ(lines[at + 2], "LRETURN L:ret <- L4  ef=F");
+        }
+    }
+}
+
 // A copy made before a diamond reaches the join through the global phase unless one arm kills it.
 TEST_F(CopyProp, CopiesAvailableOnEveryPathReachTheJoin)
 {

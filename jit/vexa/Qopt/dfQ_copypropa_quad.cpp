@@ -61,6 +61,11 @@ Desc rewrite_local(Walk &w, CattrT ca, data_unit *du, bool imm_free, bool list, 
     const LOCAL_COPY_TBL &e = w.g->copy_tbl[u];
     const unsigned optype = Get_type_dunit(du), etype = e.type >> 4;
     Desc d{tag_local, (intptr_t)u};
+    // A fact made by a one-word write covers the first word only: a two-word operand over that
+    // local (a long whose halves were written one by one, as a folded division with remainder
+    // writes its pair) keeps its local.
+    if (two_word(optype) && !two_word(e.copy_attr))
+        return d;
     switch (e.tag) {
     case tag_local: {
         // A float widened to a double is a copy for the facts, but a double operand stays a

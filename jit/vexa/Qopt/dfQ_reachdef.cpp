@@ -274,6 +274,32 @@ void set_udchain(MinfoT *m, DFA_ATTR_TYPE *d, data_unit *du, const variable_refe
     }
 }
 
+// The definitions reaching a two-word use: those of either word. They are the same list where
+// one two-word write made both; where the words were written one by one (a division with
+// remainder folded into two int constants, say), the second word's writes count too.
+const variable_reference_list *both_words(MinfoT *m, DFA_ATTR_TYPE *d, const variable_reference_list *first,
+                                          const variable_reference_list *second)
+{
+    if (SAME_VARREF0(first, second))
+        return first;
+    variable_reference_list *head = nullptr, **tail = &head;
+    while (first != nullptr || second != nullptr) {
+        uint32_t pos;
+        if (second == nullptr || (first != nullptr && first->ref.pos < second->ref.pos)) {
+            pos = first->ref.pos;
+            first = first->next;
+        } else {
+            pos = second->ref.pos;
+            if (first != nullptr && first->ref.pos == pos)
+                first = first->next;
+            second = second->next;
+        }
+        *tail = chain_node(m, d, pos, nullptr);
+        tail = &(*tail)->next;
+    }
+    return head;
+}
+
 void uses_of(MinfoT *m, DFA_ATTR_TYPE *d, variable_reference_list **def_r, CattrT ca, int b, int i)
 {
     if (Get_OPC(ca) == OPC_JSR) {
@@ -288,8 +314,11 @@ void uses_of(MinfoT *m, DFA_ATTR_TYPE *d, variable_reference_list **def_r, Cattr
             return;
         int v = variable_of(m, du);
         assert(v >= 0 && v < run.n_var);
-        set_udchain(m, d, du, def_r[v]);
-        Set_DUCHAIN(m, d, def_r[v], b, i);
+        const variable_reference_list *defs = def_r[v];
+        if (mc == MC_LOCAL && two_word(du) && v + 1 < run.n_var)
+            defs = both_words(m, d, def_r[v], def_r[v + 1]);
+        set_udchain(m, d, du, defs);
+        Set_DUCHAIN(m, d, defs, b, i);
     };
     switch (Get_UD_SHAPE(ca)) {
     case UD_SINGLEOPRND:
