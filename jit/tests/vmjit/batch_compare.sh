@@ -90,10 +90,8 @@ for p in "${programs[@]}"; do
         ;;
     esac
 done
-if [ $rc -ne 0 ] || [ ! -f "$tmp/split/ended.out" ] || [ -s "$tmp/split/-.out" ] || [ -s "$tmp/split/-.err" ] ||
-    [ -s "$tmp/split/after.out" ] || [ -s "$tmp/split/after.err" ]; then
-    echo "FAIL under $under: the batch ended with status $rc$([ -f "$tmp/split/ended.out" ] || echo ", before its end line")," \
-        "or printed outside its programs' shares"
+if ! how=$(batch_ended "$tmp/split" "$rc"); then
+    echo "FAIL under $under: $how"
     tail -n 20 "$tmp/err"
     failed+=(batch)
 fi

@@ -53,3 +53,16 @@ batch_same() {
     fi
     return 1
 }
+
+# batch_ended DIR RC: 0 when the batch cut into DIR ended with status RC = 0 after its end line and
+# printed nothing before its first program or after its end line; else 1, printing how it ended.
+batch_ended() {
+    local dir=$1 rc=$2
+    if [ "$rc" = 0 ] && [ -f "$dir/ended.out" ] && [ ! -s "$dir/-.out" ] && [ ! -s "$dir/-.err" ] &&
+        [ ! -s "$dir/after.out" ] && [ ! -s "$dir/after.err" ]; then
+        return 0
+    fi
+    echo "the batch ended with status $rc$([ -f "$dir/ended.out" ] || echo ", before its end line")," \
+        "or printed outside its programs' shares"
+    return 1
+}

@@ -329,11 +329,9 @@ batch)
             (same "$baselines/$p/int" "$d" "$p compiled ($l) against interpreted") || bad=1
         done
         read -r rc <"$tmp/jit.rc"
-        if [ "$rc" != 0 ] || [ ! -f "$tmp/split/ended.out" ] || [ -s "$tmp/split/-.out" ] || [ -s "$tmp/split/-.err" ] ||
-            [ -s "$tmp/split/after.out" ] || [ -s "$tmp/split/after.err" ]; then
+        if ! how=$(batch_ended "$tmp/split" "$rc"); then
             tail -n 20 "$tmp/jit.err"
-            echo "FAIL: the batch under $l ended with status $rc$([ -f "$tmp/split/ended.out" ] || echo ", before its end line")," \
-                "or printed outside its programs' shares"
+            echo "FAIL under $l: $how"
             bad=1
         fi
         [ "${listed[k - 1]}" != 1 ] || (check_list "$tmp/history$k.txt" "$l") || bad=1
