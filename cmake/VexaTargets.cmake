@@ -3,6 +3,11 @@
 
 set(VEXA_RELEASE_OPTIONS -O2 -DNDEBUG)
 set(VEXA_DEBUG_OPTIONS -O1 -g -UNDEBUG -DVEXA_DEBUG=1)
+# Test programs (gtest cases, fixtures, recording peers): optimised a little, with line tables and
+# variables for the debugger but without tracking each variable's location through the optimised
+# code, which for the long case functions of the gtest macros took most of the build's processor
+# time (one case file 71 s with it, 6 s without; the programs' code is the same either way).
+set(VEXA_TEST_OPTIONS -O1 -g -fno-var-tracking-assignments)
 
 # vexa_add_objects(NAME SOURCES ... [INCLUDES ...] [DEFINES ...]): object libraries NAME and
 # NAME_g, compiled once for every library made from them (vexa_add_library OBJECTS NAME).
