@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Corpus programs run one after the other in one vmrun process (ProgramBatch, batch/ProgramBatch.java),
 # each program's share of the output compared with a run of that program alone kept by its own
-# tests; the compile options come from the environment (LUMORA_COMPILEOPT, VARDEN_*).
+# tests; the compile options come from the environment (LUMORA_COMPILEOPT, LUMORA_DEBUGOPT, VARDEN_*).
 #
 #   batch_compare.sh reference REFROOT "[EMULATOR] VMRUN" CLASSPATH PROGRAM...
 #       against the reference runtime's run kept by corpus.<program> in REFROOT/<program>
@@ -24,6 +24,7 @@ programs=("$@")
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/batchcmp.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 under="LUMORA_COMPILEOPT=${LUMORA_COMPILEOPT-(unset)}"
+[ -z "${LUMORA_DEBUGOPT:-}" ] || under+=" LUMORA_DEBUGOPT=$LUMORA_DEBUGOPT"
 [ -z "${VARDEN_MIXED_MODE_THRESHOLD:-}" ] || under+=" VARDEN_MIXED_MODE_THRESHOLD=$VARDEN_MIXED_MODE_THRESHOLD"
 [ -z "${VARDEN_TRANSFER_THRESHOLD:-}" ] || under+=" VARDEN_TRANSFER_THRESHOLD=$VARDEN_TRANSFER_THRESHOLD"
 
