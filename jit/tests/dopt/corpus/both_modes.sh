@@ -34,7 +34,7 @@ trap 'rm -rf "$hists"' EXIT
 failed=()
 if [ "$roundtrip" != - ]; then
     LUMORA_COMPILEOPT=$roundtrip LUMORA_DEBUGOPT=DOPT "${compare[@]}" ||
-        { echo "FAIL: the round trip (LUMORA_DEBUGOPT=DOPT) differs under $roundtrip"; failed+=("the round trip"); }
+        { echo "FAIL: the round trip (LUMORA_DEBUGOPT=DOPT) differs under $roundtrip"; failed+=(testmode); }
 fi
 n=0
 for sequence in "${sequences[@]}"; do
@@ -51,9 +51,11 @@ for sequence in "${sequences[@]}"; do
         echo "FAIL: a method failed in the DAG optimizer under $sequence"
         bad=1
     fi
-    [ $bad = 0 ] || failed+=("string $n")
+    [ $bad = 0 ] || failed+=("$n")
 done
 if [ ${#failed[@]} -gt 0 ]; then
-    echo "FAIL: ${failed[*]} (of the round trip and ${#sequences[@]} sequence strings)"
+    runs=${#sequences[@]}
+    [ "$roundtrip" = - ] || runs=$((runs + 1))
+    echo "FAIL: ${#failed[@]} of $runs strings (named above)"
     exit 1
 fi
