@@ -23,9 +23,10 @@ if(VEXA_JVM32_REFERENCE)
     set(VEXA_JVM32_REF "${VEXA_JVM32} -Xint")
 endif()
 find_program(VEXA_JASMIN jasmin)
-# The Java tools of the build (javac, jasmin) run short: without the optimising compiler and with
-# the serial collector they take a third of the processor time and give the same classes.
-set(VEXA_JAVA_TOOL_OPTIONS -XX:TieredStopAtLevel=1 -XX:+UseSerialGC)
+# The Java tools of the build (javac, jasmin) run short: without the optimising compiler, with one
+# compiler thread and with the serial collector they take a quarter of the processor time and give
+# the same classes.
+set(VEXA_JAVA_TOOL_OPTIONS -XX:TieredStopAtLevel=1 -XX:CICompilerCount=1 -XX:+UseSerialGC)
 list(TRANSFORM VEXA_JAVA_TOOL_OPTIONS PREPEND -J OUTPUT_VARIABLE VEXA_JAVAC_OPTIONS)
 list(JOIN VEXA_JAVA_TOOL_OPTIONS " " _tool_options)
 set(VEXA_JASMIN_ENV "JDK_JAVA_OPTIONS=${_tool_options}")
