@@ -916,7 +916,7 @@ uint64_t Thread_start0(ExecEnv *ee, uint32_t *a) {
         // reads its record.
         StartArgs *sa = new StartArgs{nee};
         t->layer_started = true;
-        t->tid = tiravo::start_thread(16u << 20, [](void *p) { thread_main(p); }, sa);
+        t->tid = tiravo::start_thread(thread_host_stack, [](void *p) { thread_main(p); }, sa);
         rc = t->tid ? 0 : -1;
         if (rc != 0) delete sa;
     } else {
@@ -924,7 +924,7 @@ uint64_t Thread_start0(ExecEnv *ee, uint32_t *a) {
         join_ended_threads();
         pthread_attr_t attr;
         pthread_attr_init(&attr);
-        pthread_attr_setstacksize(&attr, 16u << 20);
+        pthread_attr_setstacksize(&attr, thread_host_stack);
         pthread_t pt;
         t->joinable = true;
         rc = pthread_create(&pt, &attr, thread_main, new StartArgs{nee});

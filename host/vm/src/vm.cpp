@@ -155,7 +155,7 @@ int run_main(const Options &opts, const std::string &mainClass, const std::vecto
     RunArgs ra{mainClass, args, 1};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 256u << 20);
+    pthread_attr_setstacksize(&attr, thread_host_stack);
     pthread_t t;
     if (pthread_create(&t, &attr, run_thread, &ra) != 0) {
         fatal("cannot start the main thread");

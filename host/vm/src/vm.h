@@ -21,6 +21,10 @@ struct Options {
     int tiravo = -1;                        // -Xtiravo[:level]: threads on the porting layer
 };
 
+// The host stack of every thread that runs Java code (the main thread's too): compiled frames
+// and the interpreter's own calls live there; a recursion past its end raises StackOverflowError.
+constexpr size_t thread_host_stack = 16u << 20;
+
 // ----- interpreter frames -------------------------------------------------------------------
 struct Frame {
     Frame *prev;

@@ -210,7 +210,9 @@ int main(int argc, char **argv) {
     run.args.assign(argv + i, argv + argc);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 256u << 20);
+    // the host stack the machine gives each of its threads (a recursion deeper than it raises
+    // StackOverflowError; the interpreter's frames are bounded by -Xss as well)
+    pthread_attr_setstacksize(&attr, 16u << 20);
     pthread_t t;
     if (pthread_create(&t, &attr, run_thread, &run) != 0) {
         fprintf(stderr, "vmrun: cannot start the main thread\n");
