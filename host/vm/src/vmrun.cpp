@@ -167,6 +167,9 @@ int main(int argc, char **argv) {
     std::string cp = getenv("CLASSPATH") ? getenv("CLASSPATH") : ".";
     std::string boot = getenv("VEXAVM_BOOTCLASSPATH") ? getenv("VEXAVM_BOOTCLASSPATH") : VEXAVM_DEFAULT_BOOTCLASSPATH;
     size_t size;
+    // The main thread's host stack: the size the machine gives each of its threads, or the -Xss
+    // size when larger. A recursion deeper than it raises StackOverflowError.
+    size_t host_stack = 16u << 20;
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; i++) {
         const char *a = argv[i];
@@ -190,8 +193,10 @@ int main(int argc, char **argv) {
                 fprintf(stderr, "Invalid thread stack size: %s\n", a);
                 return 1;
             }
-            // Java frames of the one Java thread live on the machine's Java stack
+            // Java frames of the one Java thread live on the machine's Java stack; the main
+            // thread's host stack grows with it (a deep recursion asked for needs both)
             run.options.push_back(std::string("-Xoss") + (a + 4));
+            host_stack = size > host_stack ? size : host_stack;
         } else if (!strncmp(a, "-Xbootclasspath:", 16)) {
             boot = a + 16;
         } else if (!strncmp(a, "-D", 2) || !strncmp(a, "-Xtiravo", 8)) {
@@ -210,9 +215,7 @@ int main(int argc, char **argv) {
     run.args.assign(argv + i, argv + argc);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    // the host stack the machine gives each of its threads (a recursion deeper than it raises
-    // StackOverflowError; the interpreter's frames are bounded by -Xss as well)
-    pthread_attr_setstacksize(&attr, 16u << 20);
+    pthread_attr_setstacksize(&attr, host_stack);
     pthread_t t;
     if (pthread_create(&t, &attr, run_thread, &run) != 0) {
         fprintf(stderr, "vmrun: cannot start the main thread\n");
