@@ -51,8 +51,7 @@ options() {
 
 # generate <seed>...: the programs' sources in $tmp/src (and their method lists)
 generate() {
-    local seeds=("$@")
-    python3 "$here/proggen/gen_program.py" "$(IFS=,; echo "${seeds[*]}")" "$tmp/src" "$methods" && return 0
+    python3 "$here/proggen/gen_program.py" "$(IFS=,; echo "$*")" "$tmp/src" "$methods" && return 0
     echo "FAIL: seeds $*: the generator failed"
     failed+=("$* (generator)")
     return 1
