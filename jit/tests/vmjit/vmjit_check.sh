@@ -36,20 +36,26 @@
 #       ones (VARDEN_MIXED_MODE_THRESHOLD; 2 without the option, 0 compiles every method at its
 #       first call).
 #   vmjit_check.sh batch --vm "[EMULATOR] VMRUN" --cp CLASSES --baselines DIR [--copt OPTIONS]...
-#                  PROGRAM[=LIST]...
-#       the programs vj.PROGRAM run one after the other in one process per option string
-#       (ProgramBatch, batch/ProgramBatch.java, which CLASSES holds as well), each program's share
-#       of the standard output and standard error the same as its interpreted run kept by its
-#       baseline check in DIR/PROGRAM (which ended with status 0: a program that ends otherwise,
-#       takes an option or prints its stack does not run in a batch), the batch ending with status
-#       0 after its last program; the compile history of each run (of the --listed-copt runs, when
-#       some are) passes the compiled check for the methods of all the LISTs given. Every program
-#       that differs is named with the options of its run. At the first call (--threshold 0) the
-#       programs' main methods stay interpreted, as the launcher leaves a program's main.
+#                  [--failed FILE] PROGRAM[=LIST]...
+#       the programs vj.PROGRAM (PROGRAM itself when it names its package, as gen.P48) run one
+#       after the other in one process per option string (ProgramBatch, batch/ProgramBatch.java,
+#       which CLASSES holds as well), each program's share of the standard output and standard
+#       error the same as its interpreted run kept by its baseline check in DIR/PROGRAM (which
+#       ended with status 0: a program that ends otherwise, takes an option or prints its stack
+#       does not run in a batch), the batch ending with status 0 after its last program; the
+#       compile history of each run (of the --listed-copt runs, when some are) passes the compiled
+#       check for the methods of all the LISTs given. Every program that differs is named with the
+#       options of its run. At the first call (--threshold 0) the programs' main methods stay
+#       interpreted, as the launcher leaves a program's main (a SKIP given by the property
+#       com.varden.jit.compileopt.more, which adds to the options, "-" too).
+#   --failed FILE (batch): FILE gets a line per fault for the script that runs the batch:
+#       "differs PROGRAM" (its share, or the compile history of its methods), "stopped PROGRAM"
+#       (the batch stopped before it), "batch" (how the batch ended, or a history fault of no
+#       program's methods); empty when every program passed.
 set -u
 mode=$1
 shift
-vm= cp= list= transfer= baseline= baselines= history= against= expect= threshold=2 none_failed=0
+vm= cp= list= transfer= baseline= baselines= history= against= expect= threshold=2 none_failed=0 failed_file=
 refs=()
 copts=()
 listed=()
@@ -67,6 +73,7 @@ while [ $# -gt 0 ]; do
     --against) against=$2; shift 2 ;;
     --expect) expect=$2; shift 2 ;;
     --baselines) baselines=$2; shift 2 ;;
+    --failed) failed_file=$2; shift 2 ;;
     --copt) copts+=("$2"); listed+=(0); shift 2 ;;
     --listed-copt) copts+=("$2"); listed+=(1); shift 2 ;;
     -*) echo "vmjit_check.sh: unknown option $1" >&2; exit 2 ;;
@@ -81,15 +88,17 @@ fi
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vmjit.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-# the command line's class and arguments; a batch's programs and their lists, the lists in one
-main=$1 main_args=("$1") batched=() run_timeout=300
+# the command line's class and arguments; a batch's programs, their classes and their lists, the
+# lists in one
+main=$1 main_args=("$1") batched=() mains=() run_timeout=300
 if [ "$mode" = batch ]; then
     [ -n "$baselines" ] || fail "batch: no --baselines folder"
     main=ProgramBatch main_args=(ProgramBatch) run_timeout=1200
     for a in "$@"; do
         p=${a%%=*}
         batched+=("$p")
-        main_args+=("vj.$p")
+        case $p in *.*) mains+=("$p") ;; *) mains+=("vj.$p") ;; esac
+        main_args+=("${mains[-1]}")
         if [ "$a" != "$p" ]; then
             [ -r "${a#*=}" ] || fail "no method list ${a#*=}"
             list=$tmp/lists
@@ -106,19 +115,29 @@ export VARDEN_MIXED_MODE_THRESHOLD=$threshold
 keep_interpreted='SKIP(quiet){vj/*}{i_*}'
 # A program run alone enters main from the launcher, which leaves it interpreted (only a loop's
 # transfer compiles it); a batch calls it, and at the first call it would be compiled with its
-# callees inlined into it. Without transfers, a batch keeps the programs' main methods interpreted.
+# callees inlined into it. Without transfers, a batch keeps the main methods of the programs'
+# packages interpreted: by a property, whose options add to those of the environment and to the
+# default options when LUMORA_COMPILEOPT is unset.
+vm_props=()
 if [ "$mode" = batch ] && [ "$threshold" = 0 ]; then
     [ -z "$transfer" ] && [ -z "${VARDEN_TRANSFER_THRESHOLD:-}" ] ||
         fail "batch: at the first call with transfers a program's main would be compiled at its call"
-    case " ${copts[*]} " in *" - "*) fail "batch: at the first call the default options (-) cannot keep main interpreted" ;; esac
-    keep_interpreted+=';SKIP(quiet){vj/*}{main}'
+    keep_main=
+    for m in "${mains[@]}"; do
+        pkg=${m%.*}
+        case ";$keep_main;" in
+        *";SKIP(quiet){${pkg//.//}/*}{main};"*) ;;
+        *) keep_main+="${keep_main:+;}SKIP(quiet){${pkg//.//}/*}{main}" ;;
+        esac
+    done
+    vm_props=("-Dcom.varden.jit.compileopt.more=$keep_main")
 fi
 
 run() { # run <tag> <command...>: output in $tmp/<tag>.out/.err/.rc
     local tag=$1
     shift
-    # shellcheck disable=SC2068 # the emulator and the runner are separate words
-    timeout -k 5 "$run_timeout" $@ >"$tmp/$tag.out" 2>"$tmp/$tag.err" </dev/null
+    # (the callers give the emulator and the runner as separate words)
+    timeout -k 5 "$run_timeout" "$@" >"$tmp/$tag.out" 2>"$tmp/$tag.err" </dev/null
     echo $? >"$tmp/$tag.rc"
 }
 
@@ -130,7 +149,7 @@ compiled_run() { # compiled_run <tag> <options> [<history file>]: run under the 
             export LUMORA_COMPILEOPT="$2;$keep_interpreted"
         fi
         [ -z "${3-}" ] || export LUMORA_COMPILING="$3"
-        run "$1" $vm -cp "$cp" "${main_args[@]}"
+        run "$1" $vm "${vm_props[@]}" -cp "$cp" "${main_args[@]}"
     )
 }
 
@@ -298,6 +317,30 @@ same|baseline)
     ;;
 batch)
     . "$(dirname "$0")/batch_lib.sh"
+    faults=()
+    fault() { # fault <line>: a line of --failed, once
+        case " ${faults[*]/%/;} " in *" $1; "*) ;; *) faults+=("$1") ;; esac
+    }
+    # history_faults: a fault for each program whose methods check_list found at fault (in
+    # $tmp/check.txt), else one of the batch; a program the batch stopped before compiled nothing
+    # (its fault is told already)
+    history_faults() {
+        local l c k found=0
+        while IFS= read -r l; do
+            case $l in
+            M$'\t'*|K$'\t'*) ;;
+            T$'\t'*) [ -n "$transfer" ] || continue ;;
+            *) continue ;;
+            esac
+            c=${l#*\{} c=${c%%\}*} c=${c%%\$*}
+            for k in "${!mains[@]}"; do
+                [ "${mains[k]}" = "${c//\//.}" ] || continue
+                found=1
+                case " ${faults[*]/%/;} " in *" stopped ${batched[k]}; "*) ;; *) fault "differs ${batched[k]}" ;; esac
+            done
+        done < <(cat "$tmp/check.txt" 2>/dev/null)
+        [ "$found" = 1 ] || fault batch
+    }
     for p in "${batched[@]}"; do
         for s in out err rc; do
             [ -f "$baselines/$p/int.$s" ] && [ -r "$baselines/$p/int.$s" ] || fail "$p: no interpreted run kept in $baselines/$p"
@@ -318,24 +361,31 @@ batch)
         rm -rf "$tmp/split"
         mkdir -p "$tmp/split"
         batch_split "$tmp/jit.out" "$tmp/jit.err" "$tmp/split"
-        for p in "${batched[@]}"; do
-            d=$tmp/split/vj.$p
+        for j in "${!batched[@]}"; do
+            p=${batched[j]} d=$tmp/split/${mains[j]}
             if [ ! -f "$d.out" ] || [ ! -f "$d.err" ]; then
                 echo "FAIL: $p under $l: did not run (the batch stopped before it)"
+                fault "stopped $p"
                 bad=1
                 continue
             fi
             echo 0 >"$d.rc"
-            (same "$baselines/$p/int" "$d" "$p compiled ($l) against interpreted") || bad=1
+            (same "$baselines/$p/int" "$d" "$p compiled ($l) against interpreted") || { fault "differs $p"; bad=1; }
         done
         read -r rc <"$tmp/jit.rc"
         if ! how=$(batch_ended "$tmp/split" "$rc"); then
             tail -n 20 "$tmp/jit.err"
             echo "FAIL under $l: $how"
+            fault batch
             bad=1
         fi
-        [ "${listed[k - 1]}" != 1 ] || (check_list "$tmp/history$k.txt" "$l") || bad=1
+        rm -f "$tmp/check.txt"
+        if [ "${listed[k - 1]}" = 1 ] && ! (check_list "$tmp/history$k.txt" "$l"); then
+            history_faults
+            bad=1
+        fi
     done
+    [ -z "$failed_file" ] || printf '%s\n' "${faults[@]}" | sed '/^$/d' >"$failed_file"
     [ "$bad" = 0 ] || exit 1
     echo "${#batched[@]} programs in one process per string, each as interpreted:" \
          "compiled with ${copts[*]/#-/the default options}"

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes a random Java program of loops, arrays, fields, exceptions and switches.
 
-    gen_program.py SEED OUTDIR [METHODS]
+    gen_program.py SEED[,SEED...] OUTDIR [METHODS]
 
-The class gen.P<SEED> (OUTDIR/gen/P<SEED>.java) holds METHODS (5 unless given) static and
+The class gen.P<SEED> (OUTDIR/gen/P<SEED>.java) of each seed holds METHODS (5 unless given) static and
 instance methods m0, m1, ... of random statements over int, long, byte, short, char, boolean,
 float, double and object locals, parameters, static and instance fields, and 1-D and 2-D arrays of
 every element type (local ones and fields, array-valued instance fields read in instance methods):
@@ -1167,9 +1167,7 @@ class Gen:
         return out
 
 
-def main():
-    seed, outdir = int(sys.argv[1]), sys.argv[2]
-    count = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+def write_program(seed, outdir, count):
     g = Gen(seed)
     text = g.program(count)
     os.makedirs(os.path.join(outdir, "gen"), exist_ok=True)
@@ -1178,6 +1176,13 @@ def main():
     with open(os.path.join(outdir, "%s.methods" % g.cls), "w") as f:
         for k in range(count):
             f.write("{gen/%s}{m%d}\n" % (g.cls, k))
+
+
+def main():
+    seeds, outdir = [int(s) for s in sys.argv[1].split(",")], sys.argv[2]
+    count = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    for seed in seeds:
+        write_program(seed, outdir, count)
 
 
 if __name__ == "__main__":
