@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "jit_vm.h"
+#include "thread_stack.h"
 
 namespace vm {
 
@@ -20,10 +21,6 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> properties;
     int tiravo = -1;                        // -Xtiravo[:level]: threads on the porting layer
 };
-
-// The host stack of every thread that runs Java code (the main thread's too): compiled frames
-// and the interpreter's own calls live there; a recursion past its end raises StackOverflowError.
-constexpr size_t thread_host_stack = 16u << 20;
 
 // ----- interpreter frames -------------------------------------------------------------------
 struct Frame {

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "thread_stack.h"
+
 #ifndef VEXAVM_DEFAULT_BOOTCLASSPATH
 #define VEXAVM_DEFAULT_BOOTCLASSPATH ""
 #endif
@@ -169,7 +171,7 @@ int main(int argc, char **argv) {
     size_t size;
     // The main thread's host stack: the size the machine gives each of its threads, or the -Xss
     // size when larger. A recursion deeper than it raises StackOverflowError.
-    size_t host_stack = 16u << 20;
+    size_t host_stack = vm::thread_host_stack;
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; i++) {
         const char *a = argv[i];
