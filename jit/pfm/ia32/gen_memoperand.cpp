@@ -290,6 +290,15 @@ bool read_only_by(INSTATTR *ia, int bbidx, const data_unit *dst, uint32_t use)
     return true;   // the mark says the consumer is the only one
 }
 
+// Whether a handler of the current block's try region may read a word of local du.
+bool handler_reads(INSTATTR *ia, const data_unit *du)
+{
+    for (unsigned k = 0; k < width_of(du); k++)
+        if (is_EH_Use(ia, static_cast<int>(data_dunit(du) + k)))
+            return true;
+    return false;
+}
+
 // The consumer of the marked definition in `defslot` that reads it in place, or null.
 CattrT *folded_consumer(INSTATTR *ia, CattrT *defslot)
 {
@@ -337,10 +346,11 @@ CattrT *folded_consumer(INSTATTR *ia, CattrT *defslot)
         }
         if (writes_words(ca, n, w) || (!constant && !quiet_between(ca, may_raise)))
             return nullptr;
-        // A handler would see a local written after the place where the load raises.
+        // A handler would see a local written after the place where the load raises. (Which
+        // locals a handler reads, not the numbers of the operand stack: the optimizers number
+        // the method's own locals among those.)
         const data_unit *to = dest_cattr(ca);
-        if (may_raise && Is_intry_bbattr(bb) && Get_memclass_dunit(to) == MC_LOCAL &&
-            !is_stack_local(ia->minfo, data_dunit(to)))
+        if (may_raise && Get_memclass_dunit(to) == MC_LOCAL && handler_reads(ia, to))
             return nullptr;
         for (int a = 0; a < n_address; a++)
             if (writes_words(ca, data_dunit(address[a]), width_of(address[a])))

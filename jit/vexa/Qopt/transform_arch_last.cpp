@@ -423,6 +423,13 @@ Next binary_rules(LastPass &p, unsigned type)
     return two_address_state2(p, type);
 }
 
+// Whether quadruple `ca` may throw to a handler of the current block's try region, which may
+// read a local written before it.
+bool throws_to_handler(const LastPass &p, CattrT ca)
+{
+    return Is_intry_bbattr(p.bb()) && !Get_ALL_EXCEPTION_FREE(ca);
+}
+
 // Whether quadruple `ca` reads local d (or overlaps it, two-word values included).
 bool reads_local(CattrT ca, const data_unit *d)
 {
@@ -485,12 +492,15 @@ Next two_address_state2(LastPass &p, unsigned type)
             dest_cattr(P)->unit.tag &= (uint16_t)~DU_TAG_SHARED_MEMOP;
             s1->unit.tag &= (uint16_t)~DU_TAG_SHARED_MEMOP;
             src2_cattr(q)->unit.tag &= (uint16_t)~DU_TAG_SHARED_MEMOP;
-        } else {
+        } else if (!throws_to_handler(p, P)) {
             // P stays next to the quadruple; its old slot takes the move.
             int from = (int)(pp - begin);
             p.exchange(from, slot);
             slot = from;
         }
+        // A P that may throw to a handler of this block stays in front of the move: d keeps
+        // its old value until P has run. The code generator reads P's value in place only
+        // where no handler reads d.
     }
     CattrT move = p.at(slot);
     build_move(move, q, type, *d, *s1);
