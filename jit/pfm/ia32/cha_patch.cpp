@@ -14,6 +14,7 @@
 #include "inst_sched.h"
 #include "jit_cha.h"
 #include "jit_hist.h"
+#include "jit_runtime.h"
 
 namespace {
 
@@ -485,9 +486,16 @@ void cha_site_first_instruction(INSTATTR *ia, int length)
     int len = static_cast<int>(ia->md->cha_site_end - site);
     if (length >= len)
         return;
+    // A fault site noted for the instruction (an access that may take a processor fault) goes
+    // with it behind the no-op.
+    bool fault_site = writing_pass(ia) && jit_is_exception_site(site);
     const uint8_t *nop = len == JMP_SHORT_LENGTH ? NOP2 : NOP5;
     for (int i = 0; i < len; i++)
         _gen_addr1(ia, nop[i]);
+    if (fault_site) {
+        jit_unregister_exception_sites(site, site + 1);
+        jit_register_exception_site(ia->ccp);
+    }
 }
 
 // At the end of a patched block (the scheduling window closed): padding up to the end of its
