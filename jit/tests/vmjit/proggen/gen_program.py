@@ -18,7 +18,11 @@ every element type (local ones and fields, array-valued instance fields read in 
   - exceptions thrown (explicitly, by helpers, by division, indexes, null elements, casts and
     negative sizes) and caught inside and outside loops, with handlers that change locals;
   - dense and sparse switches, calls of small static, instance and virtual methods;
-  - a parameter or local overwritten just before a try region that holds a loop.
+  - a parameter or local overwritten just before a try region that holds a loop;
+  - x = a op b in a try region, one operand raising an exception (a field or a getter of a null
+    Box, inlined or not, an element out of bounds, a division by zero, a call that throws, a
+    failed cast) for every operator and operand order of int, long, float and double, x (a local
+    of its own) read by the handler, after the handler or only at the end.
 
 Every method ends by printing all its locals and parameters, the fields and arrays it touched.
 main calls each method three times with arguments near the ends of the ranges (so that a method
@@ -27,7 +31,10 @@ compiled code) and prints each result or the class of the exception it threw. Lo
 bounded (counters are written only by their loops, indexes stay in their arrays unless the
 exception is caught), so a program ends within a fraction of a second on a host runtime.
 OUTDIR/P<SEED>.methods lists the methods m<k> as "{gen/P<SEED>}{m<k>}" for the compile check.
-The same seed always writes the same program: a failing seed replays.
+The same seed always writes the same program: a failing seed replays. The statements of the last
+shape come from a second random stream of the seed and write only locals of their own (printed
+after the others): the rest of a seed's program, and what it prints, stay as they were before
+that shape was added.
 """
 import os
 import random
@@ -135,6 +142,8 @@ class Method:
         self.arrays = []    # local arrays
         self.touched = []   # fields and field arrays read or written (in order)
         self.nexc = 0
+        self.own = []       # (Var, initial value): the locals of the throwing-operand statements
+        self.own_left = 0   # throwing-operand statements still to place
 
     def writable(self, ctx, types):
         return [v for v in self.vars if v.type in types and not v.counter and v.name not in ctx.protected]
@@ -143,6 +152,8 @@ class Method:
 class Gen:
     def __init__(self, seed):
         self.r = random.Random(seed)
+        # the throwing-operand statements' own stream: the rest of the program does not see it
+        self.s = random.Random(seed * 1000003 + 19)
         self.seed = seed
         self.cls = "P%d" % seed
         self.sfields = []    # static Var
@@ -536,6 +547,7 @@ class Gen:
         out = []
         for _ in range(n):
             out += self.stmt(ctx)
+            out += self.throwing_operand(ctx)
         return out
 
     def stmt(self, ctx):
@@ -665,6 +677,7 @@ class Gen:
                 body += self.risky_stmt(inner)
             else:
                 body += self.stmt(inner)
+            body += self.throwing_operand(inner)
         out = ["try {"] + ["    " + s for s in body]
         for c in kept:
             e = self.exc_name()
@@ -706,6 +719,162 @@ class Gen:
             if s:
                 return s
         return self.stmt(ctx)
+
+    # ---------------------------------------------------------------- throwing operands
+
+    # the operators of each type, and the literal forms of its constants
+    OWN_OPS = {"int": ["+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", ">>>"],
+               "long": ["+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", ">>>"],
+               "float": ["+", "-", "*", "/", "%"], "double": ["+", "-", "*", "/", "%"]}
+    OWN_READS = {"int": INTLIKE, "long": INTLIKE + ("long",), "float": INTLIKE + ("long", "float"),
+                 "double": INTLIKE + ("long", "float", "double")}
+
+    def own_const(self, t):
+        s = self.s
+        if t == "long":
+            return s.choice(["7L", "0L", "-1L", "(-9L)", "44L", "0x7fffffffL", "Long.MIN_VALUE", "%dL" % s.randint(-50, 50)])
+        if t == "float":
+            return s.choice(["7.5f", "0.0f", "-1.5f", "42.0f", "1e10f", "Float.NaN"])
+        if t == "double":
+            return s.choice(["7.5", "-0.0", "42.0", "-63.5", "1e300", "Double.NaN"])
+        return s.choice(["7", "0", "1", "-1", "(-8)", "31", "33", "Integer.MIN_VALUE", str(s.randint(-40, 40))])
+
+    def own_local(self, t):
+        """A new local of this method's throwing-operand statements (its initial value kept for
+        the declaration)."""
+        m = self.m
+        v = Var("x%d" % len(m.own), t, "local")
+        m.own.append((v, self.own_const(t) if t != "Box" else "null"))
+        return v
+
+    def own_box(self, ctx):
+        """A Box that may be null: an element of a Box array, a Box local, or a local of its own."""
+        s = self.s
+        arrs = self.arrays(("Box",), 1)
+        k = s.randint(0, 3)
+        if k < 2 and arrs:
+            # (a field array read here alone is not printed: these statements change no array)
+            a = s.choice(arrs)
+            return "%s[%d]" % (a.name, s.randint(0, a.n - 1))
+        boxes = [v for v in self.m.vars if v.type == "Box"]
+        if k < 3 and boxes:
+            return s.choice(boxes).name
+        v = self.own_local("Box")
+        if s.random() < 0.4:
+            self.m.own[-1] = (v, "new %s(%d)" % (s.choice(["Box", "Box2"]), s.randint(-3, 9)))
+        return v.name
+
+    def own_index(self, n, ctx):
+        """An index into a dimension of length n: out of bounds now and then."""
+        s = self.s
+        k = s.randint(0, 5)
+        if k == 0:
+            return str(n)
+        if k == 1:
+            return "-1"
+        if k == 2 and ctx.known:
+            c = s.choice(sorted(ctx.known))
+            lo, hi = ctx.known[c]
+            base = "(int) " + c if self.var_type(c) == "long" else c
+            off = s.randint(n - hi - 2, n - lo)
+            return "%s + %d" % (base, off) if off >= 0 else "%s - %d" % (base, -off)
+        return str(s.randint(0, n - 1))
+
+    def own_operand(self, t, ctx):
+        """An operand of type t that may throw: (expression, the exception classes it may raise)."""
+        s = self.s
+        box_field = {"int": "v", "long": "lv", "float": "fv", "double": "dv"}[t]
+        getter = {"int": "gi", "long": "gl", "float": "gf", "double": "gd"}[t]
+        method = {"int": "iv", "long": "lg", "float": "fg", "double": "dg"}[t]
+        kinds = ["field", "static getter", "getter", "element", "element"]
+        if t in ("int", "long"):
+            kinds += ["division", "call"]
+        if t == "int":
+            kinds.append("cast")
+        kind = s.choice(kinds)
+        if kind == "element":
+            arrs = [a for a in self.arrays(self.OWN_READS[t], 1) if a.elem != "boolean"]
+            if arrs:
+                a = s.choice(arrs)
+                return "%s[%s]" % (a.name, self.own_index(a.n, ctx)), ["ArrayIndexOutOfBoundsException"]
+            kind = "field"
+        if kind == "division":
+            z = s.choice(["0" if t == "int" else "0L"] + [v.name for v in self.m.vars if v.type in self.OWN_READS[t]])
+            return "(%s %s %s)" % (self.own_read(t, ctx), s.choice(["/", "%"]), z), ["ArithmeticException"]
+        if kind == "call":
+            hs = [h for h in self.helpers if h[3] and h[4] and h[1] in ("int", "long") and (t == "long" or h[1] == "int")]
+            if hs:
+                name, ret, params, static, throws = s.choice(hs)
+                args = [s.choice(["13", "-1", "0", "7", "5"]) + ("L" if p == "long" else "") for p in params]
+                return "%s(%s)" % (name, ", ".join(args)), ["IllegalStateException"]
+            kind = "field"
+        if kind == "cast":
+            return "((Box2) %s).v" % self.own_box(ctx), ["ClassCastException", "NullPointerException"]
+        b = self.own_box(ctx)
+        if kind == "static getter":
+            return "%s(%s)" % (getter, b), ["NullPointerException"]
+        if kind == "getter":
+            return "%s.%s()" % (b, method), ["NullPointerException"]
+        return "%s.%s" % (b, box_field), ["NullPointerException"]
+
+    def own_read(self, t, ctx):
+        """An operand of type t that raises nothing: a constant or a variable read."""
+        s = self.s
+        vs = [v for v in self.m.vars if v.type in self.OWN_READS[t]]
+        if vs and s.random() < 0.6:
+            return s.choice(vs).name
+        return self.own_const(t)
+
+    def throwing_operand(self, ctx):
+        """x = a op b in a try region, a or b raising an exception for some values, x a local of
+        its own that the handler, the code after it or the method's print reads."""
+        m, s = self.m, self.s
+        if m.own_left <= 0 or s.random() < 0.75:
+            return []
+        m.own_left -= 1
+        t = s.choice(["int", "int", "long", "long", "float", "double"])
+        x = self.own_local(t)
+        op = s.choice(self.OWN_OPS[t])
+        thrower, excs = self.own_operand(t, ctx)
+        other = s.choice([self.own_read(t, ctx), self.own_read(t, ctx), x.name])
+        if op in ("<<", ">>", ">>>") and s.random() < 0.5:
+            # the count raises: an int one for an int shift
+            if t == "long":
+                thrower, excs = self.own_operand(s.choice(["int", "long"]), ctx)
+            else:
+                thrower, excs = self.own_operand("int", ctx)
+        if s.random() < 0.2:
+            # the throwing operand inside a term
+            inner = s.choice(self.OWN_OPS[t][:4])
+            thrower = "(%s %s %s)" % (thrower, inner, self.own_read(t, ctx)) if s.random() < 0.5 else \
+                "(%s %s %s)" % (self.own_read(t, ctx), inner, thrower)
+            if inner in ("/", "%") and t in ("int", "long"):
+                excs = excs + ["ArithmeticException"]
+        a, b = (other, thrower) if s.random() < 0.5 else (thrower, other)
+        if op in ("/", "%") and t in ("int", "long"):
+            excs = excs + ["ArithmeticException"]
+        body = "%s = %s %s %s;" % (x.name, a, op, b)
+        if s.random() < 0.15:
+            body = "%s %s= %s;" % (x.name, op, thrower)
+        excs = sorted(set(excs))
+        catch = excs[0] if len(excs) == 1 and s.random() < 0.6 else s.choice(["RuntimeException", "Exception", "Throwable"])
+        e = "ex%d" % (1000 + len(m.own))
+        k = s.randint(0, 3)
+        if k == 0:
+            handler = []
+        elif k == 1:
+            y = self.own_local(t)
+            handler = ["%s = %s;" % (y.name, x.name)]
+        elif k == 2:
+            handler = ["%s = (%s) (%s + 1);" % (x.name, t, x.name)]
+        else:
+            y = self.own_local("int")
+            handler = ["%s += %s.getClass().getName().length() + (int) %s;" % (y.name, e, x.name)]
+        out = ["try {", "    " + body, "} catch (%s %s) {" % (catch, e)] + ["    " + h for h in handler] + ["}"]
+        if s.random() < 0.3:
+            y = self.own_local(t)
+            out.append("%s = (%s) (%s + %s);" % (y.name, t, y.name, x.name))
+        return out
 
     def throw_stmt(self, ctx):
         if ctx.catches("IllegalStateException") or self.chance(0.05):
@@ -1014,8 +1183,10 @@ class Gen:
         body = []
         if self.chance(0.35):
             body += self.overwritten_before_try(ctx)
+        m.own_left = self.s.randint(1, 4) if self.s.random() < 0.7 else 0
         for _ in range(r.randint(4, 8)):
             body += self.stmt(ctx)
+            body += self.throwing_operand(ctx)
         while not any("for (" in s or "while (" in s for s in body):
             body += self.loop(ctx) or []
         ret = self.pick(["void", "long", "int"])
@@ -1026,6 +1197,8 @@ class Gen:
             lines.append("    %s %s = %s;" % (v.type, v.name, init))
         for a in arrs:
             lines.append("    %s %s = %s;" % (a.decl(), a.name, a.alloc()))
+        for v, init in m.own:
+            lines.append("    %s %s = %s;" % (v.type, v.name, init))
         lines += ["    " + s for s in body]
         lines += ["    " + s for s in self.print_state(k)]
         if ret != "void":
@@ -1041,7 +1214,7 @@ class Gen:
 
     def print_state(self, k):
         m = self.m
-        parts = ["\"%s=\" + %s" % (v.name, self.show(v.name, v.type)) for v in m.vars]
+        parts = ["\"%s=\" + %s" % (v.name, self.show(v.name, v.type)) for v in m.vars + [v for v, _ in m.own]]
         fields = {f.name: f for f in self.sfields + self.ifields}
         farrs = {a.name: a for a in self.sarrays + self.iarrays}
         for n in m.touched:
@@ -1108,8 +1281,15 @@ class Gen:
         src = ["package gen;", "", "// Written by gen_program.py, seed %d." % self.seed, "public class %s {" % cls]
         src += ["    static class Box {",
                 "        int v;",
-                "        Box(int v) { this.v = v; }",
+                "        long lv;",
+                "        float fv;",
+                "        double dv;",
+                "        Box(int v) { this.v = v; lv = v * 1000003L; fv = v * 0.75f; dv = v * -1.5; }",
                 "        int f(int x) { return x + v; }",
+                "        int iv() { return v; }",
+                "        long lg() { return lv; }",
+                "        float fg() { return fv; }",
+                "        double dg() { return dv; }",
                 "        public String toString() { return \"A\" + v; }",
                 "    }",
                 "    static class Box2 extends Box {",
@@ -1117,6 +1297,8 @@ class Gen:
                 "        int f(int x) { return x * 3 - v; }",
                 "        public String toString() { return \"B\" + v; }",
                 "    }", ""]
+        src += ["    static int gi(Box b) { return b.v; }", "    static long gl(Box b) { return b.lv; }",
+                "    static float gf(Box b) { return b.fv; }", "    static double gd(Box b) { return b.dv; }", ""]
         src += ["    " + s for s in self.class_fields()] + [""]
         src += ["    " + s for s in self.helper_defs()] + [""]
         methods = []
