@@ -416,6 +416,31 @@ TEST_F(QPasses, SharedMemoryOperandStaysAdjacent)
     delete q;
 }
 
+// In a try region a load that may throw stays in front of the move d = s1: a handler may read d,
+// which keeps its old value until the load has run (the marks stay: the code generator reads the
+// field in place only where no handler reads d). A load that cannot throw moves next to the
+// quadruple as outside a region.
+TEST_F(QPasses, LoadThatMayThrowStaysBeforeTheMoveInATryRegion)
+{
+    auto shared = [](uint16_t load_ef) {
+        return [=](QMethod &m) {
+            m.table[1]->attr |= BBATTR_IN_TRY;
+            CattrT p = m.q1(1, OPC_IGETFIELD, 0, I(4), A(0), load_ef);
+            p->q.quadruple.destination.unit.tag |= DU_TAG_SHARED_MEMOP;
+            CattrT sub = m.q2(1, OPC_IOP2, OPB_SUB, I(2), I(6), I(4));
+            sub->q.quadruple.source.s.second.unit.tag |= DU_TAG_SHARED_MEMOP;
+        };
+    };
+    QMethod *q = nullptr;
+    Lines l = late(3, shared(0), &q);
+    EXPECT_EQ(l, (Lines{"IGETFIELD I4 <- A0  ef=0", "IMOVE I2 <- I6  ef=F", "IOP2/2 I2 <- I2, I4  ef=F"}));
+    EXPECT_TRUE(dest_cattr(q->m.bb_table[1]->ca_table[0])->unit.tag & DU_TAG_SHARED_MEMOP);
+    EXPECT_TRUE(src2_cattr(q->m.bb_table[1]->ca_table[2])->unit.tag & DU_TAG_SHARED_MEMOP);
+    delete q;
+    EXPECT_EQ(late(3, shared(0xF)),
+              (Lines{"IMOVE I2 <- I6  ef=F", "IGETFIELD I4 <- A0  ef=F", "IOP2/2 I2 <- I2, I4  ef=F"}));
+}
+
 // No temporary once the numbers of locals are used up: the quadruple stays as it is.
 TEST_F(QPasses, NoTemporaryPastTheLastLocalNumber)
 {
