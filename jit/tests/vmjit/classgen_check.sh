@@ -5,8 +5,8 @@
 # The seeds' programs (cg.C<seed>, METHODS test methods each, 6 unless set) are assembled once and
 # first run on HOST_JAVA, which verifies every class it loads: a program whose classes it rejects
 # (VerifyError or ClassFormatError in its output) is discarded, named and counted, not a failure.
-# Each other program runs interpreted (-Djava.compiler=NONE), alone, and must print exactly what
-# HOST_JAVA printed; then under each configuration (all five unless some are named) the programs
+# Each other program runs interpreted (-Djava.compiler=NONE; a chunk of them to a process, each
+# alone when that process fails) and must print exactly what HOST_JAVA printed; then under each configuration (all five unless some are named) the programs
 # run CLASSGEN_CHUNK (8 unless set) to a process (vmjit_check.sh batch, ProgramBatch), each
 # program's share of the output against its interpreted run, and the compile history must show
 # every test method compiled or given up with a reason (never attempted, or failed without one,
@@ -21,6 +21,7 @@
 # the program it was running. A program whose share differs, or which the process never reached
 # although the process ended normally, fails; the programs after one that ended the process run on
 # in a new process. On the debug build (vmrun_g) a failed check ends the process: its program fails.
+# JASMIN names the assembler (jasmin on the PATH unless set).
 # Every failure is listed at the end with its seed and configuration; CLASSGEN_KEEP=DIR keeps the
 # sources of each failing seed in DIR/<seed>. A seed replays alone, and the generator writes one
 # seed's program to a folder to look at:
@@ -89,6 +90,38 @@ reference() {
     done
 }
 
+# interpreted <seed>...: the interpreted runs of the programs, kept as $tmp/base/cg.C<seed>/int.*
+# when each is what the reference printed: a process of the chunk, its shares against the
+# reference's; a process that did not end normally (or a share that differs) has its programs run
+# alone by vmjit_check.sh baseline; the seeds whose interpreted run is kept go into $kept
+interpreted() {
+    local s d=$tmp/base/split out rc
+    local mains=()
+    for s in "$@"; do mains+=("cg.C$s"); done
+    rm -rf "$d" && mkdir -p "$d"
+    (cd "$tmp/cwd" && timeout -k 5 "$bound" $vm -Djava.compiler=NONE -cp "$tmp/classes" ProgramBatch "${mains[@]}") \
+        >"$tmp/base/out" 2>"$tmp/base/err" </dev/null
+    rc=$?
+    batch_split "$tmp/base/out" "$tmp/base/err" "$d"
+    local ended=1
+    batch_ended "$d" "$rc" >/dev/null || ended=0
+    for s in "$@"; do
+        local k=$tmp/ref/cg.C$s b=$tmp/base/cg.C$s
+        if [ "$ended" = 1 ] && cmp -s "$d/cg.C$s.out" "$k/int.out" && cmp -s "$d/cg.C$s.err" "$k/int.err"; then
+            mkdir -p "$b" && cp "$k/int.out" "$k/int.err" "$k/int.rc" "$b/"
+            kept+=("$s")
+            continue
+        fi
+        if ! out=$("$here/vmjit_check.sh" baseline --vm "$vm" --cp "$tmp/classes" --against "$k" --timeout "$bound" \
+                   --baseline "$b" "cg.C$s" 2>&1); then
+            echo "$out"
+            fail "$s" "interpreted"
+            continue
+        fi
+        kept+=("$s")
+    done
+}
+
 # together <config> <seed>...: the programs in processes of the configuration, each program that
 # differs failing; the programs after one that ended its process run again in a new one
 together() {
@@ -152,7 +185,7 @@ if ! python3 "$here/classgen/gen_classes.py" "$(IFS=,; echo "${made[*]}")" "$tmp
 fi
 "$javac" -nowarn --release 8 -d "$tmp/classes" "$here/classgen/Rt.java" "$here/batch/ProgramBatch.java" ||
     { echo "FAIL: javac failed"; exit 1; }
-if ! /usr/bin/jasmin -d "$tmp/classes" "$tmp/src"/cg/*.j >"$tmp/jasmin.log" 2>&1; then
+if ! "${JASMIN:-jasmin}" -d "$tmp/classes" "$tmp/src"/cg/*.j >"$tmp/jasmin.log" 2>&1; then
     tail -20 "$tmp/jasmin.log"
     echo "FAIL: jasmin rejected the generated sources of seeds ${made[*]}"
     exit 1
@@ -162,6 +195,7 @@ kept=()
 for ((i = 0; i < ${#made[@]}; i += chunk)); do
     reference "${made[@]:i:chunk}"
 done
+verified=()
 for seed in "${made[@]}"; do
     k=$tmp/ref/cg.C$seed
     if grep -qE 'java\.lang\.(VerifyError|ClassFormatError)' "$k/int.out" "$k/int.err"; then
@@ -169,13 +203,10 @@ for seed in "${made[@]}"; do
         discarded+=("$seed")
         continue
     fi
-    if ! out=$("$here/vmjit_check.sh" baseline --vm "$vm" --cp "$tmp/classes" --against "$k" --timeout "$bound" \
-               --baseline "$tmp/base/cg.C$seed" "cg.C$seed" 2>&1); then
-        echo "$out"
-        fail "$seed" "interpreted"
-        continue
-    fi
-    kept+=("$seed")
+    verified+=("$seed")
+done
+for ((i = 0; i < ${#verified[@]}; i += chunk)); do
+    interpreted "${verified[@]:i:chunk}"
 done
 for c in "${configs[@]}"; do
     for ((i = 0; i < ${#kept[@]}; i += chunk)); do
