@@ -27,6 +27,8 @@
 # seed's program to a folder to look at:
 #   classgen_check.sh "qemu-i386 build/bin/vmrun_g" build/tools/hostjava javac 17 dflt0
 #   jit/tests/vmjit/classgen/gen_classes.py 17 /tmp/c17
+# and classgen/reduce.py cuts a failing seed down to one method and the fewest lines that still
+# fail the same way (its header shows how).
 here=$(cd "$(dirname "$0")" && pwd)
 vm=$1 java=$2 javac=$3 seeds=$4
 shift 4
