@@ -140,8 +140,14 @@ together() {
               --failed "$tmp/failed" "${progs[@]}" 2>&1)
         faults=()
         [ ! -f "$tmp/failed" ] || mapfile -t faults <"$tmp/failed"
-        ended=1
-        case " ${faults[*]} " in *" batch "*) ended=0 ;; esac
+        # the process ended before its end line (a crash, a hang cut by the bound, an exit), or with
+        # another status: the programs it never reached run again; any other fault of the batch as a
+        # whole (output outside the shares, a history fault of no program) fails every program
+        ended=1 whole=0
+        case " ${faults[*]} " in *" batch "*) whole=1 ;; esac
+        if echo "$out" | grep -qE 'the batch ended with status ([1-9][0-9]*|0, before its end line)'; then
+            ended=0 whole=0
+        fi
         [ ${#faults[@]} -eq 0 ] || echo "$out" | grep -v ' gave up: ' | head -80
         rest=()
         local progress=0
@@ -165,7 +171,11 @@ together() {
                 ;;
             *)
                 progress=1
-                echo "seed $s $c: as interpreted"
+                if [ "$whole" = 1 ]; then
+                    fail "$s" "$c (the batch)"
+                else
+                    echo "seed $s $c: as interpreted"
+                fi
                 ;;
             esac
         done
