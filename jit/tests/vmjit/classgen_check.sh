@@ -148,7 +148,9 @@ together() {
         if echo "$out" | grep -qE 'the batch ended with status ([1-9][0-9]*|0, before its end line)'; then
             ended=0 whole=0
         fi
-        [ ${#faults[@]} -eq 0 ] || echo "$out" | grep -v ' gave up: ' | head -80
+        # (after a process that ended early, its unreached programs' methods are "not compiled": left out)
+        [ ${#faults[@]} -eq 0 ] || echo "$out" | grep -v ' gave up: ' |
+            if [ "$ended" = 0 ]; then grep -v '^not compiled: '; else cat; fi | head -150
         rest=()
         local progress=0
         for s in "${pending[@]}"; do
