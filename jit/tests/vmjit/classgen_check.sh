@@ -21,7 +21,8 @@
 # the program it was running. A program whose share differs, or which the process never reached
 # although the process ended normally, fails; the programs after one that ended the process run on
 # in a new process. On the debug build (vmrun_g) a failed check ends the process: its program fails.
-# JASMIN names the assembler (jasmin on the PATH unless set).
+# JASMIN names the assembler (jasmin on the PATH unless set); CLASSGEN_WITHOUT leaves shapes out of
+# the generated programs (gen_classes.py's header lists them), to look past faults already known.
 # Every failure is listed at the end with its seed and configuration; CLASSGEN_KEEP=DIR keeps the
 # sources of each failing seed in DIR/<seed>. A seed replays alone, and the generator writes one
 # seed's program to a folder to look at:

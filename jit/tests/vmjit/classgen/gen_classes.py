@@ -22,6 +22,11 @@ hot enough to be compiled and entered by a transfer. Every loop is bounded; ever
 (or, inside loops, folded into a checksum that is printed), every exception caught is printed by
 its class name, so a wrong value or a wrong exception shows in the output.
 
+CLASSGEN_WITHOUT (a comma-separated list, unset normally) leaves shapes out, to look past faults
+already known: jsr, receiver (stores into local 0), wide (methods of 300 to 65 535 locals), maxstack
+(max_stack 65 535), super (invokespecial), boolean (boolean-array stores of values other than 0
+and 1). A seed replays only with the same list.
+
 The classes of one program: G (root, implements Rt.Val), Q extends G implements I, R extends Q
 (its instance methods are test methods), K implements I, and C (main, the driver, static test
 methods, throwing helpers, and the static objects and arrays the methods work on).
@@ -35,6 +40,7 @@ THR = 'Ljava/lang/Throwable;'
 RT = 'cg/Rt'
 PRIMS = 'IJFD'
 NREPS = 4
+WITHOUT = set(filter(None, __import__('os').environ.get('CLASSGEN_WITHOUT', '').split(',')))
 
 INT_CONSTS = [0, 1, -1, 2, 3, 5, 7, -8, 31, 32, 33, 63, 64, 127, 128, -128, -129, 255, 256, 32767,
               -32768, 65535, 65536, 2147483647, -2147483648, 1431655765, -1431655766, 1000000007]
@@ -334,7 +340,7 @@ class Program:
 
     # --- limits ---
     def stack_limit(self, m):
-        return 65535 if self.rnd.random() < 0.05 else m.maxstack
+        return 65535 if self.rnd.random() < 0.05 and 'maxstack' not in WITHOUT else m.maxstack
 
     # --- values ---
     def const(self, t):
@@ -548,7 +554,7 @@ class Program:
             m.op('invokestatic %s/id%s(%s)%s' % (self.G, PFX[t], t, t), [t], [t])
             return
         k = r.randint(0, 3)
-        if k == 0 or (k == 3 and (m.static or self.owner_is_not_R())):
+        if k == 0 or (k == 3 and (m.static or self.owner_is_not_R() or 'super' in WITHOUT)):
             self.expr('I', d - 1, throw)
             m.op('invokestatic %s/st(I)I' % self.K, ['I'], ['I'])
         elif k == 1:
@@ -583,8 +589,8 @@ class Program:
                  (self.seg_switch, 2), (self.seg_handlers, 2), (self.seg_arrays, 2), (self.seg_calls, 2),
                  (self.seg_retype, 1)]
         if depth < 2:
-            kinds += [(self.seg_loop, 3), (self.seg_monitor, 1), (self.seg_jsr, 1)]
-        if not self.m.static and depth == 0 and self.m.locals.get(0) == self.TR:
+            kinds += [(self.seg_loop, 3), (self.seg_monitor, 1)] + ([(self.seg_jsr, 1)] if 'jsr' not in WITHOUT else [])
+        if not self.m.static and depth == 0 and self.m.locals.get(0) == self.TR and 'receiver' not in WITHOUT:
             kinds.append((self.seg_receiver, 1))
         total = sum(w for _, w in kinds)
         x = r.uniform(0, total)
@@ -1198,7 +1204,7 @@ class Program:
                     m.op('iand', ['I', 'I'], ['I'])
                 if e in ARRAY_OF:
                     self.expr(stack_kind(e), 1)
-                    if e == 'Z' and r.random() < 0.5:
+                    if e == 'Z' and r.random() < 0.5 and 'boolean' not in WITHOUT:
                         m.op('iconst_3', [], ['I'])      # the stored value masked to its low bit
                         m.op('iadd', ['I', 'I'], ['I'])
                     m.op('%sastore' % ELEM_OP[e], [t, 'I', stack_kind(e)], [])
@@ -1295,7 +1301,7 @@ class Program:
     # --- methods and classes ---
     def method(self, owner, name, static):
         r = self.rnd
-        wide = r.random() < 0.15
+        wide = r.random() < 0.15 and 'wide' not in WITHOUT
         maxl = r.choice([300, 4096, 32767, 32768, 65535]) if wide else 200
         strict = r.random() < 0.5
         m = Meth(self, owner, name, static, strict, maxl, wide)
