@@ -1207,6 +1207,9 @@ class Program:
                     if e == 'Z' and r.random() < 0.5 and 'boolean' not in WITHOUT:
                         m.op('iconst_3', [], ['I'])      # the stored value masked to its low bit
                         m.op('iadd', ['I', 'I'], ['I'])
+                    elif e == 'Z' and 'boolean' in WITHOUT:
+                        m.op('iconst_1', [], ['I'])
+                        m.op('iand', ['I', 'I'], ['I'])
                     m.op('%sastore' % ELEM_OP[e], [t, 'I', stack_kind(e)], [])
                 else:
                     self.ref(e if e != OBJ else r.choice([OBJ, self.TG, STR]))
