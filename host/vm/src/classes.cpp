@@ -325,6 +325,12 @@ bool is_subclass_of(ClassClass *cb, ClassClass *super) {
     return false;
 }
 
+bool is_super_call(ClassClass *cb, MethodBlock *m) {
+    return (cb->access & ACC_SUPER) && m->member.name[0] != '<' && !(m->member.access & ACC_PRIVATE) &&
+           cb->superclass && m->member.clazz != cb && is_subclass_of(cb->superclass, m->member.clazz) &&
+           m->member.offset && !(m->member.clazz->access & ACC_INTERFACE);
+}
+
 static bool implements_interface(ClassClass *cb, ClassClass *intf) {
     imethodtable *it = cb->imethodtable;
     if (!it) {

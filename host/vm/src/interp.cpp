@@ -1329,9 +1329,7 @@ op_invokespecial: {
     if (m->member.access & ACC_STATIC) {
         THROW("java/lang/IncompatibleClassChangeError", ("Expecting non-static method '" + method_description(m->member.clazz->name, m->member.name, m->member.signature) + "'").c_str());
     }
-    if ((cb->access & ACC_SUPER) && m->member.name[0] != '<' && !(m->member.access & ACC_PRIVATE) &&
-        cb->superclass && m->member.clazz != cb && is_subclass_of(cb->superclass, m->member.clazz) &&
-        m->member.offset && !(m->member.clazz->access & ACC_INTERFACE)) {
+    if (is_super_call(cb, m)) {
         // a super call: bytes 1-2 become the method-table index in the superclass
         pc[1] = uint8_t(m->member.offset >> 8);
         pc[2] = uint8_t(m->member.offset);

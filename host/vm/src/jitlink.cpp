@@ -137,6 +137,7 @@ int32_t sizearray_for_compiler(int type, int32_t length) {
 }
 bool_t is_instance_for_compiler(HObject *o, ClassClass *cb, ExecEnv *) { return is_instance_of(o, cb); }
 bool_t is_subclass_for_compiler(ClassClass *cb, ClassClass *super, ExecEnv *) { return is_subclass_of(cb, super); }
+bool_t super_call_for_compiler(ClassClass *cb, MethodBlock *mb) { return is_super_call(cb, mb) ? TRUE : FALSE; }
 void class_cast_for_compiler(ExecEnv *ee, HObject *o, ClassClass *cb) { throw_class_cast(ee, object_class(o), cb); }
 
 // Runs a class's static initializer for compiled code (an exception is left pending).
@@ -482,6 +483,7 @@ void fill_link_vector() {
     lv.ResolveClassConstantFromClass2 = resolve_cp_entry;
     lv.VerifyClassAccess = verify_class_access;
     vv.xeGetState = xe_get_state;
+    vv.isSpecialSuperCall = super_call_for_compiler;
     vv.GetClassConstantMethodNames = cp_member_names;
     vv.GetClassConstantFieldNames = cp_member_names;
     vv.GetClassConstantMethodName = cp_member_name;

@@ -119,6 +119,10 @@ ClassClass *array_class_for_type(ExecEnv *ee, int type);
 bool init_class(ExecEnv *ee, ClassClass *cb);
 bool link_class(ExecEnv *ee, ClassClass *cb);
 bool is_subclass_of(ClassClass *cb, ClassClass *super);
+// Whether invokespecial of method m in class cb is a super call: the class has the super flag
+// and m is an overridable method of a proper superclass, so that the call runs the method of m's
+// slot as cb's direct superclass has it (which may override m).
+bool is_super_call(ClassClass *cb, MethodBlock *m);
 bool is_assignable(ClassClass *from, ClassClass *to);
 bool is_instance_of(HObject *o, ClassClass *cb);
 HObject *class_object(ExecEnv *ee, ClassClass *cb);

@@ -143,11 +143,10 @@ void not_built(INSTATTR *ia, int opc)
     gen_give_up(ia, what);
 }
 
-// Emits the compare of a compare-and-branch quadruple; answers the branch condition, on the
-// operands in the other order when *exchanged is set.
-int emit_compare(INSTATTR *ia, CattrT *slot, int opc, bool *exchanged)
+// Emits the compare of a compare-and-branch quadruple; answers the flag condition of its branch
+// (on the operands in the order compared).
+int emit_compare(INSTATTR *ia, CattrT *slot, int opc)
 {
-    *exchanged = false;
     CattrT ca = *slot;
     OPINFO t{}, s1{}, s2{};
     if (opc == OPC_FCMP_BRANCH || opc == OPC_DCMP_BRANCH) {
@@ -180,7 +179,6 @@ int emit_compare(INSTATTR *ia, CattrT *slot, int opc, bool *exchanged)
             a = &s2;
             b = &s1;
             cond = reverse_jump_cond_for_operand(cond);
-            *exchanged = true;
         }
         gen_cmp_II(ia, a, b, &cond, ca, 1);
         return cond;
@@ -368,8 +366,7 @@ bool dispatch_control(INSTATTR *ia, int b, CattrT *slot, int next_bb)
             gen_cmp_CLL(ia, ca->u.h.idx1, &s1, &a_hi, &s2, &b_hi, skip, b, next_bb, ca);
             break;
         }
-        bool exchanged;
-        int cond = emit_compare(ia, slot, opc, &exchanged);
+        int cond = emit_compare(ia, slot, opc);
         _TICK(ia, ca, 3);
         // The preferred successor's register state is reached before the branch.
         int fall = bb->fwd_entry[0];
@@ -379,7 +376,7 @@ bool dispatch_control(INSTATTR *ia, int b, CattrT *slot, int next_bb)
             BB_change_register_info_before_branch(ia, b, skip, fall);
         if (skip == next_bb) {
             // Branch to the next block: invert it so that the other successor is jumped to.
-            cond = reverse_jump(ia, cond, b, next_bb, exchanged);
+            cond = reverse_jump(ia, cond, b, next_bb);
             skip = bb->fwd_entry[1];
         }
         jump_cond(ia, cond, skip, b);

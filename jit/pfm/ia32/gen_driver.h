@@ -50,8 +50,9 @@ void gen_jvmpi_inlined_method_hook(INSTATTR *ia, MethodBlock *mb, int type, int 
 int reverse_jump_cond(int cond);
 int reverse_jump_cond_for_operand(int cond);
 // Turns the branch ending curr_bb around so that it jumps past next_bb; answers the turned
-// condition. `exchanged`: cond is on the quadruple's operands in the other order.
-int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb, bool exchanged = false);
+// flag condition (`cond`, the flag condition the pass derived from the quadruple's own, inverted;
+// the quadruple keeps the inverse of its own condition).
+int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb);
 void gen_jmp_and_patch(INSTATTR *ia, int cond, int target_bb, int curr_bb, int next_bb, int end_of_bb);
 // A second jump of the conditional branch that ends block curr_bb (a long compare tests two
 // words), to the linkage code that the branch's first jump (gen_jmp_and_patch) created, from

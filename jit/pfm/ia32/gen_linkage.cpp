@@ -351,12 +351,17 @@ int reverse_jump_cond_for_operand(int cond)
     return cond;
 }
 
-int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb, bool exchanged)
+int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb)
 {
     BBattrT *bb = BB(ia, curr_bb);
     CattrT q = bb->ca_table[ia->codeattr_idx_jmp];
-    int32_t inverse;
-    if ((q->attr & CATTR_BRANCH_INVERTED) || !jump_cond_inverse(cond, &inverse))
+    // The quadruple keeps its own condition (on its operands as it names them; an operation and
+    // branch: on the result's relation to 0), from which each pass derives the flag condition
+    // `cond` alike: the turned branch keeps the inverse of its own condition, whose flag
+    // condition in the write pass is the inverse of `cond`.
+    uint16_t &own = Get_OPC(q) == OPC_IOP2_BRANCH ? q->u.h.idx2 : q->u.h.idx1;
+    int32_t inverse, own_inverse;
+    if ((q->attr & CATTR_BRANCH_INVERTED) || !jump_cond_inverse(cond, &inverse) || !jump_cond_inverse(own, &own_inverse))
         return cond;   // no inverse: the branch stays as it is
     assert(bb->fwd_entry[1] == next_bb && "BB_tbl[curr_bb]->fwd_entry[1] == next_bb");
     bb->fwd_entry[1] = bb->fwd_entry[0];
@@ -368,17 +373,10 @@ int reverse_jump(INSTATTR *ia, int cond, int curr_bb, int next_bb, bool exchange
         bb->ext_attr &= ~BBEXT_PRIOR_FALL_PATH;
         bb->attr |= BBATTR_PRIOR_JUMP_PATH;
     }
-    cond = inverse;
-    // The quadruple keeps the condition on its own operands: the write pass reads it and
-    // exchanges the operands again where the size pass did.
-    int own = exchanged ? reverse_jump_cond_for_operand(cond) : cond;
-    if (Get_OPC(q) == OPC_IOP2_BRANCH)
-        q->u.h.idx2 = static_cast<uint16_t>(own);
-    else
-        q->u.h.idx1 = static_cast<uint16_t>(own);
+    own = static_cast<uint16_t>(own_inverse);
     q->e.ext_attr = static_cast<uintptr_t>(bb->fwd_entry[1]);
     q->attr |= CATTR_BRANCH_INVERTED;
-    return cond;
+    return inverse;
 }
 
 // ---------------------------------------------------------------------------------------

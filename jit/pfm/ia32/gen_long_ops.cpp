@@ -829,13 +829,11 @@ void gen_cmp_CLL(INSTATTR *ia, int jmp_op, OPINFO *soperand11, OPINFO *soperand1
     CattrT *slot = memop_slot_of(ia, cattr);
     if (memop_is_folded_pair(ia, soperand11, slot) && memop_is_folded_pair(ia, soperand21, slot))
         memop_unfold_long(ia, soperand11, soperand12, slot);
-    bool exchanged = false;
     if ((is_imm_pair(soperand11, soperand12) && !is_imm_pair(soperand21, soperand22)) ||
         (memop_is_folded_pair(ia, soperand21, slot) && !is_imm_pair(soperand11, soperand12))) {
         std::swap(soperand11, soperand21);
         std::swap(soperand12, soperand22);
         jmp_op = reverse_jump_cond_for_operand(jmp_op);
-        exchanged = true;
     }
     Word a_lo, a_hi, b_lo, b_hi;
     MEMOP_REGS m;
@@ -870,7 +868,7 @@ void gen_cmp_CLL(INSTATTR *ia, int jmp_op, OPINFO *soperand11, OPINFO *soperand1
     // A branch to the block that follows is turned around, so that it jumps to the other one.
     if (target_bb == next_dfs) {
         assert(ia->BB_tbl[bbidx]->fwd_entry[1] == target_bb && "BB_tbl[bbidx]->fwd_entry[1] == target_bb");
-        jmp_op = reverse_jump(ia, jmp_op, bbidx, next_dfs, exchanged);
+        jmp_op = reverse_jump(ia, jmp_op, bbidx, next_dfs);
         target_bb = ia->BB_tbl[bbidx]->fwd_entry[1];
     }
     assert(target_bb != next_dfs && "target_bb != next_dfs");

@@ -64,7 +64,7 @@ protected:
     }
 
     // Block 1 of a three-block method holds `code`.
-    void build(const std::vector<I> &code, bool instance = true)
+    void build(const std::vector<I> &code, bool instance = true, uint32_t method_attrib = 0)
     {
         mb.member.access = instance ? 0 : ACC_STATIC;
         records.assign(code.size(), codeattribute{});
@@ -91,7 +91,7 @@ protected:
         blocks[1].n_code = (uint32_t)code.size();
         minfo.bb_table = bbt;
         minfo.n_bb = 3;
-        minfo.method_attrib = MATTR_NO_BC_DEADSTORE;
+        minfo.method_attrib = MATTR_NO_BC_DEADSTORE | method_attrib;
     }
     std::set<int> deleted() const
     {
@@ -119,6 +119,7 @@ struct Case {
     bool answer;
     std::set<int> gone;   // with deletion
     bool instance = true;
+    uint32_t method_attrib = 0;
 };
 
 std::vector<Case> cases(ClassClass *plain, ClassClass *finalized)
@@ -140,6 +141,8 @@ std::vector<Case> cases(ClassClass *plain, ClassClass *finalized)
         {"a store of a field of another object", {{OPC_ALOAD, 1}, {OPC_IGETFIELD}, {OPC_ISTORE, 2}}, 2, false, {}},
         {"a store of a field of local 0 in a static method",
          {{OPC_ALOAD, 0}, {OPC_IGETFIELD}, {OPC_ISTORE, 2}}, 2, false, {}, false},
+        {"a store of a field of local 0 in a method that stores into local 0",
+         {{OPC_ALOAD, 0}, {OPC_IGETFIELD}, {OPC_ISTORE, 2}}, 2, false, {}, true, MATTR_RECEIVER_UNTRACKED},
         {"a store of an array of constant size",
          {{OPC_ICONST, 0, 5}, {OPC_NEWARRAY, T_INT}, {OPC_ASTORE, 2}}, 2, true, {0, 1, 2}},
         {"a store of an array of size -1", {{OPC_ICONST, 0, -1}, {OPC_NEWARRAY, T_INT}, {OPC_ASTORE, 2}}, 2, false, {}},
@@ -170,6 +173,8 @@ std::vector<Case> cases(ClassClass *plain, ClassClass *finalized)
          {{OPC_ALOAD, 1}, {OPC_ICONST, 0, 0}, {OPC_IALOAD, 1, 0, tested}}, 2, true, {0, 1, 2}},
         {"a field load of another object as the root", {{OPC_ALOAD, 1}, {OPC_AGETFIELD}}, 1, false, {}},
         {"a field load of this as the root", {{OPC_ALOAD, 0}, {OPC_AGETFIELD}}, 1, true, {0, 1}},
+        {"a field load of local 0 as the root in a method that stores into local 0", {{OPC_ALOAD, 0}, {OPC_AGETFIELD}},
+         1, false, {}, true, MATTR_RECEIVER_UNTRACKED},
         {"a cast as the root", {{OPC_ALOAD, 1}, {OPC_CHECKCAST, 3}}, 1, false, {}},
         {"an array length as the root", {{OPC_ALOAD, 1}, {OPC_ARRAYLENGTH}}, 1, false, {}},
         {"a division by a local as the root", {{OPC_ILOAD, 1}, {OPC_ILOAD, 2}, {OPC_IOP2, OPB_DIV}}, 2, false, {}},
@@ -183,14 +188,14 @@ TEST_F(Trees, AnswersAndDeletionsByShape)
 {
     for (const Case &c : cases(&plain, &finalized)) {
         SCOPED_TRACE(c.name);
-        build(c.code, c.instance);
+        build(c.code, c.instance, c.method_attrib);
         std::vector<uint32_t> attrs;
         for (const codeattribute &r : records)
             attrs.push_back(r.attr);
         EXPECT_EQ(Delete_BytecodeTree(&minfo, 1, c.root, FALSE), c.answer ? TRUE : FALSE) << "check mode";
         for (size_t i = 0; i < records.size(); i++)
             EXPECT_EQ(records[i].attr, attrs[i]) << "check mode changes nothing, at " << i;
-        build(c.code, c.instance);
+        build(c.code, c.instance, c.method_attrib);
         std::set<int> nops_before = deleted();
         EXPECT_EQ(Delete_BytecodeTree(&minfo, 1, c.root, TRUE), c.answer ? TRUE : FALSE);
         std::set<int> gone = deleted();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -355,6 +356,62 @@ TEST(Driver, EveryConditionBranchingToTheNextBlock)
         for (auto &p : jump_operand_pairs(true)) {
             int32_t a = static_cast<int32_t>(p.first), b = static_cast<int32_t>(p.second);
             ASSERT_EQ(call(entry, {a, b}), jump_taken(cond, a, b) ? 1 : 2) << "condition " << cond << ", " << a << ", " << b;
+        }
+    }
+}
+
+// An operation and a branch on its result into the next block, for each operation and condition:
+// the size pass turns the branch around and the write pass emits the turned branch as the size
+// pass counted it (a subtraction on less or greater-or-equal is a compare and a jump on the
+// sign, whose inverse the quadruple once kept as its condition: the write pass took that for a
+// condition of its own and emitted the subtraction and a test of its result, longer than the
+// size pass had counted); the method answers what the result's relation to 0 says.
+TEST(Driver, OperationAndBranchIntoTheNextBlock)
+{
+    const struct {
+        int op;
+        uint32_t (*apply)(uint32_t, uint32_t);
+    } ops[] = {
+        {OPB_SUB, [](uint32_t a, uint32_t b) { return a - b; }},
+        {OPB_AND, [](uint32_t a, uint32_t b) { return a & b; }},
+        {OPB_ADD, [](uint32_t a, uint32_t b) { return a + b; }},
+    };
+    for (const auto &o : ops) {
+        for (int cond : {JMP_EQ, JMP_NE, JMP_LT, JMP_GE, JMP_GT, JMP_LE}) {
+            SCOPED_TRACE("operation " + std::to_string(o.op) + ", condition " + std::to_string(cond));
+            // int f(int a, int b) { int x = a op b; if (x cond 0) return 1; return 2; }, the taken
+            // branch to B2, the block that follows.
+            QuadMethod m(2, 3, 3);
+            m.quad(1, OPC_IOP2_BRANCH, o.op, local(2), local(0), local(1), 2).u.h.idx2 = static_cast<uint16_t>(cond);
+            m.edges(1, {3, 2});
+            m.quad(2, OPC_IMOVE, 0, local(2), konst(1), none());
+            m.quad(2, OPC_IRETURN, 0, none(), local(2), none());
+            m.quad(3, OPC_IMOVE, 0, local(2), konst(2), none());
+            m.quad(3, OPC_IRETURN, 0, none(), local(2), none());
+            void *entry = emit(m);
+            ASSERT_NE(entry, nullptr) << given_up;
+            EXPECT_TRUE(m.code[1][0]->attr & CATTR_BRANCH_INVERTED);
+            // The quadruple keeps its condition on the result's relation to 0, turned around.
+            int32_t inverse = 0;
+            ASSERT_TRUE(jump_cond_inverse(cond, &inverse));
+            EXPECT_EQ(m.code[1][0]->u.h.idx2, inverse);
+            if (o.op == OPB_SUB && (cond == JMP_LT || cond == JMP_GE)) {
+                // What the size pass counted: a compare of the operands and a jump on the sign;
+                // no subtraction, and no test of its result.
+                bool compare = false, sign_jump = false, subtract = false, test = false;
+                for (const auto &l : method_lines()) {
+                    compare |= std::regex_search(l.text, std::regex("^cmp e[a-d]x,"));
+                    sign_jump |= std::regex_search(l.text, std::regex("^jn?s "));
+                    subtract |= std::regex_search(l.text, std::regex("^sub e[a-d]x,"));
+                    test |= std::regex_search(l.text, std::regex("^test "));
+                }
+                EXPECT_TRUE(compare && sign_jump && !subtract && !test);
+            }
+            for (auto &p : jump_operand_pairs(true)) {
+                int32_t a = static_cast<int32_t>(p.first), b = static_cast<int32_t>(p.second);
+                int32_t x = static_cast<int32_t>(o.apply(static_cast<uint32_t>(a), static_cast<uint32_t>(b)));
+                ASSERT_EQ(call(entry, {a, b}), jump_taken(cond, x, 0) ? 1 : 2) << a << ", " << b;
+            }
         }
     }
 }

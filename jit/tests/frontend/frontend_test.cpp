@@ -273,6 +273,38 @@ TEST_F(frontend, TablesOfTheCorpus)
 }
 
 
+// A method whose bytecode stores into local 0, in any form, leaves the receiver untracked: local
+// 0 may hold null or another value, and no later pass may take it for the receiver.
+TEST_F(frontend, StoresIntoLocalZeroLeaveTheReceiverUntracked)
+{
+    const struct {
+        const char *name;
+        bool untracked;
+    } cases[] = {
+        {"selfNull", true},      // astore_0
+        {"selfIndexed", true},   // astore 0
+        {"selfWide", true},      // wide astore 0 (widened below)
+        {"selfInt", true},       // istore_0, iinc 0
+        {"selfLong", true},      // lstore_0 over locals 0 and 1
+        {"selfRead", false},     // stores into local 1 only
+        {"staticStore", false},  // local 0 of a static method is an argument like the others
+    };
+    ClassClass *cb = cls("fe/FeAsm");
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        MethodBlock *mb = method(cb, tc.name);
+        if (strcmp(tc.name, "selfWide") == 0) {
+            static const unsigned char wide_astore_0[] = {opc_wide, opc_astore, 0, 0};
+            ASSERT_EQ(memcmp(mb->code + 1, "\x4b\x00\x00\x00", 4), 0);
+            memcpy(mb->code + 1, wide_astore_0, sizeof wide_astore_0);
+        }
+        Compilation c(mb);
+        if (!run_front_end(c))
+            continue;
+        EXPECT_EQ((c.minfo.method_attrib & MATTR_RECEIVER_UNTRACKED) != 0, tc.untracked);
+    }
+}
+
 // The unlikely arm of a two-way branch is searched first and so laid out after the likely one.
 TEST_F(frontend, DepthFirstOrderPlacesTheUnlikelyArmLast)
 {

@@ -542,6 +542,23 @@ TEST_F(Summaries, KindsStoredByCallees)
         Compilation c(vm_host_method("ir/Stores", "warm"), NO_OPTIONS);
         EXPECT_EQ(check(c, "ir/Stores", k.name, k.mask, k.flags), k.want);
     }
+    {
+        // A super call naming the grandparent's method runs the parent's, which stores the long
+        // field: the caller's summary is the parent's.
+        // The classes' entries resolved, the call itself not rewritten by the interpreter.
+        SCOPED_TRACE("superStore");
+        for (const char *name : {"ir/SupBase", "ir/SupMid", "ir/SupLeaf"}) {
+            ClassClass *cb = vm_host_class(name);
+            ASSERT_NE(cb, nullptr);
+            for (unsigned k = 1; k < cb->constantpool_count; k++) {
+                int type = CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, k);
+                if (type == CONSTANT_Methodref || type == CONSTANT_Fieldref)
+                    ASSERT_TRUE(vm_host_resolve(cb, k, vm::main_ee, 0, FALSE));
+            }
+        }
+        Compilation c(vm_host_method("ir/Stores", "warm"), NO_OPTIONS);
+        EXPECT_EQ(check(c, "ir/SupLeaf", "superStore", ALL | THROWS), F('J'));
+    }
     // The summary is made once per compilation and kept.
     Compilation c(vm_host_method("ir/Stores", "warm"), NO_OPTIONS);
     EXPECT_EQ(check(c, "ir/Stores", "calls", ALL), F('I') | S('I'));

@@ -603,6 +603,51 @@ TEST_F(StackTab, stacktab_ReceiverIsKnownNonNull)
     EXPECT_EQ(m.m.n_invoke_nonrare, 1);
 }
 
+// Where the bytecode stores into local 0 (the front end leaves the receiver untracked), local 0's
+// mark reaches a block only as its single predecessor left it, and the first block has it only
+// when nothing but the method's entry leads there; where nothing stores there, every block has it.
+TEST_F(StackTab, stacktab_ReceiverMarkAfterStoresIntoLocalZero)
+{
+    const std::vector<Ins> null_store = from_bytecode({0x01, 0x4B});                   // aconst_null astore_0
+    const std::vector<Ins> read = {{OPC_ALOAD, 0, 0}, {OPC_IGETFIELD}, {OPC_IRETURN}};  // aload_0 getfield ireturn
+    std::vector<Ins> read_pop = {{OPC_ALOAD, 0, 0}, {OPC_IGETFIELD}};                 // ... and pop
+    for (const Ins &i : from_bytecode({0x57}))
+        read_pop.push_back(i);
+    const std::vector<Ins> test_arg = from_bytecode({0x1B, 0x99, 0, 0});               // iload_1 ifeq
+    const std::vector<Ins> leave = from_bytecode({0xB1});                              // return
+    const struct {
+        const char *shape;
+        bool untracked;
+        std::vector<std::vector<Ins>> blocks;
+        std::vector<std::vector<int>> succ;
+        int read_block;     // the block whose getfield (slot 1) is looked at
+        bool tested;
+    } cases[] = {
+        // a null stored on one arm of a branch, the field read at the join
+        {"join", true, {test_arg, null_store, read}, {{2, 3}, {3}, {-1}}, 3, false},
+        {"join, nothing stored", false, {test_arg, from_bytecode({0x04, 0x57}), read}, {{2, 3}, {3}, {-1}}, 3, true},
+        // a null stored, then a jump to the read
+        {"straight", true, {null_store, read}, {{2}, {-1}}, 2, false},
+        // the read at the head of a loop whose body stores a null
+        {"loop at the entry", true, {read_pop, null_store, leave}, {{2, 3}, {1}, {-1}}, 1, false},
+        // the first block reached from the entry alone, its successor from it alone
+        {"entry", true, {read_pop, read}, {{2}, {-1}}, 1, true},
+        {"after a read", true, {read_pop, read}, {{2}, {-1}}, 2, true},
+    };
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(tc.shape);
+        Method m(4, 2, "(I)I", 0);
+        if (tc.untracked)
+            m.m.method_attrib |= MATTR_RECEIVER_UNTRACKED;
+        for (const std::vector<Ins> &b : tc.blocks)
+            m.block(b);
+        m.finish(tc.succ);
+        ASSERT_EQ(m.trace(), JIT_SUCCESS_RETURN);
+        ASSERT_EQ(Get_OPC(m.ca(tc.read_block, 1)), (uint32_t)OPC_IGETFIELD);
+        EXPECT_EQ((m.ca(tc.read_block, 1)->attr & CATTR_BASE_TESTED) != 0, tc.tested);
+    }
+}
+
 TEST_F(StackTab, stacktab_NullCheckOfAKnownReferenceBecomesANoOp)
 {
     Method m(4, 2, "(Ljava/lang/Object;Ljava/lang/Object;)V", ACC_STATIC);

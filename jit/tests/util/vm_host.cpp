@@ -70,7 +70,7 @@ char *field_sig(void *, cp_item_type *cp, uint16_t idx)
     return s;
 }
 bool_t access(ClassClass *, ClassClass *, bool_t) { return TRUE; }
-bool_t special_super(ClassClass *, MethodBlock *) { return FALSE; }
+bool_t special_super(ClassClass *cb, MethodBlock *mb) { return vm::is_super_call(cb, mb) ? TRUE : FALSE; }
 ExecEnv *main_ee() { return vm::main_ee; }
 bool_t subclass_of(ClassClass *cb, ClassClass *super_cb, ExecEnv *)
 {

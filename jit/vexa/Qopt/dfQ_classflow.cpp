@@ -13,7 +13,6 @@
 #include "jit_options.h"
 
 void ChangeNOP(MinfoT *minfo, int32_t bbidx, int32_t codeidx);
-MethodBlock *invoked_method(MinfoT *m, const BBattrT *bb, CattrT ca);
 
 namespace qclassflow {
 

@@ -761,7 +761,8 @@ int Commoning_Create_Table(MinfoT *minfo, GLOBAL_INFO *g)
     memset(s.init_nullchk, 0, 8u * (size_t)s.words);
     s.nqnullcheck = copt("NQNULLCHECK");
     const bool is_static = minfo->mb != nullptr && (minfo->mb->member.access & ACC_STATIC);
-    if (!is_static && !(minfo->method_attrib & 0x01000000u) && minfo->nlocals > 0 && !writes_local0(minfo, g))
+    if (!is_static && !(minfo->method_attrib & MATTR_RECEIVER_UNTRACKED) && minfo->nlocals > 0 &&
+        !writes_local0(minfo, g))
         s.init_nullchk[0] |= ABIT_llshr[0];
     memcpy(s.nullchk, s.init_nullchk, 8u * (size_t)s.words);
 

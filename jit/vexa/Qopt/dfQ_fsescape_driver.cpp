@@ -11,8 +11,6 @@
 #include "jit_vm.h"
 #include "jit_wmem.h"
 
-MethodBlock *invoked_method(MinfoT *m, const BBattrT *bb, CattrT ca);
-
 namespace {
 
 void oom()

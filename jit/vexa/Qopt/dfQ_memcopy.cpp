@@ -12,8 +12,6 @@
 
 using namespace dfq;
 
-MethodBlock *invoked_method(MinfoT *m, const BBattrT *bb, CattrT ca);
-
 namespace {
 
 constexpr int MEMCOPY_LENGTH_COLOR = 4;

@@ -53,25 +53,6 @@ data_unit arg_source(const call_site &c, unsigned local)
     return du;
 }
 
-// The callee, as the lowering found it when it reserved the slots.
-MethodBlock *callee_of(CattrT call, BBattrT *bb)
-{
-    unsigned idx = call->u.h.idx1;
-    unsigned kind = Get_INVOKE_OP(call);
-    MethodBlock *m;
-    if (idx == 0)
-        m = static_cast<MethodBlock *>(QUAD(call).imm.ptr);
-    else if (kind == INVOKE_OP_SUPER_QUICK)
-        m = bb->mb->member.clazz->superclass->methodtable->methods[idx];
-    else
-        m = bb->mb->member.clazz->constantpool[idx].mb;
-    if (m != nullptr && kind == INVOKE_OP_SUPER_QUICK) {
-        unsigned s = idx != 0 ? idx : m->member.offset;
-        m = m->member.clazz->superclass->methodtable->methods[s];
-    }
-    return m;
-}
-
 void set_none(data_unit *du)
 {
     memset(du, 0, sizeof *du);
@@ -435,7 +416,7 @@ int trivGenerateQuadruple(MinfoT *minfo, CattrT cattr, struct bbattribute *BB, i
         lock = LOCK_RECEIVER;
     else
         return 0;
-    MethodBlock *callee = callee_of(cattr, BB);
+    MethodBlock *callee = invoked_method(minfo, BB, cattr);
     if (callee == nullptr)
         return 0;
     unsigned kind = (callee->xe.jit_data.CompiledCodeFlags & CCF_TRIVIAL_KIND_MASK) >> 4;

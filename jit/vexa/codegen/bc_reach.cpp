@@ -180,13 +180,17 @@ static bool_t in_object(MethodBlock *m)
     return lumora_classJavaLangObject != nullptr && m->member.clazz == *lumora_classJavaLangObject;
 }
 
-MethodBlock *JIT_quickSelectionSuperMethod(MethodBlock *curr_mb, MethodBlock *imb)
+MethodBlock *super_call_target(ClassClass *cb, MethodBlock *imb)
 {
-    ClassClass *cb = curr_mb->member.clazz;
     if (lumora_isSpecialSuperCall != nullptr && lumora_isSpecialSuperCall(cb, imb) && cb->superclass != nullptr &&
         cb->superclass->methodtable != nullptr && imb->member.offset < cb->superclass->methodtable_size)
         return cb->superclass->methodtable->methods[imb->member.offset];
     return imb;
+}
+
+MethodBlock *JIT_quickSelectionSuperMethod(MethodBlock *curr_mb, MethodBlock *imb)
+{
+    return super_call_target(curr_mb->member.clazz, imb);
 }
 
 int32_t get_invoke_op(int opc, bool_t *resolve_status, MethodBlock *caller_mb, MethodBlock **imb,

@@ -388,6 +388,10 @@ JIT_Result_type JITTraverseByteCode(MinfoT *minfo, ExecEnv *ee, int32_t inline_a
     MIsinfoT *misinfo = ai->_misinfo;
     if (analyze_root_method(misinfo, minfo) != JIT_SUCCESS_RETURN)
         return JIT_FAIL_RETURN;
+    // A method that stores into local 0 may hold anything there, null included: no pass may
+    // take local 0 for the non-null receiver.
+    if (misinfo->_attr & MISATTR_UPDATES_RECEIVER)
+        minfo->method_attrib |= MATTR_RECEIVER_UNTRACKED;
     bool_t tp = (minfo->method_attrib & MATTR_TRANSFER_POINT) != 0;
     assert(!tp || (minfo->transfer_point_info.n_tp_entry == 1 && minfo->transfer_point_info.tp_table != nullptr));
     MethodBlock *mb = minfo->mb;

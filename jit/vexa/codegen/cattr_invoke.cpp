@@ -312,9 +312,14 @@ JIT_Result_type gen_invoke_cattr(CattrGenT *g)
 
     if ((rec->_attr & MI_DO_EXECUTION) && !(rec->_attr2 & MI2_TARGET_DECIDED))
         append_unsolved_call(g, rec);
+    // A super call goes through its slot in the superclass of the method's own class, and what
+    // it calls is the method that class has there (the quickened form names that one already).
     if ((op == opc_invokespecial || op == opc_invokesuper_quick) && (rec->_attr & MI_KIND) == INVOKE_OP_SUPER_QUICK &&
-        imb != nullptr)
+        imb != nullptr) {
         cp_idx = imb->member.offset;
+        if (op == opc_invokespecial)
+            imb = JIT_quickSelectionSuperMethod(g->mb, imb);
+    }
     if (imb != nullptr && (rec->_attr & MI_TARGET_MASK) == 0) {
         assert(rec->_m[0]._sig == nullptr || strcmp(rec->_m[0]._sig->_signature, imb->member.signature) == 0);
         imb = nullptr;

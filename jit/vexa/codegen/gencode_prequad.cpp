@@ -1844,10 +1844,6 @@ int trivCountMargin(MinfoT *, CattrT *cattr, BBattrT *BB)
         kind != INVOKE_OP_SUPER_QUICK)
         return 0;
     MethodBlock *m = callee_of(ca, BB);
-    if (kind == INVOKE_OP_SUPER_QUICK) {
-        unsigned slot = ca->u.h.idx1 != 0 ? ca->u.h.idx1 : m->member.offset;
-        m = m->member.clazz->superclass->methodtable->methods[slot];
-    }
     unsigned t = (m->xe.jit_data.CompiledCodeFlags >> 4) & 0xFu;
     int s = (m->member.access & ACC_SYNCHRONIZED) ? 1 : 0;
     switch (t) {

@@ -1565,8 +1565,13 @@ JIT_Result_type BB_stack_regalloc(MinfoT *minfo, int32_t n_bb, int32_t n_dfs, in
         BB_tbl[1]->entry_fp_stack_index = 0;
     }
     BB_tbl[n_bb - 1]->n_invoke = 0;
+    // The receiver is never null. While nothing stores into local 0 it is there in every block;
+    // otherwise the first block has it only when nothing else enters it, and every other block
+    // has local 0's mark as its single predecessor left it.
     bool instance = !(minfo->mb->member.access & ACC_STATIC);
-    if (instance && n_bb > 2 && BB_tbl[1]->BB_locals_tbl != nullptr)
+    bool flow_receiver = instance && !(minfo->method_attrib & MATTR_RECEIVER_UNTRACKED);
+    if (instance && n_bb > 2 && BB_tbl[1]->BB_locals_tbl != nullptr &&
+        (flow_receiver || BB_tbl[1]->n_bwd_entry == 1))
         BB_tbl[1]->BB_locals_tbl[0].attrib |= LVAR_NULLCHECKED;
 
     // handler entries start with the caught exception (or with nothing)
@@ -1585,7 +1590,6 @@ JIT_Result_type BB_stack_regalloc(MinfoT *minfo, int32_t n_bb, int32_t n_dfs, in
         }
     }
 
-    bool flow_receiver = instance && !(minfo->method_attrib & MATTR_RECEIVER_UNTRACKED);
     auto trace_block = [&](int32_t b) -> JIT_Result_type {
         BBattrT *bb = BB_tbl[b];
         load_entry_image(bb, ts);

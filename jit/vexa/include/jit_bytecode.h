@@ -1245,6 +1245,9 @@ void initialize_misinfo(MinfoT *minfo, MIsinfoT *misinfo);
 int32_t get_invoke_op(int opc, bool_t *resolve_status, MethodBlock *caller_mb, MethodBlock **imb,
                       int32_t *method_index);
 MethodBlock *JIT_quickSelectionSuperMethod(MethodBlock *curr_mb, MethodBlock *imb);
+// The method that invokespecial of imb in a method of class cb runs: for a super call (as the
+// virtual machine tells one), the method of imb's slot in cb's direct superclass; else imb.
+MethodBlock *super_call_target(ClassClass *cb, MethodBlock *imb);
 void set_resolved_fbinfo(MinfoT *minfo, CattrT ca, cp_item_type *cp, int ix);
 void set_resolved_cbinfo(MinfoT *minfo, CattrT ca, cp_item_type *cp, int ix);
 void detect_invocations_within_loop(MIsinfoT *misinfo, MIainfoT *miainfo);

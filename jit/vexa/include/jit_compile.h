@@ -431,8 +431,8 @@ typedef struct methodinformation {
 #define MATTR_MANY_LOCALS 0x100000u            // more than 64 locals
 #define MATTR_NO_MEANTIME 0x200000u            // Is_no_meantime_minfo
 #define MATTR_QUADRUPLE 0x400000u              // Is_quadruple_minfo
-// The receiver's facts are not to be used: its null-check mark does not flow between blocks
-// and its fields are not privatized (set by stages not built yet).
+// Local 0 is not known to hold the receiver (the bytecode stores into it, any store form): its
+// null-check mark flows between blocks as any local's does, and no pass takes it for non-null.
 #define MATTR_RECEIVER_UNTRACKED 0x1000000u
 #define MATTR_SKIP_OPT 0x8000000u
 #define MATTR_SETUP 0x20000000u

@@ -271,6 +271,9 @@ int double_index_BB(MinfoT *minfo, const int8_t *double_vector, int index);
 
 // Turns every reachable block from the operand-stack form into quadruples; 1 on failure.
 JIT_Result_type generate_quadruple(MinfoT *minfo);
+// The method an invocation quadruple calls (a super call: the method of its slot in the
+// superclass of the class of the method holding the call), or null when it is unresolved.
+MethodBlock *invoked_method(MinfoT *m, const struct bbattribute *bb, CattrT ca);
 // Expansion of an invocation of a trivial method into the reserved attributes after it; the
 // number of attributes filled (0: not expanded).
 int trivGenerateQuadruple(MinfoT *minfo, CattrT cattr, struct bbattribute *BB, int new_nlocals,

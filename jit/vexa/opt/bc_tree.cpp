@@ -150,7 +150,8 @@ bool is_this_load(MinfoT *minfo, const TREE *t)
     if (t == nullptr)
         return false;
     CattrT ca = *t->cattr;
-    return Get_OPC(ca) == OPC_ALOAD && ca->u.h.idx1 == 0 && !(minfo->mb->member.access & ACC_STATIC);
+    return Get_OPC(ca) == OPC_ALOAD && ca->u.h.idx1 == 0 && !(minfo->mb->member.access & ACC_STATIC) &&
+           !(minfo->method_attrib & MATTR_RECEIVER_UNTRACKED);
 }
 
 ClassClass *class_of_new(BBattrT *bb, CattrT ca)

@@ -153,6 +153,8 @@ bool_t scan_call(IPAminfoT *mip, int32_t op, uint32_t pc, uint32_t w, bool_t in_
         assert(sig[0] == '(');
         cp_item_type *e = ipa_get_resolved(mip, (int32_t)index, type);
         target = e != nullptr ? e->mb : nullptr;
+        if (target != nullptr && op == opc_invokespecial)
+            target = super_call_target(cb, target);
     }
     if (!in_athrow_block) {
         if (ipa_is_polymorphic(mip, op, target))

@@ -951,7 +951,8 @@ MethodBlock *getMethodBlock(ClassClass *cb, const unsigned char *pc)
         return super_method(cb, idx);
     if (!method_entry(cb, idx) || !resolved(cb, idx))
         return nullptr;
-    return cb->constantpool[idx].mb;
+    MethodBlock *mb = cb->constantpool[idx].mb;
+    return op == opc_invokespecial && mb != nullptr ? super_call_target(cb, mb) : mb;
 }
 
 char *getMethodSignature(ClassClass *cb, const unsigned char *pc)

@@ -227,3 +227,74 @@ H9:
 .catch java/lang/Exception from B3 to B4 using H8
 .catch java/lang/Exception from B4 to B5 using H9
 .end method
+
+; Stores into local 0 of instance methods, in each form, and methods that leave it alone.
+.method public selfNull()I
+  .limit stack 1
+  .limit locals 1
+  aconst_null
+  astore_0
+  iconst_0
+  ireturn
+.end method
+
+.method public selfIndexed(Ljava/lang/Object;)I
+  .limit stack 1
+  .limit locals 2
+  aload_1
+  astore 0
+  iconst_0
+  ireturn
+.end method
+
+; the test widens the store in place: astore_0 and three nops become wide astore 0
+.method public selfWide()I
+  .limit stack 1
+  .limit locals 1
+  aconst_null
+  astore_0
+  nop
+  nop
+  nop
+  iconst_0
+  ireturn
+.end method
+
+; local 0 reused for an int, then incremented
+.method public selfInt()I
+  .limit stack 1
+  .limit locals 1
+  iconst_2
+  istore_0
+  iinc 0 3
+  iload_0
+  ireturn
+.end method
+
+; local 0 and 1 reused for a long
+.method public selfLong(I)J
+  .limit stack 2
+  .limit locals 2
+  lconst_1
+  lstore_0
+  lload_0
+  lreturn
+.end method
+
+.method public selfRead(Ljava/lang/Object;)Ljava/lang/Object;
+  .limit stack 1
+  .limit locals 2
+  aload_1
+  astore_1
+  aload_0
+  areturn
+.end method
+
+.method public static staticStore(Ljava/lang/Object;)Ljava/lang/Object;
+  .limit stack 1
+  .limit locals 1
+  aconst_null
+  astore_0
+  aload_0
+  areturn
+.end method
