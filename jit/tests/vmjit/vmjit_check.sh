@@ -46,16 +46,19 @@
 #       which CLASSES holds as well), each program's share of the standard output and standard
 #       error the same as its interpreted run kept by its baseline check in DIR/PROGRAM (which
 #       ended with status 0: a program that ends otherwise, takes an option or prints its stack
-#       does not run in a batch), the batch ending with status 0 after its last program; the
+#       does not run in a batch), the batch's marker lines naming its programs in order, the
+#       batch ending with status 0 after its last program; the
 #       compile history of each run (of the --listed-copt runs, when some are) passes the compiled
 #       check for the methods of all the LISTs given. Every program that differs is named with the
 #       options of its run. At the first call (--threshold 0) the programs' main methods stay
 #       interpreted, as the launcher leaves a program's main (a SKIP given by the property
 #       com.varden.jit.compileopt.more, which adds to the options, "-" too).
 #   --failed FILE (batch): FILE gets a line per fault for the script that runs the batch:
-#       "differs PROGRAM" (its share, or the compile history of its methods), "stopped PROGRAM"
-#       (the batch stopped before it), "batch" (how the batch ended, or a history fault of no
-#       program's methods); empty when every program passed.
+#       "differs PROGRAM" (its share, its share missing while the batch went on past it, the
+#       batch stopping in it, or the compile history of its methods), "stopped PROGRAM" (the batch
+#       stopped before it, which is then also a "batch" fault), "batch" (how the batch ended, its
+#       marker lines, or a history fault of no program's methods); empty when every program
+#       passed.
 set -u
 mode=$1
 shift
@@ -386,20 +389,42 @@ batch)
         rm -rf "$tmp/split"
         mkdir -p "$tmp/split"
         batch_split "$tmp/jit.out" "$tmp/jit.err" "$tmp/split"
+        # (only a program the batch stopped before may run alone in the caller's stead: one whose
+        # marker line is missing or misnamed ran in compiled code, the batch's own, and fails)
+        mapfile -t fates < <(batch_fates "$tmp/split" "${mains[@]}")
         for j in "${!batched[@]}"; do
             p=${batched[j]} d=$tmp/split/${mains[j]}
-            if [ ! -f "$d.out" ] || [ ! -f "$d.err" ]; then
+            case ${fates[j]} in
+            stopped)
                 echo "FAIL: $p under $l: did not run (the batch stopped before it)"
                 fault "stopped $p"
                 bad=1
                 continue
-            fi
+                ;;
+            unmarked)
+                echo "FAIL: $p under $l: no share of the output, though the batch went on past it (its marker line missing or misnamed)"
+                fault "differs $p"
+                bad=1
+                continue
+                ;;
+            running)
+                echo "FAIL: $p under $l: the batch stopped while it ran, or before the next program's marker line"
+                fault "differs $p"
+                bad=1
+                [ -f "$d.out" ] && [ -f "$d.err" ] || continue
+                ;;
+            esac
             echo 0 >"$d.rc"
             (same "$baselines/$p/int" "$d" "$p compiled ($l) against interpreted") || { fault "differs $p"; bad=1; }
         done
         read -r rc <"$tmp/jit.rc"
         if ! how=$(batch_ended "$tmp/split" "$rc"); then
             tail -n 20 "$tmp/jit.err"
+            echo "FAIL under $l: $how"
+            fault batch
+            bad=1
+        fi
+        if ! how=$(batch_marks "$tmp/split" "${mains[@]}"); then
             echo "FAIL under $l: $how"
             fault batch
             bad=1
