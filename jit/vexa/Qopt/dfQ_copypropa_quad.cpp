@@ -52,6 +52,50 @@ struct Desc {
     intptr_t dat = 0;
 };
 
+// An int constant in place of a local source: a literal, or the quadruple's immediate when it is
+// free; otherwise the local stays.
+Desc int_constant_source(Walk &w, CattrT ca, data_unit *du, int32_t v, bool imm_free, bool *calc)
+{
+    const Desc keep{tag_local, (intptr_t)data_dunit(du)};
+    if (v >= 0 && v <= 65535) {
+        make_literal(w, du, MC_POS_LITERAL, TP_INT, (uint16_t)v);
+    } else if (v < 0 && v >= -65535) {
+        make_literal(w, du, MC_NEG_LITERAL, TP_INT, (uint16_t)-v);
+    } else if (imm_free) {
+        make_literal(w, du, MC_IdxLITERAL, TP_INT, DU_DATA_NONE);
+        QUAD(ca).imm.imm32 = (uint32_t)v;
+        QUAD(ca).tag_opc2 |= TAG_OPC2_IMM_OPERAND;
+    } else {
+        return keep;
+    }
+    *calc = true;
+    return Desc{tag_constant, v};
+}
+
+// A one-word read of the first local of a two-word constant: the first local holds a long's
+// high word (its low word is in the second), so the read is of the constant's high word. Other
+// two-word constants keep the local.
+Desc high_word_constant(Walk &w, CattrT ca, data_unit *du, const LOCAL_COPY_TBL &e, bool imm_free, bool *calc)
+{
+    const Desc keep{tag_local, (intptr_t)data_dunit(du)};
+    if (e.copy_attr != TP_LONG || Get_type_dunit(du) != TP_INT)
+        return keep;
+    const unsigned etype = e.type >> 4;
+    switch (e.tag) {
+    case tag_constant:   // an int literal widened to the long
+        return int_constant_source(w, ca, du, (int32_t)(uint32_t)e.data < 0 ? -1 : 0, imm_free, calc);
+    case tag_constant_addr: {
+        if (etype != TP_LONG)
+            return keep;
+        int32_t words[2];
+        std::memcpy(words, reinterpret_cast<const void *>(e.data), sizeof words);
+        return int_constant_source(w, ca, du, words[1], imm_free, calc);
+    }
+    default:
+        return keep;
+    }
+}
+
 // The rewrite of a local source by its table entry; `imm_free`: the immediate may take a
 // constant; `list`: an operand of an operand list.
 Desc rewrite_local(Walk &w, CattrT ca, data_unit *du, bool imm_free, bool list, bool *calc)
@@ -66,6 +110,8 @@ Desc rewrite_local(Walk &w, CattrT ca, data_unit *du, bool imm_free, bool list, 
     // writes its pair) keeps its local.
     if (two_word(optype) && !two_word(e.copy_attr))
         return d;
+    if (!two_word(optype) && two_word(e.copy_attr) && e.tag != tag_local)
+        return high_word_constant(w, ca, du, e, imm_free, calc);
     switch (e.tag) {
     case tag_local: {
         // A float widened to a double is a copy for the facts, but a double operand stays a

@@ -191,11 +191,10 @@ JIT_Result_type generate_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, i
 // ---------------------------------------------------------------------------------------
 // Exception table and subroutines
 
-void translate_exception_table(MinfoT *minfo, codeposT *pc2BBtbl)
+void translate_exception_table(MinfoT *minfo, codeposT *pc2BBtbl, const CatchFrame *table, int32_t n)
 {
     MethodBlock *mb = minfo->mb;
-    int32_t n = mb->exception_table_length;
-    setBBTryRegionNo(minfo, minfo->bb_table, minfo->n_bb, pc2BBtbl, mb->exception_table, n, mb);
+    setBBTryRegionNo(minfo, minfo->bb_table, minfo->n_bb, pc2BBtbl, table, n, mb);
     setBBSetTryRegionNo(minfo, minfo->bb_table, minfo->n_bb, n, minfo->n_jsr_entry);
     CatchFrameJIT *cf =
         static_cast<CatchFrameJIT *>(jit_code_table(minfo, (size_t)n * sizeof(CatchFrameJIT), "an exception table"));
@@ -203,7 +202,7 @@ void translate_exception_table(MinfoT *minfo, codeposT *pc2BBtbl)
     minfo->n_exception_handler_entry = minfo->exception_handler_table_size = minfo->n_try_region = n;
     for (int32_t i = 0; i < n; i++) {
         cf[i].compiled_CatchFrame = nullptr;
-        translate_entry(minfo, &mb->exception_table[i], &cf[i], mb->code_length, pc2BBtbl, i + 1);
+        translate_entry(minfo, &table[i], &cf[i], mb->code_length, pc2BBtbl, i + 1);
         mark_in_try(minfo, &cf[i], -1, minfo->n_bb - 1);
     }
 }
@@ -395,7 +394,18 @@ JIT_Result_type JITTraverseByteCode(MinfoT *minfo, ExecEnv *ee, int32_t inline_a
     bool_t tp = (minfo->method_attrib & MATTR_TRANSFER_POINT) != 0;
     assert(!tp || (minfo->transfer_point_info.n_tp_entry == 1 && minfo->transfer_point_info.tp_table != nullptr));
     MethodBlock *mb = minfo->mb;
+    // Handler ranges that overlap without nesting are cut into pieces that nest (the try regions
+    // of the blocks assume it); the table then has more entries than the method's.
+    const CatchFrame *table = mb->exception_table;
     int32_t etl = mb->exception_table_length;
+    if (!exception_ranges_nest(table, etl)) {
+        int32_t n = cut_exception_table(table, etl, nullptr);
+        auto *cut = static_cast<CatchFrame *>(jit_wmem_alloc(TRUE, minfo->wsid, (size_t)n * sizeof(CatchFrame)));
+        assert(cut != nullptr && "cut exception table");
+        cut_exception_table(table, etl, cut);
+        table = cut;
+        etl = n;
+    }
     minfo->n_code = 0;
     minfo->n_exception_handler_entry = etl;
     create_bb_table(minfo, misinfo->_n_bb);
@@ -445,7 +455,7 @@ JIT_Result_type JITTraverseByteCode(MinfoT *minfo, ExecEnv *ee, int32_t inline_a
     }
 
     if (etl > 0) {
-        translate_exception_table(minfo, pc2bb);
+        translate_exception_table(minfo, pc2bb, table, etl);
         if (generate_ccf(minfo) != 0)
             return JIT_FAIL_RETURN;
     } else {

@@ -138,8 +138,16 @@ void regist_try_region(MinfoT *mip, void *cp, int32_t tr_id);
 // Relocates the catcher tables into the code area with the block-to-code-address map: 0, or 1
 // when the code memory cannot hold them (the reason in the compile history).
 int JITsetCatchFrame(MinfoT *mip, void **bb2code);
-void setBBTryRegionNo(MinfoT *mip, BBattrT **bb_table, int32_t n_bb, codeposT *pc2BBtbl, CatchFrame *cf,
+void setBBTryRegionNo(MinfoT *mip, BBattrT **bb_table, int32_t n_bb, codeposT *pc2BBtbl, const CatchFrame *cf,
                       int32_t cf_len, MethodBlock *mb);
+// The try region of a block is the first entry whose range holds it, its catchers that entry and
+// the later entries whose ranges enclose that entry's: right as long as no later entry starts or
+// ends strictly inside an earlier entry's range (as in every table of nested try statements).
+bool exception_ranges_nest(const CatchFrame *cf, int32_t n);
+// A table of the same meaning in which the ranges nest: each entry's range cut, in its place, at
+// the starts and ends of the later entries' ranges that lie strictly inside it. Writes the pieces
+// into `out` unless it is null; returns their number.
+int32_t cut_exception_table(const CatchFrame *cf, int32_t n, CatchFrame *out);
 void setBBSetTryRegionNo(MinfoT *mip, BBattrT **bb_table, int32_t n_bb, int32_t cf_len, int32_t n_jsr);
 
 // ---------------------------------------------------------------------------------------
@@ -176,7 +184,9 @@ JIT_Result_type generate_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, i
                                              MIilistT *invoke_mp, MIilistT *callee_list, MethodBlock *caller_mb,
                                              int16_t rsfs_info_index, int32_t *n_inc_maxstack,
                                              int32_t merge_lvar_index);
-void translate_exception_table(MinfoT *minfo, codeposT *pc2BBtbl);
+// The method's exception table (`table`, `n` entries: its own, or cut so that its ranges nest)
+// as block numbers, with the blocks' try regions.
+void translate_exception_table(MinfoT *minfo, codeposT *pc2BBtbl, const CatchFrame *table, int32_t n);
 int32_t add_exception_handler_table(MinfoT *minfo, MethodBlock *imb, int32_t try_id, codeposT *pc2BBtbl,
                                     int32_t rsfs_index);
 void add_jsr_entry(MinfoT *minfo, int32_t *jsr_entry, int32_t n_jsr_entry);

@@ -490,9 +490,58 @@ int JITsetCatchFrame(MinfoT *mip, void **bb2code)
 }
 
 // ---------------------------------------------------------------------------------------
+// Ranges that overlap without nesting
+
+namespace {
+
+// Whether pc lies strictly inside entry a's range (neither at its start nor at or past its end).
+bool strictly_inside(const CatchFrame &a, uint32_t pc)
+{
+    return a.start_pc < pc && pc < a.end_pc;
+}
+
+}  // namespace
+
+bool exception_ranges_nest(const CatchFrame *cf, int32_t n)
+{
+    for (int32_t a = 0; a < n; a++)
+        for (int32_t j = a + 1; j < n; j++)
+            if (strictly_inside(cf[a], cf[j].start_pc) || strictly_inside(cf[a], cf[j].end_pc))
+                return false;
+    return true;
+}
+
+int32_t cut_exception_table(const CatchFrame *cf, int32_t n, CatchFrame *out)
+{
+    int32_t k = 0;
+    std::vector<uint32_t> cuts;
+    for (int32_t a = 0; a < n; a++) {
+        cuts.clear();
+        for (int32_t j = a + 1; j < n; j++)
+            for (uint32_t pc : {(uint32_t)cf[j].start_pc, (uint32_t)cf[j].end_pc})
+                if (strictly_inside(cf[a], pc))
+                    cuts.push_back(pc);
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        cuts.push_back(cf[a].end_pc);
+        uint32_t from = cf[a].start_pc;
+        for (uint32_t to : cuts) {
+            if (out != nullptr) {
+                out[k] = cf[a];
+                out[k].start_pc = (uint16_t)from;
+                out[k].end_pc = (uint16_t)to;
+            }
+            k++;
+            from = to;
+        }
+    }
+    return k;
+}
+
+// ---------------------------------------------------------------------------------------
 // Try-region numbers of the blocks
 
-void setBBTryRegionNo(MinfoT *mip, BBattrT **bb_table, int32_t n_bb, codeposT *pc2BBtbl, CatchFrame *cf,
+void setBBTryRegionNo(MinfoT *mip, BBattrT **bb_table, int32_t n_bb, codeposT *pc2BBtbl, const CatchFrame *cf,
                       int32_t cf_len, MethodBlock *mb)
 {
     (void)mip;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "jit_bytecode.h"
+#include "jit_frontend.h"
 #include "jit_options.h"
 
 namespace {
@@ -382,6 +383,11 @@ bool_t check_common_info_and_restriction_using_mb(MethodBlock *target, MethodBlo
     }
     bool_t guided = mp != nullptr && mp->_mcc_info != nullptr;
     if (target->member.access & ACC_STRICT)
+        return FALSE;
+    // Inlined code takes its catchers from the callee's exception table as it stands: a table
+    // whose ranges overlap without nesting would need the cut the front end makes for the method
+    // itself, so such a callee keeps its frame.
+    if (!exception_ranges_nest(target->exception_table, target->exception_table_length))
         return FALSE;
     if (target == root)
         return TRUE;
