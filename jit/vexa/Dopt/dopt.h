@@ -533,6 +533,8 @@ bool_t dopt_reset_pdgn_itvl_trav(PDGnodeT *pdgn, BitvecT visited, DoptT *dopt);
 
 // Adds `dagn_new` to the clone list of `dagn`.
 bool_t dopt_add_clone_dagn(DAGnodeT *dagn, DAGnodeT *dagn_new, DoptT *dopt);
+// Takes `dagn` out of its clone list (a node about to be removed): its copies stay in one list.
+void dopt_leave_clone_list_dagn(DAGnodeT *dagn);
 // Copies an interval's nodes with their DAG nodes and links beside the original, sharing its
 // exits and handlers; with `rare` the copy is a rare path. The caller asks for regeneration.
 bool_t dopt_clone_itvl(PDGitvlT *itvl, bool_t rare, DoptT *dopt);

@@ -455,9 +455,11 @@ bool_t make_class_tests(const class_check &c, PDGnodeT *copy, PDGnodeT **list, P
 }
 
 // The check goes from the loop: its PDG node keeps only the link of its passing side, as its
-// fall-through.
-bool_t take_passing_side(DAGnodeT *chk, DoptT *d)
+// fall-through. The load of the table goes with it when nothing else reads it (it cannot fault:
+// the object is not null in the loop).
+bool_t take_passing_side(const class_check &c, DoptT *d)
 {
+    DAGnodeT *chk = c.chk;
     PDGnodeT *P = chk->pdgn;
     uint32_t pass = passing_side(chk);
     PDGlinkT *keep = nullptr, *drop = nullptr;
@@ -472,6 +474,32 @@ bool_t take_passing_side(DAGnodeT *chk, DoptT *d)
         if (l->id == keep->id && l->to == P)
             l->succ_idx = 0;
     keep->succ_idx = 0;
+    if (c.load == nullptr || c.load->type == DAGN_TYPE_REMOVED)
+        return TRUE;
+    for (const DAGlinkT *l = c.load->dst[0].succ; l != nullptr; l = l->next)
+        if (l->type == DAGL_TYPE_FLOW)
+            return TRUE;
+    dopt_leave_clone_list_dagn(c.load);
+    return dopt_remove_dagn(c.load, d);
+}
+
+// The null checks in loop I of the object of check c go: the test in front of the loop found it
+// not null.
+bool_t drop_null_checks(PDGitvlT *I, const class_check &c, DoptT *d)
+{
+    if (c.load == nullptr)
+        return TRUE;
+    for (uint32_t i = 0; i < I->n_cfgn; i++) {
+        PDGnodeT *P = I->cfgn_rpo[i];
+        for (uint32_t k = 0; k < P->n_dagn; k++) {
+            DAGnodeT *n = P->dagn_rpo[k];
+            if (!dopt_is_quad_dagn(n, OPC_NULLCHECK) || n->n_src < 1 || only_definition(&n->src[0]) != c.source)
+                continue;
+            if (!dopt_remove_dagn(n, d))
+                return FALSE;
+            d->effects.checks_removed++;
+        }
+    }
     return TRUE;
 }
 
@@ -533,7 +561,7 @@ bool_t dopt_version_class_check(DoptT *d)
         if (!put_tests_in_front(list, I, d))
             return FALSE;
         for (uint32_t c = 0; c < n; c++)
-            if (!take_passing_side(checks[c].chk, d))
+            if (!take_passing_side(checks[c], d) || !drop_null_checks(I, checks[c], d))
                 return FALSE;
         d->attr |= DOPT_ATTR_GUARD_INSTALLED | DOPT_ATTR_REGENERATE;
         d->effects.guards_installed++;
