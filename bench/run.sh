@@ -145,6 +145,8 @@ kernel_list=(
     "squaresFloat 1000 3000"
     "dot 1000 3000"
     "recurrence 1000 3000"
+    "recurrence2 1000 3000"
+    "icall 1000 3000"
     "nbody 100 300"
     "constIndex 1000 3000"
     "stride3 1000 3000"

@@ -74,6 +74,28 @@ KERNEL double recurrence(double x, double c, int n)
     return x;
 }
 
+KERNEL double recurrence2(double x, double a, double b, int n)
+{
+    double y = 0;
+    for (int i = 0; i < n; i++) {
+        x = x * a + b;
+        y = y + x * 0.5;
+    }
+    return x + y;
+}
+
+/* the interface call: through a table of one function, which gcc is kept from seeing (noipa) */
+typedef struct { int (*next)(int); } step_t;
+
+static int triple_next(int v) { return v * 3 + 1; }
+
+__attribute__((noipa)) static int icall(const step_t *s, int n)
+{
+    int t = 0;
+    for (int i = 0; i < n; i++) t += s->next(i);
+    return t;
+}
+
 KERNEL int const_index(int (*rows)[4], int n)
 {
     int s = 0;
@@ -156,6 +178,7 @@ typedef struct {
 } data_t;
 
 static const int w[3] = {3, -5, 7}, c4[4] = {1, -2, 3, -4};
+static const step_t triple = {triple_next};
 
 static void init(data_t *d, int n)
 {
@@ -196,6 +219,8 @@ static double call(const char *k, data_t *d, int n, int r)
     if (!strcmp(k, "squaresFloat")) return squares_float(d->fa, n);
     if (!strcmp(k, "dot")) return dot(d->da, d->db, n);
     if (!strcmp(k, "recurrence")) return recurrence(r, 0.5, n);
+    if (!strcmp(k, "recurrence2")) return recurrence2(r, 0.75, 0.5, n);
+    if (!strcmp(k, "icall")) return icall(&triple, n);
     if (!strcmp(k, "constIndex")) return const_index(d->rows, n);
     if (!strcmp(k, "stride3")) return stride3(d->ia, n);
     if (!strcmp(k, "arraycopy")) return array_copy(d->ia, d->buf, n);

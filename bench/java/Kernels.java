@@ -70,6 +70,24 @@ public class Kernels {
         return x;
     }
 
+    // two recurrences, the second fed by the first
+    static double recurrence2(double x, double a, double b, int n) {
+        double y = 0;
+        for (int i = 0; i < n; i++) { x = x * a + b; y = y + x * 0.5; }
+        return x + y;
+    }
+
+    interface Step { int next(int v); }
+
+    static class Triple implements Step { public int next(int v) { return v * 3 + 1; } }
+
+    // an interface call on the same receiver in every trip, the interface's one implementor
+    static int icall(Step s, int n) {
+        int t = 0;
+        for (int i = 0; i < n; i++) t += s.next(i);
+        return t;
+    }
+
     // four constant indices of one array in each trip: a row of four taken from a table
     static int constIndex(int[][] rows, int n) {
         int s = 0;
@@ -154,6 +172,7 @@ public class Kernels {
     double[] da, db;
     float[] fa;
     Body[] bs = bodies();
+    Step step = new Triple();
 
     // The arrays have room for the largest size whatever n is, and their filling takes the same
     // steps at every n: only the kernels' trips differ between two sizes.
@@ -187,6 +206,8 @@ public class Kernels {
         case "squaresFloat": for (int r = 0; r < reps; r++) s += squaresFloat(fa, n); break;
         case "dot": for (int r = 0; r < reps; r++) s += dot(da, db, n); break;
         case "recurrence": for (int r = 0; r < reps; r++) s += recurrence(r, 0.5, n); break;
+        case "recurrence2": for (int r = 0; r < reps; r++) s += recurrence2(r, 0.75, 0.5, n); break;
+        case "icall": for (int r = 0; r < reps; r++) s += icall(step, n); break;
         case "constIndex": for (int r = 0; r < reps; r++) s += constIndex(rows, n); break;
         case "stride3": for (int r = 0; r < reps; r++) s += stride3(ia, n); break;
         case "arraycopy": for (int r = 0; r < reps; r++) s += arraycopy(ia, buf, n); break;

@@ -236,6 +236,10 @@ bool_t do_dag_optimization(DoptT *d)
         return FALSE;
     if (!recover(d, regen_list::pdg_assert))
         return FALSE;
+    if (version && !dopt_version_class_check(d))
+        return FALSE;
+    if (!recover(d, regen_list::pdg_assert))
+        return FALSE;
     if (!method_mask(m, 44) && version && !dopt_remove_dummy_guard(d))
         return FALSE;
     if (!recover(d, regen_list::pdg_assert))

@@ -475,6 +475,8 @@ bool_t dopt_create_hash_table(uint32_t size, HashtblT **ret, DoptT *dopt);
 bool_t dopt_clear_hash_table(HashtblT *tbl, DoptT *dopt);
 HashitemT *dopt_concat_hash_item(HashitemT *item1, HashitemT *item2);
 
+// Whether `dagn` (may be null) is a quadruple node of opcode `opc`.
+bool dopt_is_quad_dagn(const DAGnodeT *dagn, uint32_t opc);
 // A PDG node of `type` with the next id, or null.
 PDGnodeT *dopt_new_pdgn(DoptT *dopt, uint16_t type, BBattrT *bb);
 // Room for `n` entries in the node's DAG-node order table (entries kept).
@@ -531,6 +533,8 @@ bool_t dopt_reset_pdgn_itvl_trav(PDGnodeT *pdgn, BitvecT visited, DoptT *dopt);
 
 // Adds `dagn_new` to the clone list of `dagn`.
 bool_t dopt_add_clone_dagn(DAGnodeT *dagn, DAGnodeT *dagn_new, DoptT *dopt);
+// Takes `dagn` out of its clone list (a node about to be removed): its copies stay in one list.
+void dopt_leave_clone_list_dagn(DAGnodeT *dagn);
 // Copies an interval's nodes with their DAG nodes and links beside the original, sharing its
 // exits and handlers; with `rare` the copy is a rare path. The caller asks for regeneration.
 bool_t dopt_clone_itvl(PDGitvlT *itvl, bool_t rare, DoptT *dopt);
@@ -804,4 +808,8 @@ bool_t dopt_confirm_condition(DAGexpT *cond, bool_t *hold, PDGnodeT *use_pdgn, P
 bool_t dopt_is_condition_implied(DAGexpT *required, DAGexpT *given, DoptT *dopt);
 // Puts the tests of `guard` in front of the loop `fast`; a failing test continues in its rare copy.
 bool_t dopt_guard_fast_itvl(DAGexpT *guard, PDGitvlT *fast, DoptT *dopt);
+// Class checks out of loops: an innermost loop holding a check of the exact class of an object
+// defined outside it gets the check in front of it, a null object or one of another class going
+// to the loop's rare copy; the loop itself goes straight on along the check's passing side.
+bool_t dopt_version_class_check(DoptT *dopt);
 bool_t dopt_eliminate_array_access(DoptT *dopt);

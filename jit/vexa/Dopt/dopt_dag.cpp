@@ -337,6 +337,12 @@ HashitemT *dopt_concat_hash_item(HashitemT *item1, HashitemT *item2)
 // ---------------------------------------------------------------------------------------
 // Nodes
 
+bool dopt_is_quad_dagn(const DAGnodeT *n, uint32_t opc)
+{
+    return n != nullptr && n->type == DAGN_TYPE_QUAD && n->cattr != nullptr && *n->cattr != nullptr &&
+           Get_OPC(*n->cattr) == opc;
+}
+
 PDGnodeT *dopt_new_pdgn(DoptT *d, uint16_t type, BBattrT *bb)
 {
     PDGnodeT *n = static_cast<PDGnodeT *>(dopt_alloc_perm(d, sizeof(PDGnodeT)));

@@ -554,11 +554,6 @@ bool is_check(const DAGnodeT *n)
     return opc == OPC_SIZECHECK || opc == OPC_SIZECHECK_RANGE;
 }
 
-bool is_quad(const DAGnodeT *n, uint32_t opc)
-{
-    return n->type == DAGN_TYPE_QUAD && n->cattr != nullptr && *n->cattr != nullptr && Get_OPC(*n->cattr) == opc;
-}
-
 DAGnodeT *definition_of(const DAGargT *src)
 {
     for (DAGlinkT *l = src->pred; l != nullptr; l = l->next)
@@ -625,7 +620,7 @@ bool_t mark_check(DAGnodeT *chk, DAGexpT *guard, DoptT *d)
     PDGitvlT *itvl = chk->pdgn->itvl;
     chk->attr |= DAGN_ATTR_CHECK_REMOVE;
     DAGnodeT *len = is_local_var_darg(&chk->src[1]) ? definition_of(&chk->src[1]) : nullptr;
-    if (len == nullptr || !is_quad(len, OPC_ARRAYLENGTH) || len->n_src < 1 || len->pdgn == nullptr)
+    if (len == nullptr || !dopt_is_quad_dagn(len, OPC_ARRAYLENGTH) || len->n_src < 1 || len->pdgn == nullptr)
         return TRUE;
     DAGexpT *array = nullptr;
     if (!dopt_darg_to_exp(&len->src[0], &array, EXP_TBL_TYPE_LOCAL, d))
@@ -646,7 +641,7 @@ bool_t mark_check(DAGnodeT *chk, DAGexpT *guard, DoptT *d)
         return TRUE;
     for (DAGlinkT *l = adef->dst[0].succ; l != nullptr; l = l->next) {
         DAGnodeT *u = l->to->dagn;
-        if (l->type != DAGL_TYPE_FLOW || !is_quad(u, OPC_NULLCHECK) || u->pdgn == nullptr || u->pdgn->itvl != itvl)
+        if (l->type != DAGL_TYPE_FLOW || !dopt_is_quad_dagn(u, OPC_NULLCHECK) || u->pdgn == nullptr || u->pdgn->itvl != itvl)
             continue;
         if (!non_null_at(array, u->pdgn, itvl, guard, &nn, d))
             return FALSE;
@@ -703,7 +698,7 @@ bool_t try_check(DAGnodeT *chk, DAGexpT **guard_itvl, std::vector<guarded_check>
     // against an array length (never negative) the unsigned bound is the pair of signed ones
     // 0 <= uidx and uidx < len, which the facts of branches speak about
     DAGnodeT *len_def = is_local_var_darg(&chk->src[1]) ? definition_of(&chk->src[1]) : nullptr;
-    if (len_def != nullptr && is_quad(len_def, OPC_ARRAYLENGTH)) {
+    if (len_def != nullptr && dopt_is_quad_dagn(len_def, OPC_ARRAYLENGTH)) {
         if (!dopt_compare_exp(EXP_OP_GE, uidx, zero, &c3, EXP_TBL_TYPE_LOCAL, d) ||
             !dopt_compare_exp(EXP_OP_LT, uidx, len, &c2, EXP_TBL_TYPE_LOCAL, d))
             return FALSE;

@@ -375,6 +375,24 @@ bool_t dopt_add_clone_dagn(DAGnodeT *dagn, DAGnodeT *dagn_new, DoptT *d)
     return TRUE;
 }
 
+void dopt_leave_clone_list_dagn(DAGnodeT *dagn)
+{
+    DAGcloneT *first = dagn->clone;
+    if (first == nullptr)
+        return;
+    dagn->clone = nullptr;
+    if (first->dagn != dagn) {
+        for (DAGcloneT *e = first; e->next != nullptr; e = e->next)
+            if (e->next->dagn == dagn) {
+                e->next = e->next->next;
+                break;
+            }
+        return;
+    }
+    for (DAGcloneT *e = first->next; e != nullptr; e = e->next)
+        e->dagn->clone = first->next;
+}
+
 namespace {
 
 uint32_t count_pred(const PDGnodeT *n)

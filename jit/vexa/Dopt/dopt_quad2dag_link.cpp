@@ -65,11 +65,6 @@ bool long_meets_int(const DAGargT *def, const DAGargT *use)
     return type_darg(def) == TP_LONG && long_two_word() && !(def->attr & DARG_ATTR_AUX) && type_darg(use) == TP_INT;
 }
 
-bool is_quad(const DAGnodeT *n, uint32_t opc)
-{
-    return n != nullptr && n->type == DAGN_TYPE_QUAD && n->cattr != nullptr && Get_OPC(*n->cattr) == opc;
-}
-
 // The division that leaves remainder and quotient as one pair: its two words are two ints, the
 // remainder in the first slot, the quotient in the second. A long copy of such a pair (the
 // quadruple optimizer's copies of the two words) is a pair as well.
@@ -77,9 +72,9 @@ bool is_int_pair_def(const DAGargT *def)
 {
     for (;;) {
         const DAGnodeT *n = def->dagn;
-        if (is_quad(n, OPC_IDIVREM))
+        if (dopt_is_quad_dagn(n, OPC_IDIVREM))
             return true;
-        if (!is_quad(n, OPC_LMOVE) || n->n_src == 0 || n->src[0].pred == nullptr || n->src[0].pred->next != nullptr)
+        if (!dopt_is_quad_dagn(n, OPC_LMOVE) || n->n_src == 0 || n->src[0].pred == nullptr || n->src[0].pred->next != nullptr)
             return false;
         def = n->src[0].pred->to;
         if (type_darg(def) != TP_LONG || (def->attr & DARG_ATTR_AUX))

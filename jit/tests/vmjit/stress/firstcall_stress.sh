@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Programs run with every method compiled at its first call (VARDEN_MIXED_MODE_THRESHOLD=0), the
-# class-library methods they reach included, under each compile option string given, each run
+# Programs run with every method compiled at its first call (VARDEN_MIXED_MODE_THRESHOLD=0, or at
+# the call --threshold says), the class-library methods they reach included, under each compile option string given, each run
 # against a kept run of the program: same standard output, first line of standard error and exit
 # status. Prints, per run, how many methods the compile history shows compiled and failed.
 #
-#   firstcall_stress.sh --vm "[EMULATOR] VMRUN" [--copt OPTIONS]... ENTRY...
+#   firstcall_stress.sh --vm "[EMULATOR] VMRUN" [--copt OPTIONS]... [--threshold N] ENTRY...
 #     --copt -        the default options (LUMORA_COMPILEOPT unset); without any --copt, just these
 #   ENTRY:
 #     corpus,DIR,CLASSPATH,MAIN   the reference runtime's run kept in DIR (ref.out, ref.err, ref.rc)
@@ -13,11 +13,14 @@
 #                                 interfaces (gen_collections.py SEED), compiled with --javac and
 #                                 run on --java for the reference; a failing seed replays with the
 #                                 same two numbers
-#   --java JAVA --javac JAVAC     (gen entries) the reference runtime and the compiler
+#     iface,SEED,METHODS          the same with a program of random loops calling interfaces of one
+#                                 loaded implementor before others load (gen_interfaces.py SEED)
+#   --java JAVA --javac JAVAC     (gen and iface entries) the reference runtime and the compiler
+#   --threshold N                 compiles every method at its call N + 1 instead (N = 2: the third)
 #   --keep DIR                    keeps the work folder (generated sources, runs, histories) in DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-vm= java= javac= keep=
+vm= java= javac= keep= threshold=0
 copts=()
 while [ $# -gt 0 ]; do
     case $1 in
@@ -26,6 +29,7 @@ while [ $# -gt 0 ]; do
     --java) java=$2; shift 2 ;;
     --javac) javac=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
+    --threshold) threshold=$2; shift 2 ;;
     -*) echo "firstcall_stress.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
@@ -61,10 +65,10 @@ run_all() {
         hist=$r.hist
         # shellcheck disable=SC2086 # the emulator and the runner are two words
         if [ "$o" = - ]; then
-            env -u LUMORA_COMPILEOPT VARDEN_MIXED_MODE_THRESHOLD=0 LUMORA_COMPILING="$hist" \
+            env -u LUMORA_COMPILEOPT VARDEN_MIXED_MODE_THRESHOLD=$threshold LUMORA_COMPILING="$hist" \
                 timeout -k 5 600 $vm -cp "$cp" "$main" >"$r.out" 2>"$r.err" </dev/null
         else
-            env LUMORA_COMPILEOPT="$o" VARDEN_MIXED_MODE_THRESHOLD=0 LUMORA_COMPILING="$hist" \
+            env LUMORA_COMPILEOPT="$o" VARDEN_MIXED_MODE_THRESHOLD=$threshold LUMORA_COMPILING="$hist" \
                 timeout -k 5 600 $vm -cp "$cp" "$main" >"$r.out" 2>"$r.err" </dev/null
         fi
         echo $? >"$r.rc"
@@ -88,15 +92,16 @@ for e in "$@"; do
         run_all "$c" "$a/ref" "$b" "$c" ;;
     vmjit)
         run_all "$c" "$a/int" "$b" "$c" ;;
-    gen)
-        [ -n "$java" ] && [ -n "$javac" ] || { echo "gen entries need --java and --javac" >&2; exit 2; }
-        g=$work/gen$a
-        python3 "$here/gen_collections.py" "$a" "$b" "$g/src" || { echo "FAIL gen $a: no program"; failed=$((failed + 1)); continue; }
-        "$javac" --release 8 -nowarn -encoding UTF-8 -d "$g/classes" "$g/src/gen/C$a.java" >"$g/javac.log" 2>&1 ||
-            { cat "$g/javac.log"; echo "FAIL gen $a: the program does not compile"; failed=$((failed + 1)); continue; }
-        "$java" -XX:-ShowCodeDetailsInExceptionMessages -cp "$g/classes" "gen.C$a" >"$g/ref.out" 2>"$g/ref.err" </dev/null
+    gen | iface)
+        [ -n "$java" ] && [ -n "$javac" ] || { echo "$kind entries need --java and --javac" >&2; exit 2; }
+        if [ "$kind" = gen ]; then script=gen_collections.py cls=C$a; else script=gen_interfaces.py cls=I$a; fi
+        g=$work/$kind$a
+        python3 "$here/$script" "$a" "$b" "$g/src" || { echo "FAIL $kind $a: no program"; failed=$((failed + 1)); continue; }
+        "$javac" --release 8 -nowarn -encoding UTF-8 -d "$g/classes" "$g/src/gen/$cls.java" >"$g/javac.log" 2>&1 ||
+            { cat "$g/javac.log"; echo "FAIL $kind $a: the program does not compile"; failed=$((failed + 1)); continue; }
+        "$java" -XX:-ShowCodeDetailsInExceptionMessages -cp "$g/classes" "gen.$cls" >"$g/ref.out" 2>"$g/ref.err" </dev/null
         echo $? >"$g/ref.rc"
-        run_all "gen.C$a" "$g/ref" "$g/classes" "gen.C$a" ;;
+        run_all "gen.$cls" "$g/ref" "$g/classes" "gen.$cls" ;;
     *)
         echo "firstcall_stress.sh: unknown entry $e" >&2; exit 2 ;;
     esac

@@ -7,7 +7,8 @@ package vj;
 // Large's is too large to inline (called directly), Bound's implementation has a slot past the
 // end of Stranger's method table. Each caller is compiled after its first calls, before the
 // subclasses load; at the end an implementor of Small without the method (vj.HollowSmall) loads
-// and its call raises AbstractMethodError.
+// and its call raises AbstractMethodError. The same calls run in loops whose receiver (null among
+// them) stays the same on every trip.
 public class ForeignReceivers {
     interface Small {
         int f(int v);
@@ -76,6 +77,41 @@ public class ForeignReceivers {
 
     static int bound(Bound b, int v) { return b.h(v); }
 
+    // The same calls in loops whose receiver stays the same on every trip, which check its class
+    // once in front of the loop: out[0] records the trip that made the call, so that a receiver
+    // that is null or of another class shows where its exception came; with `from` above zero
+    // the call is made only from that trip on (a null receiver then raises nothing in a loop that
+    // ends sooner).
+    static int smallLoop(Small s, int n, int from, int[] out) {
+        int t = 0;
+        for (int i = 0; i < n; i++) {
+            out[0] = i;
+            if (i >= from)
+                t += s.f(i);
+        }
+        return t;
+    }
+
+    static int largeLoop(Large l, int n, int from, int[] out) {
+        int t = 0;
+        for (int i = 0; i < n; i++) {
+            out[0] = i;
+            if (i >= from)
+                t += l.g(i);
+        }
+        return t;
+    }
+
+    static int boundLoop(Bound b, int n, int from, int[] out) {
+        int t = 0;
+        for (int i = 0; i < n; i++) {
+            out[0] = i;
+            if (i >= from)
+                t += b.h(i);
+        }
+        return t;
+    }
+
     // Made by name, so that compiling a caller loads no subclass (a loaded subclass withdraws
     // the binding).
     static Object make(String name) {
@@ -137,9 +173,36 @@ public class ForeignReceivers {
         }
     }
 
+    // One loop over receiver k (-1: null) of n trips calling from trip `from` on: its sum and the
+    // last trip, or the exception and the trip it came from.
+    static String loops(String which, int k, int n, int from) throws Exception {
+        int[] out = {-1};
+        try {
+            switch (which) {
+            case "small": return smallLoop(k < 0 ? null : smallReceiver(k), n, from, out) + " at " + out[0];
+            case "large": return largeLoop(k < 0 ? null : largeReceiver(k), n, from, out) + " at " + out[0];
+            default: return boundLoop(k < 0 ? null : boundReceiver(k), n, from, out) + " at " + out[0];
+            }
+        } catch (NullPointerException | IncompatibleClassChangeError e) {
+            return e.getClass().getName() + " at " + out[0];
+        }
+    }
+
+    static final String[] LOOPS = {"small", "large", "bound"};
+
+    static void loopRound(int round, int kinds) throws Exception {
+        for (String which : LOOPS)
+            for (int k = -1; k < kinds; k++)
+                for (int n = 0; n < 4; n += 3)
+                    for (int from = 0; from < 3; from += 2)
+                        System.out.println(which + " loop " + round + " " + k + " " + n + " " + from + " "
+                                           + loops(which, k, n, from));
+    }
+
     public static void main(String[] args) throws Exception {
         // The subclasses load from the fourth round on, once the callers are compiled.
         for (int round = 0; round < 6; round++) {
+            loopRound(round, round < 3 ? 2 : 3);
             for (int k = 0; k < (round < 3 ? 2 : 3); k++) {
                 System.out.println("small " + round + " " + k + " " + callSmall(k, round));
                 System.out.println("large " + round + " " + k + " " + callLarge(k, round));
@@ -147,6 +210,8 @@ public class ForeignReceivers {
             }
         }
         System.out.println("small hollow " + callSmall(3, 1));
+        System.out.println("small loop hollow " + loops("small", 3, 3, 0));
+        loopRound(6, 3);
         for (int k = 0; k < 3; k++)
             System.out.println("small after " + k + " " + callSmall(k, 2));
     }
