@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times each benchmark once on vmrun interpreting (-Djava.compiler=NONE), once on vmrun compiling
-# under the default options (LUMORA_COMPILEOPT unset: every optimizer on), once with every
+# under the default options (LUMORA_COMPILEOPT unset: every optimizer on; the options it gives when
+# the environment sets it, e.g. the main job's "NDOPT_SCHEDULE;NCOLORQUAD"), once with every
 # optimisation off (LUMORA_COMPILEOPT=NALL), and on the real i386 JVM interpreting (-Xint) and
 # with its optimising compiler only (-XX:-TieredCompilation), all under the IA-32 emulator;
 # checks that every run prints what the interpreting JVM prints, and prints one table.
@@ -251,7 +252,7 @@ bench_row() {
         # shellcheck disable=SC2086
         tv=$(run "$out.vm" $emu "$vmrun" -Djava.compiler=NONE $heap -cp "$classes" "$name" $args)
         # shellcheck disable=SC2086
-        td=$(run "$out.dflt" env -u LUMORA_COMPILEOPT $emu "$vmrun" $heap -cp "$classes" "$name" $args)
+        td=$(run "$out.dflt" $emu "$vmrun" $heap -cp "$classes" "$name" $args)
         # shellcheck disable=SC2086
         tn=$(run "$out.nall" env LUMORA_COMPILEOPT=NALL $emu "$vmrun" $heap -cp "$classes" "$name" $args)
         same_as "$tv" "$out.vm"
@@ -294,7 +295,7 @@ else
 fi
 echo "vmrun = our VM interpreting; default = our VM compiling under the default options (which leave"
 echo "transfers into a running method off: a loop in main, or in a method called fewer times than the"
-echo "machine's countdown, stays interpreted);"
+echo "machine's countdown, stays interpreted), or under LUMORA_COMPILEOPT when the environment sets it;"
 echo "NALL = our VM compiling with LUMORA_COMPILEOPT=NALL; jvm C2 = the i386 JVM with -XX:-TieredCompilation;"
 echo "dflt/vm, vm/jvm, dflt/C2, dflt/NALL are ratios of those columns;"
 echo "result: whether every run printed what jvm -Xint printed (TIMEOUT: a run ran past the limit); call ns = the cost of one call a"

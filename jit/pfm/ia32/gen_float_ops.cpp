@@ -941,30 +941,91 @@ int32_t get_fp_spillarea_offset(INSTATTR *ia, int size)
     return offset;
 }
 
-CattrT next_use(INSTATTR *ia, CattrT cattr)
+namespace {
+
+// The one recorded use of the value cattr defines, with the block that holds it; null when its
+// destination records no single use.
+CattrT recorded_use(INSTATTR *ia, CattrT cattr, const BBattrT **block = nullptr)
 {
     const MinfoT *m = ia->minfo;
-    if (m == nullptr || m->bb_table == nullptr)
+    if (m == nullptr || m->bb_table == nullptr || cattr == nullptr)
         return nullptr;
+    const data_unit *d = dest_cattr(cattr);
+    if (!(d->unit.tag & DU_TAG_SINGLE_CHAIN))
+        return nullptr;
+    const variable_reference r = d->ref_chain.ref;
+    if (r.r.bbidx == 0 || r.r.bbidx >= m->n_bb)
+        return nullptr;
+    const BBattrT *bb = m->bb_table[r.r.bbidx];
+    if (bb == nullptr || r.r.codeidx >= bb->n_code)
+        return nullptr;
+    CattrT use = bb->ca_table[r.r.codeidx];
+    if (use == nullptr || Get_REMOVED(use))
+        return nullptr;
+    if (block != nullptr)
+        *block = bb;
+    return use;
+}
+
+// The source of quadruple q that reads local `local` as a float or double, or null.
+const data_unit *floating_read_of(CattrT q, intptr_t local)
+{
+    auto reads = [&](const data_unit *u) {
+        unsigned t = Get_type_dunit(u);
+        return Get_memclass_dunit(u) == MC_LOCAL && (t == TP_DOUBLE || t == TP_FLOAT) &&
+               static_cast<intptr_t>(u->unit.d.data) == local;
+    };
+    switch (Get_UD_SHAPE(q)) {
+    case UD_SINGLEOPRND:
+        return reads(src1_cattr(q)) ? src1_cattr(q) : nullptr;
+    case UD_DOUBLEOPRND:
+        return reads(src1_cattr(q)) ? src1_cattr(q) : reads(src2_cattr(q)) ? src2_cattr(q) : nullptr;
+    case UD_MULTIPLEOPRND:
+        for (const oprnd_list *o = oplist_cattr(q); o != nullptr; o = o->next)
+            if (reads(&o->source))
+                return &o->source;
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+CattrT next_use(INSTATTR *ia, CattrT cattr)
+{
     // A chain of copies is followed a few steps at most.
     for (int step = 0; cattr != nullptr && step < 8; step++) {
-        const data_unit *d = dest_cattr(cattr);
-        if (!(d->unit.tag & DU_TAG_SINGLE_CHAIN))
-            return nullptr;
-        const variable_reference r = d->ref_chain.ref;
-        if (r.r.bbidx == 0 || r.r.bbidx >= m->n_bb)
-            return nullptr;
-        const BBattrT *bb = m->bb_table[r.r.bbidx];
-        if (bb == nullptr || r.r.codeidx >= bb->n_code)
-            return nullptr;
-        CattrT use = bb->ca_table[r.r.codeidx];
-        if (use == nullptr || Get_REMOVED(use))
-            return nullptr;
-        if (!(opc_info_quadruple[Get_OPC(use)] & OPCQ_COPY))
+        CattrT use = recorded_use(ia, cattr);
+        if (use == nullptr || !(opc_info_quadruple[Get_OPC(use)] & OPCQ_COPY))
             return use;
         cattr = use;
     }
     return nullptr;
+}
+
+bool next_stores_as_is(INSTATTR *ia, CattrT cattr, const OPINFO *toperand, int is_double)
+{
+    if (toperand == nullptr || !is_op_local(toperand) || ia->BB_tbl == nullptr)
+        return false;
+    const BBattrT *bb = nullptr;
+    CattrT use = recorded_use(ia, cattr, &bb);
+    if (use == nullptr || bb != ia->BB_tbl[ia->BB_tbl_idx])
+        return false;
+    switch (Get_OPC(use)) {
+    case OPC_DPUTFIELD: case OPC_DPUTSTATIC: case OPC_DASTORE:
+        if (!is_double)
+            return false;
+        break;
+    case OPC_FPUTFIELD: case OPC_FPUTSTATIC: case OPC_FASTORE:
+        if (is_double)
+            return false;
+        break;
+    default:
+        return false;
+    }
+    const data_unit *u = floating_read_of(use, static_cast<intptr_t>(toperand->data.offset));
+    return u != nullptr && Get_type_dunit(u) == (is_double ? TP_DOUBLE : TP_FLOAT) && (u->unit.tag & 0x100u) != 0;
 }
 
 bool next_is_write_to_mem(INSTATTR *ia, CattrT cattr)
@@ -1111,6 +1172,11 @@ bool next_flushes(INSTATTR *ia, CattrT cattr)
 // rounded value, wherever it is used.
 void bind_rounded_result(INSTATTR *ia, OPINFO *toperand, int is_double, CattrT cattr)
 {
+    if (next_stores_as_is(ia, cattr, toperand, is_double)) {
+        // its store rounds it to the bits a store into the slot and a load would give
+        x87_bind_top_exact(ia, toperand, is_double);
+        return;
+    }
     if (toperand == nullptr || !is_op_local(toperand) ||
         !(next_flushes(ia, cattr) || next_is_write_to_mem(ia, cattr))) {
         x87_bind_top(ia, toperand, is_double, true);

@@ -116,6 +116,11 @@ CattrT next_use(INSTATTR *ia, CattrT cattr);
 // Whether that use writes memory (a store, or a double-to-float conversion), which rounds the
 // value by itself.
 bool next_is_write_to_mem(INSTATTR *ia, CattrT cattr);
+// Whether the one use of the value cattr defines into local toperand (a double when is_double,
+// else a float) is a store, later in the same block, of that local into a field, static or
+// element of its own type, and the local's last use: the store rounds the value as a store into
+// the local's slot would, so the value needs no rounding before it.
+bool next_stores_as_is(INSTATTR *ia, CattrT cattr, const struct OPINFO *toperand, int is_double);
 // Whether the method being compiled is strictfp.
 bool is_strict_method(INSTATTR *ia);
 // Binary float or double quadruple toperand = soperand1 op soperand2 (op: add, sub, mul, div,

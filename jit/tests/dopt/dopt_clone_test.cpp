@@ -394,8 +394,7 @@ TEST_F(dopt_clone, TransferEntryMovesIntoTheRareCopy)
     p.op(3, 1, lv(1), OPB_ADD, lit(1));
     p.returns(4, lv(0));
     DoptT d;
-    start(d, &g.m);
-    ASSERT_TRUE(dopt_quad_to_dag(&d));
+    to_ssa(d, p);
     PDGnodeT *head = node_of(d, g.bb(2)), *glue = node_of(d, g.bb(5)), *pre = node_of(d, g.bb(1));
     ASSERT_TRUE(head && glue && pre);
     ASSERT_TRUE(Is_transfer_point_bbattr(head->bbattr));
@@ -404,33 +403,127 @@ TEST_F(dopt_clone, TransferEntryMovesIntoTheRareCopy)
     set_opt_dopt(&d);
     ASSERT_NE(I->opt & 0x20, 0u);
 
+    PDGnodeT *latch = node_of(d, g.bb(3));
     ASSERT_TRUE(dopt_move_transfer_point(&d));
 
-    PDGnodeT *C = head->clone;
-    ASSERT_NE(C, nullptr);
     EXPECT_NE(d.attr & DOPT_ATTR_TP_MOVED, 0u);
     EXPECT_NE(d.attr & DOPT_ATTR_REGENERATE, 0u);
     ASSERT_EQ(count(glue->cf_succ), 1u);
-    EXPECT_EQ(glue->cf_succ->to, C) << "the glue enters the copy";
+    PDGnodeT *C = glue->cf_succ->to;
+    EXPECT_EQ(C->orig, head) << "the glue enters the copy";
     EXPECT_EQ(glue->cf_succ->succ_idx, 0u);
     EXPECT_FALSE(Is_transfer_point_bbattr(head->bbattr));
     EXPECT_NE(glue->bbattr->ext_attr & BBEXT_TRANSFER_MOVED, 0u);
     EXPECT_NE(C->bbattr->ext_attr & BBEXT_TRANSFER_MOVED, 0u);
     EXPECT_TRUE(Is_rare_path_bbattr(C->bbattr));
     EXPECT_EQ(g.m.transfer_point_info.tp_table[0].tp_bbattr, C->bbattr);
-    // the normal entry goes through a test that never branches, whose other side is the copy
+    // the copy is entered from the glue alone: no test in front of the loop leads to it, and
+    // no guard of the loop will take it for its rare copy
+    ASSERT_EQ(count(C->cf_pred), 1u);
+    EXPECT_EQ(C->cf_pred->to, glue);
+    EXPECT_EQ(head->clone, nullptr);
+    EXPECT_EQ(latch->clone, nullptr);
+    // the normal entry and the copy's back edge meet in a new node in front of the header
     ASSERT_EQ(count(pre->cf_succ), 1u);
-    PDGnodeT *T = pre->cf_succ->to;
-    ASSERT_EQ(T->n_dagn, 1u);
-    EXPECT_TRUE(dopt_is_dummy_test_dagn(T->dagn_rpo[0]));
-    EXPECT_NE(link_to(T->cf_succ, head, 0), nullptr);
-    EXPECT_NE(link_to(T->cf_succ, C, 1), nullptr);
-    EXPECT_NE(C->attr & PDGN_ATTR_GUARDED_CLONE_ENTRY, 0u);
-    // the original header is entered only from the test and its own back edge
+    PDGnodeT *J = pre->cf_succ->to;
+    EXPECT_EQ(J->n_dagn, 0u);
+    EXPECT_FALSE(Is_rare_path_bbattr(J->bbattr));
+    ASSERT_EQ(count(J->cf_succ), 1u);
+    EXPECT_EQ(J->cf_succ->to, head);
+    std::set<PDGnodeT *> into_join;
+    for (PDGlinkT *l = J->cf_pred; l != nullptr; l = l->next)
+        into_join.insert(l->to);
+    PDGnodeT *copy_latch = nullptr;
+    for (PDGlinkT *l = J->cf_pred; l != nullptr; l = l->next)
+        if (l->to != pre)
+            copy_latch = l->to;
+    ASSERT_NE(copy_latch, nullptr);
+    EXPECT_EQ(copy_latch->orig, latch);
+    EXPECT_EQ(into_join, (std::set<PDGnodeT *>{pre, copy_latch}));
+    // the original header is entered only from that node and its own back edge
     std::set<PDGnodeT *> from;
     for (PDGlinkT *l = head->cf_pred; l != nullptr; l = l->next)
         from.insert(l->to);
-    EXPECT_EQ(from, (std::set<PDGnodeT *>{T, node_of(d, g.bb(3))}));
+    EXPECT_EQ(from, (std::set<PDGnodeT *>{J, latch}));
+    // regenerated: the loop keeps one entry, its header one value from outside for each of s, i
+    // and n (merged in front of it from the normal entry and the copy, which took n from the
+    // interpreter), and the copy is no loop
+    ASSERT_TRUE(dopt_regenerate_pdg(&d));
+    PDGitvlT *L = itvl_with_header(d, head);
+    ASSERT_NE(L, nullptr);
+    ASSERT_EQ(L->n_ent_pdgn, 1u);
+    EXPECT_EQ(L->ent_pdgn[0], head);
+    EXPECT_EQ(itvl_with_header(d, C), nullptr);
+    EXPECT_EQ(d.n_itvl_btmup, 1u);
+    uint32_t merges = 0;
+    for (uint32_t k = 0; k < J->n_dagn; k++)
+        if (J->dagn_rpo[k]->type == DAGN_TYPE_MERGE) {
+            merges++;
+            EXPECT_EQ(J->dagn_rpo[k]->n_src, 2u * J->dagn_rpo[k]->n_dst);
+        }
+    EXPECT_EQ(merges, 3u);
+    finish(d);
+}
+
+// A nest whose inner loop is the transfer point (block 8 the glue):
+//   1: i=0 n=10   2: if i >= n goto 6   3: j=0   4: if j >= n goto 5   7: j=j+1; goto 4
+//   5: i=i+1; goto 2   6: return i   8: glue -> 4
+// The outer loop is copied; the glue enters the copy's inner loop, which stays a loop, and the
+// copy's outer back edge leads in front of the original outer header. No original node keeps a
+// copy, so a guard of the original inner loop would make its own.
+TEST_F(dopt_clone, TransferIntoAnInnerLoopRejoinsTheOuterLoop)
+{
+    Prog p(8, 3);
+    LoopGraph &g = p.g;
+    g.next(1, 2);
+    g.cond(2, 3, 6, JMP_GE);
+    g.next(3, 4);
+    g.cond(4, 7, 5, JMP_GE);
+    g.go(7, 4);
+    g.go(5, 2);
+    g.ret(6);
+    g.transfer(8, 4, 7);
+    g.finish();
+    p.iconst(1, 0, 0);
+    p.iconst(1, 2, 10);
+    p.compare(2, lv(0), lv(2));
+    p.iconst(3, 1, 0);
+    p.compare(4, lv(1), lv(2));
+    p.op(7, 1, lv(1), OPB_ADD, lit(1));
+    p.op(5, 0, lv(0), OPB_ADD, lit(1));
+    p.returns(6, lv(0));
+    DoptT d;
+    to_ssa(d, p);
+    PDGnodeT *outer = node_of(d, g.bb(2)), *inner = node_of(d, g.bb(4)), *glue = node_of(d, g.bb(8));
+    PDGnodeT *pre = node_of(d, g.bb(1)), *outer_latch = node_of(d, g.bb(5));
+    ASSERT_TRUE(outer && inner && glue && pre && outer_latch);
+    set_opt_dopt(&d);
+    ASSERT_TRUE(dopt_move_transfer_point(&d));
+    ASSERT_EQ(count(glue->cf_succ), 1u);
+    PDGnodeT *C = glue->cf_succ->to;
+    EXPECT_EQ(C->orig, inner);
+    EXPECT_TRUE(Is_rare_path_bbattr(C->bbattr));
+    EXPECT_EQ(g.m.transfer_point_info.tp_table[0].tp_bbattr, C->bbattr);
+    for (int b : {2, 3, 4, 5, 7})
+        EXPECT_EQ(node_of(d, g.bb(b))->clone, nullptr) << "block " << b;
+    ASSERT_EQ(count(pre->cf_succ), 1u);
+    PDGnodeT *J = pre->cf_succ->to;
+    ASSERT_EQ(count(J->cf_succ), 1u);
+    EXPECT_EQ(J->cf_succ->to, outer);
+    ASSERT_EQ(count(J->cf_pred), 2u);
+    PDGnodeT *from_copy = J->cf_pred->to == pre ? J->cf_pred->next->to : J->cf_pred->to;
+    EXPECT_EQ(from_copy->orig, outer_latch);
+    ASSERT_TRUE(dopt_regenerate_pdg(&d));
+    // the outer and the inner loop, and the copy's inner loop entered from the glue
+    PDGitvlT *O = itvl_with_header(d, outer), *I = itvl_with_header(d, inner), *CI = itvl_with_header(d, C);
+    ASSERT_TRUE(O && I && CI);
+    EXPECT_EQ(d.n_itvl_btmup, 3u);
+    EXPECT_EQ(I->parent, O);
+    EXPECT_EQ(CI->parent, nullptr);
+    ASSERT_EQ(O->n_ent_pdgn, 1u);
+    EXPECT_EQ(O->ent_pdgn[0], outer);
+    EXPECT_EQ(O->attr & (ITVL_ATTR_IRREDUCIBLE | ITVL_ATTR_RARE_PATH), 0u);
+    EXPECT_EQ(I->attr & (ITVL_ATTR_IRREDUCIBLE | ITVL_ATTR_RARE_PATH), 0u);
     finish(d);
 }
 

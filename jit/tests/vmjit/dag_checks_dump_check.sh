@@ -15,6 +15,11 @@
 #    against null, the length against n) lead to the rare copy.
 #  - rows, the same store loop inside a loop over the rows of a matrix: the inner loop versioned
 #    inside the outer one (a row shorter than n taking the rare copy).
+# vj.DagTransfer runs under the default option string without NMMI2JIT, the interpreter leaving
+# main for its compiled code after 100 backward jumps (a transfer into its loop nest), and prints
+# what the host's runtime prints. The transfer enters a rare copy of the nest, which leads back
+# into the nest on the common path: from the transfer's block an inner loop of the common path
+# (no rare block) is reached whose array accesses have no size check.
 vm=$1 cp=$2 java=$3 opts=$4
 . "$(dirname "$0")/dump_lib.sh" dagchecks
 timeout -k 5 300 "$java" -cp "$cp" vj.DagChecks >"$tmp/ref.out" 2>/dev/null </dev/null
@@ -80,3 +85,35 @@ grep -qE '\] ACMP2/[0-9]+ - <- A[0-9]+, A#0 ' <<<"$o" || { echo "$o"; fail "on: 
 grep -qE '\] ARRAYLENGTH ' <<<"$o" || { echo "$o"; fail "on: fill does not test the length in front of its loops"; }
 [ -z "$(outside off fill | grep -E 'ACMP2|ARRAYLENGTH')" ] || fail "off: fill tests a or its length outside its loop"
 echo "vj.DagChecks: sum without size checks, fill versioned (common loop without checks, rare copy with them)"
+# the transfer into main's loop nest
+timeout -k 5 300 "$java" -cp "$cp" vj.DagTransfer >"$tmp/xref.out" 2>/dev/null </dev/null
+[ -s "$tmp/xref.out" ] || fail "DagTransfer: the host's Java runtime printed nothing"
+# shellcheck disable=SC2086 # the emulator and the runner are separate words
+LUMORA_COMPILEOPT='NDOPT_SCHEDULE;NCOLORQUAD' VARDEN_TRANSFER_THRESHOLD=100 LUMORA_COMPILING=stderr \
+    LUMORA_DEBUGOPT='phases(il){vj/DagTransfer}{main}' timeout -k 5 300 $vm -cp "$cp" vj.DagTransfer \
+    >"$tmp/x.out" 2>"$tmp/x.err" </dev/null || fail "DagTransfer: the run failed"
+program_output "$tmp/x.out" | cmp -s - "$tmp/xref.out" || fail "DagTransfer: output differs from the host's"
+grep -q '^Compiling.{vj/DagTransfer}{main} X' "$tmp/x.err" || fail "DagTransfer: main was not entered by a transfer"
+# the blocks with an array access and no size check on the common path that lie on a cycle
+# reached from the transfer's block, after "<transfer block> <its ext word>"
+reached=$(ir_dump "$tmp/x.out" "{vj/DagTransfer}{main(" dag_optimization_driver | awk '
+    function bit(w, b) { return int(w / b) % 2 }
+    function hex(h,   v, i) { v = 0; for (i = 1; i <= length(h); i++) v = v * 16 + index("0123456789abcdef", tolower(substr(h, i, 1))) - 1; return v }
+    /^  BB / { b = $2; ext = $4; sub(/^ext=/, "", ext); ext = hex(ext); rare[b] = bit(ext, 64)
+               if (bit(ext, 4) && !bit(ext, 8192)) tp = b
+               s = $0; if (match(s, /succ=\{[^}]*\}/)) succ[b] = substr(s, RSTART + 6, RLENGTH - 7); next }
+    /^    \[/ { if ($2 ~ /^SIZECHECK/) check[b] = 1; if ($2 ~ /^[ILFDABCS]A(LOAD|STORE)/) access[b] = 1; next }
+    function walk(from, seen,   n, q, k, i, c, x) {
+        n = split(from, q, " "); for (k = 1; k <= n; k++) seen[q[k]] = 1
+        for (i = 1; i <= n; i++) { c = split(succ[q[i]], x, " "); for (k = 1; k <= c; k++) if (!(x[k] in seen)) { seen[x[k]] = 1; q[++n] = x[k] } }
+    }
+    END { if (tp == "") { print "none"; exit }
+          printf "%s %d", tp, rare[tp]; walk(tp, r)
+          for (b in r) if (access[b] && !check[b] && !rare[b]) { delete again; walk(succ[b], again); if (b in again) printf " %s", b }
+          print "" }')
+read -r tp tp_rare loops <<<"$reached"
+[ "$tp" != none ] || fail "DagTransfer: no transfer block in main's dump"
+[ "$tp_rare" = 1 ] || fail "DagTransfer: the transfer's block $tp is not in a rare copy"
+[ -n "$loops" ] || { ir_dump "$tmp/x.out" "{vj/DagTransfer}{main(" dag_optimization_driver
+    fail "DagTransfer: no loop without size checks on the common path is reached from the transfer's block $tp"; }
+echo "vj.DagTransfer: the transfer's block $tp (rare) leads into the loops of blocks $loops, without size checks"

@@ -63,6 +63,23 @@ for entry in fstore:DWORD:1 dstore:QWORD:1 dnarrow:QWORD:0; do
     [ "$pairs" = "$want" ] || fail "$m: $pairs $size stores into a slot reloaded at once, wants $want: $(cat "$tmp/$m.s")"
     echo "$m: $want reload(s) after the $size rounding stores"
 done
+# A result whose one use is a store of it right after it into a field, static or element of its
+# own type goes from the x87 stack into that store, which rounds it to the bits a rounding store
+# into a frame slot and a reload would give: no store into a frame slot at all. One used again
+# after its store (dagain, then returned) or widened before it (fwiden, a float stored into a
+# double element) is rounded by a store into its slot and reloaded at once, one pair each.
+for entry in dfield:QWORD:0 dstatic:QWORD:0 delem:QWORD:0 ffield:DWORD:0 fstatic:DWORD:0 felem:DWORD:0 \
+             dagain:QWORD:1 fwiden:DWORD:1; do
+    m=${entry%%:*} rest=${entry#*:} size=${rest%%:*} want=${rest#*:}
+    code $m FloatStores
+    grep -E "^fstp? [DQ]WORD PTR " "$tmp/$m.s" | grep -vq "\[esp" || fail "$m: no store into memory: $(cat "$tmp/$m.s")"
+    slots=$(grep -c "^fstp $size PTR \[esp" "$tmp/$m.s")
+    pairs=$(awk -v size="$size" '$0 ~ "^fstp " size " PTR \\[esp" { s = $0; sub(/^fstp/, "fld", s); next_is = s; next }
+                 next_is != "" && $0 == next_is { n++ } { next_is = "" } END { print n + 0 }' "$tmp/$m.s")
+    [ "$slots $pairs" = "$want $want" ] ||
+        fail "$m: $slots $size stores into a frame slot, $pairs reloaded at once, wants $want: $(cat "$tmp/$m.s")"
+    echo "$m: $want rounding pair(s) before its store"
+done
 echo "vj.FloatStores: results stored without a reload, output the interpreter's"
 # vj.FloatLoops under the default options: float and double values stay in x87 registers from
 # one turn of a loop to the next. Between each loop's label and its conditional backward jump

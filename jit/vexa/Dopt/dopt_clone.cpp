@@ -1,7 +1,8 @@
 // Loop versioning: the tests of a guard in front of a loop whose failing side continues in the
 // loop's rare copy (made by dopt_clone_itvl), tests that never branch in front of the entries of
 // a loop nest so that the copies are reachable before a real guard exists, their removal, and the
-// move of the interpreter's transfer entries of a loop into its rare copy.
+// move of the interpreter's transfer entries of a loop into a rare copy of its own, which leads
+// back into the loop.
 //
 // None of these operations repairs orders, intervals or dominators: the caller sets the
 // regeneration request and the driver rebuilds them.
@@ -245,19 +246,73 @@ void dopt_undo_transfer_moves(DoptT *d)
     d->transfer_moves = nullptr;
 }
 
+// The first control-flow link into `P` from the last block of a transfer glue, or null.
+static PDGlinkT *glue_pred(const PDGnodeT *P)
+{
+    for (PDGlinkT *l = P->cf_pred; l != nullptr; l = l->next)
+        if (l->to->bbattr != nullptr && Is_transfer_glue_last_bbattr(l->to->bbattr))
+            return l;
+    return nullptr;
+}
+
+// The copy of `itvl` that a transfer enters runs the rest of its trip and then goes on in the
+// original loop: the copy's back edges, and the entries of the original from outside, lead to a
+// new node in front of the original header. The header keeps one entry from outside (its loop
+// variables one initial value, which a guard can test); the copy is no loop of its own any more
+// and is entered from the glue only.
+static bool_t join_copy_to_original(PDGitvlT *itvl, DoptT *d)
+{
+    PDGnodeT *H = itvl->header, *C = H->clone;
+    uint32_t n_set = d->n_pdgn;
+    BitvecT set = dopt_alloc_bv_temp(d, n_set);
+    if (set == nullptr)
+        return FALSE;
+    for (uint32_t i = 0; i < itvl->n_cfgn; i++)
+        DOPT_BV_SET(set, itvl->cfgn_rpo[i]->id);
+    PDGnodeT *J = nullptr;
+    if (!dopt_create_pdgn(&J, d))
+        return FALSE;
+    dopt_inherit_region_attribute_pdgn(H, J, d);
+    if (!move_outside_entries(H, set, n_set, J, d))
+        return FALSE;
+    uint32_t n_in = count_links(J->cf_pred);
+    for (PDGlinkT *l = C->cf_pred, *next = nullptr; l != nullptr; l = next) {
+        next = l->next;
+        PDGnodeT *from = l->to;
+        if (from->orig == nullptr || from->orig->id >= n_set || !DOPT_BV_TEST(set, from->orig->id))
+            continue;
+        PDGlinkT *succ = nullptr;
+        for (PDGlinkT *s = from->cf_succ; s != nullptr && succ == nullptr; s = s->next)
+            if (s->id == l->id)
+                succ = s;
+        if (succ == nullptr)
+            return FALSE;
+        uint32_t succ_idx = succ->succ_idx;
+        dopt_disconnect_cfg_link(succ, d);
+        if (!dopt_connect_cfg_link(from, J, succ_idx, n_in++, FALSE, d))
+            return FALSE;
+    }
+    return dopt_connect_cfg_link(J, H, 0, 0, FALSE, d);
+}
+
 bool_t dopt_move_transfer_point_itvl(PDGitvlT *itvl, DoptT *d)
 {
-    if (itvl->header->clone == nullptr && !dopt_clone_itvl(itvl, TRUE, d))
+    // a transfer point without glue stays where it is
+    bool any = false;
+    for (uint32_t i = 0; i < itvl->n_cfgn && !any; i++) {
+        PDGnodeT *P = itvl->cfgn_rpo[i];
+        any = P->bbattr != nullptr && Is_transfer_point_bbattr(P->bbattr) && glue_pred(P) != nullptr;
+    }
+    if (!any)
+        return TRUE;
+    if (!dopt_clone_itvl(itvl, TRUE, d))
         return FALSE;
     MinfoT *m = d->minfo;
     for (uint32_t i = 0; i < itvl->n_cfgn; i++) {
         PDGnodeT *P = itvl->cfgn_rpo[i];
         if (P->bbattr == nullptr || !Is_transfer_point_bbattr(P->bbattr))
             continue;
-        PDGlinkT *glue = nullptr;
-        for (PDGlinkT *l = P->cf_pred; l != nullptr && glue == nullptr; l = l->next)
-            if (l->to->bbattr != nullptr && Is_transfer_glue_last_bbattr(l->to->bbattr))
-                glue = l;
+        PDGlinkT *glue = glue_pred(P);
         if (glue == nullptr)
             continue;
         PDGnodeT *G = glue->to, *C = P->clone;
@@ -294,9 +349,11 @@ bool_t dopt_move_transfer_point_itvl(PDGitvlT *itvl, DoptT *d)
         assert(move->entry != nullptr && "FALSE");
         P->bbattr->ext_attr &= ~BBEXT_TRANSFER_POINT;
     }
-    // a further call for a transfer point without glue finds the entries tested already
-    if (!(itvl->header->clone->attr & PDGN_ATTR_GUARDED_CLONE_ENTRY) && !dopt_guard_itvl_by_dummy_test(itvl, d))
+    if (!join_copy_to_original(itvl, d))
         return FALSE;
+    // the copy belongs to the transfer alone: a guard of one of these loops makes its own
+    for (uint32_t i = 0; i < itvl->n_cfgn; i++)
+        itvl->cfgn_rpo[i]->clone = nullptr;
     d->attr |= DOPT_ATTR_TP_MOVED | DOPT_ATTR_REGENERATE;
     return TRUE;
 }

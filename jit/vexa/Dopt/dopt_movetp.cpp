@@ -1,5 +1,7 @@
 // Transfer-point motion: the interpreter's entries into the middle of a loop move into a rare
-// copy of the loop, so that the original loop keeps only its normal entries.
+// copy of the loop, so that the original loop keeps only its normal entries. The copy runs the
+// rest of the trip the transfer entered and then goes on in the original loop, in front of its
+// header: a method whose work is that loop runs it in the original, which later passes optimize.
 #include "dopt.h"
 
 bool_t dopt_move_transfer_point(DoptT *d)

@@ -24,6 +24,24 @@ public class FloatStores {
         return r + k;
     }
 
+    // Results whose one use is a store of the same type right after them, and two whose value is
+    // used again after its store (dagain) or widened before it (fwiden).
+    static final class Holder { double d; float f; }
+    static double sd;
+    static float sf;
+    static void dfield(Holder h, double a, double b) { h.d = a * b; }
+    static void dstatic(double a, double b) { sd = a - b; }
+    static void delem(double[] o, double a, double b) { o[1] = a / b; }
+    static void ffield(Holder h, float a, float b) { h.f = a * b; }
+    static void fstatic(float a, float b) { sf = a + b; }
+    static void felem(float[] o, float a, float b) { o[1] = a / b; }
+    static double dagain(double[] o, double a, double b) {
+        double t = a * b;
+        o[0] = t;
+        return t;
+    }
+    static void fwiden(double[] o, float a, float b) { o[0] = a * b; }
+
     static String f(float v) { return Integer.toHexString(Float.floatToRawIntBits(v)); }
     static String d(double v) { return Long.toHexString(Double.doubleToRawLongBits(v)); }
 
@@ -51,6 +69,34 @@ public class FloatStores {
                 }
             System.out.println("dstore " + sb.toString().hashCode() + " " + sb.length());
         }
+        Holder h = new Holder();
+        for (int rep = 0; rep < 3; rep++) {
+            StringBuilder sb = new StringBuilder();
+            for (float a : fs)
+                for (float b : fs) {
+                    ffield(h, a, b);
+                    fstatic(a, b);
+                    felem(fo, a, b);
+                    fwiden(dout, a, b);
+                    sb.append(f(h.f)).append(' ').append(f(sf)).append(' ').append(f(fo[1])).append(' ')
+                        .append(d(dout[0])).append(';');
+                }
+            for (double a : ds)
+                for (double b : ds) {
+                    dfield(h, a, b);
+                    dstatic(a, b);
+                    delem(dout, a, b);
+                    double r = dagain(dout, a, b);
+                    sb.append(d(h.d)).append(' ').append(d(sd)).append(' ').append(d(dout[1])).append(' ')
+                        .append(d(dout[0])).append(' ').append(d(r)).append(';');
+                }
+            System.out.println("stores " + sb.toString().hashCode() + " " + sb.length());
+        }
+        dfield(h, 1.7e308, 10.0);
+        delem(dout, 1.0, 3.0);
+        ffield(h, 3.4e38f, 10.0f);
+        felem(fo, 1.0f, 3.0f);
+        System.out.println(d(h.d) + " " + d(dout[1]) + " " + f(h.f) + " " + f(fo[1]));
         fstore(16777215.0f, 3.0f, 3.0f, fo);
         System.out.println(f(fo[0]) + " " + f(fo[1]));
         fstore(3.4e38f, 10.0f, -0.0f, fo);
