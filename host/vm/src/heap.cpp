@@ -4,6 +4,7 @@
 #include "threads.h"
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -12,28 +13,66 @@ namespace vm {
 
 namespace {
 
-constexpr uint32_t HDR_MARK = 0x1;
 constexpr uint32_t HDR_FREE = 0x2;
 constexpr uint32_t HDR_SIZE_MASK = 0x3FFFFFF8;
 constexpr int NUM_SMALL = 64;          // exact lists for sizes 8 .. 512
 constexpr uint32_t SMALL_LIMIT = NUM_SMALL * 8;
+// After a collection the committed heap is sized to this many times the live data (within the
+// initial and the maximum size), so that the allocation between two collections, and with it
+// their spacing, grows with the data they mark.
+constexpr size_t LIVE_RATIO = 4;
+constexpr size_t PAGE = 4096;
 
 char *heap_base, *heap_top, *heap_limit, *heap_end; // top: bump pointer; limit: committed; end: reserved
-uint8_t *start_bits;                   // one bit per 8 bytes: a chunk starts here
+size_t min_committed;                  // the initial size: the heap never shrinks below it
+// Bitmaps of one bit per 8 bytes of the heap, bit i of word i / 32 for the chunk at heap_base + 8i:
+// where chunks start (in use or free), and the marks of a collection (all clear outside one).
+uint32_t *start_bits;
+uint32_t *mark_bits;
 uint32_t *free_small[NUM_SMALL + 1];
 uint32_t *free_large;
 size_t free_bytes;
 size_t bytes_since_gc;
+size_t gc_budget;                      // bytes allocated before the next collection
+HeapStats stats;
 std::vector<HObject **> extra_roots;
-std::vector<HObject *> mark_stack;
 void *stack_base;
 
 inline uint32_t &hdr(void *chunk) { return *static_cast<uint32_t *>(chunk); }
 inline uint32_t chunk_size(void *chunk) { return hdr(chunk) & HDR_SIZE_MASK; }
 inline size_t bit_index(const void *chunk) { return (static_cast<const char *>(chunk) - heap_base) >> 3; }
-inline void set_start(void *c) { start_bits[bit_index(c) >> 3] |= 1 << (bit_index(c) & 7); }
-inline void clear_start(void *c) { start_bits[bit_index(c) >> 3] &= ~(1 << (bit_index(c) & 7)); }
-inline bool is_start(const void *c) { return start_bits[bit_index(c) >> 3] & (1 << (bit_index(c) & 7)); }
+inline void set_bit(uint32_t *map, size_t i) { map[i >> 5] |= 1u << (i & 31); }
+inline void set_start(void *c) { set_bit(start_bits, bit_index(c)); }
+inline bool is_start(const void *c) {
+    size_t i = bit_index(c);
+    return (start_bits[i >> 5] >> (i & 31)) & 1;
+}
+
+// A bitmap as the bit instructions address it: bit (address >> 3) from the returned base is the
+// bit of the chunk at that address (heap_base is page-aligned: the bias is whole words).
+inline uint32_t *biased(uint32_t *map) {
+    return reinterpret_cast<uint32_t *>(reinterpret_cast<uintptr_t>(map) - (reinterpret_cast<uintptr_t>(heap_base) >> 6));
+}
+
+// Sets bit i of the bit string at `bits`; whether it was set already.
+inline bool bit_test_and_set(uint32_t *bits, uint32_t i) {
+    bool was;
+    asm("btsl %2, (%1)" : "=@ccc"(was) : "r"(bits), "r"(i) : "memory");
+    return was;
+}
+
+// Whether bit i of the bit string at `bits` is set.
+inline bool bit_test(const uint32_t *bits, uint32_t i) {
+    bool set;
+    asm("btl %2, (%1)" : "=@ccc"(set) : "r"(bits), "r"(i), "m"(*bits));
+    return set;
+}
+
+// Marks the object o in the marks `bits` (biased): false when it was marked already. An object
+// is 4 bytes into its 8-aligned chunk, so its address >> 3 is its chunk's bit.
+inline bool test_and_mark(uint32_t *bits, HObject *o) {
+    return !bit_test_and_set(bits, uint32_t(reinterpret_cast<uintptr_t>(o) >> 3));
+}
 
 // Free chunks keep their list link in the word after the header.
 inline uint32_t *&next_free(uint32_t *c) { return *reinterpret_cast<uint32_t **>(c + 1); }
@@ -93,13 +132,34 @@ char *take_chunk(uint32_t &size) {
     return nullptr;
 }
 
-void mark_object(HObject *o) {
-    uint32_t &h = reinterpret_cast<uint32_t *>(o)[-1];
-    if (h & HDR_MARK) {
+// The mark stack: objects marked whose references are still to be traced. It only grows, by
+// doubling, when a push finds it full.
+struct MarkStack {
+    HObject **base, **top, **limit;
+};
+MarkStack marks;
+
+__attribute__((noinline)) void grow_marks() {
+    size_t used = size_t(marks.top - marks.base), cap = size_t(marks.limit - marks.base);
+    size_t ncap = cap ? cap * 2 : 16384;
+    auto *nb = static_cast<HObject **>(realloc(marks.base, ncap * sizeof(HObject *)));
+    if (nb == nullptr) {
+        fatal("out of memory for the collector's mark stack");
+    }
+    marks.base = nb;
+    marks.top = nb + used;
+    marks.limit = nb + ncap;
+}
+
+// Marks o and queues it for tracing, unless it is marked already.
+inline void mark_object(HObject *o) {
+    if (!test_and_mark(biased(mark_bits), o)) {
         return;
     }
-    h |= HDR_MARK;
-    mark_stack.push_back(o);
+    if (__builtin_expect(marks.top == marks.limit, 0)) {
+        grow_marks();
+    }
+    *marks.top++ = o;
 }
 
 inline bool plausible_object(uint32_t w) {
@@ -121,7 +181,7 @@ void scan_range_conservative(const void *lo, const void *hi) {
     }
 }
 
-bool is_marked(HObject *o) { return (reinterpret_cast<uint32_t *>(o)[-1] & HDR_MARK) != 0; }
+bool is_marked(HObject *o) { return bit_test(biased(mark_bits), uint32_t(reinterpret_cast<uintptr_t>(o) >> 3)); }
 
 void mark_ref(HObject *o) {
     if (o && is_heap_object(o)) {
@@ -153,32 +213,44 @@ void mark_class(ClassClass *cb, void *) {
     }
 }
 
+// Traces from the queued objects until the mark stack is empty: the stack's ends live in
+// registers here, and a reference costs a mark bit's test and, when unmarked, a push.
 void trace_all() {
-    while (!mark_stack.empty()) {
-        HObject *o = mark_stack.back();
-        mark_stack.pop_back();
+    HObject **top = marks.top, **limit = marks.limit;
+    uint32_t *bits = biased(mark_bits);
+    auto push = [&](HObject *r) {
+        if (test_and_mark(bits, r)) {
+            if (__builtin_expect(top == limit, 0)) {
+                marks.top = top;
+                grow_marks();
+                top = marks.top;
+                limit = marks.limit;
+            }
+            *top++ = r;
+        }
+    };
+    while (top != marks.base) {
+        HObject *o = *--top;
         if (is_array(o)) {
             if (array_type(o) == T_CLASS) {
-                int32_t n = array_length(o);
                 HObject **e = array_body<HObject *>(o);
-                for (int32_t i = 0; i < n; i++) {
-                    if (e[i]) {
-                        mark_object(e[i]);
+                for (HObject **end = e + array_length(o); e != end; e++) {
+                    if (*e) {
+                        push(*e);
                     }
                 }
             }
             continue;
         }
-        ClassClass *cb = o->methods->classdescriptor;
-        if (cb->ref_offsets) {
-            for (uint32_t *off = cb->ref_offsets; *off; off++) {
-                HObject *r = *reinterpret_cast<HObject **>(reinterpret_cast<char *>(o) + *off);
-                if (r) {
-                    mark_object(r);
+        if (const uint32_t *off = o->methods->classdescriptor->ref_offsets) {
+            for (; *off; off++) {
+                if (HObject *r = *reinterpret_cast<HObject **>(reinterpret_cast<char *>(o) + *off)) {
+                    push(r);
                 }
             }
         }
     }
+    marks.top = top;
 }
 
 __attribute__((noinline)) void scan_stacks() {
@@ -220,45 +292,124 @@ __attribute__((noinline)) void scan_stacks() {
     }
 }
 
-void sweep() {
+// Gives the whole pages of [lo, hi) back to the system (they read as zeros when used again).
+void release(char *lo, char *hi) {
+    lo = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(lo) + PAGE - 1) & ~uintptr_t(PAGE - 1));
+    hi = reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(hi) & ~uintptr_t(PAGE - 1));
+    if (lo < hi) {
+        madvise(lo, size_t(hi - lo), MADV_DONTNEED);
+    }
+}
+
+// What a collection found live.
+struct Live {
+    size_t objects, bytes;
+};
+
+// Frees what the marking left unmarked and answers what it marked. The marks become the start
+// bits: the sweep goes from one marked chunk to the next, each gap between two becomes a free
+// chunk with its start bit, and the dead chunks inside a gap cost nothing. The old start bits,
+// cleared, are the marks of the next collection.
+Live sweep() {
     for (int i = 0; i <= NUM_SMALL; i++) {
         free_small[i] = nullptr;
     }
     free_large = nullptr;
     free_bytes = 0;
-    char *p = heap_base;
-    char *run = nullptr; // start of a run of free chunks
-    while (p < heap_top) {
-        uint32_t h = hdr(p);
-        uint32_t size = h & HDR_SIZE_MASK;
-        bool live = !(h & HDR_FREE) && (h & HDR_MARK);
-        if (live) {
-            hdr(p) = h & ~HDR_MARK;
-            if (run) {
-                put_free(run, p - run);
-                run = nullptr;
+    uint32_t *old_starts = start_bits;
+    const uint32_t *marked = mark_bits, *bits = biased(mark_bits);
+    start_bits = mark_bits;
+    char *const base = heap_base, *const top = heap_top;
+    size_t words = ((size_t(top - base) >> 3) + 31) >> 5; // marks lie below top only
+    size_t objects = 0, bytes = 0;
+    char *p = base;
+    for (;;) {
+        // live chunks one after the other
+        while (p < top && bit_test(bits, uint32_t(reinterpret_cast<uintptr_t>(p) >> 3))) {
+            uint32_t size = chunk_size(p);
+            objects++;
+            bytes += size;
+            p += size;
+        }
+        // the next marked chunk after a dead one
+        char *q = top;
+        if (p < top) {
+            size_t i = size_t(p - base) >> 3, wi = i >> 5;
+            uint32_t w = marked[wi] & (~1u << (i & 31)); // p itself is dead
+            while (w == 0 && ++wi < words) {
+                w = marked[wi];
             }
-        } else {
-            clear_start(p);
-            if (!run) {
-                run = p;
+            if (w != 0) {
+                q = base + (((wi << 5) + size_t(__builtin_ctz(w))) << 3);
             }
         }
-        p += size;
-    }
-    if (run) {
-        heap_top = run; // give the tail back to the bump area
-    }
-    size_t used = (heap_top - heap_base) - free_bytes;
-    // grow the committed part when less than a third of it is free
-    size_t committed = heap_limit - heap_base;
-    while (committed - used < committed / 3 && heap_limit < heap_end) {
-        size_t grow = committed;
-        if (heap_limit + grow > heap_end) {
-            grow = heap_end - heap_limit;
+        if (q == top) {
+            heap_top = p; // give the tail back to the bump area
+            break;
         }
-        heap_limit += grow;
-        committed += grow;
+        put_free(p, uint32_t(q - p));
+        p = q;
+    }
+    memset(old_starts, 0, words * sizeof(uint32_t));
+    mark_bits = old_starts;
+    return Live{objects, bytes};
+}
+
+// Sizes the committed heap to LIVE_RATIO times the live data, between the initial size and the
+// maximum (the maximum when `whole` is set). The next collection comes when the free part of that
+// size has been allocated.
+void resize_heap(size_t live, bool whole) {
+    size_t reserved = size_t(heap_end - heap_base);
+    size_t target = whole ? reserved : live * LIVE_RATIO;
+    if (target < min_committed) {
+        target = min_committed;
+    }
+    target = (target + PAGE - 1) & ~(PAGE - 1);
+    if (target > reserved) {
+        target = reserved;
+    }
+    heap_limit = heap_base + target;
+    gc_budget = target > live ? target - live : 0;
+    if (gc_budget < target / 16) {
+        gc_budget = target / 16;
+    }
+}
+
+// A free chunk [c, c + size) above the committed size: off the lists (nothing is allocated there
+// until a collection grows the heap again), its pages given back.
+void retire_free(char *c, uint32_t size) {
+    hdr(c) = size | HDR_FREE;
+    set_start(c);
+    release(c + 8, c + size);
+}
+
+// After the heap shrank below chunks still in use: takes the free chunks above heap_limit off
+// the lists (a chunk across it keeps its part below).
+void trim_free_lists() {
+    char *straddler = nullptr;
+    auto trim = [&straddler](uint32_t **pp) {
+        while (uint32_t *c = *pp) {
+            char *lo = reinterpret_cast<char *>(c), *hi = lo + chunk_size(c);
+            if (hi <= heap_limit) {
+                pp = &next_free(c);
+                continue;
+            }
+            *pp = next_free(c);
+            free_bytes -= uint32_t(hi - lo);
+            if (lo < heap_limit) {
+                straddler = lo;
+                retire_free(heap_limit, uint32_t(hi - heap_limit));
+            } else {
+                retire_free(lo, uint32_t(hi - lo));
+            }
+        }
+    };
+    for (uint32_t *&list : free_small) {
+        trim(&list);
+    }
+    trim(&free_large);
+    if (straddler) {
+        put_free(straddler, uint32_t(heap_limit - straddler));
     }
 }
 
@@ -267,7 +418,7 @@ void sweep() {
 void set_stack_base(void *base) { stack_base = base; }
 
 void heap_init(size_t initial, size_t max) {
-    max = (max + 4095) & ~size_t(4095);
+    max = (max + PAGE - 1) & ~(PAGE - 1);
     if (initial > max) {
         initial = max;
     }
@@ -277,9 +428,23 @@ void heap_init(size_t initial, size_t max) {
     }
     heap_base = static_cast<char *>(mem);
     heap_top = heap_base;
-    heap_limit = heap_base + ((initial + 4095) & ~size_t(4095));
+    min_committed = (initial + PAGE - 1) & ~(PAGE - 1);
+    heap_limit = heap_base + min_committed;
     heap_end = heap_base + max;
-    start_bits = static_cast<uint8_t *>(calloc(max / 64 + 1, 1));
+    gc_budget = min_committed;
+    bytes_since_gc = 0;
+    for (uint32_t *&list : free_small) {
+        list = nullptr;
+    }
+    free_large = nullptr;
+    free_bytes = 0;
+    stats = HeapStats{};
+    size_t words = max / 256 + 2;
+    start_bits = static_cast<uint32_t *>(calloc(words, sizeof(uint32_t)));
+    mark_bits = static_cast<uint32_t *>(calloc(words, sizeof(uint32_t)));
+    if (start_bits == nullptr || mark_bits == nullptr) {
+        fatal("Could not reserve enough space for object heap");
+    }
 }
 
 bool is_heap_object(const void *p) { return plausible_object(reinterpret_cast<uint32_t>(p)); }
@@ -288,32 +453,50 @@ void add_root(HObject **slot) { extra_roots.push_back(slot); }
 
 void mark_interned(void (*mark)(HObject *));
 
-// The allocation caches of compiled code: each thread owns a run of the heap and carves objects
-// from its start by bumping cache_top. The rest of a run is always one unmarked chunk with its
-// header, so the heap stays walkable; a collection frees the rests and empties every cache.
+// The allocation caches of compiled code: each thread owns a run of the heap, zeroed when it is
+// handed out, and carves objects from its start by bumping cache_top; each object gets its size
+// header and start bit as it is carved. The rest of the run, [cache_top, cache_end), has no
+// header until the run is given up (a refill, a collection, the thread's end): then it becomes
+// one free chunk, so that the heap is walkable whenever a collection walks it.
+//
+// The entry compiled code calls (cache_alloc_initialized) is written in assembly: the fast path
+// reaches the thread's cache and the start bits through the environment in EAX alone.
+#define EE_CACHE_TOP 44
+#define EE_CACHE_END 48
+#define EE_START_BITS 76 // vm_reserved[1]: the start bits biased so that bit (chunk >> 3) is the chunk's
+static_assert(offsetof(ExecEnv, alloc_cache.cache_top) == EE_CACHE_TOP);
+static_assert(offsetof(ExecEnv, alloc_cache.cache_end) == EE_CACHE_END);
+static_assert(offsetof(ExecEnv, vm_reserved[1]) == EE_START_BITS);
+#define VM_STR2(x) #x
+#define VM_STR(x) VM_STR2(x)
+
 namespace {
 
 constexpr uint32_t CACHE_RUN = 16 * 1024;
 
+// Gives up the rest of a thread's run: one free chunk (not on a list: the next sweep merges it
+// with its dead neighbours), which the conservative scan never takes for an object.
+void seal_cache(qcache &q) {
+    if (q.cache_top && q.cache_top < q.cache_end) {
+        hdr(q.cache_top) = uint32_t(q.cache_end - q.cache_top) | HDR_FREE;
+        set_start(q.cache_top);
+    }
+    q.cache_top = nullptr;
+    q.cache_end = nullptr;
+}
+
 void empty_caches() {
     for (ExecEnv *e = main_ee; e; e = e->next) {
-        e->alloc_cache.cache_top = nullptr;
-        e->alloc_cache.cache_end = nullptr;
+        seal_cache(e->alloc_cache);
     }
 }
 
-// The rest of a cache, [top, end), as one dead chunk.
-void seal_rest(char *top, char *end) {
-    if (top < end) {
-        hdr(top) = uint32_t(end - top);
-        set_start(top);
-    }
-}
-
-// A new run of at least `size` bytes without collecting: false when the heap has none, or when
-// enough was allocated since the last collection that the next allocation should collect.
-bool refill_cache(qcache &q, uint32_t size) {
-    if (bytes_since_gc >= (size_t)(heap_limit - heap_base)) {
+// A new zeroed run of at least `size` bytes without collecting: false when the heap has none, or
+// when the allocation since the last collection has reached its budget.
+bool refill_cache(ExecEnv *ee, uint32_t size) {
+    qcache &q = ee->alloc_cache;
+    seal_cache(q);
+    if (bytes_since_gc >= gc_budget) {
         return false;
     }
     uint32_t run = size > CACHE_RUN ? size : CACHE_RUN;
@@ -326,49 +509,85 @@ bool refill_cache(qcache &q, uint32_t size) {
         return false;
     }
     bytes_since_gc += run;
+    memset(c, 0, run);
     q.cache_top = c;
     q.cache_end = c + run;
-    seal_rest(q.cache_top, q.cache_end);
+    ee->vm_reserved[1] = biased(start_bits);
     return true;
 }
 
-HObject *cache_alloc(ExecEnv *ee, uint32_t first, uint32_t lockword, uint32_t size, bool zero) {
-    if (size < 16 || (size & 7) != 0 || size > HDR_SIZE_MASK) {
+} // namespace
+
+// The slow path of the entry: the cache cannot take `size` bytes. A new run, or null (the
+// compiled code then calls the allocation helper, which may collect).
+extern "C" __attribute__((regparm(3), force_align_arg_pointer, visibility("hidden"), used)) HObject *
+vexavm_cache_alloc_slow(ExecEnv *ee, uint32_t first, uint32_t lockword, uint32_t, uint32_t, uint32_t, uint32_t size) {
+#ifdef VEXA_DEBUG
+    // what the compiler sends: a chunk size of a multiple of 8, 16 to 504 bytes
+    if (size < 16 || (size & 7) != 0 || size >= 0x200) {
+        fatal("cache allocation of %u bytes", size);
+    }
+#endif
+    if (!refill_cache(ee, size)) {
         return nullptr;
     }
     qcache &q = ee->alloc_cache;
-    if (!q.cache_top || uint32_t(q.cache_end - q.cache_top) < size) {
-        if (!refill_cache(q, size)) {
-            return nullptr;
-        }
-    }
     char *c = q.cache_top;
     q.cache_top += size;
-    seal_rest(q.cache_top, q.cache_end);
     hdr(c) = size;
     set_start(c);
-    if (zero) {
-        memset(c + 4, 0, size - 4);
-    }
     uint32_t *o = reinterpret_cast<uint32_t *>(c + 4);
     o[0] = first;
     o[1] = lockword;
     return reinterpret_cast<HObject *>(o);
 }
 
-} // namespace
+// EAX: the environment, EDX: the first word, ECX: the lock-and-flags word; [esp+4..15] the home
+// area (the lock word is parked there), [esp+16] the size. The run is zeroed already, so both
+// entries are one.
+asm(R"(
+    .text
+    .p2align 4
+    .globl vexavm_cache_alloc_initialized
+    .globl vexavm_cache_alloc_uninitialized
+    .hidden vexavm_cache_alloc_initialized
+    .hidden vexavm_cache_alloc_uninitialized
+    .type vexavm_cache_alloc_initialized, @function
+    .type vexavm_cache_alloc_uninitialized, @function
+vexavm_cache_alloc_initialized:
+vexavm_cache_alloc_uninitialized:
+    .cfi_startproc
+    movl %ecx, 4(%esp)
+    movl 16(%esp), %ecx
+    addl )" VM_STR(EE_CACHE_TOP) R"((%eax), %ecx
+    cmpl )" VM_STR(EE_CACHE_END) R"((%eax), %ecx
+    ja 1f
+    movl %ecx, )" VM_STR(EE_CACHE_TOP) R"((%eax)
+    subl 16(%esp), %ecx
+    movl %edx, 4(%ecx)
+    movl 16(%esp), %edx
+    movl %edx, (%ecx)
+    movl 4(%esp), %edx
+    movl %edx, 8(%ecx)
+    movl )" VM_STR(EE_START_BITS) R"((%eax), %eax
+    movl %ecx, %edx
+    shrl $3, %edx
+    btsl %edx, (%eax)
+    leal 4(%ecx), %eax
+    ret
+1:  movl 4(%esp), %ecx
+    jmp vexavm_cache_alloc_slow
+    .cfi_endproc
+    .size vexavm_cache_alloc_initialized, .-vexavm_cache_alloc_initialized
+    .size vexavm_cache_alloc_uninitialized, .-vexavm_cache_alloc_uninitialized
+)");
 
-__attribute__((regparm(3), force_align_arg_pointer)) HObject *
-cache_alloc_initialized(ExecEnv *ee, uint32_t first, uint32_t lockword, uint32_t, uint32_t, uint32_t, uint32_t size) {
-    return cache_alloc(ee, first, lockword, size, true);
-}
+void cache_retire(ExecEnv *ee) { seal_cache(ee->alloc_cache); }
 
-__attribute__((regparm(3), force_align_arg_pointer)) HObject *
-cache_alloc_uninitialized(ExecEnv *ee, uint32_t first, uint32_t lockword, uint32_t, uint32_t, uint32_t, uint32_t size) {
-    return cache_alloc(ee, first, lockword, size, false);
-}
+namespace {
 
-void gc(ExecEnv *ee) {
+// A collection; `whole`: the heap committed up to its maximum size.
+void collect(ExecEnv *ee, bool whole) {
     if (jit_gc_lock) {
         jit_gc_lock(ee);
     }
@@ -386,15 +605,35 @@ void gc(ExecEnv *ee) {
 #ifdef VEXAVM_HAVE_JNI
     jni_process_weak(is_marked);
 #endif
-    sweep();
+    char *old_end = heap_limit > heap_top ? heap_limit : heap_top;
+    Live live = sweep();
+    resize_heap(live.bytes, whole);
+    if (heap_limit < heap_top) {
+        trim_free_lists();
+    }
+    // the bump area above both the committed size and the last chunk
+    release(heap_limit > heap_top ? heap_limit : heap_top, old_end);
     bytes_since_gc = 0;
+    stats.collections++;
+    stats.objects_marked += live.objects;
+    stats.live_bytes = live.bytes;
     if (jit_gc_unlock) {
         jit_gc_unlock(ee);
     }
 }
 
-size_t heap_free_bytes() { return free_bytes + (heap_limit - heap_top); }
-size_t heap_total_bytes() { return heap_limit - heap_base; }
+} // namespace
+
+void gc(ExecEnv *ee) { collect(ee, false); }
+
+HeapStats heap_stats() {
+    HeapStats s = stats;
+    s.committed_bytes = size_t(heap_limit - heap_base);
+    return s;
+}
+
+size_t heap_free_bytes() { return free_bytes + (heap_limit > heap_top ? heap_limit - heap_top : 0); }
+size_t heap_total_bytes() { return (heap_limit > heap_top ? heap_limit : heap_top) - heap_base; }
 size_t heap_max_bytes() { return heap_end - heap_base; }
 
 size_t object_size(HObject *o) { return chunk_size(reinterpret_cast<char *>(o) - 4); }
@@ -410,15 +649,15 @@ static HObject *alloc_raw(ExecEnv *ee, uint64_t body) {
     }
     uint32_t size = uint32_t(size64);
     char *c = nullptr;
-    if (bytes_since_gc < (size_t)(heap_limit - heap_base)) {
+    if (bytes_since_gc < gc_budget) {
         c = take_chunk(size);
     }
     if (!c) {
         gc(ee);
         c = take_chunk(size);
         if (!c) {
-            // grow to the maximum and try once more
-            heap_limit = heap_end;
+            // the whole heap, up to its maximum size, and try once more
+            collect(ee, true);
             c = take_chunk(size);
         }
         if (!c) {

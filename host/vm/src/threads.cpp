@@ -458,6 +458,7 @@ void retire_thread(ExecEnv *ee) {
 #ifdef VEXAVM_HAVE_JNI
     jni_release(ee);
 #endif
+    cache_retire(ee);
     unlink_thread(ee);
     drop_lock_id(ee);
     self = nullptr;

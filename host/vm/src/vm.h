@@ -55,11 +55,25 @@ HObject *alloc_object(ExecEnv *ee, ClassClass *cb);           // null + OutOfMem
 HArray *alloc_array(ExecEnv *ee, int type, int32_t length, ClassClass *component = nullptr);
 HArray *alloc_multi_array(ExecEnv *ee, ClassClass *arrayClass, int dims, const int32_t *lengths);
 void gc(ExecEnv *ee);
-// The allocation caches of compiled code (the collector's link vector hands them out).
+// The allocation entries of compiled code (the collector's link vector hands them out; the
+// contract is jit_link.h's cache_alloc_t): the chunk size is what the compiler sends, a multiple
+// of 8 from 16 to 504 bytes, and is not checked again. Both zero the body.
 __attribute__((regparm(3))) HObject *cache_alloc_initialized(ExecEnv *ee, uint32_t first, uint32_t lockword, uint32_t,
-                                                             uint32_t, uint32_t, uint32_t size);
+                                                             uint32_t, uint32_t, uint32_t size)
+    asm("vexavm_cache_alloc_initialized");
 __attribute__((regparm(3))) HObject *cache_alloc_uninitialized(ExecEnv *ee, uint32_t first, uint32_t lockword, uint32_t,
-                                                               uint32_t, uint32_t, uint32_t size);
+                                                               uint32_t, uint32_t, uint32_t size)
+    asm("vexavm_cache_alloc_uninitialized");
+void cache_retire(ExecEnv *ee);                               // a thread's end: its cache given back
+// What the collector has done: collections and live objects found since the start, the live data
+// after the last collection and the committed heap now (Runtime.totalMemory).
+struct HeapStats {
+    uint64_t collections;
+    uint64_t objects_marked;
+    size_t live_bytes;
+    size_t committed_bytes;
+};
+HeapStats heap_stats();
 size_t heap_free_bytes();
 size_t heap_total_bytes();
 size_t heap_max_bytes();

@@ -120,10 +120,11 @@ TEST_F(HeapFixture, NativeStackReferencesKeepObjectsAlive) {
     set_stack_base(nullptr);
 }
 
-// The allocation caches of compiled code: objects carved from a thread's cache carry their two
-// header words and a zeroed body, the rest of a cache stays one dead chunk (the heap walkable
-// when collections interleave cache and ordinary allocations), rooted cached objects survive
-// collections, a collection empties the cache, and sizes the cache cannot take give null.
+// The allocation caches of compiled code: objects carved from a thread's cache, of every size the
+// compiler sends them, carry their two header words and a zeroed body and are heap objects at
+// once (a monitor may be entered on one before any collection); the heap stays walkable when
+// collections interleave cache and ordinary allocations (the rest of a cache given up at a refill
+// or a collection), rooted cached objects survive collections, and a collection empties the cache.
 TEST_F(HeapFixture, CacheAllocationsInterleaveWithCollections) {
     static HObject *holder;
     add_root(&holder);
@@ -133,10 +134,11 @@ TEST_F(HeapFixture, CacheAllocationsInterleaveWithCollections) {
     const uint32_t int_array_lock = (uint32_t(T_INT) << OBJ_ARRAY_TYPE_SHIFT) | OBJ_FLAG_ARRAY;
     for (int round = 0; round < 40; round++) {
         for (int i = 0; i < 300; i++) {
-            int32_t len = (i + round) % 20;
+            int32_t len = (i * 7 + round) % 122; // chunk sizes 16 to 496
             uint32_t size = (uint32_t(len) * 4 + 19) & ~7u;
             HObject *a = cache_alloc_initialized(main_ee, uint32_t(len), int_array_lock, 0, 0, 0, size);
             ASSERT_NE(a, nullptr);
+            ASSERT_TRUE(is_heap_object(a));
             EXPECT_EQ(object_size(a), size);
             ASSERT_EQ(array_length(a), len);
             ASSERT_TRUE(is_array(a));
@@ -166,7 +168,81 @@ TEST_F(HeapFixture, CacheAllocationsInterleaveWithCollections) {
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->methods, cls->methodtable);
     EXPECT_EQ(o->lockword, 0u);
-    // Sizes that are no chunk size.
-    EXPECT_EQ(cache_alloc_initialized(main_ee, 0, 0, 0, 0, 0, 12), nullptr);
-    EXPECT_EQ(cache_alloc_initialized(main_ee, 0, 0, 0, 0, 0, 8), nullptr);
+}
+
+// The committed heap follows the live data: after a collection it is four times the live data,
+// within the initial and the maximum size, so that the allocation between two collections grows
+// with what they mark; it shrinks back when the live data falls (no allocation above it then,
+// wherever the live data lies). A heap of its own (1 MB initial, 16 MB maximum) with nothing on
+// it but what the test roots: no stack is scanned.
+struct HeapSizing : ::testing::Test {
+    static constexpr size_t MB = 1u << 20;
+    static void SetUpTestSuite() {
+        main_ee = static_cast<ExecEnv *>(calloc(1, sizeof(ExecEnv)));
+        main_ee->lock_id = 1u << 16;
+        heap_init(1 * MB, 16 * MB);
+    }
+};
+
+TEST_F(HeapSizing, CommittedHeapFollowsLiveData) {
+    static HObject *live;
+    add_root(&live);
+    const size_t initial = heap_total_bytes(), page = 4096;
+    ASSERT_EQ(initial, 1 * MB);
+    live = reinterpret_cast<HObject *>(alloc_array(main_ee, T_CLASS, 6144, nullptr));
+    ASSERT_NE(live, nullptr);
+    auto slot = [](int i) -> HObject *& { return array_body<HObject *>(live)[i]; };
+    // keeps the arrays [0, n) of 1000 bytes (chunks of 1016), collects, and answers what it found
+    auto keep = [&](int n) {
+        for (int i = 0; i < 6144; i++) {
+            if (i >= n) {
+                slot(i) = nullptr;
+            } else if (!slot(i)) {
+                slot(i) = reinterpret_cast<HObject *>(alloc_array(main_ee, T_INT, 250));
+            }
+        }
+        HeapStats before = heap_stats();
+        gc(main_ee);
+        HeapStats s = heap_stats();
+        EXPECT_EQ(s.collections, before.collections + 1);
+        // the arrays and their holder, and at most two arrays a register of the collector still
+        // held (its registers are scanned conservatively)
+        uint64_t found = s.objects_marked - before.objects_marked;
+        EXPECT_GE(found, uint64_t(n) + 1);
+        EXPECT_LE(found, uint64_t(n) + 3);
+        EXPECT_EQ(s.live_bytes, object_size(live) + 1016 * (size_t(n) + size_t(found - n - 1)));
+        return s;
+    };
+    auto quadruple = [&](size_t live_bytes) {
+        size_t q = (4 * live_bytes + page - 1) & ~(page - 1);
+        return q < initial ? initial : q > heap_max_bytes() ? heap_max_bytes() : q;
+    };
+
+    // 2 MB live: the heap grows to 8 MB
+    HeapStats s = keep(2048);
+    EXPECT_EQ(s.committed_bytes, quadruple(s.live_bytes));
+    // 64 MB of garbage: a collection each time the free 6 MB have been allocated
+    uint64_t collections = s.collections;
+    for (int i = 0; i < 64 * 1024; i++) {
+        ASSERT_NE(alloc_array(main_ee, T_BYTE, 1000), nullptr);
+        HeapStats now = heap_stats();
+        if (now.collections != collections) {
+            collections = now.collections;
+            EXPECT_EQ(now.committed_bytes, quadruple(now.live_bytes)) << "after collection " << collections;
+        }
+    }
+    uint64_t garbage = uint64_t(64 * 1024) * 1016, free_part = quadruple(s.live_bytes) - s.live_bytes;
+    EXPECT_LE(collections - s.collections, garbage / free_part + 1);
+    EXPECT_GE(collections - s.collections, garbage / quadruple(s.live_bytes));
+    // 6 MB live: 24 MB is more than the maximum
+    s = keep(6144);
+    EXPECT_EQ(s.committed_bytes, heap_max_bytes());
+    // the live data falls to 260 KB
+    s = keep(256);
+    EXPECT_EQ(s.committed_bytes, quadruple(s.live_bytes));
+    EXPECT_LT(s.committed_bytes, 2 * MB);
+    live = nullptr;
+    gc(main_ee);
+    EXPECT_LE(heap_stats().live_bytes, 2 * 1016u);
+    EXPECT_EQ(heap_stats().committed_bytes, initial);
 }
