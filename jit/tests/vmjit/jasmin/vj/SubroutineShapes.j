@@ -100,3 +100,72 @@ Done:
     ret 8
 .catch java/lang/RuntimeException from Try to TryEnd using Handler
 .end method
+
+; A counted loop storing into a float array under a handler, in a method that also calls an
+; empty subroutine: the loop runs n times whether or not the stores fault.
+.method public static floatLoop([FI)I
+    .limit stack 4
+    .limit locals 5
+    jsr Empty
+    iconst_0
+    istore_2
+    iconst_0
+    istore_3
+Loop:
+    iload_2
+    iload_1
+    if_icmpge Exit
+Try:
+    aload_0
+    iload_2
+    iload_2
+    i2f
+    ldc 1.5
+    fmul
+    fastore
+TryEnd:
+    goto Next
+Handler:
+    pop
+    iinc 3 1
+Next:
+    iinc 2 1
+    goto Loop
+Exit:
+    iload_2
+    bipush 10
+    imul
+    iload_3
+    iadd
+    ireturn
+Empty:
+    astore 4
+    ret 4
+.catch java/lang/ArrayIndexOutOfBoundsException from Try to TryEnd using Handler
+.end method
+
+; A subroutine called right after an interface call in the same block: the call's out-of-line
+; code may be laid out after the jump to the subroutine, and the return still comes back to the
+; code after the jsr. Answers the comparison plus 100 per call of the subroutine.
+.method public static afterInterfaceCall(Ljava/lang/Comparable;Ljava/lang/Object;)I
+    .limit stack 2
+    .limit locals 4
+    aload_0
+    aload_1
+    invokeinterface java/lang/Comparable/compareTo(Ljava/lang/Object;)I 2
+    istore_2
+    jsr Sub
+    aload_1
+    aload_0
+    invokeinterface java/lang/Comparable/compareTo(Ljava/lang/Object;)I 2
+    iload_2
+    isub
+    istore_2
+    jsr Sub
+    iload_2
+    ireturn
+Sub:
+    astore_3
+    iinc 2 100
+    ret 3
+.end method

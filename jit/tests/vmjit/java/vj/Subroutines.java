@@ -30,6 +30,16 @@ public class Subroutines {
                     System.out.println("longSub " + a[0] + " " + (a[1] + (r & 1)) + " " + a[2] + " " + s);
             }
         }
+        Comparable[] left = {"apple", "pear", Integer.valueOf(3), Integer.valueOf(-8), "fig"};
+        Object[] right = {"apricot", "pear", Integer.valueOf(5), Integer.valueOf(-9), "figs"};
+        for (int r = 0; r < 30; r++) {
+            for (int k = 0; k < left.length; k++) {
+                int v = SubroutineShapes.afterInterfaceCall(left[k], right[k]);
+                h = h * 31 + v;
+                if (r == 29)
+                    System.out.println("afterInterfaceCall " + left[k] + " " + right[k] + " " + v);
+            }
+        }
         System.out.println(h);
     }
 }
