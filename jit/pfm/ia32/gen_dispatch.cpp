@@ -418,7 +418,13 @@ bool dispatch_control(INSTATTR *ia, int b, CattrT *slot, int next_bb)
         break;
     case OPC_JSR: {
         quad_operands(ia, slot, &t, &s1, &s2);
-        gen_jsr(ia, &t, static_cast<int>(ca->e.ext_attr));
+        int skip = static_cast<int>(ca->e.ext_attr);
+        const BBattrT *bb = BB(ia, b);
+        const MinfoT *m = ia->minfo;
+        const jsrinformation *sub = subroutine_of(ia->minfo, skip);
+        bool returns = !(sub != nullptr && (sub->attr & JSRATTR_NO_RETURN)) && bb->n_fwd_entry >= 1 &&
+                       bb->fwd_entry[0] > 0 && bb->fwd_entry[0] < m->n_bb - 1;
+        gen_jsr(ia, &t, skip, returns ? bb->fwd_entry[0] : -1);
         break;
     }
     case OPC_FRETURN:

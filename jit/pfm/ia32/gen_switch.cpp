@@ -494,16 +494,21 @@ void gen_ldctable(INSTATTR *ia, int type, OPINFO *toperand1, OPINFO *toperand2, 
                        size * count);
 }
 
-void gen_jsr(INSTATTR *ia, OPINFO *toperand, int skip)
+void gen_jsr(INSTATTR *ia, OPINFO *toperand, int skip, int return_bb)
 {
     assert(!is_op_vacant(toperand) && "!is_op_vacant(toperand)");
     int r = dynamic_reg_propa_if(ia, _get_rd_int_oprnd(ia, toperand, 1, -1), toperand);
-    // mov r, imm32 in its 5-byte form: the immediate becomes the return address below.
+    // mov r, imm32 in its 5-byte form: the immediate becomes the return address. It is the
+    // return point's own code, patched like a table slot: out-of-line code that waited for an
+    // unconditional jump (a call's slow path) may stand between this jump and that block.
     _gen_move_gr_i4(ia, reg_num[r], static_cast<int32_t>(JIT_PLACEHOLDER));
     CODEPTR imm = ia->ccp - 4;
+    if (return_bb >= 0)
+        gen_switch_and_patch(ia, here(ia), return_bb, true);
     _assoc_int_oprnd(ia, toperand, r, 0, 0);
     gen_jmp_and_patch(ia, JMP_UNCOND, skip, ia->BB_tbl_idx, -1, 1);
-    if (ia->pass == 2) {
+    if (return_bb < 0 && ia->pass == 2) {
+        // a subroutine that never returns: the address is only stored
         uint32_t ret = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ia->ccp));
         std::memcpy(imm, &ret, 4);
     }

@@ -29,10 +29,11 @@ uint32_t gen_switch_code_bound(CattrT ca, int n_targets);
 void gen_ldctable(INSTATTR *ia, int type, struct OPINFO *toperand1, struct OPINFO *toperand2,
                   struct OPINFO *soperand, CattrT *cattr);
 
-// A subroutine call: `toperand` receives the return address (the address just after the
-// jump), then the jump to the subroutine's first block `skip`. The subroutine returns with a
-// jump through the register that holds that address; nothing is pushed.
-void gen_jsr(INSTATTR *ia, struct OPINFO *toperand, int skip);
+// A subroutine call: `toperand` receives the return address (the code of the return point
+// `return_bb`, -1 when the subroutine never returns), then the jump to the subroutine's first
+// block `skip`. The subroutine returns with a jump through the register that holds that
+// address; nothing is pushed.
+void gen_jsr(INSTATTR *ia, struct OPINFO *toperand, int skip, int return_bb);
 
 // A table or constant that the code addresses absolutely, placed after the method's code.
 struct datatable_data {

@@ -92,8 +92,10 @@ namespace {
 
 bool is_rare(const BBattrT *bb) { return Is_rare_path_bbattr(bb); }
 
-// One link pair per successor of the node, pushed at the heads of the two lists.
-void link_successors(MinfoT *minfo, NODET **table, NODET *n, int32_t *edge_id)
+// One link pair per successor of the node, pushed at the heads of the two lists. A successor
+// off the depth-first list is left unlinked: a subroutine's body is listed apart (its own list)
+// and stays outside the forest, also where a handler of the subroutine flows back into it.
+void link_successors(MinfoT *minfo, NODET **table, BitvectorT listed, NODET *n, int32_t *edge_id)
 {
     BBattrT *bb = n->bbattr;
     if (bb->n_fwd_entry <= 0)
@@ -102,7 +104,7 @@ void link_successors(MinfoT *minfo, NODET **table, NODET *n, int32_t *edge_id)
     for (int32_t i = 0; i < bb->n_fwd_entry; i++) {
         int32_t s = bb->fwd_entry[i] < 0 ? -bb->fwd_entry[i] : bb->fwd_entry[i];
         assert(s > 0 && s < minfo->n_bb && table[s] != nullptr && "a successor of a reachable block is reachable");
-        if (s <= 0 || s >= minfo->n_bb || table[s] == nullptr)
+        if (s <= 0 || s >= minfo->n_bb || table[s] == nullptr || !BV_IS_SET(listed, s))
             continue;
         NODET *t = table[s];
         LINKT *out = &links[2 * i], *in = &links[2 * i + 1];
@@ -160,6 +162,10 @@ int32_t init_node_and_link(MinfoT *minfo, NODET ***node_table, bool_t regen_dfs)
         return -1;
     NODET **table = *node_table;
 
+    BitvectorT listed = static_cast<BitvectorT>(jit_lwcalloc_genlinfo(minfo, BV_NWORDS(n_bb) * sizeof(uint32_t)));
+    for (int32_t p = 0; p < minfo->n_dfs_list; p++)
+        BV_SET(listed, minfo->dfs_list[p]);
+
     int32_t region = 0, edge_id = 0;
     for (int32_t p = 0; p < minfo->n_dfs_list; p++) {
         int32_t b = minfo->dfs_list[p];
@@ -180,7 +186,7 @@ int32_t init_node_and_link(MinfoT *minfo, NODET ***node_table, bool_t regen_dfs)
         n->pathid = region;
         if (Is_transfer_point_bbattr(bb))
             n->attr |= NODE_TRANSFER_POINT;
-        link_successors(minfo, table, n, &edge_id);
+        link_successors(minfo, table, listed, n, &edge_id);
     }
 
     int32_t n_back = 0;

@@ -210,6 +210,13 @@ bool make_renumbering_table(layout &L)
     L.stack = static_cast<dfs_search_stack_t *>(
         jit_lwcalloc_genlinfo(minfo, (size_t)minfo->n_bb * sizeof(dfs_search_stack_t)));
     L.cursor = n - 2;
+    // The subroutines' bodies are laid out apart, after the list: no search from a block of the
+    // list (a handler of a subroutine that flows back into its body) takes them in.
+    for (int32_t j = 0; j < minfo->n_jsr_entry; j++) {
+        const jsrinformation &js = minfo->jsr_entry[j];
+        for (int32_t i = 0; js.dfs_list != nullptr && i < js.n_dfs_list; i++)
+            BV_SET(L.marks, js.dfs_list[i]);
+    }
     detect_exit_path(L);
     if (!lay_out_regions(L))
         return false;
