@@ -170,7 +170,7 @@ JIT_Result_type generate_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, i
             }
         }
         if (psc_open && psc_end >= pc)
-            bb->max_fp_stack_index += 3;
+            bb->max_fp_stack_index = jit_block_index(minfo, bb->max_fp_stack_index + 3, "a string-building pattern");
         int32_t inc = 0;
         if (jit_gen_bb_cattr(minfo, misinfo, bb, bb->ca_table_size, bb->ca_table, n_inst, pc2BBtbl,
                              jsr_body_entry_table, n_jsr_body_entry, terminal_link_table, n_terminal_link,
@@ -178,7 +178,7 @@ JIT_Result_type generate_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, i
                              jsr_index_offset, invoke_mp, &mp, caller_mb, rsfs_info_index, &inc, &psc,
                              merge_lvar_index) != JIT_SUCCESS_RETURN)
             return JIT_FAIL_RETURN;
-        bb->max_fp_stack_index = (int16_t)(bb->max_fp_stack_index + inc);
+        bb->max_fp_stack_index = jit_block_index(minfo, bb->max_fp_stack_index + inc, "the stack of rewritten idioms");
         if (inc > *n_inc_maxstack)
             *n_inc_maxstack = inc;
         minfo->n_code += (int32_t)bb->n_code;

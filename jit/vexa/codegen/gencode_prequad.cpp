@@ -676,7 +676,7 @@ void lower_entry(Lowering &L)
         }
         L.syncindex = minfo->nlocals;
         L.n_inc_nlocals += 2;
-        minfo->nlocals = (uint16_t)(minfo->nlocals + 2);
+        minfo->nlocals = jit_local_count(minfo, minfo->nlocals + 2u, "the monitor of a synchronized method");
         r->u.h.idx2 = (uint16_t)L.syncindex;
         r->u.h.idx1 = 0;
         assert(nsync_minfo(minfo) >= 1);
@@ -1331,7 +1331,7 @@ void emit_local_store(Lowering &L, unsigned type)
     r->u.h.idx1 = L.minfo->nlocals;
     set_subop(r, type);
     r->u.h.idx2 &= (uint16_t)~1u;
-    L.minfo->nlocals = (uint16_t)(L.minfo->nlocals + 1);
+    L.minfo->nlocals = jit_local_count(L.minfo, L.minfo->nlocals + 1u, "a duplicated stack value");
     L.dest_cattr++;
 }
 

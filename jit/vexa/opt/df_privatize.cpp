@@ -2055,7 +2055,7 @@ int dataflow_privatize(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
         dfa_attr->dfa_attr &= ~DFA_ARRAYINFO_BUILT;
         ShiftLvar(minfo, &g);
         dfa_attr->old_nlocals += g.inc_nlocals;
-        minfo->nlocals = (uint16_t)(minfo->nlocals + g.inc_nlocals);
+        minfo->nlocals = jit_local_count(minfo, minfo->nlocals + (uint32_t)g.inc_nlocals, "field privatization");
     }
     jit_dataflow_close_room(dfa_attr);
     return 0;

@@ -322,7 +322,7 @@ void switch_optimization(MinfoT *minfo)
     SWOPTinfoT *list = collect_converted_switch(minfo, &n_inc_bb);
     if (list != nullptr) {
         const int32_t cache_local = minfo->nlocals;
-        minfo->nlocals += 1;
+        minfo->nlocals = jit_local_count(minfo, minfo->nlocals + 1u, "the switch's cache local");
         minfo->maxstack += 1;
         bool_t regenerate = FALSE;
         table_expansion(minfo, n_inc_bb, 0, 0, 0, 0, 0, FALSE, &regenerate);
