@@ -302,46 +302,6 @@ void gen_spillin_freg_stack(INSTATTR *ia, int treg, int vindex, int is_double)
     assert(0 && "0");
 }
 
-void gen_spillout_stack_freg(INSTATTR *ia, int num, const int *vindex, const int *reg, const int *is_double)
-{
-    int t = ia->hw_fp_stack_top - 1;
-    for (int i = 0; i < num; i++) {
-        gen_xchg_fr_fr(ia, t, reg[i]);
-        gen_move_stack_freg(ia, vindex[i], t, is_double[i]);
-        ia->hw_fp_stack_bottom++;
-    }
-    // The values above the spilled ones come back to their former order.
-    int st = t - reg[0];
-    for (int i = 0; i < 8 - 2 * num; i++)
-        gen_move_fr_fr_p(ia, t - st, t, 1);
-}
-
-void gen_move_freg_freg(INSTATTR *ia, int reg1, int reg2)
-{
-    assert((st_f86(ia, reg1) == FPR0 || st_f86(ia, reg2) == FPR0) &&
-           "(st_f86(inst_attr, reg1) == FPR0) || (st_f86(inst_attr, reg2) == FPR0)");
-    int t = ia->hw_fp_stack_top - 1;
-    if (st_f86(ia, reg1) == FPR0)
-        _gen_move_fr_fr(ia, FPR0, t - reg2 - 1, 0);   // fld st(i): reg1 is counted, not yet pushed
-    else
-        gen_move_fr_fr_p(ia, reg1, reg2, 0);        // fst st(i)
-}
-
-void gen_swap_freg_freg(INSTATTR *ia, int reg1, int reg2) { gen_xchg_fr_fr(ia, reg1, reg2); }
-
-void gen_push_freg(INSTATTR *ia)
-{
-    gen_push_fr(ia);
-    ia->hw_fp_stack_top++;
-}
-
-void gen_pop_freg(INSTATTR *ia)
-{
-    assert(ia->hw_fp_stack_top > ia->hw_fp_stack_bottom && "inst_attr->hw_fp_stack_top > inst_attr->hw_fp_stack_bottom");
-    gen_pop_fr(ia);
-    ia->hw_fp_stack_top--;
-}
-
 // ---------------------------------------------------------------------------------------
 // Transfer points: the interpreter's frame holds a local that the compiled code also keeps in an
 // fp alias; after the locals were renumbered the alias slot is refreshed from the local's slot.

@@ -47,10 +47,5 @@ void gen_move_freg_stack(INSTATTR *ia, int treg, int vindex, int is_double);
 void gen_move_stack_freg0(INSTATTR *ia, int vindex, int sreg, int is_double, int pop);
 void gen_move_stack_freg(INSTATTR *ia, int vindex, int sreg, int is_double);
 void gen_spillin_freg_stack(INSTATTR *ia, int treg, int vindex, int is_double);
-// With all eight x87 registers in use: the registers reg[0..num) go to their operand-stack
-// slots and the others keep their order.
-void gen_spillout_stack_freg(INSTATTR *ia, int num, const int *vindex, const int *reg, const int *is_double);
-void gen_move_freg_freg(INSTATTR *ia, int reg1, int reg2);
-void gen_swap_freg_freg(INSTATTR *ia, int reg1, int reg2);
-void gen_push_freg(INSTATTR *ia);
-void gen_pop_freg(INSTATTR *ia);
+// (x87 registers move, are exchanged and leave a full stack through the x87 module, x87_stack.h,
+// the one place that keeps the stack counters: values leave to their locals' frame slots.)

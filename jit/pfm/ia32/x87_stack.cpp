@@ -528,6 +528,19 @@ void x87_forget_dead_on_edge(INSTATTR *ia, int from, int to)
 
 namespace {
 
+// Local o (a float or a double) loaded onto a new top and cached clean. An integer register
+// holding one of its words (newer than the frame slot when dirty) is written back and let go
+// first: the load then reads the newest value of every word, and no word stays held by an
+// integer register and an x87 register at once.
+void load_clean(INSTATTR *ia, const OPINFO &o)
+{
+    int is_double = o.dtype == DATA_DOUBLE;
+    forget_int_copies(ia, static_cast<int>(o.data.offset), is_double);
+    int p = ia->hw_fp_stack_top;
+    gen_load_fp_top(ia, const_cast<OPINFO *>(&o), is_double);
+    x87_bind_position(ia, p, static_cast<int>(o.data.offset), is_double, false);
+}
+
 bool want_holds(const REGINFO *want, int q)
 {
     uint8_t b = x87_bit(q);
@@ -616,11 +629,8 @@ void load_missing(INSTATTR *ia, const REGINFO *want)
             continue;
         }
         const OPINFO &w = want_entry(want, q);
-        if (x87_position_of(ia, &w) >= 0)
-            continue;
-        int p = ia->hw_fp_stack_top;
-        gen_load_fp_top(ia, const_cast<OPINFO *>(&w), w.dtype == DATA_DOUBLE);
-        x87_bind_position(ia, p, static_cast<int>(w.data.offset), w.dtype == DATA_DOUBLE, false);
+        if (x87_position_of(ia, &w) < 0)
+            load_clean(ia, w);
     }
     for (; dead_here < dead_places; dead_here++) {
         gen_move_fr_imm(ia, ia->hw_fp_stack_top++, 0);   // fldz: a dead value, anything does
@@ -696,9 +706,7 @@ void reload_in_order(INSTATTR *ia, const REGINFO *want)
     for (int q = want->hw_fp_stack_bottom; q < want->hw_fp_stack_top; q++) {
         int p = ia->hw_fp_stack_top;
         if (want_holds(want, q)) {
-            const OPINFO &w = want_entry(want, q);
-            gen_load_fp_top(ia, const_cast<OPINFO *>(&w), w.dtype == DATA_DOUBLE);
-            x87_bind_position(ia, p, static_cast<int>(w.data.offset), w.dtype == DATA_DOUBLE, false);
+            load_clean(ia, want_entry(want, q));
         } else {
             gen_move_fr_imm(ia, ia->hw_fp_stack_top++, 0);
             x87_claim_top(ia, 1);
@@ -883,12 +891,8 @@ void x87_enter_loop(INSTATTR *ia, int from, const uint8_t *locals, int n, const 
             chosen[n_chosen++] = k;
     }
     bool closed = close_fp_scope(ia);
-    while (n_chosen > 0) {
-        const OPINFO &o = reads[chosen[--n_chosen]];
-        int p = ia->hw_fp_stack_top;
-        gen_load_fp_top(ia, const_cast<OPINFO *>(&o), o.dtype == DATA_DOUBLE);
-        x87_bind_position(ia, p, static_cast<int>(o.data.offset), o.dtype == DATA_DOUBLE, false);
-    }
+    while (n_chosen > 0)
+        load_clean(ia, reads[chosen[--n_chosen]]);
     reopen_fp_scope(ia, closed);
 }
 

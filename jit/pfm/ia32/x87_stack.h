@@ -168,8 +168,8 @@ void x87_forget_dead_on_edge(INSTATTR *ia, int from, int to);
 void x87_drop_dead_from_snapshot(INSTATTR *ia, REGINFO *want, int from, int to);
 // Turns the x87 stack into the one `want` describes (positions, locals, dead values, and no
 // register newer than its frame slot where `want` keeps it clean), keeping the registers of the
-// values both have: unwanted values leave, missing ones are loaded, and the rest are placed by
-// exchanges. The result is checked against `want`; where it differs every value is written back
+// values both have: unwanted values leave, missing ones are loaded (an integer register holding a
+// word of one written back first), and the rest are placed by exchanges. The result is checked against `want`; where it differs every value is written back
 // and the wanted ones are loaded in order. False when the compilation was given up.
 bool x87_change_state(INSTATTR *ia, const REGINFO *want);
 // Whether the current x87 stack is the one `want` describes (as x87_change_state leaves it).

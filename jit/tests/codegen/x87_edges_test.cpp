@@ -265,6 +265,49 @@ TEST(X87Edges, RandomStatesKeepEveryLocal)
     }
 }
 
+// An integer register newer than a word of a local that the target keeps in an x87 register (an
+// int written into a slot that a double used before, the double dead since): the edge loads the
+// local from a frame slot that already holds that word, so the register it binds clean agrees
+// with its slot. The target's code, emitted for the state it keeps, stores the register where
+// that state has it dirty: the word must stay the int's.
+TEST(X87Edges, AWantedLocalIsLoadedAfterTheIntegerWordsOverIt)
+{
+    const double old_x = 100.25;
+    const int32_t word_value = 7;
+    for (int word : {static_cast<int>(X), X + 1})
+        for (bool want_dirty : {false, true})
+            for (int result = X; result <= X + 1; result++) {
+                SCOPED_TRACE(testing::Message() << "the integer register holds local " << word << ", the target keeps X "
+                                                << (want_dirty ? "dirty" : "clean") << ", local " << result);
+                Frame f(4, 8);
+                f.with_fixed_area = true;
+                void *entry = f.emit(
+                    [&](INSTATTR *a, Ops &o) {
+                        uint64_t b = bits(old_x);
+                        int32_t d = fp_local_disp(a, X, 1);
+                        gen_move_mm_i4(a, ESP, 0, 0, d, lo(b), 4, MEMCLASS_LOCAL_WRITE);
+                        gen_move_mm_i4(a, ESP, 0, 0, d + 4, hi(b), 4, MEMCLASS_LOCAL_WRITE);
+                        OPINFO t = o.L(word), c = Ops::C(word_value);
+                        gen_move_II(a, &t, &c, 1);   // the register newer than the slot
+                        _TICK(a, nullptr, 3);
+                        REGINFO want = wanted(a, {{0, X, want_dirty}});
+                        std::memset(want.int_reg, 0, sizeof want.int_reg);   // no integer register kept
+                        std::memset(want.int_status, 0, sizeof want.int_status);
+                        gen_change_registers(a, &want, 1, 0, 1, 0, 0);
+                        ASSERT_EQ(a->hw_fp_stack_top - a->hw_fp_stack_bottom, 1);
+                        if (want_dirty)
+                            a->curr_fp_reg_status.dirty |= static_cast<uint8_t>(1u << (a->hw_fp_stack_bottom & 7));
+                        _flush_fp_regs(a, 0xFF, 0, 0, 0, 0, -1);
+                    },
+                    result);
+                // local X holds the high word of X's value (the higher address), X + 1 the low one
+                uint64_t b = bits(old_x);
+                int32_t expect = result == word ? word_value : result == X ? hi(b) : lo(b);
+                EXPECT_EQ(call(entry, {0, 0, 0, 0}), expect);
+                EXPECT_EQ(fpu_tags(), 0xFFFF);
+            }
+}
+
 // The debug check at a block edge: after the change, every value the target keeps in an x87
 // register must be where the target's state says; the model is replaced by that state next, so
 // a value left elsewhere would otherwise go unnoticed. Hand-corrupted models stop the program,

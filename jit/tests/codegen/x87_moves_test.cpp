@@ -12,6 +12,7 @@
 #include "codegen_fixture.h"
 #include "gen_cs_int.h"
 #include "gen_native_code.h"
+#include "x87_stack.h"
 
 using namespace cg_test;
 
@@ -77,7 +78,7 @@ TEST(X87Moves, LocalsAndStackSlotsKeepTheBits)
                     gen_move_freg_stack(a, r, 0, 0);
                 }
                 gen_move_local_freg_p(a, 1, r, 0, 0);   // fst, then the register is dropped
-                gen_pop_freg(a);
+                x87_pop_top(a);
             },
             1);
         for (float x : floats)
@@ -153,68 +154,128 @@ TEST(X87Moves, IntegerLoadsAndConstants)
     }
 }
 
-// Copies and exchanges between x87 registers, and the spill of the bottom register of a full
-// x87 stack to the operand stack: every value ends where the register manager's numbers say.
-TEST(X87Moves, CopiesExchangesAndTheSpillOfAFullStack)
+// The x87 module's own moves between registers (a copy of a cached local pushed, an exchange
+// with the top, a full stack made room for, a clean value below the top dropped): every value
+// ends where the model says, each local found either in the register the model names or in its
+// frame slot.
+TEST(X87Moves, CopiesExchangesAndTheEvictionsOfAFullStack)
 {
-    static double in[8], out[8];
+    // in[k] for double local k (locals 2k and 2k + 1); out[k] what the model says holds it,
+    // out[8 + i] the i-th work value from the bottom
+    static double in[8], out[10];
+    static const double zero = 0.0;
     for (int k = 0; k < 8; k++)
         in[k] = 1.0 + k * 0.25;
-    auto store_all = [](INSTATTR *a) {
-        while (a->hw_fp_stack_top > a->hw_fp_stack_bottom) {
+    auto local = [](int k) {
+        OPINFO o{};
+        o.otype = OPTYPE_LOCAL;
+        o.dtype = DATA_DOUBLE;
+        o.data.offset = 2 * k;
+        return o;
+    };
+    auto fill_slot = [](INSTATTR *a, int k, const double *from) {
+        int p = next_freg(a);
+        gen_move_freg_idximmediate(a, p, from, 1);
+        gen_move_local_freg(a, 2 * k, p, 1);
+        a->hw_fp_stack_top--;
+    };
+    // local k loaded into a new register, cached dirty or, stored to its frame slot first, clean
+    auto load_local = [](INSTATTR *a, int k, bool dirty) {
+        int p = next_freg(a);
+        gen_move_freg_idximmediate(a, p, &in[k], 1);
+        if (!dirty)
+            gen_move_local_freg_p(a, 2 * k, p, 1, 0);
+        x87_bind_position(a, p, 2 * k, 1, dirty);
+    };
+    auto store = [](INSTATTR *a, int p, double *to) {
+        gen_move_mm_fr8(a, REG_NONE, REG_NONE, 0, static_cast<int32_t>(reinterpret_cast<uintptr_t>(to)), p,
+                        MEMCLASS_LOCAL_WRITE, 1);
+    };
+    auto observe = [&](INSTATTR *a) {
+        bool seen[8] = {};
+        int works = 0;
+        for (int p = a->hw_fp_stack_bottom; p < a->hw_fp_stack_top; p++)
+            works += !(x87_is_local(x87_entry(a, p)) && x87_holds_value(a, p));
+        while (!x87_empty(a)) {
             int t = a->hw_fp_stack_top - 1;
-            gen_move_mm_fr8(a, REG_NONE, REG_NONE, 0, static_cast<int32_t>(reinterpret_cast<uintptr_t>(&out[t])), t,
-                            MEMCLASS_LOCAL_WRITE, 1);
+            const OPINFO &e = x87_entry(a, t);
+            if (x87_is_local(e) && x87_holds_value(a, t)) {
+                int k = static_cast<int>(e.data.offset) / 2;
+                seen[k] = true;
+                store(a, t, &out[k]);
+            } else {
+                store(a, t, &out[8 + --works]);
+            }
+            x87_drop_top(a);
+        }
+        for (int k = 0; k < 8; k++) {
+            if (seen[k])
+                continue;
+            int p = next_freg(a);
+            gen_move_freg_local(a, p, 2 * k, 1);
+            store(a, p, &out[k]);
             a->hw_fp_stack_top--;
         }
     };
     {
-        // s0 = a, s1 = b; s2 = copy of s0; swap s0, s1; s3 = c; s1 = copy of the top
-        Frame f(0, 1);
+        // locals 0 and 1 cached; a copy of local 0 pushed and exchanged with local 0, then a copy
+        // of local 1 pushed: the stack is copy of 0, local 1, local 0, copy of 1
+        Frame f(0, 16);
         f.emit(
             [&](INSTATTR *a, Ops &) {
-                a->hw_fp_stack_top = a->hw_fp_stack_bottom = 0;
-                gen_move_freg_idximmediate(a, next_freg(a), &in[0], 1);
-                gen_move_freg_idximmediate(a, next_freg(a), &in[1], 1);
-                gen_push_freg(a);   // a slot opened and dropped again
-                gen_pop_freg(a);
-                gen_move_freg_freg(a, next_freg(a), 0);
-                gen_swap_freg_freg(a, 0, 1);
-                gen_move_freg_idximmediate(a, next_freg(a), &in[2], 1);
-                gen_move_freg_freg(a, 1, 3);
-                store_all(a);
-            },
-            0);
-        std::memset(out, 0, sizeof out);
-        call(f.start, {});
-        EXPECT_EQ(out[0], in[1]);
-        EXPECT_EQ(out[1], in[2]);
-        EXPECT_EQ(out[2], in[0]);
-        EXPECT_EQ(out[3], in[2]);
-    }
-    {
-        // eight values, the bottom one spilled to operand-stack slot 0 and reloaded on top
-        Frame f(0, 1);
-        f.emit(
-            [&](INSTATTR *a, Ops &) {
-                a->hw_fp_stack_top = a->hw_fp_stack_bottom = 0;
                 for (int k = 0; k < 8; k++)
-                    gen_move_freg_idximmediate(a, next_freg(a), &in[k], 1);
-                const int vindex[1] = {0}, reg[1] = {0}, is_double[1] = {1};
-                gen_spillout_stack_freg(a, 1, vindex, reg, is_double);
-                EXPECT_EQ(a->hw_fp_stack_bottom, 1);
-                store_all(a);   // registers 7 .. 1
-                a->hw_fp_stack_top = a->hw_fp_stack_bottom = 0;
-                int r = next_freg(a);
-                gen_move_freg_stack(a, r, 0, 1);
-                store_all(a);   // register 0
+                    fill_slot(a, k, &in[k]);
+                load_local(a, 0, true);
+                load_local(a, 1, false);
+                OPINFO l0 = local(0), l1 = local(1);
+                int c = x87_push_value(a, &l0, 1);
+                x87_exchange_with_top(a, a->hw_fp_stack_bottom);
+                EXPECT_EQ(x87_position_of(a, &l0), c);
+                EXPECT_EQ(x87_position_of(a, &l1), a->hw_fp_stack_bottom + 1);
+                x87_push_value(a, &l1, 1);
+                EXPECT_EQ(x87_depth(a), 4);
+                observe(a);
             },
             0);
         std::memset(out, 0, sizeof out);
         call(f.start, {});
         for (int k = 0; k < 8; k++)
             EXPECT_EQ(out[k], in[k]) << k;
+        EXPECT_EQ(out[8], in[0]);
+        EXPECT_EQ(out[9], in[1]);
         std::string d = disasm(f);
-        EXPECT_NE(d.find("fxch st(7)\nsub esp,0x8\nfstp QWORD PTR [esp]\nfstp st(7)\n"), std::string::npos) << d;
+        EXPECT_NE(d.find("fld st(1)\nfxch st(2)\n"), std::string::npos) << d;
+    }
+    for (bool bottom_dirty : {true, false}) {
+        // eight locals fill the stack (local 0 dirty or clean, then the even ones dirty and the
+        // odd ones clean): room for one evicts the bottom (stored when dirty, the top taking its
+        // place), then the clean local 5 below the top is dropped, the top taking its place
+        Frame f(0, 16);
+        f.emit(
+            [&](INSTATTR *a, Ops &) {
+                for (int k = 0; k < 8; k++)   // the slots hold 0.0 first
+                    fill_slot(a, k, &zero);
+                for (int k = 0; k < 8; k++)
+                    load_local(a, k, k == 0 ? bottom_dirty : k % 2 == 0);
+                OPINFO l0 = local(0), l5 = local(5), l6 = local(6), l7 = local(7);
+                x87_make_room(a, 1, nullptr, nullptr);
+                EXPECT_EQ(x87_depth(a), 7);
+                EXPECT_EQ(x87_position_of(a, &l0), -1);
+                EXPECT_EQ(x87_position_of(a, &l7), a->hw_fp_stack_bottom);
+                int p5 = x87_position_of(a, &l5);
+                x87_evict(a, p5);
+                EXPECT_EQ(x87_depth(a), 6);
+                EXPECT_EQ(x87_position_of(a, &l5), -1);
+                EXPECT_EQ(x87_position_of(a, &l6), p5);
+                observe(a);
+            },
+            0);
+        std::memset(out, 0, sizeof out);
+        call(f.start, {});
+        for (int k = 0; k < 8; k++)
+            EXPECT_EQ(out[k], in[k]) << k << (bottom_dirty ? ", the bottom dirty" : ", the bottom clean");
+        std::string d = disasm(f);
+        EXPECT_NE(d.find(bottom_dirty ? "fxch st(7)\nfstp QWORD PTR" : "fstp st(7)\n"), std::string::npos) << d;
+        EXPECT_NE(d.find("fstp st(1)\n"), std::string::npos) << d;
     }
 }

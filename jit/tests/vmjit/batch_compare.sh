@@ -96,6 +96,14 @@ if ! how=$(batch_ended "$tmp/split" "$rc"); then
     tail -n 20 "$tmp/err"
     failed+=(batch)
 fi
+if ! how=$(batch_marks "$tmp/split" "${mains[@]}"); then
+    echo "FAIL under $under: $how"
+    failed+=(batch)
+fi
+mapfile -t fates < <(batch_fates "$tmp/split" "${mains[@]}")
+for j in "${!programs[@]}"; do
+    [ "${fates[j]}" != running ] || { echo "FAIL: ${programs[j]} under $under: the batch stopped in it"; failed+=("${programs[j]}"); }
+done
 # the run with the compiler ran compiled code: some method compiled (the class library's, which
 # most programs call, are compiled once for all of them)
 if [ "$kind" = interpreted ]; then

@@ -22,8 +22,11 @@
 # compilations paid once), each program's share of the output against its own interpreted run,
 # the compile history against every seed's methods; at the first call the programs' main methods
 # stay interpreted, as when a program runs alone. transfer/0, where a program alone has main's
-# loops go on in compiled code (a batch would compile main at its call), runs each program alone,
-# and so does a seed that a batch stopped before.
+# loops go on in compiled code (a batch would compile main at its call), runs each program alone.
+# A batch that stops early (a crash, a timeout) fails the entry and names the program it stopped
+# in; the seeds after it then run alone, to tell which of them fail by themselves. A program
+# without its share of the output in a batch that went on past it (its marker line, printed by
+# code the machine compiles, missing or misnamed) fails.
 # Every seed runs in every configuration; each failure prints the seed, the configuration and the
 # command that replays it, and the script fails at the end if one did. FLOATGEN_KEEP=DIR in the
 # environment keeps the source of each failing seed as DIR/<seed>/vj/GenFloats<seed>.java;
@@ -91,8 +94,8 @@ alone() {
     failure "$seed" "$c"
 }
 
-# together <configuration> <seed>...: the programs in one process; the seeds the batch stopped
-# before run alone
+# together <configuration> <seed>...: the programs in one process; the seeds a batch that failed
+# stopped before run alone
 together() {
     local c=$1 out f s
     shift
@@ -117,6 +120,11 @@ together() {
             ;;
         esac
     done
+    # (a batch that ended as it should ran every program: none was stopped before)
+    case " ${faults[*]} " in
+    *" batch "*) ;;
+    *) for s in "${stopped[@]}"; do echo "  no share in a batch that ended"; failure "$s" "$c"; done; stopped=() ;;
+    esac
     for s in "${stopped[@]}"; do alone "$s" "$c"; done
 }
 

@@ -14,17 +14,25 @@
 # compile history shows big compiled, or given up with the reason the compiler names; a run
 # prints one line, "SHAPE SIZE MODE: compiled" or "SHAPE SIZE MODE: gave up: REASON" (with
 # "(measured again)" when a one-pass estimate fell short and the method was compiled again).
+# That fate must be the one stated for the case and mode in LARGEGEN_FATES (environment; by
+# default largegen/fates.txt), whose lines read "SHAPE SIZE[ seed SEED] MODE[,MODE...]: FATE", FATE
+# a pattern ("*" for a number that moves with the code's size): a case that compiles today fails
+# the day it gives up, one that gives up fails when it gives up for another reason or compiles,
+# and a case without a stated fate fails. LARGEGEN_FATES= (empty, by hand only) states none and
+# takes any fate that names its reason, to find the sizes where a shape starts to give up.
 # Methods of the class library stay interpreted (SKIP) unless LARGEGEN_LIBRARY=1.
 # LARGEGEN_KEEP=DIR (environment) only writes each case's program, compiled, and its reference run
 # into DIR/SHAPE.SIZE[.SEED] (VMRUN and MODES unused); LARGEGEN_KEPT=DIR takes them from there
 # instead of writing, compiling and running the case again (a case not kept there is made as usual). By hand, the
 # sizes at which each shape starts to give up:
-#   largegen_check.sh build/bin/vmrun build/tools/hostjava javac "dflt0 nall" "trynest:100 trynest:1000"
-#   largegen_check.sh build/bin/vmrun_g build/tools/hostjava javac "dflt0 dxfer" "straight:2000:7 far:800:3"
+#   LARGEGEN_FATES= largegen_check.sh build/bin/vmrun build/tools/hostjava javac "dflt0 nall" "trynest:100 trynest:1000"
+#   LARGEGEN_FATES= largegen_check.sh build/bin/vmrun_g build/tools/hostjava javac "dflt0 dxfer" "straight:2000:7 far:800:3"
 #   java jit/tests/vmjit/largegen/LargeGen.java        (lists the shapes)
 vm=$1 java=$2 javac=$3 modes=$4 cases=$5
 keep=${LARGEGEN_KEEP:-} kept=${LARGEGEN_KEPT:-}
 here=$(cd "$(dirname "$0")" && pwd)
+fates=${LARGEGEN_FATES-$here/largegen/fates.txt}
+[ -z "$fates" ] || [ -r "$fates" ] || { echo "FAIL: no fates $fates"; exit 1; }
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/largegen.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -68,6 +76,18 @@ fate() { # fate <history>
         }' "$1"
 }
 
+# The fate stated for a case and mode (a pattern), or nothing.
+stated() { # stated <case as printed> <mode>
+    awk -v what="$1" -v mode="$2" '
+        /^#/ || !/: / { next }
+        {
+            head = substr($0, 1, index($0, ": ") - 1)
+            modes = head; sub(/.* /, "", modes)
+            c = head; sub(/ [^ ]*$/, "", c)
+            if (c == what && index("," modes ",", "," mode ",")) { print substr($0, length(head) + 3); exit }
+        }' "$fates"
+}
+
 # The generator: compiled by the build when VMJIT_GENERATORS (environment) names its classes, else
 # here at the first case that needs it, once for all (a source launch compiles it again each time).
 gen=${VMJIT_GENERATORS:-}
@@ -79,6 +99,7 @@ compile_generator() {
 }
 
 [ -z "$keep" ] || { rm -rf "$keep" && mkdir -p "$keep"; } || fail "cannot make $keep"
+wrong=() unstated=()
 
 for c in $cases; do
     these=$modes
@@ -126,5 +147,18 @@ for c in $cases; do
         "not compiled"|*"(no reason)"*|*"left the attempt"*|*" failed") grep -F '{vj/Large}{big' "$tmp/history.txt" | head; fail "$what $mode: $f" ;;
         esac
         echo "$what $mode: $f"
+        [ -n "$fates" ] || continue
+        want=$(stated "$what" "$mode")
+        if [ -z "$want" ]; then
+            echo "FAIL: $what $mode: no fate stated in $fates"
+            unstated+=("$what $mode")
+        # shellcheck disable=SC2053 # the stated fate is a pattern
+        elif [[ $f != $want ]]; then
+            grep -F '{vj/Large}{big' "$tmp/history.txt" | head
+            echo "FAIL: $what $mode: $f, not the fate stated: $want"
+            wrong+=("$what $mode")
+        fi
     done
 done
+[ $((${#wrong[@]} + ${#unstated[@]})) -eq 0 ] ||
+    fail "${#wrong[@]} run(s) met another fate than the one stated, ${#unstated[@]} had none stated"

@@ -75,6 +75,15 @@ one() {
         tail -n 20 "$run/err"
         bad=1
     fi
+    local how fates j
+    if ! how=$(batch_marks "$run/split" "${mains[@]}"); then
+        echo "FAIL under $label: $how"
+        bad=1
+    fi
+    mapfile -t fates < <(batch_fates "$run/split" "${mains[@]}")
+    for j in "${!programs[@]}"; do
+        [ "${fates[j]}" != running ] || { echo "FAIL: ${programs[j]} under $label: the batch stopped in it"; bad=1; }
+    done
     [ $bad = 0 ] || { failed=$((failed + 1)); return; }
     # The history: methods compiled, no attempt failed or given up but dynamic call sites, each
     # failure line after the line giving its method up.

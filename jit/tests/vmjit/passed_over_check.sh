@@ -111,6 +111,14 @@ for copt in - NMMI2JIT; do
             echo "FAIL: the batch under $under ended with status $(cat "$d/rc")$([ -f "$d/split/ended.out" ] || echo ", before its end line")"
             bad=1
         fi
+        if ! how=$(batch_marks "$d/split" "${batched[@]}"); then
+            echo "FAIL: the batch under $under: $how"
+            bad=1
+        fi
+        mapfile -t fates < <(batch_fates "$d/split" "${batched[@]}")
+        for j in "${!batched[@]}"; do
+            [ "${fates[j]}" != running ] || { echo "FAIL: ${batched[j]} under $under: the batch stopped in it"; bad=1; }
+        done
         [ $bad = 0 ] || exit 1
         collect "the batch (${#batched[@]} programs)" "$copt" "$d/history"
     fi

@@ -16,7 +16,10 @@
 # compilations paid once), each program's share of the output against its own interpreted run,
 # the compile history against every seed's methods, the programs' main methods interpreted as
 # when a program runs alone. A seed whose interpreted run ends with another status than 0 runs
-# alone, and so does one that a batch stopped before.
+# alone. A batch that stops early (a crash, a timeout) fails the entry and names the program it
+# stopped in; the seeds after it then run alone, to tell which of them fail by themselves. A
+# program without its share of the output in a batch that went on past it (its marker line,
+# printed by code the machine compiles, missing or misnamed) fails.
 # Every seed runs; the failures are listed at the end, each with its seed and configuration, which
 # replay it alone (METHODS, 5 unless set in the environment, must be the same too):
 #   proggen_check.sh "qemu-i386 build/bin/vmrun_g" build/tools/hostjava javac "$(seq 1 200)" dxfer
@@ -93,8 +96,8 @@ alone() {
     fi
 }
 
-# together <config> <seed>...: the programs in one process in one configuration; the seeds the
-# batch stopped before run alone
+# together <config> <seed>...: the programs in one process in one configuration; the seeds a
+# batch that failed stopped before run alone
 together() {
     local c=$1 out what p s
     shift
@@ -123,6 +126,11 @@ together() {
     *" batch "*)
         echo "FAIL: seeds $* $c: the batch"
         failed+=("$* $c (the batch)")
+        ;;
+    *)
+        # (a batch that ended as it should ran every program: none was stopped before)
+        for s in "${stopped[@]}"; do echo "FAIL: seed $s $c: no share in a batch that ended"; failed+=("$s $c"); done
+        stopped=()
         ;;
     esac
     for s in "${stopped[@]}"; do alone "$s" "$c"; done

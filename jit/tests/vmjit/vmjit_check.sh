@@ -32,6 +32,10 @@
 #       method of FILE compiled for such a transfer (an "X" compile line).
 #   --none-failed (same, compiled): the compiled check also wants no failure line for any method
 #       of the test classes (vj/*), listed or not.
+#   --may-give-up (same, compiled, batch): the compiled check also takes a listed method that the
+#       compiler gave up with a reason (its "Gave up" line) instead of compiling it; each such
+#       method is named with its reason. A listed method never attempted still fails.
+#   --timeout SECONDS (any mode): the bound of each run (300 s, a batch 1200 s, without it).
 #   --threshold N (same, compiled, batch): a method is compiled at its call after N interpreted
 #       ones (VARDEN_MIXED_MODE_THRESHOLD; 2 without the option, 0 compiles every method at its
 #       first call).
@@ -42,20 +46,24 @@
 #       which CLASSES holds as well), each program's share of the standard output and standard
 #       error the same as its interpreted run kept by its baseline check in DIR/PROGRAM (which
 #       ended with status 0: a program that ends otherwise, takes an option or prints its stack
-#       does not run in a batch), the batch ending with status 0 after its last program; the
+#       does not run in a batch), the batch's marker lines naming its programs in order, the
+#       batch ending with status 0 after its last program; the
 #       compile history of each run (of the --listed-copt runs, when some are) passes the compiled
 #       check for the methods of all the LISTs given. Every program that differs is named with the
 #       options of its run. At the first call (--threshold 0) the programs' main methods stay
 #       interpreted, as the launcher leaves a program's main (a SKIP given by the property
 #       com.varden.jit.compileopt.more, which adds to the options, "-" too).
 #   --failed FILE (batch): FILE gets a line per fault for the script that runs the batch:
-#       "differs PROGRAM" (its share, or the compile history of its methods), "stopped PROGRAM"
-#       (the batch stopped before it), "batch" (how the batch ended, or a history fault of no
-#       program's methods); empty when every program passed.
+#       "differs PROGRAM" (its share, its share missing while the batch went on past it, the
+#       batch stopping in it, or the compile history of its methods), "stopped PROGRAM" (the batch
+#       stopped before it, which is then also a "batch" fault), "batch" (how the batch ended, its
+#       marker lines, or a history fault of no program's methods); empty when every program
+#       passed.
 set -u
 mode=$1
 shift
 vm= cp= list= transfer= baseline= baselines= history= against= expect= threshold=2 none_failed=0 failed_file=
+may_give_up=0 timeout_given=
 refs=()
 copts=()
 listed=()
@@ -68,6 +76,8 @@ while [ $# -gt 0 ]; do
     --transfer) transfer=$2; shift 2 ;;
     --threshold) threshold=$2; shift 2 ;;
     --none-failed) none_failed=1; shift ;;
+    --may-give-up) may_give_up=1; shift ;;
+    --timeout) timeout_given=$2; shift 2 ;;
     --history) history=$2; shift 2 ;;
     --baseline) baseline=$2; shift 2 ;;
     --against) against=$2; shift 2 ;;
@@ -91,6 +101,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 # the command line's class and arguments; a batch's programs, their classes and their lists, the
 # lists in one
 main=$1 main_args=("$1") batched=() mains=() run_timeout=300
+# the program each listed method belongs to (batch), for the faults of the compiled check
+declare -A owner_of=()
 if [ "$mode" = batch ]; then
     [ -n "$baselines" ] || fail "batch: no --baselines folder"
     main=ProgramBatch main_args=(ProgramBatch) run_timeout=1200
@@ -103,9 +115,13 @@ if [ "$mode" = batch ]; then
             [ -r "${a#*=}" ] || fail "no method list ${a#*=}"
             list=$tmp/lists
             cat "${a#*=}" >>"$list"
+            while IFS= read -r l; do
+                [ -z "$l" ] || owner_of[$l]=$p
+            done <"${a#*=}"
         fi
     done
 fi
+[ -z "$timeout_given" ] || run_timeout=$timeout_given
 
 [ ${#copts[@]} -gt 0 ] || { copts=(NALL); listed=(0); }
 # --list checks every run's history unless some runs were named with --listed-copt
@@ -186,16 +202,19 @@ interpreted() { # the interpreted run ($int.*), or the one kept by the baseline 
 check_list() { # check_list <history> <options>: the compiled check of one compile history
     [ -r "$list" ] || fail "no method list $list"
     local h=$1 o=$2 count=0 header=0 m l
-    local -a missed=() untransferred=() kept=() lines=()
+    local -a missed=() untransferred=() kept=() lines=() gave=()
     # One pass over the list and the history, tagged lines out: M "failed:" and "not compiled:"
     # for the methods of the list without a compiled line or with a failure line (with
     # --none-failed "failed:" for the other failed methods of the test classes too), T the methods
     # without a compile line for a transfer, K the first ten compile lines of methods kept
     # interpreted, and last N with the count of listed methods and whether the history has its
     # header.
-    awk -F'\t' -v none_failed="$none_failed" '
+    awk -F'\t' -v none_failed="$none_failed" -v may_give_up="$may_give_up" '
         FNR == NR { if ($0 != "" && $0 !~ /^#/) { want[$0] = 1; order[++n] = $0 } next }
         /^\*\*\*\* LUMORA Compile History \*\*\*\* / { header = 1 }
+        /^Gave up\t[{][^}]*[}][{][^}]*[}] ./ {
+            k = $2; sub(/[}] .*/, "}", k); r = $2; sub(/^[^}]*[}][{][^}]*[}] /, "", r); why[k] = r
+        }
         /^Compiling\t/ { attempt[$0] = 1 }
         /^Compiling\t[{]vj\/[^}]*[}][{]i_/ { if (kept++ < 10) print "K\t" $0 }
         /^0x00000000 F\t/ {
@@ -207,7 +226,8 @@ check_list() { # check_list <history> <options>: the compiled check of one compi
         END {
             for (i = 1; i <= n; i++) {
                 m = order[i]
-                if (m in failed) print "M\tfailed: " m
+                if (m in failed && may_give_up && (m in why)) print "G\t" m " gave up: " why[m]
+                else if (m in failed) print "M\tfailed: " m
                 else if (!(m in compiled)) print "M\tnot compiled: " m
                 if (!(("Compiling\t" m " X") in attempt)) print "T\t" m
             }
@@ -219,6 +239,7 @@ check_list() { # check_list <history> <options>: the compiled check of one compi
         M$'\t'*) missed+=("${l#M$'\t'}") ;;
         T$'\t'*) untransferred+=("${l#T$'\t'}") ;;
         K$'\t'*) kept+=("${l#K$'\t'}") ;;
+        G$'\t'*) gave+=("${l#G$'\t'}") ;;
         N$'\t'*) l=${l#N$'\t'}; count=${l%%$'\t'*}; header=${l#*$'\t'} ;;
         esac
     done
@@ -252,7 +273,8 @@ check_list() { # check_list <history> <options>: the compiled check of one compi
         printf '%s\n' "${kept[@]}"
         fail "a method kept interpreted was compiled ($o)"
     fi
-    echo "$main: the $count listed methods were compiled ($o); the i_* methods stayed interpreted"
+    [ ${#gave[@]} -eq 0 ] || printf '%s\n' "${gave[@]}"
+    echo "$main: the $count listed methods were compiled${gave[0]:+ or given up with a reason} ($o); the i_* methods stayed interpreted"
 }
 
 case $mode in
@@ -325,13 +347,19 @@ batch)
     # $tmp/check.txt), else one of the batch; a program the batch stopped before compiled nothing
     # (its fault is told already)
     history_faults() {
-        local l c k found=0
+        local l c k m found=0
         while IFS= read -r l; do
             case $l in
             M$'\t'*|K$'\t'*) ;;
             T$'\t'*) [ -n "$transfer" ] || continue ;;
             *) continue ;;
             esac
+            m=${l#*$'\t'} m=${m#*: }
+            if [ -n "${owner_of[$m]:-}" ]; then
+                found=1
+                case " ${faults[*]/%/;} " in *" stopped ${owner_of[$m]}; "*) ;; *) fault "differs ${owner_of[$m]}" ;; esac
+                continue
+            fi
             c=${l#*\{} c=${c%%\}*} c=${c%%\$*}
             for k in "${!mains[@]}"; do
                 [ "${mains[k]}" = "${c//\//.}" ] || continue
@@ -361,20 +389,42 @@ batch)
         rm -rf "$tmp/split"
         mkdir -p "$tmp/split"
         batch_split "$tmp/jit.out" "$tmp/jit.err" "$tmp/split"
+        # (only a program the batch stopped before may run alone in the caller's stead: one whose
+        # marker line is missing or misnamed ran in compiled code, the batch's own, and fails)
+        mapfile -t fates < <(batch_fates "$tmp/split" "${mains[@]}")
         for j in "${!batched[@]}"; do
             p=${batched[j]} d=$tmp/split/${mains[j]}
-            if [ ! -f "$d.out" ] || [ ! -f "$d.err" ]; then
+            case ${fates[j]} in
+            stopped)
                 echo "FAIL: $p under $l: did not run (the batch stopped before it)"
                 fault "stopped $p"
                 bad=1
                 continue
-            fi
+                ;;
+            unmarked)
+                echo "FAIL: $p under $l: no share of the output, though the batch went on past it (its marker line missing or misnamed)"
+                fault "differs $p"
+                bad=1
+                continue
+                ;;
+            running)
+                echo "FAIL: $p under $l: the batch stopped while it ran, or before the next program's marker line"
+                fault "differs $p"
+                bad=1
+                [ -f "$d.out" ] && [ -f "$d.err" ] || continue
+                ;;
+            esac
             echo 0 >"$d.rc"
             (same "$baselines/$p/int" "$d" "$p compiled ($l) against interpreted") || { fault "differs $p"; bad=1; }
         done
         read -r rc <"$tmp/jit.rc"
         if ! how=$(batch_ended "$tmp/split" "$rc"); then
             tail -n 20 "$tmp/jit.err"
+            echo "FAIL under $l: $how"
+            fault batch
+            bad=1
+        fi
+        if ! how=$(batch_marks "$tmp/split" "${mains[@]}"); then
             echo "FAIL under $l: $how"
             fault batch
             bad=1
