@@ -635,7 +635,7 @@ JIT_Result_type generate_xcmovei(MinfoT *minfo, BBattrT *top_bbattr, CattrT *cmp
     assert(gt != nullptr && *gt != nullptr);
     c.add(*gt);
     install(b, c);
-    minfo->maxstack = (uint16_t)(minfo->maxstack + growth);
+    minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + (uint32_t)growth, "the idioms' conditional moves");
     return JIT_SUCCESS_RETURN;
 }
 

@@ -143,7 +143,7 @@ JIT_Result_type generate_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, i
     int32_t bb_index = start_bb_index - 1;
     PSCinfoT *psc = misinfo->_psc_info;
     if (psc != nullptr)
-        minfo->maxstack += 3;
+        minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + 3u, "a string-building pattern");
     MIilistT *mp = callee_list;
     uint32_t psc_end = 0;
     bool_t psc_open = FALSE;
@@ -423,7 +423,7 @@ JIT_Result_type JITTraverseByteCode(MinfoT *minfo, ExecEnv *ee, int32_t inline_a
                                      &n_inc_maxstack, -1) != JIT_SUCCESS_RETURN)
         return JIT_FAIL_RETURN;
     assert(n_jsr_body <= misinfo->_n_jsr && n_term <= n_links);
-    minfo->maxstack = (uint16_t)(minfo->maxstack + n_inc_maxstack);
+    minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + (uint32_t)n_inc_maxstack, "the stack of rewritten idioms");
     term->n_bwd_entry = n_term;
 
     if (n_jsr_body > 0) {

@@ -1332,7 +1332,8 @@ JIT_Result_type generate_quadruple(MinfoT *minfo)
             int old_max = bb->max_fp_stack_index;
             bb->max_fp_stack_index = (int16_t)double_index_BB(minfo, w.double_vector, old_max);
             if (minfo->maxstack < bb->max_fp_stack_index)
-                minfo->maxstack = (uint16_t)(minfo->maxstack + bb->max_fp_stack_index - old_max);
+                minfo->maxstack = jit_stack_depth(minfo, (uint32_t)(minfo->maxstack + bb->max_fp_stack_index - old_max),
+                                                  "the doubles' stack words");
             assert(minfo->maxstack >= bb->max_fp_stack_index && "maxstack_result(minfo) >= BB->max_fp_stack_index");
         }
         w.bb = bb;

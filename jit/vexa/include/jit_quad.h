@@ -116,6 +116,12 @@ bool jit_locals_fit(MinfoT *minfo, uint32_t count, const char *what);
 // the room the attempt fails through the compile loop's exit point instead. Every pass that adds
 // locals sets the count by it (or by jit_locals_fit where it can fail by its return).
 uint16_t jit_local_count(MinfoT *minfo, uint32_t count, const char *what);
+// The method's operand-stack depth (minfo->maxstack, 16 bits too) when `what` needs `depth`
+// words: past JIT_STACK_ROOM the history says "operand stack too deep (more than 65535) for
+// <what>" and the attempt fails through the compile loop's exit point, as for the locals. Every
+// pass that deepens the stack sets the depth by it.
+constexpr uint32_t JIT_STACK_ROOM = 0xFFFF;
+uint16_t jit_stack_depth(MinfoT *minfo, uint32_t depth, const char *what);
 // The first local that a quadruple of the method names (a word of a two-word value included) at
 // or past the method's count of locals, or -1 when there is none.
 int32_t jit_local_past_count(const MinfoT *minfo);

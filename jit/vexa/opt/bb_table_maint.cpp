@@ -230,7 +230,7 @@ void update_maxstack_and_nlocals(MinfoT *minfo, int32_t n_inc_maxstack)
     }
     assert(nlocals >= minfo->nlocals);
     minfo->nlocals = jit_local_count(minfo, nlocals, "the inlined bodies");
-    minfo->maxstack = (uint16_t)maxstack;
+    minfo->maxstack = jit_stack_depth(minfo, maxstack, "the inlined bodies");
 }
 
 // ---------------------------------------------------------------------------------------

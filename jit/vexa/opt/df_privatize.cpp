@@ -1941,7 +1941,7 @@ bool Privatize_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
         }
     }
     if (g->stack_growth > 0) {
-        minfo->maxstack = (uint16_t)(minfo->maxstack + g->stack_growth);
+        minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + (uint32_t)g->stack_growth, "field privatization");
         c->tosmax = minfo->maxstack;
     }
     return retry;

@@ -220,7 +220,7 @@ void do_tail_recursion_method_invocation_optimization(MIainfoT *ai)
             continue;
         do_a_tail_recursion_method_invocation_optimization(mp, ai);
     }
-    minfo->maxstack = (uint16_t)(minfo->maxstack + minfo->mb->args_size);
+    minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + (uint32_t)minfo->mb->args_size, "tail calls made jumps");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -399,7 +399,7 @@ void do_self_recursive_method_unfolding(MIainfoT *ai)
         minfo->n_exception_handler_entry += n_handlers;
     }
     minfo->nlocals = jit_local_count(minfo, 2u * minfo->nlocals, "copies of the method's body");
-    minfo->maxstack = (uint16_t)(2 * minfo->maxstack);
+    minfo->maxstack = jit_stack_depth(minfo, 2u * minfo->maxstack, "copies of the method's body");
     for (int32_t i = 0; i < n_copies; i++) {
         BBattrT *B = call_bbs[i];
         CattrT call = B->ca_table[B->n_code - 1];

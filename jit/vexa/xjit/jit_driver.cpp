@@ -57,14 +57,21 @@ void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage) = nullptr;
     jit_stage_exit(-1);
 }
 
-bool jit_locals_fit(MinfoT *minfo, uint32_t count, const char *what)
+// The one check of the method's 16-bit counts (its locals, its operand-stack depth): past `room`
+// the history gives the attempt's reason, "<kind> (more than <room>) for <what>".
+static bool within_room(MinfoT *minfo, uint32_t count, uint32_t room, const char *kind, const char *what)
 {
-    if (count <= JIT_LOCALS_ROOM)
+    if (count <= room)
         return true;
     char reason[200];
-    std::snprintf(reason, sizeof reason, "too many locals (more than %u) for %s", JIT_LOCALS_ROOM, what);
+    std::snprintf(reason, sizeof reason, "%s (more than %u) for %s", kind, room, what);
     jit_history_gave_up(minfo != nullptr ? minfo->mb : nullptr, reason);
     return false;
+}
+
+bool jit_locals_fit(MinfoT *minfo, uint32_t count, const char *what)
+{
+    return within_room(minfo, count, JIT_LOCALS_ROOM, "too many locals", what);
 }
 
 uint16_t jit_local_count(MinfoT *minfo, uint32_t count, const char *what)
@@ -72,6 +79,13 @@ uint16_t jit_local_count(MinfoT *minfo, uint32_t count, const char *what)
     if (!jit_locals_fit(minfo, count, what))
         jit_stage_exit(-1);
     return (uint16_t)count;
+}
+
+uint16_t jit_stack_depth(MinfoT *minfo, uint32_t depth, const char *what)
+{
+    if (!within_room(minfo, depth, JIT_STACK_ROOM, "operand stack too deep", what))
+        jit_stage_exit(-1);
+    return (uint16_t)depth;
 }
 
 int16_t jit_block_index(MinfoT *minfo, int32_t value, const char *what)
