@@ -150,11 +150,14 @@ void seg_prefix(Inst& in, int seg) {
 }
 
 // Stack-pointer change by delta bytes, recorded for the frame walker after the
-// instruction was emitted.
+// instruction was emitted. The offsets are 16-bit: a frame (with what the code pushes on it)
+// past them is given up on.
 void sp_change(INSTATTR* a, int delta) {
     instgenattribute_md* md = a->md;
-    assert(SHRT_MIN <= delta && delta <= SHRT_MAX && "SHRT_MIN <= (val) && (val) <= SHRT_MAX");
-    md->current_sp_offset = static_cast<int16_t>(md->current_sp_offset + delta);
+    const int offset = md->current_sp_offset + delta;
+    if (delta < SHRT_MIN || delta > SHRT_MAX || offset < SHRT_MIN || offset > SHRT_MAX)
+        gen_give_up(a, "frame size");
+    md->current_sp_offset = static_cast<int16_t>(offset);
     if (a->pass == 2 && a->minfo != nullptr && delta != 0) {
         sp_table* e = update_sp_offset_table(a, md->current_sp_offset);
         if (is_CS_scope(a) && a->cs_ctrl != nullptr)

@@ -4,6 +4,7 @@
 // which generation runs at its end in the debug build.
 #include "quad_fixture.h"
 #include "jit_qopt.h"
+#include "jit_hist.h"
 
 #include <functional>
 
@@ -819,16 +820,32 @@ TEST_F(quad_generate_DeathTest, InconsistentInputStopsTheDebugBuild)
             generate_quadruple(&q.m);
         },
         "Assertion .*0.* failed");
-    EXPECT_DEATH(
-        {
-            QuadMethod q(65530, 4, 0);
-            q.m.n_expand_locals_by_arg = 4;
-            int b = q.block();
-            q.add(b, OPC_ISTORE, 0, -1)->u.h.idx1 = 2;
-            q.finish();
-            generate_quadruple(&q.m);
-        },
-        "0xFFFF");
+}
+
+using quad_generate_room = QuadTest;
+
+// A method's own locals, its operand-stack words (4) and its register argument locals (4) are
+// numbered in 16 bits below 0xFFFF: up to 65 535 of them the generation numbers them all (the
+// store into register argument local 2 names the one after the stack words plus 2), one more is
+// legal bytecode all the same, and the generation fails with its reason in the history instead
+// of numbering past the room (it once stopped the debug build and failed the optimised one
+// without a reason).
+TEST_F(quad_generate_room, LocalsPastSixteenBitsFailTheGenerationWithItsReason)
+{
+    for (int own : {65527, 65528}) {
+        jit_history_attempt_begins();
+        QuadMethod q(own, 4, 0);
+        q.m.n_expand_locals_by_arg = 4;
+        int b = q.block();
+        CattrT st = q.add(b, OPC_ISTORE, 0, -1);
+        st->u.h.idx1 = 2;
+        q.finish();
+        bool fits = own + 4 + 4 <= 65535;
+        EXPECT_EQ(generate_quadruple(&q.m), fits ? JIT_SUCCESS_RETURN : JIT_FAIL_RETURN) << own;
+        EXPECT_EQ(jit_history_reason_given(), !fits) << own;
+        if (fits)
+            EXPECT_EQ(data_dunit(dest_cattr(st)), own + 4 + 2) << own;
+    }
 }
 
 } // namespace

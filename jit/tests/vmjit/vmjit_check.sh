@@ -166,6 +166,12 @@ compiled_run() { # compiled_run <tag> <options> [<history file>]: run under the 
         fi
         [ -z "${3-}" ] || export LUMORA_COMPILING="$3"
         run "$1" $vm "${vm_props[@]}" -cp "$cp" "${main_args[@]}"
+        # With a history the compile loop also notes an attempt that a stage left (a give-up at
+        # the loop's exit point) on standard output, in the middle of the program's line: the
+        # note goes, the give-up stays in the history, which the checks read.
+        if [ -n "${3-}" ] && grep -q 'Failed longjmp=' "$tmp/$1.out"; then
+            perl -0pi -e 's/Failed longjmp=-?[0-9]+, optlevel=[0-9]+, by Thread EE=0x[0-9a-f]+ \{[^}]*\}\n//g' "$tmp/$1.out"
+        fi
     )
 }
 

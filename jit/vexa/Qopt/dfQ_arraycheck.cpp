@@ -1705,9 +1705,8 @@ bool_t Insert_SIZECHECKs(MinfoT *minfo, GLOBAL_INFO *g)
         CattrT len = bb->ca_table[at], chk = bb->ca_table[at + 1];
         assert(Get_REMOVED(len) && Get_REMOVED(chk));
         if (g->tmp_lvar < 0) {
-            assert(minfo->nlocals < 0xFFFF);
             g->tmp_lvar = minfo->nlocals;
-            minfo->nlocals++;
+            minfo->nlocals = jit_local_count(minfo, minfo->nlocals + 1u, "the array checks' length local");
         }
         // The pair belongs to the frame and source position of the instruction it follows (or,
         // at the block start, of the first one).

@@ -701,7 +701,7 @@ int dataflow_Q_classflow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
         }
         if (!failed && ginfo.inc_nlocals > 0) {
             dfa_attr->dfa_attr |= DFA_COPYPROPA_WANTED;
-            minfo->nlocals = (uint16_t)(minfo->nlocals + ginfo.inc_nlocals);
+            minfo->nlocals = jit_local_count(minfo, minfo->nlocals + (uint32_t)ginfo.inc_nlocals, "class flow's new locals");
         }
     }
     if (dfa_attr->dfa_attr & DFA_REGENERATE_DFS) {

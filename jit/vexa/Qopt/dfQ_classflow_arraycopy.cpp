@@ -163,7 +163,7 @@ bool_t TransformRESIZEARRAY(MinfoT *minfo, CLASSFLOW_COMMON *comm, GLOBAL_INFO *
     if (code == 0)
         return FALSE;
     const int32_t copy_local = (int32_t)minfo->nlocals + ginfo->inc_nlocals;
-    if (must_copy && copy_local >= 0xFFFF)
+    if (must_copy && (uint32_t)copy_local >= JIT_LOCALS_ROOM)
         return FALSE;
     clear_direct_use(BB, idx - 4);
 

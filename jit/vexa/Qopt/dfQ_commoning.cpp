@@ -1188,7 +1188,8 @@ int dataflow_Q_commoning(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
             Commoning_Final_Dataflow_B(minfo, g);
             if (g->inc_nlocals > 0) {
                 dfa_attr->dfa_attr |= DFA_DEADSTORE_WANTED;
-                minfo->nlocals = (uint16_t)(minfo->nlocals + g->inc_nlocals);
+                minfo->nlocals = jit_local_count(minfo, minfo->nlocals + (uint32_t)g->inc_nlocals,
+                                                 "the commoning's cache locals");
                 AddExcludeTable(minfo, g);
             }
         }

@@ -18,7 +18,7 @@ namespace commoning {
 constexpr int MAX_EXPR = 64;
 constexpr int HASH_BUCKETS = 131;
 constexpr int MAX_NBB = 2978;
-constexpr int MAX_CACHE_LVAR = 0xFFFF;
+constexpr int MAX_CACHE_LVAR = (int)JIT_LOCALS_ROOM;
 
 // attr of a field or static load offered for specialisation on its value at method entry
 constexpr uint32_t CATTR_SPECIALIZED = 0x08000000u;

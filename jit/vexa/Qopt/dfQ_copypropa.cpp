@@ -346,9 +346,9 @@ int32_t arraylen_locals(int32_t n)
         extra = 4;
     if (n < 64 && n + extra > 64)
         extra = 64 - n;
-    // Local numbers are 16-bit data in operands and copy records: none beyond 0xFFFF.
-    if (n + extra > 0xFFFF)
-        extra = n < 0xFFFF ? 0xFFFF - n : 0;
+    // Local numbers are 16-bit data in operands and copy records.
+    if ((uint32_t)(n + extra) > JIT_LOCALS_ROOM)
+        extra = (uint32_t)n < JIT_LOCALS_ROOM ? (int32_t)JIT_LOCALS_ROOM - n : 0;
     return extra;
 }
 

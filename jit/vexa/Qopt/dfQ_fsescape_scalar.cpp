@@ -1212,12 +1212,12 @@ int scalar_replacement(fsescape_analysis *fsea, MinfoT *minfo, const uint32_t *e
         if (!BV_IS_SET(fsea->scalar_replace, n))
             continue;
         int k = try_scalar_replacement(fsea, i);
-        if (k < 0 || (int)minfo->nlocals + k >= 0xFFFF) {
+        if (k < 0 || (uint32_t)minfo->nlocals + (uint32_t)k > JIT_LOCALS_ROOM) {
             BV_RESET(fsea->scalar_replace, n);
             continue;
         }
         fsea->regOffset[i] = minfo->nlocals;
-        minfo->nlocals = (uint16_t)(minfo->nlocals + k);
+        minfo->nlocals = jit_local_count(minfo, minfo->nlocals + (uint32_t)k, "objects dissolved into locals");
         replaced++;
     }
     return replaced > 0 ? 1 : 0;

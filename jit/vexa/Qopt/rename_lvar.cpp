@@ -102,7 +102,7 @@ int rename_local_variables(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
         }
     }
     if (created > 0) {
-        minfo->nlocals = (uint16_t)(n + created);
+        minfo->nlocals = jit_local_count(minfo, (uint32_t)(n + created), "renamed object locals");
         dfa_attr->dfa_attr |= DFA_COPYPROPA_WANTED;
     }
     jit_dataflow_close_room(dfa_attr);

@@ -18,7 +18,6 @@ namespace {
 constexpr uint32_t QATTR_SRC1_NONNEG = 0x200000u;
 constexpr uint32_t QATTR_SRC2_NONNEG = 0x800000u;
 constexpr uint16_t OPC_I2L_LONG_RESULT = 47;   // idx1 of an int-to-long conversion
-constexpr uint32_t LOCAL_NUMBER_LIMIT = 0xFFFFu; // DU_DATA_NONE: no local has this number
 
 bool is_local(const data_unit *du) { return Get_memclass_dunit(du) == MC_LOCAL; }
 bool same_local(const data_unit *a, const data_unit *b)
@@ -112,10 +111,10 @@ struct LastPass {
     int32_t new_local(unsigned type)
     {
         int32_t width = two_word(type) ? 2 : 1;
-        if ((uint32_t)minfo->nlocals + (uint32_t)width > LOCAL_NUMBER_LIMIT)
+        if ((uint32_t)minfo->nlocals + (uint32_t)width > JIT_LOCALS_ROOM)
             return -1;
         int32_t v = minfo->nlocals;
-        minfo->nlocals = (uint16_t)(minfo->nlocals + width);
+        minfo->nlocals = jit_local_count(minfo, minfo->nlocals + (uint32_t)width, "the late transforms' temporaries");
         inc_nlocals += width;
         return v;
     }

@@ -365,6 +365,7 @@ int expand_synchronized(const call_site &c, unsigned kind, unsigned lock)
     if (m->n_triv_sync_locals < 2)
         m->n_triv_sync_locals = 2;
     unsigned monitor = (unsigned)(c.new_nlocals + (int)c.n_expand_by_arg);
+    jit_local_count(m, monitor + 2, "the monitor of a trivial callee's body");
     int used = margin(kind, true);
 
     // The operands the body and the monitors read come from the argument copies and the call:

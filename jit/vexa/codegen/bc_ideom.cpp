@@ -300,7 +300,7 @@ void check_and_replace_ideom_pattern(MinfoT *minfo)
             check_and_replace_ideom_pattern_by_dfs_search(minfo, s, visited, &get_cache_size, stack);
     }
     if (get_cache_size > 0)
-        minfo->nlocals = (uint16_t)(minfo->nlocals + get_cache_size);
+        minfo->nlocals = jit_local_count(minfo, minfo->nlocals + (uint32_t)get_cache_size, "the idioms' caches");
 }
 
 void check_and_replace_ideom_pattern_by_dfs_search(MinfoT *minfo, int32_t bb_index, BitvectorT visited_bitvector,
@@ -635,7 +635,7 @@ JIT_Result_type generate_xcmovei(MinfoT *minfo, BBattrT *top_bbattr, CattrT *cmp
     assert(gt != nullptr && *gt != nullptr);
     c.add(*gt);
     install(b, c);
-    minfo->maxstack = (uint16_t)(minfo->maxstack + growth);
+    minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + (uint32_t)growth, "the idioms' conditional moves");
     return JIT_SUCCESS_RETURN;
 }
 

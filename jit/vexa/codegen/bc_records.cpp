@@ -1,5 +1,6 @@
 // Blocks and code attributes of a compilation, the per-opcode tables, and the guarded read of
 // bytecode that the interpreter may be rewriting meanwhile.
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <sched.h>
@@ -416,7 +417,10 @@ void create_bb_table(MinfoT *minfo, int32_t n_reachable)
         bb->rsfs_idx = SF_SUPPL_NOT_SET;
         bb->bb_id = i;
         bb->mb = minfo->mb;
-        bb->entry_fp_stack_index = (int16_t)minfo->nlocals;
-        bb->max_fp_stack_index = (int16_t)minfo->maxstack;
+        // A method whose locals or stack pass the room of these fields gets no inlining, the one
+        // reader of its blocks' local offsets; the count of its locals and stack words, which
+        // takes the largest of its own and the blocks', keeps its own then.
+        bb->entry_fp_stack_index = (int16_t)std::min<int32_t>(minfo->nlocals, JIT_BLOCK_INDEX_ROOM);
+        bb->max_fp_stack_index = (int16_t)std::min<int32_t>(minfo->maxstack, JIT_BLOCK_INDEX_ROOM);
     }
 }

@@ -143,7 +143,7 @@ JIT_Result_type generate_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, i
     int32_t bb_index = start_bb_index - 1;
     PSCinfoT *psc = misinfo->_psc_info;
     if (psc != nullptr)
-        minfo->maxstack += 3;
+        minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + 3u, "a string-building pattern");
     MIilistT *mp = callee_list;
     uint32_t psc_end = 0;
     bool_t psc_open = FALSE;
@@ -170,7 +170,7 @@ JIT_Result_type generate_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, i
             }
         }
         if (psc_open && psc_end >= pc)
-            bb->max_fp_stack_index += 3;
+            bb->max_fp_stack_index = jit_block_index(minfo, bb->max_fp_stack_index + 3, "a string-building pattern");
         int32_t inc = 0;
         if (jit_gen_bb_cattr(minfo, misinfo, bb, bb->ca_table_size, bb->ca_table, n_inst, pc2BBtbl,
                              jsr_body_entry_table, n_jsr_body_entry, terminal_link_table, n_terminal_link,
@@ -178,7 +178,7 @@ JIT_Result_type generate_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, i
                              jsr_index_offset, invoke_mp, &mp, caller_mb, rsfs_info_index, &inc, &psc,
                              merge_lvar_index) != JIT_SUCCESS_RETURN)
             return JIT_FAIL_RETURN;
-        bb->max_fp_stack_index = (int16_t)(bb->max_fp_stack_index + inc);
+        bb->max_fp_stack_index = jit_block_index(minfo, bb->max_fp_stack_index + inc, "the stack of rewritten idioms");
         if (inc > *n_inc_maxstack)
             *n_inc_maxstack = inc;
         minfo->n_code += (int32_t)bb->n_code;
@@ -437,7 +437,7 @@ JIT_Result_type JITTraverseByteCode(MinfoT *minfo, ExecEnv *ee, int32_t inline_a
                                      &n_inc_maxstack, -1) != JIT_SUCCESS_RETURN)
         return JIT_FAIL_RETURN;
     assert(n_jsr_body <= misinfo->_n_jsr && n_term <= n_links);
-    minfo->maxstack = (uint16_t)(minfo->maxstack + n_inc_maxstack);
+    minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + (uint32_t)n_inc_maxstack, "the stack of rewritten idioms");
     term->n_bwd_entry = n_term;
 
     if (n_jsr_body > 0) {

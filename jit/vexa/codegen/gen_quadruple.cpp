@@ -1319,7 +1319,9 @@ JIT_Result_type generate_quadruple(MinfoT *minfo)
     w.new_nlocals = n_expand_locals + minfo->nlocals;
     minfo->n_triv_sync_locals = 0;
     minfo->n_triv_locals = 0;
-    if (w.new_nlocals > 0xFFFF)
+    // (the argument words of an expanded call follow the stack words; a trivial body's monitor
+    // locals follow them, checked where they are made)
+    if (!jit_locals_fit(minfo, (uint32_t)w.new_nlocals + w.n_expand_by_arg, "the operand-stack words"))
         return JIT_FAIL_RETURN;
 
     for (int b = 1; b <= minfo->n_bb - 2; b++) {
@@ -1330,7 +1332,8 @@ JIT_Result_type generate_quadruple(MinfoT *minfo)
             int old_max = bb->max_fp_stack_index;
             bb->max_fp_stack_index = (int16_t)double_index_BB(minfo, w.double_vector, old_max);
             if (minfo->maxstack < bb->max_fp_stack_index)
-                minfo->maxstack = (uint16_t)(minfo->maxstack + bb->max_fp_stack_index - old_max);
+                minfo->maxstack = jit_stack_depth(minfo, (uint32_t)(minfo->maxstack + bb->max_fp_stack_index - old_max),
+                                                  "the doubles' stack words");
             assert(minfo->maxstack >= bb->max_fp_stack_index && "maxstack_result(minfo) >= BB->max_fp_stack_index");
         }
         w.bb = bb;
@@ -1354,7 +1357,10 @@ JIT_Result_type generate_quadruple(MinfoT *minfo)
 
     n_expand_locals += minfo->n_expand_locals_by_arg;
     minfo->nlocals_orig = minfo->nlocals;
-    minfo->nlocals = (uint16_t)(minfo->nlocals + minfo->n_triv_locals + minfo->n_triv_sync_locals + n_expand_locals);
+    minfo->nlocals = jit_local_count(minfo,
+                                     (uint32_t)minfo->nlocals + minfo->n_triv_locals + minfo->n_triv_sync_locals +
+                                         (uint32_t)n_expand_locals,
+                                     "the quadruple form (operand-stack words, inlined trivial bodies)");
     if (!widen_method_local_table(minfo, minfo->nlocals_orig))
         return JIT_FAIL_RETURN;
     minfo->method_attrib |= MATTR_QUADRUPLE;

@@ -124,7 +124,7 @@ void raise_max_int_stack(MinfoT *minfo, BBattrT *bbattr, int r)
     bbattr->max_int_stack_index = (int16_t)(r + 1);
     int new_count = bbattr->max_int_stack_index;
     if ((int)minfo->maxstack < new_count)
-        minfo->maxstack = (uint16_t)(minfo->maxstack + (new_count - old_count));
+        minfo->maxstack = jit_stack_depth(minfo, (uint32_t)(minfo->maxstack + (new_count - old_count)), "a lowered instruction");
     assert(maxstack_result(minfo) >= bbattr->max_int_stack_index);
 }
 
@@ -676,7 +676,7 @@ void lower_entry(Lowering &L)
         }
         L.syncindex = minfo->nlocals;
         L.n_inc_nlocals += 2;
-        minfo->nlocals = (uint16_t)(minfo->nlocals + 2);
+        minfo->nlocals = jit_local_count(minfo, minfo->nlocals + 2u, "the monitor of a synchronized method");
         r->u.h.idx2 = (uint16_t)L.syncindex;
         r->u.h.idx1 = 0;
         assert(nsync_minfo(minfo) >= 1);
@@ -1331,7 +1331,7 @@ void emit_local_store(Lowering &L, unsigned type)
     r->u.h.idx1 = L.minfo->nlocals;
     set_subop(r, type);
     r->u.h.idx2 &= (uint16_t)~1u;
-    L.minfo->nlocals = (uint16_t)(L.minfo->nlocals + 1);
+    L.minfo->nlocals = jit_local_count(L.minfo, L.minfo->nlocals + 1u, "a duplicated stack value");
     L.dest_cattr++;
 }
 
@@ -1343,7 +1343,7 @@ void swap_allowance(MinfoT *minfo, int16_t &block_max, int out)
     int old_max = block_max;
     block_max = (int16_t)(out + 2);
     if ((int)minfo->maxstack < block_max)
-        minfo->maxstack = (uint16_t)(minfo->maxstack + (block_max - old_max));
+        minfo->maxstack = jit_stack_depth(minfo, (uint32_t)(minfo->maxstack + (block_max - old_max)), "a swap");
     assert(maxstack_result(minfo) >= block_max);
 }
 

@@ -1777,9 +1777,10 @@ JIT_Result_type regenerate_locals_tbl(MinfoT *minfo)
             }
             TRACE_CHECK(is_double1_spilled == false ||
                         ((lp->attrib & LREG_DOUBLE2_TYPE) && ((lp - 1)->attrib & LREG_DOUBLE1_TYPE)));
-            if (old_n + n_expand_locals + n_alias > 0xFFFF)
+            const uint32_t alias_local = old_n + n_expand_locals + n_alias;
+            if (!jit_locals_fit(minfo, alias_local + 1, "the float aliases of locals"))
                 return JIT_FAIL_RETURN;
-            fptable[k] = (uint16_t)(old_n + n_expand_locals + n_alias);
+            fptable[k] = (uint16_t)alias_local;
             n_alias++;
             // A slot that starts a double takes the next alias for the double's second word,
             // also when it is itself the second word of an aliased double (javac gives a new
@@ -1791,7 +1792,7 @@ JIT_Result_type regenerate_locals_tbl(MinfoT *minfo)
     }
     minfo->fptable = fptable;
     uint32_t new_n = old_n + n_alias + n_expand_locals;
-    minfo->nlocals = (uint16_t)new_n;
+    minfo->nlocals = jit_local_count(minfo, new_n, "the float aliases of locals");
 
     if (new_n == old_n) {
         for (int32_t b = 0; b < minfo->n_bb - 1; b++) {

@@ -290,6 +290,17 @@ typedef struct bbattribute {
 
 #define SF_SUPPL_NOT_SET (-2)
 
+// While bodies are inlined at bytecode level, a block's local offset and stack base
+// (entry_fp_stack_index, max_fp_stack_index) and the locals and stack its inlining adds above
+// them (entry_int_stack_index, max_int_stack_index) are signed 16-bit fields: none passes
+// JIT_BLOCK_INDEX_ROOM. The inliner leaves a call whose body would take them past it (and every
+// call of a method whose own locals or stack are past it) a call.
+constexpr int32_t JIT_BLOCK_INDEX_ROOM = 0x7FFF;
+// `value` for such a field, wanted by `what`: outside 0 to JIT_BLOCK_INDEX_ROOM the attempt fails
+// instead (through the compile loop's exit point), the history saying "a block's local offset or
+// stack depth out of range (0 to 32767) for <what>".
+int16_t jit_block_index(MinfoT *minfo, int32_t value, const char *what);
+
 #define BBATTR_WITHIN_LOOP 0x1u
 #define BBATTR_WITHIN_INVALID_LOOP 0x2u
 #define BBATTR_LOOP_ENTRY_POINT 0x8u

@@ -104,6 +104,27 @@ enum {
 // destination and on the consuming source).
 #define DU_TAG_SHARED_MEMOP 0x2000u
 #define DU_DATA_NONE 0xFFFFu
+// Operands name a local by a 16-bit number below DU_DATA_NONE: a method has at most
+// JIT_LOCALS_ROOM locals, the operand-stack words that become locals and every local a pass adds
+// included.
+constexpr uint32_t JIT_LOCALS_ROOM = DU_DATA_NONE;
+// Whether the method can have the `count` locals that `what` needs: past JIT_LOCALS_ROOM the
+// history gives the attempt's reason, "too many locals (more than 65535) for <what>", and the
+// caller fails the attempt.
+bool jit_locals_fit(MinfoT *minfo, uint32_t count, const char *what);
+// The method's count of locals when `what` needs `count` of them, checked by jit_locals_fit: past
+// the room the attempt fails through the compile loop's exit point instead. Every pass that adds
+// locals sets the count by it (or by jit_locals_fit where it can fail by its return).
+uint16_t jit_local_count(MinfoT *minfo, uint32_t count, const char *what);
+// The method's operand-stack depth (minfo->maxstack, 16 bits too) when `what` needs `depth`
+// words: past JIT_STACK_ROOM the history says "operand stack too deep (more than 65535) for
+// <what>" and the attempt fails through the compile loop's exit point, as for the locals. Every
+// pass that deepens the stack sets the depth by it.
+constexpr uint32_t JIT_STACK_ROOM = 0xFFFF;
+uint16_t jit_stack_depth(MinfoT *minfo, uint32_t depth, const char *what);
+// The first local that a quadruple of the method names (a word of a two-word value included) at
+// or past the method's count of locals, or -1 when there is none.
+int32_t jit_local_past_count(const MinfoT *minfo);
 
 #define Get_memclass_dunit(du) ((unsigned)((du)->unit.tag & 0xFu))
 #define Get_type_dunit(du) ((unsigned)(((du)->unit.tag >> 4) & 0xFu))

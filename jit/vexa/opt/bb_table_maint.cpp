@@ -229,8 +229,8 @@ void update_maxstack_and_nlocals(MinfoT *minfo, int32_t n_inc_maxstack)
             maxstack = (uint32_t)s;
     }
     assert(nlocals >= minfo->nlocals);
-    minfo->nlocals = (uint16_t)nlocals;
-    minfo->maxstack = (uint16_t)maxstack;
+    minfo->nlocals = jit_local_count(minfo, nlocals, "the inlined bodies");
+    minfo->maxstack = jit_stack_depth(minfo, maxstack, "the inlined bodies");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -21,6 +21,13 @@ bool has_call_sites(MinfoT *minfo)
     return mis != nullptr && mis->_callee_list != nullptr;
 }
 
+// The inlined bodies' local offsets and stack bases are block fields of 16 bits counted from the
+// method's own locals and stack: a method past their room keeps its calls.
+bool within_inlining_room(const MinfoT *minfo)
+{
+    return minfo->nlocals <= JIT_BLOCK_INDEX_ROOM && minfo->maxstack <= JIT_BLOCK_INDEX_ROOM;
+}
+
 // The block and table invariants after each phase (debug build).
 void check_phase(MinfoT *minfo)
 {
@@ -188,7 +195,8 @@ JIT_Result_type bytecode_optimization(MinfoT *minfo)
     jit_verify_methodinfo(minfo);
 #endif
 
-    if (!method_option(minfo, CROPT_NINLINING) && !bytecode_opt_off(minfo) && has_call_sites(minfo)) {
+    if (!method_option(minfo, CROPT_NINLINING) && !bytecode_opt_off(minfo) && has_call_sites(minfo) &&
+        within_inlining_room(minfo)) {
         if (mi2_driver(minfo) != JIT_SUCCESS_RETURN)
             return JIT_FAIL_RETURN;
         setBBSetTryRegionNo(minfo, minfo->bb_table, minfo->n_bb, minfo->n_exception_handler_entry,

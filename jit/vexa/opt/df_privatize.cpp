@@ -1941,7 +1941,7 @@ bool Privatize_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
         }
     }
     if (g->stack_growth > 0) {
-        minfo->maxstack = (uint16_t)(minfo->maxstack + g->stack_growth);
+        minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + (uint32_t)g->stack_growth, "field privatization");
         c->tosmax = minfo->maxstack;
     }
     return retry;
@@ -2055,7 +2055,7 @@ int dataflow_privatize(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr)
         dfa_attr->dfa_attr &= ~DFA_ARRAYINFO_BUILT;
         ShiftLvar(minfo, &g);
         dfa_attr->old_nlocals += g.inc_nlocals;
-        minfo->nlocals = (uint16_t)(minfo->nlocals + g.inc_nlocals);
+        minfo->nlocals = jit_local_count(minfo, minfo->nlocals + (uint32_t)g.inc_nlocals, "field privatization");
     }
     jit_dataflow_close_room(dfa_attr);
     return 0;

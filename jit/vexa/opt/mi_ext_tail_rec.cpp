@@ -445,8 +445,8 @@ void do_extended_tail_recursion(MIilistT *mp, MIainfoT *ai)
     }
     minfo->n_code += (int32_t)(r.invoke_bb->n_code + top->n_code + r.ini_bb->n_code + r.another_return_bb->n_code) -
                      n_before;
-    minfo->nlocals = (uint16_t)r.lvar_offset;
-    minfo->maxstack = (uint16_t)(minfo->maxstack + 2);
+    minfo->nlocals = jit_local_count(minfo, (uint32_t)r.lvar_offset, "the tail recursion's accumulators");
+    minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + 2u, "the tail recursion's accumulators");
     mp->_attr |= MIIATTR_HAS_BEEN_INLINED;
     note_self_call_transformation("Accumulated", minfo, mp->_pos._pc);
 }

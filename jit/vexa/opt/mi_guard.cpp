@@ -413,7 +413,7 @@ int32_t generate_versioned_compare_and_orig_invoke(MinfoT *minfo, BBattrT *B, in
     *extra_locals += words;
     if (B->entry_int_stack_index < words)
         B->entry_int_stack_index = (int16_t)words;
-    B->max_int_stack_index = (int16_t)(B->max_int_stack_index + 1);
+    B->max_int_stack_index = jit_block_index(minfo, B->max_int_stack_index + 1, "a guard's stack");
 
     // Successors of each guard: the next guard block (or the fast path) on the assumption path.
     auto link = [&](BBattrT *g, int32_t i) {
@@ -666,7 +666,7 @@ JIT_Result_type do_normal_method_inlining_with_devirtualization(MIilistT *mp, MC
     A->n_code = (uint32_t)n;
     A->fwd_entry[0] = g.J->bb_id;
     g.J->n_bwd_entry++;
-    A->entry_fp_stack_index = (int16_t)(g.lvar_offset + A->entry_int_stack_index);
+    A->entry_fp_stack_index = jit_block_index(minfo, g.lvar_offset + A->entry_int_stack_index, "a guarded body's local offset");
     A->entry_int_stack_index = 0;
     A->attr |= BBATTR_HAS_INVOCATIONS;
     A->invocation_info = g.B->invocation_info;
@@ -715,7 +715,7 @@ JIT_Result_type do_invocation_devirtualization(MIilistT *mp, MCTnodeT *caller, M
         if (set_cattr_as_trivial_method(mp, &V->ca_table[last], &last, &inc, minfo) != JIT_SUCCESS_RETURN)
             return JIT_FAIL_RETURN;
         n = (int32_t)last + 1;
-        V->max_int_stack_index = (int16_t)(V->max_int_stack_index + inc);
+        V->max_int_stack_index = jit_block_index(minfo, V->max_int_stack_index + inc, "a trivial body's stack");
         if (ai->_n_inc_maxstack < V->max_int_stack_index)
             ai->_n_inc_maxstack = V->max_int_stack_index;
     } else {

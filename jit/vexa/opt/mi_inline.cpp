@@ -62,6 +62,21 @@ bool_t needs_class_init(MethodBlock *callee, MinfoT *minfo)
     return cb != minfo->mb->member.clazz && !(cb->shared_state & CLASS_STATE_INITIALIZED);
 }
 
+// Whether the site's callee can go in at its block with the block fields of 16 bits keeping
+// within their room: above the block's local offset, the locals a guard spills the arguments
+// into, the merge and the two monitor locals and the callee's own; above its stack base, the
+// callee's operand stack, a guard's word and a string-building pattern's three.
+bool_t within_block_room(const MIilistT *mp, const BBattrT *B)
+{
+    const MethodBlock *imb = target_mb_milist(mp);
+    if (imb == nullptr || B->entry_fp_stack_index < 0 || B->max_fp_stack_index < 0)
+        return FALSE;
+    int32_t own = imb->nlocals > imb->args_size ? imb->nlocals : imb->args_size;
+    int32_t locals = B->entry_fp_stack_index + B->entry_int_stack_index + imb->args_size + 3 + own;
+    int32_t stack = B->max_fp_stack_index + B->max_int_stack_index + imb->maxstack + 4;
+    return locals <= JIT_BLOCK_INDEX_ROOM && stack <= JIT_BLOCK_INDEX_ROOM;
+}
+
 } // namespace
 
 JIT_Result_type do_normal_method_inlining_without_devirtualization(MIilistT *mp, MCTnodeT *caller, MIainfoT *ai)
@@ -100,7 +115,7 @@ JIT_Result_type do_normal_method_inlining_without_devirtualization(MIilistT *mp,
         M->rsfs_idx = sf;
         M->try_region_no = B->try_region_no;
         M->entry_fp_stack_index = B->entry_fp_stack_index;
-        M->max_fp_stack_index = (int16_t)stack_base;
+        M->max_fp_stack_index = jit_block_index(minfo, stack_base, "an inlined body's stack base");
         M->fwd_entry[0] = R->bb_id;
         R->n_bwd_entry++;
         minfo->bb_table[bb_index] = M;
@@ -186,14 +201,14 @@ JIT_Result_type do_normal_method_inlining_without_devirtualization(MIilistT *mp,
         b->mb = imb;
         b->rsfs_idx = sf;
         b->bb_id = (BBidxT)(bb_start + i);
-        b->entry_fp_stack_index = (int16_t)(body_offset + own);
-        b->max_fp_stack_index = (int16_t)(stack_base + imb->maxstack);
+        b->entry_fp_stack_index = jit_block_index(minfo, body_offset + own, "an inlined body's local offset");
+        b->max_fp_stack_index = jit_block_index(minfo, stack_base + imb->maxstack, "an inlined body's stack base");
         minfo->bb_table[bb_start + i] = b;
     }
     blocks[0].n_bwd_entry = 1;
 
     if (pi->_callee_list != nullptr) {
-        pi->_lvar_offset = (int16_t)body_offset;
+        pi->_lvar_offset = jit_block_index(minfo, body_offset, "an inlined body's local offset");
         update_convtbl_for_inlining(pi->_callee_list, mp, body_offset, imb->args_size);
     }
     codeposT *pc2bb = generate_pc2bb_table(minfo, callee, bb_start, ai->_wsid);
@@ -208,7 +223,7 @@ JIT_Result_type do_normal_method_inlining_without_devirtualization(MIilistT *mp,
         return JIT_FAIL_RETURN;
     extra += own;
     if (B->entry_int_stack_index < extra)
-        B->entry_int_stack_index = (int16_t)extra;
+        B->entry_int_stack_index = jit_block_index(minfo, extra, "an inlined body's locals");
     minfo->n_bb = bb_start + callee->_n_bb;
     if (ai->_n_inc_maxstack < inc)
         ai->_n_inc_maxstack = inc;
@@ -239,7 +254,7 @@ JIT_Result_type do_normal_method_inlining_without_bb_generation(MIilistT *mp, MC
     if (set_cattr_as_trivial_method(mp, &B->ca_table[last], &last, &inc, minfo) != JIT_SUCCESS_RETURN)
         return JIT_FAIL_RETURN;
     B->n_code = last;
-    B->max_int_stack_index = (int16_t)(B->max_int_stack_index + inc);
+    B->max_int_stack_index = jit_block_index(minfo, B->max_int_stack_index + inc, "a trivial body's stack");
     if (ai->_n_inc_maxstack < B->max_int_stack_index)
         ai->_n_inc_maxstack = B->max_int_stack_index;
     return JIT_SUCCESS_RETURN;
@@ -247,18 +262,21 @@ JIT_Result_type do_normal_method_inlining_without_bb_generation(MIilistT *mp, MC
 
 JIT_Result_type do_a_normal_invocation_inlining(MIilistT *mp, MIainfoT *ai)
 {
-    // Every inlined body gets a frame of its own, a leaf one too: it can still raise an
-    // exception, whose stack trace names it.
-    bool_t body = Is_enable_inlining_milist(mp) || Is_triv_inline_by_cattr_milist(mp) || Is_empty_milist(mp);
-    if (mp->_param_info != nullptr && mp->_param_info->_sf_suppl_index == SF_SUPPL_NOT_SET && body &&
-        Is_enable_inlining_milist(mp) && !Is_triv_inline_by_cattr_milist(mp) && !Is_empty_milist(mp))
-        set_suppl_index_to_mp(mp, ai);
     MinfoT *minfo = ai->_method_info;
     assert(Is_pos_by_cfg_milist(mp) && mp->_pos._cfg._bb_idx < minfo->n_bb);
     assert((uint32_t)mp->_pos._cfg._ca_idx == minfo->bb_table[mp->_pos._cfg._bb_idx]->n_code - 1);
     if (!Is_pos_by_cfg_milist(mp) || mp->_pos._cfg._bb_idx >= minfo->n_bb ||
         (uint32_t)mp->_pos._cfg._ca_idx != minfo->bb_table[mp->_pos._cfg._bb_idx]->n_code - 1)
         return JIT_FAIL_RETURN;
+    // A callee past the room stays a call, not inlined (nor its own calls).
+    if (!within_block_room(mp, minfo->bb_table[mp->_pos._cfg._bb_idx]))
+        return JIT_SUCCESS_RETURN;
+    // Every inlined body gets a frame of its own, a leaf one too: it can still raise an
+    // exception, whose stack trace names it.
+    bool_t body = Is_enable_inlining_milist(mp) || Is_triv_inline_by_cattr_milist(mp) || Is_empty_milist(mp);
+    if (mp->_param_info != nullptr && mp->_param_info->_sf_suppl_index == SF_SUPPL_NOT_SET && body &&
+        Is_enable_inlining_milist(mp) && !Is_triv_inline_by_cattr_milist(mp) && !Is_empty_milist(mp))
+        set_suppl_index_to_mp(mp, ai);
     MCTnodeT *caller = mp->_caller_mct_node;
     JIT_Result_type r;
     if (Is_specialized_milist(mp)) {

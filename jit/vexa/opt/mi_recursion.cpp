@@ -220,7 +220,7 @@ void do_tail_recursion_method_invocation_optimization(MIainfoT *ai)
             continue;
         do_a_tail_recursion_method_invocation_optimization(mp, ai);
     }
-    minfo->maxstack = (uint16_t)(minfo->maxstack + minfo->mb->args_size);
+    minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + (uint32_t)minfo->mb->args_size, "tail calls made jumps");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -300,7 +300,7 @@ void do_a_self_recursive_method_unfolding(MIilistT *mp, int32_t last_bb, int32_t
     BBattrT *A = allocate_a_bbattr(minfo, bb_offset, minfo->mb, 0, 1, mp->_param_info->_n_param + 2);
     A->try_region_no = B->try_region_no;
     A->rsfs_idx = B->rsfs_idx;
-    A->entry_fp_stack_index = (int16_t)(B->entry_fp_stack_index + lvar_offset);
+    A->entry_fp_stack_index = jit_block_index(minfo, B->entry_fp_stack_index + lvar_offset, "a copy's local offset");
     A->max_fp_stack_index = B->max_fp_stack_index;
     A->fwd_entry[0] = bb_offset + 1;
     minfo->bb_table[bb_offset] = A;
@@ -337,7 +337,11 @@ void do_self_recursive_method_unfolding(MIainfoT *ai)
                   n_handlers = minfo->n_exception_handler_entry;
 
     // The sites that will be copied: each copy adds the argument block and blocks 1 to last_bb,
-    // and none starts once the method has passed half of its block budget.
+    // and none starts once the method has passed half of its block budget. A copy's locals and
+    // stack go above the method's own, so the counts double and must keep within the room of
+    // the blocks' local offsets and stack bases.
+    const bool_t room = 2 * (int32_t)minfo->nlocals <= JIT_BLOCK_INDEX_ROOM &&
+                        2 * (int32_t)minfo->maxstack <= JIT_BLOCK_INDEX_ROOM;
     int32_t n_sites = 0;
     for (MImplistT *c = ai->_recursive_unfolding_cache._head; c != nullptr; c = c->_next)
         n_sites++;
@@ -353,7 +357,7 @@ void do_self_recursive_method_unfolding(MIainfoT *ai)
         if (!site_qualifies(mp, MI_CLASSIFY_UNFOLD, ai))
             continue;
         BBattrT *B = call_block(mp, minfo);
-        if (B == nullptr || B->try_region_no != -1 || n_bb > ai->_n_bb_maximum / 2) {
+        if (B == nullptr || B->try_region_no != -1 || n_bb > ai->_n_bb_maximum / 2 || !room) {
             give_up(mp);
             continue;
         }
@@ -394,8 +398,8 @@ void do_self_recursive_method_unfolding(MIainfoT *ai)
         minfo->n_objcache += n_objcache;
         minfo->n_exception_handler_entry += n_handlers;
     }
-    minfo->nlocals = (uint16_t)(2 * minfo->nlocals);
-    minfo->maxstack = (uint16_t)(2 * minfo->maxstack);
+    minfo->nlocals = jit_local_count(minfo, 2u * minfo->nlocals, "copies of the method's body");
+    minfo->maxstack = jit_stack_depth(minfo, 2u * minfo->maxstack, "copies of the method's body");
     for (int32_t i = 0; i < n_copies; i++) {
         BBattrT *B = call_bbs[i];
         CattrT call = B->ca_table[B->n_code - 1];

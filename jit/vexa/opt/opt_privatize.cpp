@@ -546,7 +546,7 @@ bool_t do_field_privatization(MinfoT *minfo, bool_t *do_regenerate_dfs)
             BBattrT *cache = minfo->bb_table[fp._top_bbidx];
             AddCodeXferTable(minfo, cache->ca_table, (int)cache->n_code);
         }
-        minfo->nlocals = (uint16_t)(minfo->nlocals + fp._size_count);
+        minfo->nlocals = jit_local_count(minfo, minfo->nlocals + (uint32_t)fp._size_count, "field caching at entry");
         if (!bb_renumbering(minfo, FALSE))
             return FALSE;
         *do_regenerate_dfs = TRUE;

@@ -107,6 +107,6 @@ bool_t check_and_transform_short_circuit_evaluation(MinfoT *minfo, BBattrT *t)
     last->ca_table_size = (uint32_t)n_new;
     last->n_code = (uint32_t)n_new;
     if (minfo->maxstack == minfo->mb->maxstack)
-        minfo->maxstack += 1;
+        minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + 1u, "a short-circuit condition");
     return TRUE;
 }

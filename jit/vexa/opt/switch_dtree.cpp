@@ -669,7 +669,7 @@ SWOPTinfoT *collect_converted_switch(MinfoT *minfo, int32_t *n_inc_bb)
         jit_wmem_reset(pool);
     }
     if (rewritten)
-        minfo->maxstack += 1;
+        minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + 1u, "a switch's decision tree");
     if (pool != nullptr)
         jit_wmem_free(pool);
     return list;

@@ -497,7 +497,7 @@ bool_t do_constant_array_transformation_with_default(MinfoT *minfo, BBattrT *bba
     set_code(minfo, bb1, in_code);
     set_code(minfo, bb2, out_code);
     block(minfo, cv.merge)->n_bwd_entry += 2;
-    minfo->maxstack = (uint16_t)(minfo->maxstack + 1);
+    minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + 1u, "a switch turned into a table load");
     *is_optimized = TRUE;
     if (new_local && *get_cache_size == 0)
         *get_cache_size = 1;
@@ -606,7 +606,7 @@ bool_t do_constant_array_transformation_without_default(MinfoT *minfo, BBattrT *
     } else {
         m->n_bwd_entry += 2;   // from the switch block and bb1
     }
-    minfo->maxstack = (uint16_t)(minfo->maxstack + 1);
+    minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + 1u, "a switch turned into a table load");
     *is_optimized = TRUE;
     if (new_local && *get_cache_size == 0)
         *get_cache_size = 1;

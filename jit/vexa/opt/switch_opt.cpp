@@ -322,8 +322,8 @@ void switch_optimization(MinfoT *minfo)
     SWOPTinfoT *list = collect_converted_switch(minfo, &n_inc_bb);
     if (list != nullptr) {
         const int32_t cache_local = minfo->nlocals;
-        minfo->nlocals += 1;
-        minfo->maxstack += 1;
+        minfo->nlocals = jit_local_count(minfo, minfo->nlocals + 1u, "the switch's cache local");
+        minfo->maxstack = jit_stack_depth(minfo, minfo->maxstack + 1u, "the switch's cache local");
         bool_t regenerate = FALSE;
         table_expansion(minfo, n_inc_bb, 0, 0, 0, 0, 0, FALSE, &regenerate);
         execute_hot_sw_to_if(minfo, list, cache_local);

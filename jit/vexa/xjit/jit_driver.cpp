@@ -57,6 +57,85 @@ void (*jit_stage_verifier)(MinfoT *minfo, const jit_stage *stage) = nullptr;
     jit_stage_exit(-1);
 }
 
+// The one check of the method's 16-bit counts (its locals, its operand-stack depth): past `room`
+// the history gives the attempt's reason, "<kind> (more than <room>) for <what>".
+static bool within_room(MinfoT *minfo, uint32_t count, uint32_t room, const char *kind, const char *what)
+{
+    if (count <= room)
+        return true;
+    char reason[200];
+    std::snprintf(reason, sizeof reason, "%s (more than %u) for %s", kind, room, what);
+    jit_history_gave_up(minfo != nullptr ? minfo->mb : nullptr, reason);
+    return false;
+}
+
+bool jit_locals_fit(MinfoT *minfo, uint32_t count, const char *what)
+{
+    return within_room(minfo, count, JIT_LOCALS_ROOM, "too many locals", what);
+}
+
+uint16_t jit_local_count(MinfoT *minfo, uint32_t count, const char *what)
+{
+    if (!jit_locals_fit(minfo, count, what))
+        jit_stage_exit(-1);
+    return (uint16_t)count;
+}
+
+uint16_t jit_stack_depth(MinfoT *minfo, uint32_t depth, const char *what)
+{
+    if (!within_room(minfo, depth, JIT_STACK_ROOM, "operand stack too deep", what))
+        jit_stage_exit(-1);
+    return (uint16_t)depth;
+}
+
+int16_t jit_block_index(MinfoT *minfo, int32_t value, const char *what)
+{
+    if (value >= 0 && value <= JIT_BLOCK_INDEX_ROOM)
+        return (int16_t)value;
+    char reason[200];
+    std::snprintf(reason, sizeof reason, "a block's local offset or stack depth out of range (0 to %d) for %s",
+                  JIT_BLOCK_INDEX_ROOM, what);
+    jit_history_gave_up(minfo != nullptr ? minfo->mb : nullptr, reason);
+    jit_stage_exit(-1);
+}
+
+int32_t jit_local_past_count(const MinfoT *minfo)
+{
+    if (!(minfo->method_attrib & MATTR_QUADRUPLE))
+        return -1;
+    const uint32_t n = minfo->nlocals;
+    int32_t past = -1;
+    auto check = [&](const data_unit *d) {
+        if (past >= 0 || Get_memclass_dunit(d) != MC_LOCAL)
+            return;
+        uint32_t last = (uint32_t)data_dunit(d) + (opc_table_type[Get_type_dunit(d)].two_word ? 1 : 0);
+        if (last >= n)
+            past = (int32_t)data_dunit(d);
+    };
+    for (int32_t b = 1; b <= minfo->n_bb - 2 && past < 0; b++) {
+        const BBattrT *bb = minfo->bb_table[b];
+        if (Is_unreach_bbattr(bb))
+            continue;
+        for (uint32_t i = 0; i < bb->n_code && past < 0; i++) {
+            CattrT ca = bb->ca_table[i];
+            // (a removed quadruple keeps the operands it had, and nothing emits it)
+            if (Get_REMOVED(ca))
+                continue;
+            check(dest_cattr(ca));
+            switch (Get_UD_SHAPE(ca)) {
+            case UD_SINGLEOPRND: check(src1_cattr(ca)); break;
+            case UD_DOUBLEOPRND: check(src1_cattr(ca)); check(src2_cattr(ca)); break;
+            case UD_MULTIPLEOPRND:
+                for (oprnd_list *l = oplist_cattr(ca); l != nullptr; l = l->next)
+                    check(&l->source);
+                break;
+            default: break;
+            }
+        }
+    }
+    return past;
+}
+
 void jit_add_terminal_pred(MinfoT *minfo, int32_t *list, int32_t *n, int32_t b)
 {
     if (*n >= minfo->terminal_pred_size)
@@ -179,7 +258,19 @@ static int quadruple_optimizer(MinfoT *m, ExecEnv *)
     return JIT_SUCCESS_RETURN;
 }
 static int bb_to_dfs_map(MinfoT *m, ExecEnv *) { return setup_bb_to_dfs_map(m); }
-static int code_emission(MinfoT *m, ExecEnv *) { return JITGenNativeCode_state(m) == JIT_SUCCESS_RETURN ? 0 : 1; }
+// A quadruple that names a local past the method's count would be emitted as a frame slot that
+// is not there: the attempt fails before any code is written, the history naming the local.
+static int code_emission(MinfoT *m, ExecEnv *)
+{
+    if (int32_t past = jit_local_past_count(m); past >= 0) {
+        char reason[160];
+        std::snprintf(reason, sizeof reason, "a quadruple names local %d, past the method's %u locals", past,
+                      (unsigned)m->nlocals);
+        jit_history_gave_up(m->mb, reason);
+        return 1;
+    }
+    return JITGenNativeCode_state(m) == JIT_SUCCESS_RETURN ? 0 : 1;
+}
 
 // Pre-existence assumptions of the compilation become recorded assumptions.
 static int preexistence_registration(MinfoT *m, ExecEnv *) { return regist_preexistence_cha(m) == JIT_SUCCESS_RETURN ? 0 : 1; }
