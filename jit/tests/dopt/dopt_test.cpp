@@ -3,11 +3,13 @@
 // models of the same graphs, the driver's limits and exits with the method's pool put back on
 // every path, and the round trip from blocks to the graph and back, checked by running each
 // graph before and after with the same branch outcomes.
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
 #include <tuple>
 
 #include "dopt.h"
@@ -679,6 +681,30 @@ struct Hand {
         P->n_dagn = (uint32_t)v.size();
     }
     std::vector<DAGnodeT *> order() { return std::vector<DAGnodeT *>(P->dagn_rpo, P->dagn_rpo + P->n_dagn); }
+    // A quadruple node of opcode `opc`.
+    DAGnodeT *quad(uint32_t opc)
+    {
+        DAGnodeT *n = node(DAGN_TYPE_QUAD);
+        CattrT q = static_cast<CattrT>(dopt_alloc_perm(&d, sizeof(codeattribute)));
+        n->cattr = static_cast<CattrT *>(dopt_alloc_perm(&d, sizeof(CattrT)));
+        q->attr = opc;
+        *n->cattr = q;
+        return n;
+    }
+    void flow(DAGnodeT *from, DAGnodeT *to) { ASSERT_TRUE(dopt_connect_dag_link(from->dst, to->src, DAGL_TYPE_FLOW, FALSE, &d)); }
+    void anti(DAGnodeT *from, DAGnodeT *to) { ASSERT_TRUE(dopt_connect_dag_link(from->src, to->dst, DAGL_TYPE_ANTI, FALSE, &d)); }
+    // Whether every forward link between two nodes of the block goes down the order.
+    bool follows_links()
+    {
+        std::vector<DAGnodeT *> o = order();
+        auto at = [&](const DAGnodeT *n) { return std::find(o.begin(), o.end(), n) - o.begin(); };
+        for (DAGnodeT *n : o)
+            for (DAGargT *a : {n->src, n->dst})
+                for (DAGlinkT *l = a->succ; l != nullptr; l = l->next)
+                    if (at(l->to->dagn) <= at(n))
+                        return false;
+        return true;
+    }
 };
 
 TEST_F(dopt, RemovingADefinitionBridgesItsOrdering)
@@ -721,6 +747,68 @@ TEST_F(dopt, NodeOrderFollowsForwardLinksWithFixedNodesAtTheEnds)
     h.order({C, top, A, merge, B});
     ASSERT_TRUE(dopt_reorder_rpo_pdgn(h.P, nullptr, nullptr, &h.d));
     EXPECT_EQ(h.order(), (std::vector<DAGnodeT *>{top, merge, B, A, C}));
+}
+
+// A block whose links no longer follow its order, after leaving single assignment: the new order
+// keeps a call's argument copies whole right in front of it and a handler's head (the caught
+// object's link) first, which the walk alone would not; when no order can, the block stays as it
+// was and the caller learns it. The expected orders are worked by hand: among the units (a call
+// with its copies is one) whose predecessors are placed, the one that came first goes next.
+TEST_F(dopt, NodeOrderKeepsArgumentRunsAndTheHandlersHead)
+{
+    struct Shape {
+        const char *name;
+        bool kept;
+        // nodes by name: H handler head, S and Y ordinary, C1 and C2 copies of K, the call
+        std::vector<const char *> before, after;
+        std::function<void(Hand &, std::map<std::string, DAGnodeT *> &)> links;
+    };
+    const std::vector<Shape> shapes = {
+        // Y must come before S; the walk puts Y, S, C1 first and H between the copies
+        {"a late node ahead of a copy's input", true, {"H", "S", "C1", "C2", "K", "Y"},
+         {"H", "Y", "S", "C1", "C2", "K"},
+         [](Hand &h, std::map<std::string, DAGnodeT *> &n) {
+             h.flow(n["S"], n["C1"]);
+             h.flow(n["H"], n["C2"]);
+             h.flow(n["C1"], n["K"]);
+             h.flow(n["C2"], n["K"]);
+             h.anti(n["Y"], n["S"]);
+         }},
+        // the walk would put the head last
+        {"the head without calls", true, {"H", "S", "Y"}, {"H", "Y", "S"},
+         [](Hand &h, std::map<std::string, DAGnodeT *> &n) { h.anti(n["Y"], n["S"]); }},
+        // C2 reads the head's value before S takes its slot, and C1 reads S: no order keeps the
+        // copies together
+        {"a copy before and one after a redefinition", false, {"H", "S", "C1", "C2", "K"},
+         {"H", "S", "C1", "C2", "K"},
+         [](Hand &h, std::map<std::string, DAGnodeT *> &n) {
+             h.flow(n["S"], n["C1"]);
+             h.flow(n["H"], n["C2"]);
+             h.flow(n["C1"], n["K"]);
+             h.flow(n["C2"], n["K"]);
+             h.anti(n["C2"], n["S"]);
+         }},
+    };
+    const std::map<std::string, uint32_t> opcs = {{"H", OPC_OBJECTLINK}, {"S", OPC_IOP2}, {"Y", OPC_IOP2},
+                                                  {"C1", OPC_IARGCOPY}, {"C2", OPC_AARGCOPY}, {"K", OPC_VINVOKE}};
+    for (const Shape &c : shapes) {
+        Hand h;
+        std::map<std::string, DAGnodeT *> n;
+        std::vector<DAGnodeT *> before, after;
+        for (const char *name : c.before)
+            before.push_back(n[name] = h.quad(opcs.at(name)));
+        for (const char *name : c.after)
+            after.push_back(n.at(name));
+        c.links(h, n);
+        h.order(before);
+        ASSERT_FALSE(h.follows_links()) << c.name;
+        bool_t kept = !c.kept;
+        ASSERT_TRUE(dopt_reorder_rpo_pdgn(h.P, nullptr, nullptr, &h.d, &kept)) << c.name;
+        EXPECT_EQ(kept, c.kept ? TRUE : FALSE) << c.name;
+        EXPECT_EQ(h.order(), after) << c.name;
+        if (c.kept)
+            EXPECT_TRUE(h.follows_links()) << c.name;
+    }
 }
 
 } // namespace

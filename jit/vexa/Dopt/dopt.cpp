@@ -267,6 +267,9 @@ bool_t do_dag_optimization(DoptT *d)
         return FALSE;
     if (!dopt_dessa_dag(d) || (d->attr & DOPT_ATTR_OUT_OF_LOCALS))
         return FALSE;
+    // leaving single assignment declined the method (its history line is written)
+    if (d->attr & DOPT_ATTR_SSA_REFUSED)
+        return TRUE;
     if (!dopt_relax_ordering_constraint(d))
         return FALSE;
     // a block whose order no longer follows its links would be written back wrong: the method

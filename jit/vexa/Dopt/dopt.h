@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "jit_bytecode.h"
 #include "jit_compile.h"
@@ -499,9 +500,29 @@ bool_t dopt_generate_se_merge_dagn(unsigned short type, DAGnodeT **se_merge, Dop
 // Whether a node of the chain from `dagn` defines the variable of `darg`.
 bool_t search_merge_dagn(const DAGargT *darg, const DAGnodeT *dagn);
 // Puts the DAG nodes of one PDG node back into an order that every forward link follows, with
-// side-effect tops first, merges next and the barrier quadruples last. `work` (n_dagn pointers)
-// and `visited` (n_dagn bits) may be null.
-bool_t dopt_reorder_rpo_pdgn(PDGnodeT *pdgn, DAGnodeT **work, BitvecT visited, DoptT *dopt);
+// side-effect tops first, merges next and the barrier quadruples last. The new order keeps every
+// run of argument copies whole right in front of its call and a handler's head first: the walk's
+// order when it does, else the order nearest to the block's own that does. When no such order
+// is found the block keeps its order and `kept` (may be null) is set FALSE. `work` (n_dagn
+// pointers) and `visited` (n_dagn bits) may be null.
+bool_t dopt_reorder_rpo_pdgn(PDGnodeT *pdgn, DAGnodeT **work, BitvecT visited, DoptT *dopt,
+                             bool_t *kept = nullptr);
+// A node that writes no quadruple back: an emptied node, a removed quadruple, a filler.
+bool dopt_is_held_dagn(const DAGnodeT *dagn);
+// An argument copy of a block and the node it goes with: the node that ends the run of argument
+// copies the copy stands in, in the block's order (its invocation). The code generator takes a
+// call's copies from the run right in front of it, so a new order of the block must keep every
+// run whole and in front of the same node.
+struct DoptArgumentCopy {
+    DAGnodeT *copy;
+    DAGnodeT *call;
+};
+std::vector<DoptArgumentCopy> dopt_argument_copies(const PDGnodeT *pdgn);
+// The node the argument copy `dagn` goes with; null for a node that is none of the copies.
+DAGnodeT *dopt_call_of_copy(const std::vector<DoptArgumentCopy> &copies, const DAGnodeT *dagn);
+// Whether every run of the copies stands whole right in front of its own node in `order` (the
+// held nodes passed over).
+bool dopt_argument_runs_kept(const std::vector<DoptArgumentCopy> &copies, DAGnodeT *const *order, uint32_t n);
 
 // ---------------------------------------------------------------------------------------
 // Node construction: DAG nodes, PDG nodes and pads, copies of nodes and intervals (dopt_pdg.cpp)

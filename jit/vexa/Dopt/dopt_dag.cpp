@@ -1,6 +1,8 @@
 // The DAG optimizer's records: the four bump arenas, the link primitives of the PDG and the
 // value DAG, the chained hash tables, node making and editing, and the block order.
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include "dopt.h"
@@ -517,8 +519,204 @@ void traverse(reorder_walk &w, DAGnodeT *n)
 
 } // namespace
 
-bool_t dopt_reorder_rpo_pdgn(PDGnodeT *P, DAGnodeT **work, BitvecT visited, DoptT *d)
+bool dopt_is_held_dagn(const DAGnodeT *n)
 {
+    if (n->type == DAGN_TYPE_REMOVED)
+        return true;
+    if (n->type != DAGN_TYPE_QUAD)
+        return false;
+    CattrT q = n->cattr != nullptr ? *n->cattr : nullptr;
+    if (q == nullptr || (QUAD(q).tag_opc & TAG_OPC_REMOVED))
+        return true;
+    return Get_OPC(q) == OPC_OTHER && Get_OTHERS_OP(q) == OTHERS_OP_NOP;
+}
+
+namespace {
+
+bool is_argument_copy_dagn(const DAGnodeT *n)
+{
+    if (n->type != DAGN_TYPE_QUAD || n->cattr == nullptr || *n->cattr == nullptr)
+        return false;
+    uint32_t opc = Get_OPC(*n->cattr);
+    return opc <= OPC_LAST_INDEX && (dopt_opc_info(opc) & OPCQ_ARGCOPY) != 0;
+}
+
+} // namespace
+
+std::vector<DoptArgumentCopy> dopt_argument_copies(const PDGnodeT *P)
+{
+    std::vector<DoptArgumentCopy> copies;
+    size_t open = 0;
+    for (uint32_t i = 0; i < P->n_dagn; i++) {
+        DAGnodeT *n = P->dagn_rpo[i];
+        if (dopt_is_held_dagn(n))
+            continue;
+        if (is_argument_copy_dagn(n)) {
+            copies.push_back({n, nullptr});
+            continue;
+        }
+        for (; open < copies.size(); open++)
+            copies[open].call = n;
+    }
+    return copies;
+}
+
+DAGnodeT *dopt_call_of_copy(const std::vector<DoptArgumentCopy> &copies, const DAGnodeT *n)
+{
+    for (const DoptArgumentCopy &c : copies)
+        if (c.copy == n)
+            return c.call;
+    return nullptr;
+}
+
+bool dopt_argument_runs_kept(const std::vector<DoptArgumentCopy> &copies, DAGnodeT *const *order, uint32_t n)
+{
+    auto next_placed = [&](uint32_t j) {
+        while (j < n && dopt_is_held_dagn(order[j]))
+            j++;
+        return j;
+    };
+    for (uint32_t i = next_placed(0); i < n; i = next_placed(i + 1)) {
+        DAGnodeT *call = dopt_call_of_copy(copies, order[i]);
+        if (call == nullptr) {
+            if (is_argument_copy_dagn(order[i]))
+                return false;   // a copy with nothing after it
+            continue;
+        }
+        uint32_t j = next_placed(i + 1);
+        while (j < n && dopt_call_of_copy(copies, order[j]) == call)
+            j = next_placed(j + 1);
+        if (j == n || order[j] != call)
+            return false;
+        i = j;
+    }
+    return true;
+}
+
+namespace {
+
+// The first node of `order` that writes a quadruple back, when it is a handler's head (the link
+// of the caught object); null otherwise.
+DAGnodeT *handler_head(DAGnodeT *const *order, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; i++) {
+        DAGnodeT *N = order[i];
+        if (N->type != DAGN_TYPE_QUAD || dopt_is_held_dagn(N))
+            continue;
+        return Get_OPC(*N->cattr) == OPC_OBJECTLINK ? N : nullptr;
+    }
+    return nullptr;
+}
+
+// What a new order of a block must keep of its old one for the code generator: every run of
+// argument copies in front of its call, and the handler's head first.
+struct code_shape {
+    std::vector<DoptArgumentCopy> copies;
+    DAGnodeT *head;
+    bool kept_by(DAGnodeT *const *order, uint32_t n) const
+    {
+        return (head == nullptr || handler_head(order, n) == head) && dopt_argument_runs_kept(copies, order, n);
+    }
+};
+
+// Where the walk and the stable order put a node: side-effect tops first, merges next, the
+// barrier quadruples last, every other node in between.
+enum class band { top, merge, ordinary, barrier };
+
+band band_of(const DAGnodeT *N)
+{
+    if (N->type == DAGN_TYPE_SE_TOP)
+        return band::top;
+    if (N->type == DAGN_TYPE_MERGE)
+        return band::merge;
+    return is_barrier_quad(N) ? band::barrier : band::ordinary;
+}
+
+// The order of the block nearest to its own that every forward link between its ordinary nodes
+// follows (links into merges and handler uses aside: those take their sources on the way into
+// the block), with each call and the run of argument copies in front of it placed as one unit
+// in their old order: of the units whose predecessors are placed, the one that came first goes
+// next. False when the links between the units make a cycle, or go backward inside one.
+bool stable_order(const PDGnodeT *P, const code_shape &shape, uint32_t n_ids, std::vector<DAGnodeT *> &out)
+{
+    constexpr uint32_t none = UINT32_MAX;
+    const uint32_t n = P->n_dagn;
+    out.clear();
+    for (band b : {band::top, band::merge})
+        for (uint32_t i = 0; i < n; i++)
+            if (band_of(P->dagn_rpo[i]) == b)
+                out.push_back(P->dagn_rpo[i]);
+    // the ordinary nodes, by their old position; each one's unit, named by its first member
+    std::vector<uint32_t> pos;
+    std::vector<uint32_t> local(n_ids, none);
+    for (uint32_t i = 0; i < n; i++)
+        if (band_of(P->dagn_rpo[i]) == band::ordinary) {
+            local[P->dagn_rpo[i]->id] = (uint32_t)pos.size();
+            pos.push_back(i);
+        }
+    const uint32_t m = (uint32_t)pos.size();
+    std::vector<uint32_t> unit(m);
+    for (uint32_t k = 0; k < m; k++)
+        unit[k] = k;
+    for (const DoptArgumentCopy &c : shape.copies) {
+        if (c.call == nullptr || c.call->pdgn != P || local[c.call->id] == none || local[c.copy->id] == none)
+            continue;
+        unit[local[c.call->id]] = std::min(unit[local[c.call->id]], local[c.copy->id]);
+    }
+    for (const DoptArgumentCopy &c : shape.copies)
+        if (c.call != nullptr && c.call->pdgn == P && local[c.call->id] != none && local[c.copy->id] != none)
+            unit[local[c.copy->id]] = unit[local[c.call->id]];
+    std::vector<uint32_t> preds(m, 0);
+    std::vector<std::vector<uint32_t>> succs(m);
+    bool inside_backward = false;
+    for (uint32_t k = 0; k < m; k++)
+        each_forward_link(P->dagn_rpo[pos[k]], true, [&](DAGlinkT *l) {
+            DAGnodeT *M = l->to->dagn;
+            if (M->pdgn != P || M->type == DAGN_TYPE_MERGE || M->type == DAGN_TYPE_EHUSE || local[M->id] == none)
+                return;
+            uint32_t j = local[M->id];
+            if (unit[j] == unit[k]) {
+                inside_backward |= j < k;
+                return;
+            }
+            succs[unit[k]].push_back(unit[j]);
+            preds[unit[j]]++;
+        });
+    if (inside_backward)
+        return false;
+    // units are named by their first member, so the smallest ready name came first
+    std::vector<bool> placed(m, false);
+    uint32_t n_placed = 0;
+    for (;;) {
+        uint32_t next = none;
+        for (uint32_t u = 0; u < m && next == none; u++)
+            if (unit[u] == u && !placed[u] && preds[u] == 0)
+                next = u;
+        if (next == none)
+            break;
+        placed[next] = true;
+        for (uint32_t k = next; k < m; k++)
+            if (unit[k] == next) {
+                out.push_back(P->dagn_rpo[pos[k]]);
+                n_placed++;
+            }
+        for (uint32_t v : succs[next])
+            preds[v]--;
+    }
+    if (n_placed != m)
+        return false;
+    for (uint32_t i = 0; i < n; i++)
+        if (band_of(P->dagn_rpo[i]) == band::barrier)
+            out.push_back(P->dagn_rpo[i]);
+    return true;
+}
+
+} // namespace
+
+bool_t dopt_reorder_rpo_pdgn(PDGnodeT *P, DAGnodeT **work, BitvecT visited, DoptT *d, bool_t *kept)
+{
+    if (kept != nullptr)
+        *kept = TRUE;
     uint32_t n = P->n_dagn, m = d->n_dagn;
     if (n == 0)
         return TRUE;
@@ -543,6 +741,7 @@ bool_t dopt_reorder_rpo_pdgn(PDGnodeT *P, DAGnodeT **work, BitvecT visited, Dopt
     }
     if (consistent)
         return TRUE;
+    const code_shape shape{dopt_argument_copies(P), handler_head(P->dagn_rpo, n)};
     memset(visited, 0, (size_t)DOPT_BV_WORDS(m) * 4u);
     uint32_t n_top = 0, n_merge = 0, n_ctrl = 0;
     for (uint32_t i = 0; i < n; i++) {
@@ -573,8 +772,16 @@ bool_t dopt_reorder_rpo_pdgn(PDGnodeT *P, DAGnodeT **work, BitvecT visited, Dopt
     for (uint32_t i = 0; i < n; i++)
         traverse(w, P->dagn_rpo[i]);
     assert(w.n_ord_sched == n_ord);
-    for (uint32_t i = 0; i < n; i++)
-        P->dagn_rpo[i] = work[n - 1 - i];
+    std::vector<DAGnodeT *> order(work, work + n);
+    std::reverse(order.begin(), order.end());
+    // the walk may put a node between a call and its argument copies, or ahead of the handler's
+    // head: the stable order then, and when that cannot keep them either the block stays as it was
+    if (!shape.kept_by(order.data(), n) && (!stable_order(P, shape, m, order) || !shape.kept_by(order.data(), n))) {
+        if (kept != nullptr)
+            *kept = FALSE;
+        return TRUE;
+    }
+    std::copy(order.begin(), order.end(), P->dagn_rpo);
     return TRUE;
 }
 

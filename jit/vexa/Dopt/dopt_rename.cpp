@@ -722,9 +722,18 @@ bool_t dopt_dessa_dag(DoptT *d)
             PDGnodeT *P = d->cfgn_rpo[i];
             if (!(P->attr & PDGN_ATTR_REORDER))
                 continue;
-            if (!dopt_reorder_rpo_pdgn(P, w2, v2, d))
+            bool_t kept = TRUE;
+            if (!dopt_reorder_rpo_pdgn(P, w2, v2, d, &kept))
                 return FALSE;
             P->attr &= (uint16_t)~PDGN_ATTR_REORDER;
+            // the slots chosen need an order of the block that would part a call from its
+            // argument copies or put something ahead of a handler's head: the method is left
+            // as it was
+            if (!kept) {
+                if (!(d->attr & DOPT_ATTR_SSA_REFUSED))
+                    dopt_history_passed_over(d->minfo, "leaving single assignment: no block order keeps the argument copies by their call");
+                d->attr |= DOPT_ATTR_SSA_REFUSED;
+            }
         }
     }
     dopt_clear_temp(d);

@@ -33,18 +33,8 @@ bool is_fp_darg(const DAGargT *a)
 
 bool is_candidate(const DAGnodeT *n) { return n->type == DAGN_TYPE_QUAD; }
 
-// A node that is neither placed nor offered: an emptied node, a removed quadruple, a filler.
-bool is_held(const DAGnodeT *n)
-{
-    if (n->type == DAGN_TYPE_REMOVED)
-        return true;
-    if (n->type != DAGN_TYPE_QUAD)
-        return false;
-    CattrT q = quad_of(n);
-    if (q == nullptr || (QUAD(q).tag_opc & TAG_OPC_REMOVED))
-        return true;
-    return Get_OPC(q) == OPC_OTHER && Get_OTHERS_OP(q) == OTHERS_OP_NOP;
-}
+// A node that is neither placed nor offered: one that writes no quadruple back.
+bool is_held(const DAGnodeT *n) { return dopt_is_held_dagn(n); }
 
 // Nodes placed before every candidate: merges, side-effect tops, handler uses and the external
 // definitions (a node reading one could not become ready otherwise).
@@ -328,84 +318,20 @@ void place(DAGnodeT *n, DoptT *d)
     decrease_successors_unsched_pred_count(n, d);
 }
 
-// The argument copies of a block and the node each one goes with, from the block's order before
-// scheduling: the node that ends the run of argument copies the copy stands in (its invocation).
-// The code generator takes the copies of a call from the run right in front of it, so the new
-// order must keep every run whole and in front of the same node.
-struct ArgumentCopy {
-    DAGnodeT *copy;
-    DAGnodeT *call;
-};
-
-std::vector<ArgumentCopy> argument_copies(PDGnodeT *P)
-{
-    std::vector<ArgumentCopy> copies;
-    size_t open = 0;
-    for (uint32_t i = 0; i < P->n_dagn; i++) {
-        DAGnodeT *n = P->dagn_rpo[i];
-        if (is_held(n))
-            continue;
-        if (has_prop(n, OPCQ_ARGCOPY)) {
-            copies.push_back({n, nullptr});
-            continue;
-        }
-        for (; open < copies.size(); open++)
-            copies[open].call = n;
-    }
-    return copies;
-}
-
-// The node the argument copy `n` goes with; null for a node that is no argument copy.
-DAGnodeT *call_of_copy(const std::vector<ArgumentCopy> &copies, const DAGnodeT *n)
-{
-    for (const ArgumentCopy &c : copies)
-        if (c.copy == n)
-            return c.call;
-    return nullptr;
-}
-
-bool is_copy_of(const std::vector<ArgumentCopy> &copies, const DAGnodeT *n, const DAGnodeT *call)
-{
-    for (const ArgumentCopy &c : copies)
-        if (c.copy == n)
-            return c.call == call;
-    return false;
-}
-
 // While the copies of a call are being placed, the next node is another copy of that call or the
 // call itself, if one is ready: the index among the ready nodes, -1 when no run is open or none
 // of them is ready.
-int next_of_open_run(const std::vector<ArgumentCopy> &copies, DoptT *d)
+int next_of_open_run(const std::vector<DoptArgumentCopy> &copies, DoptT *d)
 {
     if (copies.empty() || d->n_dagn_sched == 0)
         return -1;
-    DAGnodeT *call = call_of_copy(copies, d->dagn_sched[d->n_dagn_sched - 1]);
+    DAGnodeT *call = dopt_call_of_copy(copies, d->dagn_sched[d->n_dagn_sched - 1]);
     if (call == nullptr)
         return -1;
     for (uint32_t i = 0; i < d->n_ready; i++)
-        if (d->ready[i] == call || is_copy_of(copies, d->ready[i], call))
+        if (d->ready[i] == call || dopt_call_of_copy(copies, d->ready[i]) == call)
             return (int)i;
     return -1;
-}
-
-// Every run of argument copies in the new order stands whole right in front of its own node.
-bool argument_runs_kept(const std::vector<ArgumentCopy> &copies, DoptT *d)
-{
-    for (uint32_t i = 0; i < d->n_dagn_sched; i++) {
-        DAGnodeT *call = call_of_copy(copies, d->dagn_sched[i]);
-        if (call == nullptr) {
-            if (has_prop(d->dagn_sched[i], OPCQ_ARGCOPY))
-                return false;   // a copy with nothing after it
-            continue;
-        }
-        uint32_t j = i + 1;
-        while (j < d->n_dagn_sched && is_copy_of(copies, d->dagn_sched[j], call))
-            j++;
-        if (j == d->n_dagn_sched || d->dagn_sched[j] != call)
-            return false;
-        i = j;
-    }
-    return true;
 }
 
 // The new order keeps every node that makes code, and the closing branch stays last.
@@ -445,7 +371,7 @@ bool_t schedule_dagn_pdgn(PDGnodeT *P, bool_t imprecise, DoptT *d)
             d->n_used_int_reg = d->n_used_int_reg > ui ? d->n_used_int_reg : ui;
             d->n_used_fp_reg = d->n_used_fp_reg > uf ? d->n_used_fp_reg : uf;
         }
-    const std::vector<ArgumentCopy> copies = argument_copies(P);
+    const std::vector<DoptArgumentCopy> copies = dopt_argument_copies(P);
     for (uint32_t i = 0; i < P->n_dagn; i++) {
         DAGnodeT *n = P->dagn_rpo[i];
         if (is_candidate(n)) {
@@ -488,7 +414,7 @@ bool_t schedule_dagn_pdgn(PDGnodeT *P, bool_t imprecise, DoptT *d)
     d->n_used_fp_reg_pdgn[P->id] = d->n_used_fp_reg;
     // a dependence the counts cannot see through (a link from a node outside the order) would
     // leave nodes unplaced: such a block keeps the order it had
-    if (!order_is_whole(P, d) || !argument_runs_kept(copies, d))
+    if (!order_is_whole(P, d) || !dopt_argument_runs_kept(copies, d->dagn_sched, d->n_dagn_sched))
         return TRUE;
     if (!dopt_require_dagn_table_pdgn(P, d->n_dagn_sched, d))
         return FALSE;
