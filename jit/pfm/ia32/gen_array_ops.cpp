@@ -769,6 +769,57 @@ void release_value(INSTATTR *ia, const Value &val, const Place &p)
             release(ia, val.reg[k]);
 }
 
+// The flags byte of an array's lock word holds its element type (bits 3-7); of the two types a
+// byte store may meet, only boolean sets this bit.
+constexpr int32_t BOOLEAN_ARRAY_BIT = T_BOOLEAN << OBJ_ARRAY_TYPE_SHIFT;
+static_assert((BOOLEAN_ARRAY_BIT & (T_BYTE << OBJ_ARRAY_TYPE_SHIFT)) == 0 && BOOLEAN_ARRAY_BIT <= 0xFF);
+
+// A byte element store into an array that is not known to be a byte[]: a boolean[] keeps only
+// the value's low bit.
+//          mov s, v                        (a byte register; a constant: mov s, c)
+//          test byte [a+4], BOOLEAN_ARRAY_BIT;  je STORE
+//          and s, 1
+//   STORE: mov byte [element], s
+// A known boolean[] (`known_boolean`) needs no test; a constant that is its own low bit, or
+// known stored into a boolean[], is stored as an immediate.
+Value store_byte_element(INSTATTR *ia, const Place &p, OPINFO *v, bool known_boolean)
+{
+    Value val = int_value(ia, v, 1, p.keep);
+    if (val.immediate) {
+        int32_t c = val.imm[0];
+        if ((c & 0xFF) == (c & 1) || known_boolean) {
+            note_fault_site(ia);
+            _gen_move_mm_i4(ia, p.breg(), p.ireg(), p.scale, p.disp, known_boolean ? c & 1 : c, 1);
+            return val;
+        }
+        val.immediate = false;
+        val.reg[0] = scratch(ia, p.keep, 0x0F);
+        val.owned[0] = true;
+        _gen_move_gr_i4(ia, reg_num[val.reg[0]], c);
+    } else if (!val.owned[0]) {
+        // the value's own register lives on: the mask works on a copy
+        int s = scratch(ia, p.keep | (1 << val.reg[0]), 0x0F);
+        _gen_move_gr_gr(ia, reg_num[s], reg_num[val.reg[0]]);
+        if (!(p.keep & (1 << val.reg[0])))
+            release(ia, val.reg[0]);
+        val.reg[0] = s;
+        val.owned[0] = true;
+    }
+    int s = reg_num[val.reg[0]];
+    CODEPTR byte_array = nullptr;
+    if (!known_boolean) {
+        note_fault_site(ia);
+        _gen_ARITHMETIC_xmm_i4(ia, gen_test, p.breg(), REG_NONE, 0, offsetof(HObject, lockword), BOOLEAN_ARRAY_BIT,
+                               1);
+        byte_array = jump_forward(ia, JMP_EQ);
+    }
+    _gen_ARITHMETIC_xgr_i4(ia, gen_and, s, 1, 4);
+    land(ia, byte_array);
+    note_fault_site(ia);
+    _gen_move_mem_gr(ia, p.breg(), p.ireg(), p.scale, p.disp, s, 1, no_override);
+    return val;
+}
+
 }  // namespace
 
 void gen_array_store(INSTATTR *ia, CattrT *slot)
@@ -800,10 +851,13 @@ void gen_array_store(INSTATTR *ia, CattrT *slot)
             invalidate_if_lastuse(ia, x);
         return;
     }
-    Value val = e.floating ? floating_value(ia, v, e.size == 8, p.keep)
-                : is_long  ? long_value(ia, v, vhi, p.keep)
-                           : int_value(ia, v, e.size, p.keep);
-    int words = e.size == 8 ? 2 : 1;
+    const int known_array = opc == OPC_IASTORE ? static_cast<int>(Get_BYTE_STORE_ARRAY(ca)) : 0;
+    const bool may_be_boolean = opc == OPC_IASTORE && !raw && e.size == 1 && known_array != T_BYTE;
+    Value val = may_be_boolean ? store_byte_element(ia, p, v, known_array == T_BOOLEAN)
+                : e.floating   ? floating_value(ia, v, e.size == 8, p.keep)
+                : is_long      ? long_value(ia, v, vhi, p.keep)
+                               : int_value(ia, v, e.size, p.keep);
+    int words = may_be_boolean ? 0 : e.size == 8 ? 2 : 1;
     int size = e.size == 8 ? 4 : e.size;
     for (int k = 0; k < words; k++) {
         if (k == 0 && !raw)

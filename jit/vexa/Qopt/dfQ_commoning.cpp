@@ -552,7 +552,9 @@ void sample_a_store(EXPRESSION *e, CattrT store)
 
 
 // An element store leaves its value in the cache local when its element may be delayed at
-// all, it cannot fail, and it stores a local or an int literal.
+// all, it cannot fail, and it stores a local or an int literal. The cache holds the value
+// narrowed to a byte: a byte store that may meet a boolean[] (which keeps the low bit) feeds it
+// only a literal whose low byte is 0 or 1.
 bool element_store_feeds(const GLOBAL_INFO *g, CattrT ca, int eq)
 {
     const EXPRESSION *e = &g->exprtable[eq];
@@ -561,7 +563,14 @@ bool element_store_feeds(const GLOBAL_INFO *g, CattrT ca, int eq)
     oprnd_list *l = oplist_cattr(ca);
     if (l == nullptr || l->next == nullptr || l->next->next == nullptr)
         return false;
-    const int mc = Get_memclass_dunit(&l->next->next->source);
+    const data_unit *v = &l->next->next->source;
+    const int mc = Get_memclass_dunit(v);
+    if (Get_OPC(ca) == OPC_IASTORE && ca->u.h.idx1 == 3 && Get_BYTE_STORE_ARRAY(ca) != T_BYTE) {
+        if (mc != MC_POS_LITERAL && mc != MC_NEG_LITERAL)
+            return false;
+        const int32_t c = mc == MC_POS_LITERAL ? (int32_t)data_dunit(v) : -(int32_t)data_dunit(v);
+        return (c & 0xFF) == (c & 1);
+    }
     if (mc == MC_LOCAL)
         return true;
     return (mc == MC_POS_LITERAL || mc == MC_NEG_LITERAL) && e->expr_opc_type == OPC_TYPE_I;

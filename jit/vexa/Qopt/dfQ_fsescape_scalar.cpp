@@ -170,9 +170,14 @@ bool element_access(CattrT ca, ElementAccess *e)
     return true;
 }
 
+// The narrowing of a store into a boolean[]: the value's low bit.
+constexpr unsigned NARROW_LOW_BIT = 0x100;
+static_assert(OPU_2B < NARROW_LOW_BIT && OPU_2S < NARROW_LOW_BIT && OPU_2C < NARROW_LOW_BIT);
+
 // How an element access of array site `site` is made of locals: the type of its local, its
-// words, and for int elements the narrowing of a store (OPU_2B, OPU_2S, OPU_2C) or the masking of
-// an unsigned byte load. False when the access does not fit the array's element type.
+// words, and for int elements the narrowing of a store (OPU_2B, OPU_2S, OPU_2C, NARROW_LOW_BIT)
+// or the masking of an unsigned byte load. False when the access does not fit the array's
+// element type.
 bool element_kind(CattrT ca, const fsescape_analysis::array_site &site, unsigned *type, int *words, unsigned *narrow,
                   bool *low_byte)
 {
@@ -207,7 +212,9 @@ bool element_kind(CattrT ca, const fsescape_analysis::array_site &site, unsigned
     const bool store = op == OPC_IASTORE;
     switch (kind) {
     case 1: return elem == T_INT;
-    case 3: *narrow = store ? OPU_2B : 0; return elem == T_BYTE || elem == T_BOOLEAN;
+    case 3:
+        *narrow = !store ? 0 : elem == T_BOOLEAN ? NARROW_LOW_BIT : OPU_2B;
+        return elem == T_BYTE || elem == T_BOOLEAN;
     case 4: *narrow = store ? OPU_2S : 0; return elem == T_SHORT;
     case 5: *narrow = store ? OPU_2C : 0; return elem == T_CHAR;
     case 6: *low_byte = true; return !store && (elem == T_BYTE || elem == T_BOOLEAN);
@@ -1359,15 +1366,30 @@ void apply_scalar_rewrite(MinfoT *minfo, const fsea_sr_rewrite &r, CattrT ca)
     case fsea_sr_rewrite::STORE: {
         // A field store's value is its second source, an element store's the third operand.
         data_unit v = Get_UD_MULTIPLEOPRND(ca) ? oplist_cattr(ca)->next->next->source : *src2_cattr(ca);
+        if (Get_OPC(ca) == OPC_IASTORE)
+            Set_BYTE_STORE_ARRAY(ca, 0);   // (no mark on the move it becomes)
         if (r.narrow == 0) {
             make_move(ca, move_opcode(r.type), local_unit(r.local, r.type), v);
+        } else if (Get_memclass_dunit(&v) == MC_LOCAL && r.narrow == NARROW_LOW_BIT) {
+            // local & 1
+            make_move(ca, OPC_IMOVE, local_unit(r.local, TP_INT), v);
+            Quadruple &q = QUAD(ca);
+            ca->attr = (ca->attr & ~0xFFu) | OPC_IOP2;
+            ca->u.h.idx1 = OPB_AND;
+            q.tag_opc = (uint16_t)((q.tag_opc & ~TAG_OPC_SHAPE) | UD_DOUBLEOPRND);
+            q.source.s.second = data_unit{};
+            q.source.s.second.unit.tag = (uint16_t)(MC_POS_LITERAL | (TP_INT << 4));
+            q.source.s.second.unit.d.data = 1;
         } else if (Get_memclass_dunit(&v) == MC_LOCAL) {
             make_move(ca, OPC_IOP1, local_unit(r.local, TP_INT), v);
             ca->u.h.idx1 = (uint16_t)r.narrow;
         } else {
             // A constant is narrowed here.
             int32_t c = Get_memclass_dunit(&v) == MC_NEG_LITERAL ? -(int32_t)data_dunit(&v) : (int32_t)data_dunit(&v);
-            c = r.narrow == OPU_2B ? (int32_t)(int8_t)c : r.narrow == OPU_2S ? (int32_t)(int16_t)c : (int32_t)(uint16_t)c;
+            c = r.narrow == NARROW_LOW_BIT ? c & 1
+                : r.narrow == OPU_2B       ? (int32_t)(int8_t)c
+                : r.narrow == OPU_2S       ? (int32_t)(int16_t)c
+                                           : (int32_t)(uint16_t)c;
             data_unit k{};
             k.unit.tag = (uint16_t)((c < 0 ? MC_NEG_LITERAL : MC_POS_LITERAL) | (TP_INT << 4));
             k.unit.d.data = (uint16_t)(c < 0 ? -c : c);

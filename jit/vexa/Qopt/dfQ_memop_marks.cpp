@@ -235,7 +235,9 @@ bool fuse_read_modify_write(MinfoT *m, int32_t b, CattrT *cslot, CattrT *nslot)
         set_shape(C, UD_SINGLEOPRND);
         return true;
     }
-    bool element_store = (opc2 == OPC_IASTORE && N2->u.h.idx1 == C->u.h.idx1 && Get_OPC(C) == OPC_IALOAD) ||
+    // (a byte store that may meet a boolean[] masks its value on the way: it stays apart)
+    bool element_store = (opc2 == OPC_IASTORE && N2->u.h.idx1 == C->u.h.idx1 && Get_OPC(C) == OPC_IALOAD &&
+                          (N2->u.h.idx1 != 3 || Get_BYTE_STORE_ARRAY(N2) == T_BYTE)) ||
                          (opc2 == OPC_LASTORE && Get_OPC(C) == OPC_LALOAD) ||
                          (opc2 == OPC_FASTORE && Get_OPC(C) == OPC_FALOAD) ||
                          (opc2 == OPC_DASTORE && Get_OPC(C) == OPC_DALOAD);

@@ -514,6 +514,8 @@ int gen_one_byte_op(CattrGenT *g, CattrT ca, int op)
     }
     set_opc(ca, row.opc);
     ca->u.h.idx1 = row.idx1;
+    if (op == 0x54)
+        Set_BYTE_STORE_ARRAY(ca, 0);   // byte[] or boolean[]: tested where it is stored
     if (is_array_load(row.opc) || is_array_store(row.opc)) {
         if (is_array_load(row.opc))
             ca->u.h.idx2 = 0;

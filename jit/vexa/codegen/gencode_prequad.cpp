@@ -1629,6 +1629,7 @@ void create_initialization_xastore(MinfoT *minfo, BBattrT *, CattrT **dest_cattr
         case T_BOOLEAN: case T_BYTE:
             set_opc(r, OPC_IASTORE);
             r->u.h.idx1 = 3;
+            Set_BYTE_STORE_ARRAY(r, (*cattr)->u.h.idx1);
             value_tag = 0x13;
             break;
         case T_CHAR:

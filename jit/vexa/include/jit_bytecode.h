@@ -121,6 +121,12 @@ static_assert(offsetof(codeattribute, bc_pos) == 78);
 #define Get_OTHERS_OP(ca) (((ca)->attr >> 16) & 0xFu)
 #define Get_INVOKE_OP(ca) (((ca)->attr >> 16) & 0xFu)
 #define Is_UnResolve(ca) (((ca)->attr & 0x80000000u) != 0)
+
+// A byte-element store (OPC_IASTORE of kind 3) of a boolean[] keeps only the value's low bit.
+// Its attr bits 16-19 name the array's element type when the bytecode shows it (T_BYTE or
+// T_BOOLEAN); 0 leaves the choice to the element type in the array's header at run time.
+#define Get_BYTE_STORE_ARRAY(ca) (((ca)->attr >> 16) & 0xFu)
+#define Set_BYTE_STORE_ARRAY(ca, t) ((ca)->attr = ((ca)->attr & ~0xF0000u) | (((uint32_t)(t) & 0xFu) << 16))
 #define CATTR_UNRESOLVED 0x80000000u
 #define CATTR_STRICT 0x40000000u
 #define TAG_OPC_REMOVED 0x0100u

@@ -20,9 +20,25 @@ constexpr uint32_t SIZE_GATE = 0x80000u;
 
 int disable_classflow = -1;
 
+// Whether the method stores into a byte[] or boolean[] (the flow names the array's type).
+bool has_byte_store(const MinfoT *minfo)
+{
+    for (int b = 0; b < minfo->n_bb; b++) {
+        const BBattrT *bb = minfo->bb_table[b];
+        if (bb == nullptr || (bb->attr & BBATTR_UNREACHABLE_CODE))
+            continue;
+        for (uint32_t k = 0; k < bb->n_code; k++)
+            if (Get_OPC(bb->ca_table[k]) == OPC_IASTORE && bb->ca_table[k]->u.h.idx1 == 3)
+                return true;
+    }
+    return false;
+}
+
 bool gated_off(MinfoT *minfo)
 {
-    if (disable_classflow != 0 || minfo->n_invoke <= 0 || minfo->nlocals <= 0 || copt("NCLASSFLOW"))
+    if (disable_classflow != 0 || minfo->nlocals <= 0 || copt("NCLASSFLOW"))
+        return true;
+    if (minfo->n_invoke <= 0 && !has_byte_store(minfo))
         return true;
     uint32_t size = (uint32_t)((2 * (uint32_t)minfo->nlocals) / 3) * (uint32_t)minfo->n_bb * 16u;
     return size > SIZE_GATE || minfo->maxstack <= 0;
@@ -88,7 +104,9 @@ int dataflow_classflow(MinfoT *minfo, DFA_ATTR_TYPE *dfa_attr, bool_t create_sta
 
     set_method_args_type(minfo, &comm);
     set_specialized_info(minfo, &comm);
-    if (Classflow_Init_Dataflow(minfo, &ginfo) && classinfo.max_classtable > 0) {
+    // (the arguments' classes alone name the arrays of byte stores)
+    const bool facts = Classflow_Init_Dataflow(minfo, &ginfo) || has_byte_store(minfo);
+    if (facts && classinfo.max_classtable > 0) {
         Dump_Init_Dataflow(minfo, &comm, 0);
         Classflow_Iter_Dataflow_B(minfo, &comm);
         resolve_classes(minfo, &classinfo);

@@ -419,6 +419,24 @@ void EliminateClassTypeCheckForAASTORE(MinfoT *minfo, GLOBAL_INFO *ginfo, int bb
         _Set_Array_Type_Tested(slot);
 }
 
+// A byte-element store whose array the flow names byte[] or boolean[] is marked with that type:
+// the store then needs no test of the array's element type.
+void final_byte_store(Walk &w, int idx)
+{
+    Ccb *c = w.ccb;
+    PopSingle(c, idx);
+    PopSingle(c, idx);
+    Popped a = PopSingle(c, idx);
+    CattrT ca = at(w, idx);
+    Described array;
+    if (ca->u.h.idx1 != 3 || !a || !describe_value(w, a.item, &array))
+        return;
+    if (array.name.is("[B"))
+        Set_BYTE_STORE_ARRAY(ca, T_BYTE);
+    else if (array.name.is("[Z"))
+        Set_BYTE_STORE_ARRAY(ca, T_BOOLEAN);
+}
+
 // ---------------------------------------------------------------------------------------
 // Patch guards
 

@@ -972,7 +972,10 @@ bool step_objects(Walk &w, int i, uint32_t o)
         return true;
     case OPC_IASTORE:
         move_increment_after_store(w, i);
-        pop(c, i, 3);
+        if (w.applying)
+            final_byte_store(w, i);
+        else
+            pop(c, i, 3);
         return true;
     case OPC_FASTORE: pop(c, i, 3); return true;
     case OPC_AALOAD: {

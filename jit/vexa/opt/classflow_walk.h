@@ -179,6 +179,9 @@ void final_icmp1(Walk &w, int idx, const Popped &v);
 void final_acmp1(Walk &w, int idx, const Popped &v);
 // An array store: the three operands are popped here.
 void EliminateClassTypeCheckForAASTORE(MinfoT *minfo, GLOBAL_INFO *ginfo, int bbidx, int idx, CattrT cattr);
+// An int-like array store: the three operands are popped here; a byte store learns its array's
+// element type.
+void final_byte_store(Walk &w, int idx);
 void final_cha_patch(Walk &w, int idx);
 // The argument classes of a call or throw popping n slots into its stack map (pops them).
 void SetInvokeArgsType(MinfoT *minfo, CLASSFLOW_COMMON *comm, CattrT *cattr, Ccb *ccb, int idx, int n);
