@@ -413,8 +413,7 @@ bool narrowing_put(const call_site &c, unsigned kind)
     ClassClass *own = c.callee->member.clazz;
     const unsigned char *code = c.callee->code;
     unsigned index = kind == KIND_PUTXSTATIC ? u16_at(code, 2) : field_index(code, 2, J_PUTFIELD, J_PUTFIELD_QUICK_W);
-    char t = get_field_signature_type(own, index, c.m, FALSE);
-    return t == 'Z' || t == 'B' || t == 'C' || t == 'S';
+    return is_narrow_int_type(get_field_signature_type(own, index, c.m, FALSE));
 }
 
 } // namespace

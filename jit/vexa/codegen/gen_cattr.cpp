@@ -267,11 +267,6 @@ bool_t final_static_value(FieldBlock *fb, int32_t *value)
     return TRUE;
 }
 
-bool_t is_narrow_int_type(char type)
-{
-    return type == 'Z' || type == 'B' || type == 'C' || type == 'S';
-}
-
 // Whether every value of a field or element of type `from` is already one of type `to`.
 static bool_t narrow_within(char from, char to)
 {
