@@ -47,7 +47,8 @@ public class FieldNarrows {
 
     public static void main(String[] args) {
         FieldNarrow o = new FieldNarrow();
-        // the single puts, called from here (interpreted) often enough to be compiled on their own
+        // the single puts and the setters, called from here (interpreted) often enough to be compiled
+        // on their own
         byte[] b1 = {5, -6};
         char[] c1 = {40000};
         for (int k = 0; k < 3; k++) {
@@ -60,6 +61,11 @@ public class FieldNarrows {
             FieldNarrow.putBooleanVar(o, 2 + k);
             FieldNarrow.putShortFromChar(c1);
             FieldNarrow.setSB((byte) k);
+            o.setZ(k + 6);
+            o.setB(k + 1000);
+            o.setC(k - 70000);
+            o.setS((short) (k * 20000));
+            FieldNarrow.mix(o);
         }
         System.out.println(fields(o));
         System.out.println(FieldNarrow.consts(o) + " " + fields(o));
