@@ -25,6 +25,21 @@ inline int16_t s2(const unsigned char *p) { return int16_t((p[0] << 8) | p[1]); 
 inline uint16_t u2(const unsigned char *p) { return uint16_t((p[0] << 8) | p[1]); }
 inline int32_t s4(const unsigned char *p) { return int32_t((uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]); }
 
+// A field of type boolean, byte, char or short sits in a 32-bit slot and keeps there the value
+// as the field's type has it: its low bit, its sign-extended byte or short, its char.
+inline uint32_t field_value(const char *sig, uint32_t v) {
+    switch (sig[0]) {
+    case 'Z': return v & 1;
+    case 'B': return uint32_t(int32_t(int8_t(v)));
+    case 'C': return uint32_t(uint16_t(v));
+    case 'S': return uint32_t(int32_t(int16_t(v)));
+    default: return v;
+    }
+}
+inline bool narrow_field(const char *sig) {
+    return sig[0] == 'Z' || sig[0] == 'B' || sig[0] == 'C' || sig[0] == 'S';
+}
+
 inline uint8_t &profile_reg(MethodBlock *mb, const unsigned char *addr) {
     return mb->code[-1 - ((addr - mb->code) >> 2)];
 }
@@ -1175,9 +1190,11 @@ op_putstatic: {
 op_getstatic_quick:
     *sp++ = *static_cast<uint32_t *>(cp[u2(pc + 1)].fb->nonshared_static);
     NEXT(3);
-op_putstatic_quick:
-    *static_cast<uint32_t *>(cp[u2(pc + 1)].fb->nonshared_static) = *--sp;
+op_putstatic_quick: {
+    FieldBlock *fb = cp[u2(pc + 1)].fb;
+    *static_cast<uint32_t *>(fb->nonshared_static) = field_value(fb->signature, *--sp);
     NEXT(3);
+}
 op_getstatic2_quick:
     memcpy(sp, cp[u2(pc + 1)].fb->nonshared_static, 8);
     sp += 2;
@@ -1193,7 +1210,8 @@ op_putfield: {
     if (!fb) goto exception;
     bool wide = fb->signature[0] == 'J' || fb->signature[0] == 'D';
     bool get = *pc == 180;
-    if (idx < 256 && fb->offset / 4 < 256) {
+    // A put into a narrow field takes the form that knows the field, to narrow the value.
+    if (idx < 256 && fb->offset / 4 < 256 && (get || !narrow_field(fb->signature))) {
         pc[1] = uint8_t(fb->offset / 4);
         pc[2] = uint8_t(idx);
         *pc = get ? (wide ? opc_getfield2_quick : opc_getfield_quick) : (wide ? opc_putfield2_quick : opc_putfield_quick);
@@ -1251,7 +1269,7 @@ op_putfield_quick_w: {
         memcpy(&field_at<uint32_t>(o, fb->offset), sp - 2, 8);
         sp -= 3;
     } else {
-        field_at<uint32_t>(o, fb->offset) = sp[-1];
+        field_at<uint32_t>(o, fb->offset) = field_value(fb->signature, sp[-1]);
         sp -= 2;
     }
     NEXT(3);

@@ -404,6 +404,18 @@ int expand_synchronized(const call_site &c, unsigned kind, unsigned lock)
     return used;
 }
 
+// Whether a put of kind 5 or 7 stores into a boolean, byte, char or short field: the value is
+// stored as the field's type has it, a narrowing the expansion leaves out, so the call stays.
+bool narrowing_put(const call_site &c, unsigned kind)
+{
+    if (kind != KIND_PUTXSTATIC && kind != KIND_PUTAFIELD)
+        return false;
+    ClassClass *own = c.callee->member.clazz;
+    const unsigned char *code = c.callee->code;
+    unsigned index = kind == KIND_PUTXSTATIC ? u16_at(code, 2) : field_index(code, 2, J_PUTFIELD, J_PUTFIELD_QUICK_W);
+    return is_narrow_int_type(get_field_signature_type(own, index, c.m, FALSE));
+}
+
 } // namespace
 
 int trivGenerateQuadruple(MinfoT *minfo, CattrT cattr, struct bbattribute *BB, int new_nlocals,
@@ -432,6 +444,8 @@ int trivGenerateQuadruple(MinfoT *minfo, CattrT cattr, struct bbattribute *BB, i
     c.result = QUAD(cattr).destination;
     c.new_nlocals = new_nlocals;
     c.n_expand_by_arg = n_expand_locals_by_arg;
+    if (narrowing_put(c, kind))
+        return 0;
     while (c.at < BB->n_code && BB->ca_table[c.at] != cattr)
         c.at++;
     bool sync = (callee->member.access & ACC_SYNCHRONIZED) != 0;

@@ -182,9 +182,13 @@ uint32_t (*const triv_func[TRIV_MAX_LENGTH])(const code_words) = {
     trivCmpFiveByte, trivCmpSixByte, trivCmpSevenByte, trivCmpEightByte, trivCmpNineByte,
 };
 
-// A final field is stored only by its own class.
+// A final field is stored only by its own class. A trivial setter's body is written without the
+// narrowing a put into a boolean, byte, char or short field takes: such a setter is inlined as an
+// ordinary body.
 bool store_allowed(MethodBlock *mb, FieldBlock *fb)
 {
+    if (is_narrow_int_type(fb->signature[0]))
+        return false;
     return !(fb->access & ACC_FINAL) || fb->clazz == mb->member.clazz;
 }
 

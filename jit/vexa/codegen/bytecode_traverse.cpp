@@ -129,6 +129,20 @@ void update_pc2bb_table(codeposT *pc2bb_table, int32_t bb_index, uint32_t pc, in
 // ---------------------------------------------------------------------------------------
 // Code attributes of one method's blocks
 
+// The records a put into a boolean, byte, char or short field may add before it to narrow the
+// value (at most a constant and a mask); any field put counts, its type unread.
+int32_t narrowing_room(MethodBlock *mb, uint32_t pc)
+{
+    uint32_t op = fetch_bytecode_word(lumora_EE(), mb->code, mb->code_length, pc) >> 24;
+    switch (op) {
+    case opc_putfield: case opc_putstatic: case opc_putfield_quick: case opc_putfield_quick_w:
+    case opc_putstatic_quick:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 JIT_Result_type generate_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, int32_t start_bb_index,
                                              int32_t *jsr_body_entry_table, int32_t *n_jsr_body_entry,
                                              int32_t *terminal_link_table, int32_t *n_terminal_link,
@@ -156,10 +170,14 @@ JIT_Result_type generate_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, i
         }
         BBattrT *bb = minfo->bb_table[++bb_index];
         uint32_t next = next_bb_start(misinfo, pc, len);
-        int32_t n_inst = 0;
-        for (uint32_t p = pc; p < next; p++)
-            n_inst += is_inst_start(misinfo, p);
-        alloc_cattr_table(minfo, bb, (uint32_t)(n_inst + misinfo->_n_code_extentions));
+        int32_t n_inst = 0, n_narrowing = 0;
+        for (uint32_t p = pc; p < next; p++) {
+            if (!is_inst_start(misinfo, p))
+                continue;
+            n_inst++;
+            n_narrowing += narrowing_room(misinfo->_mb, p);
+        }
+        alloc_cattr_table(minfo, bb, (uint32_t)(n_inst + n_narrowing + misinfo->_n_code_extentions));
         assert(bb->ca_table != nullptr && "ca_table != NULL");
         // A string-building pattern open over this block needs three more stack slots.
         for (PSCinfoT *s = psc; s != nullptr && s->pc_new <= next; s = s->next) {

@@ -267,6 +267,85 @@ bool_t final_static_value(FieldBlock *fb, int32_t *value)
     return TRUE;
 }
 
+// Whether every value of a field or element of type `from` is already one of type `to`.
+static bool_t narrow_within(char from, char to)
+{
+    if (from == to || from == 'Z')
+        return TRUE;
+    return from == 'B' && to == 'S';
+}
+
+// Whether the record just before the put leaves on the stack's top a value the field of type
+// `type` holds unchanged: a constant in its range, the same narrowing, or a load of a field or
+// element of a type within it.
+static bool_t value_already_narrow(CattrGenT *g, char type)
+{
+    if (g->code_index == 0)
+        return FALSE;
+    CattrT prev = g->ca_table[g->code_index - 1];
+    switch (Get_OPC(prev)) {
+    case OPC_ICONST: {
+        if (!(prev->q.uraquad.reserved2 & TAG2_CONST))
+            return FALSE;
+        int32_t v = (int32_t)prev->q.uraquad.reserved3.imm32;
+        switch (type) {
+        case 'Z': return v == 0 || v == 1;
+        case 'B': return v >= -128 && v <= 127;
+        case 'C': return v >= 0 && v <= 65535;
+        default: return v >= -32768 && v <= 32767;
+        }
+    }
+    case OPC_IOP1:
+        switch (prev->u.h.idx1) {
+        case OPU_2B: return narrow_within('B', type);
+        case OPU_2C: return narrow_within('C', type);
+        case OPU_2S: return narrow_within('S', type);
+        default: return FALSE;
+        }
+    case OPC_IGETFIELD:
+    case OPC_IGETSTATIC:
+        return prev->u2.fb != nullptr && narrow_within(prev->u2.fb->signature[0], type);
+    case OPC_IALOAD:
+        // kind 3 reads byte[] and boolean[] alike: within a byte, not within a boolean
+        switch (prev->u.h.idx1) {
+        case 3: return narrow_within('B', type);
+        case 4: return narrow_within('S', type);
+        case 5: return narrow_within('C', type);
+        default: return FALSE;
+        }
+    default:
+        return FALSE;
+    }
+}
+
+// A put into a boolean, byte, char or short field stores the value as the field's type has it;
+// the records narrowing it go into `ca` and the slots after it, and the put's record returns.
+static CattrT narrow_put_value(CattrGenT *g, CattrT ca, char type)
+{
+    uint32_t n;
+    if (type == 'Z') {
+        make_const(ca, OPC_ICONST, 1);
+        CattrT mask = g->ca_table[g->code_index + 1];
+        clear_cattr(mask, (int32_t)g->pc);
+        set_opc(mask, OPC_IOP2);
+        mask->u.h.idx1 = OPB_AND;
+        n = 2;
+        if (*g->n_inc_maxstack < 1)
+            *g->n_inc_maxstack = 1;
+    } else {
+        set_opc(ca, OPC_IOP1);
+        ca->u.h.idx1 = type == 'B' ? OPU_2B : type == 'C' ? OPU_2C : OPU_2S;
+        n = 1;
+    }
+    update_pc2bb_table(g->pc2bb_table, g->bbattr->bb_id, g->pc, (int32_t)n, g->misinfo);
+    g->code_index += n;
+    assert(g->code_index < g->ca_table_size && "room for the narrowing of a field's value");
+    CattrT put = g->ca_table[g->code_index];
+    clear_cattr(put, (int32_t)g->pc);
+    g->cattr = put;
+    return put;
+}
+
 JIT_Result_type gen_field(CattrGenT *g, CattrT ca, int op)
 {
     bool_t is_static = op == opc_getstatic || op == opc_putstatic || (op >= opc_getstatic_quick && op <= opc_putstatic2_quick);
@@ -294,6 +373,8 @@ JIT_Result_type gen_field(CattrGenT *g, CattrT ca, int op)
     } else {
         type = fb->signature[0];
     }
+    if (is_put && is_narrow_int_type(type) && !value_already_narrow(g, type))
+        ca = narrow_put_value(g, ca, type);
     uint32_t base = is_static ? (is_put ? OPC_APUTSTATIC : OPC_AGETSTATIC) : (is_put ? OPC_APUTFIELD : OPC_AGETFIELD);
     set_opc(ca, field_opc(type, base));
     if (is_static) {

@@ -127,6 +127,12 @@ static_assert(offsetof(codeattribute, bc_pos) == 78);
 // T_BOOLEAN); 0 leaves the choice to the element type in the array's header at run time.
 #define Get_BYTE_STORE_ARRAY(ca) (((ca)->attr >> 16) & 0xFu)
 #define Set_BYTE_STORE_ARRAY(ca, t) ((ca)->attr = ((ca)->attr & ~0xF0000u) | (((uint32_t)(t) & 0xFu) << 16))
+
+// The field and element types an int is narrowed to when stored: boolean, byte, char, short.
+inline bool is_narrow_int_type(char t)
+{
+    return t == 'Z' || t == 'B' || t == 'C' || t == 'S';
+}
 #define CATTR_UNRESOLVED 0x80000000u
 #define CATTR_STRICT 0x40000000u
 #define TAG_OPC_REMOVED 0x0100u

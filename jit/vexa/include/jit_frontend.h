@@ -175,6 +175,7 @@ JIT_Result_type JITTraverseByteCode(MinfoT *minfo, ExecEnv *ee, int32_t inline_a
 codeposT *generate_pc2bb_table(MinfoT *minfo, MIsinfoT *misinfo, int32_t bb_start_index, MEM_CTR_ID_T wsid);
 void update_pc2bb_table(codeposT *pc2bb_table, int32_t bb_index, uint32_t pc, int32_t n_ext_code,
                         MIsinfoT *misinfo);
+int32_t narrowing_room(MethodBlock *mb, uint32_t pc);
 JIT_Result_type generate_cattr_from_bytecode(MinfoT *minfo, MIsinfoT *misinfo, int32_t start_bb_index,
                                              int32_t *jsr_body_entry_table, int32_t *n_jsr_body_entry,
                                              int32_t *terminal_link_table, int32_t *n_terminal_link,

@@ -25,7 +25,10 @@ its class name, so a wrong value or a wrong exception shows in the output.
 CLASSGEN_WITHOUT (a comma-separated list, unset normally) leaves shapes out, to look past faults
 already known: jsr, receiver (stores into local 0), wide (methods of 300 to 65 535 locals), maxstack
 (max_stack 65 535), super (invokespecial), boolean (boolean-array stores of values other than 0
-and 1). A seed replays only with the same list.
+and 1), narrow (an int leaf put into a boolean, byte, char or short field or static and read back
+from it: the field keeps the low bit, the low byte or short sign-extended, or the char; drawn from
+a stream of its own, so that programs without it are as before). A seed replays only with the
+same list.
 
 The classes of one program: G (root, implements Rt.Val), Q extends G implements I, R extends Q
 (its instance methods are test methods), K implements I, and C (main, the driver, static test
@@ -329,6 +332,8 @@ class Meth:
 class Program:
     def __init__(self, seed, nmethods):
         self.seed, self.rnd = seed, random.Random(seed * 7919 + 17)
+        self.nrnd = random.Random(seed * 104729 + 71)   # the narrowing puts' own stream
+        self.narrow_used = False
         c = 'cg/C%d' % seed
         self.C, self.G, self.Q, self.R, self.K, self.I = c, c + 'G', c + 'Q', c + 'R', c + 'K', c + 'I'
         self.TG, self.TR, self.TQ = 'L%s;' % self.G, 'L%s;' % self.R, 'L%s;' % self.Q
@@ -418,6 +423,28 @@ class Program:
             m.op('anewarray %s' % (e[1:-1] if e[0] == 'L' else e), ['I'], [t])
 
     def leaf(self, t, throw):
+        self.plain_leaf(t, throw)
+        if t == 'I' and 'narrow' not in WITHOUT and self.nrnd.random() < 0.1:
+            self.narrow_put()
+
+    def narrow_put(self):
+        """The int on top of the stack put into a boolean, byte, char or short static, or a field
+        of r0 or r1 (brought under the value by a swap), and read back."""
+        m, n = self.m, self.nrnd
+        f = n.choice('ZBCS')
+        self.narrow_used = True
+        if n.random() < 0.5:
+            m.op('putstatic %s/n%s %s' % (self.C, f.lower(), f), ['I'], [])
+            m.op('getstatic %s/n%s %s' % (self.C, f.lower(), f), [], ['I'])
+            return
+        obj = 'getstatic %s/%s %s' % (self.C, n.choice(['r0', 'r1']), self.TR)
+        m.op(obj, [], [self.TR])
+        m.op('swap', ['I', self.TR], [self.TR, 'I'])
+        m.op('putfield %s/n%s %s' % (self.G, f.lower(), f), [self.TG, 'I'], [])
+        m.op(obj, [], [self.TR])
+        m.op('getfield %s/n%s %s' % (self.G, f.lower(), f), [self.TG], ['I'])
+
+    def plain_leaf(self, t, throw):
         m, r = self.m, self.rnd
         if throw and r.random() < 0.5:
             return self.thrower(t)
@@ -1338,7 +1365,7 @@ class Program:
         G = self.G
         s = ['.class public %s' % G, '.super java/lang/Object', '.implements cg/Rt$Val',
              '.field public fi I', '.field public fl J', '.field public ff F', '.field public fd D',
-             '.field public fo L%s;' % G, '.field public fa [I', '',
+             '.field public fo L%s;' % G, '.field public fa [I'] + self.narrow_fields('') + ['',
              '.method public <init>()V\n  .limit stack 3\n  .limit locals 1\n  aload_0\n'
              '  invokespecial java/lang/Object/<init>()V\n  return\n.end method',
              '.method public v()I\n  .limit stack 2\n  .limit locals 1\n  aload_0\n  getfield %s/fi I\n'
@@ -1388,6 +1415,9 @@ class Program:
             '.method public static st(I)I\n  .limit stack 2\n  .limit locals 1\n  iload_0\n  iload_0\n'
             '  imul\n  bipush 17\n  iadd\n  ireturn\n.end method']) + '\n'
 
+    def narrow_fields(self, kind):
+        return ['.field public %sn%s %s' % (kind, f.lower(), f) for f in 'ZBCS'] if self.narrow_used else []
+
     def class_c(self, statics):
         C, G, R, r = self.C, self.G, self.R, self.rnd
         s = ['.class public %s' % C, '.super java/lang/Object']
@@ -1396,6 +1426,7 @@ class Program:
             s.append('.field public static %s %s' % (name, self.static_type(name) if name != 'k1' else self.TI))
         for t in PRIMS:
             s.append('.field public static s%s %s' % (PFX[t], t))
+        s += self.narrow_fields('static ')
         s.append('')
         # the objects and arrays the methods work on
         ci = ['new %s' % R, 'dup', 'invokespecial %s/<init>()V' % R, 'putstatic %s/r0 %s' % (C, self.TR),
