@@ -62,6 +62,59 @@ TEST_F(dopt, ArenaChunkingRule)
     EXPECT_EQ(d.temp_wsid, nullptr);
 }
 
+// A chunk that ends at the top of the address space (the pools' pieces come from the library
+// heap, which under an emulator hands out the last page below 4 GiB once the rest is used):
+// a request that does not fit must take a fresh chunk, not wrap round past the limit. The
+// chunk is only named, never touched: a request it holds is handed out without a write.
+TEST_F(dopt, ArenaChunkEndingAtTheTopOfTheAddressSpace)
+{
+    static_assert(sizeof(void *) == 4, "the compiler's address space is 32-bit");
+    const uintptr_t top = 0xFFFFF000u;   // the end of the last page an emulated process gets
+    struct Case {
+        uint32_t room;   // bytes between the bump pointer and the chunk's end
+        uint32_t size;   // the request
+        bool fits;       // handed out from the chunk (strictly below its end when rounded)
+    } cases[] = {
+        {64, 30, true},                // ends at top - 32
+        {64, 60, true},                // ends at top - 4
+        {64, 64, false},               // would end at the limit itself
+        {64, 0x1040, false},           // the end address wraps to 0x1000, below the limit
+        {64, 0x2000, false},           // wraps to 0xFC0
+        {0x1000, 0xFFC, true},         // a whole page less one word
+        {0x1000, 0x1000, false},
+        {0x1000, 0x100000, false},     // a request of a whole hint, far past the top
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "room " << c.room << ", size " << c.size);
+        DoptT d{};
+        d.temp_size_hint = 256;
+        ASSERT_TRUE(dopt_init_temp(&d));
+        uint8_t *lim = reinterpret_cast<uint8_t *>(top);
+        uint8_t *cur = lim - c.room;
+        d.temp_cur = cur;
+        d.temp_lim = lim;
+        uint8_t *p = static_cast<uint8_t *>(dopt_alloc_temp(&d, c.size));
+        ASSERT_NE(p, nullptr);
+        if (c.fits) {
+            EXPECT_EQ(p, cur);
+            EXPECT_EQ(d.temp_lim, lim);
+            EXPECT_EQ(d.temp_cur, cur + ((c.size + 3) & ~3u));
+        } else {
+            // a fresh zero-filled chunk of the pool, with the whole request inside it
+            ASSERT_TRUE(p < cur || p >= lim) << "handed out from the chunk at the top";
+            EXPECT_NE(d.temp_lim, lim);
+            EXPECT_GE((uintptr_t)d.temp_lim - (uintptr_t)p, c.size);
+            EXPECT_EQ(p[0] | p[c.size - 1], 0);
+            // the bump pointer stays inside the fresh chunk: the next request is sound too
+            EXPECT_TRUE(d.temp_cur > p && d.temp_cur <= d.temp_lim);
+            uint8_t *q = static_cast<uint8_t *>(dopt_alloc_temp(&d, 4));
+            ASSERT_NE(q, nullptr);
+            q[0] = q[3] = 1;
+        }
+        dopt_free_temp(&d);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Random graphs
 
