@@ -99,7 +99,9 @@ char *take_chunk(uint32_t &size) {
         free_bytes -= size;
         return reinterpret_cast<char *>(c);
     }
-    if (heap_top + size <= heap_limit) {
+    // the room left as a difference: a heap mapped near the top of the address space would wrap
+    // heap_top + size round to a small address that passes a comparison of the sum
+    if (heap_top <= heap_limit && size <= size_t(heap_limit - heap_top)) {
         char *c = heap_top;
         heap_top += size;
         return c;
