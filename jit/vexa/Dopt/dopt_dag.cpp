@@ -19,12 +19,14 @@ struct arena {
 // The one allocation rule of every arena: bump inside the chunk while the rounded end stays
 // strictly below the limit, else a fresh zero-filled chunk of the hint (raised to the request).
 // The room left is measured as a difference: a chunk may end at the top of the address space,
-// where the end address of a request that does not fit wraps round below the limit.
+// where the end address of a request that does not fit wraps round below the limit. A chunk
+// raised to an unrounded request ends below its rounded end: the bump pointer then stands up to
+// three bytes past the limit, and the chunk has no room left.
 void *arena_alloc(arena a, MEM_CTR_ID_T pool, size_t size)
 {
     assert(size > 0 && "size > 0");
     size_t rounded = (size + 3u) & ~(size_t)3u;
-    if (*a.cur != nullptr && (size_t)(*a.lim - *a.cur) > rounded) {
+    if (*a.cur != nullptr && *a.lim > *a.cur && (size_t)(*a.lim - *a.cur) > rounded) {
         void *r = *a.cur;
         *a.cur += rounded;
         return r;
