@@ -112,6 +112,10 @@ Desc rewrite_local(Walk &w, CattrT ca, data_unit *du, bool imm_free, bool list, 
         return d;
     if (!two_word(optype) && two_word(e.copy_attr) && e.tag != tag_local)
         return high_word_constant(w, ca, du, e, imm_free, calc);
+    // Likewise a one-word read of the first local of a one-word local widened to two words (an
+    // int made a long): that local holds the sign word, which no local of the source holds.
+    if (!two_word(optype) && two_word(e.copy_attr) && e.tag == tag_local && !two_word(etype))
+        return d;
     switch (e.tag) {
     case tag_local: {
         // A float widened to a double is a copy for the facts, but a double operand stays a

@@ -2,9 +2,11 @@
 ; under the constant (dup_x2), the constant copied over one or two values (dup2_x1, dup2_x2). The
 ; lowering moves each word between stack slots, and the first slot of a long holds its high word:
 ; copy propagation once put the constant's low word (or the address of its constant-table entry)
-; where the high word was read.
+; where the high word was read. The same shuffles over an int widened to a long (i2l): copy
+; propagation once put the int where the long's high word (its sign word) was read.
 .class public final vj/LongWordShapes
 .super java/lang/Object
+.field public static cell J
 
 ; a reference copied under the constant 1 and dropped: 1
 .method public static refUnderOne(Ljava/lang/Object;)J
@@ -183,4 +185,67 @@ Done:
     i2d
     dadd
     dreturn
+.end method
+
+; an int widened to a long, its copy moved under the int (dup_x2) and stored: 2 * (long) i
+.method public static widenedUnderInt(I)J
+    .limit stack 7
+    .limit locals 1
+    iload_0
+    i2l
+    dup2
+    iload_0
+    dup_x2
+    pop
+    putstatic vj/LongWordShapes/cell J
+    pop
+    getstatic vj/LongWordShapes/cell J
+    ladd
+    lreturn
+.end method
+
+; dup2_x1, a widened int copied over an int: (long) a - (long) b
+.method public static widenedOverInt(II)J
+    .limit stack 6
+    .limit locals 2
+    iload_1
+    iload_0
+    i2l
+    dup2_x1
+    pop2
+    i2l
+    lsub
+    lreturn
+.end method
+
+; dup2_x2, a widened int over another: (long) b - (long) a
+.method public static widenedOverWidened(II)J
+    .limit stack 8
+    .limit locals 2
+    iload_0
+    i2l
+    iload_1
+    i2l
+    dup2_x2
+    pop2
+    lsub
+    lreturn
+.end method
+
+; dup2_x2, two ints over a widened int: (long) a + (b - c)
+.method public static twoIntsOverWidened(III)J
+    .limit stack 8
+    .limit locals 5
+    iload_0
+    i2l
+    iload_1
+    iload_2
+    dup2_x2
+    pop2
+    lstore_3
+    isub
+    i2l
+    lload_3
+    ladd
+    lreturn
 .end method

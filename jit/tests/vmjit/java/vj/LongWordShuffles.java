@@ -1,7 +1,8 @@
 package vj;
 
 // Stack shuffles over constant longs (written in jasmin, vj.LongWordShapes): values copied under
-// a constant long, the constant copied over one long or two ints, in straight code and in a loop.
+// a constant long, the constant copied over one long or two ints, in straight code and in a loop;
+// and the same shuffles over ints widened to longs.
 // Each method runs several times with changing arguments, so that it is compiled at its first and
 // at its third call; every result is printed.
 public class LongWordShuffles {
@@ -23,7 +24,11 @@ public class LongWordShuffles {
                    .append(LongWordShapes.constantOverTwoInts(i, k)).append(' ')
                    .append(LongWordShapes.twoIntsOverConstant(i, -k)).append(' ')
                    .append(LongWordShapes.loopOfShuffles(k + r + 3)).append(' ')
-                   .append(LongWordShapes.intUnderDouble(i));
+                   .append(LongWordShapes.intUnderDouble(i)).append(' ')
+                   .append(LongWordShapes.widenedUnderInt(i)).append(' ')
+                   .append(LongWordShapes.widenedOverInt(i, k - 3)).append(' ')
+                   .append(LongWordShapes.widenedOverWidened(i, -k)).append(' ')
+                   .append(LongWordShapes.twoIntsOverWidened(i, k, r - 2));
                 System.out.println(out);
             }
         }
