@@ -421,12 +421,12 @@ void pop_arguments(Walk &w, int i, int n)
         PopN(w.ccb, i, n);
 }
 
-// The exact class a specialisation record gives a field read, or null.
+// The exact class a specialisation record gives a field read, or null. A method walked only for
+// its byte stores may carry reads marked specialised without the records at hand: none applies.
 ClassClass *specialized_class(Walk &w, FieldBlock *fb, bool is_static, const Popped &object)
 {
     CRinfoT *cr = w.minfo->_crinfo;
-    assert(cr != nullptr && cr->_spec_info != nullptr);
-    if (cr == nullptr)
+    if (cr == nullptr || cr->_spec_info == nullptr)
         return nullptr;
     if (!is_static && !(object && object->itag == ti_lvar))
         return nullptr;
