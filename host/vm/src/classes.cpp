@@ -1027,7 +1027,13 @@ void prepare(ClassClass *cb) {
                 if ((t == CONSTANT_Long && s == 'J') || (t == CONSTANT_Double && s == 'D')) {
                     memcpy(statics + off, &cb->constantpool[cv].u, 4);
                     memcpy(statics + off + 4, &cb->constantpool[cv + 1].u, 4);
-                } else if ((t == CONSTANT_Integer && strchr("IBCSZ", s)) || (t == CONSTANT_Float && s == 'F')) {
+                } else if (t == CONSTANT_Integer && strchr("IBCSZ", s)) {
+                    // An int constant out of a narrow field's range is kept as the field holds it.
+                    uint32_t v;
+                    memcpy(&v, &cb->constantpool[cv].u, 4);
+                    v = field_value(fb->signature, v);
+                    memcpy(statics + off, &v, 4);
+                } else if (t == CONSTANT_Float && s == 'F') {
                     memcpy(statics + off, &cb->constantpool[cv].u, 4);
                 } else if (t == CONSTANT_String && !strcmp(fb->signature, "Ljava/lang/String;")) {
                     fb->ID = cv; // set when the class is initialised (needs the heap)

@@ -11,6 +11,17 @@
 
 namespace vm {
 
+// a heap mapped near the top of the address space would wrap top + size round to a small
+// address that passes a comparison of the sum
+char *bump_chunk(char *&top, char *limit, uint32_t size) {
+    if (top > limit || size > size_t(limit - top)) {
+        return nullptr;
+    }
+    char *c = top;
+    top += size;
+    return c;
+}
+
 namespace {
 
 constexpr uint32_t HDR_FREE = 0x2;
@@ -99,11 +110,7 @@ char *take_chunk(uint32_t &size) {
         free_bytes -= size;
         return reinterpret_cast<char *>(c);
     }
-    // the room left as a difference: a heap mapped near the top of the address space would wrap
-    // heap_top + size round to a small address that passes a comparison of the sum
-    if (heap_top <= heap_limit && size <= size_t(heap_limit - heap_top)) {
-        char *c = heap_top;
-        heap_top += size;
+    if (char *c = bump_chunk(heap_top, heap_limit, size)) {
         return c;
     }
     // split a bigger free chunk: large list first fit, then bigger small lists

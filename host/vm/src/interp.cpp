@@ -25,21 +25,6 @@ inline int16_t s2(const unsigned char *p) { return int16_t((p[0] << 8) | p[1]); 
 inline uint16_t u2(const unsigned char *p) { return uint16_t((p[0] << 8) | p[1]); }
 inline int32_t s4(const unsigned char *p) { return int32_t((uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]); }
 
-// A field of type boolean, byte, char or short sits in a 32-bit slot and keeps there the value
-// as the field's type has it: its low bit, its sign-extended byte or short, its char.
-inline uint32_t field_value(const char *sig, uint32_t v) {
-    switch (sig[0]) {
-    case 'Z': return v & 1;
-    case 'B': return uint32_t(int32_t(int8_t(v)));
-    case 'C': return uint32_t(uint16_t(v));
-    case 'S': return uint32_t(int32_t(int16_t(v)));
-    default: return v;
-    }
-}
-inline bool narrow_field(const char *sig) {
-    return sig[0] == 'Z' || sig[0] == 'B' || sig[0] == 'C' || sig[0] == 'S';
-}
-
 inline uint8_t &profile_reg(MethodBlock *mb, const unsigned char *addr) {
     return mb->code[-1 - ((addr - mb->code) >> 2)];
 }

@@ -760,9 +760,10 @@ template <class T> T load(const void *p) {
         return v;
     }
 }
-template <class T> void store(void *p, T v) {
+// A boolean slot keeps the low bit of the jboolean given (2 stores false, as a putfield would).
+template <class T> void store(void *p, jfieldID id, T v) {
     if constexpr (sizeof(T) < 4) {
-        *static_cast<int32_t *>(p) = int32_t(v);
+        *static_cast<uint32_t *>(p) = field_value(reinterpret_cast<FieldBlock *>(id)->signature, uint32_t(int32_t(v)));
     } else {
         memcpy(p, &v, sizeof(T));
     }
@@ -771,17 +772,17 @@ template <class T> void store(void *p, T v) {
 jobject JNICALL GetObjectField(JNIEnv *env, jobject o, jfieldID id) {
     return new_local(EE(env), load<HObject *>(instance_slot(o, id)));
 }
-void JNICALL SetObjectField(JNIEnv *, jobject o, jfieldID id, jobject v) { store<HObject *>(instance_slot(o, id), D(v)); }
+void JNICALL SetObjectField(JNIEnv *, jobject o, jfieldID id, jobject v) { store<HObject *>(instance_slot(o, id), id, D(v)); }
 jobject JNICALL GetStaticObjectField(JNIEnv *env, jclass, jfieldID id) {
     return new_local(EE(env), load<HObject *>(static_slot(id)));
 }
-void JNICALL SetStaticObjectField(JNIEnv *, jclass, jfieldID id, jobject v) { store<HObject *>(static_slot(id), D(v)); }
+void JNICALL SetStaticObjectField(JNIEnv *, jclass, jfieldID id, jobject v) { store<HObject *>(static_slot(id), id, D(v)); }
 
 #define FIELD_FAMILY(Type, T)                                                                              \
     T JNICALL Get##Type##Field(JNIEnv *, jobject o, jfieldID id) { return load<T>(instance_slot(o, id)); } \
-    void JNICALL Set##Type##Field(JNIEnv *, jobject o, jfieldID id, T v) { store<T>(instance_slot(o, id), v); } \
+    void JNICALL Set##Type##Field(JNIEnv *, jobject o, jfieldID id, T v) { store<T>(instance_slot(o, id), id, v); } \
     T JNICALL GetStatic##Type##Field(JNIEnv *, jclass, jfieldID id) { return load<T>(static_slot(id)); }   \
-    void JNICALL SetStatic##Type##Field(JNIEnv *, jclass, jfieldID id, T v) { store<T>(static_slot(id), v); }
+    void JNICALL SetStatic##Type##Field(JNIEnv *, jclass, jfieldID id, T v) { store<T>(static_slot(id), id, v); }
 
 FIELD_FAMILY(Boolean, jboolean)
 FIELD_FAMILY(Byte, jbyte)

@@ -65,6 +65,10 @@ __attribute__((regparm(3))) HObject *cache_alloc_uninitialized(ExecEnv *ee, uint
                                                                uint32_t, uint32_t, uint32_t size)
     asm("vexavm_cache_alloc_uninitialized");
 void cache_retire(ExecEnv *ee);                               // a thread's end: its cache given back
+// The bump step of the allocator: a chunk of `size` bytes at `top` when it ends at or below
+// `limit` (then `top` moves past it), null otherwise; the room is measured as a difference, so
+// a heap that ends near the top of the address space cannot wrap round.
+char *bump_chunk(char *&top, char *limit, uint32_t size);
 // What the collector has done: collections and live objects found since the start, the live data
 // after the last collection and the committed heap now (Runtime.totalMemory).
 struct HeapStats {
@@ -96,6 +100,20 @@ ClassClass *object_class(HObject *o);
 void throw_class_cast(ExecEnv *ee, ClassClass *from, ClassClass *to);
 template <class T> inline T &field_at(HObject *o, uint32_t offset) {
     return *reinterpret_cast<T *>(reinterpret_cast<char *>(o) + 8 + offset);
+}
+// A field of type boolean, byte, char or short sits in a 32-bit slot and keeps there the value
+// as the field's type has it: its low bit, its sign-extended byte or short, its char.
+inline uint32_t field_value(const char *sig, uint32_t v) {
+    switch (sig[0]) {
+    case 'Z': return v & 1;
+    case 'B': return uint32_t(int32_t(int8_t(v)));
+    case 'C': return uint32_t(uint16_t(v));
+    case 'S': return uint32_t(int32_t(int16_t(v)));
+    default: return v;
+    }
+}
+inline bool narrow_field(const char *sig) {
+    return sig[0] == 'Z' || sig[0] == 'B' || sig[0] == 'C' || sig[0] == 'S';
 }
 
 // ----- classes ------------------------------------------------------------------------------

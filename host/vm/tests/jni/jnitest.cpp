@@ -391,4 +391,19 @@ JNIEXPORT jstring JNICALL Java_jnitest_Main_smallFields(JNIEnv *env, jobject sel
     return str(env, out);
 }
 
+// Stores jbooleans made from ints (2 stays 2 as a jboolean, 0x1FF becomes 255) into a boolean field
+// and a boolean static, and reads them back through the same interface.
+JNIEXPORT jstring JNICALL Java_jnitest_Main_wideBooleans(JNIEnv *env, jobject self, jint instance, jint statically) {
+    jclass c = env->GetObjectClass(self);
+    jfieldID flag = env->GetFieldID(c, "flag", "Z");
+    jfieldID sflag = env->GetStaticFieldID(c, "sflag", "Z");
+    if (!flag || !sflag) return nullptr;
+    env->SetBooleanField(self, flag, jboolean(instance));
+    env->SetStaticBooleanField(c, sflag, jboolean(statically));
+    std::string out = std::to_string(env->GetBooleanField(self, flag)) + " " +
+                      std::to_string(env->GetStaticBooleanField(c, sflag));
+    env->DeleteLocalRef(c);
+    return str(env, out);
+}
+
 } // extern "C"

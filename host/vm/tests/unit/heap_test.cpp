@@ -246,3 +246,41 @@ TEST_F(HeapSizing, CommittedHeapFollowsLiveData) {
     EXPECT_LE(heap_stats().live_bytes, 2 * 1016u);
     EXPECT_EQ(heap_stats().committed_bytes, initial);
 }
+
+// The bump step on a heap that ends at the top of the address space (an emulated process gets
+// its mappings from below 4 GiB down): a request past the limit must be refused even where its
+// end address wraps round to a small one. The chunks are only named, never touched.
+TEST(HeapBump, RoomIsMeasuredBelowTheTopOfTheAddressSpace) {
+    static_assert(sizeof(void *) == 4, "the heap's address space is 32-bit");
+    struct Case {
+        uintptr_t limit;  // the committed end
+        uint32_t room;    // bytes between the bump pointer and the limit
+        uint32_t size;    // the request
+        bool fits;
+    } cases[] = {
+        {0xFFFFF000u, 64, 32, true},
+        {0xFFFFF000u, 64, 64, true},                 // ends at the limit itself
+        {0xFFFFF000u, 64, 72, false},
+        {0xFFFFF000u, 64, 0x1040, false},            // the end wraps to 0
+        {0xFFFFF000u, 64, 0x2000, false},            // the end wraps to 0xFC0
+        {0xFFFFF000u, 0, 8, false},
+        {0xFFFFF000u, 0x1000, 0x1000, true},
+        {0xFFFFF000u, 0x1000, 0x3FFFFFF8, false},    // the largest chunk a header holds
+        {0x10000000u, 64, 64, true},                 // a heap low in the address space
+        {0x10000000u, 64, 72, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "limit " << c.limit << ", room " << c.room << ", size " << c.size);
+        char *limit = reinterpret_cast<char *>(c.limit);
+        char *start = reinterpret_cast<char *>(c.limit - c.room);
+        char *top = start;
+        char *chunk = bump_chunk(top, limit, c.size);
+        if (c.fits) {
+            EXPECT_EQ(chunk, start);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(top), c.limit - c.room + c.size);
+        } else {
+            EXPECT_EQ(chunk, nullptr);
+            EXPECT_EQ(top, start);
+        }
+    }
+}

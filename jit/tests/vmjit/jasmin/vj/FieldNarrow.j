@@ -20,6 +20,35 @@
     return
 .end method
 
+; the constant statics of vj.NarrowConstants as one number:
+; kz + 2*kz3 + 4*kb + 8*knb + 1000*kc + 100000007*ks
+.method public static finals()I
+    .limit stack 3
+    .limit locals 0
+    getstatic vj/NarrowConstants/kz Z
+    getstatic vj/NarrowConstants/kz3 Z
+    iconst_2
+    imul
+    iadd
+    getstatic vj/NarrowConstants/kb B
+    iconst_4
+    imul
+    iadd
+    getstatic vj/NarrowConstants/knb B
+    bipush 8
+    imul
+    iadd
+    getstatic vj/NarrowConstants/kc C
+    sipush 1000
+    imul
+    iadd
+    getstatic vj/NarrowConstants/ks S
+    ldc 100000007
+    imul
+    iadd
+    ireturn
+.end method
+
 ; the eight fields as one number: z + 2*b + 1000*c + 100000007*s + 31*sz + 517*sb + 7919*sc + 104729*ss
 .method public static mix(Lvj/FieldNarrow;)I
     .limit stack 3

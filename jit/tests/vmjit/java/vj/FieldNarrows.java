@@ -42,7 +42,7 @@ public class FieldNarrows {
         r = r * 13 + FieldNarrow.ss;
         FieldNarrow.setSZ((v & 2) != 0);
         r = r * 17 + (FieldNarrow.sz ? 1 : 0);
-        return r * 19 + FieldNarrow.consts(o);
+        return r * 19 + FieldNarrow.consts(o) + FieldNarrow.finals();
     }
 
     public static void main(String[] args) {
@@ -69,6 +69,8 @@ public class FieldNarrows {
         }
         System.out.println(fields(o));
         System.out.println(FieldNarrow.consts(o) + " " + fields(o));
+        // the constant statics of vj.NarrowConstants
+        System.out.println(FieldNarrow.finals());
         byte[] bs = new byte[4];
         char[] cs = new char[2];
         short[] ss = new short[2];

@@ -21,6 +21,8 @@ public class Main {
     short sh = 7;
     char ch = 'x';
     boolean flag;
+    boolean other = true;
+    static boolean sflag;
     static byte sb = 3;
     static char sc = 'q';
     String label = "start";
@@ -53,6 +55,7 @@ public class Main {
     static native String under_score$dollar();
     static native String regions(char[] c, double[] d);
     native String smallFields();
+    native String wideBooleans(int instance, int statically);
 
     static int thrower(int which) throws Exception {
         if (which == 1) throw new IllegalStateException("thrown in Java");
@@ -112,6 +115,11 @@ public class Main {
         System.out.println("small fields: " + m.smallFields());
         System.out.println("small fields after: " + (m.b + 1) + " " + (m.sh - 1) + " " + m.ch + " " + (int) m.ch + " "
                 + m.flag + " " + (m.flag ? "set" : "clear") + " " + (sb * 2) + " " + sc + " " + (byte) (m.b * 2));
+        // A jboolean other than 0 and 1 keeps its low bit in a boolean field.
+        System.out.println("wide booleans: " + m.wideBooleans(2, 3) + " " + m.flag + " " + sflag + " "
+                + (m.flag == sflag) + " " + (m.flag == m.other) + " " + (m.flag != sflag ? "differ" : "agree"));
+        System.out.println("wide booleans: " + m.wideBooleans(0x1FF, 0x100) + " " + m.flag + " " + sflag + " "
+                + (m.flag == sflag) + " " + (m.flag == m.other) + " " + (sflag ? "set" : "clear"));
         System.out.println("done");
     }
 }
