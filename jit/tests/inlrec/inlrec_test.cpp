@@ -552,8 +552,9 @@ TEST_F(Summaries, KindsStoredByCallees)
             ASSERT_NE(cb, nullptr);
             for (unsigned k = 1; k < cb->constantpool_count; k++) {
                 int type = CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, k);
-                if (type == CONSTANT_Methodref || type == CONSTANT_Fieldref)
+                if (type == CONSTANT_Methodref || type == CONSTANT_Fieldref) {
                     ASSERT_TRUE(vm_host_resolve(cb, k, vm::main_ee, 0, FALSE));
+                }
             }
         }
         Compilation c(vm_host_method("ir/Stores", "warm"), NO_OPTIONS);
