@@ -317,8 +317,8 @@ struct VType {
     bool operator==(const VType &o) const { return kind == o.kind && (kind != K_REF || ref == o.ref); }
 };
 
-// A method's frames at every instruction are kept until its check ends: they take their
-// storage from one arena per method (see check_types), the working frames from the heap.
+// The frames where a method's flow starts or joins are kept until its check ends: they take their
+// storage from one arena per method (see check_types), the working frame from the heap.
 struct VFrame {
     std::pmr::vector<VType> locals;
     std::pmr::vector<VType> stack;
@@ -731,6 +731,42 @@ void check_return(TypeCheck &t, uint32_t pc, unsigned op) {
     }
 }
 
+// The instructions flow can reach other than from the one before: the entry, branch and switch
+// targets, handler starts, and the instruction after one that does not fall through. Only these
+// keep a frame; the walk carries its frame along the straight code between them.
+std::vector<bool> flow_starts(const MethodBlock *mb) {
+    const uint8_t *code = mb->code;
+    uint32_t len = mb->code_length;
+    std::vector<bool> starts(len, false);
+    auto mark = [&](int64_t target) {
+        if (target >= 0 && target < int64_t(len)) starts[size_t(target)] = true;
+    };
+    mark(0);
+    for (int i = 0; i < mb->exception_table_length; i++) mark(mb->exception_table[i].handler_pc);
+    for (uint32_t pc = 0; pc < len;) {
+        unsigned op = code[pc];
+        uint32_t next = pc + uint32_t(insn_length(code, len, pc));
+        if ((op >= 153 && op <= 167) || op == 198 || op == 199) {
+            mark(int64_t(pc) + s2(code + pc + 1));
+        } else if (op == 200) {
+            mark(int64_t(pc) + s4(code + pc + 1));
+        } else if (op == 170 || op == 171) {
+            uint32_t b = (pc + 4) & ~3u;
+            mark(int64_t(pc) + s4(code + b));
+            if (op == 170) {
+                int32_t lo = s4(code + b + 4), hi = s4(code + b + 8);
+                for (int64_t k = 0; k <= int64_t(hi) - lo; k++) mark(int64_t(pc) + s4(code + b + 12 + 4 * k));
+            } else {
+                int32_t np = s4(code + b + 4);
+                for (int32_t k = 0; k < np; k++) mark(int64_t(pc) + s4(code + b + 12 + 8 * k));
+            }
+        }
+        if (op == 167 || op == 200 || op == 170 || op == 171 || op == 191 || (op >= 172 && op <= 177)) mark(next);
+        pc = next;
+    }
+    return starts;
+}
+
 void check_types(ClassClass *cb, MethodBlock *mb) {
     const uint8_t *code = mb->code;
     uint32_t len = mb->code_length;
@@ -740,15 +776,21 @@ void check_types(ClassClass *cb, MethodBlock *mb) {
         if (op == 168 || op == 169 || op == 201 || (op == 196 && code[pc + 1] == 169)) return;
     }
     TypeCheck t{cb, mb, code, len, cb->constantpool, {}};
-    // every instruction's frame is set once and then only joined in place: a bump arena
-    // spares the allocator a call per frame
+    // the frames where flow starts or joins, numbered in code order; each is set once and then
+    // only joined in place: a bump arena spares the allocator a call per frame
+    std::vector<bool> starts = flow_starts(mb);
+    std::vector<uint32_t> slot(len, UINT32_MAX);
+    uint32_t nframes = 0;
+    for (uint32_t pc = 0; pc < len; pc++) {
+        if (starts[pc]) slot[pc] = nframes++;
+    }
     std::pmr::monotonic_buffer_resource arena;
     std::vector<VFrame> at;
-    at.reserve(len);
-    for (uint32_t i = 0; i < len; i++) at.emplace_back(&arena);
+    at.reserve(nframes);
+    for (uint32_t i = 0; i < nframes; i++) at.emplace_back(&arena);
     std::vector<uint32_t> work;
     auto flow = [&](int64_t target, const VFrame &f) {
-        VFrame &d = at[size_t(target)];
+        VFrame &d = at[slot[size_t(target)]];
         if (!d.set) {
             d = f;
             d.set = true;
@@ -789,27 +831,27 @@ void check_types(ClassClass *cb, MethodBlock *mb) {
             flow(cf.handler_pc, h);
         }
     };
-    while (!work.empty()) {
-        uint32_t pc = work.back();
-        work.pop_back();
-        t.cur = at[pc];
+    // the effect of the instruction at pc on t.cur, flowing to its other successors; false when
+    // it does not fall through
+    auto visit = [&](uint32_t pc) {
         handlers(pc, t.cur);
         unsigned op = code[pc];
-        int n = insn_length(code, len, pc);
         if (op >= 172 && op <= 177) {
             check_return(t, pc, op);
-            continue;
+            return false;
         }
         t.step(pc);
         handlers(pc, t.cur); // a store in a try region reaches the handler with its new local
-        if (op == 191) continue;
+        if (op == 191) return false;
         if ((op >= 153 && op <= 167) || op == 198 || op == 199) {
             flow(int64_t(pc) + s2(code + pc + 1), t.cur);
-            if (op == 167) continue;
-        } else if (op == 200) {
+            return op != 167;
+        }
+        if (op == 200) {
             flow(int64_t(pc) + s4(code + pc + 1), t.cur);
-            continue;
-        } else if (op == 170 || op == 171) {
+            return false;
+        }
+        if (op == 170 || op == 171) {
             uint32_t b = (pc + 4) & ~3u;
             flow(int64_t(pc) + s4(code + b), t.cur);
             if (op == 170) {
@@ -819,9 +861,21 @@ void check_types(ClassClass *cb, MethodBlock *mb) {
                 int32_t np = s4(code + b + 4);
                 for (int32_t k = 0; k < np; k++) flow(int64_t(pc) + s4(code + b + 12 + 8 * k), t.cur);
             }
-            continue;
+            return false;
         }
-        flow(pc + uint32_t(n), t.cur);
+        return true;
+    };
+    while (!work.empty()) {
+        uint32_t pc = work.back();
+        work.pop_back();
+        t.cur = at[slot[pc]];
+        while (visit(pc)) {
+            pc += uint32_t(insn_length(code, len, pc));
+            if (starts[pc]) {
+                flow(pc, t.cur);
+                break;
+            }
+        }
     }
 }
 

@@ -133,9 +133,21 @@ struct tracer {
             max_f = fsi;
     }
 
+    // Room for `words` more entries, asked before every push. The depths are signed 16-bit
+    // fields here and in the blocks' entry images: a deeper stack (a verified method can have
+    // up to 65 535 words) gives the compilation up with its reason. Past the method's declared
+    // stack the trace is inconsistent.
+    int room(int words)
+    {
+        const int depth = tsi + words;
+        if (depth > JIT_BLOCK_INDEX_ROOM)
+            jit_block_index(minfo, depth, "the operand-stack trace");
+        return tsi >= 0 && depth <= (int)minfo->maxstack ? JIT_SUCCESS_RETURN : JIT_FAIL_RETURN;
+    }
+
     int push(uint32_t kind, intptr_t index, CattrT *origin, void *u = nullptr)
     {
-        if (tsi < 0 || tsi >= (int)minfo->maxstack)
+        if (room(1) != JIT_SUCCESS_RETURN)
             return JIT_FAIL_RETURN;
         stackinfo *e = &ts[tsi++];
         e->attrib = kind;
@@ -684,7 +696,7 @@ int tracer::shuffle(uint32_t opc)
         return JIT_SUCCESS_RETURN;
     }
     word = ((ci + ui) & 0xFF) | (((cf + uf) & 0xFF) << 8) | (ccodes << 16) | (ucodes << 24);
-    if (tsi + ncopy > (int)minfo->maxstack)
+    if (room(ncopy) != JIT_SUCCESS_RETURN)
         return JIT_FAIL_RETURN;
     stackinfo copy[2] = {g[nunder], g[nunder + (ncopy - 1)]};
     stackinfo under[2] = {g[0], g[nunder > 1 ? 1 : 0]};
@@ -833,7 +845,7 @@ int tracer::step_operations(uint32_t opc, uint32_t nib, uint32_t u, intptr_t imm
     case OPC_DOP1:
         if (u == 0x1F || u == 0x20) {
             // the operation needs room for one more double
-            TRACE_CHECK(tsi + 2 <= (int)minfo->maxstack);
+            TRACE_CHECK(room(2) == JIT_SUCCESS_RETURN);
             if (fsi + 1 > max_f)
                 max_f = (int16_t)(fsi + 1);
         }
@@ -1239,7 +1251,7 @@ JIT_Result_type BB_stack_trace(MinfoT *minfo, BBattrT **BB_tbl, int32_t BB_index
                 BBattrT *hbb = BB_tbl[hb];
                 if (!is_initial_handler_image(hbb))
                     continue;
-                TRACE_CHECK(t.tsi + 1 <= (int)minfo->maxstack);
+                TRACE_CHECK(t.room(1) == JIT_SUCCESS_RETURN);
                 memcpy(hbb->entry_trace_stack, trace_stack, sizeof(stackinfo) * t.tsi);
                 hbb->entry_trace_stack[t.tsi] = {LREG_REF_TYPE, -1, NO_ORG_PC, {nullptr}};
                 hbb->entry_trace_stack_index = (int16_t)(t.tsi + 1);

@@ -7,6 +7,7 @@
 
 #include <cassert>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 #include "committed_code.h"
@@ -142,8 +143,13 @@ void *jit_wmem_alloc(bool_t doLongJump, MEM_CTR_ID_T wpc, size_t size)
             size_t want = JIT_WMEM_PIECE_SIZE;
             if (size > JIT_WMEM_PIECE_SIZE)
                 want = wpc->last != nullptr && wpc->last->size > size ? wpc->last->size : size;
-            if (!w_pool_ctrl_increase(wpc, want) && !w_pool_ctrl_increase(wpc, size))
+            if (!w_pool_ctrl_increase(wpc, want) && !w_pool_ctrl_increase(wpc, size)) {
+                char reason[100];
+                std::snprintf(reason, sizeof reason, "no work memory left for a piece of %zu bytes", size);
+                jit_ee_tmp_ext_t *rec = current_record();
+                jit_history_gave_up(rec != nullptr ? rec->compiled_mb : nullptr, reason);
                 leave_to_compile_loop(JIT_WMEM_NOMEM);
+            }
             blk = wpc->current;
         }
     }
