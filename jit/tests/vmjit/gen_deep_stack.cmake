@@ -62,9 +62,10 @@ endif()
 set(source "; Straight methods whose operand stack really grows to thousands of words, folded back to one\n")
 string(APPEND source "; value (written by gen_deep_stack.cmake).\n")
 string(APPEND source ".class public vj/DeepStack\n.super java/lang/Object\n\n")
-# name, words, then the arguments main passes (four pairs)
+# name and words (main passes four pairs of arguments). Each shape comes near the trace's limit once:
+# the compiler works on a method of some 32 700 words for most of a minute before it gives it up.
 set(methods
-    "deepI 6" "deepI 32700" "deepB 32700" "deepJ 32700" "deepD 32700" "deepI 32767" "deepJ 32766"
+    "deepI 6" "deepD 32700" "deepI 32767" "deepJ 32766"
     "deepJ 32768" "deepB 32762" "deepJ 40000" "deepD 40000" "deepJ 65534")
 set(main ".method public static main([Ljava/lang/String;)V\n    .limit stack 8\n    .limit locals 1\n")
 set(out "getstatic java/lang/System/out Ljava/io/PrintStream;")
