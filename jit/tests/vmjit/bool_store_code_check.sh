@@ -44,10 +44,7 @@ expect() {
 for opts in NALL default; do
     copt=$opts
     [ "$opts" = default ] && copt='NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD'
-    # shellcheck disable=SC2086 # the emulator and the runner are separate words
-    LUMORA_COMPILEOPT=$copt LUMORA_DEBUGOPT="codegen$dbg" timeout -k 5 500 $vm -cp "$cp" vj.BooleanStores \
-        >"$tmp/$opts.out" 2>"$tmp/$opts.err" </dev/null || fail "$opts: compiled run: $(head -5 "$tmp/$opts.err")"
-    program_output "$tmp/$opts.out" code | cmp -s - "$tmp/int" || fail "$opts: output differs from the interpreter's"
+    code_run "$opts" "$vm" "$cp" vj.BooleanStores "$copt" "$dbg" "$tmp/$opts.out" "$tmp/int"
 done
 for m in zVar bVar zLoop bLoop zObject zJoin; do
     expect NALL "$m" test

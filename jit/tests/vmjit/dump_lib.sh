@@ -21,6 +21,17 @@ interpreted_output() {
     timeout -k 5 300 $1 -Djava.compiler=NONE -cp "$2" "$3" >"$4" 2>/dev/null </dev/null
 }
 
+# code_run LABEL VM CLASSES MAIN COPT DEBUG OUT INT: MAIN run compiled under the option string
+# COPT with the machine code of the methods DEBUG names dumped ("{class}{method}" filters of the
+# debug option codegen), its standard output into OUT and its errors into OUT.err; fails (its
+# messages led by LABEL) when the run fails or its output without the dumps is not the file INT's.
+code_run() {
+    # shellcheck disable=SC2086 # the emulator and the runner are separate words
+    LUMORA_COMPILEOPT=$5 LUMORA_DEBUGOPT="codegen$6" timeout -k 5 500 $2 -cp "$3" "$4" \
+        >"$7" 2>"$7.err" </dev/null || fail "$1: compiled run: $(head -5 "$7.err")"
+    program_output "$7" code | cmp -s - "$8" || fail "$1: output differs from the interpreter's"
+}
+
 # program_output FILE [ir|code|both]: a run's standard output without the dumps in it: those of
 # the IR (the default), those of machine code, or both.
 program_output() {

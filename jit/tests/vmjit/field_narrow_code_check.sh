@@ -27,10 +27,7 @@ interpreted_output "$vm" "$cp" vj.FieldNarrows "$tmp/int" "$kept" || fail "inter
 for opts in default NALL; do
     copt=$opts
     [ "$opts" = default ] && copt='NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD'
-    # shellcheck disable=SC2086 # the emulator and the runner are separate words
-    LUMORA_COMPILEOPT=$copt LUMORA_DEBUGOPT="codegen$dbg" timeout -k 5 500 $vm -cp "$cp" vj.FieldNarrows \
-        >"$tmp/$opts.out" 2>"$tmp/$opts.err" </dev/null || fail "$opts: compiled run: $(head -5 "$tmp/$opts.err")"
-    program_output "$tmp/$opts.out" code | cmp -s - "$tmp/int" || fail "$opts: output differs from the interpreter's"
+    code_run "$opts" "$vm" "$cp" vj.FieldNarrows "$copt" "$dbg" "$tmp/$opts.out" "$tmp/int"
     for s in $shapes; do
         m=${s%%:*} want=${s#*:}
         code_listing "$tmp/$opts.out" "{vj/FieldNarrow}{$m(" "$tmp/$opts.$m"

@@ -15,12 +15,8 @@ vm=$1 cp=$2 objdump=$3 kept=${4:-}
 # run <program>: its compiled run with the code of its methods dumped, against its interpreted run
 # (the one a baseline entry kept in KEPT/<program>, when KEPT is given).
 run() {
-    # shellcheck disable=SC2086 # the emulator and the runner are separate words
-    LUMORA_COMPILEOPT=NALL LUMORA_DEBUGOPT="codegen{vj/$1}{*}" timeout -k 5 500 $vm -cp "$cp" vj.$1 \
-        >"$tmp/$1.out" 2>"$tmp/$1.err" </dev/null || fail "$1: compiled run: $(head -5 "$tmp/$1.err")"
     interpreted_output "$vm" "$cp" "vj.$1" "$tmp/$1.int" "${kept:+$kept/$1}" || fail "$1: interpreted run"
-    program_output "$tmp/$1.out" code | cmp -s - "$tmp/$1.int" ||
-        fail "$1: output differs from the interpreter's"
+    code_run "$1" "$vm" "$cp" "vj.$1" NALL "{vj/$1}{*}" "$tmp/$1.out" "$tmp/$1.int"
 }
 run LongFields
 run FloatFields
