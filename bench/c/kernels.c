@@ -168,12 +168,45 @@ KERNEL double nbody(body_t *bs, int n)
     return bs[1].x + bs[4].vz;
 }
 
+KERNEL double nbody_arrays(double *x, double *y, double *z, double *vx, double *vy, double *vz,
+                          const double *m, int n)
+{
+    double dt = 0.001;
+    for (int s = 0; s < n; s++) {
+        for (int i = 0; i < 5; i++) {
+            for (int j = i + 1; j < 5; j++) {
+                double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
+                double d2 = dx * dx + dy * dy + dz * dz;
+                double mag = dt / (d2 * sqrt(d2));
+                vx[i] -= dx * m[j] * mag; vy[i] -= dy * m[j] * mag; vz[i] -= dz * m[j] * mag;
+                vx[j] += dx * m[i] * mag; vy[j] += dy * m[i] * mag; vz[j] += dz * m[i] * mag;
+            }
+        }
+        for (int i = 0; i < 5; i++) { x[i] += dt * vx[i]; y[i] += dt * vy[i]; z[i] += dt * vz[i]; }
+    }
+    return x[1] + vz[4];
+}
+
+static inline double spectral_a(int i, int j)
+{
+    int ij = i + j;
+    return 1.0 / (ij * (ij + 1) / 2 + i + 1);
+}
+
+KERNEL double spectral(const double *v, int i, int n)
+{
+    double s = 0;
+    for (int j = 0; j < n; j++) s += spectral_a(i, j) * v[j];
+    return s;
+}
+
 typedef struct {
     int n;
     int *ia, *exact;
     double *da, *db;
     float *fa;
     body_t bs[5];
+    double bx[5], by[5], bz[5], bvx[5], bvy[5], bvz[5], bm[5];
     int rows[8][4], buf[4], count;
 } data_t;
 
@@ -204,6 +237,10 @@ static void init(data_t *d, int n)
     }
     memcpy(d->exact, d->ia, (size_t)n * sizeof(int));
     memcpy(d->bs, start, sizeof start);
+    for (int i = 0; i < 5; i++) {
+        d->bx[i] = start[i].x; d->by[i] = start[i].y; d->bz[i] = start[i].z;
+        d->bvx[i] = start[i].vx; d->bvy[i] = start[i].vy; d->bvz[i] = start[i].vz; d->bm[i] = start[i].mass;
+    }
     for (int i = 0; i < 32; i++) d->rows[i / 4][i % 4] = i * 37 % 101 - 50;
     memset(d->buf, 0, sizeof d->buf);
     d->count = 0;
@@ -227,6 +264,8 @@ static double call(const char *k, data_t *d, int n, int r)
     if (!strcmp(k, "filter4")) return filter4(d->ia, c4, n);
     if (!strcmp(k, "syncInc")) return sync_inc(&d->count, d->ia, n);
     if (!strcmp(k, "nbody")) return nbody(d->bs, n);
+    if (!strcmp(k, "nbodyArrays")) return nbody_arrays(d->bx, d->by, d->bz, d->bvx, d->bvy, d->bvz, d->bm, n);
+    if (!strcmp(k, "spectral")) return spectral(d->db, r & 15, n);
     fprintf(stderr, "no kernel %s\n", k);
     exit(2);
 }

@@ -157,6 +157,37 @@ public class Kernels {
         return bodies[1].x + bodies[4].vz;
     }
 
+    // the n-body step over parallel arrays of five elements: one trip is one step
+    static double nbodyArrays(double[] x, double[] y, double[] z, double[] vx, double[] vy, double[] vz,
+                              double[] m, int n) {
+        double dt = 0.001;
+        for (int s = 0; s < n; s++) {
+            for (int i = 0; i < 5; i++) {
+                for (int j = i + 1; j < 5; j++) {
+                    double dx = x[i] - x[j], dy = y[i] - y[j], dz = z[i] - z[j];
+                    double d2 = dx * dx + dy * dy + dz * dz;
+                    double mag = dt / (d2 * Math.sqrt(d2));
+                    vx[i] -= dx * m[j] * mag; vy[i] -= dy * m[j] * mag; vz[i] -= dz * m[j] * mag;
+                    vx[j] += dx * m[i] * mag; vy[j] += dy * m[i] * mag; vz[j] += dz * m[i] * mag;
+                }
+            }
+            for (int i = 0; i < 5; i++) { x[i] += dt * vx[i]; y[i] += dt * vy[i]; z[i] += dt * vz[i]; }
+        }
+        return x[1] + vz[4];
+    }
+
+    static double spectralA(int i, int j) {
+        int ij = i + j;
+        return 1.0 / (ij * (ij + 1) / 2 + i + 1);
+    }
+
+    // the inner loop of the spectral norm: a row of A times a vector
+    static double spectral(double[] v, int i, int n) {
+        double s = 0;
+        for (int j = 0; j < n; j++) s += spectralA(i, j) * v[j];
+        return s;
+    }
+
     static Body[] bodies() {
         return new Body[] {
             new Body(0, 0, 0, 0, 0, 0, 39.47841760435743),
@@ -172,6 +203,8 @@ public class Kernels {
     double[] da, db;
     float[] fa;
     Body[] bs = bodies();
+    double[] bx = new double[5], by = new double[5], bz = new double[5];
+    double[] bvx = new double[5], bvy = new double[5], bvz = new double[5], bm = new double[5];
     Step step = new Triple();
 
     // The arrays have room for the largest size whatever n is, and their filling takes the same
@@ -191,6 +224,10 @@ public class Kernels {
         // sumLength runs to the length of its array: one of exactly n elements (a copy, whose
         // cost per element is far below a trip's)
         exact = java.util.Arrays.copyOf(ia, n);
+        for (int i = 0; i < 5; i++) {
+            Body b = bs[i];
+            bx[i] = b.x; by[i] = b.y; bz[i] = b.z; bvx[i] = b.vx; bvy[i] = b.vy; bvz[i] = b.vz; bm[i] = b.mass;
+        }
     }
 
     // the calls of one kernel, each straight from this loop (run twice: interpreted on our VM,
@@ -214,6 +251,10 @@ public class Kernels {
         case "filter4": for (int r = 0; r < reps; r++) s += filter4(ia, c4, n); break;
         case "syncInc": for (int r = 0; r < reps; r++) s += syncInc(ia, n); break;
         case "nbody": for (int r = 0; r < reps; r++) s += nbody(bs, n); break;
+        case "nbodyArrays":
+            for (int r = 0; r < reps; r++) s += nbodyArrays(bx, by, bz, bvx, bvy, bvz, bm, n);
+            break;
+        case "spectral": for (int r = 0; r < reps; r++) s += spectral(db, r & 15, n); break;
         default: throw new IllegalArgumentException("no kernel " + kernel);
         }
         return s;

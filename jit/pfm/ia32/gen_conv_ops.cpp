@@ -194,7 +194,11 @@ void gen_I2F(INSTATTR *ia, OPINFO *toperand, OPINFO *soperand, CattrT cattr)
     }
     _gen_move_fri_mm(ia, ESP, 0, 0, disp, SZ_DWORD);
     x87_push_claimed(ia, is_double);
-    x87_bind_top(ia, toperand, is_double, !is_double);
+    // An int is exact as a double; as a float it is rounded by the store into its slot.
+    if (is_double)
+        x87_bind_top_exact(ia, toperand, is_double);
+    else
+        x87_bind_top(ia, toperand, is_double, true);
     reopen_fp_scope(ia, closed);
     invalidate_if_lastuse(ia, soperand);
 }

@@ -3,9 +3,11 @@
 #include "gen_float_ops.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "gen_conv_ops.h"
@@ -235,6 +237,16 @@ bool keeps_x87_values(INSTATTR *ia, CattrT *slot)
         int op = ca->u.h.idx1;
         return op == OPB_ADD || op == OPB_SUB || op == OPB_MUL || op == OPB_AND || op == OPB_OR || op == OPB_XOR ||
                op == OPB_SHL || op == OPB_SHR || op == OPB_USHR;
+    }
+    case OPC_IDIVREM: {
+        // By a constant other than 0: shifts or a multiplication by the reciprocal, which neither
+        // call nor fault.
+        const data_unit *d = src2_cattr(ca);
+        switch (Get_memclass_dunit(d)) {
+        case MC_POS_LITERAL: case MC_NEG_LITERAL: return d->unit.d.data != 0;
+        case MC_IdxLITERAL: return Get_type_dunit(d) == TP_INT && QUAD(ca).imm.imm32 != 0;
+        default: return false;
+        }
     }
     case OPC_DARGCOPY: case OPC_FARGCOPY: case OPC_DINVOKE: case OPC_FINVOKE: {
         CattrT *copies[2], *call;
@@ -1166,12 +1178,54 @@ bool next_flushes(INSTATTR *ia, CattrT cattr)
     return false;   // the block's end keeps the stack for its successors
 }
 
+// Whether the double local `op` holds an int converted by the quadruple just before cattr (the
+// one being emitted) in its block: 0, or a magnitude from 1 to 2^31.
+bool converted_int_just_before(INSTATTR *ia, CattrT cattr, const OPINFO *op)
+{
+    if (cattr == nullptr || ia->BB_tbl == nullptr || !is_op_local(op) || op->dtype != DATA_DOUBLE)
+        return false;
+    const BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
+    uint32_t at = static_cast<uint32_t>(ia->codeattr_idx);
+    if (bb == nullptr || at >= bb->n_code || bb->ca_table[at] != cattr)
+        return false;
+    for (uint32_t k = at; k-- > 0;) {
+        CattrT q = bb->ca_table[k];
+        if (Get_REMOVED(q))
+            continue;
+        const data_unit *d = dest_cattr(q);
+        return Get_OPC(q) == OPC_I2D && Get_memclass_dunit(d) == MC_LOCAL && Get_type_dunit(d) == TP_DOUBLE &&
+               static_cast<intptr_t>(d->unit.d.data) == op->data.offset;
+    }
+    return false;
+}
+
+// Whether c / n, for a constant c and an int n converted to double, is a double as it comes out
+// of the operation under the 53-bit precision: |c| / 2^31 <= |c / n| <= |c| lies in the normal
+// double range when 2^-991 <= |c| <= the largest double, and n = 0 gives an infinity.
+bool quotient_in_range(INSTATTR *ia, CattrT cattr, const OPINFO *c, const OPINFO *n)
+{
+    if (!is_op_rawimmediate(c) && !is_op_memimmediate(c))
+        return false;
+    if (!converted_int_just_before(ia, cattr, n))
+        return false;
+    uint32_t w[2];
+    constant_words(c, 1, w);
+    double v;
+    std::memcpy(&v, w, 8);
+    v = std::fabs(v);
+    return v >= std::ldexp(1.0, -991) && v <= std::numeric_limits<double>::max();
+}
+
 // The result at the top rounded into toperand's slot. When the next quadruple empties the stack
 // anyway, or the value's next real use stores it to memory (which rounds it by itself), the
 // stored value is not loaded again: the local is then read from its slot, which holds the
 // rounded value, wherever it is used.
-void bind_rounded_result(INSTATTR *ia, OPINFO *toperand, int is_double, CattrT cattr)
+void bind_rounded_result(INSTATTR *ia, OPINFO *toperand, int is_double, CattrT cattr, bool exact)
 {
+    if (exact && toperand != nullptr && is_op_local(toperand)) {
+        x87_bind_top_exact(ia, toperand, is_double);
+        return;
+    }
     if (next_stores_as_is(ia, cattr, toperand, is_double)) {
         // its store rounds it to the bits a store into the slot and a load would give
         x87_bind_top_exact(ia, toperand, is_double);
@@ -1291,7 +1345,7 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
         x87_push_value(ia, soperand2, source_width(soperand2));
         gen_max_min_fr_fr(ia, op == OPB_MAX);
         x87_drop_top(ia);
-        x87_bind_top(ia, toperand, is_double, false);
+        x87_bind_top_exact(ia, toperand, is_double);
         forget_if_lastuse(ia, soperand1, toperand);
         forget_if_lastuse(ia, soperand2, toperand);
         x87_pop_dead_top(ia);
@@ -1352,7 +1406,9 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
                 scale_top(ia, subnormal_bias_up);
         }
     }
-    bind_rounded_result(ia, toperand, is_double, cattr);
+    // A quotient whose range is known needs no rounding store.
+    bool exact = is_double && f == gen_fdiv && !is_strict_method(ia) && quotient_in_range(ia, cattr, soperand1, soperand2);
+    bind_rounded_result(ia, toperand, is_double, cattr, exact);
     forget_if_lastuse(ia, soperand1, toperand);
     forget_if_lastuse(ia, soperand2, toperand);
     x87_pop_dead_top(ia);
@@ -1451,7 +1507,12 @@ void gen_op1_FF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand, CattrT
     case OPF_FLOOR: _gen_call(ia, 37); break;           // floor
     default: gen_trig_top(ia, op); break;
     }
-    x87_bind_top(ia, toperand, is_double, !exact);
+    // The square root of a double is in the double range and rounded once under the 53-bit
+    // precision: exact, as are negation and absolute value.
+    if (exact || (op == OPF_SQRT && is_double))
+        x87_bind_top_exact(ia, toperand, is_double);
+    else
+        x87_bind_top(ia, toperand, is_double, true);
     forget_if_lastuse(ia, soperand, toperand);
     x87_pop_dead_top(ia);
     reopen_fp_scope(ia, closed);

@@ -19,6 +19,7 @@
 #include "jit_bytecode.h"
 #include "jit_compile.h"
 #include "jit_hist.h"
+#include "jit_livevar.h"
 #include "jit_options.h"
 #include "jit_regmgr.h"
 #include "jit_runtime.h"
@@ -871,9 +872,31 @@ void gen_div_gr_i4(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *s
     drop_dividend_unless_target(ia, soperand, toperand1, toperand2);
 }
 
+namespace {
+
+// A word of a quotient-and-remainder pair that nothing reads after the division (the not-live
+// marks of its destination: the first slot holds the remainder, the second the quotient) is left
+// uncomputed: its operand becomes vacant.
+void vacate_dead_words(INSTATTR *ia, CattrT cattr, OPINFO *q, OPINFO *r)
+{
+    if (cattr == nullptr || ia->minfo == nullptr || (ia->minfo->method_attrib & MATTR_NO_LIVEVAR))
+        return;
+    const data_unit *d = dest_cattr(cattr);
+    if (Get_memclass_dunit(d) != MC_LOCAL || Get_type_dunit(d) != TP_LONG)
+        return;
+    intptr_t n = d->unit.d.data;
+    if ((d->unit.tag & DU_TAG_NOT_LIVE_AFTER) && present(r) && is_op_local(r) && r->data.offset == n)
+        r->otype = OPTYPE_VACANT;
+    if ((d->unit.tag & DU_TAG_NOT_LIVE_AFTER2) && present(q) && is_op_local(q) && q->data.offset == n + 1)
+        q->otype = OPTYPE_VACANT;
+}
+
+}  // namespace
+
 void gen_div_rem_LII(INSTATTR *ia, OPINFO *toperand1, OPINFO *toperand2, OPINFO *soperand1, OPINFO *soperand2,
                      CattrT cattr)
 {
+    vacate_dead_words(ia, cattr, toperand1, toperand2);
     bool want_q = present(toperand1), want_r = present(toperand2);
     if (is_op_immediate(soperand2)) {
         int32_t d = get_imm_int_op(soperand2);
