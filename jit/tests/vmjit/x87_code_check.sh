@@ -11,7 +11,8 @@
 # by hand from the source). vj.TransferWideSlots: a loop entered from the interpreter saves the
 # caller's word at its transfer entry too. vj.FloatCalls with transfers on: fields and elements
 # are read by x87 loads, a result is loaded once for its return. vj.FloatLoops under the default
-# options: loops keep their values in x87 registers.
+# options: loops keep their values in x87 registers. vj.ExactResults under the default options:
+# exact results without rounding stores, int divisions without the words no one reads.
 # The programs print what they print interpreted (FloatLoops what the reference runtime printed).
 vm=$1 cp=$2 objdump=$3 kept=${4:-}
 . "$(dirname "$0")/dump_lib.sh" x87code
@@ -81,6 +82,37 @@ for entry in dfield:QWORD:0 dstatic:QWORD:0 delem:QWORD:0 ffield:DWORD:0 fstatic
     echo "$m: $want rounding pair(s) before its store"
 done
 echo "vj.FloatStores: results stored without a reload, output the interpreter's"
+# vj.ExactResults under the default options: a result that is a double as the x87 computes it
+# takes no rounding store into its slot and reload: the square root of a double (root), an int
+# as a double (widened), a constant from 2^-991 to the largest double divided by an int as a
+# double (reciprocal, bigQuotient); one whose value may leave the normal range keeps its pair
+# (tinyQuotient's quotient, product's first product). An int division by a constant leaves the
+# x87 stack as it is (half, seventh: no pop) and computes only the word that is read after it
+# (half: no remainder, whose sign correction compares with 0x7fffffff; eighth: no quotient,
+# whose rounding towards zero ends in an arithmetic shift). The output is the interpreter's.
+COPT= run ExactResults
+# after <method> <mnemonic regex>: the instruction after the first one matching, and the one after that
+after() { awk -v re="$2" 'hit == 1 { a = $0; hit = 2; next } hit == 2 { print a "|" $0; exit } $0 ~ re { hit = 1 }' "$tmp/$1.s"; }
+for entry in 'root:^fsqrt$:0' 'widened:^fild DWORD:0' 'reciprocal:^fdivr?p? :0' 'bigQuotient:^fdivr?p? :0' \
+             'tinyQuotient:^fdivr?p? :1' 'product:^fmul :1'; do
+    m=${entry%%:*} rest=${entry#*:} re=${rest%:*} want=${rest##*:}
+    code $m ExactResults
+    next=$(after $m "$re")
+    [ -n "$next" ] || fail "$m: no instruction matching $re: $(cat "$tmp/$m.s")"
+    st=${next%%|*} ld=${next#*|}
+    pair=0
+    if [[ $st =~ ^fstp\ QWORD\ PTR\ \[esp ]] && [ "$ld" = "${st/fstp/fld}" ]; then pair=1; fi
+    [ $pair = "$want" ] || fail "$m: after $re '$next', wants $want rounding pair: $(cat "$tmp/$m.s")"
+    [ "$want" = 1 ] || ! [[ $st =~ ^fstp?\ QWORD\ PTR\ \[esp ]] || fail "$m: $st stores the result: $(cat "$tmp/$m.s")"
+    echo "$m: $want rounding pair(s) after its result"
+done
+for entry in 'half:^cmp e[a-z]+,0x7fffffff$' 'eighth:^sar ' 'half:^fstp st\(0\)$' 'seventh:^fstp st\(0\)$'; do
+    m=${entry%%:*} re=${entry#*:}
+    code $m ExactResults
+    ! grep -Eq "$re" "$tmp/$m.s" || fail "$m: an instruction matching $re: $(cat "$tmp/$m.s")"
+    echo "$m: nothing matching $re"
+done
+echo "vj.ExactResults: exact results without rounding stores, divisions without dead words, output the interpreter's"
 # vj.FloatLoops under the default options: float and double values stay in x87 registers from
 # one turn of a loop to the next. Between each loop's label and its conditional backward jump
 # (a versioned loop has two: the copy without checks and the rare one with them; an unconditional
