@@ -15,6 +15,8 @@
 #    against null, the length against n) lead to the rare copy.
 #  - rows, the same store loop inside a loop over the rows of a matrix: the inner loop versioned
 #    inside the outer one (a row shorter than n taking the rare copy).
+#  - triangle, for (i = 0; i < 5; i++) for (j = i + 1; j < 5; j++) over two arrays: under the
+#    default string the guard of the inner loop tests the lengths against 5 and nothing about i.
 # vj.DagTransfer runs under the default option string without NMMI2JIT, the interpreter leaving
 # main for its compiled code after 100 backward jumps (a transfer into its loop nest), and prints
 # what the host's runtime prints. The transfer enters a rare copy of the nest, which leads back
@@ -84,7 +86,22 @@ grep -qE '\] ICMP2/[0-9]+ - <- I[0-9]+, I#0 ' <<<"$o" || { echo "$o"; fail "on: 
 grep -qE '\] ACMP2/[0-9]+ - <- A[0-9]+, A#0 ' <<<"$o" || { echo "$o"; fail "on: fill does not test a in front of its loops"; }
 grep -qE '\] ARRAYLENGTH ' <<<"$o" || { echo "$o"; fail "on: fill does not test the length in front of its loops"; }
 [ -z "$(outside off fill | grep -E 'ACMP2|ARRAYLENGTH')" ] || fail "off: fill tests a or its length outside its loop"
-echo "vj.DagChecks: sum without size checks, fill versioned (common loop without checks, rare copy with them)"
+# triangle, under the default option string (every pass on): its inner loop starts past the outer
+# index and runs to 5, the outer loop's bound. In front of the inner loops (the outermost loop's own blocks) each length is tested against 5
+# alone: the outer index's test (length > i) follows from it where i + 1 < 5 enters the inner
+# loop, and the range test of i (against 2^29) that it would bring goes with it; no test compares
+# two locals, none loads 0x40000000.
+l=$(dump default triangle | awk '/ LOOP [0-9]+ .*outside=-1/ { getline; match($0, /blocks=\{[^}]*\}/)
+                                                          print substr($0, RSTART + 8, RLENGTH - 9) }')
+[ -n "$l" ] || { dump default triangle; fail "default: triangle has no outermost loop"; }
+o=$(dump default triangle | awk -v list=" $l " '/^  BB / { in_outer = index(list, " " $2 " ") > 0; next }
+                                            /^    \[/ && in_outer { print }')
+grep -qE '\] ICMP2/[0-9]+ - <- I[0-9]+, I#5 ' <<<"$o" && grep -q '\] ARRAYLENGTH ' <<<"$o" ||
+    { echo "$o"; fail "default: triangle tests no length against 5 in front of its inner loop"; }
+! grep -qE '\] ICMP2/[0-9]+ - <- I[0-9]+, I[0-9]+ |imm=40000000' <<<"$o" ||
+    { echo "$o"; fail "default: triangle tests a length against the outer index, or its range, in front of its inner loop"; }
+echo "vj.DagChecks: sum without size checks, fill versioned (common loop without checks, rare copy with them),"
+echo "  triangle's inner loop guarded by its lengths against its bound alone"
 # the transfer into main's loop nest
 timeout -k 5 300 "$java" -cp "$cp" vj.DagTransfer >"$tmp/xref.out" 2>/dev/null </dev/null
 [ -s "$tmp/xref.out" ] || fail "DagTransfer: the host's Java runtime printed nothing"

@@ -814,6 +814,89 @@ bool_t apply_marks(PDGitvlT *I, DoptT *d)
     return TRUE;
 }
 
+// Whether an array length is one of the terms of `e`, at any depth.
+bool reads_array_length(const DAGexpT *e)
+{
+    if (!is_opr_exp(e))
+        return false;
+    if (op_exp(e) == EXP_OP_ARRAYLENGTH)
+        return true;
+    for (unsigned k = 0; k < nterm_exp(e); k++)
+        if (reads_array_length(a_term_exp(e, k)))
+            return true;
+    return false;
+}
+
+// Whether `e` is a normalised signed test d >= 0 or d > 0: its difference in *diff, its
+// operator in *op.
+bool sign_test(DAGexpT *e, DAGexpT **diff, unsigned *op, DoptT *d)
+{
+    if (!is_compare_operation_exp(e) || nterm_exp(e) != 2 || (op_exp(e) != EXP_OP_GE && op_exp(e) != EXP_OP_GT))
+        return false;
+    DAGexpT *rhs = a_term_exp(e, 1);
+    if (get_type_exp(rhs) != EXP_TYPE_CONST || get_constant_exp_value(rhs, d) != 0)
+        return false;
+    *diff = a_term_exp(e, 0);
+    *op = op_exp(e);
+    return true;
+}
+
+// A test a >= 0 (or a > 0) of a guard goes when another test b >= 0 that stays and a - b >= 0
+// (> 0) holds at the loop's header without a guard of its own: the facts in front of the loop
+// make it follow from b (i < len(y) from 5 <= len(y) where the loop is entered only with
+// i + 1 < 5: the outer index bounds the inner start). A test kept is never dropped later for the
+// sake of one dropped, so every dropped test follows from tests that remain.
+bool_t drop_implied_conjuncts(DAGexpT **guard, PDGitvlT *I, DoptT *d)
+{
+    DAGexpT *g = *guard;
+    if (g == nullptr || !is_opr_exp(g) || op_exp(g) != EXP_OP_CAND || I->header == nullptr)
+        return TRUE;
+    unsigned n = nterm_exp(g);
+    std::vector<DAGexpT *> terms(g->info.opr.terms, g->info.opr.terms + n);
+    std::vector<bool> dropped(n, false);
+    DAGexpT *zero = nullptr;
+    if (!dopt_zero_exp(&zero, EXP_TBL_TYPE_LOCAL, d))
+        return FALSE;
+    bool any = false;
+    for (unsigned i = 0; i < n; i++) {
+        DAGexpT *a = nullptr;
+        unsigned a_op = 0;
+        if (!sign_test(terms[i], &a, &a_op, d))
+            continue;
+        for (unsigned j = 0; j < n && !dropped[i]; j++) {
+            DAGexpT *b = nullptr;
+            unsigned b_op = 0;
+            if (j == i || dropped[j] || !sign_test(terms[j], &b, &b_op, d) || b_op != EXP_OP_GE)
+                continue;
+            DAGexpT *rest = nullptr, *cond = nullptr, *extra = nullptr;
+            if (!dopt_subtract_exp(a, b, &rest, EXP_TBL_TYPE_LOCAL, d) || rest == nullptr ||
+                !dopt_compare_exp(a_op, rest, zero, &cond, EXP_TBL_TYPE_LOCAL, d) || cond == nullptr)
+                return FALSE;
+            if (reads_array_length(rest))
+                continue;
+            bool_t hold = FALSE;
+            if (!dopt_confirm_condition(cond, &hold, I->header, nullptr, I->parent != nullptr ? I->parent : I, FALSE,
+                                        &extra, d))
+                return FALSE;
+            if (hold && extra == nullptr)
+                dropped[i] = any = true;
+        }
+    }
+    if (!any)
+        return TRUE;
+    DAGexpT *kept = nullptr;
+    for (unsigned i = 0; i < n; i++) {
+        if (dropped[i])
+            continue;
+        if (kept == nullptr)
+            kept = terms[i];
+        else if (!dopt_cand_exp(kept, terms[i], &kept, EXP_TBL_TYPE_LOCAL, d))
+            return FALSE;
+    }
+    *guard = kept;
+    return TRUE;
+}
+
 } // namespace
 
 bool_t dopt_eliminate_check(bool_t inquiry, DoptT *d)
@@ -847,6 +930,12 @@ bool_t dopt_eliminate_check(bool_t inquiry, DoptT *d)
     }
     if (!settle_guards(guard_itvl, guarded, d))
         return FALSE;
+    // (on the graph as the facts were proved on: installing a guard reshapes it)
+    for (uint32_t k = 0; k < d->n_itvl_btmup && !inquiry; k++) {
+        PDGitvlT *I = d->itvl_btmup[k];
+        if (I->id <= d->n_itvl && guard_itvl[I->id] != nullptr && !drop_implied_conjuncts(&guard_itvl[I->id], I, d))
+            return FALSE;
+    }
     for (uint32_t k = 0; k < d->n_itvl_btmup; k++) {
         PDGitvlT *I = d->itvl_btmup[k];
         DAGexpT *g = I->id <= d->n_itvl ? guard_itvl[I->id] : nullptr;

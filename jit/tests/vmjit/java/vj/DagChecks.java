@@ -41,6 +41,18 @@ public class DagChecks {
         return s;
     }
 
+    // a triangular nest: the inner loop starts past the outer index and runs to the bound the
+    // outer one has, so the lengths that cover the inner indexes cover the outer one too
+    static int triangle(int[] a, int[] b, int n) {
+        int s = 0;
+        for (int i = 0; i < 5; i++) {
+            for (int j = i + 1; j < 5; j++) {
+                s += a[i] * b[j] - a[j] + b[i] * n;
+            }
+        }
+        return s;
+    }
+
     static void show(String tag, int[] a) {
         StringBuilder b = new StringBuilder(tag);
         for (int i = 0; i < a.length; i++) {
@@ -96,6 +108,22 @@ public class DagChecks {
             System.out.println(rows(m, 4));
         } catch (ArrayIndexOutOfBoundsException e) {
             System.out.println("short row 3: " + m[2][3] + " " + m[3][1]);
+        }
+        int[] t5 = {3, -1, 4, 1, -5}, t9 = {2, 7, -1, 8, 2, 8, 1, 8, 2};
+        long ts = 0;
+        for (int r = 0; r < 40; r++) {
+            ts += triangle(t5, t9, r) + triangle(t9, t5, -r);
+        }
+        System.out.println("triangle " + ts);
+        try {
+            System.out.println(triangle(t5, new int[4], 1));
+        } catch (ArrayIndexOutOfBoundsException e) {
+            System.out.println("triangle past the end of a short array");
+        }
+        try {
+            System.out.println(triangle(null, t5, 1));
+        } catch (NullPointerException e) {
+            System.out.println("triangle of a null array");
         }
         int[] w = new int[7];
         tryFill(w, 0, 7);
