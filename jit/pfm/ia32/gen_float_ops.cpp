@@ -1090,14 +1090,18 @@ void apply_second(INSTATTR *ia, arithmetic_fop g, OPINFO *second)
     } else if (is_op_local(second)) {
         int32_t disp = fp_local_disp(ia, static_cast<int>(second->data.offset), is_double);
         _gen_ARITHMETIC_fr_mm(ia, g, ESP, 0, 0, disp, is_double ? SZ_QWORD : SZ_DWORD);
-    } else if (second->otype == OPTYPE_NEWIMMEDIATE) {
-        // A constant of the method's data table: its address is patched in when the table is
-        // placed behind the code (the scheduling scope is closed here).
+    } else if (second->otype == OPTYPE_NEWIMMEDIATE || is_op_rawimmediate(second)) {
+        // A constant of the method's data table (a raw 0, 1 or 2 too, which would otherwise be
+        // pushed and popped): its address is patched in when the table is placed behind the code
+        // (the scheduling scope is closed here).
         assert(!is_CS_scope(ia) && "!is_CS_scope(inst_attr)");
         _gen_ARITHMETIC_fr_mm(ia, g, REG_NONE, REG_NONE, 0, static_cast<int32_t>(0xDEADBEEFu),
                               is_double ? SZ_QWORD : SZ_DWORD);
         uint32_t w[2];
-        std::memcpy(w, reinterpret_cast<const void *>(second->data.offset), is_double ? 8 : 4);
+        if (is_op_rawimmediate(second))
+            raw_constant_words(static_cast<int>(second->data.offset), is_double, w);
+        else
+            std::memcpy(w, reinterpret_cast<const void *>(second->data.offset), is_double ? 8 : 4);
         if (is_double)
             register_datatable(ia, nullptr, ia->ccp - 4, DATATABLE_DOUBLE, static_cast<int32_t>(w[0]),
                                static_cast<int32_t>(w[1]), 8);
@@ -1357,7 +1361,8 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
     // scaling its factor).
     bool scaled = is_double && is_strict_method(ia) && (f == gen_fmul || f == gen_fdiv || f == gen_fdivr);
     OPINFO *second_source = f == gen_fsubr || f == gen_fdivr ? soperand1 : soperand2;
-    bool second_in_memory = is_op_local(second_source) || is_op_memimmediate(second_source);
+    bool second_in_memory = is_op_local(second_source) || is_op_memimmediate(second_source) ||
+                            is_op_rawimmediate(second_source) || second_source->otype == OPTYPE_NEWIMMEDIATE;
     int room = !arith || scaled || !second_in_memory ? 2 : 1;
     if (!arith) {
         x87_make_room(ia, room, soperand1, soperand2);
