@@ -89,7 +89,9 @@ echo "vj.FloatStores: results stored without a reload, output the interpreter's"
 # (tinyQuotient's quotient, product's first product). An int division by a constant leaves the
 # x87 stack as it is (half, seventh: no pop) and computes only the word that is read after it
 # (half: no remainder, whose sign correction compares with 0x7fffffff; eighth: no quotient,
-# whose rounding towards zero ends in an arithmetic shift). The output is the interpreter's.
+# whose rounding towards zero ends in an arithmetic shift). The constant 1.0 of reciprocal is read
+# from the method's data table by the division, not pushed (no fld1). The output is the
+# interpreter's.
 COPT= run ExactResults
 # after <method> <mnemonic regex>: the instruction after the first one matching, and the one after that
 after() { awk -v re="$2" 'hit == 1 { a = $0; hit = 2; next } hit == 2 { print a "|" $0; exit } $0 ~ re { hit = 1 }' "$tmp/$1.s"; }
@@ -106,7 +108,8 @@ for entry in 'root:^fsqrt$:0' 'widened:^fild DWORD:0' 'reciprocal:^fdivr?p? :0' 
     [ "$want" = 1 ] || ! [[ $st =~ ^fstp?\ QWORD\ PTR\ \[esp ]] || fail "$m: $st stores the result: $(cat "$tmp/$m.s")"
     echo "$m: $want rounding pair(s) after its result"
 done
-for entry in 'half:^cmp e[a-z]+,0x7fffffff$' 'eighth:^sar ' 'half:^fstp st\(0\)$' 'seventh:^fstp st\(0\)$'; do
+for entry in 'half:^cmp e[a-z]+,0x7fffffff$' 'eighth:^sar ' 'half:^fstp st\(0\)$' 'seventh:^fstp st\(0\)$' \
+             'reciprocal:^fld1$'; do
     m=${entry%%:*} re=${entry#*:}
     code $m ExactResults
     ! grep -Eq "$re" "$tmp/$m.s" || fail "$m: an instruction matching $re: $(cat "$tmp/$m.s")"
