@@ -60,10 +60,10 @@ if b:
     for kind, target, output, wall, user, sys_ in b:
         cpu = float(user) + float(sys_)
         by_target[target] += cpu
-    # a target is a test program when the build writes its ctest entries (a gtest) or its name
-    # says so
+    # a target is a test program when the build lists its cases after the link (a gtest: a
+    # custom command of the target without an output of its own) or its name says so
     for kind, target, output, wall, user, sys_ in b:
-        if kind == "custom" and "gtest_suites" in output:
+        if kind == "custom" and output == "":
             tests_targets.add(target)
     for kind, target, output, wall, user, sys_ in b:
         cpu = float(user) + float(sys_)
@@ -221,7 +221,8 @@ git clone -q --no-hardlinks "$here" "$src"
 git -C "$src" checkout -q "$rev"
 echo "measure_suite: $(git -C "$src" log -1 --format='%h %s' | cut -c1-100) in $out; processors $cpus, jobs $jobs; load $(cut -d' ' -f1-3 /proc/loadavg)" | tee "$out/about.txt"
 
-export CCACHE_BASEDIR=$src CCACHE_NOHASHDIR=1
+# (the environment and options of scripts/test.sh: keep the two in step)
+export CCACHE_BASEDIR=$src CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
 if [ "$keep_cache" = 0 ]; then
     export CCACHE_DIR=$out/ccache
     rm -rf "$CCACHE_DIR"
@@ -229,7 +230,8 @@ fi
 cd "$src"
 t0=$(date +%s)
 phase setup "${pin[@]}" bash scripts/setup.sh
-phase configure "${pin[@]}" cmake -S . -B build -G "Unix Makefiles" -DCMAKE_PROJECT_INCLUDE="$tools/launch.cmake" >/dev/null
+phase configure "${pin[@]}" cmake -S . -B build -G "Unix Makefiles" -DVEXA_TEST_PCH=ON \
+    -DCMAKE_PROJECT_INCLUDE="$tools/launch.cmake" >/dev/null
 phase build "${pin[@]}" cmake --build build -j"$jobs" > "$out/build.log" 2>&1
 
 # Each ctest entry's command through cpuwrap: the entry files CMake wrote, and the ones the build
