@@ -22,8 +22,9 @@ if(VEXA_TEST_PCH)
     add_executable(vexa_test_pch_pie EXCLUDE_FROM_ALL ${_pch_main})
     add_library(vexa_test_pch_pic OBJECT EXCLUDE_FROM_ALL ${_pch_main})
     foreach(t vexa_test_pch_pie vexa_test_pch_pic)
-        target_include_directories(${t} PRIVATE $<TARGET_PROPERTY:gtest,INTERFACE_INCLUDE_DIRECTORIES>
-            $<TARGET_PROPERTY:gmock,INTERFACE_INCLUDE_DIRECTORIES>)
+        # (gtest's and gmock's include folders and the macros they give their users, which their
+        # headers read)
+        target_link_libraries(${t} PRIVATE GTest::gtest GTest::gmock)
         target_compile_options(${t} PRIVATE ${VEXA_TEST_OPTIONS} -Winvalid-pch)
         target_precompile_headers(${t} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     endforeach()
