@@ -6,6 +6,46 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 include(GoogleTest)
 set(VEXA_GTEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
 
+# The gtest and gmock headers precompiled once for the test programs (VEXA_TEST_PCH): parsing them
+# takes most of the processor time of a test source (some 4 of 5 to 10 processor-seconds), and the
+# test sources most of the build's. Off unless asked for (scripts/test.sh does): a precompiled
+# header is written anew by each build folder, and the compiler cache, which would otherwise serve
+# a fresh checkout the objects another one compiled, hashes it (the cache compiles with it only
+# under CCACHE_SLOPPINESS=pch_defines,time_macros, which scripts/test.sh sets). Two donors, as a
+# header precompiled for programs (-fPIE) is refused by objects compiled for libraries (-fPIC) and
+# the other way round; the compiler takes one only when the options and the macros the headers
+# read are the same, and otherwise reads the headers as text (-Winvalid-pch says so).
+option(VEXA_TEST_PCH "test programs compiled with the gtest and gmock headers precompiled" OFF)
+if(VEXA_TEST_PCH)
+    set(_pch_main ${CMAKE_BINARY_DIR}/vexa_test_pch/main.cpp)
+    file(CONFIGURE OUTPUT ${_pch_main} CONTENT "int main() { return 0; }\n")
+    add_executable(vexa_test_pch_pie EXCLUDE_FROM_ALL ${_pch_main})
+    add_library(vexa_test_pch_pic OBJECT EXCLUDE_FROM_ALL ${_pch_main})
+    foreach(t vexa_test_pch_pie vexa_test_pch_pic)
+        # (gtest's and gmock's include folders and the macros they give their users, which their
+        # headers read)
+        target_link_libraries(${t} PRIVATE GTest::gtest GTest::gmock)
+        target_compile_options(${t} PRIVATE ${VEXA_TEST_OPTIONS} -Winvalid-pch)
+        target_precompile_headers(${t} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    endforeach()
+endif()
+# vexa_test_pch(TARGET...): the test targets' sources compiled with the precompiled headers
+# (VEXA_TEST_PCH), a program's or a library's.
+function(vexa_test_pch)
+    if(NOT VEXA_TEST_PCH)
+        return()
+    endif()
+    foreach(t IN LISTS ARGN)
+        get_target_property(type ${t} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            target_precompile_headers(${t} REUSE_FROM vexa_test_pch_pie)
+        else()
+            target_precompile_headers(${t} REUSE_FROM vexa_test_pch_pic)
+        endif()
+        target_compile_options(${t} PRIVATE -Winvalid-pch)
+    endforeach()
+endfunction()
+
 # vexa_add_gtest(NAME SOURCES ... [LIBS ...] [ENV VAR=VAL ...] [PREFIX text] [TIMEOUT s]
 #                [FIXTURES_REQUIRED fixture...] [PER_CASE] [PER_CASE_SUITES suite...]):
 # a gtest program whose cases are listed after each link and run under the emulator when needed.
@@ -22,6 +62,7 @@ function(vexa_add_gtest name)
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${A_INCLUDES})
     target_compile_options(${name} PRIVATE ${VEXA_TEST_OPTIONS})
+    vexa_test_pch(${name})
     set(timeout 120)
     if(A_TIMEOUT)
         set(timeout ${A_TIMEOUT})

@@ -13,6 +13,11 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDI
 # 39 s, -j2 138 in 70 s). VEXA_TEST_JOBS chooses another number.
 cpus=$(nproc)
 jobs=${VEXA_TEST_JOBS:-$((cpus > 4 ? cpus / 2 : cpus))}
-cmake -S . -B build -G "Unix Makefiles" >/dev/null
+# The test programs with the gtest and gmock headers precompiled (VEXA_TEST_PCH): on a fresh
+# machine, whose compiler cache is empty, each test source saves the 2 to 5 processor-seconds of
+# parsing them (of 5 to 22); the cache compiles with a precompiled header only under this
+# sloppiness.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
+cmake -S . -B build -G "Unix Makefiles" -DVEXA_TEST_PCH=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
