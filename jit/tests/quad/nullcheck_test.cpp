@@ -294,6 +294,48 @@ TEST_F(NullChecks, ExplicitChecksInsideOneBlock)
                              std::to_string(OPC_SYNCENTER), RET}));
 }
 
+// A type test marked as taking its operand non-null (its null test left out because of the check
+// above it) reads the object's class at once: the check of that object stays in front of it,
+// in its own block or, when it came pending from the block before, at the head of the test's
+// block; a later dereference no longer absorbs it. Unmarked, the test lets the check pass on to
+// the load.
+TEST_F(NullChecks, ExplicitCheckStaysInFrontOfATypeTestRelyingOnIt)
+{
+    const std::string INST = std::to_string(OPC_INSTANCEOF);
+    for (bool marked : {true, false}) {
+        for (bool apart : {false, true}) {
+            NM q(2, 4);
+            q.q1(1, OPC_AGETSTATIC, 0, A(1), NONE());
+            q.check(1, 1);
+            int tb = apart ? 2 : 1;
+            if (apart)
+                q.edges(1, {2});
+            CattrT t = q.q1(tb, OPC_INSTANCEOF, 0, I(2), A(1));
+            if (marked)
+                t->attr |= 0x00800000u;
+            CattrT f = q.q1(tb, OPC_IGETFIELD, 0, I(3), A(1));   // null-exception-free as it stands
+            q.q2(tb, OPC_IOP2, OPB_ADD, I(3), I(3), I(2));
+            q.q1(tb, OPC_IRETURN, 0, NONE(), I(3));
+            q.edges(tb, {3});
+            if (!apart) {
+                q.q1(2, OPC_IRETURN, 0, NONE(), K(0));
+                q.edges(2, {3});
+            }
+            q.finish();
+            EXPECT_EQ(dataflow_Q_explicit_nullcheck(&q.m, &q.dfa), 0);
+            Ops body = marked ? Ops{"chk1!", INST, GETF, ADD, RET} : Ops{INST, GETF, ADD, RET};
+            if (!apart)
+                body.insert(body.begin(), GETS);
+            EXPECT_EQ(q.ops(tb), body) << marked << apart;
+            if (apart) {
+                EXPECT_EQ(q.ops(1), (Ops{GETS})) << marked;
+            }
+            // the load faults on null where it takes the check over, and only there
+            EXPECT_EQ(((QUAD(f).tag_opc >> 12) & NULL_FREE) != 0, marked) << marked << apart;
+        }
+    }
+}
+
 // In a try region only a check right before a dereference of its local merges into it.
 TEST_F(NullChecks, TryRegionMergesOnlyAdjacentChecks)
 {

@@ -94,6 +94,13 @@ expect "1 0" "$(count '^NULLCHECK' "$tmp/q") $(in_loops '^NULLCHECK' "$tmp/q")"
 quads nullExplicit dataflow_Q_explicit_nullcheck >"$tmp/q"
 row "null checks, explicit" nullExplicit "only the call's check left"
 expect 1 "$(count '^NULLCHECK' "$tmp/q")"
+# Explicit checks held by a type test: the receiver's check and the loop's type test of the
+# receiver leave the loop; the test, marked as reading a non-null object, keeps the check in
+# front of it in its block.
+quads typeTestLoop dataflow_Q_explicit_nullcheck >"$tmp/q"
+row "null checks, explicit, held" typeTestLoop "the type test behind the check of its operand"
+expect held "$(awk '/^BB / { split("", c); next } /^NULLCHECK / { c[$4] = 1; next }
+                    /^INSTANCEOF/ { printf "%s%s", sep, ($4 in c ? "held" : "bare"); sep = " " }' "$tmp/q")"
 # Bound checks at constant indices: the check of index 3 covers 0, 1 and 2.
 quads constIndices dataflow_Q_arraycheck >"$tmp/q"
 row "bound checks" constIndices "one check of four"

@@ -435,6 +435,13 @@ bool_t Commoning_Put_Iterate_Dataflow_B(Graph &G)
             p.kill_bwd = p.kill_fwd = all;
             p.x_comp = 0;
         }
+        // So does a load of the block that reads memory itself: one upward exposed that no value
+        // placed in the cache reaches (a path into the block, a transfer entry among them, has
+        // no value for it). The stores of its own expression must be in memory before it.
+        const uint64_t reads = df[b].n_comp & ~df[b].in_OPT & g->put_mask;
+        p.kill_bwd |= reads;
+        p.kill_fwd |= reads;
+        p.n_comp &= ~reads;
     }
 
     // Safety, forward: on every path to here the value was stored (or loaded into the cache).

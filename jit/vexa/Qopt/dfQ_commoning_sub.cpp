@@ -728,6 +728,10 @@ bool_t Commoning_Final_Dataflow_B(MinfoT *minfo, GLOBAL_INFO *g)
                 pw.store(eq, (int32_t)k, codeidx);
                 G.in_OPT |= bit(eq);
             } else if (eq >= 0 && (read_occurrence(*slot) || store_feeds(g, *slot, eq))) {
+                // a load that reads memory (the cache holds nothing for it here) needs its
+                // expression's delayed store written back first
+                if (read_occurrence(*slot) && !(G.in_OPT & bit(eq)))
+                    pw.flush(bit(eq));
                 AddCommoningData(minfo, g, eq, b, (int32_t)k, codeidx);
                 G.in_OPT |= bit(eq);
             }

@@ -209,6 +209,22 @@ int dereferenced_local(BBattrT *bb, int p, bool for_rewrite)
     return l != nullptr && obj_local(&l->source) ? data_dunit(&l->source) : -1;
 }
 
+// The local a class check takes as non-null without testing it (the elimination's mark on a
+// check of a local known non-null there), or -1: the check that made it known must stay in
+// front of it.
+int unchecked_class_operand(CattrT q)
+{
+    if (!(q->attr & CATTR_NONNULL_OPERAND) || Get_UD_SHAPE(q) == UD_MULTIPLEOPRND)
+        return -1;
+    const data_unit *o;
+    switch ((int)Get_OPC(q)) {
+    case OPC_CHECKCAST: case OPC_INSTANCEOF: o = src1_cattr(q); break;
+    case OPC_AASTORE_INSTANCEOF: o = src2_cattr(q); break;
+    default: return -1;
+    }
+    return obj_local(o) ? data_dunit(o) : -1;
+}
+
 // Whether the definition at q makes its destination non-null (new objects, copies of a local
 // known non-null in `known`).
 bool defines_nonnull(const Sets &S, CattrT q, const BitVec &known)
@@ -879,6 +895,13 @@ void Explicit::scan(BBattrT *bb)
                     S.add(r.gen_delay, d);
             }
         }
+        // a class check that leaves its null test out holds the check back
+        int u = unchecked_class_operand(q);
+        if (u >= 0) {
+            S.add(r.kill, u);
+            S.add(r.kill_delay, u);
+            S.del(r.gen_delay, u);
+        }
     }
 }
 
@@ -1030,6 +1053,15 @@ struct ExplicitRewrite {
             put_position(c, origin[j]);
         m->method_attrib |= MATTR_NO_UDCHAIN;
     }
+    // v's pending check stays in front of quadruple i: where it stands in the block, or new at
+    // the block's head when it came pending from the predecessors
+    void hold(int v)
+    {
+        if (S.has(nullchk, v) && codeidx[v] < 0)
+            insert_check(v);
+        S.del(nullchk, v);
+        codeidx[v] = -1;
+    }
     void materialise()
     {
         for (int j = S.nlocal - 1; j >= 0; j--) {
@@ -1106,6 +1138,10 @@ void ExplicitRewrite::block()
                     absorb(d, q);
             }
         }
+        // a class check that leaves its null test out relies on the check of its operand
+        int u = unchecked_class_operand(q);
+        if (u >= 0)
+            hold(u);
         // a class cast or an array copy materialises pending checks like any other barrier:
         // neither is sure to fault on a null operand whatever its target
         if (side) {
@@ -1113,13 +1149,8 @@ void ExplicitRewrite::block()
         } else {
             int slots[2];
             int n = dest_slots(q, slots);
-            for (int k = 0; k < n; k++) {
-                int v = slots[k];
-                if (S.has(nullchk, v) && codeidx[v] < 0)
-                    insert_check(v);
-                S.del(nullchk, v);
-                codeidx[v] = -1;
-            }
+            for (int k = 0; k < n; k++)
+                hold(slots[k]);
         }
     }
     if (any_check && !S.empty(r.out))

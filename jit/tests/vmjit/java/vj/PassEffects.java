@@ -102,6 +102,27 @@ public class PassEffects {
         return v.length;
     }
 
+    // Explicit checks held by a type test: the receiver's check and the type test, which nothing
+    // in the loop changes, leave the loop; the test reads the receiver's class without testing it
+    // for null, so the check stays in front of it.
+    interface Step {
+        int step(int v);
+    }
+
+    static class Ahead implements Step {
+        public int step(int v) { return v + 1; }
+    }
+
+    static int typeTestLoop(Step s, int n) {
+        int t = 0;
+        for (int i = 0; i < n; i++) {
+            if (s instanceof Ahead)
+                t += 2;
+            t += s.step(i);
+        }
+        return t;
+    }
+
     // Bound checks at constant indices: the check of index 3 covers 0 to 2.
     static int constIndices(int[] v) { return v[3] + v[0] + v[1] + v[2]; }
 
@@ -198,6 +219,7 @@ public class PassEffects {
 
     public static void main(String[] args) {
         PassEffects pe = new PassEffects();
+        Step ahead = new Ahead();
         int[] v = {3, 1, 4, 1, 5, 9};
         long h = 0;
         for (int i = 0; i < 4; i++) {
@@ -213,6 +235,7 @@ public class PassEffects {
             h = h * 31 + nullAfterNew(i);
             h = h * 31 + nullHoisted(pe, i + 1);
             h = h * 31 + nullExplicit(pe, v);
+            h = h * 31 + typeTestLoop(ahead, i + 1);
             h = h * 31 + constIndices(v);
             h = h * 31 + castAfterInstanceof(i % 2 == 0 ? "abc" : (Object) v);
             h = h * 31 + clinitTwice(i);
@@ -229,6 +252,11 @@ public class PassEffects {
             nullExplicit(null, v);
         } catch (NullPointerException e) {
             System.out.println("null caught");
+        }
+        try {
+            typeTestLoop(null, 2);
+        } catch (NullPointerException e) {
+            System.out.println("null receiver caught");
         }
     }
 }
