@@ -262,6 +262,7 @@ bool_t dfs_search_next_path(MinfoT *minfo, BitvectorT visited, int32_t bb, int32
 
 // The bytecode optimizer's entries to the builders.
 bool_t generate_dfs_list(MinfoT *minfo);
+bool_t transfer_point_in_subroutine(MinfoT *minfo);
 bool_t regenerate_dfs_list(MinfoT *minfo);
 void eliminate_unreachable_bb_by_dfs_search(MinfoT *minfo);
 // The older builder (option NNEWDFS): handlers after the ordinary blocks, no nesting.
@@ -305,7 +306,8 @@ void delete_bb_from_loop_exit_table(struct loopinformation *linfo, BBattrT *bbat
 // edge left count one exit fewer, the outermost one's exit list names bb once fewer, and bb keeps
 // the exit bits of the levels it still leaves.
 void delete_loop_exit_edge(MinfoT *minfo, BBattrT *bb, int32_t target);
-// Drops the nesting levels of a loop left without blocks.
+// Drops the nesting levels of a loop left without blocks (the outermost one excepted): the levels
+// above take their new numbers, the blocks the new number of their innermost level.
 void check_nest_deletion(struct loopinformation *linfo);
 // Takes a block that became unreachable out of its loop's tables (the loop goes when its outer
 // level is left empty; with drop_empty_levels, empty nesting levels go too).

@@ -323,25 +323,33 @@ void delete_bb_from_loop_exit_table(LinfoT *linfo, BBattrT *bbattr)
     }
 }
 
+// Drops the empty levels below the outermost one: the levels above move down and take their new
+// numbers, and every block of the loop the new number of its innermost level.
 void check_nest_deletion(LinfoT *linfo)
 {
     if (linfo->inner == nullptr)
         return;
-    for (int32_t level = 0; level < linfo->nest_level;) {
-        if (linfo->inner[level]->n_bb != 0) {
-            level++;
+    int32_t last = linfo->nest_level - 1;
+    LattrT *outer = linfo->inner[last];
+    for (int32_t k = 0; k < outer->n_bb; k++) {
+        BBattrT *b = outer->bb_table[k];
+        if (Is_unreach_bbattr(b))
             continue;
-        }
-        for (int32_t k = level; k + 1 < linfo->nest_level; k++)
-            linfo->inner[k] = linfo->inner[k + 1];
-        linfo->nest_level--;
-        LattrT *o = linfo->outer;
-        for (int32_t k = 0; k < o->n_bb; k++) {
-            BBattrT *b = o->bb_table[k];
-            if (!Is_unreach_bbattr(b) && b->nest_level >= level && b->nest_level > 0)
-                b->nest_level--;
-        }
+        int32_t gone = 0;
+        for (int32_t lv = 0; lv < b->nest_level && lv < last; lv++)
+            if (linfo->inner[lv]->n_bb == 0)
+                gone++;
+        b->nest_level = (int16_t)(b->nest_level - gone);
     }
+    int32_t p = 0;
+    for (int32_t lv = 0; lv <= last; lv++) {
+        LattrT *a = linfo->inner[lv];
+        if (a->n_bb == 0 && lv != last)
+            continue;
+        a->nest = (int16_t)p;
+        linfo->inner[p++] = a;
+    }
+    linfo->nest_level = (int16_t)p;
 }
 
 void remove_unreachable_bb_from_loop(MinfoT *minfo, BBattrT *bb, bool_t drop_empty_levels)

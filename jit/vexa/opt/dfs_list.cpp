@@ -75,30 +75,6 @@ bool_t refresh_level(MinfoT *minfo, LattrT *a, bool outermost)
     return TRUE;
 }
 
-// Drops the empty levels below the outermost one; every block takes the new position of its
-// innermost level.
-void drop_empty_levels(LinfoT *l)
-{
-    LattrT *outer = l->inner[l->nest_level - 1];
-    for (int32_t k = 0; k < outer->n_bb; k++) {
-        BBattrT *b = outer->bb_table[k];
-        int32_t gone = 0;
-        for (int32_t lv = 0; lv < b->nest_level && lv < l->nest_level - 1; lv++)
-            if (l->inner[lv]->n_bb == 0)
-                gone++;
-        b->nest_level = (int16_t)(b->nest_level - gone);
-    }
-    int32_t p = 0;
-    for (int32_t lv = 0; lv < l->nest_level; lv++) {
-        LattrT *a = l->inner[lv];
-        if (a->n_bb == 0 && lv != l->nest_level - 1)
-            continue;
-        a->nest = (int16_t)p;
-        l->inner[p++] = a;
-    }
-    l->nest_level = (int16_t)p;
-}
-
 } // namespace
 
 bool_t generate_dfs_list(MinfoT *minfo)
@@ -324,7 +300,7 @@ bool_t eliminate_unreachable_bb_from_loop_table(MinfoT *minfo)
                     a->loop_exit_bb = nullptr;
                 }
             }
-            drop_empty_levels(l);
+            check_nest_deletion(l);
         }
         BV_SET(handled, (uint32_t)id);
     }
