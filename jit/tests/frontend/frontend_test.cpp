@@ -1182,8 +1182,9 @@ TEST_F(frontend, LoopTablesSortedAndCleanedWhenBlocksGo)
     EXPECT_EQ(a->nest_level, 2);
 }
 
-// The levels of a loop, innermost first, each with its blocks and, where it differs from its
-// place, its own number; then each reachable loop block's nesting level.
+// The levels of a loop, innermost first, each with its blocks, its number where it differs from
+// its place and its exit count (the outermost level's exit blocks in brackets); then each
+// reachable loop block's nesting level.
 std::string levels_and_nests(MinfoT *m, LinfoT *l)
 {
     std::string s;
@@ -1192,6 +1193,14 @@ std::string levels_and_nests(MinfoT *m, LinfoT *l)
         s += (k > 0 ? " / {" : "{") + level_blocks(a) + "}";
         if (a->nest != k)
             s += " nest" + std::to_string(a->nest);
+        s += " x" + std::to_string(a->n_loop_exit_bb);
+        if (k == l->nest_level - 1 && a->loop_exit_bb != nullptr) {
+            std::vector<int32_t> v;
+            for (int32_t i = 0; i < a->n_loop_exit_bb; i++)
+                v.push_back(a->loop_exit_bb[i]->bb_id);
+            std::sort(v.begin(), v.end());
+            s += " [" + ints(v.data(), (int32_t)v.size()) + "]";
+        }
     }
     s += " |";
     for (int32_t b = 1; b < m->n_bb - 1; b++)
@@ -1200,22 +1209,28 @@ std::string levels_and_nests(MinfoT *m, LinfoT *l)
     return s;
 }
 
-// A rebuilt block order takes the blocks it no longer reaches out of the loop tables, one at a
-// time: a level left empty goes, the levels around it move in and take their new numbers, and
-// the blocks the number of their innermost level.
+// A branch folded away leaves blocks unreached; the rebuilt block order takes them out of the loop
+// tables one at a time: a level left empty goes, the levels around it move in and take their new
+// numbers, the blocks the number of their innermost level, and each level counts the exits of the
+// blocks it keeps (per edge, as the loop build counts them).
 TEST_F(frontend, NestingLevelLeftEmptyIsDropped)
 {
     UseFixtureGenerator gen;
     // loopRet: 1 | 2: i < n ? (3, 6) | 3: s > 100 ? (4, 5) | 4: return -1 | 5: back to 2 | 6: return s
+    // Each level's exits as the loop build counts them before the fold (per edge: {5} 5->2;
+    // {3 5} 3->4 and 5->2; {2 3 5} 2->6 and 3->4, from blocks 2 and 3).
     struct Case {
         const char *what;
         std::vector<std::vector<int32_t>> levels;
-        int32_t from, to;   // the edge of block `from` to block `to` goes to block 6 instead
+        std::vector<int32_t> exits;
+        std::vector<int32_t> outer_exits;
+        int32_t from, to;   // block `from` loses its edge to block `to`
         const char *expect;
     } cases[] = {
-        {"inner of two levels", {{5}, {2, 3, 5}}, 3, 5, "{2 3} | 2:0 3:0"},
-        {"innermost of three levels", {{5}, {3, 5}, {2, 3, 5}}, 3, 5, "{3} / {2 3} | 2:1 3:0"},
-        {"two inner levels of three", {{5}, {3, 5}, {2, 3, 5}}, 2, 3, "{2} | 2:0"},
+        {"inner of two levels", {{5}, {2, 3, 5}}, {1, 2}, {2, 3}, 3, 5, "{2 3} x2 [2 3] | 2:0 3:0"},
+        {"innermost of three levels", {{5}, {3, 5}, {2, 3, 5}}, {1, 2, 2}, {2, 3}, 3, 5,
+         "{3} x1 / {2 3} x2 [2 3] | 2:1 3:0"},
+        {"two inner levels of three", {{5}, {3, 5}, {2, 3, 5}}, {1, 2, 2}, {2, 3}, 2, 3, "{2} x1 [2] | 2:0"},
     };
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.what);
@@ -1224,12 +1239,19 @@ TEST_F(frontend, NestingLevelLeftEmptyIsDropped)
         MinfoT *m = &c.minfo;
         LinfoT *a = make_loop(m, 0, tc.levels);
         set_loops(m, {a});
+        for (int32_t k = 0; k < a->nest_level; k++)
+            a->inner[k]->n_loop_exit_bb = tc.exits[(size_t)k];
+        a->outer->loop_exit_bb =
+            static_cast<BBattrT **>(jit_wmem_alloc(TRUE, m->wsid, tc.outer_exits.size() * sizeof(BBattrT *)));
+        for (size_t k = 0; k < tc.outer_exits.size(); k++)
+            a->outer->loop_exit_bb[k] = c.bb(tc.outer_exits[k]);
         BBattrT *from = c.bb(tc.from);
+        ASSERT_EQ(from->n_fwd_entry, 2);
         int32_t i = from->fwd_entry[0] == tc.to ? 0 : 1;
         ASSERT_EQ(from->fwd_entry[i], tc.to);
-        from->fwd_entry[i] = 6;
+        from->fwd_entry[0] = from->fwd_entry[1 - i];
+        from->n_fwd_entry = 1;
         c.bb(tc.to)->n_bwd_entry--;
-        c.bb(6)->n_bwd_entry++;
         ASSERT_TRUE(generate_dfs_list(m));
         EXPECT_TRUE(c.bb(5)->attr & BBATTR_UNREACHABLE_CODE);
         EXPECT_EQ(levels_and_nests(m, a), tc.expect);

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "jit_compile.h"
 #include "jit_frontend.h"
@@ -312,17 +313,6 @@ void delete_loop_from_loop_table(MinfoT *minfo, LinfoT *linfo)
     minfo->n_loops--;
 }
 
-void delete_bb_from_loop_exit_table(LinfoT *linfo, BBattrT *bbattr)
-{
-    LattrT *o = linfo->outer;
-    for (int32_t k = 0; k < o->n_loop_exit_bb; k++) {
-        if (o->loop_exit_bb[k] == bbattr) {
-            o->loop_exit_bb[k] = o->loop_exit_bb[--o->n_loop_exit_bb];
-            return;
-        }
-    }
-}
-
 // Drops the empty levels below the outermost one: the levels above move down and take their new
 // numbers, and every block of the loop the new number of its innermost level.
 void check_nest_deletion(LinfoT *linfo)
@@ -352,6 +342,38 @@ void check_nest_deletion(LinfoT *linfo)
     linfo->nest_level = (int16_t)p;
 }
 
+bool_t recount_level_exits(MinfoT *minfo, LattrT *a, bool_t outermost)
+{
+    std::vector<bool> listed((size_t)minfo->n_bb, false);
+    for (int32_t k = 0; k < a->n_bb; k++)
+        listed[(size_t)a->bb_table[k]->bb_id] = true;
+    auto edges_out = [&](const BBattrT *b) {
+        int32_t n = 0;
+        for (int32_t i = 0; i < b->n_fwd_entry; i++) {
+            int32_t t = b->fwd_entry[i] < 0 ? -b->fwd_entry[i] : b->fwd_entry[i];
+            if (t >= minfo->n_bb || !listed[(size_t)t])
+                n++;
+        }
+        return n;
+    };
+    int32_t n_exit = 0;
+    for (int32_t k = 0; k < a->n_bb; k++)
+        n_exit += edges_out(a->bb_table[k]);
+    a->n_loop_exit_bb = n_exit;
+    a->loop_exit_bb = nullptr;
+    if (!outermost)
+        return TRUE;
+    a->loop_exit_bb = static_cast<BBattrT **>(
+        jit_wmem_alloc(TRUE, minfo->wsid, (size_t)(n_exit > 0 ? n_exit : 1) * sizeof(BBattrT *)));
+    if (a->loop_exit_bb == nullptr)
+        return FALSE;
+    int32_t n = 0;
+    for (int32_t k = 0; k < a->n_bb; k++)
+        for (int32_t e = edges_out(a->bb_table[k]); e > 0; e--)
+            a->loop_exit_bb[n++] = a->bb_table[k];
+    return TRUE;
+}
+
 void remove_unreachable_bb_from_loop(MinfoT *minfo, BBattrT *bb, bool_t drop_empty_levels)
 {
     if (!Is_inloop_bbattr(bb) || minfo->loop_table == nullptr || bb->loop_id < 0 || bb->loop_id >= minfo->n_loops)
@@ -362,12 +384,13 @@ void remove_unreachable_bb_from_loop(MinfoT *minfo, BBattrT *bb, bool_t drop_emp
         delete_loop_from_loop_table(minfo, l);
         return;
     }
-    if (is_invalid_loop(l))
+    if (is_invalid_loop(l) || l->inner == nullptr)
         return;
     if (drop_empty_levels)
         check_nest_deletion(l);
-    if (Is_loopexits_bbattr(bb))
-        delete_bb_from_loop_exit_table(l, bb);
+    // The block's edges went with it: the levels count their exits again.
+    for (int32_t k = 0; k < l->nest_level; k++)
+        recount_level_exits(minfo, l->inner[k], k == l->nest_level - 1);
 }
 
 namespace {
