@@ -1182,26 +1182,81 @@ TEST_F(frontend, LoopTablesSortedAndCleanedWhenBlocksGo)
     EXPECT_EQ(a->nest_level, 2);
 }
 
+// The levels of a loop, innermost first, each with its blocks, its number where it differs from
+// its place and its exit count (the outermost level's exit blocks in brackets); then each
+// reachable loop block's nesting level.
+std::string levels_and_nests(MinfoT *m, LinfoT *l)
+{
+    std::string s;
+    for (int32_t k = 0; k < l->nest_level; k++) {
+        LattrT *a = l->inner[k];
+        s += (k > 0 ? " / {" : "{") + level_blocks(a) + "}";
+        if (a->nest != k)
+            s += " nest" + std::to_string(a->nest);
+        s += " x" + std::to_string(a->n_loop_exit_bb);
+        if (k == l->nest_level - 1 && a->loop_exit_bb != nullptr) {
+            std::vector<int32_t> v;
+            for (int32_t i = 0; i < a->n_loop_exit_bb; i++)
+                v.push_back(a->loop_exit_bb[i]->bb_id);
+            std::sort(v.begin(), v.end());
+            s += " [" + ints(v.data(), (int32_t)v.size()) + "]";
+        }
+    }
+    s += " |";
+    for (int32_t b = 1; b < m->n_bb - 1; b++)
+        if (Is_inloop_bbattr(m->bb_table[b]) && !Is_unreach_bbattr(m->bb_table[b]))
+            s += " " + std::to_string(b) + ":" + std::to_string(m->bb_table[b]->nest_level);
+    return s;
+}
+
+// A branch folded away leaves blocks unreached; the rebuilt block order takes them out of the loop
+// tables one at a time: a level left empty goes, the levels around it move in and take their new
+// numbers, the blocks the number of their innermost level, and each level counts the exits of the
+// blocks it keeps (per edge, as the loop build counts them).
 TEST_F(frontend, NestingLevelLeftEmptyIsDropped)
 {
     UseFixtureGenerator gen;
-    Compilation c(method(cls("fe/Shapes"), "loopRet"));
-    ASSERT_TRUE(run_front_end(c));
-    MinfoT *m = &c.minfo;
-    LinfoT *a = make_loop(m, 0, {{5}, {2, 3, 5}});
-    set_loops(m, {a});
-    EXPECT_EQ(c.bb(5)->nest_level, 0);
-    EXPECT_EQ(c.bb(3)->nest_level, 1);
-    c.bb(3)->fwd_entry[1] = 4;   // block 5 is no longer reached
-    c.bb(5)->n_bwd_entry--;
-    c.bb(4)->n_bwd_entry++;
-    ASSERT_TRUE(generate_dfs_list(m));
-    EXPECT_TRUE(c.bb(5)->attr & BBATTR_UNREACHABLE_CODE);
-    EXPECT_EQ(a->nest_level, 1);
-    EXPECT_EQ(a->inner[0], a->outer);
-    EXPECT_EQ(level_blocks(a->outer), "2 3");
-    EXPECT_EQ(c.bb(3)->nest_level, 0);
-    EXPECT_EQ(c.bb(2)->nest_level, 0);
+    // loopRet: 1 | 2: i < n ? (3, 6) | 3: s > 100 ? (4, 5) | 4: return -1 | 5: back to 2 | 6: return s
+    // Each level's exits as the loop build counts them before the fold (per edge: {5} 5->2;
+    // {3 5} 3->4 and 5->2; {2 3 5} 2->6 and 3->4, from blocks 2 and 3).
+    struct Case {
+        const char *what;
+        std::vector<std::vector<int32_t>> levels;
+        std::vector<int32_t> exits;
+        std::vector<int32_t> outer_exits;
+        int32_t from, to;   // block `from` loses its edge to block `to`
+        const char *expect;
+    } cases[] = {
+        {"inner of two levels", {{5}, {2, 3, 5}}, {1, 2}, {2, 3}, 3, 5, "{2 3} x2 [2 3] | 2:0 3:0"},
+        {"innermost of three levels", {{5}, {3, 5}, {2, 3, 5}}, {1, 2, 2}, {2, 3}, 3, 5,
+         "{3} x1 / {2 3} x2 [2 3] | 2:1 3:0"},
+        {"two inner levels of three", {{5}, {3, 5}, {2, 3, 5}}, {1, 2, 2}, {2, 3}, 2, 3, "{2} x1 [2] | 2:0"},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.what);
+        Compilation c(method(cls("fe/Shapes"), "loopRet"));
+        ASSERT_TRUE(run_front_end(c));
+        MinfoT *m = &c.minfo;
+        LinfoT *a = make_loop(m, 0, tc.levels);
+        set_loops(m, {a});
+        for (int32_t k = 0; k < a->nest_level; k++)
+            a->inner[k]->n_loop_exit_bb = tc.exits[(size_t)k];
+        a->outer->loop_exit_bb =
+            static_cast<BBattrT **>(jit_wmem_alloc(TRUE, m->wsid, tc.outer_exits.size() * sizeof(BBattrT *)));
+        for (size_t k = 0; k < tc.outer_exits.size(); k++)
+            a->outer->loop_exit_bb[k] = c.bb(tc.outer_exits[k]);
+        BBattrT *from = c.bb(tc.from);
+        ASSERT_EQ(from->n_fwd_entry, 2);
+        int32_t i = from->fwd_entry[0] == tc.to ? 0 : 1;
+        ASSERT_EQ(from->fwd_entry[i], tc.to);
+        from->fwd_entry[0] = from->fwd_entry[1 - i];
+        from->n_fwd_entry = 1;
+        c.bb(tc.to)->n_bwd_entry--;
+        ASSERT_TRUE(generate_dfs_list(m));
+        EXPECT_TRUE(c.bb(5)->attr & BBATTR_UNREACHABLE_CODE);
+        EXPECT_EQ(levels_and_nests(m, a), tc.expect);
+        EXPECT_EQ(a->inner[a->nest_level - 1], a->outer);
+    }
 }
 
 // One loop's levels after the clean-up: blocks, region, entry and exits per level (the outer

@@ -219,16 +219,24 @@ bool is_next_loop_entry(const NODET *t, const LDlattrT *l)
     return (t->attr & NODE_LOOP_HEADER) && t->lattr != nullptr && t->lattr->top > l->bot && !heads_loop_inside(t, l);
 }
 
+// The exit edges of a loop: the links that leave it, and the edges into blocks the node graph
+// does not hold (a subroutine's body, which a loop of a handler nested in the subroutine leaves
+// into): each one an exit of its source.
 void detect_exits(MinfoT *minfo, LDlattrT *l)
 {
+    auto exit_from = [&](NODET *n) {
+        l->exit = add_node_to_nodelist(minfo, l->exit, n);
+        l->nexit++;
+    };
     auto scan = [&](NODET *n) {
-        for (LINKT *k = n->succ; k != nullptr; k = k->next) {
+        int32_t linked = 0;
+        for (LINKT *k = n->succ; k != nullptr; k = k->next, linked++) {
             NODET *t = k->node;
-            if (t->loopid == 0 || t->loopid > l->loopid || is_next_loop_entry(t, l)) {
-                l->exit = add_node_to_nodelist(minfo, l->exit, n);
-                l->nexit++;
-            }
+            if (t->loopid == 0 || t->loopid > l->loopid || is_next_loop_entry(t, l))
+                exit_from(n);
         }
+        for (int32_t i = linked; i < n->bbattr->n_fwd_entry; i++)
+            exit_from(n);
     };
     for (NODELIST *e = l->body; e != nullptr; e = e->next)
         scan(e->node);

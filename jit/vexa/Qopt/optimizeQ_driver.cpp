@@ -85,10 +85,22 @@ private:
 
     // The IR after a pass (debug option "phases(il)"); answers the pass's result.
     template <typename R>
-    R after(const char *pass, R result)
+    R dumped(const char *pass, R result)
     {
         if (optionsSet.debug && querySubOptionMatch("phases", "il"))
             jit_dump_ir(stdout, m, (std::string("after ") + pass).c_str());
+        return result;
+    }
+    // The same, and on the debug build the check of the loop table, which every pass keeps
+    // consistent (the levels' block ranges only up to the blocks made since the last renumbering).
+    template <typename R>
+    R after(const char *pass, R result)
+    {
+        dumped(pass, result);
+#if defined(VEXA_DEBUG)
+        if (m->n_loops > 0)
+            jit_verify_loop_table_unnumbered(m, pass);
+#endif
         return result;
     }
     bool skip_opt() const { return (m->method_attrib & MATTR_SKIP_OPT) != 0; }
@@ -143,7 +155,8 @@ int QoptRun::quadruples_and_blocks()
     m->method_attrib |= MATTR_NO_UDCHAIN;
     m->method_attrib &= ~(MATTR_NO_QNULLCHECK_WORK | MATTR_NO_QARRAYCHECK_WORK | MATTR_NO_QCLASSFLOW_WORK);
     bool_t regen = FALSE;
-    if (after("bb_straightening", P.bb_straightening(m, TRUE, &regen)) == 1)
+    // (the blocks it leaves unreachable leave the loop table in the next step)
+    if (dumped("bb_straightening", P.bb_straightening(m, TRUE, &regen)) == 1)
         return 7;
     m->after_bb_straightening = 1;
     if (regen) {

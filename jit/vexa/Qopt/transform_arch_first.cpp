@@ -105,22 +105,44 @@ LinfoT *valid_loop_of(MinfoT *minfo, const BBattrT *bb)
     return l != nullptr && !(l->attr & LINFO_INVALID_LOOP) ? l : nullptr;
 }
 
-// The new jump block B joins the loop tables of the switch block S.
-void enter_loop_tables(MinfoT *minfo, BBattrT *S, BBattrT *B)
+// The loop marks of a block's attribute word.
+constexpr uint32_t LOOP_MARKS = BBATTR_WITHIN_LOOP | BBATTR_WITHIN_INVALID_LOOP | BBATTR_LOOP_ENTRY_POINT |
+                                BBATTR_LOOP_EXIT_POINT | BBATTR_LOOP_REGION_TOP | BBATTR_LOOP_REGION_BOTTOM |
+                                BBATTR_LOOP_INNER_ENTRY_POINT | BBATTR_LOOP_INNER_EXIT_POINT |
+                                BBATTR_WITHIN_INNER_LOOP | BBATTR_LOOP_INNERMOST_ENTRY_POINT |
+                                BBATTR_LOOP_INNERMOST_EXIT_POINT | BBATTR_WITHIN_INNERMOST_LOOP;
+
+// The new jump block B on the edges of switch block S to T lies in the loop levels that hold
+// both S and T (an edge into a level or out of it leaves B outside that level: the level is
+// still entered at T, or left from S): each of them lists B, and B's loop fields and marks are
+// those of a plain block of the innermost of them, none when no level holds both.
+void enter_loop_tables(MinfoT *minfo, BBattrT *S, BBattrT *T, BBattrT *B)
 {
-    if (!Is_inloop_bbattr(S) || S->loop_id < 0 || S->loop_id >= minfo->n_loops)
+    B->attr &= ~LOOP_MARKS;
+    if (!Is_inloop_bbattr(S) || !Is_inloop_bbattr(T) || S->loop_id != T->loop_id || S->loop_id < 0 ||
+        S->loop_id >= minfo->n_loops)
         return;
     LinfoT *l = minfo->loop_table[S->loop_id];
     if (l == nullptr)
         return;
-    LattrT *a = (l->attr & LINFO_INVALID_LOOP) || l->inner == nullptr ? l->outer : l->inner[S->nest_level];
-    if (a == nullptr)
+    B->loop_id = S->loop_id;
+    auto join = [&](LattrT *a) {
+        if (a->bot_index == S->bb_id)
+            a->bot_index = B->bb_id;
+        append_to_loop_table(minfo, a, B);
+    };
+    if ((l->attr & LINFO_INVALID_LOOP) || l->inner == nullptr) {
+        B->attr |= BBATTR_WITHIN_LOOP | BBATTR_WITHIN_INVALID_LOOP;
+        B->nest_level = 0;
+        join(l->outer);
         return;
-    if (a->bot_index == S->bb_id)
-        a->bot_index = B->bb_id;
-    append_to_loop_table(minfo, a, B);
-    if (a != l->outer && l->outer != nullptr)
-        append_to_loop_table(minfo, l->outer, B);
+    }
+    int32_t k0 = S->nest_level > T->nest_level ? S->nest_level : T->nest_level;
+    B->nest_level = (int16_t)k0;
+    B->attr |= BBATTR_WITHIN_LOOP | (k0 == 0 ? BBATTR_WITHIN_INNERMOST_LOOP : 0) |
+               (k0 < l->nest_level - 1 ? BBATTR_WITHIN_INNER_LOOP : 0);
+    for (int32_t k = k0; k < l->nest_level; k++)
+        join(l->inner[k]);
 }
 
 // The jump block for target T of switch block S at index `index`.
@@ -219,7 +241,7 @@ bool_t rewrite_switch_body_all_single_entry(MinfoT *minfo, BBattrT *curr_BB, uin
         if (LinfoT *l = valid_loop_of(minfo, T))
             relink_loop_pre_entry_links(l, T, B, S);
         make_jump_block(minfo, B, index, T);
-        enter_loop_tables(minfo, S, B);
+        enter_loop_tables(minfo, S, T, B);
         minfo->method_attrib |= MATTR_NO_UDCHAIN;
         S->fwd_entry[i] = index;
         for (int j = i + 1; j < n; j++) {

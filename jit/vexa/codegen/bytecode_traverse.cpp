@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "jit_frontend.h"
+#include "jit_hist.h"
 
 jit_gen_bb_cattr_fn jit_gen_bb_cattr = gen_bb_cattr_from_bytecode;
 
@@ -485,6 +486,12 @@ JIT_Result_type JITTraverseByteCode(MinfoT *minfo, ExecEnv *ee, int32_t inline_a
 
     if (tp) {
         set_mmi2jit_transfer_point(minfo, minfo->bb_table[n_bb - 2], pc2bb);
+        if (transfer_point_in_subroutine(minfo)) {
+            jit_history_gave_up(mb, "a loop inside a subroutine (jsr): the transfer is refused, the method stays "
+                                    "interpreted");
+            minfo->method_attrib |= MATTR_NO_RETRY;
+            return JIT_FAIL_RETURN;
+        }
         if (!generate_dfs_list(minfo)) {
             minfo->method_attrib |= MATTR_NO_RETRY;
             return JIT_FAIL_RETURN;

@@ -36,6 +36,23 @@ int32_t catcher_owner(compiledCatchFrame *ccf, int32_t e)
     return e;
 }
 
+// Each exception-table entry that may catch in block `bb`: the catchers of its try region, or
+// every entry for a region the catcher lists do not cover yet.
+template <class F> void for_each_catching_entry(MinfoT *minfo, const BBattrT *bb, F take)
+{
+    if (bb->try_region_no < 0 || bb->try_region_no >= minfo->n_exception_handler_entry)
+        return;
+    compiledCatchFrame *ccf = static_cast<compiledCatchFrame *>(minfo->compiled_catch_frame);
+    if (ccf != nullptr && bb->try_region_no < minfo->n_try_region) {
+        compiledCatchFrame *f = &ccf[catcher_owner(ccf, bb->try_region_no)];
+        for (uint32_t c = 0; f->n_catcher != CCF_SAME_AS_PREVIOUS && c < f->n_catcher; c++)
+            take(f->entry_top[c].handler.cf_jit_index);
+    } else {
+        for (int32_t e = 0; e < minfo->n_exception_handler_entry; e++)
+            take((uint32_t)e);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -222,17 +239,7 @@ void find_children(nest_state &st, BBtreeT *node, bool_t is_root)
                 put_leaf_to_tree(node, new_node(minfo, minfo->bb_table[head], jsr));
             }
         }
-        if (bb->try_region_no >= 0 && bb->try_region_no < minfo->n_exception_handler_entry) {
-            if (ccf != nullptr && bb->try_region_no < minfo->n_try_region) {
-                compiledCatchFrame *f = &ccf[catcher_owner(ccf, bb->try_region_no)];
-                for (uint32_t c = 0; f->n_catcher != CCF_SAME_AS_PREVIOUS && c < f->n_catcher; c++)
-                    register_handler(st, node, f->entry_top[c].handler.cf_jit_index);
-            } else {
-                // A region the catcher lists do not cover yet: any handler may catch there.
-                for (int32_t e = 0; e < minfo->n_exception_handler_entry; e++)
-                    register_handler(st, node, (uint32_t)e);
-            }
-        }
+        for_each_catching_entry(minfo, bb, [&](uint32_t e) { register_handler(st, node, e); });
     }
 }
 
@@ -693,4 +700,43 @@ bool_t generate_dfs_list_with_precise_ehandler(MinfoT *minfo)
 bool_t generate_dfs_list_without_care_of_exception(MinfoT *minfo)
 {
     return build(minfo, FALSE);
+}
+
+// Whether the transfer point lies where a subroutine's return address may be held: among the
+// blocks that a subroutine's entry reaches by ordinary flow (the jsr calls on the way going on at
+// their return points; a ret leaves for the exit block) and through the handlers of the try
+// regions on the way. An interpreted frame holds a return address as a bytecode offset, compiled
+// code as a code address: no transfer enters there.
+bool_t transfer_point_in_subroutine(MinfoT *minfo)
+{
+    if (!has_tp(minfo) || minfo->n_jsr_entry == 0)
+        return FALSE;
+    int32_t n_bb = minfo->n_bb, term = n_bb - 1;
+    int32_t tp = minfo->transfer_point_info.tp_table[0].tp_bbattr->bb_id;
+    std::vector<bool> seen((size_t)n_bb, false);
+    std::vector<int32_t> work;
+    auto reach = [&](int32_t b) {
+        if (b > 0 && b < term && !seen[(size_t)b]) {
+            seen[(size_t)b] = true;
+            work.push_back(b);
+        }
+    };
+    const BBattrT *bb0 = minfo->bb_table[0];
+    for (int32_t i = 1; i < bb0->n_fwd_entry; i++)
+        if (bb0->fwd_entry[i] < 0)
+            reach(-bb0->fwd_entry[i]);
+    while (!work.empty()) {
+        int32_t b = work.back();
+        work.pop_back();
+        if (b == tp)
+            return TRUE;
+        const BBattrT *bb = minfo->bb_table[b];
+        for (int32_t i = 0; i < bb->n_fwd_entry; i++)
+            reach(bb->fwd_entry[i]);
+        for_each_catching_entry(minfo, bb, [&](uint32_t e) {
+            if (e < (uint32_t)minfo->n_exception_handler_entry)
+                reach(minfo->exception_handler_table[e].handler_pc);
+        });
+    }
+    return FALSE;
 }

@@ -262,6 +262,7 @@ bool_t dfs_search_next_path(MinfoT *minfo, BitvectorT visited, int32_t bb, int32
 
 // The bytecode optimizer's entries to the builders.
 bool_t generate_dfs_list(MinfoT *minfo);
+bool_t transfer_point_in_subroutine(MinfoT *minfo);
 bool_t regenerate_dfs_list(MinfoT *minfo);
 void eliminate_unreachable_bb_by_dfs_search(MinfoT *minfo);
 // The older builder (option NNEWDFS): handlers after the ordinary blocks, no nesting.
@@ -300,15 +301,20 @@ void delete_bb_from_bb_table_a_nest(struct loopattribute *lattr, BBattrT *bbattr
 void delete_top_or_bot_bb(struct loopattribute *lattr, BBattrT *bbattr);
 void delete_ent_or_entrypad_bb(struct loopattribute *lattr, BBattrT *bbattr);
 void delete_loop_from_loop_table(MinfoT *minfo, struct loopinformation *linfo);
-void delete_bb_from_loop_exit_table(struct loopinformation *linfo, BBattrT *bbattr);
 // The edge from bb to `target` went (bb keeps its other edges): the levels of bb's loop that the
 // edge left count one exit fewer, the outermost one's exit list names bb once fewer, and bb keeps
 // the exit bits of the levels it still leaves.
 void delete_loop_exit_edge(MinfoT *minfo, BBattrT *bb, int32_t target);
-// Drops the nesting levels of a loop left without blocks.
+// Drops the nesting levels of a loop left without blocks (the outermost one excepted): the levels
+// above take their new numbers, the blocks the new number of their innermost level.
 void check_nest_deletion(struct loopinformation *linfo);
+// A level's exits counted again from the blocks it lists: every edge to a block it does not list
+// is one, and the outermost level's list names the edge's source once per edge (the other levels
+// keep only the count). FALSE when the list finds no memory.
+bool_t recount_level_exits(MinfoT *minfo, struct loopattribute *a, bool_t outermost);
 // Takes a block that became unreachable out of its loop's tables (the loop goes when its outer
-// level is left empty; with drop_empty_levels, empty nesting levels go too).
+// level is left empty; with drop_empty_levels, empty nesting levels go too); the levels of a
+// valid loop count their exits again.
 void remove_unreachable_bb_from_loop(MinfoT *minfo, BBattrT *bb, bool_t drop_empty_levels);
 
 // ---------------------------------------------------------------------------------------

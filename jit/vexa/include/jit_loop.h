@@ -95,5 +95,9 @@ bool_t jump_cond_has_inverse(int32_t cond);
 // The loop table's invariants; a broken one stops the compiler. `fresh`: the table has just been
 // built (every header last in its level's table, no pads yet).
 void jit_verify_loop_table(struct methodinformation *minfo, bool_t fresh);
+// The same between two renumberings of the blocks, after the pass named `after`: a block made
+// since the last renumbering takes an index past the others, so the levels' block ranges are not
+// checked.
+void jit_verify_loop_table_unnumbered(struct methodinformation *minfo, const char *after);
 // The loop table in the IR dump's format.
 void jit_dump_loops(FILE *fp, struct methodinformation *minfo);

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "jit_compile.h"
 #include "jit_frontend.h"
@@ -312,36 +313,65 @@ void delete_loop_from_loop_table(MinfoT *minfo, LinfoT *linfo)
     minfo->n_loops--;
 }
 
-void delete_bb_from_loop_exit_table(LinfoT *linfo, BBattrT *bbattr)
-{
-    LattrT *o = linfo->outer;
-    for (int32_t k = 0; k < o->n_loop_exit_bb; k++) {
-        if (o->loop_exit_bb[k] == bbattr) {
-            o->loop_exit_bb[k] = o->loop_exit_bb[--o->n_loop_exit_bb];
-            return;
-        }
-    }
-}
-
+// Drops the empty levels below the outermost one: the levels above move down and take their new
+// numbers, and every block of the loop the new number of its innermost level.
 void check_nest_deletion(LinfoT *linfo)
 {
     if (linfo->inner == nullptr)
         return;
-    for (int32_t level = 0; level < linfo->nest_level;) {
-        if (linfo->inner[level]->n_bb != 0) {
-            level++;
+    int32_t last = linfo->nest_level - 1;
+    LattrT *outer = linfo->inner[last];
+    for (int32_t k = 0; k < outer->n_bb; k++) {
+        BBattrT *b = outer->bb_table[k];
+        if (Is_unreach_bbattr(b))
             continue;
-        }
-        for (int32_t k = level; k + 1 < linfo->nest_level; k++)
-            linfo->inner[k] = linfo->inner[k + 1];
-        linfo->nest_level--;
-        LattrT *o = linfo->outer;
-        for (int32_t k = 0; k < o->n_bb; k++) {
-            BBattrT *b = o->bb_table[k];
-            if (!Is_unreach_bbattr(b) && b->nest_level >= level && b->nest_level > 0)
-                b->nest_level--;
-        }
+        int32_t gone = 0;
+        for (int32_t lv = 0; lv < b->nest_level && lv < last; lv++)
+            if (linfo->inner[lv]->n_bb == 0)
+                gone++;
+        b->nest_level = (int16_t)(b->nest_level - gone);
     }
+    int32_t p = 0;
+    for (int32_t lv = 0; lv <= last; lv++) {
+        LattrT *a = linfo->inner[lv];
+        if (a->n_bb == 0 && lv != last)
+            continue;
+        a->nest = (int16_t)p;
+        linfo->inner[p++] = a;
+    }
+    linfo->nest_level = (int16_t)p;
+}
+
+bool_t recount_level_exits(MinfoT *minfo, LattrT *a, bool_t outermost)
+{
+    std::vector<bool> listed((size_t)minfo->n_bb, false);
+    for (int32_t k = 0; k < a->n_bb; k++)
+        listed[(size_t)a->bb_table[k]->bb_id] = true;
+    auto edges_out = [&](const BBattrT *b) {
+        int32_t n = 0;
+        for (int32_t i = 0; i < b->n_fwd_entry; i++) {
+            int32_t t = b->fwd_entry[i] < 0 ? -b->fwd_entry[i] : b->fwd_entry[i];
+            if (t >= minfo->n_bb || !listed[(size_t)t])
+                n++;
+        }
+        return n;
+    };
+    int32_t n_exit = 0;
+    for (int32_t k = 0; k < a->n_bb; k++)
+        n_exit += edges_out(a->bb_table[k]);
+    a->n_loop_exit_bb = n_exit;
+    a->loop_exit_bb = nullptr;
+    if (!outermost)
+        return TRUE;
+    a->loop_exit_bb = static_cast<BBattrT **>(
+        jit_wmem_alloc(TRUE, minfo->wsid, (size_t)(n_exit > 0 ? n_exit : 1) * sizeof(BBattrT *)));
+    if (a->loop_exit_bb == nullptr)
+        return FALSE;
+    int32_t n = 0;
+    for (int32_t k = 0; k < a->n_bb; k++)
+        for (int32_t e = edges_out(a->bb_table[k]); e > 0; e--)
+            a->loop_exit_bb[n++] = a->bb_table[k];
+    return TRUE;
 }
 
 void remove_unreachable_bb_from_loop(MinfoT *minfo, BBattrT *bb, bool_t drop_empty_levels)
@@ -354,12 +384,13 @@ void remove_unreachable_bb_from_loop(MinfoT *minfo, BBattrT *bb, bool_t drop_emp
         delete_loop_from_loop_table(minfo, l);
         return;
     }
-    if (is_invalid_loop(l))
+    if (is_invalid_loop(l) || l->inner == nullptr)
         return;
     if (drop_empty_levels)
         check_nest_deletion(l);
-    if (Is_loopexits_bbattr(bb))
-        delete_bb_from_loop_exit_table(l, bb);
+    // The block's edges went with it: the levels count their exits again.
+    for (int32_t k = 0; k < l->nest_level; k++)
+        recount_level_exits(minfo, l->inner[k], k == l->nest_level - 1);
 }
 
 namespace {

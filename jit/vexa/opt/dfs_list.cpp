@@ -25,78 +25,21 @@ void drop_unreachable_blocks(LattrT *a)
     }
 }
 
-bool level_holds(const LattrT *a, int32_t bbidx)
-{
-    for (int32_t k = 0; k < a->n_bb; k++)
-        if (a->bb_table[k]->bb_id == bbidx)
-            return true;
-    return false;
-}
-
-// The edges from `b` that leave the level (an exit is counted per edge, as the loop build does:
-// a block with two edges out is an exit twice).
-int32_t edges_out_of_level(const LattrT *a, const BBattrT *b)
-{
-    int32_t n = 0;
-    for (int32_t i = 0; i < b->n_fwd_entry; i++)
-        if (!level_holds(a, b->fwd_entry[i]))
-            n++;
-    return n;
-}
-
 // Region bounds, entry and exits of a level that kept blocks; the outermost level gets a new
 // exit table (its source block once per exit edge), the others only the count.
 bool_t refresh_level(MinfoT *minfo, LattrT *a, bool outermost)
 {
     BBidxT lo = a->bb_table[0]->bb_id, hi = lo;
-    int32_t n_exit = 0;
     for (int32_t k = 0; k < a->n_bb; k++) {
         BBattrT *b = a->bb_table[k];
         lo = b->bb_id < lo ? b->bb_id : lo;
         hi = b->bb_id > hi ? b->bb_id : hi;
-        n_exit += edges_out_of_level(a, b);
     }
     a->top_index = lo;
     a->bot_index = hi;
     if (a->ent_index > 0 && a->ent_index < minfo->n_bb && Is_unreach_bbattr(minfo->bb_table[a->ent_index]))
         a->ent_index = a->bb_table[0]->bb_id;
-    a->n_loop_exit_bb = n_exit;
-    a->loop_exit_bb = nullptr;
-    if (!outermost)
-        return TRUE;
-    a->loop_exit_bb = static_cast<BBattrT **>(
-        jit_wmem_alloc(TRUE, minfo->wsid, (size_t)(n_exit > 0 ? n_exit : 1) * sizeof(BBattrT *)));
-    if (a->loop_exit_bb == nullptr)
-        return FALSE;
-    int32_t n = 0;
-    for (int32_t k = 0; k < a->n_bb; k++)
-        for (int32_t e = edges_out_of_level(a, a->bb_table[k]); e > 0; e--)
-            a->loop_exit_bb[n++] = a->bb_table[k];
-    return TRUE;
-}
-
-// Drops the empty levels below the outermost one; every block takes the new position of its
-// innermost level.
-void drop_empty_levels(LinfoT *l)
-{
-    LattrT *outer = l->inner[l->nest_level - 1];
-    for (int32_t k = 0; k < outer->n_bb; k++) {
-        BBattrT *b = outer->bb_table[k];
-        int32_t gone = 0;
-        for (int32_t lv = 0; lv < b->nest_level && lv < l->nest_level - 1; lv++)
-            if (l->inner[lv]->n_bb == 0)
-                gone++;
-        b->nest_level = (int16_t)(b->nest_level - gone);
-    }
-    int32_t p = 0;
-    for (int32_t lv = 0; lv < l->nest_level; lv++) {
-        LattrT *a = l->inner[lv];
-        if (a->n_bb == 0 && lv != l->nest_level - 1)
-            continue;
-        a->nest = (int16_t)p;
-        l->inner[p++] = a;
-    }
-    l->nest_level = (int16_t)p;
+    return recount_level_exits(minfo, a, outermost);
 }
 
 } // namespace
@@ -324,7 +267,7 @@ bool_t eliminate_unreachable_bb_from_loop_table(MinfoT *minfo)
                     a->loop_exit_bb = nullptr;
                 }
             }
-            drop_empty_levels(l);
+            check_nest_deletion(l);
         }
         BV_SET(handled, (uint32_t)id);
     }

@@ -17,13 +17,17 @@ struct loop_check {
     MinfoT *minfo;
     int32_t loop;      // the record being checked, -1 for the table as a whole
     bool fresh;
+    bool numbered;     // the blocks are numbered as the levels' ranges say
+    const char *after; // the pass the check follows, or null
+    const std::vector<uint8_t> *transfer_region;   // by block: only the transfer entry reaches it
 
     [[noreturn]] void failed(const char *text, const char *file, int line) const
     {
         MethodBlock *mb = minfo->mb;
         const char *cls = mb != nullptr && mb->member.clazz != nullptr ? mb->member.clazz->name : "?";
         const char *name = mb != nullptr ? mb->member.name : "?";
-        fprintf(stderr, "Error in %s %s : loopid %d\n", cls, name, (int)loop);
+        fprintf(stderr, "Error in %s %s : loopid %d%s%s\n", cls, name, (int)loop, after != nullptr ? " after " : "",
+                after != nullptr ? after : "");
         jit_dump_ir(stderr, minfo, "at the broken loop table");
         fprintf(stderr, "%s:%d: assertion \"%s\" failed\n", file, line, text);
         abort();
@@ -90,11 +94,13 @@ void check_level_blocks(const loop_check &c, LinfoT *l, LattrT *a, const block_s
     }
     LOOP_VERIFY(0 < a->top_index && a->top_index <= a->bot_index && a->bot_index < minfo->n_bb - 1,
                 "0 < top_index <= bot_index < n_bb - 1");
-    LOOP_VERIFY(a->top_index == lo && a->bot_index == hi, "top_index and bot_index bound the level's blocks");
+    LOOP_VERIFY(!c.numbered || (a->top_index == lo && a->bot_index == hi),
+                "top_index and bot_index bound the level's blocks");
     // The renumbering keeps the entry and backward entry of valid loops only.
     if (!valid && !c.fresh)
         return;
-    LOOP_VERIFY(a->top_index <= a->ent_index && a->ent_index <= a->bot_index, "top_index <= ent_index <= bot_index");
+    LOOP_VERIFY(!c.numbered || (a->top_index <= a->ent_index && a->ent_index <= a->bot_index),
+                "top_index <= ent_index <= bot_index");
     LOOP_VERIFY(in[(size_t)a->ent_index], "the entry block is in the level");
     LOOP_VERIFY(minfo->bb_table[a->ent_index]->attr & BBATTR_LOOP_ENTRY_POINT, "Is_loop_entry_point(entry block)");
     LOOP_VERIFY(0 < a->bwd_entry && a->bwd_entry < minfo->n_bb - 1 && in[(size_t)a->bwd_entry],
@@ -153,10 +159,31 @@ bool heads_deeper_level(LinfoT *l, int32_t k, int32_t b)
     return false;
 }
 
+// The blocks of the transfer entry's region, as the loop build numbers the regions along the
+// depth-first list: from the transfer entry on (what only the transfer entry reaches comes last).
+std::vector<uint8_t> transfer_region(MinfoT *minfo)
+{
+    std::vector<uint8_t> in((size_t)minfo->n_bb, 0);
+    int32_t region = 0;
+    for (int32_t p = 0; minfo->dfs_list != nullptr && p < minfo->n_dfs_list; p++) {
+        int32_t b = minfo->dfs_list[p];
+        if (b <= 0 || b >= minfo->n_bb)
+            continue;
+        const BBattrT *bb = minfo->bb_table[b];
+        if (bb->attr & (BBATTR_HANDLER_ENTRY_POINT | BBATTR_JSR_ENTRY_POINT))
+            region++;
+        if (Is_transfer_entry_point_bbattr(bb))
+            region = -1;
+        in[(size_t)b] = region == -1;
+    }
+    return in;
+}
+
 // Every edge into the level from outside comes from a block of its pre-entry list and enters at
-// the entry block (the transfer-point glue may enter the former entry behind an entry pad). The
-// glue that enters a nest at the head of an inner level is that level's pre-entry only: the loop
-// build lists the outside predecessors of inner heads at their own level.
+// the entry block; the transfer-point glue and the blocks only the transfer entry reaches (a loop
+// copy that transfer-point motion made, which goes on in the loop) may enter elsewhere, as the
+// loop build takes them. The glue that enters a nest at the head of an inner level is that level's
+// pre-entry only: the loop build lists the outside predecessors of inner heads at their own level.
 void check_level_pre_entries(const loop_check &c, LinfoT *l, int32_t k, const block_set &in)
 {
     MinfoT *minfo = c.minfo;
@@ -173,7 +200,8 @@ void check_level_pre_entries(const loop_check &c, LinfoT *l, int32_t k, const bl
         for (BBlistT *e = a->pre_entry; e != nullptr && !listed; e = e->next)
             listed = e->bbattr == from;
         LOOP_VERIFY(listed, "exist_pre_entry");
-        LOOP_VERIFY(to == a->ent_index || (from->ext_attr & BBEXT_TRANSFER_GLUE_LAST),
+        LOOP_VERIFY(to == a->ent_index || (from->ext_attr & BBEXT_TRANSFER_GLUE_LAST) ||
+                        (*c.transfer_region)[(size_t)from->bb_id],
                     "a level is entered from outside at its entry block only");
     });
 }
@@ -227,7 +255,7 @@ void check_invalid_exits(const loop_check &c)
         LinfoT *l = minfo->loop_table[i];
         if (!(l->attr & LINFO_INVALID_LOOP))
             continue;
-        loop_check ci{minfo, i, c.fresh};
+        loop_check ci{minfo, i, c.fresh, c.numbered, c.after, c.transfer_region};
         block_set region = members(ci, l->outer);
         for (int32_t j = 0; j < minfo->n_loops; j++) {
             LinfoT *n = minfo->loop_table[j];
@@ -274,20 +302,36 @@ void check_blocks(const loop_check &c, const std::vector<int32_t> &owner)
 
 } // namespace
 
-void jit_verify_loop_table(MinfoT *minfo, bool_t fresh)
+namespace {
+
+void verify_table(const loop_check &c)
 {
-    loop_check c{minfo, -1, fresh != FALSE};
+    MinfoT *minfo = c.minfo;
     LOOP_VERIFY(minfo->n_bb <= minfo->bb_table_size, "n_bb <= bb_table_size");
     LOOP_VERIFY(0 <= minfo->n_loops && minfo->n_loops <= minfo->loop_table_size, "0 <= n_loops && n_loops <= loop_table_size");
     LOOP_VERIFY(minfo->n_loops == 0 || minfo->loop_table != nullptr, "loop_table != NULL");
     std::vector<int32_t> owner((size_t)minfo->n_bb, -1);
     for (int32_t i = 0; i < minfo->n_loops; i++) {
-        loop_check ci{minfo, i, c.fresh};
+        loop_check ci{minfo, i, c.fresh, c.numbered, c.after, c.transfer_region};
         check_record(ci, minfo->loop_table[i], owner);
     }
     if (c.fresh)
         check_invalid_exits(c);
     check_blocks(c, owner);
+}
+
+} // namespace
+
+void jit_verify_loop_table(MinfoT *minfo, bool_t fresh)
+{
+    std::vector<uint8_t> tp = transfer_region(minfo);
+    verify_table(loop_check{minfo, -1, fresh != FALSE, true, nullptr, &tp});
+}
+
+void jit_verify_loop_table_unnumbered(MinfoT *minfo, const char *after)
+{
+    std::vector<uint8_t> tp = transfer_region(minfo);
+    verify_table(loop_check{minfo, -1, false, false, after, &tp});
 }
 
 void jit_dump_loops(FILE *fp, MinfoT *minfo)
