@@ -620,7 +620,8 @@ class Program:
     def segment(self, depth):
         if depth < 2 and self.lshape is None and self.lrnd.random() < 0.25:
             shapes = [f for f, name in ((self.seg_subloop, 'subloop'), (self.seg_handlerloop, 'handlerloop'),
-                                        (self.seg_deadloop, 'deadloop')) if name not in WITHOUT]
+                                        (self.seg_deadloop, 'deadloop'))
+                      if name not in WITHOUT and not (name == 'subloop' and 'jsr' in WITHOUT)]
             if shapes:
                 self.own_stream(self.lrnd.choice(shapes), depth)
         r = self.rnd
@@ -1318,7 +1319,7 @@ class Program:
         m.try_end(tr)
         m.handler([tr], r.choice(['all', 'java/lang/Throwable', 'java/lang/RuntimeException']))
         m.consume('!')
-        if r.random() < 0.3 and 'jsr' not in WITHOUT:
+        if r.random() < 0.3 and 'jsr' not in WITHOUT and 'subloop' not in WITHOUT:
             sub = Sub(m.label(), m.reserve_fresh('I'))
             sub.body, sub.own = 'loop', True
             m.subs.append(sub)

@@ -85,7 +85,8 @@ class Method:
         self.known = {}       # counter -> (lo, hi) in its loop
         self.loops = []       # the top level's loops that run
         self.cur = self.loops # where a loop that runs goes
-        self.chosen = None    # (loop, its first jump back)
+        self.elements = True  # array elements among the values and targets
+        self.calls = True     # calls and divisions among the values
 
 
 class LoopShapes:
@@ -324,7 +325,7 @@ class LoopShapes:
             self.guard_loop(0, body)
         note, first = self.choose(GUARD_FIRST_N)
         self.guards.append((name, static, first))
-        out = note + ["%sint %s(Op o, Vb b, Op[] os, int n, int pad) {" % ("static " if static else "", name),
+        out = note + ["public %sint %s(Op o, Vb b, Op[] os, int n, int pad) {" % ("static " if static else "", name),
                       "    int t = 0;", "    long lt = 1;", "    for (int w = 0; w < pad; w++) ;"]
         out += ["    " + s for s in body]
         out += ["    return t + (int) lt;", "}"]
@@ -393,7 +394,7 @@ class LoopShapes:
             return self.static_field(t), t
         if k < 5 and not self.m.static and t in ("int", "long"):
             return self.inst_field(t), t
-        if k < 7:
+        if k < 7 and self.m.elements:
             e = t if t != "char" else "int"
             return self.element(e), e
         return self.local(t), t
@@ -408,7 +409,7 @@ class LoopShapes:
             return self.inst_field(self.pick(["int", "long"]))
         if k < 8:
             return self.local(self.pick(["int", "long", "byte", "short", "char"]))
-        if k < 9:
+        if k < 9 and self.m.elements:
             return self.element(self.pick(["int", "long", "byte", "short"]))
         return self.pick(INT_EDGES + LONG_EDGES[:6])
 
@@ -421,7 +422,7 @@ class LoopShapes:
             return "(%s %s %s)" % (a, self.pick(["+", "-", "*", "&", "|", "^", "+"]), self.value(d - 1))
         if k < 6:
             return "(%s %s %s)" % (a, self.pick(["<<", ">>", ">>>"]), self.count())
-        if k < 8:
+        if k < 8 or not self.m.calls:
             return "(%s) %s" % (self.pick(NARROW + ("int", "int")), a)
         if k < 9:
             return self.pick(["Integer.bitCount((int) %s)", "Long.numberOfTrailingZeros(%s)",
@@ -444,6 +445,8 @@ class LoopShapes:
     def assign(self):
         tgt, t = self.target()
         op = self.pick(COMPOUND + ["=", "/=", "%="])
+        if op in ("/=", "%=") and not self.m.calls:
+            op = "-="
         if op in ("<<=", ">>=", ">>>="):
             return "%s %s %s;" % (tgt, op, self.count())
         if op in ("/=", "%="):
@@ -493,7 +496,13 @@ class LoopShapes:
         m.busy.add(c)
         m.known[c] = (1, trips)
         body = []
-        for _ in range(u.randint(1, 4)):
+        if depth < 2 and self.chance(0.3):
+            # loops in a row inside the loop
+            if self.chance(0.5):
+                body.append(self.assign())
+            self.nest_loop(depth + 1, body)
+            self.nest_loop(depth + 1, body)
+        for _ in range(u.randint(0 if body else 1, 3)):
             self.nest_stmt(depth, body)
         m.busy.discard(c)
         del m.known[c]
@@ -506,6 +515,10 @@ class LoopShapes:
         name = "s%d" % k
         m = self.m = Method(name, static)
         m.counters = ["c%d" % j for j in range(u.randint(3, 5))]
+        # (nests of fields and locals alone, and of plain arithmetic: an element access, a call or
+        # a division in a loop keeps the fields in memory there)
+        m.elements = self.chance(0.5)
+        m.calls = m.elements or self.chance(0.4)
         body = []
         for _ in range(u.randint(1, 3)):
             body.append(self.assign())
@@ -524,7 +537,7 @@ class LoopShapes:
                 self.nest_loop(0, body)
         note, first = self.choose(0)
         self.nests.append((name, static, first))
-        out = note + ["%sint %s(int pad) {" % ("static " if static else "", name)]
+        out = note + ["public %sint %s(int pad) {" % ("static " if static else "", name)]
         out += ["    int %s = %d;" % (c, u.randint(-5, 40)) for c in m.counters]
         out += ["    %s %s = %s;" % (t, n, ("(%s) %s" % (t, init)) if t in NARROW else init) for t, n, init in m.locals]
         out.append("    for (int w = 0; w < pad; w++) ;")
@@ -536,6 +549,9 @@ class LoopShapes:
     # ------------------------------------------------------------------ the drivers
 
     def drivers(self):
+        """pad, make, the reflective call and the rounds. The methods g<k> and s<k> are called
+        through reflection: a compiled caller would have them inlined, and the compile check wants
+        each compiled on its own."""
         cls = self.cls
         out = ["static int pad(int first) {",
                "    String s = System.getenv(\"VARDEN_TRANSFER_THRESHOLD\");",
@@ -545,6 +561,24 @@ class LoopShapes:
                "    } catch (NumberFormatException e) {",
                "    }",
                "    return first > 0 && at >= first ? at - first : 0;",
+               "}",
+               "",
+               "static java.lang.reflect.Method shape(String name, Class<?>... types) {",
+               "    try {",
+               "        return %s.class.getMethod(name, types);" % cls,
+               "    } catch (NoSuchMethodException e) {",
+               "        throw new IllegalStateException(name);",
+               "    }",
+               "}",
+               "",
+               "static String call(java.lang.reflect.Method m, Object on, Object... args) {",
+               "    try {",
+               "        return String.valueOf(m.invoke(on, args));",
+               "    } catch (java.lang.reflect.InvocationTargetException e) {",
+               "        return \"throws \" + e.getCause().getClass().getName();",
+               "    } catch (IllegalAccessException e) {",
+               "        return \"fails \" + e;",
+               "    }",
                "}",
                ""]
         if self.guards:
@@ -556,16 +590,15 @@ class LoopShapes:
                     "    }",
                     "}",
                     "",
+                    "static java.lang.reflect.Method[] gm = {%s};" % ", ".join(
+                        "shape(\"%s\", Op.class, Vb.class, Op[].class, int.class, int.class)" % g[0] for g in self.guards),
+                    "",
                     "static void round(%s o, String what, Op x, Vb b, Op[] os, int n, boolean first) {" % cls]
-            for name, static, first in self.guards:
-                call = "%s%s(x, b, os, n, first ? pad(%d) : 0)" % ("" if static else "o.", name, first)
-                out += ["    try {",
-                        "        System.out.println(what + \" %s \" + %s + \" \" + gacc);" % (name, call),
-                        "    } catch (Throwable e) {",
-                        "        System.out.println(what + \" %s throws \" + e.getClass().getName() + \" \" + gacc);" % name,
-                        "    }"]
+            for k, (name, static, first) in enumerate(self.guards):
+                out.append("    System.out.println(what + \" %s \" + call(gm[%d], o, x, b, os, n, first ? pad(%d) : 0) + \" \" + gacc);"
+                           % (name, k, first))
             out += ["    System.out.println(what + \" ga=\" + p(ga));", "}", ""]
-        out += ["static void runShapes(%s o) {" % cls]
+        out += ["public static void runShapes(%s o) {" % cls]
         if self.guards:
             out += ["    Op a0 = new OpA(), a1 = new OpA(2);",
                     "    Vb v0 = new Vb();",
@@ -596,13 +629,14 @@ class LoopShapes:
         shown += ["\" %s=\" + p(%s)" % (n, n) for _, n, _ in self.arrays]
         shown += ["\" %s=\" + o.%s" % (n, n) for _, n, _ in self.fields]
         for name, static, first in self.nests:
-            call = "%s%s(k == 0 ? pad(%d) : 0)" % ("" if static else "o.", name, first)
-            out += ["    for (int k = 0; k < 6; k++) {",
-                    "        System.out.println(\"%s \" + k + \" \" + %s + \" \" + usum);" % (name, call)]
+            out += ["    java.lang.reflect.Method %s_ = shape(\"%s\", int.class);" % (name, name),
+                    "    for (int k = 0; k < 6; k++) {",
+                    "        System.out.println(\"%s \" + k + \" \" + call(%s_, o, k == 0 ? pad(%d) : 0) + \" \" + usum);"
+                    % (name, name, first)]
             if shown:
                 out.append("        System.out.println(\"  \"%s);" % "".join(" + " + s for s in shown))
             out.append("    }")
-        return out + ["}"]
+        return out + ["}", ""]
 
 
 # the n of the guard methods' first call
