@@ -174,12 +174,12 @@ class LoopShapes:
 
     # ------------------------------------------------------------------ loops that never run
 
-    def dead(self, body, default=None):
-        """A loop (its body's lines) that never runs."""
+    def dead(self, body, default=None, k=None):
+        """A loop (its body's lines) that never runs: k picks the shape (drawn when None)."""
         u = self.u
         self.ndead += 1
         q = "q%d" % self.ndead
-        k = u.randint(0, 4)
+        k = u.randint(0, 4) if k is None else k
         inner = ["    " + s for s in body]
         if k == 0:
             key = u.randint(0, 3)
@@ -522,14 +522,18 @@ class LoopShapes:
         body = []
         for _ in range(u.randint(1, 3)):
             body.append(self.assign())
-        if self.chance(0.3):
+        if self.chance(0.4):
             f = self.static_field("int") if static or self.chance(0.5) else self.inst_field("int")
-            body.append("%s += Integer.bitCount(%s);" % (f, f))
+            body.append("%s += %s(%s);" % (f, self.pick(["Integer.bitCount", "Integer.reverse", "Long.bitCount",
+                                                        "Integer.numberOfTrailingZeros"]), f))
         for j in range(u.randint(1, 3)):
-            if self.chance(0.25):
+            if self.chance(0.3):
+                # a try region of a loop, and a loop around a switch whose case no key reaches
                 tries = []
                 self.nest_stmt(0, tries)
                 self.nest_loop(0, tries)
+                if "dead" not in WITHOUT and self.chance(0.6):
+                    tries += self.dead(self.dead_body(lambda b: self.nest_stmt(1, b)), None, 4)
                 body += ["try {"] + ["    " + s for s in tries] + \
                         ["} catch (%s e%d) {" % (self.pick(["IllegalStateException", "ArithmeticException"]), j),
                          "    " + self.assign(), "}"]
