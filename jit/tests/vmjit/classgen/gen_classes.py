@@ -27,8 +27,13 @@ already known: jsr, receiver (stores into local 0), wide (methods of 300 to 65 5
 (max_stack 65 535), super (invokespecial), boolean (boolean-array stores of values other than 0
 and 1), narrow (an int leaf put into a boolean, byte, char or short field or static and read back
 from it: the field keeps the low bit, the low byte or short sign-extended, or the char; drawn from
-a stream of its own, so that programs without it are as before). A seed replays only with the
-same list.
+a stream of its own, so that programs without it are as before), and the loop shapes: subloop
+(a subroutine whose body is a loop, called from loops and handlers), handlerloop (a handler that
+runs a loop), deadloop (loops that never run: behind branches on constants, in switch cases no
+constant key reaches, in a do-while that runs once around such a switch, in try regions). The
+loop shapes are drawn from streams of their own, with labels (L100001 on) and tags (.501 on) of
+their own, so that the rest of a program is as without them. A seed replays only with the same
+list.
 
 The classes of one program: G (root, implements Rt.Val), Q extends G implements I, R extends Q
 (its instance methods are test methods), K implements I, and C (main, the driver, static test

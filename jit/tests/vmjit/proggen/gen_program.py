@@ -34,7 +34,10 @@ OUTDIR/P<SEED>.methods lists the methods m<k> as "{gen/P<SEED>}{m<k>}" for the c
 The same seed always writes the same program: a failing seed replays. The statements of the last
 shape come from a second random stream of the seed and write only locals of their own (printed
 after the others): the rest of a seed's program, and what it prints, stay as they were before
-that shape was added.
+that shape was added. The loop shapes of loop_shapes.py (guarded calls whose receivers turn null,
+foreign or a subclass after warm-up, nests over fields and arrays, loops that never run; methods
+g<k> and s<k>, their output after the rest) come from a third stream; PROGGEN_WITHOUT leaves them
+out (its header).
 """
 import os
 import random
