@@ -33,6 +33,8 @@ import random
 WITHOUT = set(filter(None, os.environ.get("PROGGEN_WITHOUT", "").split(",")))
 # a chosen loop's first jump back comes at most this many jumps into the method
 REACH = 600
+# the n of the guard methods' first call
+GUARD_FIRST_N = 4
 
 INT_EDGES = ["0", "1", "-1", "7", "31", "32", "33", "63", "114", "-128", "127", "32767", "-32768", "65535",
              "-6295", "0x7fffffff", "(-2147483648)", "0x55555555", "-139", "12093"]
@@ -115,7 +117,7 @@ class LoopShapes:
 
     def class_parts(self):
         """The lines of the class body: the interface and classes, the fields, the methods and
-        the drivers main calls (run_shapes)."""
+        the drivers; main calls runShapes."""
         u = self.u
         methods = []
         if "guards" not in WITHOUT:
@@ -642,6 +644,3 @@ class LoopShapes:
             out.append("    }")
         return out + ["}", ""]
 
-
-# the n of the guard methods' first call
-GUARD_FIRST_N = 4
