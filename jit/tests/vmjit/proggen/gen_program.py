@@ -43,7 +43,8 @@ import os
 import random
 import sys
 
-from loop_shapes import LoopShapes
+sys.dont_write_bytecode = True   # (no cache of loop_shapes beside the sources)
+from loop_shapes import LoopShapes  # noqa: E402
 
 INT_EDGES = ["0", "1", "-1", "2", "-2", "3", "7", "-8", "13", "31", "32", "33", "63", "64", "-31", "-32", "-33",
              "127", "-128", "128", "255", "32767", "-32768", "65535", "65536", "0x7fffffff", "0x7ffffffe",
