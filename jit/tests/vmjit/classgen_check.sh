@@ -17,6 +17,10 @@
 #          interpreted call goes on in compiled code (VARDEN_TRANSFER_THRESHOLD=2)
 #   nall   NALL, at the third call
 #   dflt2  the default options at the third call
+#   dxfer<N>  as dxfer, a loop going on in compiled code after N backward jumps (dxfer2 is dxfer)
+#   nxfer<N>  "NALL;NMMI2JIT{none}{none}" at the third call, transfers after N backward jumps
+# A transfer starts where a frame's Nth backward jump falls: several thresholds move it through
+# the loops of a nest (at threshold 2 it starts in a method's first loop that jumps back twice).
 # Each run is bounded (CLASSGEN_TIMEOUT seconds, 300 unless set): a hang fails as the crash of
 # the program it was running. A program whose share differs, or which the process never reached
 # although the process ended normally, fails; the programs after one that ended the process run on
@@ -38,7 +42,10 @@ configs=("$@")
 case $java in /*) ;; */*) java=$PWD/$java ;; esac
 [ ${#configs[@]} -gt 0 ] || configs=(dflt0 full0 dxfer nall dflt2)
 for c in "${configs[@]}"; do
-    case $c in dflt0 | full0 | dxfer | nall | dflt2) ;; *) echo "classgen_check.sh: unknown configuration $c" >&2; exit 2 ;; esac
+    case $c in dflt0 | full0 | dxfer | nall | dflt2) ;;
+    [dn]xfer[1-9]*) [[ ${c#?xfer} =~ ^[0-9]+$ ]] || { echo "classgen_check.sh: unknown configuration $c" >&2; exit 2; } ;;
+    *) echo "classgen_check.sh: unknown configuration $c" >&2; exit 2 ;;
+    esac
 done
 methods=${METHODS:-6} chunk=${CLASSGEN_CHUNK:-8} bound=${CLASSGEN_TIMEOUT:-300}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/classgen.XXXXXX")
@@ -56,6 +63,8 @@ options() {
     dxfer) args=(--threshold 2 --copt "NDOPT_SCHEDULE;NCOLORQUAD") xfer=2 ;;
     nall) args=(--threshold 2 --copt NALL) xfer= ;;
     dflt2) args=(--threshold 2 --copt -) xfer= ;;
+    dxfer*) args=(--threshold 2 --copt "NDOPT_SCHEDULE;NCOLORQUAD") xfer=${1#dxfer} ;;
+    nxfer*) args=(--threshold 2 --copt "NALL;NMMI2JIT{none}{none}") xfer=${1#nxfer} ;;
     esac
 }
 

@@ -11,6 +11,13 @@
 #   dxfer  "NDOPT_SCHEDULE;NCOLORQUAD" at the third call, and a loop that jumps back twice in an
 #          interpreted call goes on in compiled code (VARDEN_TRANSFER_THRESHOLD=2)
 #   nall   NALL, at the third call
+#   dxfer<N>  as dxfer, a loop going on in compiled code after N backward jumps (dxfer2 is dxfer)
+#   nxfer<N>  "NALL;NMMI2JIT{none}{none}" at the third call, transfers after N backward jumps
+# The transfers start where a frame's Nth backward jump falls: at threshold 2 mostly in a method's
+# first loop; the generator's methods g<k> and s<k> read the threshold and run an empty loop first
+# whose trips make the transfer start at a loop of theirs the generator chose (a threshold of a few
+# hundred reaches every loop of their nests), and several thresholds move the transfers of the
+# methods m<k> through their loops.
 # With --batch the seeds' programs are compiled by one javac run and each configuration runs them
 # all in one process (vmjit_check.sh batch: the machine's start and the class library's
 # compilations paid once), each program's share of the output against its own interpreted run,
@@ -34,7 +41,10 @@ configs=("$@")
 case $java in /*) ;; */*) java=$PWD/$java ;; esac
 [ ${#configs[@]} -gt 0 ] || configs=(dflt0 full0 dxfer nall)
 for c in "${configs[@]}"; do
-    case $c in dflt0 | full0 | dxfer | nall) ;; *) echo "proggen_check.sh: unknown configuration $c" >&2; exit 2 ;; esac
+    case $c in dflt0 | full0 | dxfer | nall) ;;
+    [dn]xfer[1-9]*) [[ ${c#?xfer} =~ ^[0-9]+$ ]] || { echo "proggen_check.sh: unknown configuration $c" >&2; exit 2; } ;;
+    *) echo "proggen_check.sh: unknown configuration $c" >&2; exit 2 ;;
+    esac
 done
 methods=${METHODS:-5}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/proggen.XXXXXX")
@@ -49,6 +59,8 @@ options() {
     full0) args=(--threshold 0 --copt NMMI2JIT) xfer= ;;
     dxfer) args=(--threshold 2 --copt "NDOPT_SCHEDULE;NCOLORQUAD") xfer=2 ;;
     nall) args=(--threshold 2 --copt NALL) xfer= ;;
+    dxfer*) args=(--threshold 2 --copt "NDOPT_SCHEDULE;NCOLORQUAD") xfer=${1#dxfer} ;;
+    nxfer*) args=(--threshold 2 --copt "NALL;NMMI2JIT{none}{none}") xfer=${1#nxfer} ;;
     esac
 }
 

@@ -27,8 +27,13 @@ already known: jsr, receiver (stores into local 0), wide (methods of 300 to 65 5
 (max_stack 65 535), super (invokespecial), boolean (boolean-array stores of values other than 0
 and 1), narrow (an int leaf put into a boolean, byte, char or short field or static and read back
 from it: the field keeps the low bit, the low byte or short sign-extended, or the char; drawn from
-a stream of its own, so that programs without it are as before). A seed replays only with the
-same list.
+a stream of its own, so that programs without it are as before), and the loop shapes: subloop
+(a subroutine whose body is a loop, called from loops and handlers), handlerloop (a handler that
+runs a loop), deadloop (loops that never run: behind branches on constants, in switch cases no
+constant key reaches, in a do-while that runs once around such a switch, in try regions). The
+loop shapes are drawn from streams of their own, with labels (L100001 on) and tags (.501 on) of
+their own, so that the rest of a program is as without them. A seed replays only with the same
+list.
 
 The classes of one program: G (root, implements Rt.Val), Q extends G implements I, R extends Q
 (its instance methods are test methods), K implements I, and C (main, the driver, static test
@@ -110,6 +115,7 @@ class Try:
 class Sub:
     def __init__(self, label, slot):
         self.label, self.slot, self.entries, self.body = label, slot, [], None
+        self.own = False      # a loop shape's: written from their stream
 
 
 class Meth:
@@ -127,6 +133,7 @@ class Meth:
         self.fold = 0
         self.subs = []
         self.ntag = 0
+        self.xtag = 500
         self.maxl = maxl
         base = 0 if static else 1
         if not static:
@@ -334,6 +341,11 @@ class Program:
         self.seed, self.rnd = seed, random.Random(seed * 7919 + 17)
         self.nrnd = random.Random(seed * 104729 + 71)   # the narrowing puts' own stream
         self.narrow_used = False
+        # the loop shapes' own streams (their narrowing puts too), labels and tags
+        self.lrnd = random.Random(seed * 15485863 + 5)
+        self.lnrnd = random.Random(seed * 32452843 + 9)
+        self.lshape = None
+        self.xlabel = 100000
         c = 'cg/C%d' % seed
         self.C, self.G, self.Q, self.R, self.K, self.I = c, c + 'G', c + 'Q', c + 'R', c + 'K', c + 'I'
         self.TG, self.TR, self.TQ = 'L%s;' % self.G, 'L%s;' % self.R, 'L%s;' % self.Q
@@ -611,6 +623,12 @@ class Program:
 
     # --- segments: each starts and ends with an empty stack ---
     def segment(self, depth):
+        if depth < 2 and self.lshape is None and self.lrnd.random() < 0.25:
+            shapes = [f for f, name in ((self.seg_subloop, 'subloop'), (self.seg_handlerloop, 'handlerloop'),
+                                        (self.seg_deadloop, 'deadloop'))
+                      if name not in WITHOUT and not (name == 'subloop' and 'jsr' in WITHOUT)]
+            if shapes:
+                self.own_stream(self.lrnd.choice(shapes), depth)
         r = self.rnd
         kinds = [(self.seg_juggle, 3), (self.seg_midexpr, 4), (self.seg_branchstack, 2),
                  (self.seg_switch, 2), (self.seg_handlers, 2), (self.seg_arrays, 2), (self.seg_calls, 2),
@@ -1159,6 +1177,8 @@ class Program:
         m.frozen.pop()
 
     def emit_sub(self, sub):
+        if sub.own and self.lshape is None:
+            return self.own_stream(lambda depth: self.emit_sub(sub), 0)
         m = self.m
         loc = sub.entries[0]
         for e in sub.entries[1:]:
@@ -1184,8 +1204,222 @@ class Program:
             m.consume('!')
             m.place(back)
             m.fold -= 1
+        elif sub.body == 'loop':
+            self.sub_loop(0)
         m.emit('ret %d' % sub.slot)
         m.reachable = False
+
+    # --- loop shapes: drawn from a stream of their own (lrnd, with labels and tags of their own),
+    # so that the rest of a seed's program is what it was before them ---
+    def own_stream(self, f, depth):
+        """Runs f(depth) with the loop shapes' streams, labels and tags in place of the others."""
+        m = self.m
+        saved = (self.rnd, m.rnd, self.nrnd, m.ntag, self.nlabel)
+        self.rnd = m.rnd = self.lrnd
+        self.nrnd = self.lnrnd
+        m.ntag, self.nlabel = m.xtag, self.xlabel
+        self.lshape = f
+        try:
+            f(depth)
+        finally:
+            m.xtag, self.xlabel = m.ntag, self.nlabel
+            self.rnd, m.rnd, self.nrnd, m.ntag, self.nlabel = saved
+            self.lshape = None
+
+    def seg_subloop(self, depth):
+        """A subroutine whose body is a loop (sub_loop), called from one or more places, from
+        inside a loop too; the first call's trips enough for a transfer to start in it."""
+        m, r = self.m, self.rnd
+        sub = Sub(m.label(), m.reserve_fresh('I'))
+        sub.body, sub.own = 'loop', True
+        m.subs.append(sub)
+        for _ in range(r.randint(1, 3)):
+            if r.random() < 0.3:
+                self.jsr_loop(sub)
+            else:
+                self.jsr_call(sub)
+                if r.random() < 0.4:
+                    self.segment(2)
+
+    def sub_loop(self, nest):
+        """A loop in a subroutine: counted down from a parameter's low bits or a constant with
+        the test at the bottom, or up to a constant with the test at the head; its body folds
+        values into the checksum (a local the caller reads after the ret), stores into fields,
+        calls, catches what an operand throws, or runs a loop of its own. It writes no local but
+        the checksum and its counters: the caller's locals keep their types across the ret."""
+        m, r = self.m, self.rnd
+        i = m.reserve_fresh('I')
+        down = r.random() < 0.6
+        if down and r.random() < 0.6:
+            m.load(r.choice([m.p_slot, m.q_slot]))
+            m.op('bipush %d' % (15 if nest == 0 else 3), [], ['I'])
+            m.op('iand', ['I', 'I'], ['I'])
+            m.op('iconst_2', [], ['I'])
+            m.op('iadd', ['I', 'I'], ['I'])
+        elif down:
+            m.op('bipush %d' % r.choice([2, 3, 10, 20] if nest == 0 else [2, 3]), [], ['I'])
+        else:
+            m.op('iconst_0', [], ['I'])
+        m.store(i, 'I')
+        head, exit_ = m.label(), m.label()
+        m.frozen.append(set(m.locals))
+        m.fold += 1
+        m.place(head)
+        n = r.choice([3, 12, 20] if nest == 0 else [2, 4])
+        if not down:
+            m.load(i)
+            m.op('bipush %d' % n, [], ['I'])
+            m.jump('if_icmpge', exit_, ['I', 'I'])
+        for _ in range(r.randint(1, 3)):
+            k = r.randint(0, 5)
+            if k <= 1:
+                self.expr(r.choice(PRIMS), 2)
+                m.consume()
+            elif k == 2:
+                t = r.choice(PRIMS)
+                self.expr(t, 1)
+                self.field_store(t)
+            elif k == 3:
+                self.call('I', 2, False)
+                m.consume()
+            elif k == 4:
+                tr = m.try_begin()
+                self.expr(r.choice(PRIMS), 2, True)
+                m.consume()
+                back = m.label()
+                m.jump('goto', back)
+                m.try_end(tr)
+                m.handler([tr], r.choice(['all', 'java/lang/RuntimeException']))
+                m.consume('!')
+                m.place(back)
+            elif nest == 0:
+                self.sub_loop(1)
+            else:
+                m.load(i)
+                m.consume()
+        if down:
+            m.emit('iinc %d -1' % i)
+            m.load(i)
+            m.jump('ifgt', head, ['I'])
+        else:
+            m.emit('iinc %d 1' % i)
+            m.jump('goto', head)
+            m.place(exit_)
+        m.fold -= 1
+        m.frozen.pop()
+
+    def seg_handlerloop(self, depth):
+        """A handler whose code runs a loop (and now and then calls a subroutine whose body is a
+        loop), over a range that throws on every call or on some."""
+        m, r = self.m, self.rnd
+        tr = m.try_begin()
+        if r.random() < 0.5:
+            m.op('getstatic %s/na [I' % self.C, [], ['[I'])      # null: throws on every call
+            m.op('arraylength', ['[I'], ['I'])
+            m.consume()
+        else:
+            self.body_throwing()
+        after = m.label()
+        m.jump('goto', after)
+        m.try_end(tr)
+        m.handler([tr], r.choice(['all', 'java/lang/Throwable', 'java/lang/RuntimeException']))
+        m.consume('!')
+        if r.random() < 0.3 and 'jsr' not in WITHOUT and 'subloop' not in WITHOUT:
+            sub = Sub(m.label(), m.reserve_fresh('I'))
+            sub.body, sub.own = 'loop', True
+            m.subs.append(sub)
+            self.jsr_call(sub)
+        self.loop(depth)
+        m.jump('goto', after)
+        m.place(after)
+
+    def seg_deadloop(self, depth):
+        """A loop that never runs: behind a branch on constants, in switch cases no constant key
+        reaches, behind a test of a local that keeps its constant, or in such a switch inside a
+        do-while that runs once; now and then inside a try region."""
+        m, r = self.m, self.rnd
+        tr = m.try_begin() if r.random() < 0.4 else None
+        k = r.randint(0, 3)
+        if k == 0:
+            skip = m.label()
+            c = r.randint(0, 2)
+            if c == 0:
+                m.op('iconst_0', [], ['I'])
+                m.jump('ifeq', skip, ['I'])
+            elif c == 1:
+                m.op('iconst_1', [], ['I'])
+                m.jump('ifne', skip, ['I'])
+            else:
+                m.op('bipush 7', [], ['I'])
+                m.op('iconst_3', [], ['I'])
+                m.jump('if_icmpgt', skip, ['I', 'I'])
+            self.loop(depth)
+            m.place(skip)
+        elif k == 1:
+            self.dead_switch(depth)
+        elif k == 2:
+            x = m.reserve_fresh('I')
+            m.op('iconst_0', [], ['I'])
+            m.store(x, 'I')
+            m.frozen.append({x})
+            self.segment(2) if r.random() < 0.5 else None
+            skip = m.label()
+            m.load(x)
+            m.jump('ifeq', skip, ['I'])
+            self.loop(depth)
+            m.place(skip)
+            m.frozen.pop()
+        else:
+            i = m.reserve_fresh('I')
+            m.op('iconst_0', [], ['I'])
+            m.store(i, 'I')
+            head = m.label()
+            m.frozen.append(set(m.locals))
+            m.place(head)
+            self.dead_switch(depth)
+            m.emit('iinc %d 1' % i)
+            m.load(i)
+            m.op('iconst_1', [], ['I'])
+            m.jump('if_icmplt', head, ['I', 'I'])
+            m.frozen.pop()
+        if tr:
+            after = m.label()
+            m.jump('goto', after)
+            m.try_end(tr)
+            m.handler([tr], r.choice(['java/lang/IllegalStateException', 'java/lang/ArithmeticException', 'all']))
+            m.consume('!')
+            m.place(after)
+
+    def dead_switch(self, depth):
+        """A switch on a constant: its cases, which the key never reaches, run loops; the default
+        runs other code."""
+        m, r = self.m, self.rnd
+        key = r.choice([1, 7, -1, 100000])
+        keys = sorted(set(r.choice([0, 2, 3, 5, -5, 64, 99999]) for _ in range(r.randint(1, 3))))
+        m.op('ldc %d' % key, [], ['I'])
+        dflt, join = m.label(), m.label()
+        labs = [m.label() for _ in keys]
+        dense = keys == list(range(keys[0], keys[0] + len(keys)))
+        if dense and r.random() < 0.7:
+            m.op('tableswitch %d %d' % (keys[0], keys[-1]), ['I'], [])
+            for lab in labs:
+                m.emit('    ' + lab)
+        else:
+            m.op('lookupswitch', ['I'], [])
+            for key_, lab in zip(keys, labs):
+                m.emit('    %d : %s' % (key_, lab))
+        m.emit('    default : %s' % dflt)
+        for lab in labs + [dflt]:
+            m.record(lab)
+        m.reachable = False
+        for lab in labs:
+            m.place(lab)
+            self.loop(depth)
+            m.jump('goto', join)
+        m.place(dflt)
+        if r.random() < 0.5:
+            self.segment(2)
+        m.place(join)
 
     def seg_arrays(self, depth):
         """An array of some type made, written, read and shown; with a size, an index or a store

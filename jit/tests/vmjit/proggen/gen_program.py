@@ -34,11 +34,17 @@ OUTDIR/P<SEED>.methods lists the methods m<k> as "{gen/P<SEED>}{m<k>}" for the c
 The same seed always writes the same program: a failing seed replays. The statements of the last
 shape come from a second random stream of the seed and write only locals of their own (printed
 after the others): the rest of a seed's program, and what it prints, stay as they were before
-that shape was added.
+that shape was added. The loop shapes of loop_shapes.py (guarded calls whose receivers turn null,
+foreign or a subclass after warm-up, nests over fields and arrays, loops that never run; methods
+g<k> and s<k>, their output after the rest) come from a third stream; PROGGEN_WITHOUT leaves them
+out (its header).
 """
 import os
 import random
 import sys
+
+sys.dont_write_bytecode = True   # (no cache of loop_shapes beside the sources)
+from loop_shapes import LoopShapes  # noqa: E402
 
 INT_EDGES = ["0", "1", "-1", "2", "-2", "3", "7", "-8", "13", "31", "32", "33", "63", "64", "-31", "-32", "-33",
              "127", "-128", "128", "255", "32767", "-32768", "65535", "65536", "0x7fffffff", "0x7ffffffe",
@@ -162,6 +168,7 @@ class Gen:
         self.iarrays = []    # instance Arr
         self.helpers = []    # (name, ret, params, static, throws)
         self.m = None
+        self.shapes = LoopShapes(seed, self.cls)
 
     # ---------------------------------------------------------------- names and values
 
@@ -1306,6 +1313,8 @@ class Gen:
             lines, params, static, ret = self.method(k)
             methods.append((k, params, static, ret))
             src += ["    " + s for s in lines] + [""]
+        shapes = self.shapes.class_parts()
+        src += ["    " + s if s else "" for s in shapes] + [""]
         src += ["    " + s for s in self.printers()] + [""]
         src += ["    public static void main(String[] args) {", "        %s o = new %s();" % (cls, cls),
                 "        for (int k = 0; k < 3; k++) {"]
@@ -1329,6 +1338,7 @@ class Gen:
         parts += ["\"%s=\" + p(%s%s)" % (a.name, "" if a.kind == "static" else "o.", a.name)
                   for a in self.sarrays + self.iarrays]
         src.append("        System.out.println(%s);" % " + \" \" + ".join(parts))
+        src.append("        runShapes(o);")
         src += ["    }", "}"]
         return "\n".join(src) + "\n"
 
@@ -1358,6 +1368,8 @@ def write_program(seed, outdir, count):
     with open(os.path.join(outdir, "%s.methods" % g.cls), "w") as f:
         for k in range(count):
             f.write("{gen/%s}{m%d}\n" % (g.cls, k))
+        for name in g.shapes.methods():
+            f.write("{gen/%s}{%s}\n" % (g.cls, name))
 
 
 def main():
