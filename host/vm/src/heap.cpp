@@ -26,6 +26,10 @@ namespace {
 
 constexpr uint32_t HDR_FREE = 0x2;
 constexpr uint32_t HDR_SIZE_MASK = 0x3FFFFFF8;
+// The largest chunk a header's size field holds (an object never exceeds it): a free gap past it
+// is kept as several free chunks, each at least MIN_CHUNK bytes.
+constexpr uint32_t MAX_CHUNK = HDR_SIZE_MASK;
+constexpr uint32_t MIN_CHUNK = 16;
 constexpr int NUM_SMALL = 64;          // exact lists for sizes 8 .. 512
 constexpr uint32_t SMALL_LIMIT = NUM_SMALL * 8;
 // After a collection the committed heap is sized to this many times the live data (within the
@@ -43,6 +47,7 @@ uint32_t *mark_bits;
 uint32_t *free_small[NUM_SMALL + 1];
 uint32_t *free_large;
 size_t free_bytes;
+size_t retired_bytes;                  // the free chunks above heap_limit, off the lists
 size_t bytes_since_gc;
 size_t gc_budget;                      // bytes allocated before the next collection
 HeapStats stats;
@@ -88,18 +93,33 @@ inline bool test_and_mark(uint32_t *bits, HObject *o) {
 // Free chunks keep their list link in the word after the header.
 inline uint32_t *&next_free(uint32_t *c) { return *reinterpret_cast<uint32_t **>(c + 1); }
 
-void put_free(char *c, uint32_t size) {
-    hdr(c) = size | HDR_FREE;
-    set_start(c);
-    uint32_t *w = reinterpret_cast<uint32_t *>(c);
-    if (size <= SMALL_LIMIT) {
-        next_free(w) = free_small[size / 8];
-        free_small[size / 8] = w;
-    } else {
-        next_free(w) = free_large;
-        free_large = w;
+// Hands [c, c + size) to `put` as free chunks whose sizes a header holds: pieces of MAX_CHUNK
+// bytes (one less by MIN_CHUNK where the rest would be smaller than a chunk), then the rest.
+template <class Put> void free_pieces(char *c, size_t size, Put put) {
+    while (size > MAX_CHUNK) {
+        uint32_t piece = size - MAX_CHUNK >= MIN_CHUNK ? MAX_CHUNK : MAX_CHUNK - MIN_CHUNK;
+        put(c, piece);
+        c += piece;
+        size -= piece;
     }
-    free_bytes += size;
+    put(c, uint32_t(size));
+}
+
+// Makes [c, c + size) free chunks on the lists.
+void put_free(char *c, size_t size) {
+    free_pieces(c, size, [](char *p, uint32_t n) {
+        hdr(p) = n | HDR_FREE;
+        set_start(p);
+        uint32_t *w = reinterpret_cast<uint32_t *>(p);
+        if (n <= SMALL_LIMIT) {
+            next_free(w) = free_small[n / 8];
+            free_small[n / 8] = w;
+        } else {
+            next_free(w) = free_large;
+            free_large = w;
+        }
+        free_bytes += n;
+    });
 }
 
 // Takes a free chunk of at least `size` bytes; `size` becomes the chunk's real size.
@@ -120,7 +140,7 @@ char *take_chunk(uint32_t &size) {
         if (cs >= size) {
             *pp = next_free(c);
             free_bytes -= cs;
-            if (cs - size >= 16) {
+            if (cs - size >= MIN_CHUNK) {
                 put_free(reinterpret_cast<char *>(c) + size, cs - size);
             } else {
                 size = cs;
@@ -129,7 +149,7 @@ char *take_chunk(uint32_t &size) {
             return reinterpret_cast<char *>(c);
         }
     }
-    for (uint32_t s = size + 16; s <= SMALL_LIMIT; s += 8) {
+    for (uint32_t s = size + MIN_CHUNK; s <= SMALL_LIMIT; s += 8) {
         if (free_small[s / 8]) {
             uint32_t *c = free_small[s / 8];
             free_small[s / 8] = next_free(c);
@@ -325,6 +345,7 @@ Live sweep() {
     }
     free_large = nullptr;
     free_bytes = 0;
+    retired_bytes = 0;
     uint32_t *old_starts = start_bits;
     const uint32_t *marked = mark_bits, *bits = biased(mark_bits);
     start_bits = mark_bits;
@@ -356,7 +377,7 @@ Live sweep() {
             heap_top = p; // give the tail back to the bump area
             break;
         }
-        put_free(p, uint32_t(q - p));
+        put_free(p, size_t(q - p));
         p = q;
     }
     memset(old_starts, 0, words * sizeof(uint32_t));
@@ -368,15 +389,13 @@ Live sweep() {
 // maximum (the maximum when `whole` is set). The next collection comes when the free part of that
 // size has been allocated.
 void resize_heap(size_t live, bool whole) {
+    // the reserved size is whole pages: clamped to it first, the rounding cannot wrap
     size_t reserved = size_t(heap_end - heap_base);
-    size_t target = whole ? reserved : live * LIVE_RATIO;
+    size_t target = whole || live > reserved / LIVE_RATIO ? reserved : live * LIVE_RATIO;
     if (target < min_committed) {
         target = min_committed;
     }
     target = (target + PAGE - 1) & ~(PAGE - 1);
-    if (target > reserved) {
-        target = reserved;
-    }
     heap_limit = heap_base + target;
     gc_budget = target > live ? target - live : 0;
     if (gc_budget < target / 16) {
@@ -385,11 +404,12 @@ void resize_heap(size_t live, bool whole) {
 }
 
 // A free chunk [c, c + size) above the committed size: off the lists (nothing is allocated there
-// until a collection grows the heap again), its pages given back.
+// until a collection grows the heap again), its pages given back and its bytes out of the total.
 void retire_free(char *c, uint32_t size) {
     hdr(c) = size | HDR_FREE;
     set_start(c);
     release(c + 8, c + size);
+    retired_bytes += size;
 }
 
 // After the heap shrank below chunks still in use: takes the free chunks above heap_limit off
@@ -447,6 +467,7 @@ void heap_init(size_t initial, size_t max) {
     }
     free_large = nullptr;
     free_bytes = 0;
+    retired_bytes = 0;
     stats = HeapStats{};
     size_t words = max / 256 + 2;
     start_bits = static_cast<uint32_t *>(calloc(words, sizeof(uint32_t)));
@@ -637,12 +658,17 @@ void gc(ExecEnv *ee) { collect(ee, false); }
 
 HeapStats heap_stats() {
     HeapStats s = stats;
-    s.committed_bytes = size_t(heap_limit - heap_base);
+    s.committed_bytes = heap_total_bytes();
     return s;
 }
 
+// What is free: the chunks on the lists (all below heap_limit) and the bump area up to it.
 size_t heap_free_bytes() { return free_bytes + (heap_limit > heap_top ? heap_limit - heap_top : 0); }
-size_t heap_total_bytes() { return (heap_limit > heap_top ? heap_limit : heap_top) - heap_base; }
+// What is committed: the heap up to its committed size, and above it, after a shrink below chunks
+// still in use, those chunks (the free ones between them are retired, their pages given back).
+size_t heap_total_bytes() {
+    return size_t((heap_limit > heap_top ? heap_limit : heap_top) - heap_base) - retired_bytes;
+}
 size_t heap_max_bytes() { return heap_end - heap_base; }
 
 size_t object_size(HObject *o) { return chunk_size(reinterpret_cast<char *>(o) - 4); }
