@@ -1,5 +1,6 @@
 // The non-moving heap: chunks with a size header, free lists, and a mark-and-sweep collector
-// that scans thread stacks conservatively and classes, statics and strings precisely.
+// that scans the machine stacks conservatively, of each interpreted frame the locals its method
+// may still read and its operand stack, and classes, statics and strings precisely.
 #include "vm.h"
 #include "threads.h"
 
@@ -200,13 +201,16 @@ inline bool plausible_object(uint32_t w) {
     return is_start(c) && !(hdr(const_cast<char *>(c)) & HDR_FREE);
 }
 
+// A word that may hold a reference.
+inline void scan_word(uint32_t w) {
+    if (plausible_object(w)) {
+        mark_object(reinterpret_cast<HObject *>(w));
+    }
+}
+
 void scan_range_conservative(const void *lo, const void *hi) {
-    const uint32_t *p = static_cast<const uint32_t *>(lo);
-    const uint32_t *e = static_cast<const uint32_t *>(hi);
-    for (; p < e; p++) {
-        if (plausible_object(*p)) {
-            mark_object(reinterpret_cast<HObject *>(*p));
-        }
+    for (const uint32_t *p = static_cast<const uint32_t *>(lo), *e = static_cast<const uint32_t *>(hi); p < e; p++) {
+        scan_word(*p);
     }
 }
 
@@ -282,6 +286,59 @@ void trace_all() {
     marks.top = top;
 }
 
+// The roots of one frame of the interpreter or of a native method. The words from `callee` up
+// (the arguments of the newer frame, which took them over as its locals) are that frame's.
+void scan_frame(const Frame *f, const uint32_t *callee) {
+    auto scan = [callee](const uint32_t *lo, const uint32_t *hi) {
+        if (callee >= lo && callee < hi) {
+            hi = callee;
+        }
+        if (lo < hi) {
+            scan_range_conservative(lo, hi);
+        }
+    };
+    MethodBlock *mb = f->mb;
+    if (f->pc == nullptr) {
+        scan(f->locals, f->sp);
+        return;
+    }
+    const uint32_t *base = f->locals + mb->nlocals, *end = base + mb->maxstack;
+    const uint32_t *live;
+    uint32_t depth;
+    if (!frame_roots(mb, uint32_t(f->pc - mb->code), &live, &depth)) {
+        scan(f->locals, f->sp > end ? f->sp : end);
+        return;
+    }
+    for (uint32_t w = 0; w * 32 < mb->nlocals; w++) {
+        for (uint32_t bits = live[w]; bits != 0; bits &= bits - 1) {
+            scan_word(f->locals[w * 32 + uint32_t(__builtin_ctz(bits))]);
+        }
+    }
+    // the operand stack before the instruction, or up to what the frame calls out with
+    const uint32_t *top = base + depth;
+    if (f->sp != end && f->sp > top) {
+        top = f->sp;
+    }
+    scan(base, top);
+}
+
+// A thread's frames on its Java stack: of each interpreted one the locals its method may still
+// read and its operand stack; the arguments of a call whose frame is not there yet.
+void scan_java_frames(ExecEnv *ee) {
+    PendingArgs pending = pending_args(ee);
+    const Frame *newer = nullptr;
+    for (const Frame *f = static_cast<Frame *>(ee->current_frame); f; newer = f, f = f->prev) {
+        scan_frame(f, newer ? newer->locals : nullptr);
+        mark_ref(f->monitor);
+        if (f->locals == pending.lo) {
+            pending.lo = pending.hi; // the call's frame took them over
+        }
+    }
+    if (pending.lo < pending.hi) {
+        scan_range_conservative(pending.lo, pending.hi);
+    }
+}
+
 __attribute__((noinline)) void scan_stacks() {
     jmp_buf regs;
     setjmp(regs); // spills callee-saved registers into regs
@@ -302,19 +359,7 @@ __attribute__((noinline)) void scan_stacks() {
             scan_range_conservative(olo, ohi);
         }
         if (ee->stack_base) {
-            Frame *f = static_cast<Frame *>(ee->current_frame);
-            // the whole used part of the interpreter stack: from its base to the top frame's end
-            char *top = ee->stack_base;
-            for (; f; f = f->prev) {
-                if (f->sp && reinterpret_cast<char *>(f->sp) + 64 > top) {
-                    top = reinterpret_cast<char *>(f->sp) + 64;
-                }
-                mark_ref(f->monitor);
-            }
-            if (top > ee->stack_limit) {
-                top = ee->stack_limit;
-            }
-            scan_range_conservative(ee->stack_base, top);
+            scan_java_frames(ee);
         }
         mark_ref(ee->exception);
         mark_ref(ee->thread);
