@@ -380,6 +380,10 @@ struct Live {
     size_t objects, bytes;
 };
 
+#ifdef VEXA_DEBUG
+bool stress_poison = getenv("VEXAVM_GC_STRESS") != nullptr;
+#endif
+
 // Frees what the marking left unmarked and answers what it marked. The marks become the start
 // bits: the sweep goes from one marked chunk to the next, each gap between two becomes a free
 // chunk with its start bit, and the dead chunks inside a gap cost nothing. The old start bits,
@@ -422,6 +426,11 @@ Live sweep() {
             heap_top = p; // give the tail back to the bump area
             break;
         }
+#ifdef VEXA_DEBUG
+        if (stress_poison) {
+            memset(p, 0xA5, size_t(q - p));
+        }
+#endif
         put_free(p, size_t(q - p));
         p = q;
     }
@@ -718,7 +727,26 @@ size_t heap_max_bytes() { return heap_end - heap_base; }
 
 size_t object_size(HObject *o) { return chunk_size(reinterpret_cast<char *>(o) - 4); }
 
+#ifdef VEXA_DEBUG
+namespace {
+// VEXAVM_GC_STRESS=N (debug builds): a collection before every Nth allocation of the run time,
+// and what a sweep frees filled with a pattern, so that an object the roots missed is caught
+// when it is read again rather than when its chunk is handed out.
+uint32_t stress_every = [] {
+    const char *v = getenv("VEXAVM_GC_STRESS");
+    return v ? uint32_t(strtoul(v, nullptr, 10)) : 0u;
+}();
+uint32_t stress_count;
+} // namespace
+#endif
+
 static HObject *alloc_raw(ExecEnv *ee, uint64_t body) {
+#ifdef VEXA_DEBUG
+    if (stress_every != 0 && ++stress_count >= stress_every) {
+        stress_count = 0;
+        gc(ee);
+    }
+#endif
     uint64_t size64 = (body + 4 + 8 + 7) & ~uint64_t(7);
     if (size64 < 16) {
         size64 = 16;

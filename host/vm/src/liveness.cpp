@@ -206,7 +206,8 @@ bool decode(const MethodBlock *mb, uint32_t pc, Insn &in) {
     }
     in = Insn{};
     in.len = 1;
-    if (op < 153 && !(op >= 21 && op <= 78) && op != 132) {
+    bool local_op = (op >= 21 && op <= 45) || (op >= 54 && op <= 78) || op == 132;
+    if (op < 153 && !local_op) {
         in.delta = PLAIN_DELTA[op];
         in.len = op == 16 || op == 18 ? 2 : op == 17 || op == 19 || op == 20 ? 3 : 1;
     } else if (op >= 21 && op <= 25) {
