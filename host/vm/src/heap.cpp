@@ -670,8 +670,19 @@ void cache_retire(ExecEnv *ee) { seal_cache(ee->alloc_cache); }
 
 namespace {
 
+// The machine stack below the caller's frame, where the collector's frames are about to lie,
+// cleared: words that popped frames left there (compiled code's and the interpreter's) would
+// otherwise be taken for roots wherever a frame of the collector leaves a word unwritten.
+constexpr size_t COLLECTOR_STACK = 8 * 1024;
+__attribute__((noinline)) void clear_stack_below() {
+    volatile uint32_t words[COLLECTOR_STACK / 4];
+    for (volatile uint32_t &w : words) {
+        w = 0;
+    }
+}
+
 // A collection; `whole`: the heap committed up to its maximum size.
-void collect(ExecEnv *ee, bool whole) {
+__attribute__((noinline)) void collect_on_cleared_stack(ExecEnv *ee, bool whole) {
     if (jit_gc_lock) {
         jit_gc_lock(ee);
     }
@@ -704,6 +715,11 @@ void collect(ExecEnv *ee, bool whole) {
     if (jit_gc_unlock) {
         jit_gc_unlock(ee);
     }
+}
+
+void collect(ExecEnv *ee, bool whole) {
+    clear_stack_below();
+    collect_on_cleared_stack(ee, whole);
 }
 
 } // namespace
