@@ -28,7 +28,7 @@ namespace {
 constexpr uint32_t HDR_FREE = 0x2;
 constexpr uint32_t HDR_SIZE_MASK = 0x3FFFFFF8;
 // The largest chunk a header's size field holds (an object never exceeds it): a free gap past it
-// is kept as several free chunks, each at least MIN_CHUNK bytes.
+// is kept as several free chunks, each at least MIN_CHUNK bytes (put_free_gap).
 constexpr uint32_t MAX_CHUNK = HDR_SIZE_MASK;
 constexpr uint32_t MIN_CHUNK = 16;
 constexpr int NUM_SMALL = 64;          // exact lists for sizes 8 .. 512
@@ -94,33 +94,31 @@ inline bool test_and_mark(uint32_t *bits, HObject *o) {
 // Free chunks keep their list link in the word after the header.
 inline uint32_t *&next_free(uint32_t *c) { return *reinterpret_cast<uint32_t **>(c + 1); }
 
-// Hands [c, c + size) to `put` as free chunks whose sizes a header holds: pieces of MAX_CHUNK
-// bytes (one less by MIN_CHUNK where the rest would be smaller than a chunk), then the rest.
-template <class Put> void free_pieces(char *c, size_t size, Put put) {
+// Puts the free chunk [c, c + size) on its list (size at most MAX_CHUNK).
+void put_free(char *c, uint32_t size) {
+    hdr(c) = size | HDR_FREE;
+    set_start(c);
+    uint32_t *w = reinterpret_cast<uint32_t *>(c);
+    if (size <= SMALL_LIMIT) {
+        next_free(w) = free_small[size / 8];
+        free_small[size / 8] = w;
+    } else {
+        next_free(w) = free_large;
+        free_large = w;
+    }
+    free_bytes += size;
+}
+
+// Puts a free gap of any size on the lists: as chunks of MAX_CHUNK bytes (one less by MIN_CHUNK
+// where the rest would be smaller than a chunk), then the rest.
+void put_free_gap(char *c, size_t size) {
     while (size > MAX_CHUNK) {
         uint32_t piece = size - MAX_CHUNK >= MIN_CHUNK ? MAX_CHUNK : MAX_CHUNK - MIN_CHUNK;
-        put(c, piece);
+        put_free(c, piece);
         c += piece;
         size -= piece;
     }
-    put(c, uint32_t(size));
-}
-
-// Makes [c, c + size) free chunks on the lists.
-void put_free(char *c, size_t size) {
-    free_pieces(c, size, [](char *p, uint32_t n) {
-        hdr(p) = n | HDR_FREE;
-        set_start(p);
-        uint32_t *w = reinterpret_cast<uint32_t *>(p);
-        if (n <= SMALL_LIMIT) {
-            next_free(w) = free_small[n / 8];
-            free_small[n / 8] = w;
-        } else {
-            next_free(w) = free_large;
-            free_large = w;
-        }
-        free_bytes += n;
-    });
+    put_free(c, uint32_t(size));
 }
 
 // Takes a free chunk of at least `size` bytes; `size` becomes the chunk's real size.
@@ -431,7 +429,7 @@ Live sweep() {
             memset(p, 0xA5, size_t(q - p));
         }
 #endif
-        put_free(p, size_t(q - p));
+        put_free_gap(p, size_t(q - p));
         p = q;
     }
     memset(old_starts, 0, words * sizeof(uint32_t));
