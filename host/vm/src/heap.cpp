@@ -53,6 +53,17 @@ size_t bytes_since_gc;
 size_t gc_budget;                      // bytes allocated before the next collection
 HeapStats stats;
 std::vector<HObject **> extra_roots;
+#ifdef VEXA_DEBUG
+// VEXAVM_GC_STRESS=N (debug builds): a collection before every Nth allocation of the run time,
+// and what a sweep frees filled with a pattern, so that an object the roots missed is caught
+// when it is read again rather than when its chunk is handed out.
+struct Stress {
+    uint32_t every, count;
+} stress{[] {
+    const char *v = getenv("VEXAVM_GC_STRESS");
+    return v ? uint32_t(strtoul(v, nullptr, 10)) : 0u;
+}(), 0};
+#endif
 void *stack_base;
 
 inline uint32_t &hdr(void *chunk) { return *static_cast<uint32_t *>(chunk); }
@@ -378,10 +389,6 @@ struct Live {
     size_t objects, bytes;
 };
 
-#ifdef VEXA_DEBUG
-bool stress_poison = getenv("VEXAVM_GC_STRESS") != nullptr;
-#endif
-
 // Frees what the marking left unmarked and answers what it marked. The marks become the start
 // bits: the sweep goes from one marked chunk to the next, each gap between two becomes a free
 // chunk with its start bit, and the dead chunks inside a gap cost nothing. The old start bits,
@@ -425,7 +432,7 @@ Live sweep() {
             break;
         }
 #ifdef VEXA_DEBUG
-        if (stress_poison) {
+        if (stress.every != 0) {
             memset(p, 0xA5, size_t(q - p));
         }
 #endif
@@ -741,23 +748,10 @@ size_t heap_max_bytes() { return heap_end - heap_base; }
 
 size_t object_size(HObject *o) { return chunk_size(reinterpret_cast<char *>(o) - 4); }
 
-#ifdef VEXA_DEBUG
-namespace {
-// VEXAVM_GC_STRESS=N (debug builds): a collection before every Nth allocation of the run time,
-// and what a sweep frees filled with a pattern, so that an object the roots missed is caught
-// when it is read again rather than when its chunk is handed out.
-uint32_t stress_every = [] {
-    const char *v = getenv("VEXAVM_GC_STRESS");
-    return v ? uint32_t(strtoul(v, nullptr, 10)) : 0u;
-}();
-uint32_t stress_count;
-} // namespace
-#endif
-
 static HObject *alloc_raw(ExecEnv *ee, uint64_t body) {
 #ifdef VEXA_DEBUG
-    if (stress_every != 0 && ++stress_count >= stress_every) {
-        stress_count = 0;
+    if (stress.every != 0 && ++stress.count >= stress.every) {
+        stress.count = 0;
         gc(ee);
     }
 #endif
