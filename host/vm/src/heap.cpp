@@ -1,5 +1,6 @@
 // The non-moving heap: chunks with a size header, free lists, and a mark-and-sweep collector
-// that scans thread stacks conservatively and classes, statics and strings precisely.
+// that scans the machine stacks conservatively, of each interpreted frame the locals its method
+// may still read and its operand stack, and classes, statics and strings precisely.
 #include "vm.h"
 #include "threads.h"
 
@@ -26,6 +27,10 @@ namespace {
 
 constexpr uint32_t HDR_FREE = 0x2;
 constexpr uint32_t HDR_SIZE_MASK = 0x3FFFFFF8;
+// The largest chunk a header's size field holds (an object never exceeds it): a free gap past it
+// is kept as several free chunks, each at least MIN_CHUNK bytes (put_free_gap).
+constexpr uint32_t MAX_CHUNK = HDR_SIZE_MASK;
+constexpr uint32_t MIN_CHUNK = 16;
 constexpr int NUM_SMALL = 64;          // exact lists for sizes 8 .. 512
 constexpr uint32_t SMALL_LIMIT = NUM_SMALL * 8;
 // After a collection the committed heap is sized to this many times the live data (within the
@@ -43,10 +48,22 @@ uint32_t *mark_bits;
 uint32_t *free_small[NUM_SMALL + 1];
 uint32_t *free_large;
 size_t free_bytes;
+size_t retired_bytes;                  // the free chunks above heap_limit, off the lists
 size_t bytes_since_gc;
 size_t gc_budget;                      // bytes allocated before the next collection
 HeapStats stats;
 std::vector<HObject **> extra_roots;
+#ifdef VEXA_DEBUG
+// VEXAVM_GC_STRESS=N (debug builds): a collection before every Nth allocation of the run time,
+// and what a sweep frees filled with a pattern, so that an object the roots missed is caught
+// when it is read again rather than when its chunk is handed out.
+struct Stress {
+    uint32_t every, count;
+} stress{[] {
+    const char *v = getenv("VEXAVM_GC_STRESS");
+    return v ? uint32_t(strtoul(v, nullptr, 10)) : 0u;
+}(), 0};
+#endif
 void *stack_base;
 
 inline uint32_t &hdr(void *chunk) { return *static_cast<uint32_t *>(chunk); }
@@ -88,6 +105,7 @@ inline bool test_and_mark(uint32_t *bits, HObject *o) {
 // Free chunks keep their list link in the word after the header.
 inline uint32_t *&next_free(uint32_t *c) { return *reinterpret_cast<uint32_t **>(c + 1); }
 
+// Puts the free chunk [c, c + size) on its list (size at most MAX_CHUNK).
 void put_free(char *c, uint32_t size) {
     hdr(c) = size | HDR_FREE;
     set_start(c);
@@ -100,6 +118,18 @@ void put_free(char *c, uint32_t size) {
         free_large = w;
     }
     free_bytes += size;
+}
+
+// Puts a free gap of any size on the lists: as chunks of MAX_CHUNK bytes (one less by MIN_CHUNK
+// where the rest would be smaller than a chunk), then the rest.
+void put_free_gap(char *c, size_t size) {
+    while (size > MAX_CHUNK) {
+        uint32_t piece = size - MAX_CHUNK >= MIN_CHUNK ? MAX_CHUNK : MAX_CHUNK - MIN_CHUNK;
+        put_free(c, piece);
+        c += piece;
+        size -= piece;
+    }
+    put_free(c, uint32_t(size));
 }
 
 // Takes a free chunk of at least `size` bytes; `size` becomes the chunk's real size.
@@ -120,7 +150,7 @@ char *take_chunk(uint32_t &size) {
         if (cs >= size) {
             *pp = next_free(c);
             free_bytes -= cs;
-            if (cs - size >= 16) {
+            if (cs - size >= MIN_CHUNK) {
                 put_free(reinterpret_cast<char *>(c) + size, cs - size);
             } else {
                 size = cs;
@@ -129,7 +159,7 @@ char *take_chunk(uint32_t &size) {
             return reinterpret_cast<char *>(c);
         }
     }
-    for (uint32_t s = size + 16; s <= SMALL_LIMIT; s += 8) {
+    for (uint32_t s = size + MIN_CHUNK; s <= SMALL_LIMIT; s += 8) {
         if (free_small[s / 8]) {
             uint32_t *c = free_small[s / 8];
             free_small[s / 8] = next_free(c);
@@ -180,13 +210,16 @@ inline bool plausible_object(uint32_t w) {
     return is_start(c) && !(hdr(const_cast<char *>(c)) & HDR_FREE);
 }
 
+// A word that may hold a reference.
+inline void scan_word(uint32_t w) {
+    if (plausible_object(w)) {
+        mark_object(reinterpret_cast<HObject *>(w));
+    }
+}
+
 void scan_range_conservative(const void *lo, const void *hi) {
-    const uint32_t *p = static_cast<const uint32_t *>(lo);
-    const uint32_t *e = static_cast<const uint32_t *>(hi);
-    for (; p < e; p++) {
-        if (plausible_object(*p)) {
-            mark_object(reinterpret_cast<HObject *>(*p));
-        }
+    for (const uint32_t *p = static_cast<const uint32_t *>(lo), *e = static_cast<const uint32_t *>(hi); p < e; p++) {
+        scan_word(*p);
     }
 }
 
@@ -262,6 +295,59 @@ void trace_all() {
     marks.top = top;
 }
 
+// The roots of one frame of the interpreter or of a native method. The words from `callee` up
+// (the arguments of the newer frame, which took them over as its locals) are that frame's.
+void scan_frame(const Frame *f, const uint32_t *callee) {
+    auto scan = [callee](const uint32_t *lo, const uint32_t *hi) {
+        if (callee >= lo && callee < hi) {
+            hi = callee;
+        }
+        if (lo < hi) {
+            scan_range_conservative(lo, hi);
+        }
+    };
+    MethodBlock *mb = f->mb;
+    if (f->pc == nullptr) {
+        scan(f->locals, f->sp);
+        return;
+    }
+    const uint32_t *base = f->locals + mb->nlocals, *end = base + mb->maxstack;
+    const uint32_t *live;
+    uint32_t depth;
+    if (!frame_roots(mb, uint32_t(f->pc - mb->code), &live, &depth)) {
+        scan(f->locals, f->sp > end ? f->sp : end);
+        return;
+    }
+    for (uint32_t w = 0; w * 32 < mb->nlocals; w++) {
+        for (uint32_t bits = live[w]; bits != 0; bits &= bits - 1) {
+            scan_word(f->locals[w * 32 + uint32_t(__builtin_ctz(bits))]);
+        }
+    }
+    // the operand stack before the instruction, or up to what the frame calls out with
+    const uint32_t *top = base + depth;
+    if (f->sp != end && f->sp > top) {
+        top = f->sp;
+    }
+    scan(base, top);
+}
+
+// A thread's frames on its Java stack: of each interpreted one the locals its method may still
+// read and its operand stack; the arguments of a call whose frame is not there yet.
+void scan_java_frames(ExecEnv *ee) {
+    PendingArgs pending = pending_args(ee);
+    const Frame *newer = nullptr;
+    for (const Frame *f = static_cast<Frame *>(ee->current_frame); f; newer = f, f = f->prev) {
+        scan_frame(f, newer ? newer->locals : nullptr);
+        mark_ref(f->monitor);
+        if (f->locals == pending.lo) {
+            pending.lo = pending.hi; // the call's frame took them over
+        }
+    }
+    if (pending.lo < pending.hi) {
+        scan_range_conservative(pending.lo, pending.hi);
+    }
+}
+
 __attribute__((noinline)) void scan_stacks() {
     jmp_buf regs;
     setjmp(regs); // spills callee-saved registers into regs
@@ -282,19 +368,7 @@ __attribute__((noinline)) void scan_stacks() {
             scan_range_conservative(olo, ohi);
         }
         if (ee->stack_base) {
-            Frame *f = static_cast<Frame *>(ee->current_frame);
-            // the whole used part of the interpreter stack: from its base to the top frame's end
-            char *top = ee->stack_base;
-            for (; f; f = f->prev) {
-                if (f->sp && reinterpret_cast<char *>(f->sp) + 64 > top) {
-                    top = reinterpret_cast<char *>(f->sp) + 64;
-                }
-                mark_ref(f->monitor);
-            }
-            if (top > ee->stack_limit) {
-                top = ee->stack_limit;
-            }
-            scan_range_conservative(ee->stack_base, top);
+            scan_java_frames(ee);
         }
         mark_ref(ee->exception);
         mark_ref(ee->thread);
@@ -325,6 +399,7 @@ Live sweep() {
     }
     free_large = nullptr;
     free_bytes = 0;
+    retired_bytes = 0;
     uint32_t *old_starts = start_bits;
     const uint32_t *marked = mark_bits, *bits = biased(mark_bits);
     start_bits = mark_bits;
@@ -356,7 +431,12 @@ Live sweep() {
             heap_top = p; // give the tail back to the bump area
             break;
         }
-        put_free(p, uint32_t(q - p));
+#ifdef VEXA_DEBUG
+        if (stress.every != 0) {
+            memset(p, 0xA5, size_t(q - p));
+        }
+#endif
+        put_free_gap(p, size_t(q - p));
         p = q;
     }
     memset(old_starts, 0, words * sizeof(uint32_t));
@@ -368,15 +448,13 @@ Live sweep() {
 // maximum (the maximum when `whole` is set). The next collection comes when the free part of that
 // size has been allocated.
 void resize_heap(size_t live, bool whole) {
+    // the reserved size is whole pages: clamped to it first, the rounding cannot wrap
     size_t reserved = size_t(heap_end - heap_base);
-    size_t target = whole ? reserved : live * LIVE_RATIO;
+    size_t target = whole || live > reserved / LIVE_RATIO ? reserved : live * LIVE_RATIO;
     if (target < min_committed) {
         target = min_committed;
     }
     target = (target + PAGE - 1) & ~(PAGE - 1);
-    if (target > reserved) {
-        target = reserved;
-    }
     heap_limit = heap_base + target;
     gc_budget = target > live ? target - live : 0;
     if (gc_budget < target / 16) {
@@ -385,11 +463,12 @@ void resize_heap(size_t live, bool whole) {
 }
 
 // A free chunk [c, c + size) above the committed size: off the lists (nothing is allocated there
-// until a collection grows the heap again), its pages given back.
+// until a collection grows the heap again), its pages given back and its bytes out of the total.
 void retire_free(char *c, uint32_t size) {
     hdr(c) = size | HDR_FREE;
     set_start(c);
     release(c + 8, c + size);
+    retired_bytes += size;
 }
 
 // After the heap shrank below chunks still in use: takes the free chunks above heap_limit off
@@ -447,6 +526,7 @@ void heap_init(size_t initial, size_t max) {
     }
     free_large = nullptr;
     free_bytes = 0;
+    retired_bytes = 0;
     stats = HeapStats{};
     size_t words = max / 256 + 2;
     start_bits = static_cast<uint32_t *>(calloc(words, sizeof(uint32_t)));
@@ -595,8 +675,19 @@ void cache_retire(ExecEnv *ee) { seal_cache(ee->alloc_cache); }
 
 namespace {
 
+// The machine stack below the caller's frame, where the collector's frames are about to lie,
+// cleared: words that popped frames left there (compiled code's and the interpreter's) would
+// otherwise be taken for roots wherever a frame of the collector leaves a word unwritten.
+constexpr size_t COLLECTOR_STACK = 8 * 1024;
+__attribute__((noinline)) void clear_stack_below() {
+    volatile uint32_t words[COLLECTOR_STACK / 4];
+    for (volatile uint32_t &w : words) {
+        w = 0;
+    }
+}
+
 // A collection; `whole`: the heap committed up to its maximum size.
-void collect(ExecEnv *ee, bool whole) {
+__attribute__((noinline)) void collect_on_cleared_stack(ExecEnv *ee, bool whole) {
     if (jit_gc_lock) {
         jit_gc_lock(ee);
     }
@@ -631,23 +722,39 @@ void collect(ExecEnv *ee, bool whole) {
     }
 }
 
+void collect(ExecEnv *ee, bool whole) {
+    clear_stack_below();
+    collect_on_cleared_stack(ee, whole);
+}
+
 } // namespace
 
 void gc(ExecEnv *ee) { collect(ee, false); }
 
 HeapStats heap_stats() {
     HeapStats s = stats;
-    s.committed_bytes = size_t(heap_limit - heap_base);
+    s.committed_bytes = heap_total_bytes();
     return s;
 }
 
+// What is free: the chunks on the lists (all below heap_limit) and the bump area up to it.
 size_t heap_free_bytes() { return free_bytes + (heap_limit > heap_top ? heap_limit - heap_top : 0); }
-size_t heap_total_bytes() { return (heap_limit > heap_top ? heap_limit : heap_top) - heap_base; }
+// What is committed: the heap up to its committed size, and above it, after a shrink below chunks
+// still in use, those chunks (the free ones between them are retired, their pages given back).
+size_t heap_total_bytes() {
+    return size_t((heap_limit > heap_top ? heap_limit : heap_top) - heap_base) - retired_bytes;
+}
 size_t heap_max_bytes() { return heap_end - heap_base; }
 
 size_t object_size(HObject *o) { return chunk_size(reinterpret_cast<char *>(o) - 4); }
 
 static HObject *alloc_raw(ExecEnv *ee, uint64_t body) {
+#ifdef VEXA_DEBUG
+    if (stress.every != 0 && ++stress.count >= stress.every) {
+        stress.count = 0;
+        gc(ee);
+    }
+#endif
     uint64_t size64 = (body + 4 + 8 + 7) & ~uint64_t(7);
     if (size64 < 16) {
         size64 = 16;

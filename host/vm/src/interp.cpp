@@ -21,9 +21,6 @@ inline int64_t get_l(const uint32_t *p) { int64_t v; memcpy(&v, p, 8); return v;
 inline void put_l(uint32_t *p, int64_t v) { memcpy(p, &v, 8); }
 inline double get_d(const uint32_t *p) { double v; memcpy(&v, p, 8); return v; }
 inline void put_d(uint32_t *p, double v) { memcpy(p, &v, 8); }
-inline int16_t s2(const unsigned char *p) { return int16_t((p[0] << 8) | p[1]); }
-inline uint16_t u2(const unsigned char *p) { return uint16_t((p[0] << 8) | p[1]); }
-inline int32_t s4(const unsigned char *p) { return int32_t((uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]); }
 
 inline uint8_t &profile_reg(MethodBlock *mb, const unsigned char *addr) {
     return mb->code[-1 - ((addr - mb->code) >> 2)];
@@ -214,10 +211,8 @@ static bool invoke_native(ExecEnv *ee, MethodBlock *mb, uint32_t *args) {
         }
         mb->native_code = reinterpret_cast<void *>(fn);
     }
-    Frame frame{static_cast<Frame *>(ee->current_frame), mb, nullptr, args, stack_top(ee), nullptr};
-    if (args + mb->args_size > frame.sp) {
-        frame.sp = args + mb->args_size;
-    }
+    // its own words are its arguments: what it calls gets its arguments put right above them
+    Frame frame{static_cast<Frame *>(ee->current_frame), mb, nullptr, args, args + mb->args_size, nullptr};
     ee->current_frame = &frame;
     if (mb->member.access & ACC_SYNCHRONIZED) {
         frame.monitor = (mb->member.access & ACC_STATIC) ? class_object(ee, mb->member.clazz)
@@ -396,7 +391,11 @@ bool call_method(ExecEnv *ee, MethodBlock *mb, HObject *receiver, const uint32_t
     if (words > 0) {
         memcpy(to, args, 4 * size_t(words));
     }
-    if (!invoke(ee, mb, base)) {
+    PendingArgs &pending = pending_args(ee), outer = pending;
+    pending = {base, base + mb->args_size};
+    bool ok = invoke(ee, mb, base);
+    pending = outer;
+    if (!ok) {
         return false;
     }
     *result = mb->return_words == 2 ? uint64_t(get_l(base)) : mb->return_words == 1 ? base[0] : 0;

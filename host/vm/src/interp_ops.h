@@ -1,9 +1,14 @@
-// Java arithmetic with the exact semantics of the language (no undefined C++ behaviour).
+// Java arithmetic with the exact semantics of the language (no undefined C++ behaviour), and
+// the instructions' big-endian operands.
 #pragma once
 #include <cmath>
 #include <cstdint>
 
 namespace vm {
+
+inline int16_t s2(const unsigned char *p) { return int16_t((p[0] << 8) | p[1]); }
+inline uint16_t u2(const unsigned char *p) { return uint16_t((p[0] << 8) | p[1]); }
+inline int32_t s4(const unsigned char *p) { return int32_t((uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]); }
 
 inline int32_t java_f2i(float f) {
     if (f != f) return 0;

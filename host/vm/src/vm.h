@@ -23,6 +23,9 @@ struct Options {
 };
 
 // ----- interpreter frames -------------------------------------------------------------------
+// A frame of the interpreter (its locals and operand stack on the thread's Java stack), or of a
+// native method (its arguments there). While it calls out through an invoker, `sp` is the first
+// word past the call's arguments; a native frame's `sp` is otherwise the end of its arguments.
 struct Frame {
     Frame *prev;
     MethodBlock *mb;
@@ -31,6 +34,16 @@ struct Frame {
     uint32_t *sp;        // operand stack top of this frame when it calls out
     HObject *monitor;    // synchronized method: the locked object
 };
+// What the collector takes from an interpreted frame of mb at bytecode offset `pc`: the locals
+// the method may still read (bit i of live[i / 32] for local i) and the operand-stack words
+// before the instruction. False when the method's code has no such map: the whole frame counts.
+bool frame_roots(MethodBlock *mb, uint32_t pc, const uint32_t **live, uint32_t *depth);
+// The argument words call_method has put on the Java stack for a call whose frame may not be
+// there yet: the collector takes them as roots. Kept in the environment's vm_reserved[2..3].
+struct PendingArgs {
+    uint32_t *lo, *hi;
+};
+inline PendingArgs &pending_args(ExecEnv *ee) { return *reinterpret_cast<PendingArgs *>(&ee->vm_reserved[2]); }
 
 // ----- global state -------------------------------------------------------------------------
 extern Options options;

@@ -261,7 +261,7 @@ typedef struct methodblock {
     uint16_t return_words;        /* 0, 1 or 2 */
     uint16_t flags;               /* MB_FLAG_* of the virtual machine */
     XeMethodData xe;
-    void *vm_private;             /* interpreter data (resolved caches) */
+    void *vm_private;             /* the virtual machine's data: the collector's map of its frames */
 } methodblock, MethodBlock;
 
 #define MB_FLAG_HAS_PROFILE   0x0001
