@@ -37,6 +37,8 @@ inline void install_recorders()
 {
     qopt_passes &p = jit_qopt_passes;
     p.initialize_const_table = [](MinfoT *) { trace.call("const"); };
+    // (the recorded passes build no loop table to check)
+    p.check_loop_table = [](MinfoT *, const char *) {};
     p.generate_quadruple = [](MinfoT *m) {
         m->method_attrib |= MATTR_QUADRUPLE;
         return trace.call("genquad") ? JIT_FAIL_RETURN : JIT_SUCCESS_RETURN;

@@ -23,6 +23,16 @@ namespace {
 // chain walk.
 void library_memory_operands(MinfoT *minfo) { memop_mark_candidates(minfo); }
 
+// Every pass keeps the loop table consistent (the levels' block ranges only up to the blocks made
+// since the last renumbering): the debug build checks it.
+void library_check_loop_table([[maybe_unused]] MinfoT *minfo, [[maybe_unused]] const char *pass)
+{
+#if defined(VEXA_DEBUG)
+    if (minfo->n_loops > 0)
+        jit_verify_loop_table_unnumbered(minfo, pass);
+#endif
+}
+
 } // namespace
 
 const qopt_passes jit_qopt_library_passes = {
@@ -66,6 +76,7 @@ const qopt_passes jit_qopt_library_passes = {
     dataflow_Q_delayed_index,
     dataflow_Q_constraint_back_propa,
     propagate_non_rare_path_with_dfs_search,
+    library_check_loop_table,
 };
 
 qopt_passes jit_qopt_passes = jit_qopt_library_passes;
@@ -91,16 +102,12 @@ private:
             jit_dump_ir(stdout, m, (std::string("after ") + pass).c_str());
         return result;
     }
-    // The same, and on the debug build the check of the loop table, which every pass keeps
-    // consistent (the levels' block ranges only up to the blocks made since the last renumbering).
+    // The same, and the check of the loop table.
     template <typename R>
     R after(const char *pass, R result)
     {
         dumped(pass, result);
-#if defined(VEXA_DEBUG)
-        if (m->n_loops > 0)
-            jit_verify_loop_table_unnumbered(m, pass);
-#endif
+        P.check_loop_table(m, pass);
         return result;
     }
     bool skip_opt() const { return (m->method_attrib & MATTR_SKIP_OPT) != 0; }

@@ -103,6 +103,9 @@ typedef struct qopt_passes {
     int (*delayed_index)(MinfoT *);
     int (*constraint_back_propa)(MinfoT *, DFA_ATTR_TYPE *);
     bool_t (*propagate_non_rare_path)(MinfoT *);
+    // The loop table's consistency after a pass, named by the check's message (the debug build
+    // stops on a broken table; the release build checks nothing).
+    void (*check_loop_table)(MinfoT *, const char *pass);
 } qopt_passes;
 
 extern qopt_passes jit_qopt_passes;
