@@ -9,7 +9,9 @@
 #   batch_compare.sh interpreted INTDIR "[EMULATOR] VMRUN" CLASSPATH PROGRAM...
 #       against the interpreted run kept by jitlink.interpreted.<program> in INTDIR
 #       (<program>.out, .err, .rc): the same standard output and standard error; and the compile
-#       history lists some method compiled (VARDEN_MIXED_MODE_THRESHOLD defaults to 2 here).
+#       history lists some method compiled (VARDEN_MIXED_MODE_THRESHOLD defaults to 2 here). A
+#       program given as PROGRAM=METHOD,METHOD... also has each of those methods of PROGRAM.Main
+#       listed compiled in the history, and none of them failed.
 #   batch_compare.sh keep INTDIR "[EMULATOR] VMRUN" CLASSPATH PROGRAM...
 #       the programs run interpreted (-Djava.compiler=NONE), each program's share kept in INTDIR
 #       as its interpreted run (<program>.out, .err, .rc with status 0), as jitlink.interpreted
@@ -26,7 +28,14 @@ set -u
 [ $# -ge 5 ] || { echo "usage: batch_compare.sh reference|interpreted|keep DIR \"[EMULATOR] VMRUN\" CLASSPATH PROGRAM..." >&2; exit 2; }
 kind=$1 kept=$2 vm=$3 cp=$4
 shift 4
-programs=("$@")
+programs=()
+declare -A methods_of=()
+for a in "$@"; do
+    p=${a%%=*}
+    programs+=("$p")
+    [ "$a" = "$p" ] || methods_of[$p]=${a#*=}
+done
+[ "$kind" = interpreted ] || [ ${#methods_of[@]} -eq 0 ] || { echo "batch_compare.sh: methods to be compiled are checked by an interpreted batch only" >&2; exit 2; }
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/batchcmp.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 under="LUMORA_COMPILEOPT=${LUMORA_COMPILEOPT-(unset)}"
@@ -134,6 +143,19 @@ if [ "$kind" = interpreted ]; then
         echo "FAIL under $under: no method compiled"
         failed+=(batch)
     fi
+    for p in "${!methods_of[@]}"; do
+        IFS=, read -r -a ms <<<"${methods_of[$p]}"
+        for m in "${ms[@]}"; do
+            if ! grep -q "^0x[0-9a-f]*  "$'\t'"{$p/Main}{$m}\$" "$hist" 2>/dev/null; then
+                grep "{$p/Main}" "$hist" 2>/dev/null | head -n 20
+                echo "FAIL: $p under $under: $p.$m was not compiled"
+                failed+=("$p")
+            elif grep -q "^0x00000000 F"$'\t'"{$p/Main}{$m}\$" "$hist"; then
+                echo "FAIL: $p under $under: a compilation of $p.$m failed"
+                failed+=("$p")
+            fi
+        done
+    done
 fi
 if [ "$kind" = keep ]; then
     mkdir -p "$kept"
