@@ -46,6 +46,19 @@ function(vexa_test_pch)
     endforeach()
 endfunction()
 
+# vexa_gtest_objects(NAME SOURCES ... [LIBS ...] [INCLUDES ...]): test sources that several gtest
+# programs share (a fixture, a harness), compiled once as for those programs: an object library
+# the programs list as $<TARGET_OBJECTS:NAME> among their SOURCES. LIBS give their include folders
+# and macros only; the programs link them.
+function(vexa_gtest_objects name)
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+    add_library(${name} OBJECT ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
+    target_include_directories(${name} PRIVATE ${A_INCLUDES})
+    target_compile_options(${name} PRIVATE ${VEXA_TEST_OPTIONS})
+    vexa_test_pch(${name})
+endfunction()
+
 # vexa_add_gtest(NAME SOURCES ... [LIBS ...] [ENV VAR=VAL ...] [PREFIX text] [TIMEOUT s]
 #                [FIXTURES_REQUIRED fixture...] [PER_CASE] [PER_CASE_SUITES suite...]):
 # a gtest program whose cases are listed after each link and run under the emulator when needed.

@@ -9,7 +9,15 @@
 #   batch_compare.sh interpreted INTDIR "[EMULATOR] VMRUN" CLASSPATH PROGRAM...
 #       against the interpreted run kept by jitlink.interpreted.<program> in INTDIR
 #       (<program>.out, .err, .rc): the same standard output and standard error; and the compile
-#       history lists some method compiled (VARDEN_MIXED_MODE_THRESHOLD defaults to 2 here).
+#       history lists some method compiled (VARDEN_MIXED_MODE_THRESHOLD defaults to 2 here). A
+#       program given as PROGRAM=METHOD,METHOD... also has each of those methods of PROGRAM.Main
+#       listed compiled in the history, and none of them failed.
+#   batch_compare.sh keep INTDIR "[EMULATOR] VMRUN" CLASSPATH PROGRAM...
+#       the programs run interpreted (-Djava.compiler=NONE), each program's share kept in INTDIR
+#       as its interpreted run (<program>.out, .err, .rc with status 0), as jitlink.interpreted
+#       keeps a program's run alone; a program the batch did not run through (its marker lines,
+#       a throw out of its main method, the batch stopping in it) is named and nothing is kept
+#       for it.
 #
 # CLASSPATH holds the programs (<program>.Main) and ProgramBatch. The programs given here end with
 # status 0 in the kept run (checked), leave no thread running, do not exit the machine, take no
@@ -17,10 +25,17 @@
 # Every program that differs is named (FAIL: <program>: ...), under the options of the run.
 set -u
 . "$(dirname "$0")/batch_lib.sh"
-[ $# -ge 5 ] || { echo "usage: batch_compare.sh reference|interpreted DIR \"[EMULATOR] VMRUN\" CLASSPATH PROGRAM..." >&2; exit 2; }
+[ $# -ge 5 ] || { echo "usage: batch_compare.sh reference|interpreted|keep DIR \"[EMULATOR] VMRUN\" CLASSPATH PROGRAM..." >&2; exit 2; }
 kind=$1 kept=$2 vm=$3 cp=$4
 shift 4
-programs=("$@")
+programs=()
+declare -A methods_of=()
+for a in "$@"; do
+    p=${a%%=*}
+    programs+=("$p")
+    [ "$a" = "$p" ] || methods_of[$p]=${a#*=}
+done
+[ "$kind" = interpreted ] || [ ${#methods_of[@]} -eq 0 ] || { echo "batch_compare.sh: methods to be compiled are checked by an interpreted batch only" >&2; exit 2; }
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/batchcmp.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 under="LUMORA_COMPILEOPT=${LUMORA_COMPILEOPT-(unset)}"
@@ -38,6 +53,12 @@ kept_run() {
 
 mains=()
 for p in "${programs[@]}"; do
+    if [ "$kind" = keep ]; then
+        # a program at fault leaves no interpreted run behind for the checks that use it
+        rm -f "$kept/$p.out" "$kept/$p.err" "$kept/$p.rc"
+        mains+=("$p.Main")
+        continue
+    fi
     k=$(kept_run "$p") rc=
     for s in out err rc; do
         [ -r "$k.$s" ] || { echo "FAIL: $p: no run kept in $k.$s"; exit 1; }
@@ -59,6 +80,7 @@ hist=$tmp/history
 mkdir -p "$tmp/cwd" "$tmp/split"
 case $kind in
 reference) ;;
+keep) vm+=" -Djava.compiler=NONE" under="-Djava.compiler=NONE" ;;
 interpreted) export VARDEN_MIXED_MODE_THRESHOLD=${VARDEN_MIXED_MODE_THRESHOLD:-2} LUMORA_COMPILING=$hist ;;
 *) echo "batch_compare.sh: unknown kind $kind" >&2; exit 2 ;;
 esac
@@ -73,6 +95,15 @@ for p in "${programs[@]}"; do
     case $kind in
     reference)
         batch_same "$tmp/split" "$p.Main" "$kept/$p" >"$tmp/diff" || { echo "FAIL: $p under $under:"; cat "$tmp/diff"; failed+=("$p"); }
+        ;;
+    keep)
+        if [ ! -f "$d.out" ] || [ ! -f "$d.err" ]; then
+            echo "FAIL: $p interpreted: did not run (the batch stopped before it), or its marker lines are missing"
+            failed+=("$p")
+        elif grep -q "^ProgramBatch: $p\.Main threw " "$d.err"; then
+            echo "FAIL: $p interpreted: threw out of its main method"
+            failed+=("$p")
+        fi
         ;;
     interpreted)
         if [ ! -f "$d.out" ]; then
@@ -112,6 +143,28 @@ if [ "$kind" = interpreted ]; then
         echo "FAIL under $under: no method compiled"
         failed+=(batch)
     fi
+    for p in "${!methods_of[@]}"; do
+        IFS=, read -r -a ms <<<"${methods_of[$p]}"
+        for m in "${ms[@]}"; do
+            if ! grep -q "^0x[0-9a-f]*  "$'\t'"{$p/Main}{$m}\$" "$hist" 2>/dev/null; then
+                grep "{$p/Main}" "$hist" 2>/dev/null | head -n 20
+                echo "FAIL: $p under $under: $p.$m was not compiled"
+                failed+=("$p")
+            elif grep -q "^0x00000000 F"$'\t'"{$p/Main}{$m}\$" "$hist"; then
+                echo "FAIL: $p under $under: a compilation of $p.$m failed"
+                failed+=("$p")
+            fi
+        done
+    done
+fi
+if [ "$kind" = keep ]; then
+    mkdir -p "$kept"
+    for p in "${programs[@]}"; do
+        case " ${failed[*]} " in *" $p "*) continue ;; esac
+        cp "$tmp/split/$p.Main.out" "$kept/$p.out"
+        cp "$tmp/split/$p.Main.err" "$kept/$p.err"
+        echo 0 >"$kept/$p.rc"
+    done
 fi
 if [ ${#failed[@]} -gt 0 ]; then
     echo "FAIL: ${failed[*]} (of ${#programs[@]} programs) under $under"

@@ -53,6 +53,15 @@
 #       options of its run. At the first call (--threshold 0) the programs' main methods stay
 #       interpreted, as the launcher leaves a program's main (a SKIP given by the property
 #       com.varden.jit.compileopt.more, which adds to the options, "-" too).
+#   vmjit_check.sh baselines --vm "[EMULATOR] VMRUN" --cp CLASSES [--ref "JAVA COMMAND"]...
+#                  [--against DIR] --baselines DIR PROGRAM...
+#       the baseline check of every PROGRAM in one process: the programs run interpreted one
+#       after the other (ProgramBatch) and so on every reference runtime (with --against DIR, the
+#       runs kept in DIR/PROGRAM stand for them), each program's share of the standard output and
+#       standard error the same everywhere; both batches end with status 0 after their last
+#       program, their marker lines naming the programs in order. Each program that agrees has
+#       its share kept in DIR/PROGRAM as its interpreted run (exit status 0), as its own baseline
+#       check would keep it; each that does not is named, and nothing is kept for it.
 #   --failed FILE (batch): FILE gets a line per fault for the script that runs the batch:
 #       "differs PROGRAM" (its share, its share missing while the batch went on past it, the
 #       batch stopping in it, or the compile history of its methods), "stopped PROGRAM" (the batch
@@ -90,9 +99,10 @@ while [ $# -gt 0 ]; do
     *) break ;;
     esac
 done
-if [ -z "$vm" ] || [ -z "$cp" ] || [ $# -eq 0 ] || { [ $# -ne 1 ] && [ "$mode" != batch ]; }; then
+if [ -z "$vm" ] || [ -z "$cp" ] || [ $# -eq 0 ] || { [ $# -ne 1 ] && [ "$mode" != batch ] && [ "$mode" != baselines ]; }; then
     echo "usage: vmjit_check.sh same|compiled --vm \"[EMULATOR] VMRUN\" --cp CLASSES [--copt OPTIONS]... [--ref CMD]... [--list FILE] MAIN" >&2
     echo "       vmjit_check.sh batch --vm \"[EMULATOR] VMRUN\" --cp CLASSES --baselines DIR [--copt OPTIONS]... PROGRAM[=LIST]..." >&2
+    echo "       vmjit_check.sh baselines --vm \"[EMULATOR] VMRUN\" --cp CLASSES [--ref CMD]... [--against DIR] --baselines DIR PROGRAM..." >&2
     exit 2
 fi
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vmjit.XXXXXX")
@@ -103,8 +113,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 main=$1 main_args=("$1") batched=() mains=() run_timeout=300
 # the program each listed method belongs to (batch), for the faults of the compiled check
 declare -A owner_of=()
-if [ "$mode" = batch ]; then
-    [ -n "$baselines" ] || fail "batch: no --baselines folder"
+if [ "$mode" = batch ] || [ "$mode" = baselines ]; then
+    [ -n "$baselines" ] || fail "$mode: no --baselines folder"
     main=ProgramBatch main_args=(ProgramBatch) run_timeout=1200
     for a in "$@"; do
         p=${a%%=*}
@@ -112,6 +122,7 @@ if [ "$mode" = batch ]; then
         case $p in *.*) mains+=("$p") ;; *) mains+=("vj.$p") ;; esac
         main_args+=("${mains[-1]}")
         if [ "$a" != "$p" ]; then
+            [ "$mode" = batch ] || fail "baselines: no method list is checked ($a)"
             [ -r "${a#*=}" ] || fail "no method list ${a#*=}"
             list=$tmp/lists
             cat "${a#*=}" >>"$list"
@@ -445,6 +456,84 @@ batch)
     [ "$bad" = 0 ] || exit 1
     echo "${#batched[@]} programs in one process per string, each as interpreted:" \
          "compiled with ${copts[*]/#-/the default options}"
+    ;;
+baselines)
+    . "$(dirname "$0")/batch_lib.sh"
+    # a program at fault leaves no interpreted run behind for the checks that use it
+    for p in "${batched[@]}"; do
+        rm -rf "${baselines:?}/$p"
+    done
+    declare -A at_fault=()
+    # split_run <tag> <what>: cuts the batch run <tag> into $tmp/<tag>.split, each share with its
+    # status file; names each program at fault in how the batch went, and the batch's own faults
+    split_run() {
+        local tag=$1 what=$2 d=$tmp/$1.split j p m rc how
+        mkdir -p "$d"
+        batch_split "$tmp/$tag.out" "$tmp/$tag.err" "$d"
+        mapfile -t fates < <(batch_fates "$d" "${mains[@]}")
+        for j in "${!batched[@]}"; do
+            p=${batched[j]} m=${mains[j]}
+            case ${fates[j]} in
+            ran) echo 0 >"$d/$m.rc" ;;
+            stopped) echo "FAIL: $p ($what): did not run (the batch stopped before it)"; at_fault[$p]=1 ;;
+            unmarked) echo "FAIL: $p ($what): no share of the output, though the batch went on past it"; at_fault[$p]=1 ;;
+            running) tail -n 20 "$tmp/$tag.err"; echo "FAIL: $p ($what): the batch stopped while it ran"; at_fault[$p]=1 ;;
+            esac
+        done
+        # a program that threw out of its main method ends the batch with status 1
+        for j in "${!batched[@]}"; do
+            [ ! -f "$d/${mains[j]}.err" ] || ! grep -q "^ProgramBatch: ${mains[j]//./\.} threw " "$d/${mains[j]}.err" || {
+                echo "FAIL: ${batched[j]} ($what): threw out of its main method"; at_fault[${batched[j]}]=1; }
+        done
+        read -r rc <"$tmp/$tag.rc"
+        if ! how=$(batch_ended "$d" "$rc") || ! how=$(batch_marks "$d" "${mains[@]}"); then
+            echo "FAIL ($what): $how"
+            batch_bad=1
+        fi
+    }
+    batch_bad=0
+    run int $vm -Djava.compiler=NONE -cp "$cp" "${main_args[@]}"
+    split_run int interpreted
+    abscp=
+    [ ${#refs[@]} -eq 0 ] || abscp=$(IFS=:; for e in $cp; do printf '%s:' "$(realpath "$e")"; done)
+    n=0
+    for r in "${refs[@]}"; do
+        n=$((n + 1))
+        (cd "$tmp" && run ref$n $r -XX:-ShowCodeDetailsInExceptionMessages -XX:-OmitStackTraceInFastThrow -cp "${abscp%:}" "${main_args[@]}")
+        split_run ref$n "the reference $r"
+        for j in "${!batched[@]}"; do
+            p=${batched[j]} m=${mains[j]}
+            [ -f "$tmp/ref$n.split/$m.rc" ] && [ -f "$tmp/int.split/$m.rc" ] || continue
+            (same "$tmp/ref$n.split/$m" "$tmp/int.split/$m" "$p: interpreted against the reference $r") || at_fault[$p]=1
+        done
+    done
+    if [ -n "$against" ]; then
+        n=$((n + 1))
+        for j in "${!batched[@]}"; do
+            p=${batched[j]} m=${mains[j]}
+            [ -f "$tmp/int.split/$m.rc" ] || continue
+            for s in out err rc; do
+                [ -f "$against/$p/int.$s" ] && [ -r "$against/$p/int.$s" ] ||
+                    { echo "FAIL: $p: no interpreted run kept in $against/$p"; at_fault[$p]=1; continue 2; }
+            done
+            (same "$against/$p/int" "$tmp/int.split/$m" "$p: interpreted against the one kept in $against/$p") || at_fault[$p]=1
+        done
+    fi
+    kept=0
+    for j in "${!batched[@]}"; do
+        p=${batched[j]} m=${mains[j]}
+        [ -z "${at_fault[$p]:-}" ] || continue
+        mkdir -p "$baselines/$p"
+        cp "$tmp/int.split/$m.out" "$baselines/$p/int.out"
+        cp "$tmp/int.split/$m.err" "$baselines/$p/int.err"
+        echo 0 >"$baselines/$p/int.rc"
+        kept=$((kept + 1))
+    done
+    if [ ${#at_fault[@]} -gt 0 ] || [ "$batch_bad" = 1 ]; then
+        [ ${#at_fault[@]} -eq 0 ] || echo "FAIL: the baseline check of ${!at_fault[*]}"
+        exit 1
+    fi
+    echo "${#batched[@]} programs in one process: interpreted runs kept, $n reference runtime(s) agree"
     ;;
 compiled)
     [ -r "$list" ] || fail "no method list $list"
