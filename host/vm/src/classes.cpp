@@ -15,7 +15,6 @@
 namespace vm {
 
 bool load_class_bytes(const std::vector<std::string> &path, const char *name, std::vector<uint8_t> &out);
-std::string verify_class(ClassClass *cb);
 void *parse_bootstrap_methods(const uint8_t *p, uint32_t len);
 
 ClassClass *classJavaLangObject, *classJavaLangClass, *classJavaLangString, *classJavaLangThrowable,
@@ -610,7 +609,7 @@ const char *cp_class_name(ClassClass *cb, unsigned idx) {
     return cp_utf8(cb, cb->constantpool[idx].u);
 }
 
-void parse_class(ClassClass *cb, const uint8_t *data, size_t len, const char *expected) {
+void parse_class(ClassClass *cb, const uint8_t *data, size_t len, const char *expected, bool boot) {
     Reader r{data, data + len};
     auto check = [&]() {
         if (r.bad) {
@@ -813,6 +812,7 @@ void parse_class(ClassClass *cb, const uint8_t *data, size_t len, const char *ex
                 mb->code = mem + prof;
                 memcpy(mb->code, c.bytes(clen), clen);
                 mb->code_length = clen;
+                keep_stack_map(mb, nullptr, 0);
                 unsigned ne = c.u2();
                 if (c.bad) {
                     cfe("Truncated class file");
@@ -841,7 +841,9 @@ void parse_class(ClassClass *cb, const uint8_t *data, size_t len, const char *ex
                     if (c.bad) {
                         break;
                     }
-                    if (!strcmp(cn, "LineNumberTable")) {
+                    if (!strcmp(cn, "StackMapTable") && !boot) {
+                        keep_stack_map(mb, cbytes, cl);
+                    } else if (!strcmp(cn, "LineNumberTable")) {
                         Reader l{cbytes, cbytes + cl};
                         unsigned n = l.u2();
                         if (!l.need(size_t(n) * 4)) {
@@ -1220,7 +1222,7 @@ ClassClass *define_class(ExecEnv *ee, const char *expected, const uint8_t *data,
                          bool boot) {
     ClassClass *cb = new_class_record();
     try {
-        parse_class(cb, data, len, expected);
+        parse_class(cb, data, len, expected, boot);
     } catch (const LoadError &e) {
         throw_new(ee, e.cls, e.msg.c_str());
         return nullptr;
@@ -1274,14 +1276,16 @@ ClassClass *define_class(ExecEnv *ee, const char *expected, const uint8_t *data,
         throw_new(ee, e.cls, e.msg.c_str());
         return fail();
     }
-    std::string bad = verify_class(cb);
-    if (!bad.empty()) {
-        throw_new(ee, "java/lang/VerifyError", bad.c_str());
+    // the machine's own classes are linked at once; the others when they are first initialised
+    if (boot && !verify_class(ee, cb)) {
         return fail();
     }
     cb->vm_flags &= ~VMF_LOADING;
-    cb->shared_state = CCS_LOADED | CCS_LINKED;
-    jit_class_linked(cb);
+    cb->shared_state = CCS_LOADED;
+    if (boot) {
+        cb->shared_state |= CCS_LINKED;
+        jit_class_linked(cb);
+    }
     return cb;
 }
 
@@ -1351,6 +1355,9 @@ bool init_class(ExecEnv *ee, ClassClass *cb) {
     MirroredClassData &m = cb->mirrored_data;
     if (m.mirrored_state & MIRRORED_INITIALIZED) {
         return true;
+    }
+    if (!link_class(ee, cb)) {
+        return false;
     }
     // another thread initialises the class: wait for the end (or the failure) of its work
     while ((m.mirrored_state & MIRRORED_INITIALIZING) && m.init_thread && m.init_thread != ee) {
@@ -1431,7 +1438,25 @@ static bool init_class_here(ExecEnv *ee, ClassClass *cb) {
     return true;
 }
 
-bool link_class(ExecEnv *ee, ClassClass *cb) { return cbIsLinked(cb); }
+bool link_class(ExecEnv *ee, ClassClass *cb) {
+    if (cbIsLinked(cb)) {
+        return true;
+    }
+    if (cb->superclass && !link_class(ee, cb->superclass)) {
+        return false;
+    }
+    for (int i = 0; i < cb->implements_count; i++) {
+        if (!link_class(ee, cb->constantpool[cb->implements[i]].clazz)) {
+            return false;
+        }
+    }
+    if (!verify_class(ee, cb)) {
+        return false;
+    }
+    cb->shared_state |= CCS_LINKED;
+    jit_class_linked(cb);
+    return true;
+}
 
 // ----- constant-pool resolution -------------------------------------------------------------
 

@@ -148,7 +148,12 @@ constexpr uint32_t VMF_LOADING = 0x2;
 ClassClass *array_class_of(ExecEnv *ee, ClassClass *component);
 ClassClass *primitive_class(char sig);
 ClassClass *array_class_for_type(ExecEnv *ee, int type);
-bool init_class(ExecEnv *ee, ClassClass *cb);
+bool init_class(ExecEnv *ee, ClassClass *cb); // links it first
+// Links a loaded class: its superclass and interfaces first, then its own code verified. A class
+// from the boot class path is linked as it is loaded; any other is loaded without running its
+// verifier (the verifier of another class may load it for a check) and linked before it is
+// initialised or its methods are listed. False with the error pending; a class whose verification
+// failed stays loaded, and a later link verifies it again.
 bool link_class(ExecEnv *ee, ClassClass *cb);
 bool is_subclass_of(ClassClass *cb, ClassClass *super);
 // Whether invokespecial of method m in class cb is a super call: the class has the super flag
@@ -174,6 +179,13 @@ void for_each_class(void (*fn)(ClassClass *, void *), void *arg);
 ClassClass *define_class(ExecEnv *ee, const char *expectedName, const uint8_t *data, size_t len, HObject *loader,
                          bool boot);
 bool read_jar_entry(const std::string &jar, const std::string &entry, std::vector<uint8_t> &out);
+
+// ----- verification (verify.cpp) ---------------------------------------------------------------
+// Checks every method of cb (a boot class's instructions and stack heights only); false with a
+// VerifyError, or the error of a class loaded for the check, pending.
+bool verify_class(ExecEnv *ee, ClassClass *cb);
+// A method's StackMapTable attribute, kept until its class is verified (none: forgets one).
+void keep_stack_map(const MethodBlock *mb, const uint8_t *data, uint32_t len);
 
 // ----- exceptions ---------------------------------------------------------------------------
 void throw_exception(ExecEnv *ee, HObject *exc);
