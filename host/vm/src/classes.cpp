@@ -1219,15 +1219,15 @@ ClassClass *load_class(ExecEnv *ee, const char *name, bool *notFound) {
 } // namespace
 
 ClassClass *define_class(ExecEnv *ee, const char *expected, const uint8_t *data, size_t len, HObject *loader,
-                         bool boot) {
+                         bool boot, bool generated) {
     ClassClass *cb = new_class_record();
     try {
-        parse_class(cb, data, len, expected, boot);
+        parse_class(cb, data, len, expected, boot || generated);
     } catch (const LoadError &e) {
         throw_new(ee, e.cls, e.msg.c_str());
         return nullptr;
     }
-    cb->vm_flags = (boot ? VMF_BOOT : 0) | VMF_LOADING;
+    cb->vm_flags = (boot ? VMF_BOOT : 0) | (generated ? VMF_GENERATED : 0) | VMF_LOADING;
     cb->mirrored_data.loader = loader;
     cb->hashcode = uint32_t(reinterpret_cast<uintptr_t>(cb) >> 3);
     register_class(cb); // visible while loading: a circular superclass chain is caught below
@@ -1277,12 +1277,13 @@ ClassClass *define_class(ExecEnv *ee, const char *expected, const uint8_t *data,
         return fail();
     }
     // the machine's own classes are linked at once; the others when they are first initialised
-    if (boot && !verify_class(ee, cb)) {
+    bool trusted = boot || generated;
+    if (trusted && !verify_class(ee, cb)) {
         return fail();
     }
     cb->vm_flags &= ~VMF_LOADING;
     cb->shared_state = CCS_LOADED;
-    if (boot) {
+    if (trusted) {
         cb->shared_state |= CCS_LINKED;
         jit_class_linked(cb);
     }

@@ -3,9 +3,9 @@
 // Every method's instructions are first checked for their form (known opcodes that fit, branch
 // targets at instruction starts, constant-pool operands of the right kinds, locals below the
 // method's count). The classes of the boot class path (the machine's own library, trusted as the
-// system classes of other runtimes are) then get their operand-stack heights followed by flow and
-// no more; every other class has each method's types checked, by inference or against its stack
-// map frames as its version asks (see verify.h).
+// system classes of other runtimes are) and those the machine writes for lambdas then get their
+// operand-stack heights followed by flow and no more; every other class has each method's types
+// checked, by inference or against its stack map frames as its version asks (see verify.h).
 #include "verify.h"
 
 #include <cstdio>
@@ -414,7 +414,7 @@ void keep_stack_map(const MethodBlock *mb, const uint8_t *data, uint32_t len) {
 }
 
 bool verify_class(ExecEnv *ee, ClassClass *cb) {
-    const bool trusted = (cb->vm_flags & VMF_BOOT) != 0;
+    const bool trusted = (cb->vm_flags & (VMF_BOOT | VMF_GENERATED)) != 0;
     for (int i = 0; i < cb->methods_count; i++) {
         MethodBlock *mb = &cb->methods[i];
         if (!mb->code) {
