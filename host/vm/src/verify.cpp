@@ -89,7 +89,7 @@ struct Operands {
     bool is_start(int64_t t) const { return t >= 0 && t < int64_t(m.len) && m.starts[size_t(t)]; }
     unsigned tag(unsigned idx) const {
         if (idx == 0 || idx >= m.cb->constantpool_count) {
-            malformed(m, "Illegal constant pool index " + std::to_string(idx),
+            malformed(m, "Illegal constant pool index",
                       "Illegal constant pool index " + std::to_string(idx) + " in class file " + m.cb->name);
         }
         return CONSTANT_POOL_TYPE_TABLE_GET_TYPE(m.cp, idx);
@@ -105,7 +105,11 @@ struct Operands {
                "Illegal type at constant pool entry " + std::to_string(idx) + " in class " + java_name(m.cb->name),
                "Constant pool index " + std::to_string(idx) + " is invalid");
     }
-    void local(unsigned idx, unsigned words) const {
+    void local(unsigned idx, unsigned words, bool load = false) const {
+        // the checker finds a long or double read past the locals when it reads it
+        if (load && words == 2 && m.dialect == Dialect::Check) {
+            return;
+        }
         if (idx + words > m.mb->nlocals) {
             refuse(m, "Illegal local variable number", "Local variable table overflow",
                    "Local index " + std::to_string(idx) + " is invalid");
@@ -146,9 +150,11 @@ struct Operands {
                 need(cf.catchType, {CONSTANT_Class});
             }
         }
-        for (uint32_t pc = 0; pc < m.len; pc += uint32_t(insn_length(m.code, m.len, pc))) {
-            m.pc = pc;
-            operands(pc);
+        if (m.dialect == Dialect::Infer) {
+            for (uint32_t pc = 0; pc < m.len; pc += uint32_t(insn_length(m.code, m.len, pc))) {
+                m.pc = pc;
+                operands(pc);
+            }
         }
     }
 
@@ -194,7 +200,8 @@ struct Operands {
             malformed(m, "Illegal method signature", "Illegal method signature");
         }
         if (op != 186 && name[0] == '<' && !(op == 183 && !strcmp(name, "<init>"))) {
-            malformed(m, "Illegal call to internal method", "Illegal call to internal method");
+            malformed(m, strcmp(name, "<init>") ? "Illegal call to internal method" : "Must call initializers using invokespecial",
+                      "Illegal call to internal method");
         }
         if (op == 185 && (p[3] != args + 1 || p[4] != 0)) {
             malformed(m, "Inconsistent args count operand in invokeinterface",
@@ -212,10 +219,11 @@ struct Operands {
         case 19: need(u2(p + 1), {CONSTANT_Integer, CONSTANT_Float, CONSTANT_String, klass}); break;
         case 20: need(u2(p + 1), {CONSTANT_Long, CONSTANT_Double}); break;
         case 21: case 23: case 25: case 54: case 56: case 58: case 132: case 169: local(p[1], 1); break;
-        case 22: case 24: case 55: case 57: local(p[1], 2); break;
+        case 22: case 24: local(p[1], 2, true); break; // lload, dload
+        case 55: case 57: local(p[1], 2); break;
         case 188:
             if (p[1] < T_BOOLEAN || p[1] > T_LONG) {
-                malformed(m, "Illegal newarray instruction", "Illegal newarray instruction");
+                malformed(m, "Bad type passed to newarray", "Illegal newarray instruction");
             }
             break;
         case 187: case 189: case 192: case 193: need(u2(p + 1), {CONSTANT_Class}); break;
@@ -229,12 +237,12 @@ struct Operands {
         case 182: case 183: case 184: case 185: case 186: member(op, u2(p + 1)); break;
         case 196: {
             unsigned w = p[1];
-            local(u2(p + 2), w == 22 || w == 24 || w == 55 || w == 57 ? 2 : 1);
+            local(u2(p + 2), w == 22 || w == 24 || w == 55 || w == 57 ? 2 : 1, w == 22 || w == 24);
             break;
         }
         default:
             if (op >= 26 && op <= 45) {
-                local((op - 26) % 4, (op >= 30 && op <= 33) || (op >= 38 && op <= 41) ? 2 : 1);
+                local((op - 26) % 4, (op >= 30 && op <= 33) || (op >= 38 && op <= 41) ? 2 : 1, true);
             } else if (op >= 59 && op <= 78) {
                 local((op - 59) % 4, (op >= 63 && op <= 66) || (op >= 71 && op <= 74) ? 2 : 1);
             }
@@ -329,49 +337,69 @@ std::string method_location(const ClassClass *cb, const MethodBlock *mb) {
     return std::string(cb->name) + "." + mb->member.name + mb->member.signature;
 }
 
-std::string message(const Method &m, const Fault &f) {
+std::string message(const ClassClass *cb, const Fault &f) {
+    const MethodBlock *mb = f.mb;
     bool format = !strcmp(f.error, FORMAT_ERROR);
     if (f.dialect == Dialect::Infer) {
         std::string text = f.text;
         if (!format && text.find(" at offset ") == std::string::npos) {
             text += " at offset " + std::to_string(f.pc);
         }
-        return "(class: " + std::string(m.cb->name) + ", method: " + m.mb->member.name + " signature: " +
-               m.mb->member.signature + ") " + text;
+        return "(class: " + std::string(cb->name) + ", method: " + mb->member.name + " signature: " +
+               mb->member.signature + ") " + text;
     }
     if (format) {
-        return f.text + " in method '" + method_description(m.cb->name, m.mb->member.name, m.mb->member.signature) + "'";
+        return f.text + " in method '" + method_description(cb->name, mb->member.name, mb->member.signature) + "'";
     }
-    const char *op = f.pc < m.len ? opcode_name(m.code[f.pc]) : "<invalid>";
-    return f.text + "\nException Details:\n  Location:\n    " + method_location(m.cb, m.mb) + " @" + std::to_string(f.pc) +
+    const char *op = f.pc < mb->code_length ? opcode_name(mb->code[f.pc]) : "<invalid>";
+    return f.text + "\nException Details:\n  Location:\n    " + method_location(cb, mb) + " @" + std::to_string(f.pc) +
            ": " + op + "\n  Reason:\n    " + f.reason;
 }
 
 std::unordered_map<const MethodBlock *, std::vector<uint8_t>> stack_maps;
 
-// One method's check by its class's version; a version-50 method whose frames do not hold is
-// inferred, and refused only when that fails too (with the frames' reason).
-void verify_method(Method &m, uint16_t version) {
-    if (version < 50) {
-        Operands{m}.targets();
-        return infer_method(m);
+// Every method of cb checked in dialect d: a boot or generated class's form and heights, or its
+// types by inference or against its stack map frames.
+void verify_methods(ClassClass *cb, Dialect d, bool trusted) {
+    for (int i = 0; i < cb->methods_count; i++) {
+        MethodBlock *mb = &cb->methods[i];
+        if (!mb->code) {
+            continue;
+        }
+        Method m{cb, mb, mb->code, mb->code_length, cb->constantpool, d, !strcmp(mb->member.name, "<init>"), 0, 0, 0, {}};
+        Operands{m}.scan();
+        if (d == Dialect::Infer) {
+            Operands{m}.targets();
+            if (trusted) {
+                check_heights(m);
+            } else {
+                infer_method(m);
+            }
+        } else {
+            auto it = stack_maps.find(mb);
+            bool has = it != stack_maps.end();
+            check_method_frames(m, has ? it->second.data() : nullptr, has ? uint32_t(it->second.size()) : 0);
+        }
     }
-    auto it = stack_maps.find(m.mb);
-    const uint8_t *map = it == stack_maps.end() ? nullptr : it->second.data();
-    uint32_t map_len = it == stack_maps.end() ? 0 : uint32_t(it->second.size());
-    if (version > 50) {
-        return check_method_frames(m, map, map_len);
+}
+
+// The class by its version: inference before 50, the stack map frames from 50; a version-50
+// class whose frames do not hold is inferred, and refused only when that fails too (with the
+// frames' reason, as a malformed class file when inference says so).
+void verify_by_version(ClassClass *cb) {
+    bool trusted = (cb->vm_flags & (VMF_BOOT | VMF_GENERATED)) != 0;
+    if (trusted || cb->major_version < 50) {
+        return verify_methods(cb, Dialect::Infer, trusted);
     }
     try {
-        check_method_frames(m, map, map_len);
+        verify_methods(cb, Dialect::Check, false);
     } catch (const Fault &f) {
-        Method again = m;
-        again.dialect = Dialect::Infer;
+        if (cb->major_version != 50) {
+            throw;
+        }
         try {
-            Operands{again}.targets();
-            infer_method(again);
+            verify_methods(cb, Dialect::Infer, false);
         } catch (const Fault &g) {
-            // refused with the frames' reason, as a malformed class file when inference says so
             Fault both = f;
             both.error = g.error;
             throw both;
@@ -385,23 +413,25 @@ namespace verify {
 
 void refuse(const Method &m, const std::string &infer, const std::string &check_first, const std::string &reason) {
     if (m.dialect == Dialect::Infer) {
-        throw Fault{Dialect::Infer, infer, "", m.pc};
+        refuse_infer(m, infer);
     }
-    throw Fault{Dialect::Check, check_first, reason, m.pc};
+    refuse_check(m, check_first, reason);
 }
 
-void refuse_infer(const Method &m, const std::string &msg) { throw Fault{Dialect::Infer, msg, "", m.pc}; }
+void refuse_infer(const Method &m, const std::string &msg) { throw Fault{Dialect::Infer, msg, "", m.mb, m.pc}; }
 
 void refuse_check(const Method &m, const std::string &first, const std::string &reason) {
-    throw Fault{Dialect::Check, first, reason, m.pc};
+    throw Fault{Dialect::Check, first, reason, m.mb, m.pc};
 }
 
 void refuse_format(const Method &m, const std::string &infer, const std::string &check) {
     if (m.dialect == Dialect::Infer) {
-        throw Fault{Dialect::Infer, infer, "", m.pc, FORMAT_ERROR};
+        throw Fault{Dialect::Infer, infer, "", m.mb, m.pc, FORMAT_ERROR};
     }
-    throw Fault{Dialect::Check, check, "", m.pc, FORMAT_ERROR};
+    throw Fault{Dialect::Check, check, "", m.mb, m.pc, FORMAT_ERROR};
 }
+
+void check_operands(Method &m) { Operands{m}.operands(m.pc); }
 
 } // namespace verify
 
@@ -414,28 +444,13 @@ void keep_stack_map(const MethodBlock *mb, const uint8_t *data, uint32_t len) {
 }
 
 bool verify_class(ExecEnv *ee, ClassClass *cb) {
-    const bool trusted = (cb->vm_flags & (VMF_BOOT | VMF_GENERATED)) != 0;
-    for (int i = 0; i < cb->methods_count; i++) {
-        MethodBlock *mb = &cb->methods[i];
-        if (!mb->code) {
-            continue;
-        }
-        Dialect d = cb->major_version < 50 || trusted ? Dialect::Infer : Dialect::Check;
-        Method m{cb, mb, mb->code, mb->code_length, cb->constantpool, d, !strcmp(mb->member.name, "<init>"), 0, 0, 0, {}};
-        try {
-            Operands{m}.scan();
-            if (trusted) {
-                Operands{m}.targets();
-                check_heights(m);
-            } else {
-                verify_method(m, cb->major_version);
-            }
-        } catch (const Fault &f) {
-            throw_new(ee, f.error, message(m, f).c_str());
-            return false;
-        } catch (const Pending &) {
-            return false;
-        }
+    try {
+        verify_by_version(cb);
+    } catch (const Fault &f) {
+        throw_new(ee, f.error, message(cb, f).c_str());
+        return false;
+    } catch (const Pending &) {
+        return false;
     }
     for (int i = 0; i < cb->methods_count; i++) {
         stack_maps.erase(&cb->methods[i]);

@@ -85,6 +85,7 @@ struct Fault {
     Dialect dialect;
     std::string text;
     std::string reason;
+    const MethodBlock *mb = nullptr; // the method refused, at pc
     uint32_t pc = 0;
     const char *error = "java/lang/VerifyError";
 };
@@ -169,6 +170,10 @@ void check_return(Method &m, Frame &f);
 bool successors(const Method &m, uint32_t pc, std::vector<uint32_t> &targets);
 // The class name of class entry idx.
 const char *cp_class_name(const Method &m, unsigned idx);
+
+// The form of the operands of the instruction at m.pc (the checker's order: as it reaches each
+// instruction; inference checks every instruction's before it follows the flow).
+void check_operands(Method &m);
 
 // ----- the two verifiers -----------------------------------------------------------------------
 

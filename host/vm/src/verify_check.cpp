@@ -161,6 +161,7 @@ struct Checker {
     Method &m;
     std::vector<MapFrame> frames;
     std::vector<int32_t> frame_at; // per pc: its declared frame, -1 where none is
+    std::vector<bool> catch_checked;
     std::vector<uint32_t> targets;
     Frame handler_frame;
     std::string why;
@@ -182,20 +183,19 @@ struct Checker {
         }
     }
 
-    void check_catch_types() {
-        VType throwable = vt_class("java/lang/Throwable");
-        for (int i = 0; i < m.mb->exception_table_length; i++) {
-            const CatchFrame &cf = m.mb->exception_table[i];
-            if (!cf.catchType) {
-                continue;
-            }
-            const char *c = cp_class_name(m, cf.catchType);
-            if (!assignable(Dialect::Check, vt_class(c), throwable)) {
-                m.pc = cf.handler_pc;
-                refuse_check(m, "Catch type is not a subclass of Throwable in exception handler " + std::to_string(cf.handler_pc),
-                             "Type '" + std::string(c) + "' (constant pool " + std::to_string(cf.catchType) +
-                                 ") is not assignable to 'java/lang/Throwable'");
-            }
+    // A handler's catch type is checked when the first instruction of its range is reached.
+    void check_catch_type(int i) {
+        const CatchFrame &cf = m.mb->exception_table[i];
+        if (!cf.catchType || catch_checked[size_t(i)]) {
+            return;
+        }
+        catch_checked[size_t(i)] = true;
+        const char *c = cp_class_name(m, cf.catchType);
+        if (!assignable(Dialect::Check, vt_class(c), vt_class("java/lang/Throwable"))) {
+            m.pc = cf.handler_pc;
+            refuse_check(m, "Catch type is not a subclass of Throwable in exception handler " + std::to_string(cf.handler_pc),
+                         "Type '" + std::string(c) + "' (constant pool " + std::to_string(cf.catchType) +
+                             ") is not assignable to 'java/lang/Throwable'");
         }
     }
 
@@ -205,6 +205,7 @@ struct Checker {
             if (pc < cf.start_pc || pc >= cf.end_pc) {
                 continue;
             }
+            check_catch_type(i);
             const Frame *d = declared(cf.handler_pc);
             if (!d) {
                 refuse_check(m, "Expecting a stackmap frame at branch target " + std::to_string(cf.handler_pc),
@@ -227,7 +228,7 @@ struct Checker {
         for (size_t i = 0; i < frames.size(); i++) {
             frame_at[frames[i].pc] = int32_t(i);
         }
-        check_catch_types();
+        catch_checked.assign(m.mb->exception_table_length, false);
         bool falls = true;
         for (uint32_t pc = 0; pc < m.len; pc += uint32_t(insn_length(m.code, m.len, pc))) {
             m.pc = pc;
@@ -239,7 +240,13 @@ struct Checker {
             } else if (!falls) {
                 refuse_check(m, "Expecting a stack map frame", "Error exists in the bytecode");
             }
+            unsigned op = m.code[pc];
+            if (op == 168 || op == 201 || op == 169 || (op == 196 && m.code[pc + 1] == 169)) {
+                refuse_check(m, op == 168 ? "Bad instruction: a8" : op == 201 ? "Bad instruction: c9" : "Bad instruction: a9",
+                             "Error exists in the bytecode");
+            }
             to_handlers(pc, cur);
+            check_operands(m);
             step(m, cur);
             falls = successors(m, pc, targets);
             for (uint32_t t : targets) {

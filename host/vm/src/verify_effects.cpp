@@ -200,6 +200,9 @@ const ArrayOp ARRAY_OPS[8] = {
 // Pops the array of an element access; null for the null reference.
 VType pop_array(Method &m, Frame &f, const ArrayOp &a, unsigned op) {
     VType t = top(m, f);
+    if (!is_reference(t.kind)) {
+        bad_stack(m, f, f.stack.size() - 1, "reference type", a.infer);
+    }
     bool ok = t.kind == Kind::Null;
     if (is_array(t)) {
         char e = t.name[1];
@@ -491,17 +494,72 @@ void invoke_init(Method &m, Frame &f, const MemberRef &r, unsigned idx) {
     }
     if (o.kind == Kind::UninitThis) {
         if (strcmp(r.cls, m.cb->name) && !(m.cb->superclass && !strcmp(r.cls, m.cb->superclass->name))) {
-            refuse(m, "Call to wrong initialization method", "Call to wrong <init> method",
-                   "Type '" + std::string(m.cb->name) + "' is not assignable to '" + r.cls + "' (constant pool " +
-                       std::to_string(idx) + ")");
+            refuse(m, "Call to wrong initialization method", "Bad <init> method call",
+                   "Type '" + std::string(r.cls) + "' is not assignable to '" + m.cb->name + "'");
         }
         f.stack.pop_back();
         initialize(f, vt(Kind::UninitThis), vt_class(m.cb->name));
         f.this_uninit = false;
         return;
     }
+    if (!is_reference(o.kind)) {
+        bad_stack(m, f, slot, "reference type", "Expecting to find unitialized object on stack");
+    }
     refuse(m, "Expecting to find unitialized object on stack", "Bad operand type when invoking <init>",
            "Invalid type: " + type_name(o) + " (current frame, stack[" + std::to_string(slot) + "])");
+}
+
+// Inference checks a call's operands from the deepest: the receiver (as an object of the
+// method's class, then, for invokespecial, of the current class), then each argument in order.
+void invoke_inferred(Method &m, Frame &f, unsigned op, const MemberRef &r) {
+    VType args[256];
+    unsigned n = 0;
+    size_t words = op == OP_INVOKESTATIC ? 0 : 1;
+    const char *p = r.desc + 1;
+    while (*p && *p != ')' && n < 256) {
+        args[n] = descriptor_type(p);
+        words += is_cat2(args[n++].kind) ? 2 : 1;
+    }
+    if (f.stack.size() < words) {
+        refuse_infer(m, "Unable to pop operand off an empty stack");
+    }
+    size_t at = f.stack.size() - words;
+    VType object;
+    if (op != OP_INVOKESTATIC) {
+        object = f.stack[at++];
+        if (!is_object(object.kind)) {
+            refuse_infer(m, "Expecting to find object/array on stack");
+        }
+        if (!assignable(Dialect::Infer, object, vt_class(r.cls))) {
+            refuse_infer(m, "Incompatible object argument for function call");
+        }
+        if (op == OP_INVOKESPECIAL && !assignable(Dialect::Infer, object, vt_class(m.cb->name))) {
+            refuse_infer(m, "Incompatible object argument for invokespecial");
+        }
+    }
+    for (unsigned i = 0; i < n; i++) {
+        const VType &want = args[i], &have = f.stack[at];
+        if (want.kind == Kind::Ref) {
+            if (!is_object(have.kind)) {
+                refuse_infer(m, "Expecting to find object/array on stack");
+            }
+            if (!assignable(Dialect::Infer, have, want)) {
+                refuse_infer(m, "Incompatible argument to function");
+            }
+        } else if (have.kind != want.kind || (is_cat2(want.kind) && f.stack[at + 1].kind != upper_of(want.kind))) {
+            refuse_infer(m, std::string("Expecting to find ") + type_name(want) + " on stack");
+        }
+        at += is_cat2(want.kind) ? 2 : 1;
+    }
+    f.stack.resize(f.stack.size() - words);
+    if (op == OP_INVOKEVIRTUAL && !is_array(object) && protected_access(m, r, true) &&
+        !assignable(Dialect::Infer, object, vt_class(m.cb->name))) {
+        refuse_infer(m, "Bad access to protected data");
+    }
+    p++;
+    if (*p != 'V') {
+        push(m, f, descriptor_type(p));
+    }
 }
 
 void invoke(Method &m, Frame &f, unsigned op, unsigned idx) {
@@ -526,6 +584,9 @@ void invoke(Method &m, Frame &f, unsigned op, unsigned idx) {
                    "Bad invokespecial instruction: current class isn't assignable to reference class.",
                    "Error exists in the bytecode");
         }
+    }
+    if (m.dialect == Dialect::Infer) {
+        return invoke_inferred(m, f, op, r);
     }
     VType result = pop_arguments(m, f, r.desc);
     if (op != OP_INVOKESTATIC) {
@@ -743,8 +804,6 @@ void check_return(Method &m, Frame &f) {
     unsigned op = m.code[m.pc];
     const char *r = strchr(m.mb->member.signature, ')') + 1;
     VType want = r[0] == 'V' ? vt(Kind::Top) : [&] { const char *q = r; return descriptor_type(q); }();
-    static const Kind RETURNS[5] = {Kind::Int, Kind::Long, Kind::Float, Kind::Double, Kind::Ref};
-    const std::string origin = " (from method signature)";
     if (op == OP_RETURN) {
         if (want.kind != Kind::Top) {
             refuse(m, "Wrong return type in function", "Method expects a return value", "Error exists in the bytecode");
@@ -755,29 +814,30 @@ void check_return(Method &m, Frame &f) {
         }
         return;
     }
+    // the value of the instruction's own kind first, then the method's result type
+    static const Kind RETURNS[5] = {Kind::Int, Kind::Long, Kind::Float, Kind::Double, Kind::Ref};
     Kind k = RETURNS[op - OP_IRETURN];
+    VType v;
+    if (k == Kind::Ref) {
+        const VType &t = top(m, f);
+        if (m.dialect == Dialect::Infer ? !is_object(t.kind) : !is_reference(t.kind)) {
+            not_reference(m, f, "Expecting to find object/array on stack");
+        }
+        v = t;
+        f.stack.pop_back();
+    } else {
+        v = pop_kind(m, f, k);
+    }
+    f.stack.push_back(v); // the value's slot, for the message
+    size_t slot = f.stack.size() - 1;
     if (want.kind == Kind::Top) {
-        if (m.dialect == Dialect::Infer || f.stack.empty()) {
-            refuse(m, "Wrong return type in function", "Method does not expect a return value", "Error exists in the bytecode");
-        }
-        bad_stack(m, f, f.stack.size() - 1, "top" + origin, "", "Method does not expect a return value");
+        bad_stack(m, f, slot, "top (from method signature)", "Wrong return type in function",
+                  "Method does not expect a return value");
     }
-    if (want.kind != k) {
-        if (m.dialect == Dialect::Infer || f.stack.empty()) {
-            refuse(m, "Wrong return type in function", "Bad return type", "Error exists in the bytecode");
-        }
-        size_t slot = f.stack.size() - (is_upper(f.stack.back().kind) && f.stack.size() > 1 ? 2 : 1);
-        bad_stack(m, f, slot, type_name(want) + origin, "", "Bad return type");
+    if (want.kind != k || !assignable(m.dialect, v, want)) {
+        bad_stack(m, f, slot, type_name(want) + " (from method signature)", "Wrong return type in function", "Bad return type");
     }
-    if (k != Kind::Ref) {
-        pop_kind(m, f, k);
-        return;
-    }
-    if (m.dialect == Dialect::Check && !is_reference(top(m, f).kind)) {
-        not_reference(m, f, "");
-    }
-    pop_object(m, f, &want, "Expecting to find object/array on stack", "Wrong return type in function", "Bad return type",
-               origin);
+    f.stack.pop_back();
 }
 
 bool successors(const Method &m, uint32_t pc, std::vector<uint32_t> &targets) {

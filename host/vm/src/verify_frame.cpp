@@ -92,6 +92,9 @@ const VType &top(const Method &m, const Frame &f) {
 
 VType pop_kind(Method &m, Frame &f, Kind k) {
     std::string infer = std::string("Expecting to find ") + infer_kind_name(k) + " on stack";
+    if (is_cat2(k) && m.dialect == Dialect::Check && f.stack.size() < 2) {
+        underflow(m);
+    }
     if (is_cat2(k)) {
         Kind up = upper_of(k);
         if (top(m, f).kind != up) {
@@ -131,11 +134,12 @@ void pop_cat2(Method &m, Frame &f, VType out[2]) {
 bool top_is_cat1(const Frame &f) { return !f.stack.empty() && !is_upper(f.stack.back().kind); }
 
 VType read_local(Method &m, const Frame &f, unsigned n, Kind k) {
+    if (m.dialect == Dialect::Check && is_cat2(k) && n + 1 >= registers_set(f)) {
+        // (the checker's only test of a long or double local's index)
+        refuse_check(m, "get long/double overflows locals", "Local index " + std::to_string(n) + " is invalid");
+    }
     VType t = f.locals[n];
     if (m.dialect == Dialect::Check) {
-        if (is_cat2(k) && n + 1 >= registers_set(f)) {
-            refuse_check(m, "get long/double overflows locals", "Local index " + std::to_string(n) + " is invalid");
-        }
         if (k == Kind::Ref) {
             if (!is_reference(t.kind)) {
                 bad_local(m, f, n, "reference type");
