@@ -448,6 +448,12 @@ def draw(progs, version, seed):
             what = getattr(site, kind)(rng)
         except Change:
             continue
+        # the change keeps every instruction where it was, and changes something
+        after = cf.Code(site.code.to_bytes())
+        if [pc for pc, _, _ in cf.instructions(after.code)] != site.starts or \
+                site.code.to_bytes() == site.attr[1]:
+            raise RuntimeError('version %d seed %d: %s moved an instruction or changed nothing'
+                               % (version, seed, what))
         site.store()
         if version < 49:
             for s in sites:

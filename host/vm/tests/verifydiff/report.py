@@ -9,22 +9,20 @@ taken out of the messages), each group with its count and a few seeds to replay 
 the command to which "--version V --seeds S" is added)."""
 import argparse
 import collections
+import os
 import re
 import sys
 
-GROUPS = ('agree-accepted', 'agree-refused', 'agree-other', 'refused-differently', 'ours-accepts',
-          'ours-refuses', 'ours-fails', 'reference-fails')
-AGREE = GROUPS[:3]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run import AGREE, GROUPS  # noqa: E402
 
 
 def meaning(verdict):
     """The verdict without what names the mutant: classes, members, offsets and numbers."""
-    v = re.sub(r'\(class: [^)]*\) ?', '', verdict)
-    v = re.sub(r'Location:.*', '', v)
-    v = re.sub(r'\b[mo]\d+_\d+[./][\w$/.]*', 'C', v)
-    v = re.sub(r'\S+\([^)]*\)\S*', 'M', v)        # a method and its descriptor
-    v = re.sub(r'\b\d+\b', 'N', v)
+    v = re.sub(r'\(class: [^,]*, method: \S* signature: \S*\) ?', '', verdict)
     v = re.sub(r"'[^']*'", "'X'", v)
+    v = re.sub(r'\b[mo]\d+_\d+[./][\w$/.]*', 'C', v)
+    v = re.sub(r'\b\d+\b', 'N', v)
     return v.strip()
 
 
@@ -56,7 +54,7 @@ def main():
         change = r[6].split()
         kind = change[2] if len(change) > 2 else '?'
         odd[(r[2], kind, meaning(r[4]), meaning(r[5]))].append(r)
-    for g in GROUPS[3:]:
+    for g in GROUPS[len(AGREE):]:
         keys = sorted((k for k in odd if k[0] == g), key=lambda k: (-len(odd[k]), k))
         if not keys:
             continue

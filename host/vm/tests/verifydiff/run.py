@@ -26,10 +26,11 @@ error's class, crash, hang. A mutant falls into one of these groups:
   reference-fails                    the reference crashed or hung where ours did not
 
 Prints each mutant outside the agreeing groups with its seed, what was changed, both verdicts
-and the command that replays it, then a table of counts; --out FILE appends one tab-separated
-line per mutant (version, seed, group, class, reference verdict, our verdict, change) and
---keep DIR keeps the class files of each mutant outside the agreeing groups. Exits 1 when any
-mutant is outside them and --expect-clean is given.
+and the command that replays it, then a table of counts and "P passed, F failed", where the
+failed are those whose verdicts differ (refused-differently is listed, not failed); --out FILE
+appends one tab-separated line per mutant (version, seed, group, class, reference verdict, our
+verdict, change) and --keep DIR keeps the class files of each mutant outside the agreeing groups.
+Exits 1 when any failed and --expect-clean is given.
 """
 import argparse
 import concurrent.futures
@@ -46,8 +47,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mutate  # noqa: E402
 
 AGREE = ('agree-accepted', 'agree-refused', 'agree-other')
-GROUPS = AGREE + ('refused-differently', 'ours-accepts', 'ours-refuses', 'ours-fails',
-                  'reference-fails')
+# both refused the class, by different error classes: the verdicts agree, the difference is listed
+LISTED = ('refused-differently',)
+GROUPS = AGREE + LISTED + ('ours-accepts', 'ours-refuses', 'ours-fails', 'reference-fails')
 
 
 def run_process(argv, cwd, idle):
@@ -218,7 +220,7 @@ def main():
     print('version %d: %d classes' % (args.version, total))
     for g in GROUPS:
         print('  %-20s %d' % (g, counts[g]))
-    bad = total - sum(counts[g] for g in AGREE)
+    bad = total - sum(counts[g] for g in AGREE + LISTED)
     print('%d passed, %d failed' % (total - bad, bad))
     return 1 if bad and args.expect_clean else 0
 
