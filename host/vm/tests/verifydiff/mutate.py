@@ -15,7 +15,8 @@ changed. A mutant is drawn from its version and seed alone (and the pool): the s
 and seed write the same bytes. `show` prints what one mutant changes.
 
 The changes (kinds):
-  opcode    an instruction's opcode swapped for another of the same length (mostly of its family)
+  opcode    an instruction's opcode swapped for another of the same length (mostly of its
+            family, often of one whose operands have the same types)
   local     a local variable index (loads, stores, iinc, ret, their wide and one-byte forms)
   cpool     a constant-pool operand swapped for another entry of the same kind
   branch    a branch or switch target moved (mostly to another instruction's start)
@@ -71,6 +72,22 @@ FAMILIES = [
     [0xb9, 0xba], [0xc8, 0xc9],
 ]
 FAMILY_OF = {op: fam for fam in FAMILIES for op in fam}
+# Narrower families, of operands of the same types: a swap among them mostly stays well-typed.
+NARROW = [
+    [0x60, 0x64, 0x68, 0x6c, 0x70, 0x78, 0x7a, 0x7c, 0x7e, 0x80, 0x82],    # int binary operations
+    [0x61, 0x65, 0x69, 0x6d, 0x71, 0x7f, 0x81, 0x83],                      # long binary operations
+    [0x79, 0x7b, 0x7d],                                                    # long shifts
+    [0x62, 0x66, 0x6a, 0x6e, 0x72], [0x63, 0x67, 0x6b, 0x6f, 0x73],        # float, double
+    [0x95, 0x96], [0x97, 0x98],                                            # float, double compares
+    list(range(0x99, 0x9f)), list(range(0x9f, 0xa5)), [0xa5, 0xa6, 0xc6, 0xc7],   # if*
+    [0xa7, 0xa8],                                                          # goto, jsr
+    [0x57, 0x58], [0x59, 0x5a, 0x5b, 0x5f], [0x5c, 0x5d, 0x5e],            # pops, dups, dup2s
+    [0x2e, 0x33, 0x34, 0x35], [0x4f, 0x54, 0x55, 0x56],                    # int-like elements
+    [0x88, 0x8b, 0x8e], [0x85, 0x8c, 0x8f], [0x86, 0x89, 0x90], [0x87, 0x8a, 0x8d],  # conversions
+    [0x91, 0x92, 0x93],
+    [0xb2, 0xb4], [0xb3, 0xb5], [0xb6, 0xb7, 0xb8], [0xc0, 0xc1],
+]
+NARROW_OF = {op: fam for fam in NARROW for op in fam}
 SAME_LENGTH = {}
 for _op in range(0xca):
     if cf.LENGTH[_op]:
@@ -244,7 +261,10 @@ class Site:
             new = pick_other(rng, WIDE_OPS, inner)
             code[pc + 1] = new
             return 'opcode %s wide %02x->%02x' % (self.where(pc), inner, new)
-        if rng.random() < 0.7 and op in FAMILY_OF:
+        r = rng.random()
+        if r < 0.45 and op in NARROW_OF:
+            new = pick_other(rng, NARROW_OF[op], op)
+        elif r < 0.8 and op in FAMILY_OF:
             new = pick_other(rng, FAMILY_OF[op], op)
         else:
             new = pick_other(rng, SAME_LENGTH[n], op)
