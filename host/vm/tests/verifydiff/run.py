@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Differential verification: mutants (mutate.py) loaded, linked and initialized by the reference
+r"""Differential verification: mutants (mutate.py) loaded, linked and initialized by the reference
 Java runtime and by ours, their verdicts compared.
 
     run.py --pool POOL --driver DIR --java "JAVA..." --vm "[EMULATOR] VMRUN" --version V
@@ -14,6 +14,14 @@ time and run by VerifyDriver (DIR holds its class) in one process of the referen
 line per class. A process that prints nothing for S seconds (20 unless given; three times that
 for ours) is stopped: the class it was at is taken as hung (or crashed, when the process died),
 and the rest of the batch goes on in a new process. --jobs N runs N batches at once.
+
+Thousands by hand (the pool and the driver are built by the targets verifydiff_pool and
+verifydiff_driver; report.py sums the --out files up):
+
+    P=build/host/vm/tests/verifydiff
+    host/vm/tests/verifydiff/run.py --pool $P/pool --driver $P/driver --java build/tools/hostjava \
+        --vm "qemu-i386-static build/bin/vmrun" --version 52 --seeds 1-5000 --jobs 3 --out runs.tsv
+    host/vm/tests/verifydiff/report.py runs.tsv
 
 Verdicts: accepted (the class initialized, or its own code ran and threw), VerifyError, another
 error's class, crash, hang. A mutant falls into one of these groups:
