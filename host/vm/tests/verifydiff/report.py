@@ -58,7 +58,7 @@ def main():
         keys = sorted((k for k in odd if k[0] == g), key=lambda k: (-len(odd[k]), k))
         if not keys:
             continue
-        print('## %s (%d)' % (g, sum(len(odd[k]) for k in keys)))
+        print('### %s (%d)' % (g, sum(len(odd[k]) for k in keys)))
         print()
         for k in keys:
             rs = odd[k]
