@@ -46,6 +46,7 @@ import os
 import queue
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -64,7 +65,7 @@ def run_process(argv, cwd, idle):
     """Runs argv; returns (its standard output, its status, whether it was stopped for going
     idle seconds without printing a line)."""
     p = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL)
+                         stderr=subprocess.DEVNULL, start_new_session=True)
     lines = queue.Queue()
 
     def reader():
@@ -80,7 +81,7 @@ def run_process(argv, cwd, idle):
             line = lines.get(timeout=idle)
         except queue.Empty:
             hung = True
-            p.kill()
+            os.killpg(p.pid, signal.SIGKILL)     # the runtime and whatever it started
             break
         if line is None:
             break
