@@ -4,7 +4,7 @@ Java runtime and by ours, their verdicts compared.
 
     run.py --pool POOL --driver DIR --java "JAVA..." --vm "[EMULATOR] VMRUN" --version V
            [--seeds "A-B ..."] [--originals [K...]] [--newer] [--batch N] [--jobs N] [--idle S]
-           [--out FILE] [--keep DIR] [--expect-clean]
+           [--out FILE] [--keep DIR] [--expect-clean] [--explained FILE]
 
 The mutants of the seeds at version V (mutate.py), and with --originals the classes the version
 takes unchanged but for their version (all, or the K-th ones; --newer adds those that use what
@@ -28,6 +28,7 @@ error's class, crash, hang. A mutant falls into one of these groups:
   agree-accepted, agree-refused      both accepted; both VerifyError
   agree-other                        both the same other error (ClassFormatError, ...)
   refused-differently                both refused, by different error classes
+  explained                          a difference named in the --explained file
   ours-accepts                       ours accepted what the reference refused
   ours-refuses                       ours refused what the reference accepted
   ours-fails                         ours crashed or hung
@@ -35,7 +36,8 @@ error's class, crash, hang. A mutant falls into one of these groups:
 
 Prints each mutant outside the agreeing groups with its seed, what was changed, both verdicts
 and the command that replays it, then a table of counts and "P passed, F failed", where the
-failed are those whose verdicts differ (refused-differently is listed, not failed); --out FILE
+failed are those whose verdicts differ (refused-differently is listed, not failed, and so is a
+mutant named in the --explained file whose reference verdict is the error named there); --out FILE
 appends one tab-separated line per mutant (version, seed, group, class, reference verdict, our
 verdict, change) and --keep DIR keeps the class files of each mutant outside the agreeing groups.
 Exits 1 when any failed and --expect-clean is given.
@@ -56,8 +58,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mutate  # noqa: E402
 
 AGREE = ('agree-accepted', 'agree-refused', 'agree-other')
-# both refused the class, by different error classes: the verdicts agree, the difference is listed
-LISTED = ('refused-differently',)
+# both refused the class, by different error classes: the verdicts agree, the difference is
+# listed; explained: a difference named in the --explained file, for a reason outside verification
+LISTED = ('refused-differently', 'explained')
 GROUPS = AGREE + LISTED + ('ours-accepts', 'ours-refuses', 'ours-fails', 'reference-fails')
 
 
@@ -165,6 +168,9 @@ def run_batch(args, progs, version, items):
         rows = []
         for n in names:
             g = group(ref[n], ours[n])
+            key = (version, what[n][0])
+            if g not in AGREE and key in args.explained and ref[n].startswith(args.explained[key] + ' '):
+                g = 'explained'
             rows.append((version, what[n][0], g, n, ref[n], ours[n], what[n][1]))
             if g not in AGREE and args.keep:
                 pkg = n.split('.', 1)[0]
@@ -174,6 +180,19 @@ def run_batch(args, progs, version, items):
         return rows
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def read_explained(path):
+    """The --explained file: lines "VERSION SEED ERROR-CLASS why...", # comments; a mutant named
+    there whose reference verdict is that error is grouped explained."""
+    out = {}
+    if path:
+        with open(path) as f:
+            for line in f:
+                p = line.split('#', 1)[0].split()
+                if len(p) >= 3:
+                    out[(int(p[0]), p[1])] = p[2]
+    return out
 
 
 def main():
@@ -193,8 +212,10 @@ def main():
     ap.add_argument('--keep')
     ap.add_argument('--tmp', default=os.environ.get('TMPDIR', '/tmp'))
     ap.add_argument('--expect-clean', action='store_true')
+    ap.add_argument('--explained')
     args = ap.parse_args()
     args.driver = os.path.abspath(args.driver)
+    args.explained = read_explained(args.explained)
     progs = mutate.load_pool(args.pool)
     items = []
     if args.originals:
