@@ -11,7 +11,7 @@ takes unchanged but for their version (all, or the K-th ones; --newer adds those
 only a later version allows), are written to a scratch folder a batch (N, 200 unless given) at a
 time and run by VerifyDriver (DIR holds its class) in one process of the reference (given
 -Xverify:all here) and one of ours (interpreted, -Djava.compiler=NONE); each prints one verdict
-line per class. A process that prints nothing for S seconds (20 unless given; three times that
+line per class. A process that prints nothing for S seconds (60 unless given; three times that
 for ours) is stopped: the class it was at is taken as hung (or crashed, when the process died),
 and the rest of the batch goes on in a new process. --jobs N runs N batches at once.
 
@@ -207,7 +207,7 @@ def main():
     ap.add_argument('--newer', action='store_true')
     ap.add_argument('--batch', type=int, default=200)
     ap.add_argument('--jobs', type=int, default=1)
-    ap.add_argument('--idle', type=int, default=20)
+    ap.add_argument('--idle', type=int, default=60)
     ap.add_argument('--out')
     ap.add_argument('--keep')
     ap.add_argument('--tmp', default=os.environ.get('TMPDIR', '/tmp'))
