@@ -13,7 +13,10 @@ time and run by VerifyDriver (DIR holds its class) in one process of the referen
 -Xverify:all here) and one of ours (interpreted, -Djava.compiler=NONE); each prints one verdict
 line per class. A process that prints nothing for S seconds (60 unless given; three times that
 for ours) is stopped: the class it was at is taken as hung (or crashed, when the process died),
-and the rest of the batch goes on in a new process. --jobs N runs N batches at once.
+and the rest of the batch goes on in a new process; a class that hung after the driver had
+loaded it (vmrun verifies a class as it loads it) was running its initializer, and counts as
+accepted (a loop that the reference's compiled code runs through in a second may take the
+interpreter under the emulator hours). --jobs N runs N batches at once.
 
 Thousands by hand (the pool and the driver are built by the targets verifydiff_pool and
 verifydiff_driver; report.py sums the --out files up):
@@ -109,14 +112,21 @@ def run_driver(cmd, cp, names, work, idle, tag):
         with open(lst, 'w') as f:
             f.write('\n'.join(todo) + '\n')
         out, rc, hung = run_process(cmd + ['-cp', cp, 'VerifyDriver', lst], work, idle)
+        loaded = set()
         for line in out.decode('utf-8', 'replace').splitlines():
             parts = line.split(' ', 2)
+            if len(parts) == 2 and parts[0] == 'L':
+                loaded.add(parts[1])
             if len(parts) >= 3 and parts[0] == 'V' and parts[1] in todo and parts[1] not in verdicts:
                 verdicts[parts[1]] = parts[2]
         rest = [n for n in todo if n not in verdicts]
         if not rest:
             break
-        verdicts[rest[0]] = 'HANG' if hung else 'CRASH status %s' % rc
+        if hung and rest[0] in loaded:
+            # loaded (and, on this machine, verified): its initializer was running
+            verdicts[rest[0]] = 'RAN HANG in its initializer'
+        else:
+            verdicts[rest[0]] = 'HANG' if hung else 'CRASH status %s' % rc
         todo = rest[1:]
     return verdicts
 
