@@ -14,8 +14,7 @@ time and run by VerifyDriver (DIR holds its class) in one process of the referen
 line per class. A process that prints nothing for S seconds (60 unless given; three times that
 for ours) is stopped: the class it was at is taken as hung (or crashed, when the process died),
 and the rest of the batch goes on in a new process; a class that hung after the driver had
-loaded it (vmrun verifies a class as it loads it) was running its initializer, and counts as
-accepted (a loop that the reference's compiled code runs through in a second may take the
+loaded and linked it was running its initializer, and counts as accepted (a loop that the reference's compiled code runs through in a second may take the
 interpreter under the emulator hours). --jobs N runs N batches at once.
 
 Thousands by hand (the pool and the driver are built by the targets verifydiff_pool and
@@ -123,7 +122,7 @@ def run_driver(cmd, cp, names, work, idle, tag):
         if not rest:
             break
         if hung and rest[0] in loaded:
-            # loaded (and, on this machine, verified): its initializer was running
+            # loaded and linked (verified): its initializer was running
             verdicts[rest[0]] = 'RAN HANG in its initializer'
         else:
             verdicts[rest[0]] = 'HANG' if hung else 'CRASH status %s' % rc

@@ -11,9 +11,9 @@ import java.io.IOException;
  *                                            from a frame of the class's own package)
  *   V <name> <class of the error> <message>  refused before any of its code ran
  *
- * Before it, "L <name>" once the class has loaded (without initializing it; this machine verifies a
- * class as it loads it): a process that hangs after it was running the class's initializer. Only
- * the message's first line is printed. A process that dies leaves the lines of the classes
+ * Before it, "L <name>" once the class has loaded and linked (verified) without being initialized
+ * (looking a method up links a class on both machines): a process that hangs after it was running
+ * the class's initializer. Only the message's first line is printed. A process that dies leaves the lines of the classes
  * before; the runner goes on after the class it died on.
  */
 public final class VerifyDriver {
@@ -30,13 +30,6 @@ public final class VerifyDriver {
             }
             int sp = line.indexOf(' ');
             String name = sp < 0 ? line : line.substring(0, sp);
-            try {
-                Class.forName(name, false, loader);
-                System.out.println("L " + name);
-                System.out.flush();
-            } catch (Throwable t) {
-                // the same error comes again below
-            }
             System.out.println("V " + name + " " + verdict(name, loader));
             System.out.flush();
         }
@@ -45,6 +38,15 @@ public final class VerifyDriver {
 
     private static String verdict(String name, ClassLoader loader) {
         try {
+            // loaded and linked (verified), not initialized: looking a method up links the class
+            Class<?> c = Class.forName(name, false, loader);
+            try {
+                c.getMethod("verifydiff$link");
+            } catch (NoSuchMethodException e) {
+                // as expected
+            }
+            System.out.println("L " + name);
+            System.out.flush();
             Class.forName(name, true, loader);
             return "OK";
         } catch (Throwable t) {
