@@ -212,11 +212,14 @@ struct Operands {
     void operands(uint32_t pc) const {
         const uint8_t *p = m.code + pc;
         unsigned op = p[0];
-        // class constants from version 49, interface methods called directly from version 52
+        // class constants from version 49, method handles and types from 51, interface methods
+        // called directly from 52 (a tag the version lacks stands in as one already allowed)
         unsigned klass = m.cb->major_version >= 49 ? unsigned(CONSTANT_Class) : unsigned(CONSTANT_Integer);
+        unsigned handle = m.cb->major_version >= 51 ? unsigned(CONSTANT_MethodHandle) : unsigned(CONSTANT_Integer);
+        unsigned type = m.cb->major_version >= 51 ? unsigned(CONSTANT_MethodType) : unsigned(CONSTANT_Integer);
         switch (op) {
-        case 18: need(p[1], {CONSTANT_Integer, CONSTANT_Float, CONSTANT_String, klass}); break;
-        case 19: need(u2(p + 1), {CONSTANT_Integer, CONSTANT_Float, CONSTANT_String, klass}); break;
+        case 18: need(p[1], {CONSTANT_Integer, CONSTANT_Float, CONSTANT_String, klass, handle, type}); break;
+        case 19: need(u2(p + 1), {CONSTANT_Integer, CONSTANT_Float, CONSTANT_String, klass, handle, type}); break;
         case 20: need(u2(p + 1), {CONSTANT_Long, CONSTANT_Double}); break;
         case 21: case 23: case 25: case 54: case 56: case 58: case 132: case 169: local(p[1], 1); break;
         case 22: case 24: local(p[1], 2, true); break; // lload, dload
