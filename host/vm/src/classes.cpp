@@ -1484,11 +1484,34 @@ static ClassClass *resolve_member_class(ExecEnv *ee, ClassClass *from, int index
     return resolve_class(ee, from, int(classIdx));
 }
 
+// A getstatic or putstatic of an instance field, or a getfield or putfield of a static one (the
+// field named by class cb).
+static void wrong_field_kind(ExecEnv *ee, const ClassClass *cb, const char *name, bool isStatic) {
+    throw_newf(ee, "java/lang/IncompatibleClassChangeError", "Expected %s field %s.%s", isStatic ? "static" : "non-static",
+               java_name(cb->name).c_str(), name);
+}
+
+// The class a resolved field reference names where the field is inherited (the field's own class
+// otherwise): the entry holds the field once resolved, and an instruction of the other kind
+// (static or not) names the class the reference named.
+static std::unordered_map<const cp_item_type *, const ClassClass *> inherited_field_refs;
+
+const ClassClass *field_ref_class(const cp_item_type *cp, int index) {
+    auto named = inherited_field_refs.find(&cp[index]);
+    return named != inherited_field_refs.end() ? named->second : cp[index].fb->clazz;
+}
+
 FieldBlock *resolve_field(ExecEnv *ee, ClassClass *from, int index, bool isStatic) {
     cp_item_type *cp = from->constantpool;
     unsigned char &t = cp[0].type[index];
     if (t & CONSTANT_POOL_ENTRY_RESOLVED) {
-        return cp[index].fb;
+        // an instruction of the other kind (static or not) may have resolved the entry before
+        FieldBlock *fb = cp[index].fb;
+        if (bool(fb->access & ACC_STATIC) != isStatic) {
+            wrong_field_kind(ee, field_ref_class(cp, index), fb->name, isStatic);
+            return nullptr;
+        }
+        return fb;
     }
     const char *name, *sig;
     ClassClass *cb = resolve_member_class(ee, from, index, &name, &sig);
@@ -1501,9 +1524,11 @@ FieldBlock *resolve_field(ExecEnv *ee, ClassClass *from, int index, bool isStati
         return nullptr;
     }
     if (bool(fb->access & ACC_STATIC) != isStatic) {
-        throw_newf(ee, "java/lang/IncompatibleClassChangeError", "Expected %s field %s.%s",
-                   isStatic ? "static" : "non-static", java_name(cb->name).c_str(), name);
+        wrong_field_kind(ee, cb, name, isStatic);
         return nullptr;
+    }
+    if (fb->clazz != cb) {
+        inherited_field_refs[&cp[index]] = cb;
     }
     cp[index].fb = fb;
     t |= CONSTANT_POOL_ENTRY_RESOLVED;

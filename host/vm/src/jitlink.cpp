@@ -186,8 +186,9 @@ const char *cp_utf8(cp_item_type *cp, unsigned i) { return cp[i].cp; }
 // packed unresolved form.
 void member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **name, char **sig) {
     if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, idx)) {
-        FieldBlock *fb = CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cp, idx) == CONSTANT_Fieldref ? cp[idx].fb : &cp[idx].mb->member;
-        *cbname = fb->clazz->name;
+        bool field = CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cp, idx) == CONSTANT_Fieldref;
+        FieldBlock *fb = field ? cp[idx].fb : &cp[idx].mb->member;
+        *cbname = field ? field_ref_class(cp, idx)->name : fb->clazz->name;
         *name = fb->name;
         *sig = fb->signature;
         return;

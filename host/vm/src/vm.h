@@ -172,6 +172,9 @@ std::string java_name(const char *internal);
 std::string method_description(const char *cbname, const char *name, const char *sig);
 ClassClass *resolve_class(ExecEnv *ee, ClassClass *from, int index);
 FieldBlock *resolve_field(ExecEnv *ee, ClassClass *from, int index, bool isStatic);
+// The class a resolved field reference (entry index of cp) names: a subclass of the field's own
+// class where the field is inherited.
+const ClassClass *field_ref_class(const cp_item_type *cp, int index);
 MethodBlock *resolve_method(ExecEnv *ee, ClassClass *from, int index, bool isInterface);
 HObject *resolve_string(ExecEnv *ee, ClassClass *from, int index);
 MethodBlock *find_method(ClassClass *cb, const char *name, const char *sig, bool searchSupers = true);
