@@ -889,9 +889,6 @@ static void write_site(uint8_t *site, const uint8_t *bytes, int n)
 static fieldblock *resolved_field(ExecEnv *ee, int kind, ClassClass *cb, unsigned index)
 {
     cp_item_type *cp = cb->constantpool;
-    // the class the entry names
-    char *named, *name, *sig;
-    lumora_GetClassConstantFieldNames(nullptr, cp, (uint16_t)index, &named, &name, &sig);
     if (!CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, index) &&
         !lumora_ResolveClassConstantFromClass2(cb, index, ee, 1u << CONSTANT_Fieldref, FALSE))
         return nullptr;
@@ -899,6 +896,9 @@ static fieldblock *resolved_field(ExecEnv *ee, int kind, ClassClass *cb, unsigne
     bool is_static = (fb->access & ACC_STATIC) != 0;
     bool wants_static = kind == FIELD_GETSTATIC || kind == FIELD_PUTSTATIC;
     if (is_static != wants_static) {
+        // the class the entry names (a subclass of the field's own where the field is inherited)
+        char *named, *name, *sig;
+        lumora_GetClassConstantFieldNames(nullptr, cp, (uint16_t)index, &named, &name, &sig);
         std::string text = std::string(wants_static ? "Expected static field " : "Expected non-static field ") +
                            java_name(named) + "." + fb->name;
         lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", text.c_str());
