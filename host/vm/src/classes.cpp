@@ -15,7 +15,6 @@
 namespace vm {
 
 bool load_class_bytes(const std::vector<std::string> &path, const char *name, std::vector<uint8_t> &out);
-std::string verify_class(ClassClass *cb);
 void *parse_bootstrap_methods(const uint8_t *p, uint32_t len);
 
 ClassClass *classJavaLangObject, *classJavaLangClass, *classJavaLangString, *classJavaLangThrowable,
@@ -610,7 +609,7 @@ const char *cp_class_name(ClassClass *cb, unsigned idx) {
     return cp_utf8(cb, cb->constantpool[idx].u);
 }
 
-void parse_class(ClassClass *cb, const uint8_t *data, size_t len, const char *expected) {
+void parse_class(ClassClass *cb, const uint8_t *data, size_t len, const char *expected, bool boot) {
     Reader r{data, data + len};
     auto check = [&]() {
         if (r.bad) {
@@ -813,6 +812,7 @@ void parse_class(ClassClass *cb, const uint8_t *data, size_t len, const char *ex
                 mb->code = mem + prof;
                 memcpy(mb->code, c.bytes(clen), clen);
                 mb->code_length = clen;
+                keep_stack_map(mb, nullptr, 0);
                 unsigned ne = c.u2();
                 if (c.bad) {
                     cfe("Truncated class file");
@@ -841,7 +841,9 @@ void parse_class(ClassClass *cb, const uint8_t *data, size_t len, const char *ex
                     if (c.bad) {
                         break;
                     }
-                    if (!strcmp(cn, "LineNumberTable")) {
+                    if (!strcmp(cn, "StackMapTable") && !boot) {
+                        keep_stack_map(mb, cbytes, cl);
+                    } else if (!strcmp(cn, "LineNumberTable")) {
                         Reader l{cbytes, cbytes + cl};
                         unsigned n = l.u2();
                         if (!l.need(size_t(n) * 4)) {
@@ -1217,15 +1219,15 @@ ClassClass *load_class(ExecEnv *ee, const char *name, bool *notFound) {
 } // namespace
 
 ClassClass *define_class(ExecEnv *ee, const char *expected, const uint8_t *data, size_t len, HObject *loader,
-                         bool boot) {
+                         bool boot, bool generated) {
     ClassClass *cb = new_class_record();
     try {
-        parse_class(cb, data, len, expected);
+        parse_class(cb, data, len, expected, boot || generated);
     } catch (const LoadError &e) {
         throw_new(ee, e.cls, e.msg.c_str());
         return nullptr;
     }
-    cb->vm_flags = (boot ? VMF_BOOT : 0) | VMF_LOADING;
+    cb->vm_flags = (boot ? VMF_BOOT : 0) | (generated ? VMF_GENERATED : 0) | VMF_LOADING;
     cb->mirrored_data.loader = loader;
     cb->hashcode = uint32_t(reinterpret_cast<uintptr_t>(cb) >> 3);
     register_class(cb); // visible while loading: a circular superclass chain is caught below
@@ -1274,14 +1276,17 @@ ClassClass *define_class(ExecEnv *ee, const char *expected, const uint8_t *data,
         throw_new(ee, e.cls, e.msg.c_str());
         return fail();
     }
-    std::string bad = verify_class(cb);
-    if (!bad.empty()) {
-        throw_new(ee, "java/lang/VerifyError", bad.c_str());
+    // the machine's own classes are linked at once; the others when they are first initialised
+    bool trusted = boot || generated;
+    if (trusted && !verify_class(ee, cb)) {
         return fail();
     }
     cb->vm_flags &= ~VMF_LOADING;
-    cb->shared_state = CCS_LOADED | CCS_LINKED;
-    jit_class_linked(cb);
+    cb->shared_state = CCS_LOADED;
+    if (trusted) {
+        cb->shared_state |= CCS_LINKED;
+        jit_class_linked(cb);
+    }
     return cb;
 }
 
@@ -1351,6 +1356,9 @@ bool init_class(ExecEnv *ee, ClassClass *cb) {
     MirroredClassData &m = cb->mirrored_data;
     if (m.mirrored_state & MIRRORED_INITIALIZED) {
         return true;
+    }
+    if (!link_class(ee, cb)) {
+        return false;
     }
     // another thread initialises the class: wait for the end (or the failure) of its work
     while ((m.mirrored_state & MIRRORED_INITIALIZING) && m.init_thread && m.init_thread != ee) {
@@ -1431,7 +1439,25 @@ static bool init_class_here(ExecEnv *ee, ClassClass *cb) {
     return true;
 }
 
-bool link_class(ExecEnv *ee, ClassClass *cb) { return cbIsLinked(cb); }
+bool link_class(ExecEnv *ee, ClassClass *cb) {
+    if (cbIsLinked(cb)) {
+        return true;
+    }
+    if (cb->superclass && !link_class(ee, cb->superclass)) {
+        return false;
+    }
+    for (int i = 0; i < cb->implements_count; i++) {
+        if (!link_class(ee, cb->constantpool[cb->implements[i]].clazz)) {
+            return false;
+        }
+    }
+    if (!verify_class(ee, cb)) {
+        return false;
+    }
+    cb->shared_state |= CCS_LINKED;
+    jit_class_linked(cb);
+    return true;
+}
 
 // ----- constant-pool resolution -------------------------------------------------------------
 
@@ -1458,11 +1484,34 @@ static ClassClass *resolve_member_class(ExecEnv *ee, ClassClass *from, int index
     return resolve_class(ee, from, int(classIdx));
 }
 
+// A getstatic or putstatic of an instance field, or a getfield or putfield of a static one (the
+// field named by class cb).
+static void wrong_field_kind(ExecEnv *ee, const ClassClass *cb, const char *name, bool isStatic) {
+    throw_newf(ee, "java/lang/IncompatibleClassChangeError", "Expected %s field %s.%s", isStatic ? "static" : "non-static",
+               java_name(cb->name).c_str(), name);
+}
+
+// The class a resolved field reference names where the field is inherited (the field's own class
+// otherwise): the entry holds the field once resolved, and an instruction of the other kind
+// (static or not) names the class the reference named.
+static std::unordered_map<const cp_item_type *, const ClassClass *> inherited_field_refs;
+
+const ClassClass *field_ref_class(const cp_item_type *cp, int index) {
+    auto named = inherited_field_refs.find(&cp[index]);
+    return named != inherited_field_refs.end() ? named->second : cp[index].fb->clazz;
+}
+
 FieldBlock *resolve_field(ExecEnv *ee, ClassClass *from, int index, bool isStatic) {
     cp_item_type *cp = from->constantpool;
     unsigned char &t = cp[0].type[index];
     if (t & CONSTANT_POOL_ENTRY_RESOLVED) {
-        return cp[index].fb;
+        // an instruction of the other kind (static or not) may have resolved the entry before
+        FieldBlock *fb = cp[index].fb;
+        if (bool(fb->access & ACC_STATIC) != isStatic) {
+            wrong_field_kind(ee, field_ref_class(cp, index), fb->name, isStatic);
+            return nullptr;
+        }
+        return fb;
     }
     const char *name, *sig;
     ClassClass *cb = resolve_member_class(ee, from, index, &name, &sig);
@@ -1475,9 +1524,11 @@ FieldBlock *resolve_field(ExecEnv *ee, ClassClass *from, int index, bool isStati
         return nullptr;
     }
     if (bool(fb->access & ACC_STATIC) != isStatic) {
-        throw_newf(ee, "java/lang/IncompatibleClassChangeError", "Expected %s field %s.%s",
-                   isStatic ? "static" : "non-static", java_name(cb->name).c_str(), name);
+        wrong_field_kind(ee, cb, name, isStatic);
         return nullptr;
+    }
+    if (fb->clazz != cb) {
+        inherited_field_refs[&cp[index]] = cb;
     }
     cp[index].fb = fb;
     t |= CONSTANT_POOL_ENTRY_RESOLVED;

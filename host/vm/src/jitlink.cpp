@@ -100,7 +100,42 @@ ExecEnv *ee_now(void) { return current_ee(); }
 // The compiler raises the exceptions of compiled code (faults, throw sites) through this.
 void signal_error(ExecEnv *ee, const char *ename, const char *detail) { throw_new(ee, ename, detail); }
 
-bool_t resolve_cp_entry(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t);
+} // namespace
+
+// The classes the compiler resolves are linked as well (as every loaded class was before classes
+// were verified at link time): what it knows of a class, it knows of a verified one.
+bool_t resolve_cp_entry(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t) {
+    auto linked = [&](ClassClass *c) { return c != nullptr && link_class(ee, c); };
+    switch (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx)) {
+    case CONSTANT_Class: {
+        // A class resolved for compiled code has its Class object: a class literal's site
+        // loads it from the class record.
+        ClassClass *c = resolve_class(ee, cb, (int)idx);
+        return linked(c) && class_object(ee, c) != nullptr;
+    }
+    case CONSTANT_String:
+        return resolve_string(ee, cb, (int)idx) != nullptr;
+    case CONSTANT_Fieldref: {
+        FieldBlock *fb = resolve_field(ee, cb, (int)idx, false);
+        if (fb == nullptr && exception_pending(ee) &&
+            strcmp(object_class(ee->exception)->name, "java/lang/IncompatibleClassChangeError") == 0) {
+            exception_clear(ee);
+            fb = resolve_field(ee, cb, (int)idx, true);
+        }
+        return fb != nullptr && linked(fb->clazz);
+    }
+    case CONSTANT_Methodref:
+    case CONSTANT_InterfaceMethodref: {
+        MethodBlock *mb = resolve_method(ee, cb, (int)idx, CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx) ==
+                                                               CONSTANT_InterfaceMethodref);
+        return mb != nullptr && linked(mb->member.clazz);
+    }
+    default:
+        return FALSE;
+    }
+}
+
+namespace {
 
 // Resolves an entry of the constant pool `cp` (found through the class that owns it).
 bool_t resolve_in_pool(cp_item_type *cp, unsigned idx, ExecEnv *ee, unsigned mask, bool_t init) {
@@ -151,8 +186,9 @@ const char *cp_utf8(cp_item_type *cp, unsigned i) { return cp[i].cp; }
 // packed unresolved form.
 void member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **name, char **sig) {
     if (CONSTANT_POOL_TYPE_TABLE_IS_RESOLVED(cp, idx)) {
-        FieldBlock *fb = CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cp, idx) == CONSTANT_Fieldref ? cp[idx].fb : &cp[idx].mb->member;
-        *cbname = fb->clazz->name;
+        bool field = CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cp, idx) == CONSTANT_Fieldref;
+        FieldBlock *fb = field ? cp[idx].fb : &cp[idx].mb->member;
+        *cbname = field ? field_ref_class(cp, idx)->name : fb->clazz->name;
         *name = fb->name;
         *sig = fb->signature;
         return;
@@ -184,34 +220,6 @@ char *cp_member_class(void *, cp_item_type *cp, uint16_t idx) {
 // Resolves one constant-pool entry of cb; false with the exception pending when it cannot.
 // The execution-engine states the compiler asks: the mixed-mode threshold.
 int xe_get_state(ExecEnv *, int state) { return state == XE_MMI_THRESHOLD ? int(threshold) : 0; }
-
-bool_t resolve_cp_entry(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t) {
-    switch (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx)) {
-    case CONSTANT_Class: {
-        // A class resolved for compiled code has its Class object: a class literal's site
-        // loads it from the class record.
-        ClassClass *c = resolve_class(ee, cb, (int)idx);
-        return c != nullptr && class_object(ee, c) != nullptr;
-    }
-    case CONSTANT_String:
-        return resolve_string(ee, cb, (int)idx) != nullptr;
-    case CONSTANT_Fieldref:
-        if (resolve_field(ee, cb, (int)idx, false) != nullptr)
-            return TRUE;
-        if (exception_pending(ee) &&
-            strcmp(object_class(ee->exception)->name, "java/lang/IncompatibleClassChangeError") == 0) {
-            exception_clear(ee);
-            return resolve_field(ee, cb, (int)idx, true) != nullptr;
-        }
-        return FALSE;
-    case CONSTANT_Methodref:
-        return resolve_method(ee, cb, (int)idx, false) != nullptr;
-    case CONSTANT_InterfaceMethodref:
-        return resolve_method(ee, cb, (int)idx, true) != nullptr;
-    default:
-        return FALSE;
-    }
-}
 
 // One loader here: every class may reach every other public one it names.
 bool_t verify_class_access(ClassClass *, ClassClass *, bool_t) { return TRUE; }

@@ -394,7 +394,7 @@ MethodBlock *link_lambda(ExecEnv *ee, ClassClass *caller, unsigned index) {
     out.insert(out.end(), methods.begin(), methods.end());
     w.u2(out, 0);
     ClassClass *lc = define_class(ee, name.c_str(), out.data(), out.size(), caller->mirrored_data.loader,
-                                  is_boot_class(caller));
+                                  is_boot_class(caller), true);
     if (!lc || !init_class(ee, lc)) return nullptr;
     MethodBlock *factory = nullptr;
     for (int i = 0; i < lc->methods_count && !factory; i++) {

@@ -87,6 +87,20 @@ void *run_thread(void *p) {
         ra->status = uncaught(ee);
         return nullptr;
     }
+    if (!link_class(ee, mc)) {
+        // as the reference's launcher says it of a main class it cannot link
+        HObject *e = exception_clear(ee);
+        uint64_t text = 0;
+        uint32_t self[1] = {reinterpret_cast<uint32_t>(e)};
+        std::string cause = java_name(object_class(e)->name);
+        if (call_virtual(ee, e, "toString", "()Ljava/lang/String;", self, &text) && text) {
+            cause = string_to_utf8(reinterpret_cast<HObject *>(uint32_t(text)));
+        }
+        exception_clear(ee);
+        fprintf(stderr, "Error: Unable to initialize main class %s\nCaused by: %s\n", ra->mainClass.c_str(), cause.c_str());
+        ra->status = 1;
+        return nullptr;
+    }
     MethodBlock *mainMb = find_method(mc, "main", "([Ljava/lang/String;)V", false);
     if (!mainMb || !(mainMb->member.access & ACC_STATIC) || !(mainMb->member.access & ACC_PUBLIC)) {
         fprintf(stderr,

@@ -155,13 +155,21 @@ inline const uint16_t *member_classes(const ClassClass *cb) {
     return static_cast<const uint16_t *>(cb->vm_reserved[2]);
 }
 // vm_flags of a class: loaded from the boot class path; still being loaded (its superclass and
-// tables may not be set)
+// tables may not be set); written by the machine itself (the classes of lambdas and method
+// references), trusted as the boot classes are
 constexpr uint32_t VMF_BOOT = 0x1;
 constexpr uint32_t VMF_LOADING = 0x2;
+constexpr uint32_t VMF_GENERATED = 0x4;
 ClassClass *array_class_of(ExecEnv *ee, ClassClass *component);
 ClassClass *primitive_class(char sig);
 ClassClass *array_class_for_type(ExecEnv *ee, int type);
-bool init_class(ExecEnv *ee, ClassClass *cb);
+bool init_class(ExecEnv *ee, ClassClass *cb); // links it first
+// Links a loaded class: its superclass and interfaces first, then its own code verified. A class
+// from the boot class path (or one the machine wrote) is linked as it is loaded; any other is
+// loaded without running its
+// verifier (the verifier of another class may load it for a check) and linked before it is
+// initialised or its methods are listed. False with the error pending; a class whose verification
+// failed stays loaded, and a later link verifies it again.
 bool link_class(ExecEnv *ee, ClassClass *cb);
 bool is_subclass_of(ClassClass *cb, ClassClass *super);
 // Whether invokespecial of method m in class cb is a super call: the class has the super flag
@@ -177,6 +185,9 @@ std::string java_name(const char *internal);
 std::string method_description(const char *cbname, const char *name, const char *sig);
 ClassClass *resolve_class(ExecEnv *ee, ClassClass *from, int index);
 FieldBlock *resolve_field(ExecEnv *ee, ClassClass *from, int index, bool isStatic);
+// The class a resolved field reference (entry index of cp) names: a subclass of the field's own
+// class where the field is inherited.
+const ClassClass *field_ref_class(const cp_item_type *cp, int index);
 MethodBlock *resolve_method(ExecEnv *ee, ClassClass *from, int index, bool isInterface);
 HObject *resolve_string(ExecEnv *ee, ClassClass *from, int index);
 MethodBlock *find_method(ClassClass *cb, const char *name, const char *sig, bool searchSupers = true);
@@ -185,8 +196,15 @@ MethodBlock *find_interface_target(ClassClass *objClass, MethodBlock *imb);
 bool is_boot_class(ClassClass *cb);
 void for_each_class(void (*fn)(ClassClass *, void *), void *arg);
 ClassClass *define_class(ExecEnv *ee, const char *expectedName, const uint8_t *data, size_t len, HObject *loader,
-                         bool boot);
+                         bool boot, bool generated = false);
 bool read_jar_entry(const std::string &jar, const std::string &entry, std::vector<uint8_t> &out);
+
+// ----- verification (verify.cpp) ---------------------------------------------------------------
+// Checks every method of cb (a boot class's instructions and stack heights only); false with a
+// VerifyError, or the error of a class loaded for the check, pending.
+bool verify_class(ExecEnv *ee, ClassClass *cb);
+// A method's StackMapTable attribute, kept until its class is verified (none: forgets one).
+void keep_stack_map(const MethodBlock *mb, const uint8_t *data, uint32_t len);
 
 // ----- exceptions ---------------------------------------------------------------------------
 void throw_exception(ExecEnv *ee, HObject *exc);
@@ -256,6 +274,9 @@ void jit_start(ExecEnv *ee);                   // loads and starts the compiler 
 void jit_start_deferred(ExecEnv *ee);          // starts a deferred compiler now (nothing when none is)
 bool jit_compilable(MethodBlock *mb);          // false: a method the machine never offers to compile
 void jit_class_linked(ClassClass *cb);         // the class link hook, once per linked class
+// Resolves constant-pool entry idx of cb for the compiler (the link vector's resolution entry);
+// the class it names, or whose member it names, is linked too.
+bool_t resolve_cp_entry(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned flags, bool_t init);
 // A compiler linked into the program instead of loaded (the compiler's own tests) takes the class
 // link hook: every class linked from now on reaches link_class; calls stay interpreted.
 void jit_link_classes_to(void (*link_class)(ClassClass *));

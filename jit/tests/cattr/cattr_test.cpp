@@ -396,9 +396,9 @@ TEST_F(cattr, PlainForms)
          "B2 p1: ICONST 50; IRETURN -> 4\n"
          "B3 p1: ICONST 0; IRETURN -> 4\n"
          "T 2 3"},
-        {"ca/Asm", "unres", nullptr, {}, "B1 p0 I: ILOAD; ILOAD i1=1; LINVOKE/1 ?10 a2 U; LRETURN -> 2\n"
+        {"ca/Asm", "unres", nullptr, {}, "B1 p0 I: ILOAD; ILOAD i1=1; LINVOKE/1 ?11 a2 U; LRETURN -> 2\n"
          "T 1"},
-        {"ca/Asm", "unresVirt", nullptr, {}, "B1 p0 I: ALOAD; ILOAD i1=1; ILOAD i1=2; LINVOKE/6 ?16 a3 U; LRETURN -> 2\n"
+        {"ca/Asm", "unresVirt", nullptr, {}, "B1 p0 I: ALOAD; ILOAD i1=1; ILOAD i1=2; LINVOKE/6 ?17 a3 U; LRETURN -> 2\n"
          "T 1"},
     });
 }

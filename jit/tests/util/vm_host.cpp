@@ -17,29 +17,9 @@
 #include "jit_mem.h"
 #include "jit_wmem.h"
 
-bool_t vm_host_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned, bool_t)
+bool_t vm_host_resolve(ClassClass *cb, unsigned idx, ExecEnv *ee, unsigned flags, bool_t init)
 {
-    switch (CONSTANT_POOL_TYPE_TABLE_GET_TYPE(cb->constantpool, idx)) {
-    case CONSTANT_Class:
-        return vm::resolve_class(ee, cb, (int)idx) != nullptr;
-    case CONSTANT_String:
-        return vm::resolve_string(ee, cb, (int)idx) != nullptr;
-    case CONSTANT_Fieldref:
-        if (vm::resolve_field(ee, cb, (int)idx, false) != nullptr)
-            return TRUE;
-        if (vm::exception_pending(ee) &&
-            strcmp(vm::object_class(ee->exception)->name, "java/lang/IncompatibleClassChangeError") == 0) {
-            vm::exception_clear(ee);
-            return vm::resolve_field(ee, cb, (int)idx, true) != nullptr;
-        }
-        return FALSE;
-    case CONSTANT_Methodref:
-        return vm::resolve_method(ee, cb, (int)idx, false) != nullptr;
-    case CONSTANT_InterfaceMethodref:
-        return vm::resolve_method(ee, cb, (int)idx, true) != nullptr;
-    default:
-        return FALSE;
-    }
+    return vm::resolve_cp_entry(cb, idx, ee, flags, init);
 }
 
 void vm_host_member_names(cp_item_type *cp, uint16_t idx, char **cbname, char **name, char **sig)
@@ -273,7 +253,18 @@ ClassClass *vm_host_class(const char *name)
         vm::exception_clear(vm::main_ee);
         return nullptr;
     }
-    vm::link_class(vm::main_ee, cb);
+    if (!vm::link_class(vm::main_ee, cb)) {
+        std::string why = vm::exception_pending(vm::main_ee) ? vm::object_class(vm::main_ee->exception)->name : "?";
+        uint64_t text = 0;
+        HObject *e = vm::main_ee->exception;
+        uint32_t self[1] = {reinterpret_cast<uint32_t>(e)};
+        vm::exception_clear(vm::main_ee);
+        if (e != nullptr && vm::call_virtual(vm::main_ee, e, "getMessage", "()Ljava/lang/String;", self, &text) && text)
+            why += ": " + vm::string_to_utf8(reinterpret_cast<HObject *>(uint32_t(text)));
+        vm::exception_clear(vm::main_ee);
+        ADD_FAILURE() << "class " << name << " does not link: " << why;
+        return nullptr;
+    }
     return cb;
 }
 

@@ -31,10 +31,10 @@ struct ClassFileFixture : ::testing::Test {
             FAIL() << "no class library (VEXAVM_BOOTCLASSPATH)";
         }
     }
-    // Defines `bytes` and returns "<exception class>: <message>" or "ok".
+    // Defines and links `bytes` and returns "<exception class>: <message>" or "ok".
     static std::string define(const std::vector<uint8_t> &bytes, const char *name) {
         ClassClass *cb = define_class(main_ee, name, bytes.data(), bytes.size(), nullptr, false);
-        if (cb) {
+        if (cb && link_class(main_ee, cb)) {
             return "ok";
         }
         EXPECT_TRUE(exception_pending(main_ee));
@@ -64,9 +64,9 @@ std::vector<uint8_t> victim(uint16_t major = 52) {
     return b;
 }
 
-// "p/Victim" with one static method m()V of the given code.
-std::vector<uint8_t> with_code(std::vector<uint8_t> code, unsigned maxStack = 2, unsigned maxLocals = 1) {
-    std::vector<uint8_t> b = {0xCA, 0xFE, 0xBA, 0xBE, 0, 0, 0, 52};
+// "p/Victim" of class-file version `major` with one static method m()V of the given code.
+std::vector<uint8_t> with_code(std::vector<uint8_t> code, uint8_t major = 52, unsigned maxStack = 2, unsigned maxLocals = 1) {
+    std::vector<uint8_t> b = {0xCA, 0xFE, 0xBA, 0xBE, 0, 0, 0, major};
     auto u2 = [&](unsigned v) { b.push_back(uint8_t(v >> 8)); b.push_back(uint8_t(v)); };
     auto u4 = [&](unsigned v) { u2(v >> 16); u2(v & 0xFFFF); };
     auto utf8 = [&](const char *s) { b.push_back(1); u2(unsigned(strlen(s))); b.insert(b.end(), s, s + strlen(s)); };
@@ -92,26 +92,48 @@ std::vector<uint8_t> with_code(std::vector<uint8_t> code, unsigned maxStack = 2,
 
 } // namespace
 
+// Malformed code is refused when the class is linked, with the reference runtime's message: its
+// older verifier's for version 46 (ours adds the offset), its stack-map checker's first line,
+// location and reason for version 52.
 TEST_F(ClassFileFixture, MalformedCodeIsAVerifyError) {
     struct Case {
         const char *what;
         std::vector<uint8_t> code;
-        const char *reason;
+        uint32_t pc;
+        const char *v46;
+        const char *v52, *op52, *reason52;
     } cases[] = {
-        {"branch outside the code", {0xA7, 0x00, 0x40}, "Illegal target of jump or branch"},
-        {"branch into an instruction", {0x10, 0x05, 0xA7, 0xFF, 0xFF, 0xB1}, "Illegal target of jump or branch"},
-        {"pop of an empty stack", {0x57, 0xB1}, "Unable to pop operand off an empty stack"},
-        {"operand stack overflow", {0x04, 0x04, 0x04, 0xB1}, "Stack size too large"},
-        {"falls off the end", {0x04, 0x57}, "Falling off the end of the code"},
-        {"local out of range", {0x1B, 0x57, 0xB1}, "Illegal local variable number"},
-        {"unknown opcode", {0xFE}, "Bad instruction at 0"},
-        {"value returned from void", {0x04, 0xAC}, "Wrong return type in function"},
-        {"bad constant index", {0x12, 0x07, 0x57, 0xB1}, "Illegal type at constant pool entry 7"},
+        {"branch outside the code", {0xA7, 0x00, 0x40}, 0, "Illegal target of jump or branch",
+         "Expecting a stackmap frame at branch target 64", "goto", "Expected stackmap frame at this location."},
+        {"branch into an instruction", {0x10, 0x05, 0xA7, 0xFF, 0xFF, 0xB1}, 2, "Illegal target of jump or branch",
+         "Expecting a stackmap frame at branch target 1", "goto", "Expected stackmap frame at this location."},
+        {"pop of an empty stack", {0x57, 0xB1}, 0, "Unable to pop operand off an empty stack", "Operand stack underflow", "pop",
+         "Attempt to pop empty stack."},
+        {"operand stack overflow", {0x04, 0x04, 0x04, 0xB1}, 2, "Stack size too large", "Operand stack overflow", "iconst_1",
+         "Exceeded max stack size."},
+        {"falls off the end", {0x04, 0x57}, 2, "Falling off the end of the code", "Control flow falls through code end", "<invalid>",
+         "Error exists in the bytecode"},
+        {"local out of range", {0x1B, 0x57, 0xB1}, 0, "Illegal local variable number", "Local variable table overflow", "iload_1",
+         "Local index 1 is invalid"},
+        {"unknown opcode", {0xFE}, 0, "Illegal instruction found at offset 0", "Bad instruction", "<illegal>",
+         "Error exists in the bytecode"},
+        {"value returned from void", {0x04, 0xAC}, 1, "Wrong return type in function",
+         "Method does not expect a return value", "ireturn",
+         "Type integer (current frame, stack[0]) is not assignable to top (from method signature)"},
+        {"bad constant index", {0x12, 0x07, 0x57, 0xB1}, 0, "Illegal type in constant pool",
+         "Illegal type at constant pool entry 7 in class p.Victim", "ldc", "Constant pool index 7 is invalid"},
     };
     for (const Case &c : cases) {
-        std::string r = define(with_code(c.code), "p/Victim");
-        EXPECT_NE(r.find("java.lang.VerifyError"), std::string::npos) << c.what << ": " << r;
-        EXPECT_NE(r.find(c.reason), std::string::npos) << c.what << ": " << r;
+        std::string r = define(with_code(c.code, 46), "p/Victim");
+        std::string want = std::string("java.lang.VerifyError: (class: p/Victim, method: m signature: ()V) ") + c.v46;
+        if (!strstr(c.v46, "at offset")) {
+            want += " at offset " + std::to_string(c.pc);
+        }
+        EXPECT_EQ(r, want) << c.what;
+        r = define(with_code(c.code, 52), "p/Victim");
+        EXPECT_EQ(r, std::string("java.lang.VerifyError: ") + c.v52 + "\nException Details:\n  Location:\n    p/Victim.m()V @" +
+                         std::to_string(c.pc) + ": " + c.op52 + "\n  Reason:\n    " + c.reason52)
+            << c.what;
     }
     EXPECT_EQ(define(with_code({0x04, 0x57, 0xB1}), "p/Victim"), "ok");
 }

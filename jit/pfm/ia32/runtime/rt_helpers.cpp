@@ -896,7 +896,12 @@ static fieldblock *resolved_field(ExecEnv *ee, int kind, ClassClass *cb, unsigne
     bool is_static = (fb->access & ACC_STATIC) != 0;
     bool wants_static = kind == FIELD_GETSTATIC || kind == FIELD_PUTSTATIC;
     if (is_static != wants_static) {
-        lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", nullptr);
+        // the class the entry names (a subclass of the field's own where the field is inherited)
+        char *named, *name, *sig;
+        lumora_GetClassConstantFieldNames(nullptr, cp, (uint16_t)index, &named, &name, &sig);
+        std::string text = std::string(wants_static ? "Expected static field " : "Expected non-static field ") +
+                           java_name(named) + "." + fb->name;
+        lumora_SignalError(ee, "java/lang/IncompatibleClassChangeError", text.c_str());
         return nullptr;
     }
     if ((kind == FIELD_PUTFIELD || kind == FIELD_PUTSTATIC) && (fb->access & ACC_FINAL) && fb->clazz != cb) {

@@ -81,7 +81,8 @@ L2:
   lreturn
 .end method
 
-; calls of a class that does not exist
+; calls of a class that does not exist (the receiver is one by its declared type: the verifier
+; need not load the class to check it)
 .method public static unres(II)J
   .limit stack 3
   .limit locals 2
@@ -91,7 +92,7 @@ L2:
   lreturn
 .end method
 
-.method public static unresVirt(Ljava/lang/Object;II)J
+.method public static unresVirt(Lca/Missing;II)J
   .limit stack 3
   .limit locals 3
   aload_0

@@ -1,0 +1,20 @@
+; the protected field of vs/h/Base read from a Base object in a subclass of another package
+.class public vs/ProtectedOnOtherObject
+.super vs/h/Base
+.method public <init>()V
+  .limit stack 1
+  .limit locals 1
+  aload_0
+  invokespecial vs/h/Base/<init>()V
+  return
+.end method
+.method public static run()Ljava/lang/Object;
+  .limit stack 8
+  .limit locals 8
+  new vs/h/Base
+  dup
+  invokespecial vs/h/Base/<init>()V
+  getfield vs/h/Base/secret I
+  invokestatic java/lang/Integer/valueOf(I)Ljava/lang/Integer;
+  areturn
+.end method
