@@ -92,9 +92,10 @@ const Kind FAMILY[5] = {Kind::Int, Kind::Long, Kind::Float, Kind::Double, Kind::
 // Pops a reference the instruction uses as an object of type `want` (any reference the dialect
 // allows here when null). Inference refuses a value that is no initialized object with
 // `not_object` and an object of another class with `wrong_class`; the checker refuses whatever is
-// not assignable to `want` with its first line `first`.
+// not assignable to `want` with its first line `first` (naming the constant-pool entry
+// `pool_index` when there is one).
 VType pop_object(Method &m, Frame &f, const VType *want, const char *not_object, const char *wrong_class,
-                 const std::string &first = "Bad type on operand stack", const std::string &origin = "") {
+                 const char *first = "Bad type on operand stack", int pool_index = -1) {
     VType t = top(m, f);
     size_t i = f.stack.size() - 1;
     if (m.dialect == Dialect::Infer) {
@@ -105,6 +106,7 @@ VType pop_object(Method &m, Frame &f, const VType *want, const char *not_object,
             refuse_infer(m, wrong_class);
         }
     } else if (want ? !assignable(Dialect::Check, t, *want) : !is_reference(t.kind)) {
+        std::string origin = pool_index >= 0 ? " (constant pool " + std::to_string(pool_index) + ")" : "";
         bad_stack(m, f, i, want ? type_name(*want) + origin : std::string("reference type"), "", first);
     }
     f.stack.pop_back();
@@ -423,7 +425,7 @@ void field(Method &m, Frame &f, unsigned op, unsigned idx) {
     VType object = pop_object(m, f, &owner, "Expecting to find object/array on stack",
                               "Incompatible type for getting or setting field",
                               put ? "Bad type on operand stack in putfield" : "Bad type on operand stack",
-                              put ? " (constant pool " + std::to_string(idx) + ")" : "");
+                              put ? static_cast<int>(idx) : -1);
     f.stack.push_back(object); // for the message's frame
     check_protected(m, f, r, false, object, slot, op);
     f.stack.pop_back();

@@ -91,21 +91,25 @@ const VType &top(const Method &m, const Frame &f) {
 }
 
 VType pop_kind(Method &m, Frame &f, Kind k) {
-    std::string infer = std::string("Expecting to find ") + infer_kind_name(k) + " on stack";
+    // (the refusal's text is made only when the check fails)
+    auto wrong = [&](Kind want) {
+        bad_stack(m, f, f.stack.size() - 1, type_name(vt(want)),
+                  std::string("Expecting to find ") + infer_kind_name(k) + " on stack");
+    };
     if (is_cat2(k) && m.dialect == Dialect::Check && f.stack.size() < 2) {
         underflow(m);
     }
     if (is_cat2(k)) {
         Kind up = upper_of(k);
         if (top(m, f).kind != up) {
-            bad_stack(m, f, f.stack.size() - 1, type_name(vt(up)), infer);
+            wrong(up);
         }
         f.stack.pop_back();
         if (top(m, f).kind != k) {
-            bad_stack(m, f, f.stack.size() - 1, type_name(vt(k)), infer);
+            wrong(k);
         }
     } else if (top(m, f).kind != k) {
-        bad_stack(m, f, f.stack.size() - 1, type_name(vt(k)), infer);
+        wrong(k);
     }
     VType t = f.stack.back();
     f.stack.pop_back();
