@@ -168,6 +168,9 @@ struct Operands {
             if (op == 168 || op == 201) {
                 target(int64_t(pc) + (op == 168 ? s2(m.code + pc + 1) : s4(m.code + pc + 1)));
             }
+            if (!has_targets(op)) {
+                continue;
+            }
             successors(m, pc, to);
             for (uint32_t t : to) {
                 target(int64_t(int32_t(t)));
@@ -313,9 +316,14 @@ void check_heights(Method &m) {
         if (nh > m.mb->maxstack) {
             refuse_infer(m, "Stack size too large");
         }
-        bool falls = successors(m, pc, targets);
-        for (uint32_t t : targets) {
-            flow(t, nh);
+        bool falls = true;
+        if (has_targets(op)) {
+            falls = successors(m, pc, targets);
+            for (uint32_t t : targets) {
+                flow(t, nh);
+            }
+        } else if (op == 169 || op == 191 || (op >= 172 && op <= 177) || (op == 196 && p[1] == 169)) {
+            falls = false;   // ret, athrow, the returns
         }
         if (op == 168 || op == 201) {
             // the subroutine starts with the return address pushed; the ret comes back with the

@@ -168,6 +168,9 @@ void check_return(Method &m, Frame &f);
 // Where control goes from the instruction at pc besides the next one: its branch or switch
 // targets (not jsr's); and whether it goes on to the next one.
 bool successors(const Method &m, uint32_t pc, std::vector<uint32_t> &targets);
+// Whether op has branch or switch targets (ifeq..goto, tableswitch, lookupswitch, ifnull,
+// ifnonnull, goto_w): the instructions whose successors name more than the next one.
+inline bool has_targets(unsigned op) { return (op >= 153 && op <= 167) || op == 170 || op == 171 || (op >= 198 && op <= 200); }
 // The class name of class entry idx.
 const char *cp_class_name(const Method &m, unsigned idx);
 
