@@ -121,7 +121,9 @@ struct Operands {
         }
     }
 
-    void scan() {
+    // The instruction starts, the exception table, and (inference) every instruction's operands;
+    // a trusted class's branch targets in the same walk (its messages' order does not matter).
+    void scan(bool trusted = false) {
         m.starts.assign(m.len, 0);
         for (uint32_t pc = 0; pc < m.len;) {
             int n = insn_length(m.code, m.len, pc);
@@ -151,9 +153,13 @@ struct Operands {
             }
         }
         if (m.dialect == Dialect::Infer) {
+            std::vector<uint32_t> to;
             for (uint32_t pc = 0; pc < m.len; pc += uint32_t(insn_length(m.code, m.len, pc))) {
                 m.pc = pc;
                 operands(pc);
+                if (trusted) {
+                    targets_at(pc, to);
+                }
             }
         }
     }
@@ -164,17 +170,20 @@ struct Operands {
         std::vector<uint32_t> to;
         for (uint32_t pc = 0; pc < m.len; pc += uint32_t(insn_length(m.code, m.len, pc))) {
             m.pc = pc;
-            unsigned op = m.code[pc];
-            if (op == 168 || op == 201) {
-                target(int64_t(pc) + (op == 168 ? s2(m.code + pc + 1) : s4(m.code + pc + 1)));
-            }
-            if (!has_targets(op)) {
-                continue;
-            }
-            successors(m, pc, to);
-            for (uint32_t t : to) {
-                target(int64_t(int32_t(t)));
-            }
+            targets_at(pc, to);
+        }
+    }
+    void targets_at(uint32_t pc, std::vector<uint32_t> &to) {
+        unsigned op = m.code[pc];
+        if (op == 168 || op == 201) {
+            target(int64_t(pc) + (op == 168 ? s2(m.code + pc + 1) : s4(m.code + pc + 1)));
+        }
+        if (!has_targets(op)) {
+            return;
+        }
+        successors(m, pc, to);
+        for (uint32_t t : to) {
+            target(int64_t(int32_t(t)));
         }
     }
 
@@ -378,12 +387,12 @@ void verify_methods(ClassClass *cb, Dialect d, bool trusted) {
             continue;
         }
         Method m{cb, mb, mb->code, mb->code_length, cb->constantpool, d, !strcmp(mb->member.name, "<init>"), 0, 0, 0, {}};
-        Operands{m}.scan();
+        Operands{m}.scan(trusted);
         if (d == Dialect::Infer) {
-            Operands{m}.targets();
             if (trusted) {
                 check_heights(m);
             } else {
+                Operands{m}.targets();
                 infer_method(m);
             }
         } else {
