@@ -1220,11 +1220,8 @@ bool quotient_in_range(INSTATTR *ia, CattrT cattr, const OPINFO *c, const OPINFO
     return v >= std::ldexp(1.0, -991) && v <= std::numeric_limits<double>::max();
 }
 
-bool next_reads_from_slot(INSTATTR *ia, CattrT cattr, const OPINFO *toperand);
-
 // The result at the top rounded into toperand's slot. When the next quadruple empties the stack
-// anyway, or the value's next real use stores it to memory (which rounds it by itself), or the
-// next quadruple reads it last as the memory operand of an operation on the value under it, the
+// anyway, or the value's next real use stores it to memory (which rounds it by itself), the
 // stored value is not loaded again: the local is then read from its slot, which holds the
 // rounded value, wherever it is used.
 void bind_rounded_result(INSTATTR *ia, OPINFO *toperand, int is_double, CattrT cattr, bool exact)
@@ -1239,7 +1236,7 @@ void bind_rounded_result(INSTATTR *ia, OPINFO *toperand, int is_double, CattrT c
         return;
     }
     if (toperand == nullptr || !is_op_local(toperand) ||
-        !(next_flushes(ia, cattr) || next_is_write_to_mem(ia, cattr) || next_reads_from_slot(ia, cattr, toperand))) {
+        !(next_flushes(ia, cattr) || next_is_write_to_mem(ia, cattr))) {
         x87_bind_top(ia, toperand, is_double, true);
         return;
     }
@@ -1255,54 +1252,6 @@ bool consumable(INSTATTR *ia, const OPINFO *op, const OPINFO *toperand)
     return is_op_lastuse(op) ||
            (toperand != nullptr && is_op_local(toperand) && toperand->data.offset == op->data.offset &&
             toperand->dtype == op->dtype);
-}
-
-// Whether the result of cattr (the quadruple being emitted), the local toperand at the top, is
-// read by the next quadruple of the block only, last, as one operand of an add, subtract,
-// multiply or divide whose other operand is a local held right under it that the operation may
-// overwrite (consumable): stored with a pop, the result is then the memory operand of that
-// operation on the local come to the top (fstp qword [r]; fadd qword [r]), one load fewer than
-// a reload. Not in a strictfp method, whose products scale their first operand on the stack.
-bool next_reads_from_slot(INSTATTR *ia, CattrT cattr, const OPINFO *toperand)
-{
-    if (is_strict_method(ia) || cattr == nullptr || ia->BB_tbl == nullptr)
-        return false;
-    const BBattrT *bb = ia->BB_tbl[ia->BB_tbl_idx];
-    uint32_t at = static_cast<uint32_t>(ia->codeattr_idx);
-    if (bb == nullptr || at >= bb->n_code || bb->ca_table[at] != cattr)
-        return false;
-    CattrT *next = nullptr;
-    for (uint32_t k = at + 1; k < bb->n_code && next == nullptr; k++)
-        if (!Get_REMOVED(bb->ca_table[k]))
-            next = &bb->ca_table[k];
-    if (next == nullptr || (Get_OPC(*next) != OPC_FOP2 && Get_OPC(*next) != OPC_DOP2) ||
-        Get_UD_SHAPE(*next) != UD_DOUBLEOPRND)
-        return false;
-    switch ((*next)->u.h.idx1) {
-    case OPB_ADD: case OPB_SUB: case OPB_MUL: case OPB_DIV:
-        break;
-    default:
-        return false;
-    }
-    data_unit *s1 = src1_cattr(*next), *s2 = src2_cattr(*next), *d = dest_cattr(*next);
-    if (Get_memclass_dunit(s1) != MC_LOCAL || Get_memclass_dunit(s2) != MC_LOCAL ||
-        Get_memclass_dunit(d) != MC_LOCAL)
-        return false;
-    OPINFO a{}, b{}, t{};
-    set_foperand(ia, next, &a, s1);
-    set_foperand(ia, next, &b, s2);
-    set_foperand(ia, next, &t, d);
-    auto is_result = [&](const OPINFO &o) {
-        return o.dtype == toperand->dtype && o.data.offset == toperand->data.offset;
-    };
-    if (is_result(a) == is_result(b))
-        return false;   // read twice, or not at all
-    OPINFO &r = is_result(a) ? a : b, &other = is_result(a) ? b : a;
-    if (x87_locals_overlap(&r, &other) || (other.dunit != nullptr && (other.dunit->unit.tag & 0x2000)))
-        return false;   // the other operand is the same slot, or read in place itself
-    if (!is_op_lastuse(&r) && !is_result(t))
-        return false;   // read again later: a register would serve those reads
-    return x87_position_of(ia, &other) == ia->hw_fp_stack_top - 2 && consumable(ia, &other, &t);
 }
 
 // st(0) = st(0) g st(0).
@@ -1432,12 +1381,6 @@ void gen_op2_FFF(INSTATTR *ia, int op, OPINFO *toperand, OPINFO *soperand1, OPIN
         if (f == gen_fsubr || f == gen_fdivr) {
             std::swap(first, second);
             g = f == gen_fsubr ? gen_fsub : gen_fdiv;
-        }
-        // A first operand read in place (a field or element loaded earlier, which left no
-        // register) is applied to the second by the reversed operation: fsubr qword [m].
-        if (!scaled && is_op_local(first) && memop_is_used(ia, first, memop_slot_of(ia, cattr)) != nullptr) {
-            std::swap(first, second);
-            g = reversed_fop(g);
         }
         // x * 1.0 and x / 1.0 are x, x * 2.0 is x + x: exact either way, so the same value
         // without the constant (and without a strictfp method's scaling).

@@ -320,9 +320,6 @@ CattrT *folded_consumer(INSTATTR *ia, CattrT *defslot)
     for (int a = 0; a < n_address; a++)
         if (!popped && overlaps(dst, data_dunit(address[a]), width_of(address[a])))
             return nullptr;
-    // A handler reading the local would find it without the loaded value.
-    if (!popped && handler_reads(ia, dst))
-        return nullptr;
     for (CattrT *p = defslot + 1; p < bb->ca_table + bb->n_code; p++) {
         CattrT ca = *p;
         if (Get_REMOVED(ca))
@@ -337,11 +334,9 @@ CattrT *folded_consumer(INSTATTR *ia, CattrT *defslot)
                 if (overlaps(du, n, w))
                     all_marked = all_marked && (du->unit.tag & DU_TAG_MEMOP) && data_dunit(du) == n &&
                                  (du->unit.tag & 0xF0u) == (dst->unit.tag & 0xF0u) &&
-                                 // a floating value: an x87 operation applying it to the
-                                 // other operand, the load faulting nowhere; a strictfp
-                                 // product or quotient scales the first operand on the stack
-                                 (!floating || (!may_raise && floating_reads_in_place(ca, du) &&
-                                                (du == src2_cattr(ca) || !is_strict_method(ia))));
+                                 // a floating value: an x87 operation applying it to its first
+                                 // operand, the load faulting nowhere
+                                 (!floating || (!may_raise && floating_reads_in_place(ca, du)));
             });
             if (!all_marked || (may_raise && ca->info_offset != def->info_offset))
                 return nullptr;
@@ -1035,24 +1030,16 @@ unsigned memory_load_type(CattrT def)
 }
 
 // Whether the floating consumer reads source src in place: an add, subtract, multiply or divide
-// that applies it as its second operand to the first, or as its first operand to the second by
-// the reversed operation (fsubr qword [m]) when the second is a local of its own, neither a
-// constant nor a value read in place itself.
+// that applies it as its second operand to the first.
 bool floating_reads_in_place(CattrT use, const data_unit *src)
 {
-    if (Get_OPC(use) != OPC_FOP2 && Get_OPC(use) != OPC_DOP2)
+    if ((Get_OPC(use) != OPC_FOP2 && Get_OPC(use) != OPC_DOP2) || src != src2_cattr(use))
         return false;
     switch (use->u.h.idx1) {
     case OPB_ADD: case OPB_SUB: case OPB_MUL: case OPB_DIV:
-        break;
-    default:
-        return false;
-    }
-    if (src == src2_cattr(use))
         return true;
-    const data_unit *other = src2_cattr(use);
-    return src == src1_cattr(use) && Get_memclass_dunit(other) == MC_LOCAL && !(other->unit.tag & DU_TAG_MEMOP) &&
-           !overlaps(other, data_dunit(src), width_of(src));
+    }
+    return false;
 }
 
 // A quadruple that may stand between a folded definition and its consumer: a move into another
@@ -1076,21 +1063,6 @@ bool may_stand_between(const MinfoT *m, CattrT ca, CattrT def, unsigned n, unsig
         if (Get_memclass_dunit(a) == MC_LOCAL && overlaps(dst, data_dunit(a), width_of(a)))
             return false;
     }
-    return true;
-}
-
-// A quadruple that may stand between a floating load (which faults nowhere) and the arithmetic
-// that reads it in place: it writes no memory, calls nothing, and changes neither the loaded
-// local nor a local the address is made of.
-bool quiet_before_floating_use(const MinfoT *m, CattrT ca, CattrT def, unsigned n, unsigned w)
-{
-    if (!quiet_between(ca, false) || writes_words(ca, n, w))
-        return false;
-    const data_unit *address[4];
-    int n_address = address_units(m->bb_table, m->n_bb, def, address);
-    for (int a = 0; a < n_address; a++)
-        if (writes_words(ca, data_dunit(address[a]), width_of(address[a])))
-            return false;
     return true;
 }
 
@@ -1118,13 +1090,7 @@ void mark_block(const MinfoT *m, BBattrT *bb)
             continue;
         unsigned type = memory_load_type(def);
         unsigned n = data_dunit(dst), w = width_of(dst);
-        if (type == 0 || Get_type_dunit(dst) != type)
-            continue;
-        // An operand-stack value is read once; a floating value in a local of the method when
-        // its one recorded use is the consumer (read_only_by checks that at emission).
-        constexpr uint16_t SINGLE_USE = 0x800;
-        bool stack = is_stack_local(m, n) && is_stack_local(m, n + w - 1);
-        if (!stack && (type == TP_LONG || !(dst->unit.tag & SINGLE_USE)))
+        if (type == 0 || Get_type_dunit(dst) != type || !is_stack_local(m, n) || !is_stack_local(m, n + w - 1))
             continue;
         for (uint32_t j = k + 1; j < bb->n_code; j++) {
             CattrT use = bb->ca_table[j];
@@ -1133,8 +1099,7 @@ void mark_block(const MinfoT *m, BBattrT *bb)
             if (use->info_offset != def->info_offset)
                 break;   // the consumer is another inlined frame's: a fault must name the load's line
             if (!reads_locals(use, n, w)) {
-                if (may_stand_between(m, use, def, n, w) ||
-                    (type != TP_LONG && quiet_before_floating_use(m, use, def, n, w)))
+                if (may_stand_between(m, use, def, n, w))
                     continue;
                 break;
             }

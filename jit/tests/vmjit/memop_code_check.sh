@@ -8,13 +8,8 @@
 # form (multiplication) loads the words into registers.
 # vj.FloatFields under NALL: a float or double field, static or element applied second by an
 # add, subtract, multiply or divide is its x87 instruction's memory operand (fadd dword [m],
-# fdiv qword [m]); one applied first to a local is the memory operand of the reversed operation
-# (fsubr dword [m], fdivr qword [m]); one compared is not.
-# vj.FloatFields.pairs under the default options: the updates v[i] -= p and v[j] += q of the
-# loop without checks read the element in place though the product is computed after its load
-# (other loads and operations between), and store the sum back with a pop: fsubr qword [e] then
-# fstp qword [e], fadd qword [e] then fstp qword [e], the same element e. Each run prints what
-# the program prints interpreted.
+# fdiv qword [m]); one applied first, or compared, is not. Each run prints what the program
+# prints interpreted.
 vm=$1 cp=$2 objdump=$3 kept=${4:-}
 . "$(dirname "$0")/dump_lib.sh" memopcode
 # run <program>: its compiled run with the code of its methods dumped, against its interpreted run
@@ -25,8 +20,6 @@ run() {
 }
 run LongFields
 run FloatFields
-code_run FloatFields "$vm" "$cp" vj.FloatFields "NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD" "{vj/FloatFields}{pairs*}" \
-    "$tmp/FloatFieldsDefault.out" "$tmp/FloatFields.int"
 
 # code <program> <method>: the method's instructions in Intel syntax, "mnemonic operands" a line,
 # in $tmp/<method>.s.
@@ -79,7 +72,7 @@ inplace() {
     grep -q -E "^$2\$" "$tmp/$1.s" || fail "$1: no $2: $(tr '\n' ';' <"$tmp/$1.s")"
     echo "$1: ${2%% *} in place"
 }
-for m in addF divF addD subD divD staticsD staticsF elementD elementF firstF firstD cmpD; do code FloatFields $m; done
+for m in addF divF addD subD divD staticsD staticsF elementD elementF firstF cmpD; do code FloatFields $m; done
 field='\[e(ax|bx|cx|dx|si|di|bp)\+0x[0-9a-f]+\]'
 element='\[e(ax|bx|cx|dx|si|di|bp)\+e(ax|bx|cx|dx|si|di|bp)\*[48]\+0x8\]'
 inplace addF "fadd DWORD PTR $field"
@@ -92,22 +85,11 @@ inplace staticsD "fmul QWORD PTR ds:0x[0-9a-f]+"
 inplace staticsF "fdiv DWORD PTR ds:0x[0-9a-f]+"
 inplace elementD "fmul QWORD PTR $element"
 inplace elementF "fdiv DWORD PTR $element"
-inplace firstF "fsubr DWORD PTR $field"
-inplace firstD "fdivr QWORD PTR $field"
-# Compared: loaded (fld) from the frame slot its load filled. (Only the code before the padding:
-# what follows it is data, which objdump decodes as whatever it resembles.)
-for m in cmpD; do
+# Applied first or compared: loaded (fld) from the frame slot its load filled. (Only the code
+# before the padding: what follows it is data, which objdump decodes as whatever it resembles.)
+for m in firstF cmpD; do
     sed '/^int3$/,$d' "$tmp/$m.s" | grep -q -E "^f(add|sub|subr|mul|div|divr|com|comp) (DWORD|QWORD) PTR $field\$" &&
         fail "$m: a field read in place"
     echo "$m: not in place"
-done
-code_listing "$tmp/FloatFieldsDefault.out" "{vj/FloatFields}{pairs(" "$tmp/pairs.listing"
-cut -f2 "$tmp/pairs.listing" >"$tmp/pairs.s"
-for op in fsubr fadd; do
-    E="^$element\$" awk -v op="$op" '$1 == "fstp" && $2 == "QWORD" && prev == op && $4 == at && $4 ~ ENVIRON["E"] { found = 1 }
-                                       { prev = $1; at = ($2 == "QWORD" && $3 == "PTR") ? $4 : "" }
-                                       END { exit !found }' "$tmp/pairs.s" ||
-        fail "pairs: no $op QWORD PTR e then fstp QWORD PTR e: $(tr '\n' ';' <"$tmp/pairs.s")"
-    echo "pairs: $op of an element in place, stored back"
 done
 echo "vj.LongFields, vj.FloatFields: folded forms as expected, outputs the interpreter's"

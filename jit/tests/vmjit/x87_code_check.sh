@@ -122,11 +122,8 @@ echo "vj.ExactResults: exact results without rounding stores, divisions without 
 # backward jump may be a join's, not a loop's) of the sums of squares (double, float), the dot product
 # and the scalar recurrence, no integer mov touches a frame slot (no value goes word by word
 # through an integer register), no fstp st(0) drops a value and every store into a frame slot
-# is a result's rounding, read again at once (no value leaves the stack): loaded, or, where the
-# next operation reads the rounded value last and works on the value under it, its memory
-# operand (the sums of sumSq, sumSqF and dot add the rounded product from its slot, fstp then
-# fadd of the same slot, no reload); the output is the reference runtime printed, kept in
-# expect/FloatLoops.out. The method magnitudes keeps its call
+# is a result's rounding, loaded again at once (no value leaves the stack); the output is the
+# reference runtime printed, kept in expect/FloatLoops.out. The method magnitudes keeps its call
 # of Math.abs (NMI_MATHCALL for it alone), which copies the value word by word.
 LUMORA_COMPILEOPT="NMMI2JIT;NDOPT_SCHEDULE;NCOLORQUAD;NMI_MATHCALL{vj/FloatLoops}{magnitudes*}" \
     LUMORA_DEBUGOPT="codegen{vj/FloatLoops}{*}" timeout -k 5 500 $vm -cp "$cp" vj.FloatLoops \
@@ -148,18 +145,10 @@ for m in sumSq sumSqF dot recurrence; do
     [ -n "$loop" ] || fail "$m: no loop found: $(cat "$tmp/$m.s")"
     bad=$(echo "$loop" | grep -E '^mov .*PTR \[esp|^fstp st\(0\)$' | head -3)
     [ -z "$bad" ] || fail "$m: in the loop '$bad': $loop"
-    # every store into a frame slot is a result's rounding, the value read again at once: loaded,
-    # or the memory operand of the operation that uses it
-    spilled=$(echo "$loop" | awk '/^fstp [DQ]WORD PTR \[esp/ { s = $0; sub(/^fstp /, "", s); want = s; at = $0; next }
-                                  want != "" { op = $1; rest = $0; sub(/^[a-z]+ /, "", rest)
-                                               if (rest != want || op !~ /^f(ld|add|sub|subr|mul|div|divr)$/) print at }
-                                  { want = "" }' | head -3)
+    # every store into a frame slot is a result's rounding, the value loaded again at once
+    spilled=$(echo "$loop" | awk '/^fstp [DQ]WORD PTR \[esp/ { s = $0; sub(/^fstp/, "fld", s); want = s; at = $0; next }
+                                  want != "" && $0 != want { print at } { want = "" }' | head -3)
     [ -z "$spilled" ] || fail "$m: in the loop '$spilled' stores a value that leaves the x87 stack: $loop"
-    if [ $m != recurrence ]; then
-        echo "$loop" | awk '/^fstp [DQ]WORD PTR \[esp/ { want = $0; sub(/^fstp/, "fadd", want); next }
-                            want != "" && $0 == want { found = 1 } { want = "" } END { exit !found }' ||
-            fail "$m: the rounded product is not added from its slot: $loop"
-    fi
     echo "$m: the loop keeps its values in x87 registers"
 done
 echo "vj.FloatLoops: loops without integer copies of floating words or pops, output the reference runtime's"

@@ -2,10 +2,8 @@ package vj;
 
 // Float and double fields, statics and array elements as the second operand of an add,
 // subtract, multiply or divide (read in place by the operation), as its first operand, in both
-// places, in a strictfp method, behind a value loaded after them, as the first operand of an
-// update whose other operand is computed after the load (with further loads between), in a loop
-// of such updates over elements, and read by consumers that take them into registers (a compare,
-// a conversion, a remainder, a return). Each method runs over a
+// places, in a strictfp method, behind a value loaded after them, and read by consumers that take
+// them into registers (a compare, a conversion, a remainder, a return). Each method runs over a
 // table of edge values (signed zeros, infinities, NaN, the extremes and subnormals) and prints the
 // raw bits of its results; a subnormal double result outside strictfp only as such (it may be
 // rounded twice there).
@@ -43,27 +41,6 @@ public class FloatFields {
         for (int k = 0; k < a.length; k++)
             s += a[k];
         return s;
-    }
-
-    static double updateD(Cell c, double x, double y) {
-        c.d -= x * y * c.e;
-        return c.d;
-    }
-    static float updateF(Cell c, float x) {
-        c.f += x * c.g;
-        return c.f;
-    }
-    // the pairs of an n-body step over parallel arrays: v[i] and v[j] updated by products
-    // computed after their loads
-    static double pairs(double[] x, double[] v, double[] m, double dt) {
-        for (int i = 0; i < x.length; i++)
-            for (int j = i + 1; j < x.length; j++) {
-                double d = x[i] - x[j];
-                double f = dt / (d * d + 1.0);
-                v[i] -= d * m[j] * f;
-                v[j] += d * m[i] * f;
-            }
-        return v[0];
     }
 
     static int cmpD(Cell c, double x) { return x < c.d ? -1 : x == c.d ? 0 : x > c.d ? 1 : 2; }
@@ -132,25 +109,6 @@ public class FloatFields {
                 }
                 System.out.println(s);
                 System.out.println("  " + i_f(bothF(c)) + " " + i_d(sumD(DA)) + " " + convD(c) + " " + i_d(returnD(c)));
-                Cell u = i_cell(a, b);
-                StringBuilder t = new StringBuilder("  updates:");
-                for (int q = 0; q < n; q += 2) {
-                    t.append(' ').append(i_d(updateD(u, VALUES[q], VALUES[(q + p) % n])))
-                        .append(' ').append(i_f(updateF(u, (float) VALUES[q])));
-                    u.d = a;
-                    u.f = (float) a;
-                }
-                double[] px = new double[5], pv = new double[5], pm = new double[5];
-                for (int k = 0; k < 5; k++) {
-                    px[k] = VALUES[(p + k) % n];
-                    pv[k] = VALUES[(p + 2 * k + 1) % n];
-                    pm[k] = VALUES[(p + 3 * k + 2) % n];
-                }
-                for (int r = 0; r < 3; r++)
-                    t.append(' ').append(i_d(pairs(px, pv, pm, VALUES[(p + r) % n])));
-                for (int k = 0; k < 5; k++)
-                    t.append(' ').append(i_d(pv[k]));
-                System.out.println(t);
             }
         }
     }
