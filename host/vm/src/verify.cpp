@@ -61,17 +61,7 @@ int arg_words(const char *sig, const char **close) {
             continue;
         }
         args++;
-        while (*p == '[') {
-            p++;
-        }
-        if (*p == 'L') {
-            while (*p && *p != ';') {
-                p++;
-            }
-        }
-        if (*p) {
-            p++;
-        }
+        skip_field_descriptor(p);
     }
     *close = p;
     return args;

@@ -53,6 +53,8 @@ inline bool is_array(const VType &t) { return t.kind == Kind::Ref && t.name[0] =
 // The type of a value of field descriptor `d` (boolean, byte, char and short are ints); `d` is
 // left after it.
 VType descriptor_type(const char *&d);
+// Moves `d` past one field descriptor (array dimensions, a class name to its ';').
+void skip_field_descriptor(const char *&d);
 // The element type of array type `t`, as aaload and friends push it.
 VType component_of(const VType &t);
 // The array type whose elements are of class or array name `name` (anewarray's result).

@@ -88,8 +88,7 @@ const char *merge_names(const char *a, const char *b) {
 
 VType vt_class(const char *name) { return VType{Kind::Ref, 0, utf8_intern(name, strlen(name))}; }
 
-VType descriptor_type(const char *&d) {
-    const char *start = d;
+void skip_field_descriptor(const char *&d) {
     while (*d == '[') {
         d++;
     }
@@ -101,6 +100,11 @@ VType descriptor_type(const char *&d) {
     if (*d) {
         d++;
     }
+}
+
+VType descriptor_type(const char *&d) {
+    const char *start = d;
+    skip_field_descriptor(d);
     switch (start[0]) {
     case 'Z': case 'B': case 'C': case 'S': case 'I': return vt(Kind::Int);
     case 'F': return vt(Kind::Float);
